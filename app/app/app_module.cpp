@@ -1,0 +1,80 @@
+#include "app/app/app_module.h"
+
+#include "core/app/open_file_queue.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+namespace sorel::app {
+
+bool isInstallerMode(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (argument == QLatin1String("--install") || argument == QLatin1String("--uninstall"))
+            return true;
+    return false;
+}
+
+EntryMode entryModeFor(const QStringList& arguments, bool isMainWindow)
+{
+    if (!isMainWindow)
+        return EntryMode::Output;
+    return isInstallerMode(arguments) ? EntryMode::Installer : EntryMode::Main;
+}
+
+namespace {
+
+QQuickWindow* createRoot(QQmlEngine* engine, const QString& view)
+{
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/") + view));
+    QObject* root = component.create();
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window) {
+        delete root;
+        return nullptr;
+    }
+    // The engine owns what it created; the window is destroyed with it.
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    return window;
+}
+
+QQuickWindow* runMainApplication(const EngineHost& host)
+{
+    // The queue outlives profile switches: it belongs to the engine for the whole run.
+    auto* queue = new OpenFileQueue(host.engine);
+    QObject::connect(queue, &OpenFileQueue::queued, queue, [](const QString& path) {
+        qInfo("Document en attente d'import : %s", qPrintable(path));
+    });
+    queue->addAll(basFilesFromArgs(host.arguments));
+    if (host.openFileChannel)
+        OpenFileChannel::connect(host.openFileChannel, queue);
+    return createRoot(host.engine, QStringLiteral("shell/MainWindow.qml"));
+}
+
+} // namespace
+
+QQuickWindow* runEntryPoint(const EngineHost& host)
+{
+    switch (entryModeFor(host.arguments, host.openFileChannel != nullptr)) {
+    case EntryMode::Installer:
+        std::fprintf(stderr, "L'installation et la désinstallation ne sont pas disponibles dans cette version : "
+                             "lancez La Sorel sans « --install » ni « --uninstall ».\n");
+        return nullptr;
+    case EntryMode::Output:
+        std::fprintf(stderr, "Les fenêtres de sortie ne sont pas encore disponibles.\n");
+        return nullptr;
+    case EntryMode::Main:
+        break;
+    }
+    return runMainApplication(host);
+}
+
+} // namespace sorel::app

@@ -1,0 +1,42 @@
+// Writing stored files so that a crash or a power cut never leaves a truncated or mixed file.
+//
+// A write goes to a sibling "<name>.tmp", is flushed to the disk and then renamed over the target, so a reader sees
+// either the old content or the new one. Writes to one path are chained: `FileWriteChain` runs them one after the
+// other, in the order they were asked for, on a worker thread.
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+#include "core/error.h"
+
+namespace sorel {
+
+// A file could not be written; the message is French and ready for the user.
+class FileWriteError : public ErrorOf<FileWriteError> {
+public:
+    using ErrorOf::ErrorOf;
+};
+
+// Writes `bytes` to `path` atomically on the calling thread; creates the parent folder when needed.
+// Throws FileWriteError; the target is then unchanged and the ".tmp" sibling removed.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Keeps a file that could not be read beside itself as "<name>.illisible" (or "<name>.illisible-2", ...),
+// so that the defaults written later never replace it silently. Returns the copy's path, empty on failure.
+QString keepUnreadableAside(const QString& path);
+
+// The chain of writes of every stored file of the process.
+class FileWriteChain {
+public:
+    // Queues an atomic write of `bytes` to `path` after the writes already queued for that path.
+    // The future finishes when this write is on disk, or fails with FileWriteError.
+    static QFuture<void> write(const QString& path, const QByteArray& bytes);
+    // The future of the last write queued for `path` (finished when none is pending).
+    static QFuture<void> pending(const QString& path);
+    // Blocks until every queued write has finished; used once at shutdown.
+    static void waitForAll();
+};
+
+} // namespace sorel

@@ -1,0 +1,181 @@
+#include "core/json/json.h"
+
+#include <cmath>
+
+namespace sorel {
+
+namespace json {
+
+namespace {
+const Json& emptyArray()
+{
+    static const Json value = Json::array();
+    return value;
+}
+
+const Json& emptyObject()
+{
+    static const Json value = Json::object();
+    return value;
+}
+} // namespace
+
+Json parse(const QByteArray& bytes)
+{
+    try {
+        return Json::parse(bytes.begin(), bytes.end());
+    } catch (const Json::parse_error& error) {
+        throw JsonReadError(QStringLiteral("JSON illisible : %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+QByteArray dump(const Json& value)
+{
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QByteArray dumpIndented(const Json& value)
+{
+    return QByteArray::fromStdString(value.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+ObjectReader::ObjectReader(const Json& object, QString what)
+    : object_(object)
+    , what_(std::move(what))
+{
+}
+
+ObjectReader readObject(const Json& value, const QString& what)
+{
+    if (!value.is_object())
+        throw JsonReadError(QStringLiteral("%1 : un objet JSON était attendu").arg(what));
+    return ObjectReader(value, what);
+}
+
+void ObjectReader::fail(const char* key, const char* expected) const
+{
+    throw JsonReadError(QStringLiteral("%1 : la clé « %2 » devrait être %3")
+                            .arg(what_, QString::fromUtf8(key), QString::fromUtf8(expected)));
+}
+
+const Json* ObjectReader::find(const char* key) const
+{
+    auto it = object_.find(key);
+    if (it == object_.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+bool ObjectReader::has(const char* key) const
+{
+    return find(key) != nullptr;
+}
+
+bool ObjectReader::boolean(const char* key, bool fallback) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return fallback;
+    if (!v->is_boolean())
+        fail(key, "un booléen");
+    return v->get<bool>();
+}
+
+std::int64_t ObjectReader::integer(const char* key, std::int64_t fallback, std::int64_t min, std::int64_t max) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        fail(key, "un nombre");
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d))
+            return fallback;
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp<double>(std::trunc(d), -9.0e18, 9.0e18)),
+                                        min, max);
+    }
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(max))
+            return max;
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(u), min, max);
+    }
+    return std::clamp<std::int64_t>(v->get<std::int64_t>(), min, max);
+}
+
+double ObjectReader::number(const char* key, double fallback, double min, double max) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        fail(key, "un nombre");
+    const double d = v->get<double>();
+    if (!std::isfinite(d))
+        return fallback;
+    return std::clamp(d, min, max);
+}
+
+std::optional<double> ObjectReader::optionalNumber(const char* key, double min, double max) const
+{
+    if (!has(key))
+        return std::nullopt;
+    return number(key, min, min, max);
+}
+
+QString ObjectReader::text(const char* key, const QString& fallback) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return fallback;
+    if (!v->is_string())
+        fail(key, "un texte");
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+
+std::optional<QString> ObjectReader::optionalText(const char* key) const
+{
+    if (!has(key))
+        return std::nullopt;
+    return text(key);
+}
+
+Argb ObjectReader::color(const char* key, Argb fallback) const
+{
+    return optionalColor(key).value_or(fallback);
+}
+
+std::optional<Argb> ObjectReader::optionalColor(const char* key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_integer())
+        fail(key, "une couleur (entier ARGB)");
+    // Colours are 32-bit ARGB; a signed form written by another program keeps its low 32 bits.
+    return static_cast<Argb>(v->get<std::int64_t>() & 0xffffffffLL);
+}
+
+const Json& ObjectReader::array(const char* key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return emptyArray();
+    if (!v->is_array())
+        fail(key, "une liste");
+    return *v;
+}
+
+const Json& ObjectReader::object(const char* key) const
+{
+    const Json* v = find(key);
+    if (!v)
+        return emptyObject();
+    if (!v->is_object())
+        fail(key, "un objet");
+    return *v;
+}
+
+} // namespace json
+} // namespace sorel

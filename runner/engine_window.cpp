@@ -1,0 +1,87 @@
+#include "runner/engine_window.h"
+
+#include "app/app/app_module.h"
+#include "core/io/atomic_file.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace sorel::runner {
+
+void ExitWatchdog::arm()
+{
+    static std::atomic_bool armed{false};
+    if (armed.exchange(true))
+        return;
+    std::thread([] {
+        FileWriteChain::waitForAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(graceMs));
+        std::_Exit(0);
+    }).detach();
+}
+
+EngineWindow::EngineWindow(QStringList arguments, QObject* parent)
+    : QObject(parent)
+    , arguments_(std::move(arguments))
+{
+}
+
+EngineWindow::~EngineWindow()
+{
+    if (runnerEnd_)
+        runnerEnd_->clearHandler();
+    delete window_.data();
+}
+
+bool EngineWindow::create()
+{
+    engine_ = std::make_unique<QQmlEngine>();
+    auto channel = makeMethodChannel(QStringLiteral("sorel/open-file"));
+    runnerEnd_ = channel.first;
+    applicationEnd_ = channel.second;
+    runnerEnd_->setHandler([this](QString method, QVariant) -> QCoro::Task<QVariant> {
+        if (method != QLatin1String("ready"))
+            throw ChannelError(QStringLiteral("not-implemented"), QStringLiteral("Méthode inconnue : %1").arg(method));
+        ready_ = true;
+        const QStringList collected = std::exchange(pendingPaths_, {});
+        co_return QVariant(collected);
+    });
+
+    app::EngineHost host;
+    host.engine = engine_.get();
+    host.arguments = arguments_;
+    host.openFileChannel = applicationEnd_;
+    window_ = app::runEntryPoint(host);
+    if (!window_)
+        return false;
+    connect(window_, &QObject::destroyed, this, [] { ExitWatchdog::arm(); });
+    return true;
+}
+
+void EngineWindow::deliverOpenedFiles(const QStringList& paths)
+{
+    if (window_) {
+        if (window_->visibility() == QWindow::Minimized)
+            window_->showNormal();
+        window_->raise();
+        window_->requestActivate();
+    }
+    if (ready_ && runnerEnd_) {
+        runnerEnd_->send(QStringLiteral("open"), QVariant(paths));
+        return;
+    }
+    pendingPaths_.append(paths);
+}
+
+void EngineWindow::requestClose()
+{
+    if (window_)
+        window_->close();
+}
+
+} // namespace sorel::runner

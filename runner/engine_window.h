@@ -1,0 +1,50 @@
+// The runner's main window: one engine running the application module, the runner's end of the open-file
+// channel, and the exit watchdog that ends the process shortly after the window is gone.
+#pragma once
+
+#include "core/app/method_channel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace sorel::runner {
+
+// Ends the process 1.5 s after it is armed, once the queued file writes are on disk, whatever else still runs.
+class ExitWatchdog {
+public:
+    static constexpr int graceMs = 1500;
+    static void arm();
+};
+
+class EngineWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit EngineWindow(QStringList arguments, QObject* parent = nullptr);
+    ~EngineWindow() override;
+
+    // Starts the engine and the application module; false when the module built no window.
+    bool create();
+    QQuickWindow* window() const { return window_; }
+
+    // The arguments of a later start: the window comes to the front and the application receives them.
+    void deliverOpenedFiles(const QStringList& paths);
+    // Asks the window to close as the user would.
+    void requestClose();
+
+private:
+    QStringList arguments_;
+    std::unique_ptr<QQmlEngine> engine_;
+    QPointer<QQuickWindow> window_;
+    std::shared_ptr<MethodChannelEnd> runnerEnd_;
+    std::shared_ptr<MethodChannelEnd> applicationEnd_;
+    QStringList pendingPaths_;
+    bool ready_ = false;
+};
+
+} // namespace sorel::runner

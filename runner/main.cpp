@@ -1,0 +1,70 @@
+// LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
+#include "app/app/app_module.h"
+#include "core/io/atomic_file.h"
+#include "runner/engine_window.h"
+#include "runner/instance_key.h"
+#include "runner/shutdown_signals.h"
+#include "runner/single_instance.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+using namespace sorel;
+
+namespace {
+
+// Decides whether this process runs, or hands its arguments to the running instance of its data folder.
+// Returns false when this process must end (after a hand-over, or when no instance answers).
+bool becomeInstance(runner::SingleInstance& instance, const QStringList& arguments, int& exitCode)
+{
+    // Three rounds: an owner that ends while we hand over leaves the lock for us to take.
+    for (int round = 0; round < 3; ++round) {
+        if (instance.tryBecomeOwner())
+            return true;
+        switch (instance.handOver(arguments)) {
+        case runner::SingleInstance::HandOver::Delivered:
+            exitCode = 0;
+            return false;
+        case runner::SingleInstance::HandOver::BecameOwner:
+            return true;
+        case runner::SingleInstance::HandOver::Failed:
+            break;
+        }
+    }
+    std::fprintf(stderr, "La Sorel est déjà ouverte sur ce dossier de données mais ne répond pas.\n");
+    exitCode = 1;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));
+
+    QStringList arguments = QGuiApplication::arguments();
+    arguments.removeFirst();
+
+    const bool installer = app::isInstallerMode(arguments);
+    runner::SingleInstance instance(runner::instanceKey());
+    const bool checkInstance = !installer && qEnvironmentVariableIsEmpty("LASOREL_DATA");
+    if (checkInstance) {
+        int exitCode = 0;
+        if (!becomeInstance(instance, arguments, exitCode))
+            return exitCode;
+    }
+
+    runner::EngineWindow mainWindow(arguments);
+    if (!mainWindow.create())
+        return 1;
+    if (checkInstance)
+        instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
+    runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
+
+    const int code = QGuiApplication::exec();
+    FileWriteChain::waitForAll();
+    return code;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing La Sorel needs.
+# Idempotent: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6.4
+  qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-shadertools-dev
+  qt6-svg-dev qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
+  qt6-qpa-plugins qt6-wayland
+  # QML modules the views import (not pulled in by Recommends)
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+  qml6-module-qtquick-dialogs qml6-module-qtwebengine qml6-module-qtwebsockets qml6-module-qttest
+  qml6-module-qt5compat-graphicaleffects
+  # libraries
+  libsqlite3-dev nlohmann-json3-dev qcoro-qt6-dev libmpv-dev libzip-dev qtkeychain-qt6-dev
+  libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev
+  libfreetype-dev libharfbuzz-dev zlib1g-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth dbus-x11 fonts-dejavu-core
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
