@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPromise>
-#include <QThreadPool>
-#include <QtConcurrent>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -100,52 +101,110 @@ QString keepUnreadableAside(const QString& path)
 
 namespace {
 
-// One thread for all stored files: writes are small, and a single thread keeps each path's order trivially.
-struct WriteChains {
-    QMutex mutex;
-    std::map<QString, QFuture<void>> lastByPath;
-    QThreadPool pool;
+// One writer thread for all stored files, taking jobs strictly in the order they were queued: writes are small,
+// and one queue keeps each path's order without any per-path bookkeeping.
+class WriterThread {
+public:
+    QFuture<void> enqueue(const QString& path, const QByteArray& bytes)
+    {
+        auto promise = std::make_shared<QPromise<void>>();
+        QFuture<void> future = promise->future();
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        jobs_.push_back({path, bytes, promise});
+        lastByPath_[QFileInfo(path).absoluteFilePath()] = future;
+        wake_.notify_all();
+        return future;
+    }
 
-    WriteChains() { pool.setMaxThreadCount(1); }
-    ~WriteChains() { pool.waitForDone(); }
+    QFuture<void> pending(const QString& path)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = lastByPath_.find(QFileInfo(path).absoluteFilePath());
+        return it == lastByPath_.end() ? QtFuture::makeReadyFuture() : it->second;
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+
+    ~WriterThread()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            wake_.notify_all();
+        }
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Job {
+        QString path;
+        QByteArray bytes;
+        std::shared_ptr<QPromise<void>> promise;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            job.promise->start();
+            try {
+                writeFileAtomically(job.path, job.bytes);
+            } catch (const FileWriteError& error) {
+                job.promise->setException(error);
+            }
+            job.promise->finish();
+            lock.lock();
+            busy_ = false;
+            if (jobs_.empty())
+                idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::map<QString, QFuture<void>> lastByPath_;
+    std::thread thread_;
+    bool busy_ = false;
+    bool stopping_ = false;
 };
 
-WriteChains& chains()
+WriterThread& writer()
 {
-    static WriteChains instance;
+    static WriterThread instance;
     return instance;
-}
-
-QString chainKey(const QString& path)
-{
-    return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace
 
 QFuture<void> FileWriteChain::write(const QString& path, const QByteArray& bytes)
 {
-    auto& c = chains();
-    QMutexLocker lock(&c.mutex);
-    // The pool has one thread and runs jobs in the order they were started, so queuing is chaining.
-    QFuture<void> future = QtConcurrent::run(&c.pool, [path, bytes] { writeFileAtomically(path, bytes); });
-    c.lastByPath[chainKey(path)] = future;
-    return future;
+    return writer().enqueue(path, bytes);
 }
 
 QFuture<void> FileWriteChain::pending(const QString& path)
 {
-    auto& c = chains();
-    QMutexLocker lock(&c.mutex);
-    auto it = c.lastByPath.find(chainKey(path));
-    if (it == c.lastByPath.end())
-        return QtFuture::makeReadyFuture();
-    return it->second;
+    return writer().pending(path);
 }
 
 void FileWriteChain::waitForAll()
 {
-    chains().pool.waitForDone();
+    writer().waitForAll();
 }
 
 } // namespace sorel

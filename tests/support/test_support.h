@@ -7,15 +7,42 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QEventLoop>
+
+#include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace sorel::test {
 
-// Runs the event loop until `task` finishes and gives its result (or rethrows its failure).
+// Runs the event loop until `task` finishes and gives its result (or rethrows its failure). Unlike
+// QCoro::waitFor it also copes with a task that finished before it was awaited.
 template <typename T>
 T await(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr failure;
+    bool done = false;
+    auto awaiting = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.

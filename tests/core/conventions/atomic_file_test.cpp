@@ -1,0 +1,143 @@
+#include "core/io/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sorel;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A content whose every byte tells which write it came from, with its length first: a mixed or truncated file
+// cannot pass `isWholeContent`.
+QByteArray contentNumber(int n)
+{
+    const int size = 200'000 + (n % 7) * 50'000;
+    QByteArray bytes = QByteArray::number(size) + '\n';
+    bytes += QByteArray(size, static_cast<char>('a' + n % 26));
+    return bytes;
+}
+
+bool isWholeContent(const QByteArray& bytes)
+{
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline <= 0)
+        return false;
+    const qsizetype size = bytes.left(newline).toLongLong();
+    if (bytes.size() != newline + 1 + size)
+        return false;
+    const char fill = bytes[newline + 1];
+    for (qsizetype i = newline + 1; i < bytes.size(); ++i)
+        if (bytes[i] != fill)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(AtomicFile, WritesAndReplaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sous/dossier/etat.json"));
+    writeFileAtomically(path, "un");
+    writeFileAtomically(path, "deux");
+    EXPECT_EQ(readAll(path), QByteArray("deux"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+TEST(AtomicFile, FailureLeavesTheTargetUnchanged)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profils.json"));
+    writeFileAtomically(path, "ancien");
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
+    EXPECT_THROW(writeFileAtomically(path, "nouveau"), FileWriteError);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(readAll(path), QByteArray("ancien"));
+}
+
+TEST(AtomicFile, FailureToCreateTheTemporaryIsAFrenchError)
+{
+    QTemporaryDir dir;
+    // A folder where the ".tmp" sibling must go makes the open fail for any user.
+    const QString path = dir.filePath(QStringLiteral("cible"));
+    QDir().mkpath(path + QStringLiteral(".tmp"));
+    try {
+        writeFileAtomically(path, "x");
+        FAIL() << "the write should fail";
+    } catch (const FileWriteError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible d'écrire"))) << error.what();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AtomicFile, KilledWriterNeverLeavesAMixedOrTruncatedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grand.json"));
+    writeFileAtomically(path, contentNumber(0));
+    auto* random = QRandomGenerator::global();
+    for (int round = 0; round < 300; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = round * 1000;; ++n)
+                writeFileAtomically(path, contentNumber(n));
+        }
+        ::usleep(random->bounded(200, 15'000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(isWholeContent(readAll(path))) << "round " << round;
+    }
+}
+
+TEST(FileWriteChain, KeepsTheOrderOfWritesToOnePath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ecrans.json"));
+    QFuture<void> last;
+    for (int n = 0; n < 50; ++n)
+        last = FileWriteChain::write(path, QByteArray::number(n));
+    last.waitForFinished();
+    EXPECT_EQ(readAll(path), QByteArray("49"));
+    EXPECT_TRUE(FileWriteChain::pending(path).isFinished());
+}
+
+TEST(FileWriteChain, ReportsAFailedWriteThroughItsFuture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cible"));
+    QDir().mkpath(path + QStringLiteral(".tmp"));
+    QFuture<void> write = FileWriteChain::write(path, "x");
+    EXPECT_THROW(write.waitForFinished(), FileWriteError);
+}
+
+TEST(AtomicFile, UnreadableFileIsKeptAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profils.json"));
+    writeFileAtomically(path, "{pas du json");
+    const QString first = keepUnreadableAside(path);
+    const QString second = keepUnreadableAside(path);
+    EXPECT_EQ(first, path + QStringLiteral(".illisible"));
+    EXPECT_EQ(second, path + QStringLiteral(".illisible-2"));
+    EXPECT_EQ(readAll(first), QByteArray("{pas du json"));
+    EXPECT_EQ(readAll(path), QByteArray("{pas du json"));
+}
