@@ -58,11 +58,16 @@ int main(int argc, char** argv)
     }
 
     runner::EngineWindow mainWindow(arguments);
+    runner::closeOnTerminationSignals([&mainWindow] {
+        if (mainWindow.window())
+            mainWindow.requestClose();
+        else
+            QGuiApplication::quit();
+    });
     if (!mainWindow.create())
         return 1;
     if (checkInstance)
         instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
-    runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
 
     const int code = QGuiApplication::exec();
     FileWriteChain::waitForAll();

@@ -1,0 +1,111 @@
+// The real program, started twice on one data folder: the second start hands its file to the first and exits.
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TwoStarts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.remove(QStringLiteral("LASOREL_DATA"));
+        environment_.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment_.insert(QStringLiteral("HOME"), home_.path());
+        QDir().mkpath(home_.filePath(QStringLiteral("run")));
+        QFile::setPermissions(home_.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("run")));
+        document_ = home_.filePath(QStringLiteral("Culte de Noël.bas"));
+        QFile file(document_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment_);
+        process->setProgram(QStringLiteral(SOREL_BINARY_DIR "/bin/LaSorel"));
+        process->setArguments(arguments);
+        process->start();
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+
+    // The owner listens once its main window exists.
+    bool ownerListens(int timeoutMs = 15000) const
+    {
+        const QDir run(home_.filePath(QStringLiteral("run")));
+        return sorel::test::processEventsUntil(
+            [&] { return !run.entryList({QStringLiteral("LaSorel.MainWindow.*")}, QDir::System).isEmpty(); },
+            timeoutMs);
+    }
+
+    static void stop(QProcess& process)
+    {
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    QTemporaryDir home_;
+    QProcessEnvironment environment_;
+    QString document_;
+};
+
+} // namespace
+
+TEST_F(TwoStarts, SecondStartHandsItsDocumentOverAndAThirdBecomesOwner)
+{
+    auto first = start({});
+    ASSERT_TRUE(ownerListens()) << first->readAllStandardError().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto second = start({document_});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    const QByteArray expected = "Document en attente d'import : " + document_.toUtf8();
+    QByteArray firstOutput;
+    EXPECT_TRUE(sorel::test::processEventsUntil(
+        [&] {
+            first->waitForReadyRead(50);
+            firstOutput += first->readAllStandardError();
+            return firstOutput.contains(expected);
+        },
+        5000))
+        << firstOutput.toStdString();
+
+    stop(*first);
+    EXPECT_FALSE(ownerListens(0)) << "the first instance left its socket behind";
+
+    auto third = start({});
+    ASSERT_TRUE(ownerListens());
+    EXPECT_EQ(third->state(), QProcess::Running);
+    stop(*third);
+}
+
+TEST_F(TwoStarts, WithADataFolderSetEachStartRunsOnItsOwn)
+{
+    QTemporaryDir data;
+    environment_.insert(QStringLiteral("LASOREL_DATA"), data.path());
+    auto first = start({});
+    auto second = start({});
+    EXPECT_FALSE(second->waitForFinished(1500));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    stop(*first);
+    stop(*second);
+}
