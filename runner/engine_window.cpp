@@ -3,9 +3,12 @@
 #include "app/app/app_module.h"
 #include "core/io/atomic_file.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +26,13 @@ void ExitWatchdog::arm()
         std::this_thread::sleep_for(std::chrono::milliseconds(graceMs));
         std::_Exit(0);
     }).detach();
+}
+
+QPoint startOrigin(const QRect& workArea, const QSize& windowSize)
+{
+    const int x = std::max(0, static_cast<int>((workArea.width() - windowSize.width()) * 0.5 + workArea.left()));
+    const int y = std::max(0, static_cast<int>((workArea.height() - windowSize.height()) * 0.5 + workArea.top()));
+    return {x, y};
 }
 
 EngineWindow::EngineWindow(QStringList arguments, QObject* parent)
@@ -59,6 +69,8 @@ bool EngineWindow::create()
     window_ = app::runEntryPoint(host);
     if (!window_)
         return false;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        window_->setPosition(startOrigin(primary->availableGeometry(), window_->size()));
     connect(window_, &QObject::destroyed, this, [] { ExitWatchdog::arm(); });
     return true;
 }

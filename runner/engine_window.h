@@ -5,7 +5,9 @@
 #include "core/app/method_channel.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QQuickWindow>
 #include <QStringList>
 
@@ -21,6 +23,10 @@ public:
     static constexpr int graceMs = 1500;
     static void arm();
 };
+
+// Where the main window starts: centred on the primary display's work area, never left of or above it.
+// Qt gives the work area in logical pixels already.
+QPoint startOrigin(const QRect& workArea, const QSize& windowSize);
 
 class EngineWindow : public QObject {
     Q_OBJECT

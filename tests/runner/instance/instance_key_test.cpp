@@ -79,3 +79,21 @@ TEST(HandOverMessage, ForeignOrBrokenMessagesAreRefused)
     EXPECT_FALSE(parseOpenFilesMessage(message(handOverMarker, QByteArray("a\0", 2)).chopped(1), arguments));
     EXPECT_FALSE(parseOpenFilesMessage(QByteArray("SORL"), arguments));
 }
+
+#include "runner/engine_window.h"
+
+TEST(StartOrigin, CentresOnTheWorkAreaWithinItsBounds)
+{
+    const struct {
+        QRect workArea;
+        QPoint origin;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, {680, 330}},
+        {{0, 0, 1706, 933}, {573, 276}},
+        {{1920, 0, 1280, 1024}, {2280, 322}},
+        {{0, 0, 500, 300}, {0, 0}},
+        {{0, 0, 500, 1000}, {0, 310}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sorel::runner::startOrigin(c.workArea, {560, 380}), c.origin) << c.workArea.width();
+}
