@@ -184,7 +184,7 @@ TEST(ThemePage, RendersPalettesIconsAndPlaceholder)
     auto engine = makeEngine();
     QQuickWindow window;
     window.resize(1200, 760);
-    QQmlComponent component(engine.get(), QUrl::fromLocalFile(QStringLiteral(SOREL_TEST_DATA "/../theme_page.qml")));
+    QQmlComponent component(engine.get(), QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(SOREL_TEST_DATA "/../theme_page.qml"))));
     auto* page = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(page) << component.errorString().toStdString();
     page->setParentItem(window.contentItem());
