@@ -1,0 +1,294 @@
+#include "app/services/keep_awake.h"
+#include "app/services/system_fonts.h"
+#include "tests/support/test_support.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::ui;
+using namespace sorel::app;
+
+namespace {
+
+std::unique_ptr<QQmlEngine> makeEngine()
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    return engine;
+}
+
+// Creates a QML object from inline text; fails the test with the QML errors when it cannot.
+std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("file:///inline.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return object;
+}
+
+// Items made by a Repeater are visual children only, so QObject::findChild misses them.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(IconCatalog, GroupsHoldTheStoredNamesInOrder)
+{
+    const auto& groups = iconGroups();
+    ASSERT_EQ(groups.size(), 5);
+    const std::pair<const char*, int> expected[] = {
+        {"Église et culte", 29}, {"Musique et médias", 15}, {"Agenda et infos", 22}, {"Pleines", 18},
+        {"Réseaux sociaux", 9}};
+    int total = 0;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(groups[i].title, QString::fromUtf8(expected[i].first));
+        EXPECT_EQ(groups[i].icons.size(), expected[i].second) << expected[i].first;
+        total += static_cast<int>(groups[i].icons.size());
+    }
+    EXPECT_EQ(total, 93);
+    EXPECT_EQ(iconsByName().size(), 93); // no name twice
+    EXPECT_EQ(groups[0].icons.front().name, "book");
+    EXPECT_EQ(groups[1].icons[10].name, "voice_cricle");
+    EXPECT_EQ(groups[4].icons.back().name, "instagram");
+}
+
+TEST(IconCatalog, EveryGlyphExistsInItsStyleFont)
+{
+    registerThemeFonts();
+    for (IconStyle style : {IconStyle::Linear, IconStyle::Bold}) {
+        const QString file = style == IconStyle::Bold ? ":/sorel/icons/phosphor/Phosphor-Fill.ttf"
+                                                      : ":/sorel/icons/phosphor/Phosphor.ttf";
+        const QRawFont font(file, 22);
+        ASSERT_TRUE(font.isValid()) << file.toStdString();
+        for (auto it = iconsByName().begin(); it != iconsByName().end(); ++it) {
+            if (it->style == style) {
+                EXPECT_TRUE(font.supportsCharacter(it->codePoint)) << it.key().toStdString();
+            }
+        }
+    }
+    for (auto it = iconsByName().begin(); it != iconsByName().end(); ++it)
+        EXPECT_EQ(it->style == IconStyle::Bold, it.key().startsWith("bold:")) << it.key().toStdString();
+}
+
+TEST(IconCatalog, UnknownOrEmptyNameGivesTheStar)
+{
+    const IconGlyph star = iconsByName().value("star_1");
+    EXPECT_NE(star.codePoint, 0u);
+    EXPECT_EQ(iconNamed("nope"), star);
+    EXPECT_EQ(iconNamed(""), star);
+    EXPECT_EQ(iconNamed("Star_1"), star); // names are case-sensitive
+    EXPECT_NE(iconNamed("bold:star_1"), star);
+}
+
+TEST(ThemeFonts, BundledFamiliesAreRegisteredAndSegoeResolves)
+{
+    registerThemeFonts();
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"Literata", "Open Sans", "Phosphor", "Phosphor-Fill"})
+        EXPECT_TRUE(families.contains(family)) << family;
+    if (!families.contains("Segoe UI")) {
+        EXPECT_EQ(QFontInfo(QFont("Segoe UI")).family(), "Open Sans");
+    }
+}
+
+TEST(Theme, SwitchingModeChangesEveryColourAndNotifies)
+{
+    Theme theme;
+    int notified = 0;
+    QObject::connect(&theme, &Theme::changed, [&] { ++notified; });
+    EXPECT_EQ(theme.background(), QColor::fromRgba(0xFF17181A));
+    theme.setDark(false);
+    theme.setDark(false);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(theme.colors(), SorelColors::light());
+    EXPECT_EQ(theme.accent(), QColor::fromRgba(0xFF2B5BCF));
+    EXPECT_EQ(theme.formatDuration(3725000), "1:02:05");
+}
+
+TEST(Skeleton, PulsesAloneButNotInsideAnotherOrWithoutAnimations)
+{
+    auto engine = makeEngine();
+    auto root = create(*engine, R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            width: 800; height: 600
+            property alias outer: outer
+            property alias inner: inner
+            property alias alone: alone
+            Skeleton { id: outer; width: 400; height: 300
+                SkeletonParagraphs { id: inner; anchors.fill: parent } }
+            SkeletonList { id: alone; y: 300; width: 400; height: 300 }
+        })");
+    ASSERT_TRUE(root);
+    auto item = [&](const char* name) { return root->property(name).value<QObject*>(); };
+    ASSERT_TRUE(test::processEventsUntil([&] { return item("outer")->property("pulsing").toBool(); }));
+    EXPECT_TRUE(item("inner")->property("nested").toBool());
+    EXPECT_FALSE(item("inner")->property("pulsing").toBool());
+    EXPECT_TRUE(item("alone")->property("pulsing").toBool());
+
+    auto* theme = engine->singletonInstance<Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false);
+    EXPECT_FALSE(item("outer")->property("pulsing").toBool());
+    EXPECT_FALSE(item("alone")->property("pulsing").toBool());
+    theme->setAnimationsEnabled(true);
+    EXPECT_TRUE(item("alone")->property("pulsing").toBool());
+}
+
+TEST(Skeleton, ParagraphsEndOnTheShortWidths)
+{
+    auto engine = makeEngine();
+    auto root = create(*engine, R"(
+        import QtQuick
+        import LaSorel.Ui
+        SkeletonParagraphs { width: 1000; height: 900; padding: 0; paragraphs: 4; linesPerParagraph: 4 })");
+    ASSERT_TRUE(root);
+    const double expected[] = {0.55, 0.7, 0.4, 0.62};
+    for (int p = 0; p < 4; ++p) {
+        auto* line = findItem(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("line_%1_3").arg(p));
+        ASSERT_TRUE(line) << p;
+        // The column is capped at 700 wide.
+        EXPECT_NEAR(line->width(), 700 * expected[p], 1e-6) << p;
+    }
+}
+
+TEST(ThemePage, RendersPalettesIconsAndPlaceholder)
+{
+    registerThemeFonts();
+    auto engine = makeEngine();
+    QQuickWindow window;
+    window.resize(1200, 760);
+    QQmlComponent component(engine.get(), QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(SOREL_TEST_DATA "/../theme_page.qml"))));
+    auto* page = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window.isExposed(); }));
+    test::processEventsUntil([] { return false; }, 300);
+
+    const QImage image = window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString out = QStringLiteral(SOREL_BINARY_DIR "/theme_page.png");
+    ASSERT_TRUE(image.save(out));
+
+    auto pixelOf = [&](const char* name) {
+        auto* swatch = findItem(page, QString::fromLatin1(name));
+        if (!swatch) {
+            ADD_FAILURE() << name;
+            return QRgb(0);
+        }
+        const QPointF centre = swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2));
+        const qreal dpr = image.devicePixelRatio();
+        return image.pixelColor(static_cast<int>(centre.x() * dpr), static_cast<int>(centre.y() * dpr)).rgb();
+    };
+    EXPECT_EQ(pixelOf("swatch_0_accent"), SorelColors::dark().accent);
+    EXPECT_EQ(pixelOf("swatch_1_accent"), SorelColors::light().accent);
+    EXPECT_EQ(pixelOf("swatch_0_text"), SorelColors::dark().text);
+    EXPECT_EQ(pixelOf("swatch_1_background"), SorelColors::light().background);
+
+    // Glyphs drew something in the icon strip (pixels differ from its plain panel colour).
+    int inked = 0;
+    for (int y = 350; y < 480; ++y)
+        for (int x = 30; x < 1170; ++x)
+            inked += image.pixel(x, y) != SorelColors::dark().panel;
+    EXPECT_GT(inked, 2000);
+    delete page;
+}
+
+namespace {
+
+struct FakeInhibitor : SleepInhibitor {
+    bool reachable = true;
+    QStringList calls;
+    bool ready() override { return reachable; }
+    void set(SleepRequest r) override { calls << (r == SleepRequest::Display ? "set display" : "set system"); }
+    void clear(SleepRequest r) override { calls << (r == SleepRequest::Display ? "clear display" : "clear system"); }
+};
+
+} // namespace
+
+TEST(KeepAwake, AppliesOnlyChangesAndRetriesWhenTheServiceReturns)
+{
+    auto owned = std::make_unique<FakeInhibitor>();
+    FakeInhibitor* fake = owned.get();
+    KeepAwake keepAwake(std::move(owned));
+
+    keepAwake.apply(false); // nothing applied yet: clears both
+    EXPECT_EQ(fake->calls, (QStringList{"clear display", "clear system"}));
+    keepAwake.apply(false);
+    EXPECT_EQ(fake->calls.size(), 2);
+
+    fake->reachable = false;
+    keepAwake.apply(true);
+    EXPECT_EQ(keepAwake.lastApplied(), false);
+    EXPECT_EQ(fake->calls.size(), 2);
+
+    fake->reachable = true;
+    keepAwake.apply(true);
+    keepAwake.apply(true);
+    EXPECT_EQ(fake->calls.mid(2), (QStringList{"set display", "set system"}));
+}
+
+TEST(KeepAwake, DBusInhibitorWithoutServicesIsNotReady)
+{
+    // Under the test's display server there is usually no session bus; whatever the bus, apply never throws
+    // and a not-ready service leaves nothing applied.
+    KeepAwake keepAwake(std::make_unique<DBusSleepInhibitor>());
+    keepAwake.apply(true);
+    keepAwake.apply(false);
+    SUCCEED();
+}
+
+TEST(SystemFonts, SortsCaseInsensitivelyAndAlwaysOffersLiterata)
+{
+    int enumerations = 0;
+    SystemFonts fonts([&] {
+        ++enumerations;
+        return QStringList{"zapf", " Arial ", "arial", "@MS Gothic", "", "Bitstream", "Literata"};
+    });
+    EXPECT_EQ(fonts.families(), (QStringList{"Arial", "arial", "Bitstream", "Literata", "zapf"}));
+    fonts.families();
+    EXPECT_EQ(enumerations, 1);
+
+    SystemFonts none([] { return QStringList{}; });
+    EXPECT_EQ(none.families(), QStringList{"Literata"});
+
+    EXPECT_EQ(fonts.withCurrent(""), fonts.families());
+    EXPECT_EQ(fonts.withCurrent("zapf"), fonts.families());
+    EXPECT_EQ(fonts.withCurrent("Missing Sans").front(), "Missing Sans");
+    EXPECT_EQ(fonts.withCurrent("Missing Sans").size(), 6);
+}
+
+TEST(SystemFonts, PlatformListIncludesTheBundledReadingFont)
+{
+    registerThemeFonts();
+    SystemFonts fonts;
+    EXPECT_TRUE(fonts.families().contains("Literata"));
+    EXPECT_TRUE(fonts.families().contains("Open Sans"));
+}

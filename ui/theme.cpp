@@ -1,0 +1,99 @@
+#include "ui/theme.h"
+
+#include "ui/icon_catalog.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontDatabase>
+#include <QVariantMap>
+
+#include <chrono>
+
+namespace sorel::ui {
+
+void registerThemeFonts()
+{
+    static const bool done = [] {
+        const char* files[] = {
+            ":/sorel/fonts/literata/Literata-Regular.ttf",  ":/sorel/fonts/literata/Literata-Italic.ttf",
+            ":/sorel/fonts/literata/Literata-Bold.ttf",     ":/sorel/fonts/literata/Literata-BoldItalic.ttf",
+            ":/sorel/fonts/open-sans/OpenSans-Regular.ttf", ":/sorel/fonts/open-sans/OpenSans-Italic.ttf",
+            ":/sorel/fonts/open-sans/OpenSans-SemiBold.ttf", ":/sorel/fonts/open-sans/OpenSans-Bold.ttf",
+            ":/sorel/icons/phosphor/Phosphor.ttf",          ":/sorel/icons/phosphor/Phosphor-Fill.ttf",
+        };
+        for (const char* file : files) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+                qWarning() << "Police intégrée illisible :" << file;
+        }
+        // The interface asks for "Segoe UI" everywhere; where it is not installed, Open Sans keeps close metrics.
+        if (!QFontDatabase::families().contains(QStringLiteral("Segoe UI")))
+            QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"));
+        return true;
+    }();
+    (void)done;
+}
+
+Theme::Theme(QObject* parent)
+    : QObject(parent)
+{
+    registerThemeFonts();
+}
+
+void Theme::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    m_colors = dark ? SorelColors::dark() : SorelColors::light();
+    emit changed();
+}
+
+void Theme::setAnimationsEnabled(bool enabled)
+{
+    if (enabled == m_animationsEnabled)
+        return;
+    m_animationsEnabled = enabled;
+    emit animationsEnabledChanged();
+}
+
+QVariantMap Theme::palette(const QString& name) const
+{
+    const SorelColors c = name == QLatin1String("light") ? SorelColors::light() : SorelColors::dark();
+    return {{"background", argb(c.background)}, {"surface", argb(c.surface)}, {"panel", argb(c.panel)},
+            {"border", argb(c.border)},         {"muted", argb(c.muted)},     {"accentSoft", argb(c.accentSoft)},
+            {"accent", argb(c.accent)},         {"text", argb(c.text)},       {"skeletonColor", argb(c.skeletonColor())}};
+}
+
+QString Theme::formatDuration(double milliseconds) const
+{
+    return sorel::formatDuration(std::chrono::milliseconds(static_cast<long long>(milliseconds)));
+}
+
+double Theme::readingPixelSize(double scale) const { return readingStyle(m_colors, scale).pixelSize; }
+
+double Theme::skeletonLineWidth(int paragraph, int line, int lineCount) const
+{
+    return skeletonParagraphLineWidth(paragraph, line, lineCount);
+}
+
+double Theme::skeletonLongWidth(int k) const { return sorel::skeletonLongWidth(k); }
+double Theme::skeletonShortWidth(int k) const { return sorel::skeletonShortWidth(k); }
+
+QString Theme::iconGlyph(const QString& name) const
+{
+    const char32_t cp = iconNamed(name).codePoint;
+    return QString::fromUcs4(&cp, 1);
+}
+
+QString Theme::iconFamily(const QString& name) const { return iconFontFamily(iconNamed(name).style); }
+
+QStringList Theme::iconNames() const
+{
+    QStringList names;
+    for (const IconGroup& group : iconGroups())
+        for (const IconEntry& entry : group.icons)
+            names.append(entry.name);
+    return names;
+}
+
+} // namespace sorel::ui
