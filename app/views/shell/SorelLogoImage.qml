@@ -1,0 +1,35 @@
+import QtQuick
+
+// The brand mark, drawn rather than loaded so it stays sharp at every size: a rounded square with a
+// stylised lectern of three bars.
+Item {
+    id: logo
+    property real size: 40
+    property bool dark: true
+    width: size
+    height: size
+
+    Rectangle {
+        anchors.fill: parent
+        radius: logo.size * 0.24
+        gradient: Gradient {
+            GradientStop { position: 0; color: logo.dark ? "#3fb8af" : "#1f8a83" }
+            GradientStop { position: 1; color: logo.dark ? "#2a6f8f" : "#1d5a78" }
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: logo.size * 0.08
+            Repeater {
+                model: [0.56, 0.42, 0.28]
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: logo.size * modelData
+                    height: logo.size * 0.09
+                    radius: height / 2
+                    color: "#ffffff"
+                    opacity: 0.95
+                }
+            }
+        }
+    }
+}
