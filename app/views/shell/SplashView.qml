@@ -32,8 +32,9 @@ Rectangle {
         onPaint: {
             var ctx = getContext("2d");
             ctx.reset();
+            // The glow is stretched: 0.8 across, 1.7 down, from the top-left corner.
             ctx.save();
-            ctx.scale(0.8, 1.7);
+            ctx.setTransform(0.8, 0, 0, 1.7, 0, 0);
             var r = 0.95 * Math.max(width, height);
             var g = ctx.createRadialGradient(0, 0, 0, 0, 0, r);
             var c = splash.dark ? ["#ff1f4a4a", "#a01c3c3d", "#401a2d2e", "#0017181a"]
@@ -55,7 +56,8 @@ Rectangle {
         y: -80
         size: 540
         dark: splash.dark
-        opacity: splash.dark ? 0.12 : 0.10
+        barsOnly: true
+        opacity: splash.dark ? 0.3 : 0.25
         layer.enabled: true
         layer.smooth: true
         layer.textureSize: Qt.size(27, 27)
@@ -158,12 +160,14 @@ Rectangle {
                 color: "#e5484d"
             }
             ScrollView {
+                id: errorScroll
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                contentWidth: availableWidth
                 TextEdit {
                     objectName: "errorText"
-                    width: parent.width
+                    width: errorScroll.availableWidth
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -184,6 +188,7 @@ Rectangle {
                 objectName: "quitButton"
                 text: "Quitter"
                 flat: true
+                palette.buttonText: splash.textColor
                 onClicked: splash.quitRequested()
             }
             Button {
