@@ -1,8 +1,14 @@
 #include "app/app/startup_host.h"
 
 #include "core/error.h"
+#include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -149,6 +155,29 @@ std::optional<QSizeF> appSize(const WindowBounds* bounds, std::optional<QSizeF> 
     if (bounds->rect())
         return bounds->rect()->size();
     return launchSize(firstDisplayPhysical, ratio);
+}
+
+std::optional<QString> installIdIn(const QString& executableFolder)
+{
+    QFile file(executableFolder + QStringLiteral("/sorel-install.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return manifestInstallId(file.readAll());
+}
+
+std::optional<QString> installId()
+{
+    static const std::optional<QString> id = installIdIn(QCoreApplication::applicationDirPath());
+    return id;
+}
+
+std::unique_ptr<StartupHost> StartupHost::onRealTime(QList<StartupStage> stages, QObject* parent)
+{
+    auto stopwatch = std::make_shared<QElapsedTimer>();
+    stopwatch->start();
+    return std::make_unique<StartupHost>(
+        std::move(stages), [stopwatch] { return stopwatch->elapsed(); },
+        [](int ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }, parent);
 }
 
 StartupHost::StartupHost(QList<StartupStage> stages, std::function<qint64()> elapsedMs,

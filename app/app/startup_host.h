@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sorel {
@@ -101,6 +102,12 @@ QSizeF launchSize();
 // The size the application is laid out at before the reveal; absent while the bounds are not loaded.
 std::optional<QSizeF> appSize(const WindowBounds* bounds, std::optional<QSizeF> firstDisplayPhysical, qreal ratio);
 
+// The install id of the manifest "sorel-install.json" in `executableFolder`; absent when missing, unreadable or
+// without one. Present means this copy was installed by the installer.
+std::optional<QString> installIdIn(const QString& executableFolder);
+// The same for the running executable, read once per process.
+std::optional<QString> installId();
+
 // The splash's model: runs the stages, shows the failure, resumes with "Réessayer", and waits for the
 // application's ready signal and the minimum splash time before the reveal.
 class StartupHost : public QObject {
@@ -116,6 +123,9 @@ public:
     // `elapsedMs` tells how long the splash has been shown; `waitMs` resumes after a delay (virtual in tests).
     StartupHost(QList<StartupStage> stages, std::function<qint64()> elapsedMs,
                 std::function<QCoro::Task<void>(int ms)> waitMs, QObject* parent = nullptr);
+
+    // A host on real time: the stopwatch starts now, waits run on the event loop.
+    static std::unique_ptr<StartupHost> onRealTime(QList<StartupStage> stages, QObject* parent = nullptr);
 
     StartupProgress* progress() { return &progress_; }
     QString label() const { return progress_.label(); }

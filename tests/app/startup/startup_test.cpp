@@ -170,3 +170,14 @@ TEST(StartupSizes, AppSizeFollowsTheSavedBounds)
         EXPECT_EQ(appSize(&bounds, QSizeF(1920, 1080), 1.5), c.expected) << c.file;
     }
 }
+
+TEST(StartupInstallId, ReadFromTheManifestBesideTheExecutable)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(installIdIn(dir.path()));
+    QFile file(dir.filePath("sorel-install.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"installId":"c0ffee","version":"1.7.1"})");
+    file.close();
+    EXPECT_EQ(installIdIn(dir.path()), QString("c0ffee"));
+}
