@@ -1,0 +1,89 @@
+#include "app/app/window_reveal.h"
+
+#include "app/app/startup_host.h"
+#include "app/services/displays.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+namespace sorel::app {
+
+WindowBoundsWatcher::WindowBoundsWatcher(QWindow* window, WindowBounds* bounds)
+    : QObject(window)
+    , window_(window)
+    , bounds_(bounds)
+    , lastState_(window->windowStates())
+{
+    bounds_->watch([window = window_] {
+        const Qt::WindowStates states = window->windowStates();
+        return WindowState{states.testFlag(Qt::WindowMaximized) || states.testFlag(Qt::WindowFullScreen),
+                           states.testFlag(Qt::WindowMinimized), QRectF(window->geometry())};
+    });
+    window_->installEventFilter(this);
+}
+
+bool WindowBoundsWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != window_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Move:
+        bounds_->handle(WindowEvent::Moved);
+        break;
+    case QEvent::Resize:
+        bounds_->handle(WindowEvent::Resized);
+        break;
+    case QEvent::WindowStateChange: {
+        const Qt::WindowStates now = window_->windowStates();
+        bounds_->handle(now.testFlag(Qt::WindowMaximized) ? WindowEvent::Maximize
+                        : lastState_.testFlag(Qt::WindowMaximized) ? WindowEvent::Unmaximize
+                                                                    : WindowEvent::Restore);
+        lastState_ = now;
+        break;
+    }
+    case QEvent::Close:
+        bounds_->handle(WindowEvent::Close);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const qreal ratio = screens.isEmpty() ? 1.0 : screens.first()->devicePixelRatio();
+    QList<QRectF> monitors;
+    for (const DisplayInfo& display : Displays::all())
+        monitors.append(display.rect);
+    const std::optional<QPointF> position = bounds->position(ratio, monitors);
+    const QSize size = bounds->rect() ? bounds->rect()->size().toSize() : launchSize().toSize();
+
+    window->hide();
+    if (onSwap)
+        onSwap();
+    if (position) {
+        window->setGeometry(QRect(position->toPoint(), size));
+    } else {
+        window->resize(size);
+        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
+    // A fixed-size splash cannot be maximised: lift the limits first.
+    window->setMinimumSize(QSize(560, 420));
+    window->setMaximumSize(QSize((1 << 24) - 1, (1 << 24) - 1));
+    if (bounds->maximized())
+        window->showMaximized();
+    else
+        window->show();
+    window->requestActivate();
+    new WindowBoundsWatcher(window, bounds);
+}
+
+} // namespace sorel::app

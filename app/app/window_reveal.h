@@ -1,0 +1,32 @@
+// Turning the splash window into the main window at the saved bounds, and feeding the window's later moves,
+// resizes and state changes to `WindowBounds`.
+#pragma once
+
+#include "core/services/window/window_bounds.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QWindow;
+
+namespace sorel::app {
+
+// Translates a window's events into WindowBounds events; owned by the window.
+class WindowBoundsWatcher : public QObject {
+    Q_OBJECT
+public:
+    WindowBoundsWatcher(QWindow* window, WindowBounds* bounds);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWindow* window_;
+    WindowBounds* bounds_;
+    Qt::WindowStates lastState_;
+};
+
+// Hides `window`, calls `onSwap`, places it at the saved bounds (centred without a saved position on a
+// display), maximises it when saved so, shows it, sets the 560 x 420 minimum and starts watching its events.
+void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap);
+
+} // namespace sorel::app

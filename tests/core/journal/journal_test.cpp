@@ -1,0 +1,184 @@
+#include "core/services/support/journal.h"
+#include "core/services/support/virtual_delayed_call.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Journal {
+    VirtualClock clock;
+    VirtualDelayedCall* timer = nullptr;
+    std::unique_ptr<AppLog> log;
+    Journal()
+    {
+        log = std::make_unique<AppLog>([this] {
+            auto call = std::make_unique<VirtualDelayedCall>(clock);
+            timer = call.get();
+            return call;
+        });
+    }
+};
+
+} // namespace
+
+TEST(JournalLine, FormatsDateLevelAndText)
+{
+    const QDateTime when(QDate(2026, 3, 7), QTime(9, 5, 2, 41));
+    EXPECT_EQ(AppLog::formatLine(when, 41000, "INFO", "Prêt"), "2026-03-07 09:05:02.041 [INFO] Prêt\n");
+    EXPECT_EQ(AppLog::formatLine(when, 41007, "AVERT", "a\nb"), "2026-03-07 09:05:02.041007 [AVERT] a\nb\n");
+}
+
+TEST(Journal, KeepsLinesUntilOpenThenFlushesAfterTheDelayOrAtOnceOnError)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->info("avant");
+    j.log->warning("attention");
+    EXPECT_FALSE(j.log->isFlushScheduled());
+    const QString folder = dir.path() + "/journal";
+    j.log->open(folder);
+    const QString text = QString::fromUtf8(readAll(folder + "/sorel.log"));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[INFO\\] avant\n"
+                                   ".* \\[AVERT\\] attention\n$")
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+
+    j.log->info("un");
+    j.log->info("deux");
+    EXPECT_TRUE(j.log->isFlushScheduled());
+    EXPECT_EQ(j.timer->starts, 1);  // the second line joins the pending flush
+    EXPECT_EQ(j.timer->due(), 2000);
+    EXPECT_FALSE(readAll(folder + "/sorel.log").contains("un"));
+    j.clock.now = 1999;
+    j.timer->poll();
+    EXPECT_FALSE(readAll(folder + "/sorel.log").contains("un"));
+    j.clock.now = 2000;
+    j.timer->poll();
+    EXPECT_TRUE(readAll(folder + "/sorel.log").contains("[INFO] deux\n"));
+
+    j.log->info("trois");
+    j.log->error("disque plein", "#0 a\n#1 b \n\n", "Écriture du chant");
+    EXPECT_FALSE(j.log->isFlushScheduled());
+    const QByteArray after = readAll(folder + "/sorel.log");
+    EXPECT_TRUE(after.contains("[INFO] trois\n"));
+    EXPECT_LT(after.indexOf("[INFO] trois"), after.indexOf("[ERREUR] Écriture du chant"));
+}
+
+TEST(Journal, ErrorEntryJoinsContextErrorAndTrimmedStack)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->open(dir.path());
+    j.log->error("disque plein", "#0 a\n#1 b \n\n", "Écriture du chant");
+    EXPECT_TRUE(readAll(dir.path() + "/sorel.log").endsWith("[ERREUR] Écriture du chant\ndisque plein\n#0 a\n#1 b\n"));
+}
+
+TEST(Journal, BoundsPendingTextBeforeOpen)
+{
+    Journal j;
+    const QString chunk(1000, QLatin1Char('x'));
+    for (int i = 0; i < 300; ++i)
+        j.log->info(chunk);
+    QTemporaryDir dir;
+    j.log->open(dir.path());
+    const QByteArray bytes = readAll(dir.path() + "/sorel.log");
+    EXPECT_LE(bytes.size(), AppLog::pendingLimit);
+    EXPECT_GE(bytes.size(), AppLog::pendingKept);
+}
+
+TEST(Journal, RotatesAtOneMebibyteKeepingTwoOlderCopies)
+{
+    QTemporaryDir dir;
+    const QString f = dir.path();
+    writeBytes(f + "/sorel.log", QByteArray(1000000, 'c'));
+    writeBytes(f + "/sorel.1.log", "previous");
+    writeBytes(f + "/sorel.2.log", "oldest");
+    Journal j;
+    j.log->open(f);
+    j.log->info(QString(60000, QLatin1Char('n')));
+    j.log->flush();
+    EXPECT_EQ(readAll(f + "/sorel.2.log"), "previous");
+    EXPECT_EQ(readAll(f + "/sorel.1.log").size(), 1000000);
+    EXPECT_TRUE(readAll(f + "/sorel.log").endsWith(QByteArray(60000, 'n') + "\n"));
+    EXPECT_EQ(QDir(f).entryList(QDir::Files).size(), 3);
+
+    // A second rotation drops the oldest copy.
+    j.log->info(QString(1100000, QLatin1Char('m')));
+    j.log->flush();
+    EXPECT_EQ(readAll(f + "/sorel.2.log").size(), 1000000);
+    EXPECT_TRUE(readAll(f + "/sorel.1.log").endsWith(QByteArray(60000, 'n') + "\n"));
+    EXPECT_EQ(QDir(f).entryList(QDir::Files).size(), 3);
+}
+
+TEST(Journal, LargeFlushIntoEmptyFileIsNotRotated)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->open(dir.path());
+    j.log->info(QString(2000000, QLatin1Char('z')));
+    j.log->flush();
+    EXPECT_GT(readAll(dir.path() + "/sorel.log").size(), 2000000);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/sorel.1.log"));
+}
+
+TEST(Journal, ReadsTheEndOfAllFilesAndTheTailOfTheCurrentOne)
+{
+    QTemporaryDir dir;
+    const QString f = dir.path();
+    writeBytes(f + "/sorel.2.log", QByteArray(40000, 'a'));
+    writeBytes(f + "/sorel.1.log", QByteArray(40000, 'b'));
+    writeBytes(f + "/sorel.log", QByteArray(40000, 'c'));
+    Journal j;
+    EXPECT_EQ(j.log->read(65536).result(), QString());
+    j.log->open(f);
+    const QString end = j.log->read(65536).result();
+    EXPECT_EQ(end, QString(65536 - 80000 + 80000 - 40000, 'b').right(25536) + QString(40000, 'c'));
+    EXPECT_EQ(j.log->readTail(1000, 202752).result(), QString(1000, 'c'));
+    EXPECT_EQ(j.log->readTail(0, 202752).result(), QString());
+}
+
+TEST(Journal, InstalledHandlerTurnsQtMessagesIntoEntriesAndReportsUncaughtErrorsOnce)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->open(dir.path());
+    int calls = 0;
+    QString seen;
+    j.log->install([&](const QString& error, const QString&) {
+        ++calls;
+        seen = error;
+    });
+    qInfo("Réglages audio non enregistrés : disque");
+    qWarning("Fichier ignoré");
+    j.log->reportUncaught("boum", "#0 main");
+    j.log->uninstall();
+    qInfo("après");
+    const QString text = QString::fromUtf8(readAll(dir.path() + "/sorel.log"));
+    EXPECT_TRUE(text.contains("[INFO] Réglages audio non enregistrés : disque\n"));
+    EXPECT_TRUE(text.contains("[AVERT] Fichier ignoré\n"));
+    EXPECT_EQ(text.count("[ERREUR] Erreur non interceptée\nboum\n#0 main\n"), 1);
+    EXPECT_FALSE(text.contains("après"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "boum");
+}
