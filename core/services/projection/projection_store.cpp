@@ -1,6 +1,7 @@
 #include "core/services/projection/projection_store.h"
 
 #include "core/io/atomic_file.h"
+#include "core/services/projection/image_import.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,19 +48,7 @@ void ProjectionStore::save(const ProjectionSettings& value)
 
 QString ProjectionStore::importBackground(const QString& sourcePath)
 {
-    QDir folder(QDir(directory_).filePath(QStringLiteral("fonds")));
-    if (!folder.mkpath(QStringLiteral(".")))
-        throw FileWriteError(QStringLiteral("Le dossier des fonds ne peut pas être créé : %1").arg(folder.path()));
-    const QString suffix = QFileInfo(sourcePath).suffix();
-    const QString extension = suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
-    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-    // Two imports in the same millisecond must not share a name.
-    QString target = folder.filePath(stamp + extension);
-    for (int counter = 2; QFileInfo::exists(target); ++counter)
-        target = folder.filePath(QStringLiteral("%1-%2%3").arg(stamp).arg(counter).arg(extension));
-    if (!QFile::copy(sourcePath, target))
-        throw FileWriteError(QStringLiteral("L'image ne peut pas être importée : %1").arg(sourcePath));
-    return target;
+    return copyImageUnderTimeName(QDir(directory_).filePath(QStringLiteral("fonds")), sourcePath);
 }
 
 } // namespace sorel
