@@ -1,0 +1,90 @@
+// The values every content page builds and that travel to the output windows: one projectable item per layer
+// (ProjectedContent), its text per language (ProjectedBand), highlighted ranges (ProjectedMark) and what one
+// output shows at one moment (ScreenFrame), with their wire JSON.
+#pragma once
+
+#include "core/error.h"
+#include "core/json/json.h"
+#include "core/models/projection/projection_layer.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace sorel {
+
+// An output window of another version of the program answered.
+class OutdatedWindowError : public ErrorOf<OutdatedWindowError> {
+public:
+    OutdatedWindowError();
+};
+
+// A highlighted range [start, end) in UTF-16 units of the band's text without markup; color is 24-bit RGB.
+struct ProjectedMark {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::int64_t color = 0;
+    friend bool operator==(const ProjectedMark&, const ProjectedMark&) = default;
+};
+
+struct ProjectedBand {
+    QString language;
+    QString text;
+    // The translation is not loaded: text is a placeholder, drawn as it stands.
+    bool missing = false;
+    QVector<ProjectedMark> marks;
+    // text holds inline projection markup.
+    bool styled = false;
+
+    Json toJson() const;
+    // Throws JsonReadError on a missing required key or a value of the wrong type.
+    static ProjectedBand fromJson(const Json& object);
+};
+
+struct ProjectedContent {
+    ProjectionLayer layer = ProjectionLayer::citations;
+    QMap<QString, QString> fields;
+    QString key;
+    std::optional<QString> scene;
+    QString title;
+    QVector<ProjectedBand> bands;
+
+    Json toJson() const;
+    static ProjectedContent fromJson(const Json& object);
+    // The song slide switched between its fixed-line ("texteFixe") and free ("texteLibre") text.
+    ProjectedContent withFixedLines(bool fixed) const;
+};
+
+// Whether a text carries at least one tag of the inline projection markup.
+bool hasInlineMarkup(const QString& text);
+
+struct ScreenFrame {
+    std::optional<ProjectedContent> content;
+    std::map<ProjectionLayer, ProjectedContent> contents;
+    bool background = true;
+    bool black = false;
+    std::optional<QString> message;
+    std::optional<QDateTime> countdownTarget;
+    // Objects of other subsystems (audio clock, announcement template, projected score), carried as their JSON.
+    std::optional<Json> audio;
+    std::optional<Json> announcement;
+    std::int64_t announcementRev = 0;
+    std::optional<Json> score;
+
+    Json toJson() const;
+    static ScreenFrame fromJson(const Json& object);
+
+    ScreenFrame withContents(std::optional<ProjectedContent> single,
+                             std::map<ProjectionLayer, ProjectedContent> perLayer) const;
+    ScreenFrame withAudio(std::optional<Json> clock) const;
+    ScreenFrame withScore(std::optional<Json> projectedScore) const;
+    // The content per layer to draw.
+    std::map<ProjectionLayer, ProjectedContent> layers() const;
+};
+
+} // namespace sorel

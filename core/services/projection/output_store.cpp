@@ -1,0 +1,89 @@
+#include "core/services/projection/output_store.h"
+
+#include "core/io/atomic_file.h"
+#include "core/services/projection/image_import.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace sorel {
+
+OutputStore::OutputStore(QString directory)
+    : directory_(std::move(directory))
+{
+}
+
+QString OutputStore::pathOf(const QString& name) const
+{
+    return QDir(directory_).filePath(name + QStringLiteral(".json"));
+}
+
+void OutputStore::preload()
+{
+    texts_.clear();
+    const QDir folder(directory_);
+    if (!folder.exists())
+        return;
+    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+        if (info.suffix() != QStringLiteral("json"))
+            continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text = file.readAll();
+        try {
+            json::parse(text);
+        } catch (const JsonReadError&) {
+            keepAside(info.completeBaseName());
+            continue;
+        }
+        texts_.insert(info.completeBaseName(), std::move(text));
+    }
+}
+
+std::optional<Json> OutputStore::read(const QString& name) const
+{
+    const auto it = texts_.constFind(name);
+    if (it == texts_.cend())
+        return std::nullopt;
+    try {
+        return json::parse(it.value());
+    } catch (const JsonReadError&) {
+        return std::nullopt;
+    }
+}
+
+QFuture<void> OutputStore::write(const QString& name, const Json& value)
+{
+    QByteArray text;
+    try {
+        text = json::dumpIndented(value);
+    } catch (const std::exception&) {
+        return QtFuture::makeReadyFuture();
+    }
+    texts_.insert(name, text);
+    const QString path = pathOf(name);
+    return FileWriteChain::write(path, text).onFailed([path](const SorelError& error) {
+        qWarning().noquote() << QStringLiteral("Écriture impossible de %1 : %2").arg(path, error.message());
+    });
+}
+
+void OutputStore::keepAside(const QString& name)
+{
+    if (keptAside_.contains(name))
+        return;
+    keptAside_.insert(name);
+    const QString copy = keepUnreadableAside(pathOf(name));
+    qWarning().noquote() << QStringLiteral("%1.json illisible : valeurs par défaut, copie gardée dans %2")
+                                .arg(name, copy.isEmpty() ? QStringLiteral("(aucune)") : copy);
+}
+
+QString OutputStore::importImage(const QString& sourcePath)
+{
+    return copyImageUnderTimeName(QDir(directory_).filePath(QStringLiteral("modeles")), sourcePath);
+}
+
+} // namespace sorel

@@ -1,0 +1,44 @@
+// The small JSON file store of a profile's "projection" folder: the output setup, the slide templates and the
+// files of other subsystems live there. Files are read once when the profile opens; afterwards reads come from
+// the cache and writes update the cache at once and reach the disk in order, one file after the other.
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace sorel {
+
+class OutputStore {
+public:
+    explicit OutputStore(QString directory);
+
+    QString directory() const { return directory_; }
+
+    // Reads every "*.json" of the folder (not recursively) into the cache. A file that is not valid JSON is kept
+    // aside as "<name>.illisible" and left out, so the value written later cannot silently replace it.
+    void preload();
+    // The decoded value of a cached file ("ecrans" for "ecrans.json"); none when not cached or not valid JSON.
+    std::optional<Json> read(const QString& name) const;
+    // Caches the value and queues its atomic write after the earlier writes of the same file. The future finishes
+    // when this write is done; a failed write is logged and swallowed.
+    QFuture<void> write(const QString& name, const Json& value);
+    // Keeps a file whose content is valid JSON but not of its format aside, once, before it is first rewritten.
+    void keepAside(const QString& name);
+    // Copies an image into "modeles" under a new name made of the time in milliseconds. Throws FileWriteError.
+    QString importImage(const QString& sourcePath);
+
+    QString pathOf(const QString& name) const;
+
+private:
+    QString directory_;
+    QHash<QString, QByteArray> texts_;
+    QSet<QString> keptAside_;
+};
+
+} // namespace sorel
