@@ -1,5 +1,7 @@
 #include "core/models/templates/slide_template.h"
 
+#include "core/models/templates/text_fields.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -230,6 +232,8 @@ QString TemplateElement::label() const
         return sorel::label(type);
     if (text.isEmpty())
         return sorel::label(ElementType::text);
+    if (const std::optional<QString> description = templateFieldDescription(text.trimmed()))
+        return *description;
     QString joined = text;
     joined.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     joined.replace(u'\n', u' ');
