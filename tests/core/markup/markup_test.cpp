@@ -320,7 +320,8 @@ TEST(Markup, roundTripProperty)
             f.color.reset();
             flags.append(f);
         }
-        if (markup.contains(u'<'))
+        if (markup.contains(u'<')) {
             ASSERT_EQ(projectionMarkup(markup, true), markupFromStyled(back.text.sliced(from, to - from), flags));
+        }
     }
 }
