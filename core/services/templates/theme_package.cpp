@@ -353,10 +353,15 @@ ThemeInstallResult ThemePackage::install(const QString& packagePath, const QStri
     }
 
     QStringList written;
+    QStringList createdFolders; // outermost first, removed innermost first on failure
     try {
         for (const auto& [path, entry] : toWrite) {
-            const QString folder = QDir(mediaRoot).filePath(
-                QStringLiteral("%1/Catalogue/%2").arg(isVideo(path) ? QStringLiteral("videos") : QStringLiteral("images"), folderName));
+            const QString kindFolder = isVideo(path) ? QStringLiteral("videos") : QStringLiteral("images");
+            const QString folder = QDir(mediaRoot).filePath(QStringLiteral("%1/Catalogue/%2").arg(kindFolder, folderName));
+            for (const QString& step : {mediaRoot, QDir(mediaRoot).filePath(kindFolder),
+                     QDir(mediaRoot).filePath(kindFolder + QStringLiteral("/Catalogue")), folder})
+                if (!QFileInfo::exists(step) && !createdFolders.contains(step))
+                    createdFolders << step;
             if (!QDir().mkpath(folder))
                 throw ThemePackageError(QStringLiteral("Création du dossier impossible : %1").arg(folder));
             const QString destination = freePath(folder, safe(baseName(path)));
@@ -367,6 +372,8 @@ ThemeInstallResult ThemePackage::install(const QString& packagePath, const QStri
     } catch (...) {
         for (const QString& path : written)
             QFile::remove(path);
+        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
         throw;
     }
 

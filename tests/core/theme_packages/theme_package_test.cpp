@@ -147,6 +147,13 @@ TEST_F(ThemePackages, OversizedEntryRefusesTheWholeThemeAndWritesNothing)
     EXPECT_EQ(ThemePackage::install(fixture("oversized_entry.lstheme"), path("media"), "T").templates.size(), 1u);
 }
 
+TEST_F(ThemePackages, UnderstatedEntrySizeFailsAndLeavesNoTrace)
+{
+    EXPECT_THROW(ThemePackage::install(fixture("understated_entry.lstheme"), path("media"), "T", 64 * 1024),
+        ThemePackageError);
+    EXPECT_TRUE(filesBelow(dir.path()).isEmpty());
+}
+
 TEST_F(ThemePackages, FormatErrorsCarryTheirTexts)
 {
     auto message = [this](const QByteArray& bytes) -> QString {
