@@ -1,0 +1,31 @@
+// Elements flattened into named properties, so the editor can compare and change several selected elements
+// together without knowing their fields one by one. A map holds exactly what the JSON writer writes.
+#pragma once
+
+#include "core/json/json.h"
+#include "core/models/templates/slide_template.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace sorel {
+
+// Property name to value, in the order of the element's JSON keys.
+using PropertyMap = Json;
+
+PropertyMap elementProperties(const TemplateElement& element);
+// Names in first-seen order; empty when nothing differs.
+QStringList changedProperties(const TemplateElement& before, const TemplateElement& after);
+QStringList mixedProperties(const std::vector<TemplateElement>& elements);
+// The change from `before` to `after` carried over to `target`; the target unchanged when nothing applies.
+TemplateElement applyPropertyChange(const TemplateElement& target, const TemplateElement& before,
+    const TemplateElement& after);
+Json unflatten(const PropertyMap& properties, const TemplateElement& element);
+// Moves the chosen elements one step (±1..998) or all the way (±999) to the front (positive) or back.
+std::vector<TemplateElement> reorderElements(
+    const std::vector<TemplateElement>& elements, const QSet<QString>& chosen, int step);
+
+} // namespace sorel
