@@ -2,6 +2,7 @@
 // transitions per layer, ticker and countdown texts), with the enumerations of that look and its file form.
 #pragma once
 
+#include "core/models/text_align.h"
 #include "core/json/json.h"
 #include "core/models/projection/projection_layer.h"
 
@@ -60,17 +61,6 @@ constexpr std::array<std::pair<ProjectionVertical, std::string_view>, 3> enumNam
     return {{{ProjectionVertical::top, "top"},
              {ProjectionVertical::center, "center"},
              {ProjectionVertical::bottom, "bottom"}}};
-}
-
-enum class TextAlign { left, right, center, justify, start, end };
-constexpr std::array<std::pair<TextAlign, std::string_view>, 6> enumNames(TextAlign)
-{
-    return {{{TextAlign::left, "left"},
-             {TextAlign::right, "right"},
-             {TextAlign::center, "center"},
-             {TextAlign::justify, "justify"},
-             {TextAlign::start, "start"},
-             {TextAlign::end, "end"}}};
 }
 
 // The French display labels ("Fondu", "Douce", ...).

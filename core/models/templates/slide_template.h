@@ -4,6 +4,7 @@
 // in the profile's files and theme packages, so its key order and number forms must not change.
 #pragma once
 
+#include "core/models/text_align.h"
 #include "core/json/json.h"
 #include "core/models/templates/motion.h"
 
@@ -54,13 +55,6 @@ constexpr std::array<std::pair<TextFit, std::string_view>, 3> enumNames(TextFit)
     return {{{TextFit::shrink, "shrink"}, {TextFit::both, "both"}, {TextFit::none, "none"}}};
 }
 QString label(TextFit fit);
-
-enum class TextAlign { left, right, center, justify, start, end };
-constexpr std::array<std::pair<TextAlign, std::string_view>, 6> enumNames(TextAlign)
-{
-    return {{{TextAlign::left, "left"}, {TextAlign::right, "right"}, {TextAlign::center, "center"},
-        {TextAlign::justify, "justify"}, {TextAlign::start, "start"}, {TextAlign::end, "end"}}};
-}
 
 enum class ScrollDir { left, right, up, down };
 constexpr std::array<std::pair<ScrollDir, std::string_view>, 4> enumNames(ScrollDir)
