@@ -236,7 +236,6 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
         sqlite3_busy_timeout(handle, 5000);
         SqliteDb db(handle);
         try {
-            db.execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
             const int stored = db.userVersion();
             if (stored != version) {
                 db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));

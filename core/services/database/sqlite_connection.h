@@ -112,6 +112,16 @@ public:
         return future;
     }
 
+    // One statement with bound parameters on the worker: its rows, or the number of rows it changed.
+    QFuture<SqlResult> query(const QString& sql, std::vector<SqlValue> params = {})
+    {
+        return run([sql, params = std::move(params)](SqliteDb& db) { return db.query(sql, params); });
+    }
+    QFuture<int> exec(const QString& sql, std::vector<SqlValue> params = {})
+    {
+        return run([sql, params = std::move(params)](SqliteDb& db) { return db.exec(sql, params); });
+    }
+
 private:
     struct Worker;
     SqliteConnection(QString path);

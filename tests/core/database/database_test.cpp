@@ -36,7 +36,7 @@ void makeDatabase(const QString& path, const QString& sql)
 
 SqlResult query(const std::shared_ptr<SqliteConnection>& c, const QString& sql, std::vector<SqlValue> params = {})
 {
-    return c->run([sql, params](SqliteDb& db) { return db.query(sql, params); }).result();
+    return c->query(sql, std::move(params)).result();
 }
 
 QStringList column(const SqlResult& r, int index = 0)
@@ -176,7 +176,6 @@ TEST_F(Databases, FailedContentUpgradeLeavesVersionAndDataUnchanged)
     makeDatabase(path, fixture("content_v9.sql") + QStringLiteral(R"(ALTER TABLE "Ouvrage" ADD COLUMN "Edition" TEXT;)"));
     EXPECT_THROW(AppDatabases::openContent(data()).result(), SqliteError);
 
-    makeDatabase(path, QString()); // reopen untouched through the raw library
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     auto scalar = [&](const char* sql) {
@@ -245,7 +244,6 @@ TEST_F(Databases, FailedUserUpgradeLeavesVersionUnchanged)
     makeDatabase(path, fixture("user_v2.sql")
                            + QStringLiteral(R"(ALTER TABLE "Parametre" ADD COLUMN "ModulesInactifs" TEXT;)"));
     EXPECT_THROW(AppDatabases::openUser(data()).result(), SqliteError);
-    makeDatabase(path, QStringLiteral("CREATE TABLE probe (x); DROP TABLE probe;"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
