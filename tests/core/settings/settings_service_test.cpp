@@ -1,5 +1,6 @@
 // The settings row of a profile: round trip, defaults, tolerant reading and the server address rule.
 #include "core/services/database/app_databases.h"
+#include "core/services/settings/settings_controller.h"
 #include "core/services/settings/settings_service.h"
 #include "tests/support/test_support.h"
 
@@ -151,4 +152,40 @@ TEST(AppSettings, ShownModulesFollowModeAndDisabledSet)
     EXPECT_TRUE(s.shows(AppModule::editeur));
     EXPECT_EQ(textOf(AppModule::partitions).label, QStringLiteral("Partitions solfa"));
     EXPECT_EQ(textOf(AppMode::lecture).label, QStringLiteral("Mode lecture"));
+}
+
+TEST(SettingsController, SettersBoundAndKeepValuesThenSaveAtOnce)
+{
+    auto user = memoryUser();
+    SettingsController controller(test::await(SettingsService::open(user)));
+    int published = 0;
+    QObject::connect(&controller, &SettingsController::changed, [&] { ++published; });
+
+    controller.setFontScale(2.5).waitForFinished();
+    EXPECT_DOUBLE_EQ(controller.state().fontScale, 1.8);
+    EXPECT_EQ(query(user, QStringLiteral(R"(SELECT "TaillePoliceInterface" FROM "Parametre")")).rows[0][0],
+              SqlValue(qint64(180)));
+    controller.setFontScale(0.5).waitForFinished();
+    EXPECT_DOUBLE_EQ(controller.state().fontScale, 0.8);
+
+    controller.setLastMessage(QStringLiteral("fr:1")).waitForFinished();
+    controller.setLastMessage(std::nullopt).waitForFinished();
+    EXPECT_EQ(controller.state().lastMessageId, QStringLiteral("fr:1"));
+
+    controller.setModule(AppModule::agenda, false).waitForFinished();
+    controller.setModule(AppModule::agenda, false).waitForFinished();
+    EXPECT_EQ(controller.state().disabledModules, std::vector<AppModule>{AppModule::agenda});
+    controller.setModule(AppModule::agenda, true).waitForFinished();
+    EXPECT_TRUE(controller.state().disabledModules.empty());
+    EXPECT_EQ(published, 7);
+}
+
+TEST(SettingsController, FailedSaveKeepsPublishedStateAndReportsTheError)
+{
+    auto user = memoryUser();
+    SettingsController controller(test::await(SettingsService::open(user)));
+    exec(user, QStringLiteral(R"(DROP TABLE "Parametre")"));
+    EXPECT_THROW(controller.setMode(AppMode::lecture).waitForFinished(), SqliteError);
+    EXPECT_EQ(controller.state().mode, AppMode::lecture);
+    EXPECT_FALSE(controller.projectionMode());
 }
