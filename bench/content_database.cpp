@@ -25,11 +25,22 @@ int setting(const char* name, int fallback)
 const char* const kWords[] = {"foi", "grâce", "parole", "lumière", "église", "prière", "amour", "vérité",
                               "chemin", "espérance", "promesse", "esprit", "royaume", "semence", "vie", "paix"};
 
+// Half of the words come from a few common ones, the rest from a vocabulary of 6,000, as in running text.
+QByteArray word(quint32 a, quint32 b)
+{
+    if (a % 2 == 0)
+        return kWords[b % 16];
+    static const char* const syllables[] = {"ra", "mi", "to", "lu", "ve", "sa", "po", "ni", "que", "dé",
+                                            "ri", "an", "on", "el", "pré", "ti", "ro", "ma", "ce", "bu"};
+    const quint32 n = (a / 2 * 32768 + b) % 6000;
+    return QByteArray(syllables[n % 20]) + syllables[n / 20 % 20] + syllables[n / 400 % 20];
+}
+
 QString libraryFolder()
 {
     const int messages = setting("SOREL_BENCH_MESSAGES", 1500);
     const int sentences = setting("SOREL_BENCH_SENTENCES", 1500);
-    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-%1x%2").arg(messages).arg(sentences));
+    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v2-%1x%2").arg(messages).arg(sentences));
     const QString file = folder + QStringLiteral("/content.db");
     if (QFile::exists(file))
         return folder;
@@ -68,7 +79,7 @@ QString libraryFolder()
             QByteArray text;
             const int length = 8 + int(next() % 14);
             for (int w = 0; w < length; ++w)
-                text += QByteArray(kWords[next() % 16]) + (w + 1 < length ? " " : ".");
+                text += word(next(), next()) + (w + 1 < length ? " " : ".");
             const int number = (s - 1) / 10 + 1;
             sqlite3_bind_int(sentence, 1, m);
             sqlite3_bind_text(sentence, 2, text.constData(), -1, SQLITE_TRANSIENT);
@@ -118,7 +129,7 @@ void BM_FullTextQuery(benchmark::State& state)
         FROM "Recherche_Contenu" WHERE "Recherche_Contenu" MATCH ? ORDER BY rank LIMIT 50)");
     for (auto _ : state) {
         const SqlResult rows = connection->run([sql](SqliteDb& db) {
-            return db.query(sql, {QStringLiteral("\"lumiere esperance\" AND promesse")});
+            return db.query(sql, {QStringLiteral("ramito AND luvesa")});
         }).result();
         benchmark::DoNotOptimize(rows.rows.size());
     }
