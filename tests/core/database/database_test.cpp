@@ -163,7 +163,7 @@ TEST_F(Databases, ContentOlderThan7IsRebuiltEmptyIncludingFullTextTables)
     auto content = AppDatabases::openContent(data()).result();
     EXPECT_EQ(version(content), 11);
     const QStringList objects = column(query(content, QStringLiteral("SELECT name FROM sqlite_master")));
-    for (const char* gone : {"messages", "sentences_fts", "sentences_fts_data", "all_messages"})
+    for (const char* gone : {"messages", "lines", "sentences_fts", "sentences_fts_data", "all_messages"})
         EXPECT_FALSE(objects.contains(QLatin1String(gone))) << gone;
     EXPECT_EQ(column(query(content, QStringLiteral(R"(SELECT COUNT(*) FROM "Categorie")"))),
               QStringList{QStringLiteral("5")});
