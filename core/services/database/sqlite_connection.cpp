@@ -1,0 +1,277 @@
+#include "core/services/database/sqlite_connection.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace sorel {
+
+namespace {
+
+QString lastError(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// Closes a statement on every path out of a helper.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Open file connections by absolute path, so each database file has one connection in the process.
+struct OpenConnections {
+    QMutex mutex;
+    std::map<QString, std::weak_ptr<SqliteConnection>> byPath;
+};
+
+OpenConnections& openConnections()
+{
+    static OpenConnections instance;
+    return instance;
+}
+
+} // namespace
+
+QString sqlValueText(const SqlValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return QStringLiteral("NULL");
+    if (const auto* i = std::get_if<qint64>(&value))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&value))
+        return QString::number(*d);
+    if (const auto* t = std::get_if<QString>(&value))
+        return *t;
+    return QString::fromLatin1(std::get<QByteArray>(value).toHex());
+}
+
+void SqliteDb::fail(const QString& what)
+{
+    throw SqliteError(QStringLiteral("Erreur de la base de données (%1) : %2").arg(what, lastError(handle_)),
+                      sqlite3_extended_errcode(handle_));
+}
+
+void SqliteDb::execScript(const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw SqliteError(QStringLiteral("Erreur de la base de données : %1").arg(text), rc);
+    }
+}
+
+SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& params)
+{
+    const QByteArray text = sql.toUtf8();
+    Statement s;
+    if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("préparation"));
+    if (!s.stmt)
+        return {};
+    for (int i = 0; i < int(params.size()); ++i) {
+        const SqlValue& p = params[size_t(i)];
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&p))
+            rc = sqlite3_bind_int64(s.stmt, i + 1, *n);
+        else if (const auto* d = std::get_if<double>(&p))
+            rc = sqlite3_bind_double(s.stmt, i + 1, *d);
+        else if (const auto* t = std::get_if<QString>(&p)) {
+            const QByteArray utf8 = t->toUtf8();
+            rc = sqlite3_bind_text(s.stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto* b = std::get_if<QByteArray>(&p))
+            rc = sqlite3_bind_blob(s.stmt, i + 1, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(s.stmt, i + 1);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("paramètre %1").arg(i + 1));
+    }
+    SqlResult result;
+    const int count = sqlite3_column_count(s.stmt);
+    for (int c = 0; c < count; ++c)
+        result.columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(QStringLiteral("exécution"));
+        std::vector<SqlValue> row;
+        row.reserve(size_t(count));
+        for (int c = 0; c < count; ++c) {
+            switch (sqlite3_column_type(s.stmt, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(s.stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(s.stmt, c));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c)),
+                                                   sqlite3_column_bytes(s.stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.stmt, c)),
+                                            sqlite3_column_bytes(s.stmt, c)));
+                break;
+            default:
+                row.emplace_back(std::monostate{});
+            }
+        }
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+int SqliteDb::exec(const QString& sql, const std::vector<SqlValue>& params)
+{
+    query(sql, params);
+    return sqlite3_changes(handle_);
+}
+
+int SqliteDb::userVersion()
+{
+    const SqlResult r = query(QStringLiteral("PRAGMA user_version"));
+    return r.rows.empty() ? 0 : int(std::get<qint64>(r.rows[0][0]));
+}
+
+// The thread of one connection and its queue. The thread shares this state, so a connection released from one of
+// its own jobs can let the thread finish on its own.
+struct SqliteConnection::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread;
+
+    static void loop(const std::shared_ptr<Worker>& self)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(self->mutex);
+                self->wake.wait(lock, [&] { return self->stopping || !self->jobs.empty(); });
+                if (self->jobs.empty())
+                    return;
+                job = std::move(self->jobs.front());
+                self->jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+SqliteConnection::SqliteConnection(QString path)
+    : path_(std::move(path))
+    , worker_(std::make_shared<Worker>())
+{
+    worker_->thread = std::thread([state = worker_] { Worker::loop(state); });
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->stopping = true;
+        // Closing is the last job, so statements queued before run first.
+        worker_->jobs.push_back([handle = handle_] { sqlite3_close_v2(handle); });
+    }
+    worker_->wake.notify_all();
+    if (worker_->thread.get_id() == std::this_thread::get_id())
+        worker_->thread.detach();
+    else
+        worker_->thread.join();
+}
+
+void SqliteConnection::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->jobs.push_back(std::move(job));
+    }
+    worker_->wake.notify_one();
+}
+
+QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString& path, int version, Migration create,
+                                                                  Migration upgrade)
+{
+    const bool memory = path == QLatin1String(":memory:");
+    const QString key = memory ? path : QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&openConnections().mutex);
+    if (!memory) {
+        auto found = openConnections().byPath.find(key);
+        if (found != openConnections().byPath.end())
+            if (auto shared = found->second.lock())
+                return QtFuture::makeReadyFuture(shared);
+    }
+    std::shared_ptr<SqliteConnection> connection(new SqliteConnection(key));
+    if (!memory)
+        openConnections().byPath[key] = connection;
+    SqliteConnection* raw = connection.get();
+    // The job holds the connection until it is opened; then only the future's result does.
+    return raw->run([raw, key, memory, version, create = std::move(create), upgrade = std::move(upgrade),
+                     keepUntilOpened = connection](SqliteDb&) mutable -> std::shared_ptr<SqliteConnection> {
+        std::shared_ptr<SqliteConnection> self = std::move(keepUntilOpened);
+        if (!memory && !QDir().mkpath(QFileInfo(key).absolutePath()))
+            throw SqliteError(QStringLiteral("Le dossier de « %1 » ne peut pas être créé.").arg(key));
+        sqlite3* handle = nullptr;
+        const int rc = sqlite3_open_v2(key.toUtf8().constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = handle ? lastError(handle) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(handle);
+            throw SqliteError(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(key, message), rc);
+        }
+        sqlite3_busy_timeout(handle, 5000);
+        SqliteDb db(handle);
+        try {
+            const int stored = db.userVersion();
+            if (stored != version) {
+                db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+                try {
+                    if (stored == 0)
+                        create(db, 0, version);
+                    else if (stored < version)
+                        upgrade(db, stored, version);
+                    db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+                    db.execScript(QStringLiteral("COMMIT"));
+                } catch (...) {
+                    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                    throw;
+                }
+            }
+        } catch (const SorelError& error) {
+            qWarning().noquote() << QStringLiteral("Base « %1 » : %2").arg(key, error.message());
+            sqlite3_close_v2(handle);
+            forget(key);
+            throw;
+        } catch (...) {
+            sqlite3_close_v2(handle);
+            forget(key);
+            throw;
+        }
+        raw->handle_ = handle;
+        return self;
+    });
+}
+
+void SqliteConnection::forget(const QString& key)
+{
+    QMutexLocker lock(&openConnections().mutex);
+    auto found = openConnections().byPath.find(key);
+    if (found != openConnections().byPath.end())
+        openConnections().byPath.erase(found);
+}
+
+} // namespace sorel

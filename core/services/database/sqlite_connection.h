@@ -1,0 +1,139 @@
+// One SQLite database served by a worker thread of its own.
+//
+// Every statement runs on that worker, so the user-interface thread never waits on the disk: `run` hands a job to
+// the worker and returns a QFuture. Inside a job, `SqliteDb` gives the raw handle plus small helpers that always
+// bind values as parameters. Other services (translations, interface state, repositories) build on `run`.
+#pragma once
+
+#include "core/error.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QPromise>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace sorel {
+
+// A failing SQLite call, with SQLite's result code.
+class SqliteError : public ErrorOf<SqliteError> {
+public:
+    SqliteError(QString message, int code = 1)
+        : ErrorOf(std::move(message))
+        , code_(code)
+    {
+    }
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// One bound parameter or one result cell: NULL, integer, real, text or blob.
+using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+struct SqlResult {
+    QStringList columns;
+    std::vector<std::vector<SqlValue>> rows;
+};
+
+// The handle of an open database, used only on its worker inside a job.
+class SqliteDb {
+public:
+    explicit SqliteDb(sqlite3* handle)
+        : handle_(handle)
+    {
+    }
+    sqlite3* handle() const { return handle_; }
+
+    // Runs a batch of statements without parameters (schema statements).
+    void execScript(const QString& sql);
+    // Runs one statement with bound parameters; returns every row.
+    SqlResult query(const QString& sql, const std::vector<SqlValue>& params = {});
+    // Runs one statement with bound parameters; returns the number of changed rows.
+    int exec(const QString& sql, const std::vector<SqlValue>& params = {});
+    int userVersion();
+
+private:
+    [[noreturn]] void fail(const QString& what);
+    sqlite3* handle_;
+};
+
+class SqliteConnection {
+public:
+    // Creation (old version 0) or upgrade (old version below the new one) of a schema, inside the open's transaction.
+    using Migration = std::function<void(SqliteDb& db, int oldVersion, int newVersion)>;
+
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens (creating it when missing) the database at `path`, or a private one for ":memory:", on a new worker.
+    // When the stored user version differs from `version`, one exclusive transaction runs `create` (version 0) or
+    // `upgrade` (a lower version) and stores the new version; on any failure it is rolled back, the connection is
+    // closed and the future fails with the error. A file database is shared: opening the same path again gives
+    // the connection already open.
+    static QFuture<std::shared_ptr<SqliteConnection>> open(const QString& path, int version, Migration create,
+                                                           Migration upgrade);
+
+    QString path() const { return path_; }
+
+    // Runs `job` on this database's worker, after the jobs already queued, and gives its result. A failure of
+    // the job (SqliteError or any other exception) fails the future with that exception.
+    template <typename F>
+    auto run(F job) -> QFuture<std::invoke_result_t<F, SqliteDb&>>
+    {
+        using T = std::invoke_result_t<F, SqliteDb&>;
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        post([this, promise, job = std::move(job)]() mutable {
+            try {
+                SqliteDb db(handle_);
+                if constexpr (std::is_void_v<T>)
+                    job(db);
+                else
+                    promise->addResult(job(db));
+            } catch (const QException& error) {
+                promise->setException(error);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // One statement with bound parameters on the worker: its rows, or the number of rows it changed.
+    QFuture<SqlResult> query(const QString& sql, std::vector<SqlValue> params = {})
+    {
+        return run([sql, params = std::move(params)](SqliteDb& db) { return db.query(sql, params); });
+    }
+    QFuture<int> exec(const QString& sql, std::vector<SqlValue> params = {})
+    {
+        return run([sql, params = std::move(params)](SqliteDb& db) { return db.exec(sql, params); });
+    }
+
+private:
+    struct Worker;
+    SqliteConnection(QString path);
+    void post(std::function<void()> job);
+    static void forget(const QString& key);
+
+    QString path_;
+    std::shared_ptr<Worker> worker_;
+    sqlite3* handle_ = nullptr;
+};
+
+// A value's text form for messages and tests.
+QString sqlValueText(const SqlValue& value);
+
+} // namespace sorel
