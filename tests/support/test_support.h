@@ -1,8 +1,10 @@
 // Helpers shared by the tests: awaiting a coroutine from a test body, and waiting on the event loop.
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QString>
 #include <QThread>
 
 #include <QCoro/QCoroTask>
@@ -44,6 +46,11 @@ T await(QCoro::Task<T>&& task)
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
+
+// The whole content of a file, empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes a fixture file, creating its folder; a failure fails the current test.
+void writeFile(const QString& path, const QByteArray& bytes);
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);

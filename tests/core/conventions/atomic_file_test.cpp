@@ -1,5 +1,7 @@
 #include "core/io/atomic_file.h"
 
+#include "tests/support/test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,12 +17,6 @@
 using namespace sorel;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A content whose every byte tells which write it came from, with its length first: a mixed or truncated file
 // cannot pass `isWholeContent`.
@@ -55,7 +51,7 @@ TEST(AtomicFile, WritesAndReplaces)
     const QString path = dir.filePath(QStringLiteral("sous/dossier/etat.json"));
     writeFileAtomically(path, "un");
     writeFileAtomically(path, "deux");
-    EXPECT_EQ(readAll(path), QByteArray("deux"));
+    EXPECT_EQ(test::readFile(path), QByteArray("deux"));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
 }
 
@@ -69,7 +65,7 @@ TEST(AtomicFile, FailureLeavesTheTargetUnchanged)
     ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
     EXPECT_THROW(writeFileAtomically(path, "nouveau"), FileWriteError);
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    EXPECT_EQ(readAll(path), QByteArray("ancien"));
+    EXPECT_EQ(test::readFile(path), QByteArray("ancien"));
 }
 
 TEST(AtomicFile, FailureToCreateTheTemporaryIsAFrenchError)
@@ -104,7 +100,7 @@ TEST(AtomicFile, KilledWriterNeverLeavesAMixedOrTruncatedFile)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(isWholeContent(readAll(path))) << "round " << round;
+        ASSERT_TRUE(isWholeContent(test::readFile(path))) << "round " << round;
     }
 }
 
@@ -116,7 +112,7 @@ TEST(FileWriteChain, KeepsTheOrderOfWritesToOnePath)
     for (int n = 0; n < 50; ++n)
         last = FileWriteChain::write(path, QByteArray::number(n));
     last.waitForFinished();
-    EXPECT_EQ(readAll(path), QByteArray("49"));
+    EXPECT_EQ(test::readFile(path), QByteArray("49"));
     EXPECT_TRUE(FileWriteChain::pending(path).isFinished());
 }
 
@@ -138,6 +134,6 @@ TEST(AtomicFile, UnreadableFileIsKeptAside)
     const QString second = keepUnreadableAside(path);
     EXPECT_EQ(first, path + QStringLiteral(".illisible"));
     EXPECT_EQ(second, path + QStringLiteral(".illisible-2"));
-    EXPECT_EQ(readAll(first), QByteArray("{pas du json"));
-    EXPECT_EQ(readAll(path), QByteArray("{pas du json"));
+    EXPECT_EQ(test::readFile(first), QByteArray("{pas du json"));
+    EXPECT_EQ(test::readFile(path), QByteArray("{pas du json"));
 }

@@ -1,6 +1,8 @@
 #include "core/services/support/journal.h"
 #include "core/services/support/virtual_delayed_call.h"
 
+#include "tests/support/test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -11,19 +13,6 @@
 using namespace sorel;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct Journal {
     VirtualClock clock;
@@ -57,7 +46,7 @@ TEST(Journal, KeepsLinesUntilOpenThenFlushesAfterTheDelayOrAtOnceOnError)
     EXPECT_FALSE(j.log->isFlushScheduled());
     const QString folder = dir.path() + "/journal";
     j.log->open(folder);
-    const QString text = QString::fromUtf8(readAll(folder + "/sorel.log"));
+    const QString text = QString::fromUtf8(test::readFile(folder + "/sorel.log"));
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})? \\[INFO\\] avant\n"
                                    ".* \\[AVERT\\] attention\n$")
                     .match(text)
@@ -69,18 +58,18 @@ TEST(Journal, KeepsLinesUntilOpenThenFlushesAfterTheDelayOrAtOnceOnError)
     EXPECT_TRUE(j.log->isFlushScheduled());
     EXPECT_EQ(j.timer->starts, 1);  // the second line joins the pending flush
     EXPECT_EQ(j.timer->due(), 2000);
-    EXPECT_FALSE(readAll(folder + "/sorel.log").contains("un"));
+    EXPECT_FALSE(test::readFile(folder + "/sorel.log").contains("un"));
     j.clock.now = 1999;
     j.timer->poll();
-    EXPECT_FALSE(readAll(folder + "/sorel.log").contains("un"));
+    EXPECT_FALSE(test::readFile(folder + "/sorel.log").contains("un"));
     j.clock.now = 2000;
     j.timer->poll();
-    EXPECT_TRUE(readAll(folder + "/sorel.log").contains("[INFO] deux\n"));
+    EXPECT_TRUE(test::readFile(folder + "/sorel.log").contains("[INFO] deux\n"));
 
     j.log->info("trois");
     j.log->error("disque plein", "#0 a\n#1 b \n\n", "Écriture du chant");
     EXPECT_FALSE(j.log->isFlushScheduled());
-    const QByteArray after = readAll(folder + "/sorel.log");
+    const QByteArray after = test::readFile(folder + "/sorel.log");
     EXPECT_TRUE(after.contains("[INFO] trois\n"));
     EXPECT_LT(after.indexOf("[INFO] trois"), after.indexOf("[ERREUR] Écriture du chant"));
 }
@@ -91,7 +80,7 @@ TEST(Journal, ErrorEntryJoinsContextErrorAndTrimmedStack)
     Journal j;
     j.log->open(dir.path());
     j.log->error("disque plein", "#0 a\n#1 b \n\n", "Écriture du chant");
-    EXPECT_TRUE(readAll(dir.path() + "/sorel.log").endsWith("[ERREUR] Écriture du chant\ndisque plein\n#0 a\n#1 b\n"));
+    EXPECT_TRUE(test::readFile(dir.path() + "/sorel.log").endsWith("[ERREUR] Écriture du chant\ndisque plein\n#0 a\n#1 b\n"));
 }
 
 TEST(Journal, BoundsPendingTextBeforeOpen)
@@ -102,7 +91,7 @@ TEST(Journal, BoundsPendingTextBeforeOpen)
         j.log->info(chunk);
     QTemporaryDir dir;
     j.log->open(dir.path());
-    const QByteArray bytes = readAll(dir.path() + "/sorel.log");
+    const QByteArray bytes = test::readFile(dir.path() + "/sorel.log");
     EXPECT_LE(bytes.size(), AppLog::pendingLimit);
     EXPECT_GE(bytes.size(), AppLog::pendingKept);
 }
@@ -111,23 +100,23 @@ TEST(Journal, RotatesAtOneMebibyteKeepingTwoOlderCopies)
 {
     QTemporaryDir dir;
     const QString f = dir.path();
-    writeBytes(f + "/sorel.log", QByteArray(1000000, 'c'));
-    writeBytes(f + "/sorel.1.log", "previous");
-    writeBytes(f + "/sorel.2.log", "oldest");
+    test::writeFile(f + "/sorel.log", QByteArray(1000000, 'c'));
+    test::writeFile(f + "/sorel.1.log", "previous");
+    test::writeFile(f + "/sorel.2.log", "oldest");
     Journal j;
     j.log->open(f);
     j.log->info(QString(60000, QLatin1Char('n')));
     j.log->flush();
-    EXPECT_EQ(readAll(f + "/sorel.2.log"), "previous");
-    EXPECT_EQ(readAll(f + "/sorel.1.log").size(), 1000000);
-    EXPECT_TRUE(readAll(f + "/sorel.log").endsWith(QByteArray(60000, 'n') + "\n"));
+    EXPECT_EQ(test::readFile(f + "/sorel.2.log"), "previous");
+    EXPECT_EQ(test::readFile(f + "/sorel.1.log").size(), 1000000);
+    EXPECT_TRUE(test::readFile(f + "/sorel.log").endsWith(QByteArray(60000, 'n') + "\n"));
     EXPECT_EQ(QDir(f).entryList(QDir::Files).size(), 3);
 
     // A second rotation drops the oldest copy.
     j.log->info(QString(1100000, QLatin1Char('m')));
     j.log->flush();
-    EXPECT_EQ(readAll(f + "/sorel.2.log").size(), 1000000);
-    EXPECT_TRUE(readAll(f + "/sorel.1.log").endsWith(QByteArray(60000, 'n') + "\n"));
+    EXPECT_EQ(test::readFile(f + "/sorel.2.log").size(), 1000000);
+    EXPECT_TRUE(test::readFile(f + "/sorel.1.log").endsWith(QByteArray(60000, 'n') + "\n"));
     EXPECT_EQ(QDir(f).entryList(QDir::Files).size(), 3);
 }
 
@@ -138,7 +127,7 @@ TEST(Journal, LargeFlushIntoEmptyFileIsNotRotated)
     j.log->open(dir.path());
     j.log->info(QString(2000000, QLatin1Char('z')));
     j.log->flush();
-    EXPECT_GT(readAll(dir.path() + "/sorel.log").size(), 2000000);
+    EXPECT_GT(test::readFile(dir.path() + "/sorel.log").size(), 2000000);
     EXPECT_FALSE(QFile::exists(dir.path() + "/sorel.1.log"));
 }
 
@@ -146,9 +135,9 @@ TEST(Journal, ReadsTheEndOfAllFilesAndTheTailOfTheCurrentOne)
 {
     QTemporaryDir dir;
     const QString f = dir.path();
-    writeBytes(f + "/sorel.2.log", QByteArray(40000, 'a'));
-    writeBytes(f + "/sorel.1.log", QByteArray(40000, 'b'));
-    writeBytes(f + "/sorel.log", QByteArray(40000, 'c'));
+    test::writeFile(f + "/sorel.2.log", QByteArray(40000, 'a'));
+    test::writeFile(f + "/sorel.1.log", QByteArray(40000, 'b'));
+    test::writeFile(f + "/sorel.log", QByteArray(40000, 'c'));
     Journal j;
     EXPECT_EQ(j.log->read(65536).result(), QString());
     j.log->open(f);
@@ -174,7 +163,7 @@ TEST(Journal, InstalledHandlerTurnsQtMessagesIntoEntriesAndReportsUncaughtErrors
     j.log->reportUncaught("boum", "#0 main");
     j.log->uninstall();
     qInfo("après");
-    const QString text = QString::fromUtf8(readAll(dir.path() + "/sorel.log"));
+    const QString text = QString::fromUtf8(test::readFile(dir.path() + "/sorel.log"));
     EXPECT_TRUE(text.contains("[INFO] Réglages audio non enregistrés : disque\n"));
     EXPECT_TRUE(text.contains("[AVERT] Fichier ignoré\n"));
     EXPECT_EQ(text.count("[ERREUR] Erreur non interceptée\nboum\n#0 main\n"), 1);

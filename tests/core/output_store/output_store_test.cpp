@@ -12,30 +12,12 @@
 
 using namespace sorel;
 
-namespace {
-
-QByteArray fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 TEST(OutputStore, ReadsComeFromTheCacheFilledAtPreload)
 {
     QTemporaryDir profile;
     const QString folder = profile.filePath(QStringLiteral("projection"));
-    putFile(folder + QStringLiteral("/ecrans.json"), R"({"activeLook": "culte"})");
-    putFile(folder + QStringLiteral("/notes.txt"), "{}");
+    test::writeFile(folder + QStringLiteral("/ecrans.json"), R"({"activeLook": "culte"})");
+    test::writeFile(folder + QStringLiteral("/notes.txt"), "{}");
     OutputStore store(folder);
     store.preload();
     EXPECT_EQ(store.read(QStringLiteral("ecrans")), json::parse(R"({"activeLook": "culte"})"));
@@ -43,26 +25,26 @@ TEST(OutputStore, ReadsComeFromTheCacheFilledAtPreload)
     EXPECT_FALSE(store.read(QStringLiteral("modeles")));
 
     // A file copied by hand after start-up is not seen; a written one is, at once.
-    putFile(folder + QStringLiteral("/annonces.json"), "[]");
+    test::writeFile(folder + QStringLiteral("/annonces.json"), "[]");
     EXPECT_FALSE(store.read(QStringLiteral("annonces")));
     const Json setup = ScreenSetup::initial(QStringLiteral("auto")).toJson();
     auto done = store.write(QStringLiteral("ecrans"), setup);
     EXPECT_EQ(store.read(QStringLiteral("ecrans")), setup);
     ASSERT_TRUE(test::processEventsUntil([&] { return done.isFinished(); }));
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("ecrans"))), json::dumpIndented(setup));
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("ecrans"))), json::dumpIndented(setup));
 }
 
 TEST(OutputStore, UnreadableFilesAreKeptBeforeBeingReplaced)
 {
     QTemporaryDir profile;
     const QString folder = profile.filePath(QStringLiteral("projection"));
-    putFile(folder + QStringLiteral("/modeles.json"), "[{ cassé");
-    putFile(folder + QStringLiteral("/ecrans.json"), R"({"screens": {}})");
+    test::writeFile(folder + QStringLiteral("/modeles.json"), "[{ cassé");
+    test::writeFile(folder + QStringLiteral("/ecrans.json"), R"({"screens": {}})");
     OutputStore store(folder);
     store.preload();
     EXPECT_FALSE(store.read(QStringLiteral("modeles")));
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("modeles")) + QStringLiteral(".illisible")), "[{ cassé");
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("modeles"))), "[{ cassé"); // nothing written yet
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("modeles")) + QStringLiteral(".illisible")), "[{ cassé");
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("modeles"))), "[{ cassé"); // nothing written yet
 
     // A valid JSON text of the wrong shape is set aside by its reader before the first rewrite.
     EXPECT_THROW(ScreenSetup::fromJson(*store.read(QStringLiteral("ecrans"))), JsonReadError);
@@ -70,7 +52,7 @@ TEST(OutputStore, UnreadableFilesAreKeptBeforeBeingReplaced)
     store.keepAside(QStringLiteral("ecrans"));
     auto done = store.write(QStringLiteral("ecrans"), ScreenSetup::initial(QStringLiteral("auto")).toJson());
     ASSERT_TRUE(test::processEventsUntil([&] { return done.isFinished(); }));
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")), R"({"screens": {}})");
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")), R"({"screens": {}})");
     EXPECT_FALSE(QFile::exists(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible-2")));
 }
 
@@ -86,5 +68,5 @@ TEST(OutputStore, FailedWriteIsSwallowedAndTheNextOneLands)
     EXPECT_NO_THROW(failed.waitForFinished());
     auto next = store.write(QStringLiteral("ecrans"), Json::object());
     ASSERT_TRUE(test::processEventsUntil([&] { return next.isFinished(); }));
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("ecrans"))), json::dumpIndented(Json::object()));
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("ecrans"))), json::dumpIndented(Json::object()));
 }

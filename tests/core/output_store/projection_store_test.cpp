@@ -12,24 +12,6 @@
 
 using namespace sorel;
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 TEST(ProjectionStore, AbsentFileGivesDefaultsAndSaveWritesTheFile)
 {
     QTemporaryDir profile;
@@ -43,7 +25,7 @@ TEST(ProjectionStore, AbsentFileGivesDefaultsAndSaveWritesTheFile)
     EXPECT_EQ(store.settings().font, QStringLiteral("Inter"));
     ASSERT_TRUE(test::processEventsUntil([&] { return QFile::exists(store.filePath()); }));
     FileWriteChain::waitForAll();
-    EXPECT_EQ(readAll(store.filePath()), json::dumpIndented(changed.toJson()));
+    EXPECT_EQ(test::readFile(store.filePath()), json::dumpIndented(changed.toJson()));
 
     ProjectionStore reopened(store.directory());
     reopened.preload();
@@ -55,11 +37,11 @@ TEST(ProjectionStore, UnreadableFileGivesDefaultsAndIsKeptAside)
     for (const QByteArray& bad : {QByteArray("{ pas du json"), QByteArray(R"({"display": 3})")}) {
         QTemporaryDir profile;
         ProjectionStore store(profile.filePath(QStringLiteral("projection")));
-        writeAll(store.filePath(), bad);
+        test::writeFile(store.filePath(), bad);
         store.preload();
         EXPECT_EQ(store.settings().display, QStringLiteral("auto"));
-        EXPECT_EQ(readAll(store.filePath() + QStringLiteral(".illisible")), bad);
-        EXPECT_EQ(readAll(store.filePath()), bad); // untouched until the next save
+        EXPECT_EQ(test::readFile(store.filePath() + QStringLiteral(".illisible")), bad);
+        EXPECT_EQ(test::readFile(store.filePath()), bad); // untouched until the next save
     }
 }
 
@@ -116,7 +98,7 @@ TEST(ProjectionStore, SavesDuringAWriteEndWithTheLastValue)
     FileWriteChain::waitForAll();
     QCoreApplication::processEvents();
     EXPECT_EQ(writes.size(), 2u);
-    EXPECT_DOUBLE_EQ(ProjectionSettings::fromJson(json::parse(readAll(store.filePath()))).size, 70);
+    EXPECT_DOUBLE_EQ(ProjectionSettings::fromJson(json::parse(test::readFile(store.filePath()))).size, 70);
 }
 
 TEST(ProjectionStore, ImportedBackgroundsNeverShareAName)
@@ -124,7 +106,7 @@ TEST(ProjectionStore, ImportedBackgroundsNeverShareAName)
     QTemporaryDir profile;
     ProjectionStore store(profile.filePath(QStringLiteral("projection")));
     const QString source = profile.filePath(QStringLiteral("photo.JPG"));
-    writeAll(source, "image");
+    test::writeFile(source, "image");
     QStringList paths;
     for (int i = 0; i < 5; ++i)
         paths.append(store.importBackground(source));
@@ -133,7 +115,7 @@ TEST(ProjectionStore, ImportedBackgroundsNeverShareAName)
     for (const auto& path : paths) {
         EXPECT_EQ(QFileInfo(path).dir().dirName(), QStringLiteral("fonds"));
         EXPECT_TRUE(path.endsWith(QStringLiteral(".JPG")));
-        EXPECT_EQ(readAll(path), QByteArray("image"));
+        EXPECT_EQ(test::readFile(path), QByteArray("image"));
     }
     EXPECT_THROW(store.importBackground(profile.filePath(QStringLiteral("absente.png"))), FileWriteError);
 }

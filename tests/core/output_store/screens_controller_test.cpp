@@ -14,20 +14,6 @@ using namespace sorel;
 
 namespace {
 
-QByteArray fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void settle()
 {
     test::processEventsUntil([] { return false; }, 50);
@@ -46,12 +32,12 @@ TEST(ScreensController, StartsFromTheStoredSetupOrTheInitialOne)
 
     QTemporaryDir profile;
     const QString folder = profile.filePath(QStringLiteral("projection"));
-    putFile(folder + QStringLiteral("/ecrans.json"), R"({"screens": [{"id": "a", "name": 5}]})");
+    test::writeFile(folder + QStringLiteral("/ecrans.json"), R"({"screens": [{"id": "a", "name": 5}]})");
     OutputStore store(folder);
     store.preload();
     ScreensController broken(&store, QStringLiteral("auto"));
     EXPECT_EQ(broken.state().setup.screens[0].id, QStringLiteral("ecran-1"));
-    EXPECT_EQ(fileText(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")),
+    EXPECT_EQ(test::readFile(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")),
               R"({"screens": [{"id": "a", "name": 5}]})");
 
     broken.activateLook(QStringLiteral("standard"));
@@ -76,7 +62,7 @@ TEST(ScreensController, BurstOfChangesWritesBoundedAndEndsWithTheLastValue)
     }
     EXPECT_EQ(refreshes, 200);
     settle();
-    const auto stored = ScreenSetup::fromJson(json::parse(fileText(store.pathOf(QStringLiteral("ecrans")))));
+    const auto stored = ScreenSetup::fromJson(json::parse(test::readFile(store.pathOf(QStringLiteral("ecrans")))));
     EXPECT_EQ(stored.screens[0].name, QStringLiteral("Écran 199"));
     EXPECT_FALSE(QFile::exists(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")));
 }

@@ -1,6 +1,8 @@
 #include "core/services/window/window_bounds.h"
 #include "core/services/support/virtual_delayed_call.h"
 
+#include "tests/support/test_support.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,19 +11,6 @@
 using namespace sorel;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -42,7 +31,7 @@ struct Fixture {
             return window;
         });
     }
-    QByteArray file() const { return readAll(dir.filePath("fenetre.json")); }
+    QByteArray file() const { return test::readFile(dir.filePath("fenetre.json")); }
 };
 
 } // namespace
@@ -66,7 +55,7 @@ TEST(WindowBounds, LoadAcceptsOnlyCompleteNumericPositiveRectangles)
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        writeBytes(dir.filePath("fenetre.json"), c.content);
+        test::writeFile(dir.filePath("fenetre.json"), c.content);
         WindowBounds bounds;
         bounds.load(dir.path());
         EXPECT_EQ(bounds.rect().has_value(), c.hasRect) << c.content;
@@ -146,7 +135,7 @@ TEST(WindowBounds, PositionNeedsTheProbePointOnAMonitor)
         {QRectF(1300, 700, 800, 600), 1.5, false},
     };
     for (const Case& c : cases) {
-        writeBytes(dir.filePath("fenetre.json"),
+        test::writeFile(dir.filePath("fenetre.json"),
                    QStringLiteral(R"({"x":%1,"y":%2,"w":%3,"h":%4,"max":false})")
                        .arg(c.saved.x())
                        .arg(c.saved.y())
