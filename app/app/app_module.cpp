@@ -1,9 +1,10 @@
 #include "app/app/app_module.h"
 
+#include "app/app/main_application.h"
 #include "core/app/open_file_queue.h"
+#include "core/services/support/journal.h"
+#include "core/services/support/support_center.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -28,26 +29,12 @@ EntryMode entryModeFor(const QStringList& arguments, bool isMainWindow)
 
 namespace {
 
-QQuickWindow* createRoot(QQmlEngine* engine, const QString& view)
-{
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/") + view));
-    QObject* root = component.create();
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    auto* window = qobject_cast<QQuickWindow*>(root);
-    if (!window) {
-        delete root;
-        return nullptr;
-    }
-    // The engine owns what it created; the window is destroyed with it.
-    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    return window;
-}
-
 QQuickWindow* runMainApplication(const EngineHost& host)
 {
+    AppLog::instance().install([](const QString& error, const QString& stackTrace) {
+        if (SupportCenter* support = SupportCenter::instance())
+            support->reportUncaught(error, stackTrace);
+    });
     // The queue outlives profile switches: it belongs to the engine for the whole run.
     auto* queue = new OpenFileQueue(host.engine);
     QObject::connect(queue, &OpenFileQueue::queued, queue, [](const QString& path) {
@@ -56,7 +43,8 @@ QQuickWindow* runMainApplication(const EngineHost& host)
     queue->addAll(basFilesFromArgs(host.arguments));
     if (host.openFileChannel)
         OpenFileChannel::connect(host.openFileChannel, queue);
-    return createRoot(host.engine, QStringLiteral("shell/MainWindow.qml"));
+    auto* application = new MainApplication(host, queue);
+    return application->start();
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+// The main window's application: the start-up sequence behind the splash, then the reveal of the main window at
+// its saved bounds. One window serves both: it opens as the 560 x 380 splash and becomes the main window.
+#pragma once
+
+#include "app/app/app_module.h"
+#include "app/app/startup_host.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/profiles/profile_registry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <memory>
+#include <optional>
+
+namespace sorel {
+class OpenFileQueue;
+class OutputStore;
+class ProjectionStore;
+class SettingsService;
+class WindowBounds;
+} // namespace sorel
+
+namespace sorel::app {
+
+class MainApplication : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(bool revealed READ isRevealed NOTIFY revealedChanged)
+public:
+    MainApplication(EngineHost host, OpenFileQueue* queue);
+    ~MainApplication() override;
+
+    // Builds the window and starts the sequence; null when the window cannot be built.
+    QQuickWindow* start();
+
+    bool isLoaded() const { return loaded_; }
+    bool isRevealed() const { return revealed_; }
+    StartupHost* startup() const { return startup_.get(); }
+    QString dataFolder() const { return dataFolder_; }
+
+    // Writes what waits on a timer; called before the window goes away.
+    void flushPending();
+
+Q_SIGNALS:
+    void loadedChanged();
+    void revealedChanged();
+
+private:
+    StartupJobs jobs();
+    QCoro::Task<void> openDataFolder();
+    QCoro::Task<void> openProfiles();
+    QCoro::Task<void> openDatabases();
+    QCoro::Task<void> openSettings();
+    void reveal();
+
+    EngineHost host_;
+    OpenFileQueue* queue_;
+    std::unique_ptr<StartupHost> startup_;
+    QPointer<QQuickWindow> window_;
+    QString dataFolder_;
+    std::optional<ProfileRegistry> registry_;
+    std::optional<AppDatabases> databases_;
+    std::unique_ptr<WindowBounds> bounds_;
+    std::shared_ptr<SettingsService> settings_;
+    std::unique_ptr<ProjectionStore> projectionStore_;
+    std::unique_ptr<OutputStore> outputStore_;
+    bool loaded_ = false;
+    bool revealed_ = false;
+};
+
+} // namespace sorel::app
