@@ -1,5 +1,6 @@
 #include "core/app/translations.h"
 
+#include "core/app/english_texts.h"
 #include "core/json/json.h"
 
 #include <QDebug>
@@ -303,7 +304,14 @@ QCoro::Task<QList<RemoteLanguage>> publishedLanguages(LanguageCatalogApi& api)
 
 const QHash<QString, TextTable>& builtInTranslations()
 {
-    static const QHash<QString, TextTable> builtIn{{QStringLiteral("en"), TextTable()}};
+    // Built once, at first use, from the generated constant table.
+    static const QHash<QString, TextTable> builtIn = [] {
+        TextTable english;
+        english.reserve(qsizetype(kEnglishTexts.size()));
+        for (const auto& [french, text] : kEnglishTexts)
+            english.insert(QString::fromUtf16(french), QString::fromUtf16(text));
+        return QHash<QString, TextTable>{{QStringLiteral("en"), english}};
+    }();
     return builtIn;
 }
 

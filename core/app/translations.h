@@ -38,7 +38,7 @@ void setInterfaceLanguage(const QString& code);
 QString interfaceLanguage();
 QString tr(const QString& french, const TrArgs& args = {});
 
-// The built-in tables by language code (only "en"); empty maps until the built-in English table is linked in.
+// The built-in tables by language code (only "en", from core/app/english_texts.h).
 const QHash<QString, TextTable>& builtInTranslations();
 
 // The language codes, their names and the downloaded tables.
