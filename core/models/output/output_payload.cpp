@@ -1,5 +1,7 @@
 #include "core/models/output/output_payload.h"
 
+#include "core/models/output/output_view_model.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -49,12 +51,6 @@ bool hasVisibleVideo(const SlideTemplate& slide)
             return true;
     }
     return false;
-}
-
-bool backgroundDrawn(const OutputScreen& screen)
-{
-    return screen.backdrop == ScreenBackdrop::projection
-        || (screen.backdrop == ScreenBackdrop::transparent && screen.kind != OutputKind::ndi);
 }
 
 } // namespace
@@ -165,7 +161,7 @@ bool OutputPayload::continuous() const
     if (frame.score || frame.black)
         return false;
     if (settings.background == ProjectionBackground::video && look.shows(ProjectionLayer::fond)
-        && backgroundDrawn(screen) && frame.background)
+        && backdropShowsBackground(screen) && frame.background)
         return true;
     if (frame.announcement && frame.announcement->is_object()) {
         try {

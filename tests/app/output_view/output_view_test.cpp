@@ -117,9 +117,6 @@ TEST(TestPattern, RepaintsOnlyWhenNameOrLabelChange)
 
 TEST(OutputView, ColourMatrixAppliedToARenderedColour)
 {
-    struct Case {
-        ColorAdjust adjust;
-    };
     const QRgb source = qRgb(200, 100, 50);
     for (const ColorAdjust& adjust : {ColorAdjust{0.1, 1.2, 0.5}, ColorAdjust{-0.2, 0.8, 1.5}, ColorAdjust{}}) {
         SCOPED_TRACE(adjust.toJson().dump());
