@@ -1,3 +1,4 @@
+#include "app/services/output/animation_rate.h"
 #include "app/services/output/output_view_support.h"
 #include "app/services/output/test_pattern_item.h"
 #include "core/models/output/test_pattern.h"
@@ -188,4 +189,45 @@ TEST(OutputView, BackdropColourTestPatternAndIdentifyLabel)
     expectNear(image.pixel(int(0.5 * 320 / 7), int(0.4 * 180)), 0xFFBFBFBF, 2, "test pattern instead of colour");
     // The identify label's fill covers the centre, above the pattern.
     expectNear(image.pixel(160, 70), qRgb(0x0C, 0x11, 0x20), 25, "identify label on top");
+}
+
+TEST(AnimationRate, NearestRateAboveAndFrameSynchronisedTicks)
+{
+    Rendered r = show(R"(import QtQuick
+        import LaSorel
+        Item {
+            AnimationRate {
+                objectName: "outer"; fps: 20; followsPage: true
+                AnimationRate { objectName: "inner"; fps: 30
+                    Item { objectName: "editorCanvas" }
+                }
+                Item { objectName: "preview" }
+            }
+            Item { objectName: "free" }
+        })", {320, 180});
+    ASSERT_TRUE(r.root());
+    const auto item = [&](const char* name) { return r.root()->findChild<QQuickItem*>(QLatin1String(name)); };
+    ASSERT_TRUE(item("editorCanvas") && item("preview") && item("free"));
+    EXPECT_EQ(AnimationRate::of(item("editorCanvas")), 30);
+    EXPECT_FALSE(AnimationRate::followsPageOf(item("editorCanvas")));
+    EXPECT_EQ(AnimationRate::of(item("preview")), 20);
+    EXPECT_TRUE(AnimationRate::followsPageOf(item("preview")));
+    EXPECT_EQ(AnimationRate::of(item("free")), std::nullopt);
+    EXPECT_FALSE(AnimationRate::followsPageOf(item("free")));
+
+    // Without a rate above, the clock follows the window's frames.
+    std::vector<std::int64_t> ticks;
+    ItemFrameClock frameClock(item("free"), [&](std::chrono::microseconds e) { ticks.push_back(e.count()); });
+    EXPECT_FALSE(frameClock.clock().fps());
+    frameClock.start();
+    EXPECT_TRUE(test::processEventsUntil([&] { return ticks.size() >= 3; }));
+    EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
+    frameClock.stop();
+    const auto count = ticks.size();
+    r.view->update();
+    QCoreApplication::processEvents();
+    EXPECT_LE(ticks.size(), count + 1);
+
+    ItemFrameClock fixed(item("preview"), {});
+    EXPECT_EQ(fixed.clock().fps(), 20);
 }
