@@ -1,0 +1,32 @@
+// Geometry of an output's keystone correction: the 4 x 4 transform that applies the corner pin's projective map
+// in pixels, and the check of an NDI format before anything divides by its size or rate.
+#pragma once
+
+#include "core/models/projection/screen_setup.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sorel {
+
+// Row-major 4 x 4 matrix.
+using Matrix4 = std::array<double, 16>;
+
+// The transform mapping the unit square of an output of `width` x `height` pixels onto the pinned quadrilateral;
+// the identity for a zero or negative size.
+Matrix4 cornerPinMatrix(const CornerPin& pin, double width, double height);
+
+// Applies a matrix to the point (x, y, 0, 1) and divides by w.
+std::array<double, 2> mapPoint(const Matrix4& m, double x, double y);
+
+// Largest accepted NDI picture side and frame rate.
+inline constexpr std::int64_t maxNdiSide = 8192;
+inline constexpr double maxNdiRate = 240;
+
+// Why the output's NDI format cannot be rendered (French), or none when it is sound: positive size within
+// maxNdiSide, positive rate numerator and denominator giving a rate of at most maxNdiRate.
+std::optional<QString> ndiFormatProblem(const OutputScreen& screen);
+
+} // namespace sorel
