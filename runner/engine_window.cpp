@@ -1,6 +1,7 @@
 #include "runner/engine_window.h"
 
 #include "app/app/app_module.h"
+#include "app/app/multi_window.h"
 #include "core/io/atomic_file.h"
 
 #include <QGuiApplication>
@@ -71,6 +72,7 @@ bool EngineWindow::create()
         return false;
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         window_->setPosition(startOrigin(primary->availableGeometry(), window_->size()));
+    app::MultiWindow::instance().adoptWindow(engine_.get(), window_);
     connect(window_, &QObject::destroyed, this, [] { ExitWatchdog::arm(); });
     return true;
 }

@@ -15,6 +15,8 @@ class QQuickWindow;
 
 namespace sorel::app {
 
+class WindowController;
+
 // What the runner offers an engine.
 struct EngineHost {
     QQmlEngine* engine = nullptr;
@@ -22,6 +24,8 @@ struct EngineHost {
     QStringList arguments;
     // The application's end of "sorel/open-file"; the main window's engine only.
     std::shared_ptr<MethodChannelEnd> openFileChannel;
+    // The window's place in the multi-window facility: its id and its channel to the other windows.
+    WindowController* windowController = nullptr;
 };
 
 enum class EntryMode { Main, Installer, Output };
