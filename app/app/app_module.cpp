@@ -1,6 +1,7 @@
 #include "app/app/app_module.h"
 
 #include "app/app/main_application.h"
+#include "app/app/multi_window.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
@@ -20,11 +21,11 @@ bool isInstallerMode(const QStringList& arguments)
     return false;
 }
 
-EntryMode entryModeFor(const QStringList& arguments, bool isMainWindow)
+EntryMode entryModeFor(const QStringList& arguments, const QString& windowArgument)
 {
-    if (!isMainWindow)
-        return EntryMode::Output;
-    return isInstallerMode(arguments) ? EntryMode::Installer : EntryMode::Main;
+    if (isInstallerMode(arguments))
+        return EntryMode::Installer;
+    return windowArgument.isEmpty() ? EntryMode::Main : EntryMode::Output;
 }
 
 namespace {
@@ -51,7 +52,8 @@ QQuickWindow* runMainApplication(const EngineHost& host)
 
 QQuickWindow* runEntryPoint(const EngineHost& host)
 {
-    switch (entryModeFor(host.arguments, host.openFileChannel != nullptr)) {
+    const QString windowArgument = host.windowController ? host.windowController->argument() : QString();
+    switch (entryModeFor(host.arguments, windowArgument)) {
     case EntryMode::Installer:
         std::fprintf(stderr, "L'installation et la désinstallation ne sont pas disponibles dans cette version : "
                              "lancez La Sorel sans « --install » ni « --uninstall ».\n");

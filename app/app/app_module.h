@@ -32,7 +32,8 @@ enum class EntryMode { Main, Installer, Output };
 
 // Installer mode is on when one argument is exactly "--install" or "--uninstall" (case-sensitive, any place).
 bool isInstallerMode(const QStringList& arguments);
-EntryMode entryModeFor(const QStringList& arguments, bool isMainWindow);
+// Installer arguments first; then an engine whose window has a creation argument is an output window.
+EntryMode entryModeFor(const QStringList& arguments, const QString& windowArgument);
 
 // Builds the window's root in `host.engine` and returns its top-level window, or null with the reason on the
 // standard error when the mode cannot start.

@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -58,7 +59,11 @@ StartupJobs MainApplication::jobs()
     jobs.dataFolder = [this] { return openDataFolder(); };
     jobs.profiles = [this] { return openProfiles(); };
     jobs.databases = [this] { return openDatabases(); };
-    jobs.documents = now([this] { QDir().mkpath(dataFolder_); });
+    jobs.documents = now([this] {
+        const QString chosen = qEnvironmentVariable("LASOREL_DATA");
+        documentsFolder_ =
+            chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
+    });
     jobs.session = {
         {startup_labels::settings, [this] { return openSettings(); }},
         {startup_labels::projection, now([this] {

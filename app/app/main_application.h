@@ -60,6 +60,7 @@ private:
     std::unique_ptr<StartupHost> startup_;
     QPointer<QQuickWindow> window_;
     QString dataFolder_;
+    QString documentsFolder_;
     std::optional<ProfileRegistry> registry_;
     std::optional<AppDatabases> databases_;
     std::unique_ptr<WindowBounds> bounds_;
