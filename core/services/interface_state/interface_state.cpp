@@ -33,6 +33,10 @@ void StoredLengthController::readStored()
 {
     if (!store_ || touched_)
         return;
+    if (!store_->isLoaded()) {
+        connect(store_, &StateStore::loaded, this, &StoredLengthController::readStored, Qt::SingleShotConnection);
+        return;
+    }
     const auto record = store_->read(kInterfaceStateKey);
     if (!record)
         return;

@@ -3,54 +3,73 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 namespace sorel {
 
 namespace {
-
-QByteArray rowKey(const QString& key) { return (QStringLiteral("etat:") + key).toUtf8(); }
-
+const QString prefix = QStringLiteral("etat:");
 } // namespace
 
-StateStore::StateStore(sqlite3* db, int delayMs, QObject* parent)
+StateStore::StateStore(std::shared_ptr<SqliteConnection> user, int delayMs, QObject* parent)
     : QObject(parent)
-    , db_(db)
+    , user_(std::move(user))
     , delayMs_(delayMs)
 {
+    user_->query(QStringLiteral("SELECT key, value FROM kv WHERE substr(key, 1, 5) = 'etat:'"))
+        .then(this, [this](const SqlResult& rows) { takeStored(rows); })
+        .onFailed(this, [this](const QException& error) {
+            qWarning().noquote() << "États de l'interface illisibles :" << error.what();
+            takeStored({});
+        });
 }
 
-StateStore::~StateStore() { flush(); }
-
-std::optional<Json> StateStore::read(const QString& key)
+StateStore::~StateStore()
 {
-    if (const auto it = pending_.constFind(key); it != pending_.cend())
-        return *it;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &stmt, nullptr) != SQLITE_OK) {
-        qWarning().noquote() << "Lecture de l'état" << key << "impossible :" << sqlite3_errmsg(db_);
-        return std::nullopt;
-    }
-    const QByteArray k = rowKey(key);
-    sqlite3_bind_text(stmt, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-    std::optional<Json> result;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+    // Changes made before the states arrived still reach the disk: read them now, once, at close.
+    if (!loaded_ && !beforeLoad_.empty()) {
         try {
-            Json value = json::parse(text);
-            if (value.is_object())
-                result = std::move(value);
+            takeStored(user_->query(QStringLiteral("SELECT key, value FROM kv WHERE substr(key, 1, 5) = 'etat:'")).result());
+        } catch (const QException& error) {
+            qWarning().noquote() << "États de l'interface illisibles :" << error.what();
+        }
+    }
+    flush();
+}
+
+void StateStore::takeStored(const SqlResult& rows)
+{
+    for (const auto& row : rows.rows) {
+        if (row.size() != 2 || !std::holds_alternative<QString>(row[0]) || !std::holds_alternative<QString>(row[1]))
+            continue;
+        const QString key = std::get<QString>(row[0]).mid(prefix.size());
+        try {
+            Json value = json::parse(std::get<QString>(row[1]).toUtf8());
+            if (value.is_object() && !current_.contains(key))
+                current_.insert(key, std::move(value));
         } catch (const JsonReadError&) {
             qWarning().noquote() << "État illisible :" << key;
         }
     }
-    sqlite3_finalize(stmt);
-    return result;
+    loaded_ = true;
+    for (auto& apply : std::exchange(beforeLoad_, {}))
+        apply();
+    Q_EMIT loaded();
+}
+
+std::optional<Json> StateStore::read(const QString& key) const
+{
+    const auto it = current_.constFind(key);
+    if (it == current_.cend())
+        return std::nullopt;
+    return *it;
 }
 
 void StateStore::write(const QString& key, Json object)
 {
-    pending_.insert(key, std::move(object));
+    if (!loaded_) {
+        beforeLoad_.push_back([this, key, object = std::move(object)]() mutable { write(key, std::move(object)); });
+        return;
+    }
+    current_.insert(key, std::move(object));
     QTimer*& timer = timers_[key];
     if (!timer) {
         timer = new QTimer(this);
@@ -62,40 +81,37 @@ void StateStore::write(const QString& key, Json object)
 
 void StateStore::merge(const QString& key, const Json& members)
 {
-    Json current = read(key).value_or(Json::object());
+    if (!loaded_) {
+        beforeLoad_.push_back([this, key, members] { merge(key, members); });
+        return;
+    }
+    Json object = read(key).value_or(Json::object());
     for (auto it = members.begin(); it != members.end(); ++it)
-        current[it.key()] = it.value();
-    write(key, std::move(current));
+        object[it.key()] = it.value();
+    write(key, std::move(object));
 }
 
 void StateStore::flush()
 {
-    const QStringList keys = pending_.keys();
-    for (const auto& key : keys)
-        writeNow(key);
+    for (auto it = timers_.cbegin(); it != timers_.cend(); ++it)
+        if (it.value()->isActive())
+            writeNow(it.key());
 }
 
 void StateStore::writeNow(const QString& key)
 {
     if (QTimer* timer = timers_.value(key))
         timer->stop();
-    const auto it = pending_.find(key);
-    if (it == pending_.end())
+    const auto it = current_.constFind(key);
+    if (it == current_.cend())
         return;
-    const QByteArray value = json::dump(*it);
-    pending_.erase(it);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray k = rowKey(key);
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) == SQLITE_DONE) {
-            sqlite3_finalize(stmt);
-            return;
-        }
-    }
-    qWarning().noquote() << "Écriture de l'état" << key << "impossible :" << sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
+    // The database's worker runs writes in the order they were asked for.
+    user_->exec(QStringLiteral("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)"),
+                {prefix + key, QString::fromUtf8(json::dump(*it))})
+        .onFailed([key](const QException& error) {
+            qWarning().noquote() << "Écriture de l'état" << key << "impossible :" << error.what();
+            return 0;
+        });
 }
 
 } // namespace sorel

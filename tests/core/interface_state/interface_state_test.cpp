@@ -1,5 +1,6 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/database/app_databases.h"
 
 #include "tests/support/test_support.h"
 
@@ -7,43 +8,43 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 using namespace sorel;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A user database holding only the key/value table, as the schema creates it.
+// A real user database; a trigger counts the rows written to the key/value table.
 class UserDb {
 public:
     UserDb()
     {
-        EXPECT_EQ(sqlite3_open(dir_.filePath(u"user.db"_s).toUtf8().constData(), &db_), SQLITE_OK);
-        exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        auto opened = AppDatabases::openUser(dir_.path());
+        opened.waitForFinished();
+        connection_ = opened.result();
+        exec("CREATE TABLE writes (n INTEGER)");
+        exec("CREATE TRIGGER counted AFTER INSERT ON kv BEGIN INSERT INTO writes VALUES (1); END");
     }
-    ~UserDb() { sqlite3_close(db_); }
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
-    sqlite3* get() const { return db_; }
+    void exec(const char* sql) { connection_->exec(QString::fromUtf8(sql)).waitForFinished(); }
+    const std::shared_ptr<SqliteConnection>& get() const { return connection_; }
 
     // The stored text of "etat:<key>", and how many times rows were written.
     QString stored(const char* key)
     {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &stmt, nullptr);
-        const QByteArray k = "etat:" + QByteArray(key);
-        sqlite3_bind_text(stmt, 1, k.constData(), -1, SQLITE_TRANSIENT);
-        QString value;
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return value;
+        auto rows = connection_->query(u"SELECT value FROM kv WHERE key = ?"_s, {u"etat:"_s + QString::fromUtf8(key)});
+        rows.waitForFinished();
+        return rows.result().rows.empty() ? QString() : std::get<QString>(rows.result().rows[0][0]);
     }
-    int writes() const { return sqlite3_total_changes(db_); }
+    int writes()
+    {
+        auto rows = connection_->query(u"SELECT count(*) FROM writes"_s);
+        rows.waitForFinished();
+        return int(std::get<qint64>(rows.result().rows[0][0]));
+    }
 
 private:
     QTemporaryDir dir_;
-    sqlite3* db_ = nullptr;
+    std::shared_ptr<SqliteConnection> connection_;
 };
 
 } // namespace
@@ -72,6 +73,7 @@ TEST(InterfaceState, storedWidthsAreClampedOrIgnored)
         SongbookSplitController split(&store);
         EXPECT_EQ(sidebar.value(), 300);
         EXPECT_EQ(split.value(), 220);
+        ASSERT_TRUE(test::processEventsUntil([&] { return store.isLoaded(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(sidebar.value(), c.sidebar) << c.stored;
         EXPECT_EQ(split.value(), c.split) << c.stored;
@@ -90,6 +92,7 @@ TEST(InterfaceState, savesMergeWithOtherOwnersAndWriteOnceAfterDelay)
     StateStore store(db.get(), 400);
     SidebarWidthController sidebar(&store);
     SongbookSplitController split(&store);
+    ASSERT_TRUE(test::processEventsUntil([&] { return store.isLoaded(); }));
     QCoreApplication::processEvents();
 
     const int before = db.writes();
@@ -105,6 +108,7 @@ TEST(InterfaceState, savesMergeWithOtherOwnersAndWriteOnceAfterDelay)
     store.merge(kInterfaceStateKey, Json{{"location", "/agenda"}});
     EXPECT_EQ(db.writes(), before);
     ASSERT_TRUE(test::processEventsUntil([&] { return db.writes() > before; }, 2000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(db.writes(), before + 1);
     EXPECT_EQ(db.stored("interface"),
         uR"({"location":"/agenda","bibliotheque":{"onglet":2},"sidebarWidth":410.0,"songbookSplit":700.0})"_s);
@@ -115,6 +119,7 @@ TEST(InterfaceState, pendingWritesAreFlushedWhenTheStoreCloses)
     UserDb db;
     {
         StateStore store(db.get(), 60000);
+        ASSERT_TRUE(test::processEventsUntil([&] { return store.isLoaded(); }));
         SidebarWidthController sidebar(&store);
         sidebar.resize(250);
         sidebar.save();
@@ -152,4 +157,24 @@ TEST(InterfaceState, sidebarAndReturnWindow)
     ReturnWindowState::Changes clear;
     clear.position = [] { return std::optional<QPointF>(); };
     EXPECT_FALSE(window.state().copyWith(clear).position.has_value());
+}
+
+TEST(InterfaceState, mergesMadeBeforeTheStatesArriveKeepTheStoredMembers)
+{
+    UserDb db;
+    db.exec(R"(INSERT INTO kv VALUES ('etat:interface', '{"location":"/bible"}'))");
+    {
+        StateStore store(db.get(), 60000);
+        store.merge(kInterfaceStateKey, Json{{"sidebarWidth", 240.0}});
+        store.merge(kInterfaceStateKey, Json{{"songbookSplit", 90.0}});
+        ASSERT_TRUE(test::processEventsUntil([&] { return store.isLoaded(); }));
+        EXPECT_EQ(store.read(kInterfaceStateKey)->at("location"), "/bible");
+    }
+    EXPECT_EQ(db.stored("interface"), uR"({"location":"/bible","sidebarWidth":240.0,"songbookSplit":90.0})"_s);
+    {
+        // Closed before the states arrived: the merge still reaches the disk on top of them.
+        StateStore store(db.get(), 60000);
+        store.merge(kInterfaceStateKey, Json{{"sidebarWidth", 260.0}});
+    }
+    EXPECT_EQ(db.stored("interface"), uR"({"location":"/bible","sidebarWidth":260.0,"songbookSplit":90.0})"_s);
 }
