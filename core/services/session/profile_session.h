@@ -1,0 +1,78 @@
+// The opened profile: its stores, built on the profile's folders, loaded in six steps, and bound to the shared
+// providers through the overrides its scope installs. A profile switch opens a new session in a new scope.
+#pragma once
+
+#include "core/app/providers.h"
+#include "core/json/json.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/profiles/profile_registry.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorel {
+
+class OpenFileQueue;
+class OutputStore;
+class ProjectionStore;
+class SettingsService;
+
+// The shared providers whose value exists only once a profile is open.
+const Provider<AppDatabases>& databasesProvider();
+const Provider<SettingsService>& settingsServiceProvider();
+const Provider<ProjectionStore>& projectionStoreProvider();
+const Provider<OutputStore>& outputStoreProvider();
+// A new empty queue unless the profile host binds the process's own.
+const Provider<OpenFileQueue>& openFileQueueProvider();
+
+// Where the application opens: the saved location (or "/") once the first-run set-up is done, else "/bienvenue".
+QString initialLocation(const std::optional<QString>& saved, bool setupDone);
+// The "installation" state says the set-up is done for this installation: "done" is true and, when this copy
+// has an install id, "install" equals it.
+bool isSetupDone(const std::optional<Json>& installation, const QString& installId);
+
+class ProfileSession {
+public:
+    struct Step {
+        QString label;
+        std::function<QCoro::Task<void>()> job;
+    };
+
+    // Builds the profile's stores on its folders without reading anything yet.
+    ProfileSession(const ProfileRegistry& registry, QString activeKey, AppDatabases databases, QString installId);
+    ~ProfileSession();
+
+    // The six loading steps, to be run together ("Réglages…", "Réglages de projection…", "Agendas…",
+    // "Écrans, looks et modèles…", "Partitions…", "Dernière session…").
+    std::vector<Step> loadSteps();
+    // Runs the six steps together and raises the first failure once all have ended.
+    QCoro::Task<void> load();
+
+    QString activeKey() const { return activeKey_; }
+    const AppDatabases& databases() const { return databases_; }
+    const ProfilePaths& paths() const { return paths_; }
+    // Valid once loaded.
+    QString initialLocation() const { return initialLocation_; }
+    std::vector<ProviderOverride> overrides() const;
+
+private:
+    QCoro::Task<void> openSettings();
+    QCoro::Task<void> readLastSession();
+
+    QString activeKey_;
+    ProfilePaths paths_;
+    AppDatabases databases_;
+    QString installId_;
+    std::shared_ptr<SettingsService> settings_;
+    std::shared_ptr<ProjectionStore> projection_;
+    std::shared_ptr<OutputStore> output_;
+    QString initialLocation_ = QStringLiteral("/bienvenue");
+};
+
+} // namespace sorel
