@@ -80,6 +80,19 @@ std::optional<OutputScreen> ScreensState::previewScreen() const
     return primaryScreen();
 }
 
+std::set<ProjectionLayer> ScreensState::primaryLayers() const
+{
+    const auto primary = primaryScreen();
+    if (!primary)
+        return {allProjectionLayers.begin(), allProjectionLayers.end()};
+    const LookScreen entry = setup.look().of(primary->id);
+    std::set<ProjectionLayer> shown;
+    for (const auto layer : allProjectionLayers)
+        if (entry.shows(layer))
+            shown.insert(layer);
+    return shown;
+}
+
 std::vector<SlideTemplate> ScreensState::templatesOf(ProjectionLayer layer) const
 {
     std::vector<SlideTemplate> result;
@@ -155,18 +168,19 @@ void ScreensController::loadTemplates(const StandardTemplateSettings& settings)
     bool fromFile = false;
     if (stored && stored->is_array()) {
         fromFile = true;
+        QStringList skipped;
         int index = 0;
         for (const auto& item : *stored) {
             try {
                 state_.templates.push_back(SlideTemplate::fromJson(item));
             } catch (const JsonReadError& error) {
-                qWarning().noquote()
-                    << QStringLiteral("modeles.json : modèle %1 illisible, ignoré (%2)").arg(index).arg(error.message());
-                // The next save drops the item: keep the original file first.
-                store_->keepAside(templatesFile);
+                skipped << QStringLiteral("n° %1 (%2)").arg(index + 1).arg(error.message());
             }
             ++index;
         }
+        // The next save drops the skipped items: keep the original file first.
+        if (!skipped.isEmpty())
+            store_->keepAside(templatesFile, QStringLiteral(": modèles illisibles ignorés %1").arg(skipped.join(", ")));
     } else if (store_ && !absent) {
         store_->keepAside(templatesFile);
     }

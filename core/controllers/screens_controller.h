@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sorel {
@@ -47,6 +48,8 @@ struct ScreensState {
     std::optional<SlideTemplate> primaryTemplate(const std::optional<QString>& kind = std::nullopt) const;
     // The audience output named by previewId, else the primary output.
     std::optional<OutputScreen> previewScreen() const;
+    // The layers switched on for the primary output in the active look; all of them without a primary output.
+    std::set<ProjectionLayer> primaryLayers() const;
     // Every template, those of that layer's category first, each part in list order.
     std::vector<SlideTemplate> templatesOf(ProjectionLayer layer) const;
 };

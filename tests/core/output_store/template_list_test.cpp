@@ -216,6 +216,11 @@ TEST(TemplateList, LookupsFallBackAndRemovalKeepsOnePerCategory)
     EXPECT_EQ(idsOf(controller->state().templatesOf(ProjectionLayer::agenda)),
               (std::vector<QString>{"ag1", "ag2", "chant", "libre"}));
 
+    entry.layers[ProjectionLayer::bible].on = false;
+    controller->updateLook(controller->state().setup.look().withScreen(output, entry));
+    EXPECT_FALSE(controller->state().primaryLayers().contains(ProjectionLayer::bible));
+    EXPECT_EQ(controller->state().primaryLayers().size(), 7u);
+
     EXPECT_TRUE(controller->removeTemplate(QStringLiteral("ag2")));
     EXPECT_EQ(idFor(std::nullopt), QStringLiteral("ag1")); // deleted choice template → category default
     EXPECT_FALSE(controller->removeTemplate(QStringLiteral("ag1")));
