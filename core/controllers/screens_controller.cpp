@@ -1,8 +1,109 @@
 #include "core/controllers/screens_controller.h"
 
 #include "core/models/ids.h"
+#include "core/models/presets/template_presets.h"
+
+#include <QDebug>
+#include <QFileInfo>
 
 namespace sorel {
+
+namespace {
+
+const QString templatesFile = QStringLiteral("modeles");
+constexpr int templateSaveDelayMs = 300;
+
+bool hasCategory(const SlideTemplate& t, ProjectionLayer layer)
+{
+    return t.category && *t.category == projectionLayerName(layer);
+}
+
+} // namespace
+
+std::optional<SlideTemplate> ScreensState::templateById(const std::optional<QString>& id) const
+{
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    for (const auto& t : templates)
+        if (t.id == *id)
+            return t;
+    return std::nullopt;
+}
+
+std::optional<SlideTemplate> ScreensState::defaultTemplate(ProjectionLayer layer) const
+{
+    for (const auto& t : templates)
+        if (hasCategory(t, layer))
+            return t;
+    return std::nullopt;
+}
+
+std::optional<SlideTemplate> ScreensState::templateFor(const QString& outputId, ProjectionLayer layer,
+                                                       const std::optional<QString>& kind) const
+{
+    const LayerChoice choice = setup.look().of(outputId).layer(layer);
+    if (kind) {
+        if (const auto it = choice.kinds.constFind(*kind); it != choice.kinds.cend())
+            if (auto found = templateById(it.value()))
+                return found;
+    }
+    if (auto found = templateById(choice.templateId))
+        return found;
+    return defaultTemplate(layer);
+}
+
+std::map<ProjectionLayer, SlideTemplate> ScreensState::templatesFor(const QString& outputId,
+                                                                    const std::optional<QString>& kind) const
+{
+    std::map<ProjectionLayer, SlideTemplate> result;
+    for (const auto layer : {ProjectionLayer::audio, ProjectionLayer::agenda, ProjectionLayer::cantiques,
+                             ProjectionLayer::bible, ProjectionLayer::citations, ProjectionLayer::annonces}) {
+        if (auto found = templateFor(outputId, layer, layer == ProjectionLayer::agenda ? kind : std::nullopt))
+            result.emplace(layer, std::move(*found));
+    }
+    return result;
+}
+
+std::optional<SlideTemplate> ScreensState::primaryTemplate(const std::optional<QString>& kind) const
+{
+    if (const auto primary = primaryScreen())
+        return templateFor(primary->id, ProjectionLayer::agenda, kind);
+    return defaultTemplate(ProjectionLayer::agenda);
+}
+
+std::optional<OutputScreen> ScreensState::previewScreen() const
+{
+    if (previewId)
+        for (const auto& screen : setup.of(ScreenRole::audience))
+            if (screen.id == *previewId)
+                return screen;
+    return primaryScreen();
+}
+
+std::set<ProjectionLayer> ScreensState::primaryLayers() const
+{
+    const auto primary = primaryScreen();
+    if (!primary)
+        return {allProjectionLayers.begin(), allProjectionLayers.end()};
+    const LookScreen entry = setup.look().of(primary->id);
+    std::set<ProjectionLayer> shown;
+    for (const auto layer : allProjectionLayers)
+        if (entry.shows(layer))
+            shown.insert(layer);
+    return shown;
+}
+
+std::vector<SlideTemplate> ScreensState::templatesOf(ProjectionLayer layer) const
+{
+    std::vector<SlideTemplate> result;
+    for (const auto& t : templates)
+        if (hasCategory(t, layer))
+            result.push_back(t);
+    for (const auto& t : templates)
+        if (!hasCategory(t, layer))
+            result.push_back(t);
+    return result;
+}
 
 std::optional<OutputScreen> ScreensState::primaryScreen() const
 {
@@ -16,8 +117,16 @@ std::optional<OutputScreen> ScreensState::primaryScreen() const
 }
 
 ScreensController::ScreensController(OutputStore* store, const QString& display, QObject* parent)
+    : ScreensController(store, display, StandardTemplateSettings{}, nullptr, parent)
+{
+}
+
+ScreensController::ScreensController(OutputStore* store, const QString& display,
+                                     const StandardTemplateSettings& templateSettings,
+                                     std::unique_ptr<DelayTimer> saveTimer, QObject* parent)
     : QObject(parent)
     , store_(store)
+    , templateTimer_(saveTimer ? std::move(saveTimer) : std::make_unique<QtDelayTimer>())
 {
     state_.setup = ScreenSetup::initial(display);
     if (store_) {
@@ -35,6 +144,7 @@ ScreensController::ScreensController(OutputStore* store, const QString& display,
                 return store_->write(QStringLiteral("ecrans"), state_.setup.toJson());
             });
     }
+    loadTemplates(templateSettings);
     identifyTimer_.setSingleShot(true);
     identifyTimer_.setInterval(4000);
     connect(&identifyTimer_, &QTimer::timeout, this, [this] {
@@ -44,13 +154,127 @@ ScreensController::ScreensController(OutputStore* store, const QString& display,
     });
 }
 
-void ScreensController::publish(ScreensState next, bool setupChanged)
+ScreensController::~ScreensController()
+{
+    flush();
+}
+
+void ScreensController::loadTemplates(const StandardTemplateSettings& settings)
+{
+    std::optional<Json> stored = store_ ? store_->read(templatesFile) : std::nullopt;
+    // Only a profile without the file is seeded and written at once; an unreadable one stays on disk as it is
+    // (with a copy aside) until the templates are next changed.
+    const bool absent = !store_ || (!stored && !QFileInfo::exists(store_->pathOf(templatesFile)));
+    bool fromFile = false;
+    if (stored && stored->is_array()) {
+        fromFile = true;
+        QStringList skipped;
+        int index = 0;
+        for (const auto& item : *stored) {
+            try {
+                state_.templates.push_back(SlideTemplate::fromJson(item));
+            } catch (const JsonReadError& error) {
+                skipped << QStringLiteral("n° %1 (%2)").arg(index + 1).arg(error.message());
+            }
+            ++index;
+        }
+        // The next save drops the skipped items: keep the original file first.
+        if (!skipped.isEmpty())
+            store_->keepAside(templatesFile, QStringLiteral(": modèles illisibles ignorés %1").arg(skipped.join(", ")));
+    } else if (store_ && !absent) {
+        store_->keepAside(templatesFile);
+    }
+    if (!fromFile)
+        for (auto& preset : templatePresets())
+            if (!preset.elements.empty())
+                state_.templates.push_back(std::move(preset));
+
+    std::vector<SlideTemplate> missing;
+    if (!std::any_of(state_.templates.begin(), state_.templates.end(),
+                     [](const SlideTemplate& t) { return hasCategory(t, ProjectionLayer::audio); }))
+        missing.push_back(standardAudioTemplate(settings, newOutputId));
+    for (const auto layer :
+         {ProjectionLayer::agenda, ProjectionLayer::cantiques, ProjectionLayer::bible, ProjectionLayer::citations})
+        if (!std::any_of(state_.templates.begin(), state_.templates.end(),
+                         [layer](const SlideTemplate& t) { return hasCategory(t, layer); }))
+            missing.push_back(standardTemplate(projectionLayerName(layer), settings, newOutputId));
+    if (!missing.empty())
+        state_.templates.insert(state_.templates.begin(), missing.begin(), missing.end());
+
+    if (store_ && (absent || (fromFile && !missing.empty())))
+        writeTemplates();
+}
+
+void ScreensController::writeTemplates()
+{
+    templatesPending_ = false;
+    if (!store_)
+        return;
+    Json list = Json::array();
+    for (const auto& t : state_.templates)
+        list.push_back(t.toJson());
+    store_->write(templatesFile, list);
+}
+
+void ScreensController::flush()
+{
+    if (!templatesPending_)
+        return;
+    templateTimer_->stop();
+    writeTemplates();
+}
+
+void ScreensController::publish(ScreensState next, bool setupChanged, bool templatesChanged)
 {
     state_ = std::move(next);
     if (setupChanged && setupWriter_)
         setupWriter_->request();
+    if (templatesChanged && store_) {
+        // A burst of edits is saved once, with the latest list, after the last one.
+        templatesPending_ = true;
+        templateTimer_->start(templateSaveDelayMs, [this] { writeTemplates(); });
+    }
     emit stateChanged();
     emit refreshOutputs();
+}
+
+void ScreensController::saveTemplate(const SlideTemplate& slideTemplate)
+{
+    ScreensState next = state_;
+    bool replaced = false;
+    for (auto& t : next.templates)
+        if (t.id == slideTemplate.id) {
+            t = slideTemplate;
+            replaced = true;
+        }
+    if (!replaced)
+        next.templates.push_back(slideTemplate);
+    publish(std::move(next), false, true);
+}
+
+bool ScreensController::removeTemplate(const QString& templateId)
+{
+    const auto found = state_.templateById(templateId);
+    if (!found)
+        return true;
+    // Copies under the same id go together, so they do not count as another template of the category.
+    if (found->category && std::none_of(state_.templates.begin(), state_.templates.end(), [&](const SlideTemplate& t) {
+            return t.category == found->category && t.id != templateId;
+        }))
+        return false;
+    ScreensState next = state_;
+    std::erase_if(next.templates, [&](const SlideTemplate& t) { return t.id == templateId; });
+    publish(std::move(next), false, true);
+    return true;
+}
+
+void ScreensController::replaceTemplates(const std::vector<SlideTemplate>& templates)
+{
+    if (templates.empty())
+        return;
+    ScreensState next = state_;
+    next.templates = templates;
+    publish(std::move(next), false, true);
 }
 
 void ScreensController::setSetup(const ScreenSetup& setup)

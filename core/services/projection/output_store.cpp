@@ -71,14 +71,15 @@ QFuture<void> OutputStore::write(const QString& name, const Json& value)
     });
 }
 
-void OutputStore::keepAside(const QString& name)
+void OutputStore::keepAside(const QString& name, const QString& reason)
 {
     if (keptAside_.contains(name))
         return;
     keptAside_.insert(name);
     const QString copy = keepUnreadableAside(pathOf(name));
-    qWarning().noquote() << QStringLiteral("%1.json illisible : valeurs par défaut, copie gardée dans %2")
-                                .arg(name, copy.isEmpty() ? QStringLiteral("(aucune)") : copy);
+    qWarning().noquote() << QStringLiteral("%1.json %2, copie gardée dans %3")
+                                .arg(name, reason.isEmpty() ? QStringLiteral("illisible : valeurs par défaut") : reason,
+                                     copy.isEmpty() ? QStringLiteral("(aucune)") : copy);
 }
 
 QString OutputStore::importImage(const QString& sourcePath)

@@ -29,7 +29,8 @@ public:
     // when this write is done; a failed write is logged and swallowed.
     QFuture<void> write(const QString& name, const Json& value);
     // Keeps a file whose content is valid JSON but not of its format aside, once, before it is first rewritten.
-    void keepAside(const QString& name);
+    // `reason` replaces the logged "values by default" wording when the file is only partly used.
+    void keepAside(const QString& name, const QString& reason = {});
     // Copies an image into "modeles" under a new name made of the time in milliseconds. Throws FileWriteError.
     QString importImage(const QString& sourcePath);
 
