@@ -4,9 +4,8 @@
 #include "app/app/window_reveal.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
-#include "core/services/projection/output_store.h"
-#include "core/services/projection/projection_store.h"
-#include "core/services/settings/settings_service.h"
+#include "core/app/providers.h"
+#include "core/services/session/profile_session.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"
@@ -64,20 +63,11 @@ StartupJobs MainApplication::jobs()
         documentsFolder_ =
             chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
     });
-    jobs.session = {
-        {startup_labels::settings, [this] { return openSettings(); }},
-        {startup_labels::projection, now([this] {
-             projectionStore_ = std::make_unique<ProjectionStore>(registry_->paths(registry_->active()).projection());
-             projectionStore_->preload();
-         })},
-        {startup_labels::agendas, nothingToDo},
-        {startup_labels::screens, now([this] {
-             outputStore_ = std::make_unique<OutputStore>(registry_->paths(registry_->active()).projection());
-             outputStore_->preload();
-         })},
-        {startup_labels::scores, nothingToDo},
-        {startup_labels::lastSession, nothingToDo},
-    };
+    // A retry opens the session again: the first of its steps builds a new one.
+    const QStringList labels{startup_labels::settings, startup_labels::projection, startup_labels::agendas,
+                             startup_labels::screens,  startup_labels::scores,     startup_labels::lastSession};
+    for (int index = 0; index < labels.size(); ++index)
+        jobs.session.append({labels[index], [this, index] { return sessionStep(index); }});
     return jobs;
 }
 
@@ -106,15 +96,38 @@ QCoro::Task<void> MainApplication::openDatabases()
     databases_ = co_await AppDatabases::open(content, registry_->paths(registry_->active()).data());
 }
 
-QCoro::Task<void> MainApplication::openSettings()
+QCoro::Task<void> MainApplication::sessionStep(int index)
 {
-    settings_ = co_await SettingsService::open(databases_->user());
+    if (index == 0) {
+        session_ = std::make_unique<ProfileSession>(*registry_, registry_->active(), *databases_,
+                                                    installId().value_or(QString()));
+        sessionSteps_.clear();
+        for (ProfileSession::Step& step : session_->loadSteps())
+            sessionSteps_.push_back(std::move(step.job));
+    }
+    co_await sessionSteps_.at(index)();
+}
+
+void MainApplication::enterSession()
+{
+    // The profile's scope: keyed by profile and switch counter, so a switch discards every value in it.
+    if (!rootScope_) {
+        rootScope_ = std::make_unique<ProviderScope>();
+        scopeHost_ = std::make_unique<ScopeHost>(*rootScope_);
+    }
+    std::vector<ProviderOverride> overrides = session_->overrides();
+    // The process's queue outlives every profile scope; the scope only lends it.
+    overrides.push_back(openFileQueueProvider().overrideWithValue(
+        std::shared_ptr<OpenFileQueue>(queue_, [](OpenFileQueue*) {})));
+    scopeHost_->scopeFor(session_->activeKey() + QStringLiteral("#0"), std::move(overrides));
+    qInfo("Profil ouvert à %s", qPrintable(session_->initialLocation()));
 }
 
 QQuickWindow* MainApplication::start()
 {
     startup_ = StartupHost::onRealTime(startupStages(jobs()), this);
     connect(startup_.get(), &StartupHost::loaded, this, [this] {
+        enterSession();
         loaded_ = true;
         Q_EMIT loadedChanged();
     });

@@ -11,14 +11,16 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sorel {
 class OpenFileQueue;
-class OutputStore;
-class ProjectionStore;
-class SettingsService;
+class ProfileSession;
+class ProviderScope;
+class ScopeHost;
 class WindowBounds;
 } // namespace sorel
 
@@ -52,7 +54,8 @@ private:
     QCoro::Task<void> openDataFolder();
     QCoro::Task<void> openProfiles();
     QCoro::Task<void> openDatabases();
-    QCoro::Task<void> openSettings();
+    QCoro::Task<void> sessionStep(int index);
+    void enterSession();
     void reveal();
 
     EngineHost host_;
@@ -64,9 +67,10 @@ private:
     std::optional<ProfileRegistry> registry_;
     std::optional<AppDatabases> databases_;
     std::unique_ptr<WindowBounds> bounds_;
-    std::shared_ptr<SettingsService> settings_;
-    std::unique_ptr<ProjectionStore> projectionStore_;
-    std::unique_ptr<OutputStore> outputStore_;
+    std::unique_ptr<ProfileSession> session_;
+    std::vector<std::function<QCoro::Task<void>()>> sessionSteps_;
+    std::unique_ptr<ProviderScope> rootScope_;
+    std::unique_ptr<ScopeHost> scopeHost_;
     bool loaded_ = false;
     bool revealed_ = false;
 };
