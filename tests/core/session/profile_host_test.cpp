@@ -1,0 +1,117 @@
+#include "core/app/open_file_queue.h"
+#include "core/services/session/profile_host.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+
+namespace {
+
+QCoro::Task<void> noWait(int)
+{
+    co_return;
+}
+
+SqlResult rows(const std::shared_ptr<SqliteConnection>& db, const QString& sql)
+{
+    auto future = db->query(sql);
+    future.waitForFinished();
+    return future.result();
+}
+
+class Host : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProfileRegistry registry = ProfileRegistry::load(data_.path());
+        auto databases = test::await(AppDatabases::open(data_.filePath(QStringLiteral("data")),
+                                                        registry.paths(registry.active()).data()));
+        databases.user()
+            ->exec(QStringLiteral("INSERT INTO kv VALUES ('etat:interface', '{\"location\":\"/bible\"}'), "
+                                  "('etat:lecture', '{}')"))
+            .waitForFinished();
+        auto session = std::make_unique<ProfileSession>(registry, registry.active(), databases, QString());
+        test::await(session->load());
+        host_ = std::make_unique<ProfileHost>(registry, data_.path(), std::move(session), &queue_, QString(), noWait);
+    }
+
+    std::shared_ptr<SqliteConnection> user() const { return host_->session()->databases().user(); }
+
+    QTemporaryDir data_;
+    OpenFileQueue queue_;
+    std::unique_ptr<ProfileHost> host_;
+};
+
+} // namespace
+
+TEST_F(Host, AccountSwitchSeedsTheNewProfileInANewScope)
+{
+    EXPECT_EQ(host_->scopeKey(), QStringLiteral("#0"));
+    EXPECT_EQ(host_->scope()->read(profileSwitcherProvider()).get(), static_cast<ProfileSwitcher*>(host_.get()));
+    EXPECT_EQ(host_->scope()->read(openFileQueueProvider()).get(), &queue_);
+
+    // The first account adopts the guest's folder, which is the active one: no switch.
+    const QString first = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 1);
+    EXPECT_FALSE(test::await(host_->openAccount(first, QStringLiteral("paul@example.org"), QStringLiteral("Paul"))));
+    EXPECT_EQ(host_->scopeKey(), QStringLiteral("#0"));
+
+    const QString account = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 42);
+    EXPECT_TRUE(test::await(host_->openAccount(account, QStringLiteral("marie@example.org"), QStringLiteral("Marie"))));
+    const QString key = host_->session()->activeKey();
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(host_->scopeKey(), key + QStringLiteral("#1"));
+    EXPECT_EQ(rows(user(), QStringLiteral(R"(SELECT count(*) FROM "Parametre")")).rows[0][0], SqlValue(qint64(1)));
+    EXPECT_EQ(rows(user(), QStringLiteral("SELECT key FROM kv ORDER BY key")).rows.size(), 1u);
+    EXPECT_EQ(host_->session()->initialLocation(), QStringLiteral("/bienvenue")); // no set-up state to carry
+    EXPECT_EQ(ProfileRegistry::load(data_.path()).active(), key);
+
+    // The account's own profile is already active: nothing happens.
+    EXPECT_FALSE(test::await(host_->openAccount(account, QStringLiteral("marie@example.org"), QStringLiteral("Marie"))));
+    EXPECT_EQ(host_->scopeKey(), key + QStringLiteral("#1"));
+}
+
+TEST_F(Host, SigningOutWithDiscardWipesTheAccountAfterTheGuestIsActive)
+{
+    const QString account = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 7);
+    test::await(host_->openAccount(account, QStringLiteral("a@example.org"), QStringLiteral("A")));
+    const QString accountDir = host_->session()->activeKey();
+    const QString accountDb = host_->registry().paths(accountDir).data() + QStringLiteral("/user.db");
+    ASSERT_TRUE(QFile::exists(accountDb));
+
+    test::await(host_->openGuest(true));
+    EXPECT_EQ(host_->session()->activeKey(), host_->registry().guest().value_or(QString()));
+    EXPECT_FALSE(QFile::exists(accountDb));
+    EXPECT_FALSE(ProfileRegistry::load(data_.path()).dirOf(account).has_value());
+}
+
+TEST_F(Host, ReopeningTheActiveProfileKeepsItsDatabaseUsable)
+{
+    test::await(host_->openGuest(false));
+    const QString guest = host_->session()->activeKey();
+    test::await(host_->openGuest(false));
+    EXPECT_EQ(host_->session()->activeKey(), guest);
+    EXPECT_EQ(host_->scopeKey(), guest + QStringLiteral("#2"));
+    EXPECT_NO_THROW(rows(user(), QStringLiteral("SELECT count(*) FROM kv")));
+    EXPECT_TRUE(QFile::exists(host_->registry().paths(guest).data() + QStringLiteral("/user.db")));
+}
+
+TEST_F(Host, AFailedSwitchShowsThePreviousProfileWithTheError)
+{
+    // The default folder goes to an account, so the guest needs a folder of its own.
+    EXPECT_FALSE(test::await(host_->openAccount(ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 1),
+                                                QStringLiteral("paul@example.org"), QStringLiteral("Paul"))));
+    const std::shared_ptr<SqliteConnection> before = user();
+    // A file where the guest's folder must go.
+    test::writeFile(data_.filePath(QStringLiteral("profils")), "pas un dossier");
+    EXPECT_THROW(test::await(host_->openGuest(false)), SorelError);
+    EXPECT_FALSE(host_->isSwitching());
+    EXPECT_FALSE(host_->error().isEmpty());
+    EXPECT_EQ(host_->session()->activeKey(), QString());
+    EXPECT_EQ(host_->scopeKey(), QStringLiteral("#1"));
+    EXPECT_EQ(user(), before);
+    EXPECT_EQ(ProfileRegistry::load(data_.path()).active(), QString());
+}
