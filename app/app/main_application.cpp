@@ -4,7 +4,7 @@
 #include "app/app/window_reveal.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
-#include "core/app/providers.h"
+#include "core/services/session/profile_host.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
@@ -110,17 +110,9 @@ QCoro::Task<void> MainApplication::sessionStep(int index)
 
 void MainApplication::enterSession()
 {
-    // The profile's scope: keyed by profile and switch counter, so a switch discards every value in it.
-    if (!rootScope_) {
-        rootScope_ = std::make_unique<ProviderScope>();
-        scopeHost_ = std::make_unique<ScopeHost>(*rootScope_);
-    }
-    std::vector<ProviderOverride> overrides = session_->overrides();
-    // The process's queue outlives every profile scope; the scope only lends it.
-    overrides.push_back(openFileQueueProvider().overrideWithValue(
-        std::shared_ptr<OpenFileQueue>(queue_, [](OpenFileQueue*) {})));
-    scopeHost_->scopeFor(session_->activeKey() + QStringLiteral("#0"), std::move(overrides));
-    qInfo("Profil ouvert à %s", qPrintable(session_->initialLocation()));
+    profileHost_ = std::make_unique<ProfileHost>(*registry_, documentsFolder_, std::move(session_), queue_,
+                                                 installId().value_or(QString()));
+    qInfo("Profil ouvert à %s", qPrintable(profileHost_->session()->initialLocation()));
 }
 
 QQuickWindow* MainApplication::start()

@@ -18,9 +18,8 @@
 
 namespace sorel {
 class OpenFileQueue;
+class ProfileHost;
 class ProfileSession;
-class ProviderScope;
-class ScopeHost;
 class WindowBounds;
 } // namespace sorel
 
@@ -69,8 +68,7 @@ private:
     std::unique_ptr<WindowBounds> bounds_;
     std::unique_ptr<ProfileSession> session_;
     std::vector<std::function<QCoro::Task<void>()>> sessionSteps_;
-    std::unique_ptr<ProviderScope> rootScope_;
-    std::unique_ptr<ScopeHost> scopeHost_;
+    std::unique_ptr<ProfileHost> profileHost_;
     bool loaded_ = false;
     bool revealed_ = false;
 };
