@@ -4,6 +4,8 @@
 #include "core/json/json.h"
 
 #include <QDebug>
+
+#include <QCoro/QCoroFuture>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -248,9 +250,10 @@ void storeInterfaceTexts(sqlite3* db, const QString& code, const TextTable& text
         insert.fail();
 }
 
-InterfaceTranslationsController::InterfaceTranslationsController(sqlite3* contentDb, QObject* parent)
+InterfaceTranslationsController::InterfaceTranslationsController(std::shared_ptr<SqliteConnection> content,
+                                                                 QObject* parent)
     : QObject(parent)
-    , db_(contentDb)
+    , content_(std::move(content))
 {
 }
 
@@ -260,10 +263,14 @@ void InterfaceTranslationsController::bump()
     emit generationChanged();
 }
 
-void InterfaceTranslationsController::load()
+QCoro::Task<void> InterfaceTranslationsController::load()
 {
     try {
-        const auto stored = readStoredInterfaceTexts(db_);
+        // Named before awaiting: GCC 12 mishandles an awaited temporary in a record's initialiser.
+        QFuture<QHash<QString, StoredInterfaceTexts>> reading =
+            content_->run([](SqliteDb& db) { return readStoredInterfaceTexts(db.handle()); });
+        co_await reading;
+        const auto stored = reading.result();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             AppLanguages::setRemote(it.key(), it->texts);
         if (!stored.isEmpty())
@@ -276,7 +283,10 @@ void InterfaceTranslationsController::load()
 QCoro::Task<void> InterfaceTranslationsController::refresh(
     QList<RemoteLanguage> published, QSet<QString> chosen, LanguageCatalogApi& api)
 {
-    const auto stored = readStoredInterfaceTexts(db_);
+    QFuture<QHash<QString, StoredInterfaceTexts>> reading =
+        content_->run([](SqliteDb& db) { return readStoredInterfaceTexts(db.handle()); });
+    co_await reading;
+    const auto stored = reading.result();
     bool downloaded = false;
     for (const auto& language : published) {
         AppLanguages::recordServerName(language.code, language.name);
@@ -286,7 +296,10 @@ QCoro::Task<void> InterfaceTranslationsController::refresh(
         if (known != stored.cend() && known->updatedAt == language.interfaceUpdatedAt)
             continue;
         const TextTable texts = co_await api.interfaceTexts(language.code);
-        storeInterfaceTexts(db_, language.code, texts, language.interfaceUpdatedAt);
+        QFuture<void> storing = content_->run([code = language.code, texts, stamp = language.interfaceUpdatedAt](
+                                                  SqliteDb& db) { storeInterfaceTexts(db.handle(), code, texts, stamp); });
+        co_await storing;
+        storing.waitForFinished(); // raises the store's failure here
         AppLanguages::setRemote(language.code, texts);
         downloaded = true;
     }

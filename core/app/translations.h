@@ -20,6 +20,10 @@
 #include <optional>
 #include <utility>
 
+#include "core/services/database/sqlite_connection.h"
+
+#include <memory>
+
 struct sqlite3;
 
 namespace sorel {
@@ -97,6 +101,7 @@ struct StoredInterfaceTexts {
     TextTable texts;
     std::optional<QString> updatedAt;
 };
+// Run on the content database's worker (inside `SqliteConnection::run`).
 QHash<QString, StoredInterfaceTexts> readStoredInterfaceTexts(sqlite3* db);
 void storeInterfaceTexts(sqlite3* db, const QString& code, const TextTable& texts,
     const std::optional<QString>& updatedAt);
@@ -106,12 +111,12 @@ class InterfaceTranslationsController : public QObject {
     Q_OBJECT
     Q_PROPERTY(int generation READ generation NOTIFY generationChanged)
 public:
-    explicit InterfaceTranslationsController(sqlite3* contentDb, QObject* parent = nullptr);
+    explicit InterfaceTranslationsController(std::shared_ptr<SqliteConnection> content, QObject* parent = nullptr);
 
     int generation() const { return generation_; }
 
-    // Reads the stored tables; failures are logged and leave the tables as they were.
-    void load();
+    // Reads the stored tables on the database's worker; failures are logged and leave the tables as they were.
+    QCoro::Task<void> load();
 
     // Downloads the interface texts of the chosen published languages whose stamp changed. A download failure
     // stops the loop and reaches the caller; what was already stored stays stored.
@@ -123,7 +128,7 @@ signals:
 private:
     void bump();
 
-    sqlite3* db_;
+    std::shared_ptr<SqliteConnection> content_;
     int generation_ = 0;
 };
 

@@ -6,29 +6,34 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
+#include "core/services/database/app_databases.h"
 
 using namespace sorel;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A content database holding only the table the translations use, as the schema creates it.
+// A real content database; `get` is its connection, `exec` runs a statement on it.
 class ContentDb {
 public:
     ContentDb()
     {
-        const QByteArray path = dir_.filePath(u"content.db"_s).toUtf8();
-        EXPECT_EQ(sqlite3_open(path.constData(), &db_), SQLITE_OK);
-        exec(R"(CREATE TABLE IF NOT EXISTS "Traduction_Interface" ("Abrev" TEXT PRIMARY KEY, "Textes" TEXT NOT NULL, "MisAJour" TEXT))");
+        auto opened = AppDatabases::openContent(dir_.path());
+        opened.waitForFinished();
+        connection_ = opened.result();
     }
-    ~ContentDb() { sqlite3_close(db_); }
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
-    sqlite3* get() const { return db_; }
+    void exec(const char* sql) { connection_->exec(QString::fromUtf8(sql)).waitForFinished(); }
+    const std::shared_ptr<SqliteConnection>& get() const { return connection_; }
+    QHash<QString, StoredInterfaceTexts> stored()
+    {
+        auto reading = connection_->run([](SqliteDb& db) { return readStoredInterfaceTexts(db.handle()); });
+        reading.waitForFinished();
+        return reading.result();
+    }
 
 private:
     QTemporaryDir dir_;
-    sqlite3* db_ = nullptr;
+    std::shared_ptr<SqliteConnection> connection_;
 };
 
 class FakeCatalog : public LanguageCatalogApi {
@@ -99,7 +104,7 @@ TEST_F(Translations, loadFillsTablesFromStoredRows)
                ('sw', '{}', NULL), ('fr', '{"Bible":"x"}', NULL), ('ln', 'pas du json', NULL))");
     InterfaceTranslationsController controller(db.get());
     EXPECT_EQ(AppLanguages::interfaceOf(u"de"_s), u"fr"_s);
-    controller.load();
+    test::await(controller.load());
     EXPECT_EQ(controller.generation(), 1);
     EXPECT_EQ(AppLanguages::interfaceOf(u"de"_s), u"de"_s);
     EXPECT_EQ(AppLanguages::interfaceCodes(), (QStringList{u"fr"_s, u"en"_s, u"de"_s}));
@@ -109,14 +114,12 @@ TEST_F(Translations, loadFillsTablesFromStoredRows)
 
 TEST_F(Translations, loadFailureKeepsFrenchAndEnglish)
 {
-    QTemporaryDir dir;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.filePath(u"vide.db"_s).toUtf8().constData(), &db), SQLITE_OK);
-    InterfaceTranslationsController controller(db);
-    controller.load();
+    ContentDb db;
+    db.exec(R"(DROP TABLE "Traduction_Interface")");
+    InterfaceTranslationsController controller(db.get());
+    test::await(controller.load());
     EXPECT_EQ(controller.generation(), 0);
     EXPECT_EQ(AppLanguages::interfaceCodes(), (QStringList{u"fr"_s, u"en"_s}));
-    sqlite3_close(db);
 }
 
 TEST_F(Translations, refreshDownloadsChosenLanguagesWithNewStamps)
@@ -142,7 +145,7 @@ TEST_F(Translations, refreshDownloadsChosenLanguagesWithNewStamps)
     EXPECT_EQ(AppLanguages::nameOf(u"it"_s), u"Italiano"_s);
     EXPECT_EQ(AppLanguages::interfaceOf(u"pt"_s), u"fr"_s);
 
-    const auto stored = readStoredInterfaceTexts(db.get());
+    const auto stored = db.stored();
     EXPECT_EQ(stored.value(u"de"_s).texts.value(u"Bible"_s), u"Bibel"_s);
     EXPECT_EQ(stored.value(u"de"_s).updatedAt, u"d2"_s);
     EXPECT_TRUE(stored.contains(u"pt"_s));
@@ -176,5 +179,5 @@ TEST_F(Translations, refreshFailureStopsAndReachesCaller)
     EXPECT_EQ(test::await(caught()), u"Serveur injoignable : mode hors ligne."_s);
     EXPECT_EQ(api.requested, (QStringList{u"de"_s, u"sw"_s}));
     EXPECT_EQ(controller.generation(), 0);
-    EXPECT_TRUE(readStoredInterfaceTexts(db.get()).contains(u"de"_s));
+    EXPECT_TRUE(db.stored().contains(u"de"_s));
 }
