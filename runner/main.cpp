@@ -41,13 +41,11 @@ bool becomeInstance(runner::SingleInstance& instance, const QStringList& argumen
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    QStringList arguments = QGuiApplication::arguments();
-    arguments.removeFirst();
-
+    // The hand-over runs before the display is opened, so a second start ends at once.
     const bool installer = app::isInstallerMode(arguments);
     runner::SingleInstance instance(runner::instanceKey());
     const bool checkInstance = !installer && qEnvironmentVariableIsEmpty("LASOREL_DATA");
@@ -56,6 +54,13 @@ int main(int argc, char** argv)
         if (!becomeInstance(instance, arguments, exitCode))
             return exitCode;
     }
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));
+    // Qt has taken its own options (-platform...) out of the list by now.
+    arguments = QGuiApplication::arguments();
+    arguments.removeFirst();
 
     runner::EngineWindow mainWindow(arguments);
     runner::closeOnTerminationSignals([&mainWindow] {
