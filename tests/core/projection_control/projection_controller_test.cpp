@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 using namespace sorel;
+
+namespace sorel {
+// Layers print by name in failure messages.
+void PrintTo(ProjectionLayer layer, std::ostream* out)
+{
+    *out << projectionLayerName(layer).toStdString();
+}
+} // namespace sorel
 
 namespace {
 
@@ -30,7 +39,7 @@ ProjectedContent item(ProjectionLayer layer, const char* key, const char* text =
     ProjectedBand band;
     band.language = QStringLiteral("fr");
     band.text = QString::fromUtf8(text);
-    content.bands = { band };
+    content.bands = {band};
     return content;
 }
 
@@ -91,26 +100,26 @@ void live(Fixture& f, const ProjectedContent& content)
 TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
 {
     const std::vector<Case> cases = {
-        { "projection mode, not live: contents accumulate, start keeps the last shown layer", true, false,
+        {"projection mode, not live: contents accumulate, start keeps the last shown layer", true, false,
             [](Fixture& f) {
                 f.controller.show(songA);
                 f.controller.show(verseB);
             },
             [](Fixture& f) {
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::cantiques, L::bible }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::cantiques, L::bible}));
                 f.controller.start();
             },
             [](const Fixture& f) {
                 EXPECT_TRUE(f.state().live);
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::bible }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible}));
                 EXPECT_EQ(f.state().lastLayer, L::bible);
                 ASSERT_EQ(f.outputs.synced.size(), 1u);
-                EXPECT_EQ(layersOf(f.outputs.synced[0]), std::vector<L>({ L::bible }));
-            } },
-        { "projection mode, not live: an announcement shown last empties the contents at start and stays", true, false,
+                EXPECT_EQ(layersOf(f.outputs.synced[0]), std::vector<L>({L::bible}));
+            }},
+        {"projection mode, not live: an announcement shown last empties the contents at start and stays", true, false,
             [](Fixture& f) {
                 f.controller.show(songA);
-                f.controller.showAnnouncement(Json { { "id", "ann1" } });
+                f.controller.showAnnouncement(Json {{"id", "ann1"}});
             },
             [](Fixture& f) { f.controller.start(); },
             [](const Fixture& f) {
@@ -118,8 +127,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_FALSE(f.state().lastLayer);
                 ASSERT_TRUE(f.state().announcement);
                 EXPECT_EQ(f.state().announcementRev, 1);
-            } },
-        { "reading mode: show only stages and start does nothing", false, false, nullptr,
+            }},
+        {"reading mode: show only stages and start does nothing", false, false, nullptr,
             [](Fixture& f) {
                 f.controller.show(songA);
                 f.controller.start();
@@ -130,14 +139,14 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_EQ(f.state().staged->key, "a");
                 EXPECT_FALSE(f.state().live);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "stop then start with nothing shown in between brings back what was live", true, false,
+            }},
+        {"stop then start with nothing shown in between brings back what was live", true, false,
             [](Fixture& f) {
                 f.controller.show(songA);
-                f.controller.showAnnouncement(Json { { "id", "ann1" } });
+                f.controller.showAnnouncement(Json {{"id", "ann1"}});
                 f.controller.start();
                 f.controller.show(verseB);
-                f.controller.showAnnouncement(Json { { "id", "ann2" } });
+                f.controller.showAnnouncement(Json {{"id", "ann2"}});
             },
             [](Fixture& f) {
                 f.controller.stop();
@@ -145,19 +154,19 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             },
             [](const Fixture& f) {
                 EXPECT_TRUE(f.state().live);
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::bible }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible}));
                 EXPECT_EQ(f.state().lastLayer, L::bible);
-                EXPECT_EQ(f.state().announcement, Json({ { "id", "ann2" } }));
+                EXPECT_EQ(f.state().announcement, Json({{"id", "ann2"}}));
                 ASSERT_EQ(f.outputs.synced.size(), 2u); // stop and start are both sent
                 EXPECT_FALSE(f.outputs.synced[0].live);
-            } },
-        { "show without argument and nothing staged changes nothing", true, false, [](Fixture& f) { live(f, songA); },
+            }},
+        {"show without argument and nothing staged changes nothing", true, false, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) { f.controller.show(); },
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 0);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "show without argument takes the staged content live", false, false,
+            }},
+        {"show without argument takes the staged content live", false, false,
             [](Fixture& f) {
                 f.controller.stage(verseB);
                 f.mode = true;
@@ -165,10 +174,10 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             },
             [](Fixture& f) { f.controller.show(); },
             [](const Fixture& f) {
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::bible }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible}));
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "showing what a layer already shows only updates the staged content, unpushed", true, false,
+            }},
+        {"showing what a layer already shows only updates the staged content, unpushed", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.stage(verseB);
@@ -178,8 +187,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_EQ(f.published, 1);
                 EXPECT_EQ(f.state().staged->key, "a");
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "refresh of a content neither shown nor staged changes nothing", true, false,
+            }},
+        {"refresh of a content neither shown nor staged changes nothing", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.stage(verseB);
@@ -188,8 +197,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 0);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "refresh while not live does not change the layer that start keeps", true, false,
+            }},
+        {"refresh while not live does not change the layer that start keeps", true, false,
             [](Fixture& f) {
                 f.controller.show(songA);
                 f.controller.show(verseB);
@@ -198,8 +207,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 f.controller.refresh(item(L::cantiques, "a", "Autre texte"));
                 f.controller.start();
             },
-            [](const Fixture& f) { EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::bible })); } },
-        { "clearing the last layer moves lastLayer to the last remaining key in insertion order", true, false,
+            [](const Fixture& f) { EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible})); }},
+        {"clearing the last layer moves lastLayer to the last remaining key in insertion order", true, false,
             [](Fixture& f) {
                 f.controller.start();
                 f.controller.show(verseB);
@@ -208,11 +217,11 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             },
             [](Fixture& f) { f.controller.clearLayer(L::citations); },
             [](const Fixture& f) {
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::bible, L::cantiques }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible, L::cantiques}));
                 EXPECT_EQ(f.state().lastLayer, L::cantiques);
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "clearing an empty layer or a background already on sends nothing", true, false,
+            }},
+        {"clearing an empty layer or a background already on sends nothing", true, false,
             [](Fixture& f) { live(f, songA); },
             [](Fixture& f) {
                 f.controller.clearLayer(L::bible);
@@ -223,8 +232,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 0);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "black while frozen changes the state; a forced push resends the frozen frame", true, false,
+            }},
+        {"black while frozen changes the state; a forced push resends the frozen frame", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.toggleFreeze();
@@ -239,8 +248,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 ASSERT_EQ(f.outputs.synced.size(), 1u);
                 EXPECT_FALSE(f.outputs.synced[0].screen().black);
                 EXPECT_TRUE(f.outputs.synced[0].screen().content);
-            } },
-        { "unfreezing shows black and drops the frozen frame", true, false,
+            }},
+        {"unfreezing shows black and drops the frozen frame", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.toggleFreeze();
@@ -251,8 +260,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_FALSE(f.state().frozenFrame);
                 ASSERT_EQ(f.outputs.synced.size(), 1u);
                 EXPECT_TRUE(f.outputs.synced[0].screen().black);
-            } },
-        { "start clears freeze, black, hidden texts and the error", true, false,
+            }},
+        {"start clears freeze, black, hidden texts and the error", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.toggleFreeze();
@@ -267,15 +276,15 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_FALSE(f.state().frozenFrame);
                 EXPECT_FALSE(f.state().black);
                 EXPECT_FALSE(f.state().textHidden);
-            } },
-        { "a stage message of spaces stores no message", true, false,
+            }},
+        {"a stage message of spaces stores no message", true, false,
             [](Fixture& f) { f.controller.setStageMessage(QStringLiteral("Prêt")); },
             [](Fixture& f) { f.controller.setStageMessage(QStringLiteral("   ")); },
-            [](const Fixture& f) { EXPECT_FALSE(f.state().stageMessage); } },
-        { "a stage message is trimmed", true, false, nullptr,
+            [](const Fixture& f) { EXPECT_FALSE(f.state().stageMessage); }},
+        {"a stage message is trimmed", true, false, nullptr,
             [](Fixture& f) { f.controller.setStageMessage(QStringLiteral("  Chant suivant ")); },
-            [](const Fixture& f) { EXPECT_EQ(f.state().stageMessage, QStringLiteral("Chant suivant")); } },
-        { "staging pushes, forced, only with the stage group enabled", true, true,
+            [](const Fixture& f) { EXPECT_EQ(f.state().stageMessage, QStringLiteral("Chant suivant")); }},
+        {"staging pushes, forced, only with the stage group enabled", true, true,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.toggleFreeze();
@@ -287,14 +296,14 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 1);
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "staging without the stage group reaches no output", true, false, [](Fixture& f) { live(f, songA); },
+            }},
+        {"staging without the stage group reaches no output", true, false, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) { f.controller.stage(verseB); },
             [](const Fixture& f) {
                 EXPECT_EQ(f.state().staged->key, "b");
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "replaceShown of an edited shown item replaces it and pushes", true, false,
+            }},
+        {"replaceShown of an edited shown item replaces it and pushes", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.show(verseB);
@@ -305,8 +314,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_EQ(f.state().lastLayer, L::bible);
                 EXPECT_EQ(f.state().staged->key, "b");
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "replaceShown sees changed placeholder fields", true, false, [](Fixture& f) { live(f, songA); },
+            }},
+        {"replaceShown sees changed placeholder fields", true, false, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) {
                 ProjectedContent edited = songA;
                 edited.fields[QStringLiteral("heure")] = QStringLiteral("10:00");
@@ -315,8 +324,8 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.state().contentOf(L::cantiques)->fields.value(QStringLiteral("heure")), "10:00");
                 EXPECT_EQ(f.state().staged->fields.value(QStringLiteral("heure")), "10:00");
-            } },
-        { "replaceShown of a staged item only pushes to stage outputs, forced", true, true,
+            }},
+        {"replaceShown of a staged item only pushes to stage outputs, forced", true, true,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.stage(verseB);
@@ -325,11 +334,10 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](Fixture& f) { f.controller.replaceShown(item(L::bible, "b", "Nouveau verset")); },
             [](const Fixture& f) {
                 EXPECT_EQ(f.state().staged->bands[0].text, QStringLiteral("Nouveau verset"));
-                EXPECT_EQ(layersOf(f.state()), std::vector<L>({ L::cantiques }));
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::cantiques}));
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "replaceShown of an unchanged or unknown item changes nothing", true, true,
-            [](Fixture& f) { live(f, songA); },
+            }},
+        {"replaceShown of an unchanged or unknown item changes nothing", true, true, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) {
                 f.controller.replaceShown(songA);
                 f.controller.replaceShown(item(L::cantiques, "z"));
@@ -337,14 +345,14 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 0);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "remote feed switched on while not live in projection mode starts projection", true, false,
+            }},
+        {"remote feed switched on while not live in projection mode starts projection", true, false,
             [](Fixture& f) { f.controller.show(songA); }, [](Fixture& f) { f.controller.remoteChanged(true); },
             [](const Fixture& f) {
                 EXPECT_TRUE(f.state().live);
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "remote feed change while live resynchronises even frozen outputs", true, false,
+            }},
+        {"remote feed change while live resynchronises even frozen outputs", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.toggleFreeze();
@@ -356,17 +364,17 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
             [](const Fixture& f) {
                 EXPECT_EQ(f.published, 0);
                 EXPECT_EQ(f.outputs.synced.size(), 2u);
-            } },
-        { "remote feed change in reading mode with the outputs off does nothing", false, false, nullptr,
+            }},
+        {"remote feed change in reading mode with the outputs off does nothing", false, false, nullptr,
             [](Fixture& f) { f.controller.remoteChanged(true); },
             [](const Fixture& f) {
                 EXPECT_FALSE(f.state().live);
                 EXPECT_TRUE(f.outputs.synced.empty());
-            } },
-        { "the test pattern keeps the outputs on while not live", true, false,
+            }},
+        {"the test pattern keeps the outputs on while not live", true, false,
             [](Fixture& f) { f.screens.setTestPattern(true); }, [](Fixture& f) { f.controller.show(songA); },
-            [](const Fixture& f) { EXPECT_EQ(f.outputs.synced.size(), 1u); } },
-        { "blank empties every content layer and pushes", true, false,
+            [](const Fixture& f) { EXPECT_EQ(f.outputs.synced.size(), 1u); }},
+        {"blank empties every content layer and pushes", true, false,
             [](Fixture& f) {
                 live(f, songA);
                 f.controller.show(verseB);
@@ -380,14 +388,14 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
                 EXPECT_FALSE(f.state().lastLayer);
                 EXPECT_EQ(f.published, 1);
                 EXPECT_EQ(f.outputs.synced.size(), 1u);
-            } },
-        { "prepare creates the outputs in projection mode only", false, false, nullptr,
+            }},
+        {"prepare creates the outputs in projection mode only", false, false, nullptr,
             [](Fixture& f) {
                 f.controller.prepare();
                 f.mode = true;
                 f.controller.prepare();
             },
-            [](const Fixture& f) { EXPECT_EQ(f.outputs.prepared, 1); } },
+            [](const Fixture& f) { EXPECT_EQ(f.outputs.prepared, 1); }},
     };
 
     for (const Case& c : cases) {
@@ -410,6 +418,6 @@ TEST(ProjectionController, FeedsTheOutputsBeforePublishing)
     QObject::connect(&f.controller, &StateNotifierBase::stateChanged,
         [&] { syncsSeenByObservers.push_back(f.outputs.synced.size()); });
     f.controller.show(songA);
-    ASSERT_EQ(syncsSeenByObservers, std::vector<std::size_t>({ 2 }));
+    ASSERT_EQ(syncsSeenByObservers, std::vector<std::size_t>({2}));
     EXPECT_EQ(f.outputs.synced.back().contentOf(L::cantiques)->key, "a");
 }

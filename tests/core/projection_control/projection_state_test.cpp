@@ -17,7 +17,7 @@ ProjectedContent item(L layer, const char* key)
     ProjectedBand band;
     band.language = QStringLiteral("fr");
     band.text = QStringLiteral("Texte");
-    content.bands = { band };
+    content.bands = {band};
     return content;
 }
 
@@ -41,10 +41,10 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
 
     const ProjectedContent song = item(L::cantiques, "a");
     state = state.copyWith(ProjectionState::Changes()
-                               .contents(ProjectionState::Contents { { L::cantiques, song } })
+                               .contents(ProjectionState::Contents {{L::cantiques, song}})
                                .lastLayer((L::cantiques))
                                .textHidden(true)
-                               .audio((Json { { "position", 1 } })));
+                               .audio((Json {{"position", 1}})));
     EXPECT_EQ(state.activeLayers(), 1u | 2u | (1u << 4));
     EXPECT_TRUE(state.layerActive(L::cantiques)); // hidden texts do not make a layer inactive
     EXPECT_FALSE(state.liveFrame().content);
@@ -55,15 +55,15 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
     state = state.copyWith(ProjectionState::Changes().textHidden(false));
     state = state.copyWith(ProjectionState::Changes().frozen(true).frozenFrame((state.liveFrame())));
     state = state.copyWith(
-        ProjectionState::Changes().contents(ProjectionState::Contents {}).audio((Json { { "position", 9 } })));
+        ProjectionState::Changes().contents(ProjectionState::Contents {}).audio((Json {{"position", 9}})));
     ASSERT_TRUE(state.screen().content);
-    EXPECT_EQ(state.screen().audio, Json({ { "position", 9 } }));
+    EXPECT_EQ(state.screen().audio, Json({{"position", 9}}));
 
     // Staged content that differs only in its placeholder fields is not pending.
     ProjectedContent staged = song;
     staged.fields[QStringLiteral("type")] = QStringLiteral("culte");
     state = state.copyWith(
-        ProjectionState::Changes().contents(ProjectionState::Contents { { L::cantiques, song } }).staged((staged)));
+        ProjectionState::Changes().contents(ProjectionState::Contents {{L::cantiques, song}}).staged((staged)));
     EXPECT_FALSE(state.hasPending());
     state = state.copyWith(ProjectionState::Changes().staged((item(L::cantiques, "b"))));
     EXPECT_TRUE(state.hasPending());
@@ -74,10 +74,10 @@ TEST(ProjectionState, AgendaKindComesFromTheAgendaContentsTypeField)
     ProjectedContent agenda = item(L::agenda, "g");
     ProjectionState state;
     EXPECT_FALSE(state.agendaKind());
-    state = state.copyWith(ProjectionState::Changes().contents(ProjectionState::Contents { { L::agenda, agenda } }));
+    state = state.copyWith(ProjectionState::Changes().contents(ProjectionState::Contents {{L::agenda, agenda}}));
     EXPECT_FALSE(state.agendaKind());
     agenda.fields[QStringLiteral("type")] = QStringLiteral("priere");
-    state = state.copyWith(ProjectionState::Changes().contents(ProjectionState::Contents { { L::agenda, agenda } }));
+    state = state.copyWith(ProjectionState::Changes().contents(ProjectionState::Contents {{L::agenda, agenda}}));
     EXPECT_EQ(state.agendaKind(), QStringLiteral("priere"));
 }
 
@@ -88,7 +88,7 @@ TEST(ProjectionState, ContentSameness)
     otherLanguage.bands[0].language = QStringLiteral("en");
     otherLanguage.layer = L::citations;
     ProjectedContent oneMoreMark = base;
-    oneMoreMark.bands[0].marks.push_back(ProjectedMark { 0, 3, 0xFFFF00 });
+    oneMoreMark.bands[0].marks.push_back(ProjectedMark {0, 3, 0xFFFF00});
     ProjectedContent otherText = base;
     otherText.bands[0].text = QStringLiteral("Autre");
 
