@@ -96,13 +96,13 @@ void ProjectionController::show(const std::optional<ProjectedContent>& content)
             stage(*content);
         return;
     }
-    ProjectionState working = content ? now.copyWith(ProjectionState::Changes().staged((*content))) : now;
+    ProjectionState working = content ? now.copyWith(ProjectionState::Changes().staged(*content)) : now;
     const std::optional<ProjectedContent> next = working.staged;
     if (next && !now.live)
         startLayer_ = next->layer;
     if (next && !sameContent(next, working.contentOf(next->layer))) {
         commit(working.copyWith(
-            ProjectionState::Changes().contents(withContent(working.contents, *next)).lastLayer((next->layer))));
+            ProjectionState::Changes().contents(withContent(working.contents, *next)).lastLayer(next->layer)));
         return;
     }
     if (content)
@@ -113,7 +113,7 @@ void ProjectionController::stage(const ProjectedContent& content)
 {
     if (sameContent(content, current().staged))
         return;
-    setState(current().copyWith(ProjectionState::Changes().staged((content))));
+    setState(current().copyWith(ProjectionState::Changes().staged(content)));
     if (stageEnabled())
         push(true);
 }
@@ -230,7 +230,7 @@ void ProjectionController::toggleFreeze()
     if (now.frozen)
         setThenPush(now.copyWith(ProjectionState::Changes().frozen(false).frozenFrame(std::nullopt)), true);
     else
-        setThenPush(now.copyWith(ProjectionState::Changes().frozen(true).frozenFrame((now.liveFrame()))), true);
+        setThenPush(now.copyWith(ProjectionState::Changes().frozen(true).frozenFrame(now.liveFrame())), true);
 }
 
 void ProjectionController::toggleTextHidden()
@@ -248,7 +248,7 @@ void ProjectionController::showAnnouncement(const Json& announcement)
     if (!current().live)
         startLayer_ = ProjectionLayer::annonces;
     commit(current().copyWith(
-               ProjectionState::Changes().announcement((announcement)).announcementRev(current().announcementRev + 1)),
+               ProjectionState::Changes().announcement(announcement).announcementRev(current().announcementRev + 1)),
         true);
 }
 
