@@ -26,8 +26,7 @@ ProjectedContent item(L layer, const char* key)
 TEST(ProjectionState, CopyWithKeepsLeavesOutAndClearsOnlyWhatItIsGiven)
 {
     ProjectionState state;
-    state = state.copyWith(
-        ProjectionState::Changes().error((QStringLiteral("Échec"))).stageMessage((QStringLiteral("x"))));
+    state = state.copyWith(ProjectionState::Changes().error(QStringLiteral("Échec")).stageMessage(QStringLiteral("x")));
     const ProjectionState next = state.copyWith(ProjectionState::Changes().live(true).error(std::nullopt));
     EXPECT_TRUE(next.live);
     EXPECT_FALSE(next.error);
@@ -42,9 +41,9 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
     const ProjectedContent song = item(L::cantiques, "a");
     state = state.copyWith(ProjectionState::Changes()
                                .contents(ProjectionState::Contents {{L::cantiques, song}})
-                               .lastLayer((L::cantiques))
+                               .lastLayer(L::cantiques)
                                .textHidden(true)
-                               .audio((Json {{"position", 1}})));
+                               .audio(Json {{"position", 1}}));
     EXPECT_EQ(state.activeLayers(), 1u | 2u | (1u << 4));
     EXPECT_TRUE(state.layerActive(L::cantiques)); // hidden texts do not make a layer inactive
     EXPECT_FALSE(state.liveFrame().content);
@@ -53,9 +52,9 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
 
     // A frozen output keeps its frame but follows the newest audio clock.
     state = state.copyWith(ProjectionState::Changes().textHidden(false));
-    state = state.copyWith(ProjectionState::Changes().frozen(true).frozenFrame((state.liveFrame())));
+    state = state.copyWith(ProjectionState::Changes().frozen(true).frozenFrame(state.liveFrame()));
     state = state.copyWith(
-        ProjectionState::Changes().contents(ProjectionState::Contents {}).audio((Json {{"position", 9}})));
+        ProjectionState::Changes().contents(ProjectionState::Contents {}).audio(Json {{"position", 9}}));
     ASSERT_TRUE(state.screen().content);
     EXPECT_EQ(state.screen().audio, Json({{"position", 9}}));
 
@@ -63,9 +62,9 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
     ProjectedContent staged = song;
     staged.fields[QStringLiteral("type")] = QStringLiteral("culte");
     state = state.copyWith(
-        ProjectionState::Changes().contents(ProjectionState::Contents {{L::cantiques, song}}).staged((staged)));
+        ProjectionState::Changes().contents(ProjectionState::Contents {{L::cantiques, song}}).staged(staged));
     EXPECT_FALSE(state.hasPending());
-    state = state.copyWith(ProjectionState::Changes().staged((item(L::cantiques, "b"))));
+    state = state.copyWith(ProjectionState::Changes().staged(item(L::cantiques, "b")));
     EXPECT_TRUE(state.hasPending());
 }
 
