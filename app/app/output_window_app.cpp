@@ -250,6 +250,14 @@ void ProjectorApp::bump()
     emit revisionChanged();
 }
 
+void ProjectorApp::setHidden(bool hidden)
+{
+    if (hidden_ == hidden)
+        return;
+    hidden_ = hidden;
+    emit hiddenChanged();
+}
+
 void ProjectorApp::apply(const Json& arguments)
 {
     payload_.apply(arguments);
@@ -279,7 +287,7 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
     try {
         if (method == QLatin1String("show")) {
             shown_ = true;
-            hidden_ = false;
+            setHidden(false);
             apply(arguments);
             place(arguments);
             return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
@@ -309,7 +317,7 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
         }
         if (method == QLatin1String("hide")) {
             closer_->hide();
-            hidden_ = true;
+            setHidden(true);
             bump();
             // A hidden output releases its web page and its received feed.
             if (payload_.web) {

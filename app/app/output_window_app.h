@@ -65,7 +65,7 @@ private:
 class ProjectorApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(bool hidden READ isHidden NOTIFY revisionChanged)
+    Q_PROPERTY(bool hidden READ isHidden NOTIFY hiddenChanged)
     Q_PROPERTY(bool identify READ isIdentify CONSTANT)
     Q_PROPERTY(QVariant number READ number NOTIFY numberChanged)
     Q_PROPERTY(QVariantMap view READ view NOTIFY revisionChanged)
@@ -92,6 +92,7 @@ public:
 
 signals:
     void revisionChanged();
+    void hiddenChanged();
     void numberChanged();
     void precacheSourcesChanged();
 
@@ -100,6 +101,7 @@ protected:
 
 private:
     void bump();
+    void setHidden(bool hidden);
     void apply(const Json& arguments);
     void precache();
     void place(const Json& arguments);

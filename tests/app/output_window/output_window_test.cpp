@@ -217,8 +217,12 @@ TEST_F(OutputWindowTest, PayloadErrorsKeepWhatWasApplied)
 
     // "hide" releases the web page and the received feed.
     EXPECT_TRUE(call(output, "update", QVariantMap{{"web", QVariantMap{{"url", "https://exemple.fr"}}}, {"remote", true}}).toBool());
+    auto* loader = output->window()->findChild<QObject*>("outputLoader");
+    ASSERT_TRUE(loader);
+    EXPECT_TRUE(loader->property("active").toBool());
     EXPECT_TRUE(call(output, "hide").toBool());
     EXPECT_TRUE(app->isHidden());
+    EXPECT_FALSE(loader->property("active").toBool()) << "a hidden output releases its view";
     EXPECT_FALSE(app->payload().web);
     EXPECT_FALSE(app->payload().remote);
 }
