@@ -2,6 +2,7 @@
 
 #include "app/app/main_application.h"
 #include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
@@ -59,8 +60,7 @@ QQuickWindow* runEntryPoint(const EngineHost& host)
                              "lancez La Sorel sans « --install » ni « --uninstall ».\n");
         return nullptr;
     case EntryMode::Output:
-        std::fprintf(stderr, "Les fenêtres de sortie ne sont pas encore disponibles.\n");
-        return nullptr;
+        return runProjectorWindow(host);
     case EntryMode::Main:
         break;
     }

@@ -1,0 +1,561 @@
+#include "app/app/output_window_app.h"
+
+#include "app/app/multi_window.h"
+#include "app/services/displays.h"
+#include "app/services/window_manager.h"
+#include "core/models/output/output_geometry.h"
+#include "core/services/templates/theme_package.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace sorel::app {
+
+namespace {
+
+constexpr int identifyHideMs = 3000;
+constexpr int firstFillFallbackMs = 60;
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const SorelError*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+// Arguments that are neither a map nor null make the call fail.
+Json callArguments(const QVariant& arguments)
+{
+    if (!arguments.isValid() || arguments.isNull())
+        return Json::object();
+    if (arguments.typeId() != QMetaType::QVariantMap)
+        throw ChannelError(QStringLiteral("invalid-argument"), QStringLiteral("Les arguments doivent être une table"));
+    return jsonFromVariant(arguments);
+}
+
+const Json* member(const Json& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it == map.end() || it->is_null() ? nullptr : &*it;
+}
+
+QRectF boundsOf(const Json& arguments)
+{
+    const Json* bounds = member(arguments, "bounds");
+    if (!bounds || !bounds->is_array() || bounds->size() < 4)
+        throw JsonReadError(QStringLiteral("« bounds » doit être une liste de quatre nombres"));
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Json& n = (*bounds)[std::size_t(i)];
+        if (!n.is_number())
+            throw JsonReadError(QStringLiteral("« bounds » doit être une liste de quatre nombres"));
+        v[i] = n.get<double>();
+        if (!std::isfinite(v[i]))
+            throw JsonReadError(QStringLiteral("« bounds » contient un nombre invalide"));
+    }
+    if (v[2] <= 0 || v[3] <= 0)
+        throw JsonReadError(QStringLiteral("« bounds » doit avoir une largeur et une hauteur positives"));
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+// The score's beat replaced by the call's, when the call names the projected score by id and revision.
+bool applyBeat(OutputPayload& payload, const Json& arguments)
+{
+    if (!payload.frame.score || !payload.frame.score->is_object())
+        return false;
+    const Json& score = *payload.frame.score;
+    const auto same = [&](const char* key, const Json& fallback) {
+        const Json mine = score.contains(key) ? score[key] : fallback;
+        const Json theirs = arguments.contains(key) ? arguments[key] : fallback;
+        return mine == theirs;
+    };
+    if (!same("id", Json("")) || !same("rev", Json(0)))
+        return false;
+    Json copy = score;
+    const Json* beat = member(arguments, "beat");
+    if (beat)
+        copy["beat"] = *beat;
+    else
+        copy.erase("beat");
+    payload.frame = payload.frame.withScore(std::move(copy));
+    return true;
+}
+
+QString imageSource(const PrecacheImage& image)
+{
+    if (image.asset) {
+        const auto file = ThemePackage::local(QStringLiteral("asset:") + image.name, ThemePackage::defaultAssetRoots());
+        return file ? QUrl::fromLocalFile(QFileInfo(*file).absoluteFilePath()).toString() : QString();
+    }
+    return QUrl::fromLocalFile(image.name).toString();
+}
+
+} // namespace
+
+Json jsonFromVariant(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return value.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    case QMetaType::QByteArray:
+        return value.toByteArray().toStdString();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        Json list = Json::array();
+        for (const QVariant& item : value.toList())
+            list.push_back(jsonFromVariant(item));
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        Json map = Json::object();
+        const QVariantMap source = value.toMap();
+        for (auto it = source.begin(); it != source.end(); ++it)
+            map[it.key().toStdString()] = jsonFromVariant(it.value());
+        return map;
+    }
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+OutputWindowArguments OutputWindowArguments::parse(const QString& argument)
+{
+    OutputWindowArguments out;
+    Json decoded;
+    try {
+        decoded = json::parse(argument.toUtf8());
+    } catch (const SorelError&) {
+        return out;
+    }
+    if (!decoded.is_object())
+        return out;
+    const Json* type = member(decoded, "type");
+    const std::string name = type && type->is_string() ? type->get<std::string>() : std::string("projection");
+    if (name == "ndi") {
+        out.kind = OutputWindowKind::ndi;
+    } else if (name == "identify") {
+        out.kind = OutputWindowKind::identify;
+    } else if (name == "projection") {
+        if (const Json* main = member(decoded, "main")) {
+            if (main->is_string())
+                out.mainWindowId = QString::fromStdString(main->get<std::string>());
+            else if (main->is_number_integer())
+                out.mainWindowId = QString::number(main->get<std::int64_t>());
+        }
+    }
+    return out;
+}
+
+Closer::Closer(WindowController* controller, QQuickWindow* window, std::optional<QString> mainWindowId)
+    : controller_(controller)
+    , window_(window)
+    , mainWindowId_(std::move(mainWindowId))
+{
+}
+
+void Closer::hide()
+{
+    ++generation_;
+    Displays::hide(window_);
+}
+
+void Closer::close()
+{
+    hide();
+    if (!mainWindowId_ || !controller_)
+        return;
+    const QVariantMap arguments{{QStringLiteral("window"), controller_->id()}};
+    [](QPointer<WindowController> controller, QString mainId, QVariantMap args) -> QCoro::Task<> {
+        try {
+            if (controller)
+                co_await controller->invokeMethod(mainId, QStringLiteral("output-closed"), args);
+        } catch (const std::exception&) {
+            // The main window is gone: nobody is left to tell.
+        }
+    }(controller_, *mainWindowId_, arguments);
+}
+
+ProjectorApp::ProjectorApp(WindowController* controller, Closer* closer, bool identify, QObject* parent)
+    : QObject(parent)
+    , controller_(controller)
+    , closer_(closer)
+    , identify_(identify)
+    , identifyTimer_(new QTimer(this))
+{
+    identifyTimer_->setSingleShot(true);
+    identifyTimer_->setInterval(identifyHideMs);
+    connect(identifyTimer_, &QTimer::timeout, this, [this] { closer_->hide(); });
+}
+
+ProjectorApp::~ProjectorApp()
+{
+    if (window_)
+        window_->removeEventFilter(this);
+}
+
+void ProjectorApp::attach(QQuickWindow* window)
+{
+    window_ = window;
+    window->installEventFilter(this);
+    if (!controller_)
+        return;
+    QPointer<ProjectorApp> self(this);
+    controller_->setMethodHandler([self](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+        const Json map = callArguments(arguments);
+        if (!self)
+            throw ChannelError(QStringLiteral("missing-handler"), QStringLiteral("La fenêtre de sortie est fermée"));
+        co_return self->handleCall(method, map);
+    });
+}
+
+QVariantMap ProjectorApp::view() const
+{
+    return {
+        {QStringLiteral("screen"), QVariant::fromValue(QJsonDocument::fromJson(json::dump(payload_.screen.toJson())).toVariant())},
+        {QStringLiteral("formatLabel"), payload_.screen.formatLabel()},
+        {QStringLiteral("test"), payload_.test},
+        {QStringLiteral("remote"), payload_.remote},
+        {QStringLiteral("identify"), payload_.identify},
+        {QStringLiteral("sound"), payload_.sound},
+    };
+}
+
+void ProjectorApp::bump()
+{
+    ++revision_;
+    emit revisionChanged();
+}
+
+void ProjectorApp::setHidden(bool hidden)
+{
+    if (hidden_ == hidden)
+        return;
+    hidden_ = hidden;
+    emit hiddenChanged();
+}
+
+void ProjectorApp::apply(const Json& arguments)
+{
+    payload_.apply(arguments);
+    precache();
+    bump();
+}
+
+void ProjectorApp::precache()
+{
+    const auto images = payload_.takePrecache();
+    if (!images)
+        return;
+    QStringList sources;
+    for (const PrecacheImage& image : *images) {
+        const QString source = imageSource(image);
+        if (!source.isEmpty())
+            sources.append(source);
+    }
+    precacheSources_ = sources;
+    emit precacheSourcesChanged();
+}
+
+QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
+{
+    if (method == QLatin1String("ping"))
+        return outputProtocolVersion;
+    try {
+        if (method == QLatin1String("show")) {
+            shown_ = true;
+            setHidden(false);
+            apply(arguments);
+            place(arguments);
+            return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
+        }
+        if (method == QLatin1String("update")) {
+            apply(arguments);
+            return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
+        }
+        if (method == QLatin1String("preload")) {
+            // Only before the first "show": afterwards the next "update" brings the same payload anyway.
+            if (!shown_) {
+                payload_.apply(arguments);
+                precache();
+            }
+            return true;
+        }
+        if (method == QLatin1String("score-beat")) {
+            if (!applyBeat(payload_, arguments))
+                return QStringLiteral("score-missing");
+            bump();
+            return true;
+        }
+        if (method == QLatin1String("audio-clock")) {
+            payload_.applyAudio(arguments);
+            bump();
+            return true;
+        }
+        if (method == QLatin1String("hide")) {
+            closer_->hide();
+            setHidden(true);
+            bump();
+            // A hidden output releases its web page and its received feed.
+            if (payload_.web) {
+                payload_.web.reset();
+                bump();
+            }
+            if (payload_.remote) {
+                payload_.remote = false;
+                bump();
+            }
+            return true;
+        }
+        if (method == QLatin1String("identify")) {
+            const Json* number = member(arguments, "number");
+            if (number && !number->is_number_integer()
+                && !(number->is_number_float() && std::floor(number->get<double>()) == number->get<double>()))
+                throw JsonReadError(QStringLiteral("« number » doit être un entier"));
+            number_ = number ? std::optional<int>(int(number->get<double>())) : std::nullopt;
+            emit numberChanged();
+            place(arguments);
+            identifyTimer_->start();
+            return true;
+        }
+    } catch (const std::exception& error) {
+        return QStringLiteral("error:") + errorText(error);
+    }
+    // "web-event", "ndi-start", "ndi-stop" and unknown methods have nothing to do here.
+    return true;
+}
+
+bool ProjectorApp::filled(const QRectF& rect) const
+{
+    if (!window_)
+        return false;
+    const qreal ratio = window_->devicePixelRatio();
+    return std::abs(window_->width() * ratio - rect.width()) < 1.5
+        && std::abs(window_->height() * ratio - rect.height()) < 1.5;
+}
+
+void ProjectorApp::place(const Json& arguments)
+{
+    const QRectF rect = boundsOf(arguments);
+    const int generation = closer_->nextGeneration();
+    auto firstFilled = std::make_shared<bool>(false);
+    auto firstFill = [this, generation, rect, firstFilled] {
+        if (*firstFilled || closer_->generation() != generation)
+            return;
+        *firstFilled = true;
+        Displays::fill(window_, rect);
+    };
+    // Whichever comes first: the next frame or a short timer (a hidden window draws no frame).
+    if (window_) {
+        connect(window_, &QQuickWindow::frameSwapped, this, firstFill, Qt::SingleShotConnection);
+        window_->update();
+    }
+    QTimer::singleShot(firstFillFallbackMs, this, firstFill);
+    // A window that did not take its size goes through a one-pixel-shorter size and back, which makes the
+    // window system lay it out again.
+    for (const auto& [delay, nudge] : {std::pair{150, true}, {300, false}, {700, true}, {900, false}}) {
+        const bool isNudge = nudge;
+        QTimer::singleShot(delay, this, [this, generation, rect, isNudge] { placementStep(generation, rect, isNudge); });
+    }
+}
+
+void ProjectorApp::placementStep(int generation, const QRectF& rect, bool nudge)
+{
+    if (closer_->generation() != generation || !window_)
+        return;
+    if (!filled(rect)) {
+        if (nudge)
+            Displays::nudge(window_, rect);
+        else
+            Displays::fill(window_, rect);
+    }
+    window_->update();
+}
+
+bool ProjectorApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (identify_)
+            closer_->hide();
+        else
+            closer_->close();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+NdiApp::NdiApp(WindowController* controller, QObject* parent)
+    : QObject(parent)
+    , controller_(controller)
+{
+}
+
+void NdiApp::attach()
+{
+    if (!controller_)
+        return;
+    QPointer<NdiApp> self(this);
+    controller_->setMethodHandler([self](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+        const Json map = callArguments(arguments);
+        if (!self)
+            throw ChannelError(QStringLiteral("missing-handler"), QStringLiteral("La fenêtre de sortie est fermée"));
+        co_return self->handleCall(method, map);
+    });
+}
+
+QString NdiApp::runtimeMissingText()
+{
+    return QStringLiteral("NDI : le « NDI Runtime » n'est pas installé sur cet ordinateur")
+        + QStringLiteral(" (gratuit sur ") + QStringLiteral("https://ndi.video/tools/") + QStringLiteral(").");
+}
+
+void NdiApp::apply(const Json& arguments)
+{
+    payload_.apply(arguments);
+    // The off-screen render loop decodes its own images; nothing is shown here to warm a cache for.
+    payload_.takePrecache();
+    ++revision_;
+}
+
+QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
+{
+    if (method == QLatin1String("ping"))
+        return outputProtocolVersion;
+    if (method == QLatin1String("update")) {
+        apply(arguments);
+        return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
+    }
+    if (method == QLatin1String("preload")) {
+        if (sessionKey_.isEmpty())
+            payload_.apply(arguments);
+        return true;
+    }
+    if (method == QLatin1String("score-beat")) {
+        if (!applyBeat(payload_, arguments))
+            return QStringLiteral("score-missing");
+        ++revision_;
+        return true;
+    }
+    if (method == QLatin1String("audio-clock")) {
+        payload_.applyAudio(arguments);
+        ++revision_;
+        return true;
+    }
+    if (method == QLatin1String("ndi-start"))
+        return start(arguments);
+    if (method == QLatin1String("ndi-stop")) {
+        sessionKey_.clear();
+        return true;
+    }
+    return true;
+}
+
+QVariant NdiApp::start(const Json& arguments)
+{
+    const Json* ndi = member(arguments, "ndi");
+    if (!ndi || !ndi->is_object())
+        throw JsonReadError(QStringLiteral("« ndi » doit être une table"));
+    QStringList parts;
+    for (const char* key : {"name", "width", "height", "rateN", "rateD"}) {
+        const Json* value = member(*ndi, key);
+        parts.append(!value ? QString() : value->is_string() ? QString::fromStdString(value->get<std::string>())
+                                                             : QString::fromStdString(value->dump()));
+    }
+    // No session can run without the runtime, so a new start always begins from none.
+    sessionKey_.clear();
+
+    OutputScreen format;
+    try {
+        const auto integer = [&](const char* key) -> std::int64_t {
+            const Json* value = member(*ndi, key);
+            if (!value || !value->is_number_integer())
+                throw JsonReadError(QStringLiteral("« %1 » doit être un entier").arg(QLatin1String(key)));
+            return value->get<std::int64_t>();
+        };
+        const Json* name = member(*ndi, "name");
+        if (!name || !name->is_string())
+            throw JsonReadError(QStringLiteral("« name » doit être un texte"));
+        format.width = integer("width");
+        format.height = integer("height");
+        format.rateN = integer("rateN");
+        format.rateD = integer("rateD");
+    } catch (const std::exception& error) {
+        return QStringLiteral("NDI : ") + errorText(error);
+    }
+    // Checked before anything divides by the rate or allocates a frame of that size.
+    if (const auto problem = ndiFormatProblem(format))
+        return QStringLiteral("NDI : ") + *problem;
+    // The NDI runtime is not bundled with this build; the off-screen session needs it.
+    return runtimeMissingText();
+}
+
+QQuickWindow* runProjectorWindow(const EngineHost& host)
+{
+    WindowController* controller = host.windowController;
+    const OutputWindowArguments arguments = OutputWindowArguments::parse(controller ? controller->argument() : QString());
+    QQmlEngine* engine = host.engine;
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+
+    auto* context = new QQmlContext(engine->rootContext(), engine);
+    ProjectorApp* projector = nullptr;
+    NdiApp* ndi = nullptr;
+    if (arguments.kind == OutputWindowKind::ndi) {
+        ndi = new NdiApp(controller, engine);
+    }
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/projection/")
+                                         + (ndi ? QStringLiteral("NdiWindow.qml") : QStringLiteral("ProjectorWindow.qml"))));
+    auto* closer = new Closer(controller, nullptr, arguments.mainWindowId);
+    if (!ndi) {
+        projector = new ProjectorApp(controller, closer, arguments.kind == OutputWindowKind::identify, engine);
+        context->setContextProperty(QStringLiteral("projector"), projector);
+    }
+    QObject* root = component.create(context);
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete root;
+        delete closer;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    *closer = Closer(controller, window, arguments.mainWindowId);
+    // The closer lives as long as the window's state.
+    QObject::connect(engine, &QObject::destroyed, [closer] { delete closer; });
+
+    // Closing the window hides it; a projection window also reports it to the main window.
+    auto* manager = new WindowManager(window, window);
+    manager->setPreventClose(true);
+    QObject::connect(manager, &WindowManager::closeRequested, window, [closer] { closer->close(); });
+
+    if (projector)
+        projector->attach(window);
+    else
+        ndi->attach();
+    return window;
+}
+
+} // namespace sorel::app
