@@ -231,3 +231,31 @@ TEST(AnimationRate, NearestRateAboveAndFrameSynchronisedTicks)
     ItemFrameClock fixed(item("preview"), {});
     EXPECT_EQ(fixed.clock().fps(), 20);
 }
+
+TEST(StageView, DrawsTheMessageBoxAndTheCountdownOnBlack)
+{
+    const Rendered out = show(R"(
+        import QtQuick
+        import "qrc:/qt/qml/LaSorel/views/projection"
+        StageView {
+            stageMessage: "Plus fort"
+            countdownTarget: new Date(Date.now() + 75000)
+            currentTitle: "Jean 3"
+            currentText: "Car Dieu a tant aimé le monde"
+        })",
+                              {1280, 720});
+    const QImage image = out.grab();
+    ASSERT_FALSE(image.isNull());
+    const double s = 1280.0 / 1920;
+    // The message box is gold where no text stands (its left end), the background black.
+    expectNear(image.pixel(int(70 * s), int(180 * s)), qRgb(0xE2, 0xB6, 0x57), 3, "message box");
+    expectNear(image.pixel(int(1900 * s), int(1060 * s) - 1), qRgb(0, 0, 0), 3, "background");
+    // The countdown is drawn in gold somewhere in its zone.
+    bool goldCountdown = false;
+    for (int x = int(960 * s); x < int(1860 * s) && !goldCountdown; ++x)
+        for (int y = int(30 * s); y < int(150 * s) && !goldCountdown; ++y) {
+            const QRgb p = image.pixel(x, y);
+            goldCountdown = qRed(p) > 180 && qGreen(p) > 140 && qBlue(p) < 120;
+        }
+    EXPECT_TRUE(goldCountdown);
+}
