@@ -117,13 +117,6 @@ double ObjectReader::number(const char* key, double fallback, double min, double
     return std::clamp(d, min, max);
 }
 
-std::optional<double> ObjectReader::optionalNumber(const char* key, double min, double max) const
-{
-    if (!has(key))
-        return std::nullopt;
-    return number(key, min, min, max);
-}
-
 QString ObjectReader::text(const char* key, const QString& fallback) const
 {
     const Json* v = find(key);

@@ -91,7 +91,6 @@ public:
     double number(const char* key, double fallback, double min, double max) const;
     QString text(const char* key, const QString& fallback = {}) const;
     std::optional<QString> optionalText(const char* key) const;
-    std::optional<double> optionalNumber(const char* key, double min, double max) const;
     Argb color(const char* key, Argb fallback) const;
     std::optional<Argb> optionalColor(const char* key) const;
     // An array member, empty when absent; a member of another type fails the read.

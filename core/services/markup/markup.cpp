@@ -199,8 +199,8 @@ void writeSizeTag(QString& out, double size)
 void appendPiece(QString& out, QStringView piece, const MarkStyle& style)
 {
     if (style == MarkStyle::plain()) {
-    out += piece;
-    return;
+        out += piece;
+        return;
     }
     const bool sized = style.size != 1.0 && !std::isnan(style.size);
     const bool font = style.font && isValidFont(*style.font);
@@ -213,7 +213,7 @@ void appendPiece(QString& out, QStringView piece, const MarkStyle& style)
     if (sized) writeSizeTag(out, style.size);
     if (font) out += QStringLiteral("<f") + *style.font + u'>';
     if (style.color)
-            out += QStringLiteral("<c#") + QString::number(*style.color & 0xFFFFFFu, 16).toUpper().rightJustified(6, u'0')
+        out += QStringLiteral("<c#") + QString::number(*style.color & 0xFFFFFFu, 16).toUpper().rightJustified(6, u'0')
             + u'>';
     out += piece;
     if (style.color) out += u"</c>";
