@@ -1,0 +1,105 @@
+#include "core/services/sermons/content_repository.h"
+
+namespace sorel {
+
+namespace {
+
+QString text(const SqlValue& value)
+{
+    if (const auto* s = std::get_if<QString>(&value))
+        return *s;
+    if (const auto* i = std::get_if<qint64>(&value))
+        return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&value))
+        return QString::number(*d);
+    return {};
+}
+
+std::optional<QString> optionalText(const SqlValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return std::nullopt;
+    return text(value);
+}
+
+qint64 integer(const SqlValue& value)
+{
+    if (const auto* i = std::get_if<qint64>(&value))
+        return *i;
+    if (const auto* d = std::get_if<double>(&value))
+        return qint64(*d);
+    if (const auto* s = std::get_if<QString>(&value))
+        return s->toLongLong();
+    return 0;
+}
+
+const QString kSummary = QStringLiteral(
+    R"(SELECT type, rid, id, langue, code_date, titre, titre_original, personne, date1, date2, salle, ville, pays,
+  nom_serie FROM "Vue_Contenus" WHERE langue = ? AND identifiant = ? ORDER BY type = 'sermon' DESC LIMIT 1)");
+
+const QString kSermonSentences = QStringLiteral(
+    R"(SELECT "NumPhrase", "NumContenu", "DebutMs", "Contenu" FROM "Contenu_Sermon" WHERE "IDsermon" = ?
+  ORDER BY "NumContenu", "Ordre")");
+
+const QString kBookSentences = QStringLiteral(
+    R"(SELECT "NumPhrase", "NumContenu", 0, "Contenu" FROM "Contenu_Ouvrage" WHERE "IDOuvrage" = ?
+  ORDER BY "NumContenu", "Ordre")");
+
+const QString kLanguages = QStringLiteral(
+    R"(SELECT v.langue, MIN(l."Libelle_langue") FROM "Vue_Contenus" v LEFT JOIN "Langue" l ON l."Abrev" = v.langue
+  WHERE v.identifiant = ? GROUP BY v.langue ORDER BY MIN(l."IDLangue"), v.langue)");
+
+} // namespace
+
+ContentRepository::ContentRepository(std::shared_ptr<SqliteConnection> content)
+    : content_(std::move(content))
+{
+}
+
+QFuture<std::shared_ptr<const Message>> ContentRepository::getMessage(const QString& messageId) const
+{
+    return content_->run([messageId](SqliteDb& db) -> std::shared_ptr<const Message> {
+        const qsizetype colon = messageId.indexOf(u':');
+        if (colon < 0)
+            return nullptr;
+        const SqlResult found = db.query(kSummary, {messageId.left(colon), messageId.mid(colon + 1)});
+        if (found.rows.empty())
+            return nullptr;
+        const auto& row = found.rows.front();
+        MessageSummary summary;
+        summary.kind = text(row[0]) == u"ouvrage" ? MessageKind::book : MessageKind::sermon;
+        summary.id = text(row[2]);
+        summary.langue = text(row[3]);
+        summary.codeDate = text(row[4]);
+        summary.titre = text(row[5]);
+        summary.titreOriginal = text(row[6]);
+        summary.personne = text(row[7]);
+        summary.date1 = optionalText(row[8]);
+        summary.date2 = optionalText(row[9]);
+        summary.location = {text(row[10]), text(row[11]), text(row[12])};
+        summary.nomSerie = optionalText(row[13]);
+
+        const QString& sql = summary.kind == MessageKind::book ? kBookSentences : kSermonSentences;
+        QList<Sentence> sentences;
+        const SqlResult rows = db.query(sql, {integer(row[1])});
+        sentences.reserve(qsizetype(rows.rows.size()));
+        for (const auto& r : rows.rows)
+            sentences.append(Sentence{integer(r[0]), int(integer(r[1])), integer(r[2]), text(r[3])});
+        return std::make_shared<const Message>(std::move(summary), std::move(sentences));
+    });
+}
+
+QFuture<QList<MessageLanguage>> ContentRepository::languagesOf(const QString& identifier) const
+{
+    return content_->run([identifier](SqliteDb& db) {
+        QList<MessageLanguage> out;
+        for (const auto& row : db.query(kLanguages, {identifier}).rows) {
+            const QString code = text(row[0]);
+            const QString name = text(row[1]);
+            out.append({code, name.isEmpty() ? code : name});
+        }
+        return out;
+    });
+}
+
+} // namespace sorel

@@ -1,0 +1,37 @@
+// Reads messages (sermons and books) and their languages from the content database.
+//
+// Every query runs on the database's worker with bound parameters; results arrive as futures.
+#pragma once
+
+#include "core/services/database/sqlite_connection.h"
+#include "core/services/sermons/message.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <memory>
+
+namespace sorel {
+
+// A language in which the content database holds a message; name is the code when the database has none.
+struct MessageLanguage {
+    QString code;
+    QString name;
+    bool operator==(const MessageLanguage&) const = default;
+};
+
+class ContentRepository {
+public:
+    explicit ContentRepository(std::shared_ptr<SqliteConnection> content);
+
+    // The message with that id ("fr:ABC"), or null when the database has none. A sermon wins over a book
+    // of the same id.
+    QFuture<std::shared_ptr<const Message>> getMessage(const QString& messageId) const;
+    // The languages in which the database holds that identifier (a message id without its language).
+    QFuture<QList<MessageLanguage>> languagesOf(const QString& identifier) const;
+
+private:
+    std::shared_ptr<SqliteConnection> content_;
+};
+
+} // namespace sorel
