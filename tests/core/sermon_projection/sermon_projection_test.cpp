@@ -147,9 +147,10 @@ TEST(SermonProjection, ChunksUnitsOnVisibleSentences)
     library.language(u"fr"_s, u"Français"_s);
     library.language(u"en"_s, u"English"_s);
     QStringList french = numbered(u"P"_s, 7);
-    french.insert(3, u"<i></i>"_s); // sentence 4 has no text once its markup is removed
+    french.insert(3, u"<i></i>"_s); // no text once its markup is removed
+    french.append(u" "_s); // blank
     library.sermon(u"fr"_s, u"65-0221M"_s, u"Le mariage"_s, {french, {u"<b> </b>"_s}});
-    library.sermon(u"en"_s, u"65-0221M"_s, u"Marriage"_s, {numbered(u"E"_s, 8)});
+    library.sermon(u"en"_s, u"65-0221M"_s, u"Marriage"_s, {numbered(u"E"_s, 10)});
     const auto message = library.message(u"fr:65-0221M"_s);
     ASSERT_TRUE(message);
 
@@ -163,9 +164,9 @@ TEST(SermonProjection, ChunksUnitsOnVisibleSentences)
     EXPECT_EQ(texts(sermonUnitSentences(first, 1, 3)), (QStringList{u"P4."_s, u"P5."_s, u"P6."_s}));
     EXPECT_EQ(texts(sermonUnitSentences(first, 0, 3, true)), numbered(u"P"_s, 7));
     EXPECT_EQ(texts(sermonUnitSentences(first, 5, 3)), QStringList{});
-    EXPECT_EQ(sermonUnitSentences(first, std::nullopt, 3).size(), 8);
+    EXPECT_EQ(sermonUnitSentences(first, std::nullopt, 3).size(), 9);
 
-    // Sentence ids: P1..P3 are 1..3, the invisible one 4, P4..P7 are 5..8, the blank paragraph's sentence 9.
+    // Sentence ids: P1..P3 are 1..3, the empty one 4, P4..P7 are 5..8, the blank one 9, the blank paragraph's 10.
     struct Case {
         std::int64_t sentence;
         int perUnit;
@@ -178,7 +179,9 @@ TEST(SermonProjection, ChunksUnitsOnVisibleSentences)
         {5, 3, SermonUnit{1, 1}},
         {8, 3, SermonUnit{2, 1}},
         {8, 0, SermonUnit{std::nullopt, 1}},
-        {9, 3, SermonUnit{0, 2}},
+        {9, 3, SermonUnit{2, 1}}, // invisible with no visible sentence after it: the last chunk
+        {9, 7, SermonUnit{0, 1}},
+        {10, 3, SermonUnit{0, 2}},
         {42, 3, std::nullopt},
     };
     for (const Case& c : cases)
@@ -187,14 +190,14 @@ TEST(SermonProjection, ChunksUnitsOnVisibleSentences)
     const ProjectionSettings settings = settingsWith({u"fr"_s, u"en"_s}, 3);
     const SermonSources sources = library.sources(message, settings);
     EXPECT_EQ(bandTexts(sermonContent(settings, *message, {2, 1}, sources).content),
-              (QStringList{u"fr|P7."_s, u"en|E7. E8."_s}));
+              (QStringList{u"fr|P7."_s, u"en|E7. E8. E9. E10."_s}));
     EXPECT_EQ(bandTexts(sermonContent(settings, *message, {1, 1}, sources).content),
               (QStringList{u"fr|P4. P5. P6."_s, u"en|E4. E5. E6."_s}));
 
-    // A whole paragraph keeps the invisible sentence's separating space: two spaces stand around it.
+    // A whole paragraph keeps the invisible sentences' separating spaces: two stand around the empty one.
     const ProjectionSettings whole = settingsWith({u"fr"_s}, 0);
     EXPECT_EQ(sermonContent(whole, *message, {std::nullopt, 1}, sources).content.bands.at(0).text,
-              u"P1. P2. P3.  P4. P5. P6. P7."_s);
+              u"P1. P2. P3.  P4. P5. P6. P7.  "_s);
 }
 
 // A slot language the database lacks makes no band; one it has but cannot give the paragraph of makes a
@@ -334,6 +337,7 @@ TEST(SermonProjection, ParsesUnitKeys)
         {u"en:65-0221M"_s, u"65-0221M#2.1"_s, SermonUnit{1, 2}}, // keys do not depend on the language
         {u"fr:65-0221M"_s, u"65-0221M#x"_s, std::nullopt},
         {u"fr:65-0221M"_s, u"65-0221M#12a"_s, std::nullopt},
+        {u"fr:65-0221M"_s, u"65-0221M# 12"_s, std::nullopt},
         {u"fr:65-0221M"_s, u"65-0221M#"_s, std::nullopt},
         {u"fr:65-0221M"_s, u"65-0221M12"_s, std::nullopt},
         {u"fr:65-0221M"_s, u"65-0222E#12"_s, std::nullopt}, // another message
