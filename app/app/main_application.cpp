@@ -11,6 +11,7 @@
 #include "core/services/window/window_bounds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -86,7 +87,11 @@ QCoro::Task<void> MainApplication::openDataFolder()
 
 QCoro::Task<void> MainApplication::openProfiles()
 {
-    registry_ = ProfileRegistry::load(dataFolder_);
+    ProfileRegistry registry = ProfileRegistry::load(dataFolder_);
+    // A first start records its registry at once, so the data folder is complete before any profile switch.
+    if (!QFile::exists(registry.file()))
+        registry.save();
+    registry_ = std::move(registry);
     co_return;
 }
 
@@ -99,7 +104,7 @@ QCoro::Task<void> MainApplication::openDatabases()
 QCoro::Task<void> MainApplication::sessionStep(int index)
 {
     if (index == 0) {
-        session_ = std::make_unique<ProfileSession>(*registry_, registry_->active(), *databases_,
+        session_ = std::make_unique<ProfileSession>(*registry_, registry_->active(), *databases_, documentsFolder_,
                                                     installId().value_or(QString()));
         sessionSteps_.clear();
         for (ProfileSession::Step& step : session_->loadSteps())

@@ -92,7 +92,8 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
         seeding.waitForFinished(); // raises the seeding's failure here
         registry_.setActive(target);
         registry_.save();
-        auto session = std::make_unique<ProfileSession>(registry_, target, last->databases().withUser(user), installId_);
+        auto session = std::make_unique<ProfileSession>(registry_, target, last->databases().withUser(user),
+                                                        documents_, installId_);
         co_await session->load();
         // The previous user database closes with its session; the same file reopened stays open for the new one.
         last.reset();

@@ -34,7 +34,7 @@ protected:
             ->exec(QStringLiteral("INSERT INTO kv VALUES ('etat:interface', '{\"location\":\"/bible\"}'), "
                                   "('etat:lecture', '{}')"))
             .waitForFinished();
-        auto session = std::make_unique<ProfileSession>(registry, registry.active(), databases, QString());
+        auto session = std::make_unique<ProfileSession>(registry, registry.active(), databases, data_.path(), QString());
         test::await(session->load());
         host_ = std::make_unique<ProfileHost>(registry, data_.path(), std::move(session), &queue_, QString(), noWait);
     }
