@@ -158,11 +158,24 @@ std::vector<ProfileSession::Step> ProfileSession::loadSteps()
     };
 }
 
-QCoro::Task<void> ProfileSession::load()
+QCoro::Task<void> ProfileSession::load(StepListener onStep)
 {
+    auto run = [](Step step, StepListener listener) -> QCoro::Task<void> {
+        if (listener)
+            listener(step.label, true);
+        try {
+            co_await step.job();
+        } catch (...) {
+            if (listener)
+                listener(step.label, false);
+            throw;
+        }
+        if (listener)
+            listener(step.label, false);
+    };
     std::vector<QCoro::Task<void>> running;
     for (Step& step : loadSteps())
-        running.push_back(step.job());
+        running.push_back(run(std::move(step), onStep));
     std::exception_ptr first;
     for (auto& task : running) {
         try {

@@ -59,8 +59,10 @@ public:
     // The six loading steps, to be run together ("Réglages…", "Réglages de projection…", "Agendas…",
     // "Écrans, looks et modèles…", "Partitions…", "Dernière session…").
     std::vector<Step> loadSteps();
-    // Runs the six steps together and raises the first failure once all have ended.
-    QCoro::Task<void> load();
+    // Runs the six steps together and raises the first failure once all have ended. `onStep` hears each step
+    // begin (true) and end (false), whatever its outcome.
+    using StepListener = std::function<void(const QString& label, bool running)>;
+    QCoro::Task<void> load(StepListener onStep = {});
 
     QString activeKey() const { return activeKey_; }
     const AppDatabases& databases() const { return databases_; }
