@@ -117,6 +117,7 @@ void MainApplication::enterSession()
 {
     profileHost_ = std::make_unique<ProfileHost>(*registry_, documentsFolder_, std::move(session_), queue_,
                                                  installId().value_or(QString()));
+    QQmlEngine::setObjectOwnership(profileHost_.get(), QQmlEngine::CppOwnership);
     qInfo("Profil ouvert à %s", qPrintable(profileHost_->session()->initialLocation()));
 }
 
@@ -160,6 +161,11 @@ void MainApplication::reveal()
         Q_EMIT revealedChanged();
     });
     qInfo("Démarrage terminé : %d étapes", startup_->progress()->done());
+}
+
+QObject* MainApplication::profileHostObject() const
+{
+    return profileHost_.get();
 }
 
 void MainApplication::flushPending()

@@ -2,6 +2,7 @@
 
 #include "core/app/open_file_queue.h"
 #include "core/json/json.h"
+#include "core/services/session/profile_host.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ protected:
     }
 
     QString file(const char* name) const { return data_.filePath(QString::fromUtf8(name)); }
-    QQuickItem* splashItem(const char* name) const { return window_->findChild<QQuickItem*>(name); }
+    QQuickItem* item(const char* name) const { return window_->findChild<QQuickItem*>(name); }
 
     QTemporaryDir data_;
     QQmlEngine engine_;
@@ -108,19 +109,53 @@ TEST_F(MainStart, AGarbageUserDatabaseStopsAtTheDatabasesAndRetryResumesThere)
     EXPECT_FALSE(startup->error().isEmpty());
     EXPECT_EQ(startup->progress()->done(), 4);
     EXPECT_FALSE(application_->isLoaded());
-    ASSERT_TRUE(splashItem("quitButton") && splashItem("retryButton"));
-    EXPECT_TRUE(splashItem("quitButton")->isVisible());
-    EXPECT_TRUE(splashItem("retryButton")->isVisible());
-    EXPECT_TRUE(splashItem("errorText")->property("text").toString().contains(startup->error()));
+    ASSERT_TRUE(item("quitButton") && item("retryButton"));
+    EXPECT_TRUE(item("quitButton")->isVisible());
+    EXPECT_TRUE(item("retryButton")->isVisible());
+    EXPECT_TRUE(item("errorText")->property("text").toString().contains(startup->error()));
 
     // What a retry must not read again: a registry now naming another profile, and new window bounds.
     test::writeFile(file("profils.json"), R"({"active":"profils/autre","guest":null,"accounts":{}})");
     test::writeFile(file("fenetre.json"), R"({"x":10,"y":10,"w":700,"h":500,"max":false})");
     ASSERT_TRUE(QFile::remove(file("data/user.db")));
-    QMetaObject::invokeMethod(splashItem("retryButton"), "clicked");
+    QMetaObject::invokeMethod(item("retryButton"), "clicked");
     ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
     EXPECT_EQ(startup->progress()->done(), 12);
     EXPECT_TRUE(QFile::exists(file("data/user.db")));
     EXPECT_FALSE(QDir(file("profils/autre")).exists());
     EXPECT_NE(window_->size(), QSize(700, 500));
+}
+
+TEST_F(MainStart, AFailedSwitchShowsTheApplicationAgainWithTheError)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    ProfileHost* host = application_->profileHost();
+    ASSERT_TRUE(host);
+    // The first account takes the default folder, so the guest needs one of its own, where a file now stands.
+    EXPECT_FALSE(test::await(host->openAccount(ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 1),
+                                               QStringLiteral("paul@example.org"), QStringLiteral("Paul"))));
+    test::writeFile(file("profils"), "pas un dossier");
+
+    bool failed = false;
+    bool sawProgress = false;
+    // The closure outlives its coroutine: the body reads its captures after the first suspension.
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await host->openGuest(false);
+        } catch (const SorelError&) {
+            failed = true;
+        }
+    };
+    QCoro::Task<void> switching = body();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sawProgress = sawProgress || (item("switchingPage") && item("switchingPage")->isVisible());
+        return failed;
+    }, 30000));
+    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(item("switchError"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return item("switchError")->isVisible(); }, 5000));
+    EXPECT_FALSE(item("switchingPage")->isVisible());
+    EXPECT_EQ(item("switchErrorText")->property("text").toString(), host->error());
+    EXPECT_EQ(host->scopeKey(), QStringLiteral("#1"));
 }
