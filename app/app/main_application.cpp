@@ -47,6 +47,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 
 MainApplication::~MainApplication()
 {
+    // The profile's controllers queue what they still hold when their scope goes; the flush then awaits it all.
+    profileHost_.reset();
     flushPending();
 }
 

@@ -1,6 +1,7 @@
 #include "app/app/main_application.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/io/atomic_file.h"
 #include "core/json/json.h"
 #include "core/services/session/profile_host.h"
 #include "tests/support/test_support.h"
@@ -80,7 +81,7 @@ TEST_F(MainStart, AFreshDataFolderIsCreatedAndTheWindowRevealedAfterTwelveSteps)
     EXPECT_GT(window_->width(), 560);
 }
 
-TEST_F(MainStart, AMoveStillWaitingToBeWrittenIsWrittenWhenTheProgramEnds)
+TEST_F(MainStart, AMoveAndAProfileFileWaitingToBeWrittenReachTheDiskWhenTheProgramEnds)
 {
     start();
     ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
@@ -90,10 +91,25 @@ TEST_F(MainStart, AMoveStillWaitingToBeWrittenIsWrittenWhenTheProgramEnds)
     window_->setPosition(target);
     ASSERT_TRUE(test::processEventsUntil([&] { return moves.last == target; }, 5000));
     window_->removeEventFilter(&moves);
+    // A controller of the profile that writes its file back when the profile's scope closes.
+    const QString closing = file("projection/modeles.json");
+    static const Provider<int> writesBack(
+        QStringLiteral("writesBack"),
+        [closing](Ref& ref) {
+            ref.watch(databasesProvider());
+            ref.onDispose([closing] { FileWriteChain::write(closing, "[]"); });
+            return std::make_shared<int>(0);
+        },
+        {databasesProvider()});
+    ASSERT_TRUE(application_->profileHost());
+    application_->profileHost()->scope()->read(writesBack);
+
     delete window_;
     window_ = nullptr;
     delete application_;
     application_ = nullptr;
+    EXPECT_TRUE(FileWriteChain::pending(closing).isFinished());
+    EXPECT_EQ(test::readFile(closing), QByteArray("[]"));
     const Json bounds = json::parse(test::readFile(file("fenetre.json")));
     EXPECT_EQ(bounds.value("x", -1.0), target.x());
     EXPECT_EQ(bounds.value("y", -1.0), target.y());
