@@ -83,6 +83,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Fermer"
                 flat: true
+                palette.windowText: frame.textColor
                 onClicked: frame.dismissRequested()
             }
         }
