@@ -11,6 +11,7 @@
 #include "core/services/window/window_bounds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -46,6 +47,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 
 MainApplication::~MainApplication()
 {
+    // The profile's controllers queue what they still hold when their scope goes; the flush then awaits it all.
+    profileHost_.reset();
     flushPending();
 }
 
@@ -86,7 +89,11 @@ QCoro::Task<void> MainApplication::openDataFolder()
 
 QCoro::Task<void> MainApplication::openProfiles()
 {
-    registry_ = ProfileRegistry::load(dataFolder_);
+    ProfileRegistry registry = ProfileRegistry::load(dataFolder_);
+    // A first start records its registry at once, so the data folder is complete before any profile switch.
+    if (!QFile::exists(registry.file()))
+        registry.save();
+    registry_ = std::move(registry);
     co_return;
 }
 
@@ -99,7 +106,7 @@ QCoro::Task<void> MainApplication::openDatabases()
 QCoro::Task<void> MainApplication::sessionStep(int index)
 {
     if (index == 0) {
-        session_ = std::make_unique<ProfileSession>(*registry_, registry_->active(), *databases_,
+        session_ = std::make_unique<ProfileSession>(*registry_, registry_->active(), *databases_, documentsFolder_,
                                                     installId().value_or(QString()));
         sessionSteps_.clear();
         for (ProfileSession::Step& step : session_->loadSteps())
@@ -112,6 +119,7 @@ void MainApplication::enterSession()
 {
     profileHost_ = std::make_unique<ProfileHost>(*registry_, documentsFolder_, std::move(session_), queue_,
                                                  installId().value_or(QString()));
+    QQmlEngine::setObjectOwnership(profileHost_.get(), QQmlEngine::CppOwnership);
     qInfo("Profil ouvert à %s", qPrintable(profileHost_->session()->initialLocation()));
 }
 
@@ -155,6 +163,11 @@ void MainApplication::reveal()
         Q_EMIT revealedChanged();
     });
     qInfo("Démarrage terminé : %d étapes", startup_->progress()->done());
+}
+
+QObject* MainApplication::profileHostObject() const
+{
+    return profileHost_.get();
 }
 
 void MainApplication::flushPending()

@@ -29,6 +29,8 @@ class MainApplication : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(bool revealed READ isRevealed NOTIFY revealedChanged)
+    // The profile host once the start-up has opened the first profile; null before.
+    Q_PROPERTY(QObject* profileHost READ profileHostObject NOTIFY loadedChanged)
 public:
     MainApplication(EngineHost host, OpenFileQueue* queue);
     ~MainApplication() override;
@@ -39,6 +41,8 @@ public:
     bool isLoaded() const { return loaded_; }
     bool isRevealed() const { return revealed_; }
     StartupHost* startup() const { return startup_.get(); }
+    ProfileHost* profileHost() const { return profileHost_.get(); }
+    QObject* profileHostObject() const;
     QString dataFolder() const { return dataFolder_; }
 
     // Writes what waits on a timer; called before the window goes away.

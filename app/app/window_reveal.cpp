@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <QPointer>
 #include <QWindowStateChangeEvent>
 
 namespace sorel::app {
@@ -17,18 +18,37 @@ WindowBoundsWatcher::WindowBoundsWatcher(QWindow* window, WindowBounds* bounds)
     , bounds_(bounds)
     , lastState_(window->windowStates())
 {
-    bounds_->watch([window = window_] {
-        const Qt::WindowStates states = window->windowStates();
-        return WindowState{states.testFlag(Qt::WindowMaximized) || states.testFlag(Qt::WindowFullScreen),
-                           states.testFlag(Qt::WindowMinimized), QRectF(window->geometry())};
+    // The runner may destroy the window before the application flushes its last write: the write then keeps
+    // the state seen at the window's last event.
+    *last_ = stateOf(window_);
+    bounds_->watch([window = QPointer<QWindow>(window_), last = last_] {
+        if (window)
+            *last = stateOf(window);
+        return *last;
     });
     window_->installEventFilter(this);
+}
+
+WindowState WindowBoundsWatcher::stateOf(const QWindow* window)
+{
+    const Qt::WindowStates states = window->windowStates();
+    return WindowState{states.testFlag(Qt::WindowMaximized) || states.testFlag(Qt::WindowFullScreen),
+                       states.testFlag(Qt::WindowMinimized), QRectF(window->geometry())};
 }
 
 bool WindowBoundsWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != window_)
         return false;
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        *last_ = stateOf(window_);
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::Move:
         bounds_->handle(WindowEvent::Moved);

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QWindow;
 
@@ -20,9 +21,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static WindowState stateOf(const QWindow* window);
+
     QWindow* window_;
     WindowBounds* bounds_;
     Qt::WindowStates lastState_;
+    std::shared_ptr<WindowState> last_ = std::make_shared<WindowState>();
 };
 
 // Hides `window`, calls `onSwap`, places it at the saved bounds (centred without a saved position on a

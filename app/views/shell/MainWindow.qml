@@ -26,11 +26,21 @@ Window {
         onQuitRequested: startup.quit()
     }
 
+    // Built anew for every profile scope: a switch tears it down and the frame below shows the switch.
     Loader {
         anchors.fill: parent
-        active: application.loaded
+        active: application.loaded && !(application.profileHost && application.profileHost.switching)
         visible: application.revealed
         sourceComponent: ApplicationRoot {}
         onLoaded: startup.ready()
+    }
+
+    ProfileSwitchView {
+        anchors.fill: parent
+        visible: application.revealed && application.profileHost !== null
+        switching: application.profileHost ? application.profileHost.switching : false
+        label: application.profileHost ? application.profileHost.label : ""
+        error: application.profileHost ? application.profileHost.error : ""
+        onDismissRequested: application.profileHost.dismissError()
     }
 }

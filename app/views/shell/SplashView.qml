@@ -188,7 +188,9 @@ Rectangle {
                 objectName: "quitButton"
                 text: "Quitter"
                 flat: true
+                // A flat button draws its text in the window-text colour.
                 palette.buttonText: splash.textColor
+                palette.windowText: splash.textColor
                 onClicked: splash.quitRequested()
             }
             Button {

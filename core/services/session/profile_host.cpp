@@ -4,7 +4,9 @@
 #include "core/io/atomic_file.h"
 #include "core/services/profiles/seed_profile.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QPointer>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -69,17 +71,65 @@ void ProfileHost::enter(std::unique_ptr<ProfileSession> session)
     Q_EMIT scopeChanged();
 }
 
+void ProfileHost::dismissError()
+{
+    if (error_.isEmpty())
+        return;
+    error_.clear();
+    Q_EMIT scopeChanged();
+}
+
+void ProfileHost::setLabel(const QString& label)
+{
+    if (label == label_)
+        return;
+    label_ = label;
+    Q_EMIT labelChanged();
+}
+
+void ProfileHost::stepChanged(const QString& label, bool running)
+{
+    runningSteps_.removeAll(label);
+    if (running)
+        runningSteps_.append(label);
+    if (!runningSteps_.isEmpty())
+        setLabel(runningSteps_.first());
+}
+
+namespace {
+QString messageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SorelError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QStringLiteral("Le changement de profil a échoué : %1").arg(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return QStringLiteral("Le changement de profil a échoué.");
+    }
+}
+} // namespace
+
 QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> wipeKey)
 {
     // The previous session stays alive until the new one is loaded, so a failed switch can show it again.
     std::unique_ptr<ProfileSession> last = std::move(current_);
     const QString previousKey = last->activeKey();
+    const QPointer<ProfileHost> alive(this);
+    // The controllers of the old scope write what they hold back while the old user database is still open.
     scopes_.clear();
     error_.clear();
+    runningSteps_.clear();
+    setLabel(QStringLiteral("Ouverture des bases de données…"));
     Q_EMIT scopeChanged();
+    std::exception_ptr failure;
     try {
         co_await wait_(0);
-        co_await wait_(600);
+        if (alive)
+            co_await wait_(600);
+        if (!alive)
+            co_return;
         const ProfilePaths paths = registry_.paths(target);
         if (!QDir().mkpath(paths.data()))
             throw FileWriteError(QStringLiteral("Le dossier du profil « %1 » ne peut pas être créé.")
@@ -90,10 +140,20 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
         QFuture<void> seeding = seedProfile(last->databases().user(), user);
         co_await seeding;
         seeding.waitForFinished(); // raises the seeding's failure here
+        if (!alive)
+            co_return;
         registry_.setActive(target);
         registry_.save();
-        auto session = std::make_unique<ProfileSession>(registry_, target, last->databases().withUser(user), installId_);
-        co_await session->load();
+        auto session = std::make_unique<ProfileSession>(registry_, target, last->databases().withUser(user),
+                                                        documents_, installId_);
+        ProfileHost* host = this;
+        QCoro::Task<void> loading = session->load([alive, host](const QString& label, bool running) {
+            if (alive)
+                host->stepChanged(label, running);
+        });
+        co_await std::move(loading);
+        if (!alive)
+            co_return;
         // The previous user database closes with its session; the same file reopened stays open for the new one.
         last.reset();
         if (wipeKey && *wipeKey != target) {
@@ -105,20 +165,26 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
         }
         ++switches_;
         enter(std::move(session));
-    } catch (const SorelError& failure) {
-        error_ = failure.message();
-        if (registry_.active() != previousKey) {
-            registry_.setActive(previousKey);
-            try {
-                registry_.save();
-            } catch (const FileWriteError&) {
-                // The previous session is shown anyway; the registry keeps the target until the next save.
-            }
-        }
-        ++switches_;
-        enter(std::move(last));
-        throw;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!alive)
+        std::rethrow_exception(failure);
+    // Whatever failed, the previous profile comes back with the error rather than leaving the progress frame.
+    error_ = messageOf(failure);
+    qWarning().noquote() << QStringLiteral("Changement de profil vers « %1 » échoué : %2").arg(target, error_);
+    if (registry_.active() != previousKey) {
+        registry_.setActive(previousKey);
+        try {
+            registry_.save();
+        } catch (const FileWriteError&) {
+            // The previous session is shown anyway; the registry keeps the target until the next save.
+        }
+    }
+    ++switches_;
+    enter(std::move(last));
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ProfileHost::openGuest(bool discardData)

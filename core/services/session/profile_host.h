@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -37,6 +38,7 @@ const Provider<ProfileSwitcher>& profileSwitcherProvider();
 class ProfileHost : public QObject, public ProfileSwitcher {
     Q_OBJECT
     Q_PROPERTY(bool switching READ isSwitching NOTIFY scopeChanged)
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
     Q_PROPERTY(QString error READ error NOTIFY scopeChanged)
 public:
     // `wait` pauses a switch (600 ms between tearing down and opening); tests give a virtual one.
@@ -53,16 +55,24 @@ public:
     ProfileSession* session() const { return current_.get(); }
     const ProfileRegistry& registry() const { return registry_; }
     bool isSwitching() const { return !current_; }
+    // While switching: what the switch is doing, in the start-up's words ("Ouverture des bases de données…",
+    // then the first loading step under way of the new profile). Empty otherwise.
+    QString label() const { return isSwitching() ? label_ : QString(); }
     // The failure of the last switch, shown over the session it fell back to.
     QString error() const { return error_; }
+    Q_INVOKABLE void dismissError();
 
     QCoro::Task<void> openGuest(bool discardData) override;
     QCoro::Task<bool> openAccount(QString accountKey, QString email, QString name) override;
 
 Q_SIGNALS:
     void scopeChanged();
+    void labelChanged();
 
 private:
+    void setLabel(const QString& label);
+    void stepChanged(const QString& label, bool running);
+
     QCoro::Task<void> switchTo(QString target, std::optional<QString> wipeKey);
     void enter(std::unique_ptr<ProfileSession> session);
 
@@ -76,6 +86,8 @@ private:
     std::unique_ptr<ProfileSession> current_;
     int switches_ = 0;
     QString error_;
+    QString label_;
+    QStringList runningSteps_;
 };
 
 } // namespace sorel

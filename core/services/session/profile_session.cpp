@@ -1,9 +1,20 @@
 #include "core/services/session/profile_session.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/services/agendas/agenda_store.h"
+#include "core/services/audio/audio_cache.h"
+#include "core/services/audio/audio_engine.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/catalogue/catalogue_store.h"
+#include "core/services/media/media_library.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/session/desktop_sync_extension.h"
+#include "core/services/songbooks/songbook_store.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
 #include "core/services/settings/settings_service.h"
+
+#include <QDir>
 
 #include <QCoro/QCoroFuture>
 
@@ -60,14 +71,35 @@ bool isSetupDone(const std::optional<Json>& installation, const QString& install
     return install != installation->end() && install->is_string() && json::text(install->get<std::string>()) == installId;
 }
 
+QString backupRootFor(const QString& documents, const QString& profileKey)
+{
+    const QDir sorel(QDir(documents).filePath(QStringLiteral("Sorel")));
+    if (profileKey.isEmpty())
+        return sorel.path();
+    return sorel.filePath(QStringLiteral("Profils/") + profileKey.section(u'/', -1, -1, QString::SectionSkipEmpty));
+}
+
+namespace {
+// The desktop's part of cloud sync; its behaviour comes with the sync service.
+class DesktopFolders : public DesktopSyncExtension {};
+} // namespace
+
 ProfileSession::ProfileSession(const ProfileRegistry& registry, QString activeKey, AppDatabases databases,
-                               QString installId)
+                               QString documents, QString installId)
     : activeKey_(std::move(activeKey))
     , paths_(registry.paths(activeKey_))
     , databases_(std::move(databases))
     , installId_(std::move(installId))
+    , backupRoot_(backupRootFor(documents, activeKey_))
+    , audioCache_(std::make_shared<AudioCache>(QDir(registry.support()).filePath(QStringLiteral("audio_cache"))))
+    , songbooks_(std::make_shared<SongbookStore>(paths_.songbooks()))
+    , bibles_(std::make_shared<BibleRepository>(paths_.bibles()))
     , projection_(std::make_shared<ProjectionStore>(paths_.projection()))
+    , media_(std::make_shared<MediaLibrary>(paths_.medias()))
+    , agendas_(std::make_shared<AgendaStore>(paths_.agendas()))
     , output_(std::make_shared<OutputStore>(paths_.projection()))
+    , scores_(std::make_shared<ScoreStore>(paths_.scores()))
+    , catalogue_(std::make_shared<CatalogueStore>(paths_.content()))
 {
 }
 
@@ -79,11 +111,6 @@ QCoro::Task<void> ProfileSession::openSettings()
 }
 
 namespace {
-QCoro::Task<void> nothingToLoad()
-{
-    co_return;
-}
-
 std::optional<Json> objectIn(const SqlResult& rows, const char* key)
 {
     for (const auto& row : rows.rows) {
@@ -124,19 +151,31 @@ std::vector<ProfileSession::Step> ProfileSession::loadSteps()
     return {
         {QStringLiteral("Réglages…"), [this] { return openSettings(); }},
         {QStringLiteral("Réglages de projection…"), now([this] { projection_->preload(); })},
-        // Agendas and scores have no store in this build yet.
-        {QStringLiteral("Agendas…"), nothingToLoad},
+        {QStringLiteral("Agendas…"), [this] { return agendas_->preload(); }},
         {QStringLiteral("Écrans, looks et modèles…"), now([this] { output_->preload(); })},
-        {QStringLiteral("Partitions…"), nothingToLoad},
+        {QStringLiteral("Partitions…"), [this] { return scores_->preload(); }},
         {QStringLiteral("Dernière session…"), [this] { return readLastSession(); }},
     };
 }
 
-QCoro::Task<void> ProfileSession::load()
+QCoro::Task<void> ProfileSession::load(StepListener onStep)
 {
+    auto run = [](Step step, StepListener listener) -> QCoro::Task<void> {
+        if (listener)
+            listener(step.label, true);
+        try {
+            co_await step.job();
+        } catch (...) {
+            if (listener)
+                listener(step.label, false);
+            throw;
+        }
+        if (listener)
+            listener(step.label, false);
+    };
     std::vector<QCoro::Task<void>> running;
     for (Step& step : loadSteps())
-        running.push_back(step.job());
+        running.push_back(run(std::move(step), onStep));
     std::exception_ptr first;
     for (auto& task : running) {
         try {
@@ -152,11 +191,25 @@ QCoro::Task<void> ProfileSession::load()
 
 std::vector<ProviderOverride> ProfileSession::overrides() const
 {
+    // Engines with sound come from the application's media player, which is not part of the core.
+    auto engines = std::make_shared<AudioEngineFactory>();
     return {
         databasesProvider().overrideWithValue(std::make_shared<AppDatabases>(databases_)),
         settingsServiceProvider().overrideWithValue(settings_),
+        bibleRepositoryProvider().overrideWithValue(bibles_),
+        audioCacheProvider().overrideWithValue(audioCache_),
+        songbookStoreProvider().overrideWithValue(songbooks_),
         projectionStoreProvider().overrideWithValue(projection_),
         outputStoreProvider().overrideWithValue(output_),
+        mediaLibraryProvider().overrideWithValue(media_),
+        agendaStoreProvider().overrideWithValue(agendas_),
+        scoreStoreProvider().overrideWithValue(scores_),
+        catalogueStoreProvider().overrideWithValue(catalogue_),
+        backupRootProvider().overrideWithValue(std::make_shared<QString>(backupRoot_)),
+        cloudSyncExtensionProvider().overrideWithValue(std::make_shared<DesktopFolders>()),
+        installIdProvider().overrideWithValue(installId_.isEmpty() ? nullptr : std::make_shared<QString>(installId_)),
+        appVersionProvider().overrideWithValue(std::make_shared<QString>(QString::fromLatin1(appVersion))),
+        audioEngineFactoryProvider().overrideWithValue(std::move(engines)),
     };
 }
 

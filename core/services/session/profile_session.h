@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/profiles/profile_registry.h"
+#include "core/services/session/profile_providers.h"
 
 #include <QString>
 
@@ -36,6 +37,11 @@ QString initialLocation(const std::optional<QString>& saved, bool setupDone);
 // The "installation" state says the set-up is done for this installation: "done" is true and, when this copy
 // has an install id, "install" equals it.
 bool isSetupDone(const std::optional<Json>& installation, const QString& installId);
+// The folder of a profile's automatic backups: "Sorel" in the documents folder for the default profile, else
+// "Sorel/Profils/<last segment of the profile key>".
+QString backupRootFor(const QString& documents, const QString& profileKey);
+// The version text the session binds.
+inline constexpr char appVersion[] = "1.7.1";
 
 class ProfileSession {
 public:
@@ -44,21 +50,27 @@ public:
         std::function<QCoro::Task<void>()> job;
     };
 
-    // Builds the profile's stores on its folders without reading anything yet.
-    ProfileSession(const ProfileRegistry& registry, QString activeKey, AppDatabases databases, QString installId);
+    // Builds the profile's stores on its folders without reading anything yet. An empty `installId` means this
+    // copy was not installed by the installer.
+    ProfileSession(const ProfileRegistry& registry, QString activeKey, AppDatabases databases, QString documents,
+                   QString installId);
     ~ProfileSession();
 
     // The six loading steps, to be run together ("Réglages…", "Réglages de projection…", "Agendas…",
     // "Écrans, looks et modèles…", "Partitions…", "Dernière session…").
     std::vector<Step> loadSteps();
-    // Runs the six steps together and raises the first failure once all have ended.
-    QCoro::Task<void> load();
+    // Runs the six steps together and raises the first failure once all have ended. `onStep` hears each step
+    // begin (true) and end (false), whatever its outcome.
+    using StepListener = std::function<void(const QString& label, bool running)>;
+    QCoro::Task<void> load(StepListener onStep = {});
 
     QString activeKey() const { return activeKey_; }
     const AppDatabases& databases() const { return databases_; }
     const ProfilePaths& paths() const { return paths_; }
     // Valid once loaded.
     QString initialLocation() const { return initialLocation_; }
+    QString backupRoot() const { return backupRoot_; }
+    // The sixteen bindings of the profile's providers.
     std::vector<ProviderOverride> overrides() const;
 
 private:
@@ -69,9 +81,17 @@ private:
     ProfilePaths paths_;
     AppDatabases databases_;
     QString installId_;
+    QString backupRoot_;
     std::shared_ptr<SettingsService> settings_;
+    std::shared_ptr<AudioCache> audioCache_;
+    std::shared_ptr<SongbookStore> songbooks_;
+    std::shared_ptr<BibleRepository> bibles_;
     std::shared_ptr<ProjectionStore> projection_;
+    std::shared_ptr<MediaLibrary> media_;
+    std::shared_ptr<AgendaStore> agendas_;
     std::shared_ptr<OutputStore> output_;
+    std::shared_ptr<ScoreStore> scores_;
+    std::shared_ptr<CatalogueStore> catalogue_;
     QString initialLocation_ = QStringLiteral("/bienvenue");
 };
 

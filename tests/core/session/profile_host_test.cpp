@@ -1,9 +1,16 @@
 #include "core/app/open_file_queue.h"
+#include "core/services/interface_state/state_store.h"
 #include "core/services/session/profile_host.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -32,19 +39,30 @@ protected:
                                                         registry.paths(registry.active()).data()));
         databases.user()
             ->exec(QStringLiteral("INSERT INTO kv VALUES ('etat:interface', '{\"location\":\"/bible\"}'), "
-                                  "('etat:lecture', '{}')"))
+                                  "('etat:installation', '{\"done\":true}'), ('etat:lecture', '{}')"))
             .waitForFinished();
-        auto session = std::make_unique<ProfileSession>(registry, registry.active(), databases, QString());
+        test::writeFile(registry.paths(registry.active()).songbooks() + QStringLiteral("/cantiques.json"), "{}");
+        auto session = std::make_unique<ProfileSession>(registry, registry.active(), databases, data_.path(), QString());
         test::await(session->load());
-        host_ = std::make_unique<ProfileHost>(registry, data_.path(), std::move(session), &queue_, QString(), noWait);
+        host_ = std::make_unique<ProfileHost>(registry, data_.path(), std::move(session), &queue_, QString(),
+                                              [this](int ms) { return wait_ ? wait_(ms) : noWait(ms); });
     }
 
     std::shared_ptr<SqliteConnection> user() const { return host_->session()->databases().user(); }
 
     QTemporaryDir data_;
     OpenFileQueue queue_;
+    ProfileHost::Wait wait_;
     std::unique_ptr<ProfileHost> host_;
 };
+
+QStringList keys(const std::shared_ptr<SqliteConnection>& db)
+{
+    QStringList found;
+    for (const auto& row : rows(db, QStringLiteral("SELECT key FROM kv ORDER BY key")).rows)
+        found.append(std::get<QString>(row[0]));
+    return found;
+}
 
 } // namespace
 
@@ -65,8 +83,9 @@ TEST_F(Host, AccountSwitchSeedsTheNewProfileInANewScope)
     EXPECT_FALSE(key.isEmpty());
     EXPECT_EQ(host_->scopeKey(), key + QStringLiteral("#1"));
     EXPECT_EQ(rows(user(), QStringLiteral(R"(SELECT count(*) FROM "Parametre")")).rows[0][0], SqlValue(qint64(1)));
-    EXPECT_EQ(rows(user(), QStringLiteral("SELECT key FROM kv ORDER BY key")).rows.size(), 1u);
-    EXPECT_EQ(host_->session()->initialLocation(), QStringLiteral("/bienvenue")); // no set-up state to carry
+    EXPECT_EQ(keys(user()), (QStringList{"etat:installation", "etat:interface"}));
+    EXPECT_EQ(host_->session()->initialLocation(), QStringLiteral("/bible"));
+    EXPECT_FALSE(QDir(host_->session()->paths().songbooks()).exists());
     EXPECT_EQ(ProfileRegistry::load(data_.path()).active(), key);
 
     // The account's own profile is already active: nothing happens.
@@ -114,4 +133,81 @@ TEST_F(Host, AFailedSwitchShowsThePreviousProfileWithTheError)
     EXPECT_EQ(host_->scopeKey(), QStringLiteral("#1"));
     EXPECT_EQ(user(), before);
     EXPECT_EQ(ProfileRegistry::load(data_.path()).active(), QString());
+}
+
+TEST_F(Host, WhileSwitchingTheFrameShowsProgressWithoutAScope)
+{
+    QStringList labels;
+    QObject::connect(host_.get(), &ProfileHost::labelChanged, [&] {
+        if (!host_->label().isEmpty())
+            labels.append(host_->label());
+    });
+    bool seenSwitching = false;
+    wait_ = [&](int) -> QCoro::Task<void> {
+        seenSwitching = host_->isSwitching() && !host_->scope() && host_->scopeKey().isEmpty();
+        co_return;
+    };
+    test::await(host_->openGuest(false));
+    EXPECT_TRUE(seenSwitching);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), QStringLiteral("Ouverture des bases de données…"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Réglages…")));
+    EXPECT_FALSE(host_->isSwitching());
+    EXPECT_TRUE(host_->label().isEmpty());
+    EXPECT_TRUE(host_->error().isEmpty());
+}
+
+TEST_F(Host, AnyFailureAfterTheTearDownBringsThePreviousProfileBackWithTheError)
+{
+    const std::shared_ptr<SqliteConnection> before = user();
+    wait_ = [](int ms) -> QCoro::Task<void> {
+        if (ms > 0)
+            throw std::runtime_error("plus de mémoire");
+        co_return;
+    };
+    EXPECT_THROW(test::await(host_->openGuest(false)), std::runtime_error);
+    EXPECT_FALSE(host_->isSwitching());
+    ASSERT_NE(host_->scope(), nullptr);
+    EXPECT_EQ(host_->scopeKey(), QStringLiteral("#1"));
+    EXPECT_EQ(user(), before);
+    EXPECT_TRUE(host_->error().contains(QStringLiteral("plus de mémoire")));
+    host_->dismissError();
+    EXPECT_TRUE(host_->error().isEmpty());
+}
+
+TEST_F(Host, AHostGoneDuringASwitchEndsItQuietly)
+{
+    wait_ = [this](int ms) -> QCoro::Task<void> {
+        if (ms > 0)
+            QTimer::singleShot(0, [this] { host_.reset(); });
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    };
+    EXPECT_NO_THROW(test::await(host_->openGuest(false)));
+    EXPECT_EQ(host_, nullptr);
+}
+
+TEST_F(Host, StatesWaitingToBeWrittenReachTheOldProfileBeforeItCloses)
+{
+    // A state store living in the profile's scope, as the reading state does.
+    static const Provider<StateStore> states(
+        QStringLiteral("testStates"),
+        [](Ref& ref) { return std::make_shared<StateStore>(ref.watch(databasesProvider())->user(), 60000); },
+        {databasesProvider()});
+    std::shared_ptr<StateStore> store = host_->scope()->read(states);
+    ASSERT_TRUE(test::processEventsUntil([&] { return store->isLoaded(); }));
+    store->write(QStringLiteral("lecture"), Json{{"page", 12}});
+    store.reset();
+    const QString defaultData = host_->session()->paths().data();
+
+    // The first account takes the default folder; the second one has its own.
+    EXPECT_FALSE(test::await(host_->openAccount(ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 1),
+                                                QStringLiteral("paul@example.org"), QStringLiteral("Paul"))));
+    EXPECT_TRUE(test::await(host_->openAccount(ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 2),
+                                               QStringLiteral("marie@example.org"), QStringLiteral("Marie"))));
+    ASSERT_NE(host_->session()->paths().data(), defaultData);
+    auto reopening = AppDatabases::openUser(defaultData);
+    reopening.waitForFinished();
+    const SqlResult stored = rows(reopening.result(), QStringLiteral("SELECT value FROM kv WHERE key = 'etat:lecture'"));
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(json::parse(std::get<QString>(stored.rows[0][0]).toUtf8()), (Json{{"page", 12}}));
 }

@@ -1,7 +1,16 @@
+#include "core/services/agendas/agenda_store.h"
+#include "core/services/audio/audio_cache.h"
+#include "core/services/audio/audio_engine.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/catalogue/catalogue_store.h"
+#include "core/services/media/media_library.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/profile_session.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/session/desktop_sync_extension.h"
 #include "core/services/settings/settings_service.h"
+#include "core/services/songbooks/songbook_store.h"
 #include "tests/support/test_support.h"
 
 #include <QTemporaryDir>
@@ -31,7 +40,7 @@ protected:
 
     QString openedLocation(const QString& installId)
     {
-        ProfileSession session(*registry_, QString(), *databases_, installId);
+        ProfileSession session(*registry_, QString(), *databases_, data_.path(), installId);
         test::await(session.load());
         return session.initialLocation();
     }
@@ -69,24 +78,117 @@ TEST_F(Session, FirstStartOpensTheWelcomeAndDoneSetUpTheSavedPlace)
 TEST_F(Session, AWronglyTypedLocationFailsTheLoad)
 {
     store("etat:interface", R"({"location":5})");
-    ProfileSession session(*registry_, QString(), *databases_, QString());
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
     EXPECT_THROW(test::await(session.load()), JsonReadError);
 }
 
-TEST_F(Session, OverridesBindTheLoadedStoresInTheScope)
+TEST(BackupRoot, DefaultProfileThenTheLastSegmentOfTheKey)
 {
-    ProfileSession session(*registry_, QString(), *databases_, QString());
+    const QString documents = QStringLiteral("/home/paul/Documents");
+    EXPECT_EQ(backupRootFor(documents, QString()), QStringLiteral("/home/paul/Documents/Sorel"));
+    EXPECT_EQ(backupRootFor(documents, QStringLiteral("profils/invite")),
+              QStringLiteral("/home/paul/Documents/Sorel/Profils/invite"));
+    EXPECT_EQ(backupRootFor(documents, QStringLiteral("profils/api-example-7-2")),
+              QStringLiteral("/home/paul/Documents/Sorel/Profils/api-example-7-2"));
+}
+
+TEST_F(Session, LoadingReadsTheAgendasAndScoresOfTheProfile)
+{
+    const ProfilePaths paths = registry_->paths(QString());
+    test::writeFile(paths.agendas() + QStringLiteral("/agendas.json"), R"({"agendas":[{"id":"culte"}]})");
+    test::writeFile(paths.scores() + QStringLiteral("/p1.json"), R"({"id":"p1","doc":{}})");
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
     test::await(session.load());
     ProviderScope root;
     ScopeHost host(root);
     ProviderScope& scope = host.scopeFor(QStringLiteral("#0"), session.overrides());
+    EXPECT_EQ(scope.read(agendaStoreProvider())->loaded().agendas.size(), 1u);
+    EXPECT_TRUE(scope.read(scoreStoreProvider())->entry(QStringLiteral("p1")));
+}
+
+TEST_F(Session, UnreadableAgendasDoNotStopTheProfile)
+{
+    const QString file = registry_->paths(QString()).agendas() + QStringLiteral("/agendas.json");
+    test::writeFile(file, "{ tronqué");
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
+    EXPECT_NO_THROW(test::await(session.load()));
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".illisible")));
+}
+
+TEST_F(Session, OverridesBindEveryStoreOnItsFolder)
+{
+    const QString account = QStringLiteral("profils/marie");
+    ProfileSession session(*registry_, account, *databases_, data_.path(), QStringLiteral("c0ffee"));
+    test::await(session.load());
+    const std::vector<ProviderOverride> overrides = session.overrides();
+    QStringList names;
+    for (const ProviderOverride& o : overrides)
+        names.append(o.name);
+    EXPECT_EQ(names, (QStringList{"databases", "settingsService", "bibleRepository", "audioCache", "songbookStore",
+                                  "projectionStore", "outputStore", "mediaLibrary", "agendaStore", "scoreStore",
+                                  "catalogueStore", "backupRoot", "cloudSyncExtension", "installId", "appVersion",
+                                  "audioEngineFactory"}));
+
+    ProviderScope root;
+    ScopeHost host(root);
+    ProviderScope& scope = host.scopeFor(account + QStringLiteral("#0"), overrides);
+    const ProfilePaths paths = registry_->paths(account);
+    const struct {
+        const char* what;
+        QString folder;
+        QString expected;
+    } folders[] = {
+        {"bibles", scope.read(bibleRepositoryProvider())->folder(), paths.bibles()},
+        {"songbooks", scope.read(songbookStoreProvider())->folder(), paths.songbooks()},
+        {"audio cache", scope.read(audioCacheProvider())->folder(), data_.filePath(QStringLiteral("audio_cache"))},
+        {"projection", scope.read(projectionStoreProvider())->directory(), paths.projection()},
+        {"medias", scope.read(mediaLibraryProvider())->folder(), paths.medias()},
+        {"images", scope.read(mediaLibraryProvider())->imagesFolder(), paths.medias() + QStringLiteral("/images")},
+        {"agendas", scope.read(agendaStoreProvider())->folder(), paths.agendas()},
+        {"partitions", scope.read(scoreStoreProvider())->folder(), paths.scores()},
+        {"catalogue", scope.read(catalogueStoreProvider())->folder(), paths.content()},
+        {"backups", *scope.read(backupRootProvider()), data_.filePath(QStringLiteral("Sorel/Profils/marie"))},
+        {"install id", *scope.read(installIdProvider()), QStringLiteral("c0ffee")},
+        {"version", *scope.read(appVersionProvider()), QStringLiteral("1.7.1")},
+    };
+    for (const auto& f : folders)
+        EXPECT_EQ(f.folder, f.expected) << f.what;
     EXPECT_EQ(scope.read(databasesProvider())->user(), databases_->user());
     EXPECT_NE(scope.read(settingsServiceProvider()), nullptr);
-    EXPECT_EQ(scope.read(projectionStoreProvider())->directory(), registry_->paths(QString()).projection());
-    try {
-        root.read(outputStoreProvider());
-        FAIL() << "an unbound store must not be served";
-    } catch (const ProviderError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("fourni par main()"));
-    }
+    EXPECT_NE(scope.read(cloudSyncExtensionProvider()), nullptr);
+    EXPECT_TRUE(scope.read(catalogueStoreProvider())->downloads().isEmpty());
+    EXPECT_TRUE(scope.read(audioEngineFactoryProvider())->make(true)->isSimulated());
+}
+
+TEST(ProfileProviders, OutsideAProfileBoundStoresFailAndOptionalOnesAreAbsent)
+{
+    ProviderScope root;
+    const auto failure = [&](auto read) {
+        try {
+            read();
+        } catch (const ProviderError& error) {
+            return error.message();
+        }
+        return QStringLiteral("(servi)");
+    };
+    const QString bound = QStringLiteral("fourni par main()");
+    EXPECT_EQ(failure([&] { root.read(databasesProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(settingsServiceProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(bibleRepositoryProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(songbookStoreProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(audioCacheProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(projectionStoreProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(mediaLibraryProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(outputStoreProvider()); }), bound);
+    EXPECT_EQ(failure([&] { root.read(audioEngineFactoryProvider())->make(false); }),
+              QStringLiteral("Lecteur audio fourni par l'application"));
+    EXPECT_TRUE(root.read(audioEngineFactoryProvider())->make(true)->isSimulated());
+
+    EXPECT_EQ(root.read(agendaStoreProvider()), nullptr);
+    EXPECT_EQ(root.read(scoreStoreProvider()), nullptr);
+    EXPECT_EQ(root.read(catalogueStoreProvider()), nullptr);
+    EXPECT_EQ(root.read(backupRootProvider()), nullptr);
+    EXPECT_EQ(root.read(cloudSyncExtensionProvider()), nullptr);
+    EXPECT_EQ(root.read(installIdProvider()), nullptr);
+    EXPECT_EQ(*root.read(appVersionProvider()), QString());
 }

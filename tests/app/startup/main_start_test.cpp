@@ -1,0 +1,177 @@
+#include "app/app/main_application.h"
+
+#include "core/app/open_file_queue.h"
+#include "core/io/atomic_file.h"
+#include "core/json/json.h"
+#include "core/services/session/profile_host.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QMoveEvent>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+// Tells when the window has been told of its move, as the bounds watcher is.
+class MoveSeen : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            last = static_cast<QMoveEvent*>(event)->pos();
+        return false;
+    }
+    QPoint last;
+};
+
+// One start of the main window on a data folder of its own, as the runner's engine would run it.
+class MainStart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+    }
+    // The runner's order: the window goes first, then the engine with the application.
+    void TearDown() override
+    {
+        delete window_;
+        delete application_;
+        qunsetenv("LASOREL_DATA");
+    }
+
+    void start()
+    {
+        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        ASSERT_TRUE(window_);
+    }
+
+    QString file(const char* name) const { return data_.filePath(QString::fromUtf8(name)); }
+    QQuickItem* item(const char* name) const { return window_->findChild<QQuickItem*>(name); }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    MainApplication* application_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainStart, AFreshDataFolderIsCreatedAndTheWindowRevealedAfterTwelveSteps)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    EXPECT_EQ(application_->startup()->progress()->done(), 12);
+    EXPECT_FALSE(application_->startup()->failed());
+    for (const char* created : {"data/content.db", "data/user.db", "profils.json"})
+        EXPECT_TRUE(QFile::exists(file(created))) << created;
+    const Json registry = json::parse(test::readFile(file("profils.json")));
+    EXPECT_EQ(registry, json::parse(R"({"active":"","guest":"","accounts":{}})"));
+    EXPECT_GT(window_->width(), 560);
+}
+
+TEST_F(MainStart, AMoveAndAProfileFileWaitingToBeWrittenReachTheDiskWhenTheProgramEnds)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    const QPoint target = window_->position() + QPoint(37, 23);
+    MoveSeen moves;
+    window_->installEventFilter(&moves);
+    window_->setPosition(target);
+    ASSERT_TRUE(test::processEventsUntil([&] { return moves.last == target; }, 5000));
+    window_->removeEventFilter(&moves);
+    // A controller of the profile that writes its file back when the profile's scope closes.
+    const QString closing = file("projection/modeles.json");
+    static const Provider<int> writesBack(
+        QStringLiteral("writesBack"),
+        [closing](Ref& ref) {
+            ref.watch(databasesProvider());
+            ref.onDispose([closing] { FileWriteChain::write(closing, "[]"); });
+            return std::make_shared<int>(0);
+        },
+        {databasesProvider()});
+    ASSERT_TRUE(application_->profileHost());
+    application_->profileHost()->scope()->read(writesBack);
+
+    delete window_;
+    window_ = nullptr;
+    delete application_;
+    application_ = nullptr;
+    EXPECT_TRUE(FileWriteChain::pending(closing).isFinished());
+    EXPECT_EQ(test::readFile(closing), QByteArray("[]"));
+    const Json bounds = json::parse(test::readFile(file("fenetre.json")));
+    EXPECT_EQ(bounds.value("x", -1.0), target.x());
+    EXPECT_EQ(bounds.value("y", -1.0), target.y());
+}
+
+TEST_F(MainStart, AGarbageUserDatabaseStopsAtTheDatabasesAndRetryResumesThere)
+{
+    test::writeFile(file("data/user.db"), QByteArray(4096, '\x5a'));
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->startup()->failed(); }, 30000));
+    StartupHost* startup = application_->startup();
+    EXPECT_EQ(startup->label(), QStringLiteral("Ouverture des bases de données…"));
+    EXPECT_FALSE(startup->error().isEmpty());
+    EXPECT_EQ(startup->progress()->done(), 4);
+    EXPECT_FALSE(application_->isLoaded());
+    ASSERT_TRUE(item("quitButton") && item("retryButton"));
+    EXPECT_TRUE(item("quitButton")->isVisible());
+    EXPECT_TRUE(item("retryButton")->isVisible());
+    EXPECT_TRUE(item("errorText")->property("text").toString().contains(startup->error()));
+
+    // What a retry must not read again: a registry now naming another profile, and new window bounds.
+    test::writeFile(file("profils.json"), R"({"active":"profils/autre","guest":null,"accounts":{}})");
+    test::writeFile(file("fenetre.json"), R"({"x":10,"y":10,"w":700,"h":500,"max":false})");
+    ASSERT_TRUE(QFile::remove(file("data/user.db")));
+    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    EXPECT_EQ(startup->progress()->done(), 12);
+    EXPECT_TRUE(QFile::exists(file("data/user.db")));
+    EXPECT_FALSE(QDir(file("profils/autre")).exists());
+    EXPECT_NE(window_->size(), QSize(700, 500));
+}
+
+TEST_F(MainStart, AFailedSwitchShowsTheApplicationAgainWithTheError)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    ProfileHost* host = application_->profileHost();
+    ASSERT_TRUE(host);
+    // The first account takes the default folder, so the guest needs one of its own, where a file now stands.
+    EXPECT_FALSE(test::await(host->openAccount(ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 1),
+                                               QStringLiteral("paul@example.org"), QStringLiteral("Paul"))));
+    test::writeFile(file("profils"), "pas un dossier");
+
+    bool failed = false;
+    bool sawProgress = false;
+    // The closure outlives its coroutine: the body reads its captures after the first suspension.
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await host->openGuest(false);
+        } catch (const SorelError&) {
+            failed = true;
+        }
+    };
+    QCoro::Task<void> switching = body();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sawProgress = sawProgress || (item("switchingPage") && item("switchingPage")->isVisible());
+        return failed;
+    }, 30000));
+    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(item("switchError"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return item("switchError")->isVisible(); }, 5000));
+    EXPECT_FALSE(item("switchingPage")->isVisible());
+    EXPECT_EQ(item("switchErrorText")->property("text").toString(), host->error());
+    EXPECT_EQ(host->scopeKey(), QStringLiteral("#1"));
+}
