@@ -264,7 +264,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
             continue;
         open_.erase(id);
         const bool ndi = isNdiIdentity(identity);
-        deliver(windows_->send(ndi ? OutputWindowKind::ndi : OutputWindowKind::projection, id,
+        deliver(windows_->send(ndi ? OutputWindowType::ndi : OutputWindowType::projection, id,
                                ndi ? QStringLiteral("ndi-stop") : QStringLiteral("hide"), Json::object()),
                 this, nullptr, nullptr);
     }
@@ -325,7 +325,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                     });
             } else {
                 deliver(
-                    windows_->send(OutputWindowKind::ndi, id, QStringLiteral("update"), std::move(payload)), this,
+                    windows_->send(OutputWindowType::ndi, id, QStringLiteral("update"), std::move(payload)), this,
                     [this, id, output](const Json& answer) { replied(id, output, answer, false); },
                     [this, id](const QString&) { forget(id); });
             }
@@ -343,7 +343,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                 [this, id, output](const Json& answer) { replied(id, output, answer, true); }, failed);
         } else {
             deliver(
-                windows_->send(OutputWindowKind::projection, id, QStringLiteral("update"), std::move(payload)), this,
+                windows_->send(OutputWindowType::projection, id, QStringLiteral("update"), std::move(payload)), this,
                 [this, id, output](const Json& answer) { replied(id, output, answer, false); }, failed);
         }
     }
@@ -489,8 +489,8 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
         Json payload = payloadFor(state, output, screens_->state(), frame, frame.toJson(), false);
         forget(output.id);
         try {
-            auto preloading = windows->send(output.kind == OutputKind::ndi ? OutputWindowKind::ndi
-                                                                           : OutputWindowKind::projection,
+            auto preloading = windows->send(output.kind == OutputKind::ndi ? OutputWindowType::ndi
+                                                                           : OutputWindowType::projection,
                                             output.id, QStringLiteral("preload"), std::move(payload));
             co_await preloading;
         } catch (...) {
@@ -515,7 +515,7 @@ void OutputSynchronizer::sendLight(const QString& method, const Json& arguments,
         if (masked.contains(id))
             continue;
         const QString outputId = id;
-        const OutputWindowKind kind = isNdiIdentity(identity) ? OutputWindowKind::ndi : OutputWindowKind::projection;
+        const OutputWindowType kind = isNdiIdentity(identity) ? OutputWindowType::ndi : OutputWindowType::projection;
         std::function<void(const Json&)> done;
         if (scoreAnswers) {
             done = [this, outputId](const Json& answer) {
@@ -556,7 +556,7 @@ void OutputSynchronizer::sendWebEvent(const Json& event)
     for (const auto& [id, identity] : open) {
         if (!showsWeb(screens, id))
             continue;
-        deliver(windows_->send(isNdiIdentity(identity) ? OutputWindowKind::ndi : OutputWindowKind::projection, id,
+        deliver(windows_->send(isNdiIdentity(identity) ? OutputWindowType::ndi : OutputWindowType::projection, id,
                                QStringLiteral("web-event"), event),
                 this, nullptr, nullptr);
     }

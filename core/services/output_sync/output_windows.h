@@ -32,7 +32,7 @@ std::optional<OutputDisplay> resolveDisplay(const OutputScreen& output, const st
 // [left, top, width, height] of a display, as windows are placed.
 Json displayBounds(const OutputDisplay& display);
 
-enum class OutputWindowKind { projection, ndi };
+enum class OutputWindowType { projection, ndi };
 
 class OutputWindows {
 public:
@@ -46,7 +46,7 @@ public:
     virtual QCoro::Task<Json> startNdi(QString outputId, Json ndi, Json payload) = 0;
     // Sends to an existing window only: false when the output has no window or it is gone; a null answer
     // comes back as true.
-    virtual QCoro::Task<Json> send(OutputWindowKind kind, QString outputId, QString method, Json arguments) = 0;
+    virtual QCoro::Task<Json> send(OutputWindowType kind, QString outputId, QString method, Json arguments) = 0;
     // Creates the windows ahead of their first use; failures are passed on.
     virtual QCoro::Task<void> prepare(QString outputId) = 0;
     virtual QCoro::Task<void> prepareNdi(QString outputId) = 0;

@@ -31,7 +31,7 @@ namespace {
             throw SorelError(QStringLiteral("aucune fenêtre de sortie dans ce programme"));
             co_return Json();
         }
-        QCoro::Task<Json> send(OutputWindowKind, QString, QString, Json) override { co_return Json(false); }
+        QCoro::Task<Json> send(OutputWindowType, QString, QString, Json) override { co_return Json(false); }
         QCoro::Task<void> prepare(QString) override { co_return; }
         QCoro::Task<void> prepareNdi(QString) override { co_return; }
         QCoro::Task<void> hideAll() override { co_return; }

@@ -16,7 +16,7 @@ using namespace sorel;
 namespace {
 
 struct Call {
-    OutputWindowKind kind;
+    OutputWindowType kind;
     QString method;
     QString output;
     Json arguments;
@@ -29,17 +29,17 @@ public:
     QCoro::Task<Json> show(QString outputId, Json arguments) override
     {
         known.insert(outputId);
-        co_return respond({OutputWindowKind::projection, QStringLiteral("show"), outputId, std::move(arguments)});
+        co_return respond({OutputWindowType::projection, QStringLiteral("show"), outputId, std::move(arguments)});
     }
     QCoro::Task<Json> startNdi(QString outputId, Json ndi, Json payload) override
     {
         known.insert(QStringLiteral("ndi/") + outputId);
         payload["ndi"] = std::move(ndi);
-        co_return respond({OutputWindowKind::ndi, QStringLiteral("ndi-start"), outputId, std::move(payload)});
+        co_return respond({OutputWindowType::ndi, QStringLiteral("ndi-start"), outputId, std::move(payload)});
     }
-    QCoro::Task<Json> send(OutputWindowKind kind, QString outputId, QString method, Json arguments) override
+    QCoro::Task<Json> send(OutputWindowType kind, QString outputId, QString method, Json arguments) override
     {
-        const QString key = kind == OutputWindowKind::ndi ? QStringLiteral("ndi/") + outputId : outputId;
+        const QString key = kind == OutputWindowType::ndi ? QStringLiteral("ndi/") + outputId : outputId;
         if (!known.count(key)) {
             calls.push_back({kind, method, outputId, arguments});
             co_return Json(false);
@@ -337,7 +337,7 @@ TEST(OutputSync, NdiOutputsStartStopAndRestartOnANewName)
     settle();
     ASSERT_EQ(f.windows->calls.size(), 1u);
     EXPECT_EQ(f.windows->calls[0].method, "update");
-    EXPECT_EQ(f.windows->calls[0].kind, OutputWindowKind::ndi);
+    EXPECT_EQ(f.windows->calls[0].kind, OutputWindowType::ndi);
 
     f.clear();
     f.screens.updateScreen(ndiOutput("n", "Sorel 2"));
