@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace sorel::app {
 
@@ -27,12 +28,12 @@ namespace {
 
 } // namespace
 
-void installOutputWindows(WindowController* main)
+void installOutputWindows(QQmlEngine* mainEngine)
 {
-    QPointer<WindowController> owner(main);
+    QPointer<QQmlEngine> engine(mainEngine);
     OutputPlatform platform;
-    platform.windows = [owner]() -> std::shared_ptr<OutputWindows> {
-        return std::make_shared<ProjectorWindows>(owner.data());
+    platform.windows = [engine]() -> std::shared_ptr<OutputWindows> {
+        return std::make_shared<ProjectorWindows>(WindowController::of(engine.data()));
     };
     platform.displays = [] {
         std::vector<OutputDisplay> displays;

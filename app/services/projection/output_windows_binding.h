@@ -4,16 +4,17 @@
 
 #include <chrono>
 
+class QQmlEngine;
+
 namespace sorel {
 class ProviderScope;
 }
 
 namespace sorel::app {
 
-class WindowController;
-
-// Every profile scope built afterwards gets ProjectorWindows reporting to `main`.
-void installOutputWindows(WindowController* main);
+// Every profile scope built afterwards gets ProjectorWindows reporting to the window of `mainEngine` (looked
+// up when the scope builds them, since the runner registers the main window after it is built).
+void installOutputWindows(QQmlEngine* mainEngine);
 
 // Hides the output windows of the scope's projection, when it has built them, and returns after `limit` at
 // the latest. Runs the event loop meanwhile.
