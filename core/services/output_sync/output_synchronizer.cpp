@@ -172,8 +172,11 @@ OutputSynchronizer::SharedJson OutputSynchronizer::settingsJson(const Projection
 OutputSynchronizer::SharedJson OutputSynchronizer::templateJson(const SlideTemplate& slideTemplate)
 {
     auto found = templateCache_.find(slideTemplate.id);
-    if (found != templateCache_.end() && found->second.first == slideTemplate)
+    if (found != templateCache_.end() && (checked_.count(slideTemplate.id) || found->second.first == slideTemplate)) {
+        checked_.insert(slideTemplate.id);
         return found->second.second;
+    }
+    checked_.insert(slideTemplate.id);
     auto encoded = std::make_shared<const Json>(slideTemplate.toJson());
     templateCache_[slideTemplate.id] = {slideTemplate, encoded};
     return encoded;
@@ -248,6 +251,8 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
 void OutputSynchronizer::sync(const ProjectionState& state)
 {
     Depth depth(syncing_);
+    // Templates do not change within one sync: each is compared with its cached form once.
+    checked_.clear();
     const auto target = targets(state);
     const auto find = [&target](const QString& id) -> const Target* {
         for (const auto& entry : target) {
@@ -486,6 +491,7 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
             continue;
         const ProjectionState& state = controller_->state();
         const ScreenFrame frame = state.screen();
+        checked_.clear();
         Json payload = payloadFor(state, output, screens_->state(), frame, frame.toJson(), false);
         forget(output.id);
         try {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace sorel {
 
@@ -101,6 +102,7 @@ private:
     // object is encoded once however many outputs receive it.
     SharedJson settingsCache_;
     std::map<QString, std::pair<SlideTemplate, SharedJson>> templateCache_;
+    std::set<QString> checked_;
 };
 
 } // namespace sorel

@@ -2,6 +2,7 @@
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "tests/core/output_sync/scripted_windows.h"
+#include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 
@@ -376,4 +377,23 @@ TEST(OutputSync, AWindowClosedByTheUser)
     f.windows->onClosed(QStringLiteral("b"));
     settle();
     EXPECT_FALSE(f.state().live) << "the last open output closed stops projection";
+}
+
+TEST(OutputSync, PreparedWindowsArePreloadedAndStillShownInFull)
+{
+    Fixture f({displayOutput("a", "HDMI-1"), displayOutput("x", "absent"), ndiOutput("n", "Sorel")});
+    f.windows->known = {QStringLiteral("a"), QStringLiteral("ndi/n")};
+    test::await(f.sync.prepareOutputs());
+    ASSERT_EQ(f.windows->of("preload").size(), 2u);
+    EXPECT_EQ(f.windows->of("preload")[0].output, "a");
+    EXPECT_EQ(f.windows->of("preload")[1].kind, OutputWindowType::ndi);
+    EXPECT_TRUE(f.windows->of("preload")[0].arguments.contains("settings"));
+    EXPECT_FALSE(f.sync.isOpen(QStringLiteral("a")));
+
+    f.clear();
+    f.goLive();
+    ASSERT_EQ(f.windows->of("show").size(), 1u);
+    EXPECT_TRUE(f.windows->of("show")[0].arguments.contains("settings")) << "a preload records nothing";
+    EXPECT_TRUE(f.windows->of("show")[0].arguments.contains("templates"));
+    EXPECT_EQ(f.windows->of("ndi-start").size(), 1u);
 }
