@@ -47,7 +47,7 @@ public:
     QCoro::Task<void> prepareOutputs();
 
     // Light messages to the open outputs that are not masked; no payload is rebuilt.
-    void sendAudioClock(const Json& clock);
+    void sendAudioClock(const Json& clock) override;
     void sendScoreBeat(const Json& beat);
     void sendWebEvent(const Json& event);
 
