@@ -1,5 +1,7 @@
 #include "core/services/output_sync/output_synchronizer.h"
 
+#include "core/app/translations.h"
+
 #include <QTimer>
 
 #include <set>
@@ -326,7 +328,8 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                     windows_->startNdi(id, ndi, std::move(payload)), this,
                     [this, id, output](const Json& answer) { ndiStarted(id, output, answer); },
                     [this, output](const QString& message) {
-                        setError(QStringLiteral("Sortie NDI « %1 » indisponible : %2").arg(output.ndiName, message));
+                        setError(sorel::tr(QStringLiteral("Sortie NDI « {nom} » indisponible : {erreur}"),
+                                {{QStringLiteral("nom"), output.ndiName}, {QStringLiteral("erreur"), message}}));
                     });
             } else {
                 deliver(
@@ -371,7 +374,9 @@ void OutputSynchronizer::replied(const QString& outputId, const OutputScreen& ou
         forcedPush();
     } else if (text.rfind("error:", 0) == 0) {
         forget(outputId);
-        setError(QStringLiteral("Écran « %1 » : %2").arg(output.name, QString::fromStdString(text.substr(6))));
+        setError(sorel::tr(QStringLiteral("Écran « {nom} » : {erreur}"),
+                    {{QStringLiteral("nom"), output.name},
+                     {QStringLiteral("erreur"), QString::fromStdString(text.substr(6))}}));
     }
 }
 
@@ -379,7 +384,8 @@ void OutputSynchronizer::displayFailed(const QString& outputId, const OutputScre
 {
     open_.erase(outputId);
     forget(outputId);
-    setError(QStringLiteral("Écran « %1 » indisponible : %2").arg(output.name, message));
+    setError(sorel::tr(QStringLiteral("Écran « {nom} » indisponible : {erreur}"),
+                {{QStringLiteral("nom"), output.name}, {QStringLiteral("erreur"), message}}));
 }
 
 void OutputSynchronizer::ndiStarted(const QString& outputId, const OutputScreen&, const Json& answer)
