@@ -236,6 +236,15 @@ TEST(OutputSync, MaskedOutputsGetTheBareFrame)
 {
     Fixture f({displayOutput("a", "HDMI-1"), displayOutput("s", "HDMI-2", ScreenRole::stage)}, true);
     f.goLive();
+    // The window reads the payload key by key, in this order.
+    ASSERT_EQ(f.windows->of("show", "s").size(), 1u);
+    const Call shown = f.windows->of("show", "s")[0];
+    std::vector<std::string> keys;
+    for (const auto& item : shown.arguments.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, std::vector<std::string>({"bounds", "settings", "frame", "replay", "screen", "look", "templates",
+                                              "staged", "stageMessage", "test", "identify", "web", "sound",
+                                              "remote"}));
     f.controller.stage(verse("gn3", "Que la lumière soit"));
     f.controller.setStageMessage(QStringLiteral("Deux minutes"));
     f.controller.toggleBlack();
