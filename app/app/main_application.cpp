@@ -2,6 +2,7 @@
 
 #include "app/app/legacy_data.h"
 #include "app/app/window_reveal.h"
+#include "app/services/projection/output_windows_binding.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
 #include "core/services/session/profile_host.h"
@@ -10,6 +11,7 @@
 #include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -125,6 +127,12 @@ void MainApplication::enterSession()
 
 QQuickWindow* MainApplication::start()
 {
+    installOutputWindows(host_.engine);
+    // Output windows are hidden before the process ends, a hanging one holding the shutdown 800 ms at most.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (profileHost_)
+            hideOutputWindows(profileHost_->scope(), std::chrono::milliseconds(800));
+    });
     startup_ = StartupHost::onRealTime(startupStages(jobs()), this);
     connect(startup_.get(), &StartupHost::loaded, this, [this] {
         enterSession();

@@ -303,6 +303,23 @@ void ProjectionController::replaceShown(const ProjectedContent& content)
         push(true);
 }
 
+void ProjectionController::setAudio(const std::optional<Json>& clock)
+{
+    const std::optional<Json> previous = current().audio;
+    if (previous == clock)
+        return;
+    setState(current().copyWith(ProjectionState::Changes().audio(clock)));
+    const auto spectrum = [](const Json& value) {
+        return value.is_object() && value.contains("spectrum") ? value["spectrum"] : Json("");
+    };
+    if (outputsOn() && previous && clock && spectrum(*previous) == spectrum(*clock)) {
+        outputs_.sendAudioClock(*clock);
+        return;
+    }
+    // The track starts, stops or changes: full payloads, even while frozen.
+    push(true);
+}
+
 void ProjectionController::remoteChanged(bool active)
 {
     if (active && !current().live && projectionMode()) {

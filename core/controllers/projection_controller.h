@@ -23,6 +23,8 @@ public:
     virtual void prepare() = 0;
     // Hides every output window (at shutdown).
     virtual void hideAll() = 0;
+    // Moves the audio clock of the open outputs without rebuilding their payloads.
+    virtual void sendAudioClock(const Json& clock) { (void)clock; }
 };
 
 class ProjectionController : public StateNotifier<ProjectionState> {
@@ -52,6 +54,8 @@ public:
     void refresh(const ProjectedContent& content);
     // An edited item replaces its copies on screen and in the staged slot.
     void replaceShown(const ProjectedContent& content);
+    // The clock of the audio layer (its JSON); the same track moves by "audio-clock" messages alone.
+    void setAudio(const std::optional<Json>& clock);
     // NDI reception switched its feed to the outputs (true) or away.
     void remoteChanged(bool active);
     // Creates the output windows ahead of time; nothing in reading mode.

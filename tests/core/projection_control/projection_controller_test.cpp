@@ -25,8 +25,10 @@ public:
     void sync(const ProjectionState& state) override { synced.push_back(state); }
     void prepare() override { ++prepared; }
     void hideAll() override { }
+    void sendAudioClock(const Json& clock) override { clocks.push_back(clock); }
 
     std::vector<ProjectionState> synced;
+    std::vector<Json> clocks;
     int prepared = 0;
 };
 
@@ -374,6 +376,45 @@ TEST(ProjectionController, CommandsAndTheStatesTheyLeave)
         {"the test pattern keeps the outputs on while not live", true, false,
             [](Fixture& f) { f.screens.setTestPattern(true); }, [](Fixture& f) { f.controller.show(songA); },
             [](const Fixture& f) { EXPECT_EQ(f.outputs.synced.size(), 1u); }},
+        {"an audio clock of the same track while live moves only the clock", true, false,
+            [](Fixture& f) {
+                live(f, songA);
+                f.controller.setAudio(Json {{"spectrum", "piste1.spec"}, {"positionMs", 0}, {"playing", true}});
+            },
+            [](Fixture& f) {
+                f.controller.setAudio(Json {{"spectrum", "piste1.spec"}, {"positionMs", 5000}, {"playing", true}});
+                f.controller.setAudio(Json {{"spectrum", "piste1.spec"}, {"positionMs", 5000}, {"playing", true}});
+            },
+            [](const Fixture& f) {
+                EXPECT_TRUE(f.outputs.synced.empty());
+                ASSERT_EQ(f.outputs.clocks.size(), 1u) << "an equal clock is not sent again";
+                EXPECT_EQ(f.outputs.clocks[0]["positionMs"], 5000);
+                EXPECT_EQ(f.published, 1);
+            }},
+        {"another track pushes full payloads even while frozen", true, false,
+            [](Fixture& f) {
+                live(f, songA);
+                f.controller.setAudio(Json {{"spectrum", "piste1.spec"}, {"positionMs", 0}});
+                f.controller.toggleFreeze();
+            },
+            [](Fixture& f) {
+                f.controller.setAudio(Json {{"spectrum", "piste2.spec"}, {"positionMs", 0}});
+                f.controller.setAudio(std::nullopt);
+            },
+            [](const Fixture& f) {
+                EXPECT_TRUE(f.outputs.clocks.empty());
+                ASSERT_EQ(f.outputs.synced.size(), 2u);
+                EXPECT_EQ(f.outputs.synced[0].screen().audio, Json({{"spectrum", "piste2.spec"}, {"positionMs", 0}}));
+                EXPECT_FALSE(f.outputs.synced[1].audio);
+            }},
+        {"an audio clock while the outputs are off reaches none", true, false, nullptr,
+            [](Fixture& f) { f.controller.setAudio(Json {{"spectrum", "piste1.spec"}}); },
+            [](const Fixture& f) {
+                EXPECT_TRUE(f.outputs.synced.empty());
+                EXPECT_TRUE(f.outputs.clocks.empty());
+                ASSERT_TRUE(f.state().audio);
+                EXPECT_EQ(f.state().activeLayers() & 2u, 2u);
+            }},
         {"blank empties every content layer and pushes", true, false,
             [](Fixture& f) {
                 live(f, songA);

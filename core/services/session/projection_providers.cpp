@@ -1,0 +1,174 @@
+#include "core/services/session/projection_providers.h"
+
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/output_sync/output_synchronizer.h"
+#include "core/services/projection/output_store.h"
+#include "core/services/projection/projection_store.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/settings/settings_service.h"
+
+namespace sorel {
+
+namespace {
+
+    OutputPlatform& platform()
+    {
+        static OutputPlatform installed;
+        return installed;
+    }
+
+    // Where the application gave no output windows (a process without windows): nothing can be shown.
+    class NoOutputWindows : public OutputWindows {
+    public:
+        QCoro::Task<Json> show(QString, Json) override
+        {
+            throw SorelError(QStringLiteral("aucune fenêtre de sortie dans ce programme"));
+            co_return Json();
+        }
+        QCoro::Task<Json> startNdi(QString, Json, Json) override
+        {
+            throw SorelError(QStringLiteral("aucune fenêtre de sortie dans ce programme"));
+            co_return Json();
+        }
+        QCoro::Task<Json> send(OutputWindowType, QString, QString, Json) override { co_return Json(false); }
+        QCoro::Task<void> prepare(QString) override { co_return; }
+        QCoro::Task<void> prepareNdi(QString) override { co_return; }
+        QCoro::Task<void> hideAll() override { co_return; }
+        void identify(std::vector<OutputDisplay>) override { }
+        void setOnClosed(std::function<void(const QString&)>) override { }
+    };
+
+    SettingsVertical verticalOf(ProjectionVertical vertical)
+    {
+        switch (vertical) {
+        case ProjectionVertical::top:
+            return SettingsVertical::top;
+        case ProjectionVertical::bottom:
+            return SettingsVertical::bottom;
+        case ProjectionVertical::center:
+            break;
+        }
+        return SettingsVertical::center;
+    }
+
+    std::vector<ProviderHandle> profileStores()
+    {
+        return {projectionStoreProvider(), outputStoreProvider()};
+    }
+
+} // namespace
+
+void setOutputPlatform(OutputPlatform installed)
+{
+    platform() = std::move(installed);
+}
+
+StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& s)
+{
+    StandardTemplateSettings t;
+    t.font = s.font;
+    t.size = s.size;
+    t.lineHeight = s.lineHeight;
+    t.align = s.align;
+    t.vertical = verticalOf(s.vertical);
+    t.bold = s.bold;
+    t.italic = s.italic;
+    t.upper = s.upper;
+    t.underline = s.underline;
+    t.shadow = s.shadow;
+    t.autoSize = s.autoSize;
+    t.marginPct = s.marginPct;
+    t.showTitle = s.showTitle;
+    t.titleAtBottom = s.titleAtBottom;
+    t.verseNumbers = s.verseNumbers;
+    t.maxVerses = static_cast<int>(s.maxVerses);
+    t.songSentences = static_cast<int>(s.songSentences);
+    t.sermonSentences = static_cast<int>(s.sermonSentences);
+    t.spectrumStyle = s.spectrumStyle;
+    t.spectrumPalette = s.spectrumPalette;
+    t.spectrumSize = s.spectrumSize;
+    t.spectrumPosition = verticalOf(s.spectrumPosition);
+    t.spectrumOpacity = s.spectrumOpacity;
+    t.textColor = s.textColor();
+    return t;
+}
+
+const Provider<OutputWindows>& projectorWindowsProvider()
+{
+    static const Provider<OutputWindows> provider(
+        QStringLiteral("projectorWindows"),
+        [](Ref&) -> std::shared_ptr<OutputWindows> {
+            if (platform().windows) {
+                if (std::shared_ptr<OutputWindows> windows = platform().windows())
+                    return windows;
+            }
+            return std::make_shared<NoOutputWindows>();
+        },
+        profileStores());
+    return provider;
+}
+
+const Provider<ScreensController>& screensControllerProvider()
+{
+    static const Provider<ScreensController> provider(
+        QStringLiteral("screensController"),
+        [](Ref& ref) {
+            std::shared_ptr<OutputStore> outputs = ref.read(outputStoreProvider());
+            std::shared_ptr<ProjectionStore> projection = ref.read(projectionStoreProvider());
+            const ProjectionSettings& settings = projection->settings();
+            auto controller = std::make_shared<ScreensController>(outputs.get(), settings.display,
+                                                                  standardTemplateSettings(settings), nullptr);
+            // The template list is written at once when the profile scope closes.
+            ref.onDispose([raw = controller.get()] { raw->flush(); });
+            // The store outlives the controller that writes to it.
+            return std::shared_ptr<ScreensController>(controller.get(), [controller, outputs](ScreensController*) {});
+        },
+        profileStores());
+    return provider;
+}
+
+const Provider<OutputSynchronizer>& outputSyncProvider()
+{
+    static const Provider<OutputSynchronizer> provider(
+        QStringLiteral("outputSync"),
+        [](Ref& ref) {
+            std::shared_ptr<OutputWindows> windows = ref.read(projectorWindowsProvider());
+            std::shared_ptr<ScreensController> screens = ref.read(screensControllerProvider());
+            OutputSynchronizer::Sources sources;
+            sources.displays = [] {
+                return platform().displays ? platform().displays() : std::vector<OutputDisplay>{};
+            };
+            auto sync = std::make_shared<OutputSynchronizer>(windows, screens.get(), std::move(sources));
+            return std::shared_ptr<OutputSynchronizer>(sync.get(), [sync, screens](OutputSynchronizer*) {});
+        },
+        profileStores());
+    return provider;
+}
+
+const Provider<ProjectionController>& projectionControllerProvider()
+{
+    static const Provider<ProjectionController> provider(
+        QStringLiteral("projectionController"),
+        [](Ref& ref) {
+            std::shared_ptr<ProjectionStore> store = ref.read(projectionStoreProvider());
+            std::shared_ptr<OutputSynchronizer> sync = ref.read(outputSyncProvider());
+            std::shared_ptr<ScreensController> screens = ref.read(screensControllerProvider());
+            std::shared_ptr<SettingsService> settings;
+            try {
+                settings = ref.read(settingsServiceProvider());
+            } catch (const ProviderError&) {
+                // Without the profile's settings the usage mode is the default one.
+            }
+            auto mode = [settings] { return (settings ? settings->current().mode : AppSettings{}.mode) == AppMode::projection; };
+            auto controller = std::make_shared<ProjectionController>(store->settings(), *sync, mode, screens.get());
+            sync->attach(controller.get());
+            ref.onDispose([sync] { sync->attach(nullptr); });
+            return std::shared_ptr<ProjectionController>(controller.get(),
+                                                         [controller, sync, screens](ProjectionController*) {});
+        },
+        profileStores());
+    return provider;
+}
+
+} // namespace sorel

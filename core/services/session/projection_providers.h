@@ -1,0 +1,38 @@
+// The providers of projection control in the profile scope: the output windows, the screens controller, the
+// output synchronisation and the projection controller. They follow the profile's stores, so a profile switch
+// builds them anew; the output windows themselves come from the application (see setOutputPlatform).
+#pragma once
+
+#include "core/app/providers.h"
+#include "core/models/presets/standard_templates.h"
+#include "core/models/projection/projection_settings.h"
+#include "core/services/output_sync/output_windows.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sorel {
+
+class OutputSynchronizer;
+class ProjectionController;
+class ScreensController;
+
+// What only the application can give projection control: its output windows and the monitors.
+struct OutputPlatform {
+    std::function<std::shared_ptr<OutputWindows>()> windows;
+    std::function<std::vector<OutputDisplay>()> displays;
+};
+// Installed once by the application before a profile opens; without it there are no output windows (every
+// show fails, every send reports the window gone) and no displays.
+void setOutputPlatform(OutputPlatform platform);
+
+const Provider<OutputWindows>& projectorWindowsProvider();
+const Provider<ScreensController>& screensControllerProvider();
+const Provider<OutputSynchronizer>& outputSyncProvider();
+const Provider<ProjectionController>& projectionControllerProvider();
+
+// The look of the standard templates, taken from the projection settings.
+StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& settings);
+
+} // namespace sorel

@@ -1,0 +1,99 @@
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/io/atomic_file.h"
+#include "core/services/output_sync/output_synchronizer.h"
+#include "core/services/projection/output_store.h"
+#include "core/services/projection/projection_store.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/projection_providers.h"
+#include "tests/core/output_sync/scripted_windows.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+
+namespace {
+
+std::vector<ProviderOverride> profileOverrides(const QString& folder)
+{
+    auto projection = std::make_shared<ProjectionStore>(folder);
+    projection->preload();
+    return {projectionStoreProvider().overrideWithValue(projection),
+            outputStoreProvider().overrideWithValue(std::make_shared<OutputStore>(folder))};
+}
+
+} // namespace
+
+// The projection objects live in the profile scope: a switch builds new ones, with new output windows, and the
+// controller drives the windows the application gave.
+TEST(ProjectionProviders, BuiltPerProfileScopeAndWiredToTheOutputWindows)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    std::vector<std::weak_ptr<test::ScriptedWindows>> made;
+    OutputPlatform platform;
+    platform.windows = [&made] {
+        auto windows = std::make_shared<test::ScriptedWindows>();
+        made.push_back(windows);
+        return windows;
+    };
+    platform.displays = [] {
+        return std::vector<OutputDisplay>{{QStringLiteral("DP-0"), QRectF(0, 0, 1920, 1080), true, 1},
+                                          {QStringLiteral("HDMI-1"), QRectF(1920, 0, 1920, 1080), false, 2}};
+    };
+    setOutputPlatform(platform);
+
+    ProviderScope root;
+    ScopeHost host(root);
+    {
+        ProviderScope& scope = host.scopeFor(QStringLiteral("a#0"), profileOverrides(first.path()));
+        std::shared_ptr<ProjectionController> controller = scope.read(projectionControllerProvider());
+        EXPECT_TRUE(root.liveProviders().isEmpty());
+        for (const char* name : {"projectorWindows", "screensController", "outputSync", "projectionController"})
+            EXPECT_TRUE(scope.liveProviders().contains(QString::fromUtf8(name))) << name;
+
+        ProjectedContent content;
+        content.layer = ProjectionLayer::cantiques;
+        content.key = QStringLiteral("c1");
+        controller->show(content);
+        controller->start();
+        ASSERT_EQ(made.size(), 1u);
+        auto windows = made[0].lock();
+        ASSERT_TRUE(windows);
+        ASSERT_EQ(windows->of("show").size(), 1u);
+        EXPECT_EQ(windows->of("show")[0].output, "ecran-1");
+        EXPECT_EQ(windows->of("show")[0].arguments.at("bounds"), Json::array({1920.0, 0.0, 1920.0, 1080.0}));
+        // The standard templates follow the projection settings.
+        EXPECT_TRUE(windows->of("show")[0].arguments.at("templates").contains("cantiques"));
+    }
+    host.scopeFor(QStringLiteral("b#1"), profileOverrides(second.path())).read(projectionControllerProvider());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[0].expired()) << "the former profile's objects are released";
+    EXPECT_FALSE(made[1].expired());
+
+    host.clear();
+    setOutputPlatform({});
+    FileWriteChain::waitForAll();
+}
+
+TEST(ProjectionProviders, StandardTemplatesTakeTheLookOfTheProjectionSettings)
+{
+    ProjectionSettings settings;
+    settings.font = QStringLiteral("Inter");
+    settings.size = 80;
+    settings.vertical = ProjectionVertical::top;
+    settings.spectrumPosition = ProjectionVertical::top;
+    settings.maxVerses = 3;
+    settings.bold = true;
+    const StandardTemplateSettings t = standardTemplateSettings(settings);
+    EXPECT_EQ(t.font, "Inter");
+    EXPECT_EQ(t.size, 80);
+    EXPECT_EQ(t.vertical, SettingsVertical::top);
+    EXPECT_EQ(t.spectrumPosition, SettingsVertical::top);
+    EXPECT_EQ(t.maxVerses, 3);
+    EXPECT_TRUE(t.bold);
+    EXPECT_EQ(t.textColor, settings.textColor());
+}
