@@ -1,6 +1,6 @@
 #include "app/services/screen/projected_text_item.h"
 
-#include "app/app/output_window_app.h"
+#include "app/services/screen/screen_json.h"
 
 #include <QPainter>
 
@@ -82,12 +82,12 @@ const ProjectedTextLayout* ProjectedTextItem::layout()
 {
     if (layout_ || !valid_)
         return layout_.get();
-    const Json content = jsonFromVariant(content_);
+    const Json content = screenJson(content_);
     if (!content.is_object())
         return nullptr;
     try {
         ProjectedTextInputs in;
-        const Json settings = jsonFromVariant(settings_);
+        const Json settings = screenJson(settings_);
         in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
         in.content = ProjectedContent::fromJson(content);
         in.scale = scale_;

@@ -1,6 +1,6 @@
 #include "app/services/screen/screen_planner.h"
 
-#include "app/app/output_window_app.h"
+#include "app/services/screen/screen_json.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -116,7 +116,7 @@ void ScreenPlanner::rebuild()
         return;
     ScreenInputs in;
     try {
-        const Json settings = jsonFromVariant(inputs_.value(QStringLiteral("settings")));
+        const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
         in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
         if (inputs_.contains(QStringLiteral("settingsSerial"))) {
             in.settingsSerial = inputs_.value(QStringLiteral("settingsSerial")).toULongLong();
@@ -128,7 +128,7 @@ void ScreenPlanner::rebuild()
             }
             in.settingsSerial = ownSerial_;
         }
-        const Json frame = jsonFromVariant(inputs_.value(QStringLiteral("frame")));
+        const Json frame = screenJson(inputs_.value(QStringLiteral("frame")));
         in.frame = ScreenFrame::fromJson(frame.is_object() ? frame : Json::object());
         const QVariant layers = inputs_.value(QStringLiteral("layers"));
         if (layers.isValid() && !layers.isNull()) {
@@ -141,7 +141,7 @@ void ScreenPlanner::rebuild()
         const QVariantMap templates = inputs_.value(QStringLiteral("templates")).toMap();
         for (auto it = templates.begin(); it != templates.end(); ++it)
             if (const auto layer = projectionLayerFromName(it.key()))
-                in.templates.emplace(*layer, SlideTemplate::fromJson(jsonFromVariant(it.value())));
+                in.templates.emplace(*layer, SlideTemplate::fromJson(screenJson(it.value())));
         in.replay = inputs_.value(QStringLiteral("replay")).toLongLong();
         in.animate = animate_;
     } catch (const SorelError& error) {

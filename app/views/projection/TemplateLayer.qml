@@ -4,7 +4,7 @@ import QtQuick
 import LaSorel
 
 Item {
-    id: layer
+    id: templateLayer
 
     // The placed elements, back to front, as the screen planner gives them.
     property var elements: []
@@ -15,15 +15,15 @@ Item {
     clip: true
 
     Repeater {
-        model: layer.elements
+        model: templateLayer.elements
 
         delegate: Item {
             id: element
             required property var modelData
-            x: modelData.x * layer.unit
-            y: modelData.y * layer.unit
-            width: modelData.w * layer.unit
-            height: modelData.h * layer.unit
+            x: modelData.x * templateLayer.unit
+            y: modelData.y * templateLayer.unit
+            width: modelData.w * templateLayer.unit
+            height: modelData.h * templateLayer.unit
             opacity: modelData.opacity
             rotation: modelData.rotation
 
@@ -32,9 +32,9 @@ Item {
                 visible: element.modelData.kind === "box" || element.modelData.kind === "ellipse"
                 color: element.modelData.fill || "transparent"
                 border.color: element.modelData.stroke || "transparent"
-                border.width: (element.modelData.strokeWidth || 0) * layer.unit
+                border.width: (element.modelData.strokeWidth || 0) * templateLayer.unit
                 radius: element.modelData.kind === "ellipse" ? Math.min(width, height) / 2
-                                                              : (element.modelData.radius || 0) * layer.unit
+                                                              : (element.modelData.radius || 0) * templateLayer.unit
             }
 
             Text {
@@ -44,13 +44,13 @@ Item {
                 textFormat: Text.PlainText
                 color: element.modelData.color || "white"
                 font.family: element.modelData.font || ""
-                font.pixelSize: Math.max(1, (element.modelData.size || 64) * layer.unit)
+                font.pixelSize: Math.max(1, (element.modelData.size || 64) * templateLayer.unit)
                 font.bold: !!element.modelData.bold
                 font.italic: !!element.modelData.italic
                 lineHeight: element.modelData.lineHeight || 1.3
                 wrapMode: Text.WordWrap
                 fontSizeMode: Text.Fit
-                minimumPixelSize: Math.max(1, 12 * layer.unit)
+                minimumPixelSize: Math.max(1, 12 * templateLayer.unit)
                 elide: Text.ElideRight
                 horizontalAlignment: element.modelData.align === "left" || element.modelData.align === "start" ? Text.AlignLeft
                     : element.modelData.align === "right" || element.modelData.align === "end" ? Text.AlignRight
@@ -68,9 +68,9 @@ Item {
                     objectName: "projectedText"
                     settings: element.modelData.zoneSettings
                     content: element.modelData.content
-                    textScale: layer.unit
-                    textCase: element.modelData.textCase
-                    letterSpacing: element.modelData.letterSpacing
+                    textScale: templateLayer.unit
+                    textCase: element.modelData.textCase || "none"
+                    letterSpacing: element.modelData.letterSpacing || 0
                 }
             }
         }

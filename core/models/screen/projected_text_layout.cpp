@@ -139,14 +139,20 @@ double ProjectedTextLayout::layOut(QTextLayout& layout, double width, double z, 
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
-    const double natural = QFontMetricsF(layout.font(), const_cast<QPaintDevice*>(layoutDevice())).height();
     const double lineHeight = std::max(m_in.settings.lineHeight, 0.1);
+    const QList<QTextLayout::FormatRange> formats = layout.formats();
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        // Lines are `lineHeight` times the font size apart, more for lines holding larger runs.
-        const double advance = natural > 0 ? line.height() * lineHeight * z / natural : line.height();
+        // Lines are `lineHeight` times their largest font size apart (the glyph boxes of fallback fonts, as of
+        // a line separator, do not count).
+        const int start = line.textStart(), end = start + line.textLength();
+        double size = formats.isEmpty() ? z : 0;
+        for (const QTextLayout::FormatRange& range : formats)
+            if (range.start < end && range.start + range.length > start && range.length > 0)
+                size = std::max(size, range.format.font().pointSizeF() * deviceDpi / 72.0);
+        const double advance = (size > 0 ? size : z) * lineHeight;
         line.setPosition(QPointF(0, y + (advance - line.height()) / 2));
         y += advance;
     }
