@@ -21,6 +21,13 @@ using namespace sorel;
 
 namespace {
 
+// The test clock drives animations only in the render loop of the GUI thread, which is chosen once per process
+// when the first window renders, so it is chosen before anything starts.
+const bool guiThreadRenderLoop = [] {
+    qputenv("QSG_RENDER_LOOP", "basic");
+    return true;
+}();
+
 // Animations advance only when the test says so.
 class ManualClock : public QAnimationDriver {
 public:
@@ -130,7 +137,7 @@ class ProjectionScreenTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("QSG_RENDER_LOOP", "basic");
+        ASSERT_TRUE(guiThreadRenderLoop);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
 
