@@ -1,5 +1,8 @@
 #include "core/models/screen/projected_text_layout.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -143,4 +146,45 @@ TEST(ProjectedText, BandsLabelsAndTitleStackInTheZone)
     in.content.title.clear();
     in.settings.vertical = ProjectionVertical::top;
     EXPECT_NEAR(ProjectedTextLayout(in, sizes).bandRects()[0].top(), 26.4, 0.01);
+}
+
+TEST(ProjectedText, MissingBandsAndHighlightsAsDrawn)
+{
+    FittedSizes sizes;
+    ProjectedContent content = contentOf({QStringLiteral("Amen"), QStringLiteral("[traduction absente]")});
+    content.bands[1].missing = true;
+    ProjectedTextInputs in = inputsOf(content, {1920, 1080});
+    in.settings.autoSize = false;
+    in.settings.size = 100;
+    in.settings.shadow = false;
+    in.settings.color = 0xFFFFFFFF;
+    in.textCase = TextCase::upper;
+    const ProjectedTextLayout layout(in, sizes);
+    ASSERT_EQ(layout.bandRects().size(), 2u);
+    // A missing translation: 0.6 of the size, one line as well.
+    EXPECT_NEAR(layout.bandRects()[1].height(), 0.6 * layout.bandRects()[0].height(), 0.01);
+
+    // A highlight paints its colour (at 0.45) behind the marked letters only.
+    in.content = contentOf({QStringLiteral("Heureux ceux qui sont intègres")});
+    in.content.bands[0].marks = {{0, 7, 0xFF0000}};
+    in.settings.align = TextAlign::left;
+    const ProjectedTextLayout marked(in, sizes);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        marked.paint(painter);
+    }
+    const QRectF band = marked.bandRects()[0];
+    auto highlighted = [&](double fromX, double toX) {
+        int count = 0;
+        for (int y = int(band.top()) + 2; y < int(band.bottom()) - 2; y += 2)
+            for (int x = int(fromX); x < int(toX); x += 2) {
+                const QRgb p = image.pixel(x, y);
+                count += qRed(p) > 90 && qRed(p) < 140 && qGreen(p) < 20 && qBlue(p) < 20;
+            }
+        return count;
+    };
+    EXPECT_GT(highlighted(band.left(), band.left() + 120), 50);
+    EXPECT_EQ(highlighted(band.right() - 400, band.right()), 0);
 }
