@@ -16,12 +16,16 @@ ProjectedTextItem::~ProjectedTextItem() = default;
 
 void ProjectedTextItem::setSettings(const QVariant& settings)
 {
+    if (settings == settings_)
+        return;
     settings_ = settings;
     invalidate();
 }
 
 void ProjectedTextItem::setContent(const QVariant& content)
 {
+    if (content == content_)
+        return;
     content_ = content;
     invalidate();
 }

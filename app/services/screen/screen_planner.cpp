@@ -90,6 +90,9 @@ ScreenPlanner::ScreenPlanner(QObject* parent)
 
 void ScreenPlanner::setInputs(const QVariantMap& inputs)
 {
+    // A payload revision that changed nothing the screen reads (an audio-clock patch, a precache) keeps the plan.
+    if (complete_ && inputs == inputs_)
+        return;
     inputs_ = inputs;
     emit inputsChanged();
     rebuild();
