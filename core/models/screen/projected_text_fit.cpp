@@ -81,33 +81,33 @@ void sortByStart(QVector<ProjectedMark>& marks)
 
 } // namespace
 
-QList<TextPiece> highlightedPieces(const QString& raw, const QString& shown, QVector<ProjectedMark> marks)
+QList<TextSpan> highlightedSpans(const QString& raw, const QString& shown, QVector<ProjectedMark> marks)
 {
     if (marks.isEmpty() || shown.size() != raw.size())
-        return {TextPiece{shown, {}, std::nullopt}};
+        return {TextSpan{shown, {}, std::nullopt}};
     sortByStart(marks);
-    QList<TextPiece> pieces;
+    QList<TextSpan> spans;
     const std::int64_t length = shown.size();
     std::int64_t c = 0;
     for (const ProjectedMark& mark : marks) {
         const std::int64_t a = std::clamp(mark.start, c, length);
         const std::int64_t b = std::clamp(mark.end, a, length);
         if (a > c)
-            pieces.append({shown.mid(c, a - c), {}, std::nullopt});
+            spans.append({shown.mid(c, a - c), {}, std::nullopt});
         if (b > a)
-            pieces.append({shown.mid(a, b - a), {}, highlightColor(mark.color)});
+            spans.append({shown.mid(a, b - a), {}, highlightColor(mark.color)});
         c = b;
     }
     if (c < length)
-        pieces.append({shown.mid(c), {}, std::nullopt});
-    return pieces;
+        spans.append({shown.mid(c), {}, std::nullopt});
+    return spans;
 }
 
-QList<TextPiece> styledPieces(const QString& markup, QVector<ProjectedMark> marks, bool reflows,
+QList<TextSpan> styledSpans(const QString& markup, QVector<ProjectedMark> marks, bool reflows,
     const std::function<QString(const QString&)>& transform, double size, bool runColor)
 {
     sortByStart(marks);
-    QList<TextPiece> pieces;
+    QList<TextSpan> spans;
     std::int64_t offset = 0;
     for (const MarkupRun& run : parseMarkup(markup)) {
         const QString r = reflowedText(run.text, reflows);
@@ -116,7 +116,7 @@ QList<TextPiece> styledPieces(const QString& markup, QVector<ProjectedMark> mark
         const std::int64_t start = offset, end = offset + r.size();
         offset = end;
         if (marks.isEmpty() || shown.size() != r.size()) {
-            pieces.append({shown, style, std::nullopt});
+            spans.append({shown, style, std::nullopt});
             continue;
         }
         std::vector<std::int64_t> cuts{start, end};
@@ -128,16 +128,16 @@ QList<TextPiece> styledPieces(const QString& markup, QVector<ProjectedMark> mark
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
             const std::int64_t a = cuts[i], b = cuts[i + 1];
-            TextPiece piece{shown.mid(a - start, b - a), style, std::nullopt};
+            TextSpan span{shown.mid(a - start, b - a), style, std::nullopt};
             for (const ProjectedMark& m : marks)
                 if (m.start <= a && m.end >= b) {
-                    piece.background = highlightColor(m.color);
+                    span.background = highlightColor(m.color);
                     break;
                 }
-            pieces.append(std::move(piece));
+            spans.append(std::move(span));
         }
     }
-    return pieces;
+    return spans;
 }
 
 } // namespace sorel

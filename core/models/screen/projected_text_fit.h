@@ -1,6 +1,6 @@
 // The choices of projected text that need no fonts: the font size search, the fixed sizes per number of
 // languages, the bounded cache of fitted sizes, line-break reflow, and the cutting of a band's text into styled
-// and highlighted pieces.
+// and highlighted spans.
 #pragma once
 
 #include "core/json/json.h"
@@ -45,12 +45,12 @@ private:
 // A Bible passage flows as one paragraph: each carriage return and line feed becomes one space.
 QString reflowedText(const QString& text, bool reflows);
 
-// A piece of a band's shown text with its style; `background` is the ARGB highlight behind it.
-struct TextPiece {
+// A span of a band's shown text with its style; `background` is the ARGB highlight behind it.
+struct TextSpan {
     QString text;
     MarkupTextStyle style;
     std::optional<json::Argb> background;
-    bool operator==(const TextPiece&) const = default;
+    bool operator==(const TextSpan&) const = default;
 };
 
 // A highlight colour 0xRRGGBB as it is drawn behind text.
@@ -58,11 +58,11 @@ json::Argb highlightColor(std::int64_t rgb);
 
 // Plain text with highlights: `shown` is the text after reflow and case transform. The marks are dropped when
 // the shown text no longer has the raw text's length (their offsets would point elsewhere).
-QList<TextPiece> highlightedPieces(const QString& raw, const QString& shown, QVector<ProjectedMark> marks);
+QList<TextSpan> highlightedSpans(const QString& raw, const QString& shown, QVector<ProjectedMark> marks);
 
 // Markup runs with highlights; `transform` is the element's case transform. `runColor` asks for the runs' own
 // colours (off when the element paints the text itself).
-QList<TextPiece> styledPieces(const QString& markup, QVector<ProjectedMark> marks, bool reflows,
+QList<TextSpan> styledSpans(const QString& markup, QVector<ProjectedMark> marks, bool reflows,
     const std::function<QString(const QString&)>& transform, double size, bool runColor);
 
 } // namespace sorel

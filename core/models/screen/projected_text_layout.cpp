@@ -165,44 +165,44 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z)
     const ProjectedBand& b = m_in.content.bands[band];
     const double size = b.missing ? 0.6 * z : z;
     const json::Argb color = b.missing ? withAlpha(m_in.settings.textColor(), 0.45) : m_in.settings.textColor();
-    QList<TextPiece> pieces;
+    QList<TextSpan> spans;
     if (b.styled && !b.missing) {
-        pieces = styledPieces(b.text, b.marks, m_reflows, [this](const QString& t) { return transformed(t); }, size,
+        spans = styledSpans(b.text, b.marks, m_reflows, [this](const QString& t) { return transformed(t); }, size,
             true);
     } else if (!b.marks.isEmpty() && !b.missing) {
-        pieces = highlightedPieces(b.text, bandText(band), b.marks);
+        spans = highlightedSpans(b.text, bandText(band), b.marks);
     } else {
-        pieces = {TextPiece{bandText(band), {}, std::nullopt}};
+        spans = {TextSpan{bandText(band), {}, std::nullopt}};
     }
 
     const QFont base = baseFont(size);
     QString text;
     QList<QTextLayout::FormatRange> ranges;
-    for (const TextPiece& piece : pieces) {
+    for (const TextSpan& span : spans) {
         QTextLayout::FormatRange range;
         range.start = static_cast<int>(text.size());
-        range.length = static_cast<int>(piece.text.size());
-        text += piece.text;
+        range.length = static_cast<int>(span.text.size());
+        text += span.text;
         QFont font = base;
-        if (piece.style.weight)
-            font.setWeight(QFont::Weight(std::clamp(*piece.style.weight, 100, 900)));
-        if (piece.style.italic)
-            font.setItalic(*piece.style.italic);
-        if (piece.style.fontFamily)
-            font.setFamilies(QStringList{*piece.style.fontFamily} + base.families());
-        if (piece.style.fontSize)
-            font.setPointSizeF(pointsOf(*piece.style.fontSize));
-        font.setStrikeOut(piece.style.lineThrough);
+        if (span.style.weight)
+            font.setWeight(QFont::Weight(std::clamp(*span.style.weight, 100, 900)));
+        if (span.style.italic)
+            font.setItalic(*span.style.italic);
+        if (span.style.fontFamily)
+            font.setFamilies(QStringList{*span.style.fontFamily} + base.families());
+        if (span.style.fontSize)
+            font.setPointSizeF(pointsOf(*span.style.fontSize));
+        font.setStrikeOut(span.style.lineThrough);
         QTextCharFormat format;
         format.setFont(font, QTextCharFormat::FontPropertiesAll);
-        const QColor ink = argbColor(piece.style.color.value_or(color));
+        const QColor ink = argbColor(span.style.color.value_or(color));
         format.setForeground(ink);
-        if (m_in.settings.underline || piece.style.underline) {
+        if (m_in.settings.underline || span.style.underline) {
             format.setFontUnderline(true);
             format.setUnderlineColor(ink);
         }
-        if (piece.background)
-            format.setBackground(argbColor(*piece.background));
+        if (span.background)
+            format.setBackground(argbColor(*span.background));
         range.format = format;
         ranges.append(range);
     }

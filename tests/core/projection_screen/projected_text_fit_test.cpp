@@ -54,44 +54,44 @@ TEST(Reflow, LineBreaksBecomeSpaces)
     EXPECT_EQ(reflowedText(QStringLiteral("a\nb"), false), QStringLiteral("a\nb"));
 }
 
-TEST(HighlightedPieces, MarksClippedSortedAndDroppedOnLengthChange)
+TEST(HighlightedSpans, MarksClippedSortedAndDroppedOnLengthChange)
 {
     const QString text = QStringLiteral("Au commencement");
     // Out of order, overlapping (the earlier start wins the overlap), and one reaching beyond the end.
     const QVector<ProjectedMark> marks{{9, 40, 0x00FF00}, {0, 5, 0xFF0000}, {3, 12, 0x0000FF}};
-    const QList<TextPiece> pieces = highlightedPieces(text, text, marks);
-    const QList<TextPiece> expected{
+    const QList<TextSpan> spans = highlightedSpans(text, text, marks);
+    const QList<TextSpan> expected{
         {QStringLiteral("Au co"), {}, highlightColor(0xFF0000)},
         {QStringLiteral("mmencem"), {}, highlightColor(0x0000FF)},
         {QStringLiteral("ent"), {}, highlightColor(0x00FF00)},
     };
-    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(spans, expected);
     EXPECT_EQ(highlightColor(0x123456), 0x73123456u);
 
-    // A transform that changed the length: one plain piece.
+    // A transform that changed the length: one plain span.
     const QString upper = QStringLiteral("STRASSE");
-    EXPECT_EQ(highlightedPieces(QStringLiteral("straße"), upper, marks), (QList<TextPiece>{{upper, {}, std::nullopt}}));
+    EXPECT_EQ(highlightedSpans(QStringLiteral("straße"), upper, marks), (QList<TextSpan>{{upper, {}, std::nullopt}}));
 }
 
-TEST(StyledPieces, RunsCutAtMarksKeepTheirStyle)
+TEST(StyledSpans, RunsCutAtMarksKeepTheirStyle)
 {
     const QString markup = QStringLiteral("<b>Dieu</b> est amour");
     const auto identity = [](const QString& t) { return t; };
-    const QList<TextPiece> pieces = styledPieces(markup, {{2, 7, 0xFFAA00}}, false, identity, 40, true);
-    ASSERT_EQ(pieces.size(), 4);
-    EXPECT_EQ(pieces[0].text, QStringLiteral("Di"));
-    EXPECT_FALSE(pieces[0].background);
-    EXPECT_EQ(pieces[1].text, QStringLiteral("eu"));
-    EXPECT_EQ(pieces[1].background, highlightColor(0xFFAA00));
-    EXPECT_EQ(pieces[1].style.weight, pieces[0].style.weight);
-    EXPECT_EQ(pieces[2].text, QStringLiteral(" es"));
-    EXPECT_EQ(pieces[2].background, highlightColor(0xFFAA00));
-    EXPECT_NE(pieces[2].style.weight, pieces[0].style.weight);
-    EXPECT_EQ(pieces[3].text, QStringLiteral("t amour"));
+    const QList<TextSpan> spans = styledSpans(markup, {{2, 7, 0xFFAA00}}, false, identity, 40, true);
+    ASSERT_EQ(spans.size(), 4);
+    EXPECT_EQ(spans[0].text, QStringLiteral("Di"));
+    EXPECT_FALSE(spans[0].background);
+    EXPECT_EQ(spans[1].text, QStringLiteral("eu"));
+    EXPECT_EQ(spans[1].background, highlightColor(0xFFAA00));
+    EXPECT_EQ(spans[1].style.weight, spans[0].style.weight);
+    EXPECT_EQ(spans[2].text, QStringLiteral(" es"));
+    EXPECT_EQ(spans[2].background, highlightColor(0xFFAA00));
+    EXPECT_NE(spans[2].style.weight, spans[0].style.weight);
+    EXPECT_EQ(spans[3].text, QStringLiteral("t amour"));
 
     // A case transform that lengthens a run drops that run's highlights but keeps its styling.
     const auto upper = [](const QString& t) { return t.toUpper(); };
-    const QList<TextPiece> grown = styledPieces(QStringLiteral("<b>ß</b>x"), {{0, 2, 0xFF}}, false, upper, 40, true);
+    const QList<TextSpan> grown = styledSpans(QStringLiteral("<b>ß</b>x"), {{0, 2, 0xFF}}, false, upper, 40, true);
     ASSERT_EQ(grown.size(), 2);
     EXPECT_EQ(grown[0].text, QStringLiteral("SS"));
     EXPECT_FALSE(grown[0].background);
@@ -99,5 +99,5 @@ TEST(StyledPieces, RunsCutAtMarksKeepTheirStyle)
     EXPECT_EQ(grown[1].background, highlightColor(0xFF));
 
     // Reflow inside runs.
-    EXPECT_EQ(styledPieces(QStringLiteral("a\nb"), {}, true, identity, 40, true).front().text, QStringLiteral("a b"));
+    EXPECT_EQ(styledSpans(QStringLiteral("a\nb"), {}, true, identity, 40, true).front().text, QStringLiteral("a b"));
 }
