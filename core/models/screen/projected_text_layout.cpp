@@ -381,7 +381,7 @@ void ProjectedTextLayout::paint(QPainter& painter) const
             placed.layout->draw(&p, placed.origin);
     };
     if (m_in.settings.shadow && m_width >= 1 && m_height >= 1) {
-        // The shadow is the drawn text's own shape in translucent black, a little lower.
+        // The shadow is the drawn text's own shape in translucent black, a little lower and blurred.
         QImage ink(QSize(int(std::ceil(m_width)), int(std::ceil(m_height))), QImage::Format_ARGB32_Premultiplied);
         ink.fill(Qt::transparent);
         {
@@ -395,7 +395,15 @@ void ProjectedTextLayout::paint(QPainter& painter) const
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(shade.rect(), QColor(0, 0, 0, 217));
         }
-        painter.drawImage(QPointF(0, 2 * m_in.scale), shade);
+        // Shrunk and stretched back with smoothing, the shade is blurred by about its 8-unit radius.
+        const int factor = std::max(1, int(std::lround(4 * m_in.scale)));
+        if (factor > 1)
+            shade = shade.scaled(std::max(1, shade.width() / factor), std::max(1, shade.height() / factor),
+                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 2 * m_in.scale, ink.width(), ink.height()), shade);
+        painter.restore();
         painter.drawImage(QPointF(0, 0), ink);
     } else {
         draw(painter);
