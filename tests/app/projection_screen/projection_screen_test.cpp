@@ -1,6 +1,7 @@
 #include "app/services/screen/projected_text_item.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
+#include "core/models/templates/slide_template.h"
 #include "tests/support/test_support.h"
 
 #include <QAnimationDriver>
@@ -77,12 +78,13 @@ ProjectedContent threeLanguageVerse(const QString& key)
 }
 
 QVariantMap inputsOf(const ProjectionSettings& settings, const ScreenFrame& frame, std::uint64_t serial = 1,
-    std::optional<QStringList> layers = std::nullopt, std::int64_t replay = 0)
+    std::optional<QStringList> layers = std::nullopt, std::int64_t replay = 0, const Json& templates = Json::object())
 {
     QVariantMap in{{QStringLiteral("settings"), variantOf(settings.toJson())},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(serial)},
         {QStringLiteral("frame"), variantOf(frame.toJson())},
-        {QStringLiteral("replay"), QVariant::fromValue(replay)}};
+        {QStringLiteral("replay"), QVariant::fromValue(replay)},
+        {QStringLiteral("templates"), variantOf(templates)}};
     if (layers)
         in.insert(QStringLiteral("layers"), *layers);
     return in;
@@ -332,4 +334,42 @@ TEST_F(ProjectionScreenTest, OnlyTheBackgroundLayerDrawsBackgroundAndCurtain)
         for (int x = 0; x < image.width(); x += 9)
             ASSERT_TRUE(sameColour(image.pixel(x, y), background)) << x << "," << y;
     EXPECT_EQ(itemsNamed(screen, QStringLiteral("curtain")).size(), 1);
+}
+
+TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExit)
+{
+    // The look's Bible template: a text zone whose exit motion lasts 800 ms.
+    SlideTemplate withExit;
+    withExit.id = QStringLiteral("sortie");
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 888));
+    zone.text = QStringLiteral("{bible.texte}");
+    zone.exit = ElementMotion{MotionKind::fade, 800, 0, MotionEase::linear, 1.0};
+    withExit.elements.push_back(zone);
+    const Json templates{{"bible", withExit.toJson()}};
+
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    const ProjectionSettings settings = settingsFor(ProjectionAnimation::none);
+    QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, templates));
+    ASSERT_TRUE(screen);
+    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    ASSERT_TRUE(bible);
+    QQuickItem* old = holdersOf(bible).value(0);
+    ASSERT_TRUE(old);
+
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-17"));
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, templates), 400);
+    QList<QQuickItem*> holders = holdersOf(bible);
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
+    // The new template is fully there at once, on top; the old one is unchanged beneath while it exits.
+    EXPECT_DOUBLE_EQ(entering->opacity(), 1);
+    EXPECT_DOUBLE_EQ(old->opacity(), 1);
+    EXPECT_GT(entering->z(), old->z());
+    EXPECT_TRUE(old->property("exiting").toBool());
+
+    clock_.step(450);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(holdersOf(bible).size(), 1);
+    EXPECT_EQ(holdersOf(bible)[0], entering);
 }
