@@ -83,7 +83,8 @@ public:
     bool isIdentify() const { return identify_; }
     QVariant number() const { return number_ ? QVariant(*number_) : QVariant(); }
     const OutputPayload& payload() const { return payload_; }
-    // What the output view draws: "screen" (JSON), "formatLabel", "test", "remote", "identify", "sound".
+    // What the output view draws: "main" (what fills the output), "projection" (the layer stack's inputs), "stage"
+    // (the stage view's texts), "screen" (JSON), "formatLabel", "test", "remote", "identify", "sound".
     QVariantMap view() const;
     QStringList precacheSources() const { return precacheSources_; }
 

@@ -49,8 +49,34 @@ Window {
                 test: payloadView.test
                 remote: payloadView.remote
                 identify: payloadView.identify
-                // The layer stack of the audience goes here.
-                Item { objectName: "projectionContent"; anchors.fill: parent }
+                Item {
+                    objectName: "projectionContent"
+                    anchors.fill: parent
+
+                    ProjectionScreen {
+                        objectName: "projectionScreen"
+                        anchors.fill: parent
+                        visible: payloadView.main === "audienceLayers"
+                        inputs: payloadView.projection
+                        animate: true
+                        playVideo: true
+                    }
+
+                    Loader {
+                        objectName: "stageLoader"
+                        anchors.fill: parent
+                        active: payloadView.main === "stageView"
+                        sourceComponent: StageView {
+                            readonly property var texts: payloadView.stage || ({})
+                            countdownTarget: texts.countdownTarget
+                            stageMessage: texts.stageMessage || ""
+                            currentTitle: texts.currentTitle || ""
+                            currentText: texts.currentText || ""
+                            nextTitle: texts.nextTitle || ""
+                            nextText: texts.nextText || ""
+                        }
+                    }
+                }
             }
         }
 

@@ -1,0 +1,132 @@
+#include "app/services/screen/projected_text_item.h"
+
+#include "app/services/screen/screen_json.h"
+
+#include <QPainter>
+
+namespace sorel::app {
+
+ProjectedTextItem::ProjectedTextItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+ProjectedTextItem::~ProjectedTextItem() = default;
+
+void ProjectedTextItem::setSettings(const QVariant& settings)
+{
+    if (settings == settings_)
+        return;
+    settings_ = settings;
+    invalidate();
+}
+
+void ProjectedTextItem::setContent(const QVariant& content)
+{
+    if (content == content_)
+        return;
+    content_ = content;
+    invalidate();
+}
+
+void ProjectedTextItem::setTextScale(double scale)
+{
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    invalidate();
+}
+
+void ProjectedTextItem::setTextCase(const QString& textCase)
+{
+    if (textCase == textCase_)
+        return;
+    textCase_ = textCase;
+    invalidate();
+}
+
+void ProjectedTextItem::setLetterSpacing(double spacing)
+{
+    if (spacing == letterSpacing_)
+        return;
+    letterSpacing_ = spacing;
+    invalidate();
+}
+
+void ProjectedTextItem::setMaxSize(double size)
+{
+    if (size == maxSize_)
+        return;
+    maxSize_ = size;
+    invalidate();
+}
+
+void ProjectedTextItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        layout_.reset();
+        valid_ = true;
+        emit laidOut();
+        update();
+    }
+}
+
+void ProjectedTextItem::invalidate()
+{
+    layout_.reset();
+    valid_ = true;
+    emit inputsChanged();
+    emit laidOut();
+    update();
+}
+
+const ProjectedTextLayout* ProjectedTextItem::layout()
+{
+    if (layout_ || !valid_)
+        return layout_.get();
+    const Json content = screenJson(content_);
+    if (!content.is_object())
+        return nullptr;
+    try {
+        ProjectedTextInputs in;
+        const Json settings = screenJson(settings_);
+        in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+        in.content = ProjectedContent::fromJson(content);
+        in.scale = scale_;
+        if (maxSize_ > 0)
+            in.maxSize = maxSize_;
+        in.textCase = json::enumFromName<TextCase>(textCase_.toStdString()).value_or(TextCase::none);
+        in.letterSpacing = letterSpacing_;
+        in.size = size();
+        layout_ = std::make_unique<ProjectedTextLayout>(std::move(in));
+    } catch (const SorelError& error) {
+        qWarning().noquote() << "Texte projeté illisible :" << error.message();
+        valid_ = false;
+    }
+    return layout_.get();
+}
+
+double ProjectedTextItem::fontSize()
+{
+    const ProjectedTextLayout* l = layout();
+    return l ? l->fontSize() : 0;
+}
+
+QVariantList ProjectedTextItem::bandRects()
+{
+    QVariantList rects;
+    if (const ProjectedTextLayout* l = layout())
+        for (const QRectF& r : l->bandRects())
+            rects.append(r);
+    return rects;
+}
+
+void ProjectedTextItem::paint(QPainter* painter)
+{
+    if (const ProjectedTextLayout* l = layout())
+        l->paint(*painter);
+}
+
+} // namespace sorel::app

@@ -1,0 +1,72 @@
+// The projected text of one content in a template's text zone, painted with the fitted font size.
+#pragma once
+
+#include "core/models/screen/projected_text_layout.h"
+
+#include <QQuickPaintedItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace sorel::app {
+
+class ProjectedTextItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ProjectedText)
+    // The zone's text settings and the content, as their JSON.
+    Q_PROPERTY(QVariant settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant content READ content WRITE setContent NOTIFY inputsChanged)
+    // Design units to pixels.
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY inputsChanged)
+    // The element's case transform by name ("none", "upper", "lower", "title") and letter spacing.
+    Q_PROPERTY(QString textCase READ textCase WRITE setTextCase NOTIFY inputsChanged)
+    Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY inputsChanged)
+    // The largest size automatic sizing may choose, in pixels; 0 for no limit.
+    Q_PROPERTY(double maxSize READ maxSize WRITE setMaxSize NOTIFY inputsChanged)
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY laidOut)
+    Q_PROPERTY(QVariantList bandRects READ bandRects NOTIFY laidOut)
+public:
+    explicit ProjectedTextItem(QQuickItem* parent = nullptr);
+    ~ProjectedTextItem() override;
+
+    QVariant settings() const { return settings_; }
+    void setSettings(const QVariant& settings);
+    QVariant content() const { return content_; }
+    void setContent(const QVariant& content);
+    double textScale() const { return scale_; }
+    void setTextScale(double scale);
+    QString textCase() const { return textCase_; }
+    void setTextCase(const QString& textCase);
+    double letterSpacing() const { return letterSpacing_; }
+    void setLetterSpacing(double spacing);
+    double maxSize() const { return maxSize_; }
+    void setMaxSize(double size);
+
+    double fontSize();
+    QVariantList bandRects();
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void inputsChanged();
+    void laidOut();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void invalidate();
+    const ProjectedTextLayout* layout();
+
+    QVariant settings_;
+    QVariant content_;
+    double scale_ = 1;
+    QString textCase_ = QStringLiteral("none");
+    double letterSpacing_ = 0;
+    double maxSize_ = 0;
+    std::unique_ptr<ProjectedTextLayout> layout_;
+    bool valid_ = true;
+};
+
+} // namespace sorel::app

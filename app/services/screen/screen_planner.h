@@ -1,0 +1,54 @@
+// The projection screen's decisions for QML: from the screen's inputs (settings, frame, layers, templates,
+// replay) the layers to draw, each text layer's switch key and transition, and every template's elements.
+#pragma once
+
+#include "core/models/screen/screen_plan.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace sorel::app {
+
+class ScreenPlanner : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    // One map, so that a new payload changes every input at once: "settings" (JSON), "settingsSerial" (number,
+    // optional), "frame" (JSON), "layers" (list of layer names; absent for every layer), "templates" (layer name
+    // to template JSON), "replay" (number).
+    Q_PROPERTY(QVariantMap inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
+    Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY inputsChanged)
+    Q_PROPERTY(QVariantMap plan READ plan NOTIFY planChanged)
+public:
+    explicit ScreenPlanner(QObject* parent = nullptr);
+
+    QVariantMap inputs() const { return inputs_; }
+    void setInputs(const QVariantMap& inputs);
+    bool animate() const { return animate_; }
+    void setAnimate(bool animate);
+    QVariantMap plan() const { return plan_; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // The plan as QML reads it.
+    static QVariantMap planMap(const ScreenPlan& plan, const ScreenInputs& inputs);
+
+Q_SIGNALS:
+    void inputsChanged();
+    void planChanged();
+
+private:
+    void rebuild();
+
+    QVariantMap inputs_;
+    bool animate_ = true;
+    bool complete_ = false;
+    QVariantMap plan_;
+    Json lastSettings_;
+    std::uint64_t ownSerial_;
+};
+
+} // namespace sorel::app

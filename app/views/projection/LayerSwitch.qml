@@ -1,0 +1,127 @@
+// One text layer of the projection screen: holds the present template under its switch key and the templates
+// still leaving. A new key makes the present template leave (and play its exit) while the new one enters with
+// the layer's transition; an unchanged key updates the present template in place.
+import QtQuick
+import LaSorel
+
+Item {
+    id: layerSwitch
+
+    // The layer's plan (key, timing, visual, elements), or null when the screen does not show the layer.
+    property var plan: null
+    property Item present: null
+    property string presentKey: ""
+    // Children in the stack: the leaving ones beneath, the present one on top.
+    property int holders: 0
+    property int stackOrder: 0
+
+    function update() {
+        if (!plan) {
+            for (let i = children.length - 1; i >= 0; --i)
+                if (children[i].isHolder)
+                    children[i].destroy()
+            present = null
+            presentKey = ""
+            return
+        }
+        if (present && plan.key === presentKey) {
+            present.plan = plan
+            return
+        }
+        const first = present === null && holders === 0
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].isHolder && !children[i].leaving)
+                children[i].leave(plan)
+        presentKey = plan.key
+        present = holder.createObject(layerSwitch, { plan: plan, z: ++stackOrder })
+        present.enter(first)
+    }
+
+    onPlanChanged: update()
+    Component.onCompleted: update()
+
+    Component {
+        id: holder
+
+        Item {
+            id: h
+            readonly property bool isHolder: true
+            property var plan
+            // The look of the transition now running (the newest plan's, also for leaving children).
+            property var visual: plan
+            property real t: 0
+            property bool leaving: false
+            property bool exiting: false
+            readonly property real eased: t
+            readonly property real fadeAmount: visual.fade === "linear" ? eased
+                : visual.fade === "secondHalf" ? Math.min(1, Math.max(0, (eased - 0.5) * 2)) : 1
+            readonly property real zoom: visual.scaleFrom + (1 - visual.scaleFrom) * eased
+
+            width: layerSwitch.width
+            height: layerSwitch.height
+            opacity: fadeAmount
+            transform: [
+                Scale {
+                    origin.x: h.width / 2
+                    origin.y: h.height / 2
+                    xScale: h.zoom
+                    yScale: h.zoom
+                },
+                Translate {
+                    x: h.visual.dx * (1 - h.eased) * layerSwitch.width / 1920
+                    y: h.visual.dy * (1 - h.eased) * layerSwitch.width / 1920
+                }
+            ]
+
+            Component.onCompleted: layerSwitch.holders++
+            Component.onDestruction: layerSwitch.holders--
+
+            TemplateLayer {
+                anchors.fill: parent
+                visible: !!h.plan.visible
+                elements: h.plan.visible ? h.plan.elements : []
+                exiting: h.exiting
+            }
+
+            NumberAnimation {
+                id: entering
+                target: h
+                property: "t"
+                to: 1
+                easing.type: Easing.Bezier
+            }
+            NumberAnimation {
+                id: departing
+                target: h
+                property: "t"
+                to: 0
+                easing.type: Easing.Bezier
+                onFinished: h.destroy()
+            }
+
+            function enter(first) {
+                if (first || plan.enterMs <= 0) {
+                    t = 1
+                    return
+                }
+                entering.duration = plan.enterMs
+                entering.easing.bezierCurve = plan.enterCurve
+                entering.start()
+            }
+
+            function leave(next) {
+                entering.stop()
+                leaving = true
+                exiting = true
+                visual = next
+                if (next.leaveMs <= 0 || t <= 0) {
+                    destroy()
+                    return
+                }
+                departing.duration = next.leaveMs
+                departing.easing.bezierCurve = next.leaveCurve
+                departing.start()
+            }
+        }
+    }
+}

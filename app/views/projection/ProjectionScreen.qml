@@ -1,0 +1,111 @@
+// One projected frame as the fixed stack of layers: background, audio, web page, the four text layers, the
+// announcements, and the black curtain on top. Every rebuild derives the stack from `inputs`; the text layers
+// cross between templates with their transitions.
+import QtQuick
+import LaSorel
+
+Item {
+    id: screen
+
+    // "settings", "settingsSerial", "frame", "layers", "templates", "replay" (see ScreenPlanner).
+    property var inputs: ({})
+    // Templates play their motions and exits (on outputs and in the return preview).
+    property bool animate: true
+    // Video backgrounds and video elements really play (only on outputs).
+    property bool playVideo: false
+    // The projected web page view, supplied by the caller.
+    property Item web: null
+    readonly property var plan: planner.plan
+
+    clip: true
+
+    ScreenPlanner {
+        id: planner
+        inputs: screen.inputs
+        animate: screen.animate
+    }
+
+    // A projected score fills the screen alone; its view comes with the score module.
+    Rectangle {
+        objectName: "scoreSlot"
+        anchors.fill: parent
+        visible: !!screen.plan.scoreOnly
+        color: "black"
+    }
+
+    Item {
+        id: stack
+        objectName: "layerStack"
+        anchors.fill: parent
+        visible: !screen.plan.scoreOnly
+
+        ProjectionBackground {
+            objectName: "backgroundLayer"
+            anchors.fill: parent
+            visible: !!screen.plan.background
+            settings: screen.inputs.settings || ({})
+            playVideo: screen.playVideo
+        }
+
+        TemplateLayer {
+            objectName: "audioLayer"
+            anchors.fill: parent
+            visible: !!screen.plan.audio
+            elements: screen.plan.audio || []
+        }
+
+        Item {
+            objectName: "webSlot"
+            anchors.fill: parent
+            data: screen.web ? [screen.web] : []
+        }
+
+        LayerSwitch {
+            objectName: "layer-agenda"
+            anchors.fill: parent
+            plan: screen.plan.layers ? (screen.plan.layers.agenda || null) : null
+        }
+        LayerSwitch {
+            objectName: "layer-cantiques"
+            anchors.fill: parent
+            plan: screen.plan.layers ? (screen.plan.layers.cantiques || null) : null
+        }
+        LayerSwitch {
+            objectName: "layer-bible"
+            anchors.fill: parent
+            plan: screen.plan.layers ? (screen.plan.layers.bible || null) : null
+        }
+        LayerSwitch {
+            objectName: "layer-citations"
+            anchors.fill: parent
+            plan: screen.plan.layers ? (screen.plan.layers.citations || null) : null
+        }
+
+        TemplateLayer {
+            objectName: "announcementsLayer"
+            anchors.fill: parent
+            visible: !!screen.plan.announcements
+            elements: screen.plan.announcements || []
+        }
+
+        // The built-in countdown and ticker, and the announcement stage, come with the announcements module.
+        Item { objectName: "countdownSlot"; anchors.fill: parent; visible: !!screen.plan.countdown }
+        Item { objectName: "tickerSlot"; anchors.fill: parent; visible: !!screen.plan.ticker }
+        Item { objectName: "stageSlot"; anchors.fill: parent; visible: !!screen.plan.stage }
+    }
+
+    Rectangle {
+        objectName: "curtain"
+        anchors.fill: parent
+        visible: !screen.plan.scoreOnly
+        color: "black"
+        opacity: screen.plan.black ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: screen.plan.curtainMs || 0
+                easing.type: Easing.Bezier
+                easing.bezierCurve: screen.plan.curtainCurve || [0.42, 0, 1, 1, 1, 1]
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// One frame of projected text: the whole of Psalm 119 in three language bands on a 1920 x 1080 output, laid out
+// cold (font size searched) and with its fitted size cached. Runs on an off-screen GUI platform.
+#include "core/models/screen/projected_text_layout.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace sorel;
+
+namespace {
+
+// The first stanza of the psalm in three public-domain translations, repeated to the psalm's 176 verses.
+const char* const french[] = {
+    "Heureux ceux qui sont intègres dans leur voie, Qui marchent selon la loi de l'Éternel!",
+    "Heureux ceux qui gardent ses préceptes, Qui le cherchent de tout leur cœur,",
+    "Qui ne commettent point d'iniquité, Et qui marchent dans ses voies!",
+    "Tu as prescrit tes ordonnances, Pour qu'on les observe avec soin.",
+    "Puissent mes actions être bien réglées, Afin que j'observe tes statuts!",
+    "Alors je ne rougirai point, A la vue de tous tes commandements.",
+    "Je te louerai dans la droiture de mon cœur, En apprenant les lois de ta justice.",
+    "Je veux garder tes statuts: Ne m'abandonne pas entièrement!"};
+const char* const english[] = {
+    "Blessed are the undefiled in the way, who walk in the law of the LORD.",
+    "Blessed are they that keep his testimonies, and that seek him with the whole heart.",
+    "They also do no iniquity: they walk in his ways.",
+    "Thou hast commanded us to keep thy precepts diligently.",
+    "O that my ways were directed to keep thy statutes!",
+    "Then shall I not be ashamed, when I have respect unto all thy commandments.",
+    "I will praise thee with uprightness of heart, when I shall have learned thy righteous judgments.",
+    "I will keep thy statutes: O forsake me not utterly."};
+const char* const german[] = {
+    "Wohl denen, die ohne Wandel leben, die im Gesetz des HERRN wandeln!",
+    "Wohl denen, die seine Zeugnisse halten, die ihn von ganzem Herzen suchen!",
+    "denn welche auf seinen Wegen wandeln, die tun kein Übles.",
+    "Du hast geboten, fleißig zu halten deine Befehle.",
+    "O daß mein Leben deine Rechte mit ganzem Ernst hielte!",
+    "Wenn ich schaue allein auf deine Gebote, so werde ich nicht zu Schanden.",
+    "Ich danke dir von rechtem Herzen, daß du mich lehrest die Rechte deiner Gerechtigkeit.",
+    "Deine Rechte will ich halten; verlaß mich nicht ganz und gar!"};
+
+QString psalm(const char* const (&stanza)[8])
+{
+    QStringList verses;
+    for (int verse = 0; verse < 176; ++verse)
+        verses << QStringLiteral("%1 %2").arg(verse + 1).arg(QString::fromUtf8(stanza[verse % 8]));
+    return verses.join(u' ');
+}
+
+ProjectedTextInputs psalmFrame()
+{
+    ProjectedTextInputs in;
+    in.content.layer = ProjectionLayer::bible;
+    in.content.key = QStringLiteral("ps119");
+    in.content.title = QStringLiteral("Psaume 119");
+    in.content.bands = {ProjectedBand{QStringLiteral("fr"), psalm(french), false, {}, false},
+        ProjectedBand{QStringLiteral("en"), psalm(english), false, {}, false},
+        ProjectedBand{QStringLiteral("de"), psalm(german), false, {}, false}};
+    in.size = QSizeF(1920, 1080);
+    in.scale = 1;
+    return in;
+}
+
+void coldLayout(benchmark::State& state)
+{
+    const ProjectedTextInputs in = psalmFrame();
+    for (auto _ : state) {
+        FittedSizes sizes;
+        ProjectedTextLayout layout(in, sizes);
+        benchmark::DoNotOptimize(layout.fontSize());
+    }
+}
+BENCHMARK(coldLayout)->Unit(benchmark::kMillisecond);
+
+void cachedLayout(benchmark::State& state)
+{
+    const ProjectedTextInputs in = psalmFrame();
+    FittedSizes sizes;
+    ProjectedTextLayout first(in, sizes);
+    for (auto _ : state) {
+        ProjectedTextLayout layout(in, sizes);
+        benchmark::DoNotOptimize(layout.fontSize());
+    }
+}
+BENCHMARK(cachedLayout)->Unit(benchmark::kMillisecond);
+
+void cachedLayoutAndPaint(benchmark::State& state)
+{
+    const ProjectedTextInputs in = psalmFrame();
+    FittedSizes sizes;
+    ProjectedTextLayout first(in, sizes);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        ProjectedTextLayout layout(in, sizes);
+        target.fill(Qt::black);
+        QPainter painter(&target);
+        layout.paint(painter);
+    }
+}
+BENCHMARK(cachedLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

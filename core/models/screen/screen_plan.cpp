@@ -1,0 +1,248 @@
+#include "core/models/screen/screen_plan.h"
+
+#include "core/services/markup/markup.h"
+
+namespace sorel {
+
+namespace {
+
+SettingsVertical settingsVertical(ProjectionVertical v)
+{
+    switch (v) {
+    case ProjectionVertical::top: return SettingsVertical::top;
+    case ProjectionVertical::center: return SettingsVertical::center;
+    case ProjectionVertical::bottom: return SettingsVertical::bottom;
+    }
+    return SettingsVertical::center;
+}
+
+bool shows(const ScreenInputs& inputs, ProjectionLayer layer)
+{
+    return !inputs.layers || inputs.layers->count(layer) > 0;
+}
+
+constexpr std::array<ProjectionLayer, 4> textLayerOrder{
+    ProjectionLayer::agenda, ProjectionLayer::cantiques, ProjectionLayer::bible, ProjectionLayer::citations};
+
+} // namespace
+
+StandardTemplateSettings standardTemplateSettingsOf(const ProjectionSettings& p)
+{
+    StandardTemplateSettings s;
+    s.font = p.font;
+    s.size = p.size;
+    s.lineHeight = p.lineHeight;
+    s.align = p.align;
+    s.vertical = settingsVertical(p.vertical);
+    s.bold = p.bold;
+    s.italic = p.italic;
+    s.upper = p.upper;
+    s.underline = p.underline;
+    s.shadow = p.shadow;
+    s.autoSize = p.autoSize;
+    s.marginPct = p.marginPct;
+    s.showTitle = p.showTitle;
+    s.titleAtBottom = p.titleAtBottom;
+    s.verseNumbers = p.verseNumbers;
+    s.maxVerses = static_cast<int>(p.maxVerses);
+    s.songSentences = static_cast<int>(p.songSentences);
+    s.sermonSentences = static_cast<int>(p.sermonSentences);
+    s.spectrumStyle = p.spectrumStyle;
+    s.spectrumPalette = p.spectrumPalette;
+    s.spectrumSize = p.spectrumSize;
+    s.spectrumPosition = settingsVertical(p.spectrumPosition);
+    s.spectrumOpacity = p.spectrumOpacity;
+    s.textColor = p.textColor();
+    return s;
+}
+
+const SlideTemplate& StandardTemplateCache::get(ProjectionLayer layer, const ProjectionSettings& settings,
+    std::uint64_t settingsSerial)
+{
+    const QString key = projectionLayerName(layer) + u'|' + QString::number(settingsSerial);
+    if (auto it = m_templates.find(key); it != m_templates.end())
+        return it->second;
+    if (m_templates.size() > limit)
+        m_templates.clear();
+    int next = 0;
+    const IdGenerator ids = [&next] { return QStringLiteral("std%1").arg(next++); };
+    const StandardTemplateSettings s = standardTemplateSettingsOf(settings);
+    SlideTemplate built = layer == ProjectionLayer::audio ? standardAudioTemplate(s, ids)
+                                                          : standardTemplate(projectionLayerName(layer), s, ids);
+    return m_templates.emplace(key, std::move(built)).first->second;
+}
+
+StandardTemplateCache& StandardTemplateCache::shared()
+{
+    static StandardTemplateCache cache;
+    return cache;
+}
+
+QString layerSwitchKey(ProjectionLayer layer, const QString& templateId, const ProjectedContent* content,
+    SceneChange scene, std::int64_t replay)
+{
+    QString q = QStringLiteral("null");
+    if (content)
+        q = scene == SceneChange::full ? content->key : content->scene.value_or(content->key);
+    return projectionLayerName(layer) + u':' + templateId + u':' + q + u'#' + QString::number(replay);
+}
+
+bool templateHasGlass(const SlideTemplate& slideTemplate)
+{
+    for (const TemplateElement& e : slideTemplate.elements)
+        if (!e.hidden && (e.glass > 0 || e.liquid > 0))
+            return true;
+    return false;
+}
+
+FieldContent fieldContentOf(const ProjectedContent& content)
+{
+    FieldContent c;
+    c.layer = projectionLayerName(content.layer);
+    c.title = content.title;
+    for (const ProjectedBand& band : content.bands)
+        if (!band.missing)
+            c.bands.append(band.text);
+    for (auto it = content.fields.begin(); it != content.fields.end(); ++it)
+        c.fields.insert(it.key(), it.value());
+    return c;
+}
+
+ScreenPlan planScreen(const ScreenInputs& inputs, StandardTemplateCache& cache)
+{
+    const ScreenFrame& frame = inputs.frame;
+    const ProjectionSettings& settings = inputs.settings;
+    ScreenPlan plan;
+    plan.black = frame.black;
+    plan.curtain = curtainTiming(settings);
+    // No web view is drawn by this screen, so a projected score always fills it alone.
+    if (frame.score) {
+        plan.scoreOnly = true;
+        return plan;
+    }
+
+    const std::map<ProjectionLayer, ProjectedContent> contents =
+        frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : frame.layers();
+    for (const auto& [layer, content] : contents)
+        plan.data.contents.insert(projectionLayerName(layer), fieldContentOf(content));
+    plan.data.message = frame.message;
+    plan.data.countdownTarget = frame.countdownTarget;
+    plan.data.countdownCaption = settings.countdownCaption;
+    plan.data.countdownEndText = settings.countdownEndText;
+
+    auto templateOf = [&](ProjectionLayer layer) -> const SlideTemplate& {
+        if (auto it = inputs.templates.find(layer); it != inputs.templates.end())
+            return it->second;
+        return cache.get(layer, settings, inputs.settingsSerial);
+    };
+
+    plan.background = frame.background && shows(inputs, ProjectionLayer::fond);
+    if (shows(inputs, ProjectionLayer::audio) && frame.audio)
+        plan.audio = templateOf(ProjectionLayer::audio);
+
+    for (ProjectionLayer layer : textLayerOrder) {
+        if (!shows(inputs, layer))
+            continue;
+        TextLayerPlan l;
+        l.layer = layer;
+        l.slideTemplate = templateOf(layer);
+        if (auto it = contents.find(layer); it != contents.end())
+            l.content = it->second;
+        l.visible = l.content.has_value() || l.slideTemplate.alwaysVisible;
+        l.transition = settings.transitionOf(layer);
+        l.key = layerSwitchKey(layer, l.slideTemplate.id, l.content ? &*l.content : nullptr, l.transition.scene,
+            inputs.replay);
+        l.exitMs = inputs.animate ? l.slideTemplate.exitMs() : 0;
+        l.timing = switchTiming(l.transition, l.exitMs, inputs.animate);
+        l.glass = templateHasGlass(l.slideTemplate);
+        plan.textLayers.push_back(std::move(l));
+    }
+
+    if (shows(inputs, ProjectionLayer::annonces)) {
+        plan.stage = true;
+        if (auto it = inputs.templates.find(ProjectionLayer::annonces); it != inputs.templates.end()) {
+            if (frame.message || frame.countdownTarget || it->second.alwaysVisible)
+                plan.announcements = it->second;
+        } else {
+            plan.countdown = frame.countdownTarget.has_value();
+            plan.ticker = frame.message.has_value();
+        }
+    }
+    return plan;
+}
+
+ProjectionSettings zoneSettings(const ProjectionSettings& settings, const TemplateElement& element)
+{
+    ProjectionSettings s = settings;
+    s.font = element.font;
+    s.size = element.size;
+    s.autoSize = element.fit == TextFit::both;
+    s.lineHeight = element.lineHeight;
+    s.align = element.align;
+    s.vertical = element.vAlign < 0 ? ProjectionVertical::top
+        : element.vAlign > 0       ? ProjectionVertical::bottom
+                                   : ProjectionVertical::center;
+    s.bold = element.bold;
+    s.italic = element.italic;
+    s.underline = element.underline;
+    s.shadow = element.shadow;
+    s.color = element.color;
+    // The element's colour is already the shown one, and a template draws its title as an element of its own.
+    s.textDimPct = 0;
+    s.showTitle = false;
+    s.upper = element.textCase == TextCase::upper;
+    return s;
+}
+
+std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
+    const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
+    const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings)
+{
+    std::optional<QString> hint;
+    if (layerHint)
+        hint = projectionLayerName(*layerHint);
+    else if (slideTemplate.category)
+        hint = slideTemplate.category;
+    else if (mainContent)
+        hint = projectionLayerName(mainContent->layer);
+
+    std::optional<FieldContent> main;
+    if (mainContent)
+        main = fieldContentOf(*mainContent);
+    FieldData filled = data;
+    filled.content = main;
+
+    std::vector<PlacedElement> placed;
+    for (const TemplateElement& e : slideTemplate.elements) {
+        if (e.hidden)
+            continue;
+        PlacedElement p;
+        p.element = &e;
+        switch (e.type) {
+        case ElementType::rect: p.kind = PlacedKind::box; break;
+        case ElementType::ellipse: p.kind = PlacedKind::ellipse; break;
+        case ElementType::text: {
+            if (const std::optional<QString> zone = e.mainLayer(hint)) {
+                p.kind = PlacedKind::content;
+                const std::optional<ProjectionLayer> zoneLayer = projectionLayerFromName(zone);
+                if (e.text.trimmed() == u"{texte}" || (mainContent && zoneLayer == mainContent->layer))
+                    p.content = mainContent;
+                else if (zoneLayer)
+                    if (auto it = contents.find(*zoneLayer); it != contents.end())
+                        p.content = it->second;
+                p.zoneSettings = zoneSettings(settings, e);
+            } else {
+                p.kind = PlacedKind::text;
+                const FieldContent* of = filled.of(hint.value_or(QString()));
+                p.text = stripMarkup(fillTemplateText(e.text, of, &filled));
+            }
+            break;
+        }
+        default: p.kind = PlacedKind::other; break;
+        }
+        placed.push_back(std::move(p));
+    }
+    return placed;
+}
+
+} // namespace sorel

@@ -1,0 +1,120 @@
+// What the projection screen draws for one frame, decided apart from drawing: which layers appear, the template
+// of each layer (the look's, else a standard one built from the settings and cached per settings object), the
+// switch key that tells a layer whether its template must cross to a new one, and the data a template is
+// filled with.
+#pragma once
+
+#include "core/models/presets/standard_templates.h"
+#include "core/models/projection/projected_content.h"
+#include "core/models/projection/projection_settings.h"
+#include "core/models/screen/layer_transition.h"
+#include "core/models/templates/slide_template.h"
+#include "core/models/templates/template_fill.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace sorel {
+
+// What the standard templates read of the projection settings.
+StandardTemplateSettings standardTemplateSettingsOf(const ProjectionSettings& settings);
+
+// Standard templates by layer and settings object. Every decoded settings object carries its own serial, so a
+// template built from old settings is never handed out for new ones; the cache is emptied whole on the first
+// miss beyond `limit` entries.
+class StandardTemplateCache {
+public:
+    static constexpr std::size_t limit = 32;
+
+    const SlideTemplate& get(ProjectionLayer layer, const ProjectionSettings& settings, std::uint64_t settingsSerial);
+    std::size_t size() const { return m_templates.size(); }
+
+    // The cache of the process's output engine.
+    static StandardTemplateCache& shared();
+
+private:
+    std::map<QString, SlideTemplate> m_templates;
+};
+
+// The key under which a text layer holds its template: a new key crosses to a new template with the layer's
+// transition, an unchanged one keeps the template and only its text changes. With the `full` scene change any
+// new content key crosses; otherwise only a new scene (or the key of a content without scene) does.
+QString layerSwitchKey(ProjectionLayer layer, const QString& templateId, const ProjectedContent* content,
+    SceneChange scene, std::int64_t replay);
+
+// Some visible element of the template is made of glass.
+bool templateHasGlass(const SlideTemplate& slideTemplate);
+
+// The placeholder-filling form of a content: the texts of the bands that are loaded.
+FieldContent fieldContentOf(const ProjectedContent& content);
+
+struct ScreenInputs {
+    ProjectionSettings settings;
+    std::uint64_t settingsSerial = 0;
+    ScreenFrame frame;
+    // The layers shown; none means every layer.
+    std::optional<std::set<ProjectionLayer>> layers;
+    std::map<ProjectionLayer, SlideTemplate> templates;
+    std::int64_t replay = 0;
+    bool animate = true;
+};
+
+struct TextLayerPlan {
+    ProjectionLayer layer = ProjectionLayer::citations;
+    QString key;
+    // A template is drawn: there is content, or the template shows without it.
+    bool visible = false;
+    SlideTemplate slideTemplate;
+    std::optional<ProjectedContent> content;
+    ProjectionTransition transition;
+    SwitchTiming timing;
+    int exitMs = 0;
+    bool glass = false;
+};
+
+struct ScreenPlan {
+    // Nothing but the projected score (or a black surface in its place) is drawn.
+    bool scoreOnly = false;
+    bool background = false;
+    bool black = false;
+    // The audio layer's template, when a clock plays and the layer is shown.
+    std::optional<SlideTemplate> audio;
+    // The shown text layers among agenda, cantiques, bible, citations, bottom to top.
+    std::vector<TextLayerPlan> textLayers;
+    // The announcements template assigned by the look and drawn now (a message, a countdown, or always visible).
+    std::optional<SlideTemplate> announcements;
+    // Without an assigned announcements template: the built-in countdown and ticker.
+    bool countdown = false;
+    bool ticker = false;
+    bool stage = false;
+    CurtainTiming curtain;
+    // The data the screen-wide templates are filled with; text layers fill theirs with their own main content.
+    FieldData data;
+};
+
+ScreenPlan planScreen(const ScreenInputs& inputs, StandardTemplateCache& cache);
+
+// One element of a template as the least template layer draws it, in canvas units.
+enum class PlacedKind { box, ellipse, text, content, other };
+struct PlacedElement {
+    PlacedKind kind = PlacedKind::other;
+    const TemplateElement* element = nullptr;
+    // Filled text of a plain text element.
+    QString text;
+    // The content and text settings of a zone bound to projected content.
+    std::optional<ProjectedContent> content;
+    ProjectionSettings zoneSettings;
+};
+
+// The visible elements, back to front. `layerHint` decides which layer a "{texte}" zone belongs to.
+std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
+    const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
+    const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings);
+
+// The text settings of a zone: the projection settings with the element's own text style.
+ProjectionSettings zoneSettings(const ProjectionSettings& settings, const TemplateElement& element);
+
+} // namespace sorel

@@ -1,0 +1,149 @@
+#include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
+#include "core/models/projection/projected_content.h"
+#include "core/models/projection/projection_settings.h"
+#include "tests/support/test_support.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// A main window and the output windows it opens, as the main side of the protocol sees them.
+class OutputWindowScreenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MultiWindow::instance().setEntryPoint({});
+        mainEngine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(mainEngine.get());
+        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
+        mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(mainWindow);
+        main = MultiWindow::instance().adoptWindow(mainEngine.get(), mainWindow.get());
+    }
+    void TearDown() override
+    {
+        for (const WindowInfo& info : MultiWindow::instance().windows())
+            if (info.id != main->id())
+                MultiWindow::instance().window(info.id)->close();
+        test::processEventsUntil([] { return MultiWindow::instance().windows().size() == 1; });
+        mainWindow.reset();
+        mainEngine.reset();
+    }
+
+    WindowController* create()
+    {
+        const QString argument = QStringLiteral(R"({"type":"projection","main":"%1"})").arg(main->id());
+        return MultiWindow::instance().createWindow(argument);
+    }
+    QVariant call(WindowController* output, const QString& method, const QVariantMap& arguments)
+    {
+        return test::await(main->invokeMethod(output->id(), method, arguments));
+    }
+    QImage shownAt(WindowController* output, const QRect& rect)
+    {
+        QQuickWindow* window = output->window();
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] { return window->isVisible() && window->geometry() == rect && window->isExposed(); }));
+        return window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    std::unique_ptr<QQmlEngine> mainEngine;
+    std::unique_ptr<QQuickWindow> mainWindow;
+    WindowController* main = nullptr;
+};
+
+ProjectedContent verse()
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = QStringLiteral("ps23-1");
+    c.title = QStringLiteral("Psaume 23:1");
+    c.bands = {ProjectedBand{QStringLiteral("fr"), QStringLiteral("L'Éternel est mon berger: je ne manquerai de rien."), false, {}, false},
+        ProjectedBand{QStringLiteral("en"), QStringLiteral("The LORD is my shepherd; I shall not want."), false, {}, false},
+        ProjectedBand{QStringLiteral("de"), QStringLiteral("Der HERR ist mein Hirte; mir wird nichts mangeln."), false, {}, false}};
+    return c;
+}
+
+int brightPixels(const QImage& image, const QRect& rect)
+{
+    int bright = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            bright += qGray(image.pixel(x, y)) > 160;
+    return bright;
+}
+
+} // namespace
+
+TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
+{
+    ProjectionSettings settings;
+    settings.bgColor = 0xFF203080;
+    settings.shadow = false;
+    // Without animation the curtain falls in the same frame.
+    settings.animation = ProjectionAnimation::none;
+    ScreenFrame frame;
+    frame.content = verse();
+    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
+    const QRect rect(0, 0, 960, 540);
+    const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
+        {"settings", variantOf(settings.toJson())}, {"frame", variantOf(frame.toJson())}};
+
+    WindowController* output = create();
+    ASSERT_TRUE(output->window());
+    EXPECT_TRUE(call(output, "show", payload).toBool());
+    const QImage shown = shownAt(output, rect);
+    EXPECT_EQ(QColor(shown.pixel(4, 4)).rgb(), qRgb(0x20, 0x30, 0x80));
+    // Text in the upper, middle and lower thirds of the text zone: the three bands.
+    for (int third = 0; third < 3; ++third)
+        EXPECT_GT(brightPixels(shown, QRect(40, 60 + third * 150, 880, 130)), 200) << third;
+
+    frame.black = true;
+    EXPECT_TRUE(call(output, "update", {{"frame", variantOf(frame.toJson())}}).toBool());
+    QCoreApplication::processEvents();
+    const QImage black = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(brightPixels(black, black.rect()), 0);
+    EXPECT_EQ(QColor(black.pixel(4, 4)).rgb(), qRgb(0, 0, 0));
+}
+
+TEST_F(OutputWindowScreenTest, StageOutputShowsTheStageView)
+{
+    ScreenFrame frame;
+    frame.content = verse();
+    const QVariantMap screen{{"id", "scene"}, {"name", "Scène"}, {"role", "stage"}};
+    WindowController* output = create();
+    ASSERT_TRUE(output->window());
+    EXPECT_TRUE(call(output, "show",
+        {{"bounds", QVariantList{0, 0, 640, 360}}, {"screen", screen}, {"frame", variantOf(frame.toJson())}})
+            .toBool());
+    shownAt(output, QRect(0, 0, 640, 360));
+    QQuickItem* root = output->window()->contentItem();
+    auto* stage = qobject_cast<QQuickItem*>(findItem(root, QStringLiteral("stageLoader")));
+    ASSERT_TRUE(stage);
+    EXPECT_TRUE(stage->property("item").value<QQuickItem*>());
+    EXPECT_FALSE(findItem(root, QStringLiteral("projectionScreen"))->isVisible());
+}

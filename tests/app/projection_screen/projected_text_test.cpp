@@ -1,0 +1,190 @@
+#include "core/models/screen/projected_text_layout.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace sorel;
+
+namespace {
+
+const QStringList words{QStringLiteral("Dieu"), QStringLiteral("a"), QStringLiteral("tant"), QStringLiteral("aimé"),
+    QStringLiteral("le"), QStringLiteral("monde"), QStringLiteral("qu'il"), QStringLiteral("donné"),
+    QStringLiteral("son"), QStringLiteral("Fils"), QStringLiteral("unique"), QStringLiteral("afin"),
+    QStringLiteral("que"), QStringLiteral("quiconque"), QStringLiteral("croit"), QStringLiteral("en"),
+    QStringLiteral("lui"), QStringLiteral("ne"), QStringLiteral("périsse"), QStringLiteral("point"),
+    QStringLiteral("mais"), QStringLiteral("qu'il"), QStringLiteral("ait"), QStringLiteral("vie"),
+    QStringLiteral("éternelle")};
+
+ProjectedContent contentOf(const QStringList& texts, ProjectionLayer layer = ProjectionLayer::citations)
+{
+    ProjectedContent c;
+    c.layer = layer;
+    c.key = QStringLiteral("k");
+    const QStringList languages{QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("de")};
+    for (int i = 0; i < texts.size(); ++i)
+        c.bands.append(ProjectedBand{languages[i % 3], texts[i], false, {}, false});
+    return c;
+}
+
+ProjectedTextInputs inputsOf(ProjectedContent content, QSizeF size, double scale = 1)
+{
+    ProjectedTextInputs in;
+    in.settings.showTitle = false;
+    in.content = std::move(content);
+    in.size = size;
+    in.scale = scale;
+    return in;
+}
+
+} // namespace
+
+TEST(ProjectedText, AutoFitMatchesABruteForceSearch)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> wordCount(1, 60), bandCount(1, 3), pick(0, int(words.size()) - 1);
+    std::uniform_int_distribution<int> width(300, 1920), height(200, 1080);
+    for (int round = 0; round < 20; ++round) {
+        QStringList texts;
+        const int bands = bandCount(random);
+        for (int b = 0; b < bands; ++b) {
+            QStringList text;
+            for (int i = wordCount(random); i > 0; --i)
+                text << words[pick(random)];
+            texts << text.join(u' ');
+        }
+        FittedSizes sizes;
+        const QSizeF zone(width(random), height(random));
+        ProjectedTextLayout layout(inputsOf(contentOf(texts), zone, zone.width() / 1920), sizes);
+        SCOPED_TRACE(testing::Message() << "round " << round << " zone " << zone.width() << "x" << zone.height());
+
+        // The largest size on a 0.05 px grid from the top of the range down that fits.
+        double brute = layout.minimumSize();
+        for (double z = layout.maximumSize(); z > layout.minimumSize(); z -= 0.05)
+            if (layout.fits(z)) {
+                brute = z;
+                break;
+            }
+        EXPECT_NEAR(layout.fontSize(), brute, 0.25 + 0.05);
+        if (brute > layout.minimumSize()) {
+            EXPECT_TRUE(layout.fits(layout.fontSize()));
+        }
+        EXPECT_EQ(sizes.find(layout.textKey()), layout.fontSize());
+    }
+}
+
+TEST(ProjectedText, ASingleLongWordShrinksUntilItFits)
+{
+    FittedSizes sizes;
+    const QString word = QStringLiteral("Anticonstitutionnellement");
+    ProjectedTextLayout layout(inputsOf(contentOf({word}), QSizeF(600, 1000)), sizes);
+    // The height would allow a size near 670 px; the word's width decides.
+    EXPECT_LT(layout.fontSize(), 100);
+    EXPECT_GT(layout.fontSize(), layout.minimumSize());
+    const double usable = 0.97 * 600;
+    EXPECT_LE(layout.measureBand(0, layout.fontSize(), usable).widestLine, usable + 0.5);
+    EXPECT_GT(layout.measureBand(0, layout.fontSize() + 0.5, usable).widestLine, usable + 0.5);
+    ASSERT_EQ(layout.bandRects().size(), 1u);
+    EXPECT_EQ(layout.measureBand(0, layout.fontSize(), usable).height, layout.bandRects()[0].height());
+}
+
+TEST(ProjectedText, FixedSizesFixedLinesAndReflow)
+{
+    FittedSizes sizes;
+    const QString passage = QStringLiteral("Au commencement,\nDieu créa\nles cieux et la terre.");
+    struct Case {
+        int bands;
+        double expected;
+    };
+    for (const Case& c : {Case{1, 60}, Case{2, 51}, Case{3, 42}}) {
+        ProjectedTextInputs in = inputsOf(contentOf(QStringList(c.bands, QStringLiteral("Amen"))), {1920, 1080});
+        in.settings.autoSize = false;
+        in.settings.size = 60;
+        EXPECT_DOUBLE_EQ(ProjectedTextLayout(in, sizes).fontSize(), c.expected) << c.bands;
+    }
+
+    // A Bible passage flows as one paragraph; with fixed lines it keeps its three lines.
+    ProjectedTextInputs bible = inputsOf(contentOf({passage}, ProjectionLayer::bible), {1920, 1080});
+    bible.settings.autoSize = false;
+    bible.settings.size = 40;
+    const ProjectedTextLayout flowing(bible, sizes);
+    EXPECT_LT(flowing.bandRects()[0].height(), 2 * 40 * bible.settings.lineHeight);
+    bible.content.fields.insert(QStringLiteral("lignes"), QStringLiteral("fixes"));
+    const ProjectedTextLayout fixed(bible, sizes);
+    EXPECT_NEAR(fixed.bandRects()[0].height(), 3 * 40 * bible.settings.lineHeight, 0.5);
+
+    // Fixed lines too wide for the zone shrink until the longest line fits.
+    bible.settings.size = 200;
+    bible.size = {700, 1080};
+    const ProjectedTextLayout shrunk(bible, sizes);
+    EXPECT_LT(shrunk.fontSize(), 200);
+    EXPECT_LE(shrunk.measureBand(0, shrunk.fontSize(), 0.97 * 700).widestLine, 0.97 * 700 + 0.5);
+}
+
+TEST(ProjectedText, BandsLabelsAndTitleStackInTheZone)
+{
+    FittedSizes sizes;
+    ProjectedTextInputs in = inputsOf(
+        contentOf({QStringLiteral("Au commencement"), QStringLiteral("In the beginning"), QStringLiteral("Im Anfang")}),
+        {1920, 1080});
+    in.settings.showTitle = true;
+    in.content.title = QStringLiteral("Genèse 1:1");
+    const ProjectedTextLayout layout(in, sizes);
+    ASSERT_EQ(layout.bandRects().size(), 3u);
+    ASSERT_TRUE(layout.titleRect());
+    EXPECT_LT(layout.titleRect()->bottom(), layout.bandRects()[0].top());
+    for (int i = 1; i < 3; ++i)
+        // Separator (2 × 10 + 2) and label (22 × 1.2) between bands.
+        EXPECT_NEAR(layout.bandRects()[i].top() - layout.bandRects()[i - 1].bottom(), 22 + 26.4, 0.01);
+    EXPECT_GE(layout.titleRect()->top(), -0.5);
+    EXPECT_LE(layout.bandRects()[2].bottom(), 1080.5);
+
+    // An empty title takes no line and no gap.
+    in.content.title.clear();
+    in.settings.vertical = ProjectionVertical::top;
+    EXPECT_NEAR(ProjectedTextLayout(in, sizes).bandRects()[0].top(), 26.4, 0.01);
+}
+
+TEST(ProjectedText, MissingBandsAndHighlightsAsDrawn)
+{
+    FittedSizes sizes;
+    ProjectedContent content = contentOf({QStringLiteral("Amen"), QStringLiteral("[traduction absente]")});
+    content.bands[1].missing = true;
+    ProjectedTextInputs in = inputsOf(content, {1920, 1080});
+    in.settings.autoSize = false;
+    in.settings.size = 100;
+    in.settings.shadow = false;
+    in.settings.color = 0xFFFFFFFF;
+    in.textCase = TextCase::upper;
+    const ProjectedTextLayout layout(in, sizes);
+    ASSERT_EQ(layout.bandRects().size(), 2u);
+    // A missing translation: 0.6 of the size, one line as well.
+    EXPECT_NEAR(layout.bandRects()[1].height(), 0.6 * layout.bandRects()[0].height(), 0.01);
+
+    // A highlight paints its colour (at 0.45) behind the marked letters only.
+    in.content = contentOf({QStringLiteral("Heureux ceux qui sont intègres")});
+    in.content.bands[0].marks = {{0, 7, 0xFF0000}};
+    in.settings.align = TextAlign::left;
+    const ProjectedTextLayout marked(in, sizes);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        marked.paint(painter);
+    }
+    const QRectF band = marked.bandRects()[0];
+    auto highlighted = [&](double fromX, double toX) {
+        int count = 0;
+        for (int y = int(band.top()) + 2; y < int(band.bottom()) - 2; y += 2)
+            for (int x = int(fromX); x < int(toX); x += 2) {
+                const QRgb p = image.pixel(x, y);
+                count += qRed(p) > 90 && qRed(p) < 140 && qGreen(p) < 20 && qBlue(p) < 20;
+            }
+        return count;
+    };
+    EXPECT_GT(highlighted(band.left(), band.left() + 120), 50);
+    EXPECT_EQ(highlighted(band.right() - 400, band.right()), 0);
+}

@@ -1,0 +1,375 @@
+#include "app/services/screen/projected_text_item.h"
+#include "core/models/projection/projected_content.h"
+#include "core/models/projection/projection_settings.h"
+#include "core/models/templates/slide_template.h"
+#include "tests/support/test_support.h"
+
+#include <QAnimationDriver>
+#include <QImage>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace sorel;
+
+namespace {
+
+// The test clock drives animations only in the render loop of the GUI thread, which is chosen once per process
+// when the first window renders, so it is chosen before anything starts.
+const bool guiThreadRenderLoop = [] {
+    qputenv("QSG_RENDER_LOOP", "basic");
+    return true;
+}();
+
+// Animations advance only when the test says so.
+class ManualClock : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return now_; }
+    // Animations started since the last step begin on the event loop, so it runs before time moves.
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        for (int done = 0; done < ms; done += 10) {
+            now_ += std::min(10, ms - done);
+            advance();
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
+
+constexpr json::Argb background = 0xFF203080;
+
+ProjectionSettings settingsFor(ProjectionAnimation animation = ProjectionAnimation::fade)
+{
+    ProjectionSettings s;
+    s.bgColor = background;
+    s.animation = animation;
+    s.durationSec = 0.4;
+    s.transitionCurve = ProjectionCurve::linear;
+    s.shadow = false;
+    return s;
+}
+
+ProjectedContent threeLanguageVerse(const QString& key)
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = key;
+    c.title = QStringLiteral("Jean 3:16");
+    c.bands = {
+        ProjectedBand{QStringLiteral("fr"), QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique"), false, {}, false},
+        ProjectedBand{QStringLiteral("en"), QStringLiteral("For God so loved the world that he gave his only Son"), false, {}, false},
+        ProjectedBand{QStringLiteral("de"), QStringLiteral("Also hat Gott die Welt geliebt, dass er seinen Sohn gab"), false, {}, false},
+    };
+    return c;
+}
+
+QVariantMap inputsOf(const ProjectionSettings& settings, const ScreenFrame& frame, std::uint64_t serial = 1,
+    std::optional<QStringList> layers = std::nullopt, std::int64_t replay = 0, const Json& templates = Json::object())
+{
+    QVariantMap in{{QStringLiteral("settings"), variantOf(settings.toJson())},
+        {QStringLiteral("settingsSerial"), QVariant::fromValue(serial)},
+        {QStringLiteral("frame"), variantOf(frame.toJson())},
+        {QStringLiteral("replay"), QVariant::fromValue(replay)},
+        {QStringLiteral("templates"), variantOf(templates)}};
+    if (layers)
+        in.insert(QStringLiteral("layers"), *layers);
+    return in;
+}
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out)
+{
+    if (match(item))
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, match, out);
+}
+
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    collect(root, [&](QQuickItem* i) { return i->objectName() == name && i->isVisible(); }, out);
+    return out;
+}
+
+// The template holders a layer switch has: entering, present and leaving.
+QList<QQuickItem*> holdersOf(QQuickItem* layerSwitch)
+{
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : layerSwitch->childItems())
+        if (child->property("isHolder").toBool())
+            out.append(child);
+    return out;
+}
+
+// The share of pixels of `rect` that are bright (text drawn in white over the dark background).
+double brightShare(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int bright = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 160)
+                ++bright;
+    return double(bright) / (r.width() * r.height());
+}
+
+bool sameColour(QRgb a, QRgb b, int tolerance = 3)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class ProjectionScreenTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(guiThreadRenderLoop);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
+
+    void SetUp() override
+    {
+        clock_.install();
+        engine_ = std::make_unique<QQmlEngine>();
+        engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view_ = std::make_unique<QQuickView>(engine_.get(), nullptr);
+        view_->setResizeMode(QQuickView::SizeRootObjectToView);
+        view_->setColor(Qt::magenta);
+    }
+
+    void TearDown() override
+    {
+        view_.reset();
+        engine_.reset();
+        clock_.uninstall();
+    }
+
+    QQuickItem* show(const QVariantMap& inputs, QSize size = {960, 540})
+    {
+        QQmlComponent component(engine_.get());
+        component.setData("import LaSorel\nProjectionScreen { animate: true }", QUrl(QStringLiteral("file:///screen.qml")));
+        auto* item = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("inputs"), inputs}}, engine_->rootContext()));
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (!item)
+            return nullptr;
+        view_->setContent(QUrl(), &component, item);
+        view_->resize(size);
+        view_->show();
+        EXPECT_TRUE(test::processEventsUntil([&] { return view_->isExposed(); }));
+        return item;
+    }
+
+    void update(QQuickItem* screen, const QVariantMap& inputs, int advanceMs)
+    {
+        screen->setProperty("inputs", inputs);
+        clock_.step(advanceMs);
+        QCoreApplication::processEvents();
+    }
+
+    QImage grab() { return view_->grabWindow().convertToFormat(QImage::Format_ARGB32); }
+
+    ManualClock clock_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickView> view_;
+};
+
+} // namespace
+
+TEST_F(ProjectionScreenTest, ThreeLanguageVerseShowsTextInEachBand)
+{
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    frame.content->fields.insert(QStringLiteral("reference"), QStringLiteral("Jean 3:16"));
+    QQuickItem* screen = show(inputsOf(settingsFor(), frame));
+    ASSERT_TRUE(screen);
+    const QImage image = grab();
+    image.save(QStringLiteral(SOREL_BINARY_DIR "/projection_screen_three_languages.png"));
+    ASSERT_EQ(image.size(), QSize(960, 540));
+
+    const QList<QQuickItem*> texts = itemsNamed(screen, QStringLiteral("projectedText"));
+    ASSERT_EQ(texts.size(), 1);
+    const QVariantList bands = texts[0]->property("bandRects").toList();
+    ASSERT_EQ(bands.size(), 3);
+    double previousBottom = -1;
+    for (int i = 0; i < 3; ++i) {
+        const QRectF band = texts[0]->mapRectToScene(bands[i].toRectF());
+        SCOPED_TRACE(i);
+        EXPECT_GT(band.top(), previousBottom);
+        previousBottom = band.bottom();
+        EXPECT_GT(brightShare(image, band.toAlignedRect()), 0.03);
+    }
+    // Around the text: the background colour, and the template's reference line above the first band.
+    EXPECT_TRUE(sameColour(image.pixel(5, 5), background));
+    EXPECT_TRUE(sameColour(image.pixel(955, 535), background));
+    const QRectF first = texts[0]->mapRectToScene(bands[0].toRectF());
+    EXPECT_GT(brightShare(image, QRect(0, 0, 960, int(first.top()) - 2)), 0.001);
+}
+
+TEST_F(ProjectionScreenTest, BlackCurtainCoversAfterItsTransition)
+{
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settingsFor(), frame));
+    ASSERT_TRUE(screen);
+    clock_.step(50);
+    frame.black = true;
+    update(screen, inputsOf(settingsFor(), frame), 200);
+    const QImage middle = grab();
+    // Halfway, the background shows darkened.
+    EXPECT_FALSE(sameColour(middle.pixel(5, 5), qRgb(0, 0, 0)));
+    EXPECT_FALSE(sameColour(middle.pixel(5, 5), background));
+    clock_.step(300);
+    QCoreApplication::processEvents();
+    const QImage covered = grab();
+    for (int y = 0; y < covered.height(); y += 7)
+        for (int x = 0; x < covered.width(); x += 7)
+            ASSERT_TRUE(sameColour(covered.pixel(x, y), qRgb(0, 0, 0), 1)) << x << "," << y;
+}
+
+TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
+{
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settingsFor(ProjectionAnimation::fade), frame));
+    ASSERT_TRUE(screen);
+    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    ASSERT_TRUE(bible);
+    ASSERT_EQ(holdersOf(bible).size(), 1);
+    QQuickItem* old = holdersOf(bible)[0];
+    const QList<QQuickItem*> texts = itemsNamed(screen, QStringLiteral("projectedText"));
+    ASSERT_EQ(texts.size(), 1);
+    const QVariantList bands = texts[0]->property("bandRects").toList();
+    ASSERT_FALSE(bands.isEmpty());
+    const QRectF oldBand = texts[0]->mapRectToScene(bands[0].toRectF());
+    const double before = brightShare(grab(), oldBand.toAlignedRect());
+
+    ProjectedContent next = threeLanguageVerse(QStringLiteral("jn3-17"));
+    next.bands[0].text = QStringLiteral("Dieu, en effet, n'a pas envoyé son Fils dans le monde pour juger le monde");
+    frame.content = next;
+    // Halfway through the 400 ms linear fade: both templates, each at half opacity.
+    update(screen, inputsOf(settingsFor(ProjectionAnimation::fade), frame, 2), 200);
+    QList<QQuickItem*> holders = holdersOf(bible);
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
+    EXPECT_NEAR(entering->opacity(), 0.5, 0.06);
+    EXPECT_NEAR(old->opacity(), 0.5, 0.06);
+    EXPECT_TRUE(old->property("exiting").toBool());
+    EXPECT_GT(entering->z(), old->z());
+    const QImage middle = grab();
+    // No pixel is as bright as full white text while both fade.
+    int brightest = 0;
+    const QRect area = oldBand.toAlignedRect().intersected(middle.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            brightest = std::max(brightest, qGray(middle.pixel(x, y)));
+    EXPECT_LT(brightest, 235);
+    EXPECT_GT(brightest, 120);
+
+    // At the end: only the new template, fully shown.
+    clock_.step(260);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    holders = holdersOf(bible);
+    ASSERT_EQ(holders.size(), 1);
+    EXPECT_EQ(holders[0], entering);
+    EXPECT_DOUBLE_EQ(entering->opacity(), 1);
+    EXPECT_GT(before, 0.03);
+    EXPECT_GT(brightShare(grab(), oldBand.toAlignedRect()), 0.03);
+}
+
+TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
+{
+    ScreenFrame frame;
+    ProjectedContent verse = threeLanguageVerse(QStringLiteral("jn3-16"));
+    verse.scene = QStringLiteral("jean3");
+    frame.content = verse;
+    QQuickItem* screen = show(inputsOf(settingsFor(), frame));
+    ASSERT_TRUE(screen);
+    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    ASSERT_TRUE(bible);
+    const QString key = bible->property("presentKey").toString();
+    QQuickItem* holder = holdersOf(bible).value(0);
+
+    verse.key = QStringLiteral("jn3-17");
+    verse.bands[0].text = QStringLiteral("Dieu n'a pas envoyé son Fils pour juger le monde");
+    frame.content = verse;
+    update(screen, inputsOf(settingsFor(), frame, 2), 100);
+    EXPECT_EQ(bible->property("presentKey").toString(), key);
+    ASSERT_EQ(holdersOf(bible).size(), 1);
+    EXPECT_EQ(holdersOf(bible)[0], holder);
+    const auto* text = qobject_cast<app::ProjectedTextItem*>(itemsNamed(screen, QStringLiteral("projectedText")).value(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->content().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("jn3-17"));
+}
+
+TEST_F(ProjectionScreenTest, OnlyTheBackgroundLayerDrawsBackgroundAndCurtain)
+{
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    frame.message = QStringLiteral("Bienvenue");
+    QQuickItem* screen = show(inputsOf(settingsFor(), frame, 1, QStringList{QStringLiteral("fond")}));
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(itemsNamed(screen, QStringLiteral("projectedText")).isEmpty());
+    for (const char* layer : {"layer-agenda", "layer-cantiques", "layer-bible", "layer-citations"})
+        EXPECT_TRUE(holdersOf(itemsNamed(screen, QString::fromLatin1(layer)).value(0)).isEmpty()) << layer;
+    const QImage image = grab();
+    for (int y = 0; y < image.height(); y += 9)
+        for (int x = 0; x < image.width(); x += 9)
+            ASSERT_TRUE(sameColour(image.pixel(x, y), background)) << x << "," << y;
+    EXPECT_EQ(itemsNamed(screen, QStringLiteral("curtain")).size(), 1);
+}
+
+TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExit)
+{
+    // The look's Bible template: a text zone whose exit motion lasts 800 ms.
+    SlideTemplate withExit;
+    withExit.id = QStringLiteral("sortie");
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 888));
+    zone.text = QStringLiteral("{bible.texte}");
+    zone.exit = ElementMotion{MotionKind::fade, 800, 0, MotionEase::linear, 1.0};
+    withExit.elements.push_back(zone);
+    const Json templates{{"bible", withExit.toJson()}};
+
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    const ProjectionSettings settings = settingsFor(ProjectionAnimation::none);
+    QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, templates));
+    ASSERT_TRUE(screen);
+    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    ASSERT_TRUE(bible);
+    QQuickItem* old = holdersOf(bible).value(0);
+    ASSERT_TRUE(old);
+
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-17"));
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, templates), 400);
+    QList<QQuickItem*> holders = holdersOf(bible);
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
+    // The new template is fully there at once, on top; the old one is unchanged beneath while it exits.
+    EXPECT_DOUBLE_EQ(entering->opacity(), 1);
+    EXPECT_DOUBLE_EQ(old->opacity(), 1);
+    EXPECT_GT(entering->z(), old->z());
+    EXPECT_TRUE(old->property("exiting").toBool());
+
+    clock_.step(450);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(holdersOf(bible).size(), 1);
+    EXPECT_EQ(holdersOf(bible)[0], entering);
+}
