@@ -4,6 +4,51 @@
 
 namespace sorel {
 
+namespace {
+
+SettingsVertical settingsVertical(ProjectionVertical v)
+{
+    switch (v) {
+    case ProjectionVertical::top: return SettingsVertical::top;
+    case ProjectionVertical::center: return SettingsVertical::center;
+    case ProjectionVertical::bottom: return SettingsVertical::bottom;
+    }
+    return SettingsVertical::center;
+}
+
+} // namespace
+
+StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& p)
+{
+    StandardTemplateSettings s;
+    s.font = p.font;
+    s.size = p.size;
+    s.lineHeight = p.lineHeight;
+    s.align = p.align;
+    s.vertical = settingsVertical(p.vertical);
+    s.bold = p.bold;
+    s.italic = p.italic;
+    s.upper = p.upper;
+    s.underline = p.underline;
+    s.shadow = p.shadow;
+    s.autoSize = p.autoSize;
+    s.marginPct = p.marginPct;
+    s.showTitle = p.showTitle;
+    s.titleAtBottom = p.titleAtBottom;
+    s.verseNumbers = p.verseNumbers;
+    s.maxVerses = static_cast<int>(p.maxVerses);
+    s.songSentences = static_cast<int>(p.songSentences);
+    s.sermonSentences = static_cast<int>(p.sermonSentences);
+    s.spectrumStyle = p.spectrumStyle;
+    s.spectrumPalette = p.spectrumPalette;
+    s.spectrumSize = p.spectrumSize;
+    s.spectrumPosition = settingsVertical(p.spectrumPosition);
+    s.spectrumOpacity = p.spectrumOpacity;
+    s.textColor = p.textColor();
+    return s;
+}
+
+
 QString layerLabel(const QString& layer)
 {
     static const QHash<QString, QString> labels{{QStringLiteral("fond"), QStringLiteral("Fond (image, vidéo)")},

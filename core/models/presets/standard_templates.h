@@ -2,6 +2,7 @@
 // audio spectrum), and the neutral sample contents shown in previews.
 #pragma once
 
+#include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/template_fill.h"
 
@@ -41,6 +42,9 @@ struct StandardTemplateSettings {
     double spectrumOpacity = 100;
     json::Argb textColor = 0xFFFFFFFF;
 };
+
+// The projection settings the standard templates are built from.
+StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& settings);
 
 using IdGenerator = std::function<QString()>;
 

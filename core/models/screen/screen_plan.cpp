@@ -6,15 +6,6 @@ namespace sorel {
 
 namespace {
 
-SettingsVertical settingsVertical(ProjectionVertical v)
-{
-    switch (v) {
-    case ProjectionVertical::top: return SettingsVertical::top;
-    case ProjectionVertical::center: return SettingsVertical::center;
-    case ProjectionVertical::bottom: return SettingsVertical::bottom;
-    }
-    return SettingsVertical::center;
-}
 
 bool shows(const ScreenInputs& inputs, ProjectionLayer layer)
 {
@@ -26,36 +17,6 @@ constexpr std::array<ProjectionLayer, 4> textLayerOrder{
 
 } // namespace
 
-StandardTemplateSettings standardTemplateSettingsOf(const ProjectionSettings& p)
-{
-    StandardTemplateSettings s;
-    s.font = p.font;
-    s.size = p.size;
-    s.lineHeight = p.lineHeight;
-    s.align = p.align;
-    s.vertical = settingsVertical(p.vertical);
-    s.bold = p.bold;
-    s.italic = p.italic;
-    s.upper = p.upper;
-    s.underline = p.underline;
-    s.shadow = p.shadow;
-    s.autoSize = p.autoSize;
-    s.marginPct = p.marginPct;
-    s.showTitle = p.showTitle;
-    s.titleAtBottom = p.titleAtBottom;
-    s.verseNumbers = p.verseNumbers;
-    s.maxVerses = static_cast<int>(p.maxVerses);
-    s.songSentences = static_cast<int>(p.songSentences);
-    s.sermonSentences = static_cast<int>(p.sermonSentences);
-    s.spectrumStyle = p.spectrumStyle;
-    s.spectrumPalette = p.spectrumPalette;
-    s.spectrumSize = p.spectrumSize;
-    s.spectrumPosition = settingsVertical(p.spectrumPosition);
-    s.spectrumOpacity = p.spectrumOpacity;
-    s.textColor = p.textColor();
-    return s;
-}
-
 const SlideTemplate& StandardTemplateCache::get(ProjectionLayer layer, const ProjectionSettings& settings,
     std::uint64_t settingsSerial)
 {
@@ -66,7 +27,7 @@ const SlideTemplate& StandardTemplateCache::get(ProjectionLayer layer, const Pro
         m_templates.clear();
     int next = 0;
     const IdGenerator ids = [&next] { return QStringLiteral("std%1").arg(next++); };
-    const StandardTemplateSettings s = standardTemplateSettingsOf(settings);
+    const StandardTemplateSettings s = standardTemplateSettings(settings);
     SlideTemplate built = layer == ProjectionLayer::audio ? standardAudioTemplate(s, ids)
                                                           : standardTemplate(projectionLayerName(layer), s, ids);
     return m_templates.emplace(key, std::move(built)).first->second;

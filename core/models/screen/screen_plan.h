@@ -19,9 +19,6 @@
 
 namespace sorel {
 
-// What the standard templates read of the projection settings.
-StandardTemplateSettings standardTemplateSettingsOf(const ProjectionSettings& settings);
-
 // Standard templates by layer and settings object. Every decoded settings object carries its own serial, so a
 // template built from old settings is never handed out for new ones; the cache is emptied whole on the first
 // miss beyond `limit` entries.

@@ -39,19 +39,6 @@ namespace {
         void setOnClosed(std::function<void(const QString&)>) override { }
     };
 
-    SettingsVertical verticalOf(ProjectionVertical vertical)
-    {
-        switch (vertical) {
-        case ProjectionVertical::top:
-            return SettingsVertical::top;
-        case ProjectionVertical::bottom:
-            return SettingsVertical::bottom;
-        case ProjectionVertical::center:
-            break;
-        }
-        return SettingsVertical::center;
-    }
-
     std::vector<ProviderHandle> profileStores()
     {
         return {projectionStoreProvider(), outputStoreProvider()};
@@ -62,36 +49,6 @@ namespace {
 void setOutputPlatform(OutputPlatform installed)
 {
     platform() = std::move(installed);
-}
-
-StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& s)
-{
-    StandardTemplateSettings t;
-    t.font = s.font;
-    t.size = s.size;
-    t.lineHeight = s.lineHeight;
-    t.align = s.align;
-    t.vertical = verticalOf(s.vertical);
-    t.bold = s.bold;
-    t.italic = s.italic;
-    t.upper = s.upper;
-    t.underline = s.underline;
-    t.shadow = s.shadow;
-    t.autoSize = s.autoSize;
-    t.marginPct = s.marginPct;
-    t.showTitle = s.showTitle;
-    t.titleAtBottom = s.titleAtBottom;
-    t.verseNumbers = s.verseNumbers;
-    t.maxVerses = static_cast<int>(s.maxVerses);
-    t.songSentences = static_cast<int>(s.songSentences);
-    t.sermonSentences = static_cast<int>(s.sermonSentences);
-    t.spectrumStyle = s.spectrumStyle;
-    t.spectrumPalette = s.spectrumPalette;
-    t.spectrumSize = s.spectrumSize;
-    t.spectrumPosition = verticalOf(s.spectrumPosition);
-    t.spectrumOpacity = s.spectrumOpacity;
-    t.textColor = s.textColor();
-    return t;
 }
 
 const Provider<OutputWindows>& projectorWindowsProvider()

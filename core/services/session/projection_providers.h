@@ -32,7 +32,4 @@ const Provider<ScreensController>& screensControllerProvider();
 const Provider<OutputSynchronizer>& outputSyncProvider();
 const Provider<ProjectionController>& projectionControllerProvider();
 
-// The look of the standard templates, taken from the projection settings.
-StandardTemplateSettings standardTemplateSettings(const ProjectionSettings& settings);
-
 } // namespace sorel
