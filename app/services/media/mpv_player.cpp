@@ -144,8 +144,10 @@ void MpvPlayer::renderContextReady()
 void MpvPlayer::renderContextLost()
 {
     m_renderReady = false;
-    if (!m_pending && !m_current.isEmpty())
-        m_pending = m_current;
+    const QString current = m_current;
+    load(QString());
+    if (!m_pending && !current.isEmpty())
+        m_pending = current;
 }
 
 void MpvPlayer::open(const QString& path)
@@ -204,9 +206,9 @@ void MpvPlayer::setFit(Fit fit)
 
 void MpvPlayer::setLowFilterQuality(bool low)
 {
-    setText("scale", low ? QStringLiteral("bilinear") : QStringLiteral("spline36"));
-    setText("dscale", low ? QStringLiteral("bilinear") : QStringLiteral("mitchell"));
-    setText("cscale", low ? QStringLiteral("bilinear") : QStringLiteral("spline36"));
+    setText("scale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
+    setText("dscale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
+    setText("cscale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
 }
 
 void MpvPlayer::setBackground(const QString& argb)

@@ -32,10 +32,7 @@ public:
     {
         if (!m_context)
             return;
-        // Without its video output the player would fail the file; it is stopped first and reopened when a
-        // new render context comes.
-        const char* stop[] = {"stop", nullptr};
-        mpv_command(m_player->handle(), stop);
+        // Only render functions may be called here: the player itself is told on its own thread.
         mpv_render_context_free(m_context);
         QMetaObject::invokeMethod(m_player.get(), "renderContextLost", Qt::QueuedConnection);
     }
@@ -108,7 +105,12 @@ VideoItem::VideoItem(QQuickItem* parent)
 {
 }
 
-VideoItem::~VideoItem() = default;
+VideoItem::~VideoItem()
+{
+    // Stopped before the renderer lets go of its video output, so the player does not fail the file.
+    if (m_player)
+        m_player->open(QString());
+}
 
 QQuickFramebufferObject::Renderer* VideoItem::createRenderer() const
 {
@@ -176,6 +178,7 @@ void VideoItem::reopen()
         return;
     if (!ensurePlayer())
         return;
+    setFailed(false);
     m_player->open(m_source);
     update();
 }

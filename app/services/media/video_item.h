@@ -106,7 +106,7 @@ private:
     int m_volume = 100;
     FillMode m_fillMode = FillMode::Contain;
     bool m_hideAtEnd = false;
-    bool m_lowFilterQuality = false;
+    bool m_lowFilterQuality = true;
     bool m_hardwareDecoding = false;
     QColor m_backgroundColor = Qt::transparent;
     bool m_ended = false;

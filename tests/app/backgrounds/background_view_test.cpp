@@ -1,5 +1,6 @@
 #include "app/services/media/background_support.h"
 #include "app/services/media/media_engine.h"
+#include "app/services/media/mpv_player.h"
 #include "app/services/media/video_item.h"
 #include "core/services/media/video_thumbnail.h"
 #include "tests/support/test_support.h"
@@ -253,6 +254,28 @@ TEST(BackgroundVideo, PlaysInALoopSilentlyWithSafePlayerOptions)
     EXPECT_TRUE(looped) << "furthest position " << latest;
     EXPECT_FALSE(video->ended());
     EXPECT_FALSE(video->hidden());
+
+    // Another path reopens the same player; another kind releases it.
+    const QString copy = dir.filePath(QStringLiteral("copie.mp4"));
+    ASSERT_TRUE(QFile::copy(clip, copy));
+    MpvPlayer* player = video->player().get();
+    bool released = false;
+    QObject::connect(player, &QObject::destroyed, [&] { released = true; });
+    r.root()->setProperty("settings", settings("video", bg, {}, copy, 0));
+    EXPECT_EQ(r.root()->findChild<VideoItem*>(), video);
+    EXPECT_EQ(video->player().get(), player);
+    EXPECT_EQ(video->source(), copy);
+    EXPECT_TRUE(test::processEventsUntil([&] { return video->position() > 0.5; }, 15000));
+    EXPECT_FALSE(released);
+
+    r.root()->setProperty("settings", settings("color", bg, {}, copy, 0));
+    // Deferred deletions run from a real event loop only; the test pumps them itself.
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        r.grab();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return released;
+    }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return near(r.grab().pixel(160, 90), bg, 4); }));
 }
 
 TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
@@ -299,7 +322,7 @@ TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
     }
 }
 
-TEST(VideoSurface, FitModesOnATransparentBackground)
+TEST(VideoSurface, FitModesOnATransparentBackgroundAtBothFilterQualities)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -319,25 +342,29 @@ TEST(VideoSurface, FitModesOnATransparentBackground)
         {"Contain", magenta, red, blue},
         {"Fill", red, red, blue},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        const QByteArray qml = QByteArray(R"(import QtQuick
-            import LaSorel
-            Rectangle {
-                color: "#ff00ff"
-                property alias source: video.source
-                VideoSurface { id: video; anchors.fill: parent; loop: true; fillMode: VideoSurface.)")
-            + c.mode + " }\n}";
-        Rendered r = show(qml, {240, 240}, {{QStringLiteral("source"), clip}});
-        ASSERT_TRUE(r.root());
-        QImage frame;
-        const bool fitted = test::processEventsUntil([&] {
-            frame = r.grab();
-            return near(frame.pixel(5, 5), c.topLeft, 50) && near(frame.pixel(5, 120), c.left, 50)
-                && near(frame.pixel(235, 120), c.right, 50);
-        }, 15000);
-        EXPECT_TRUE(fitted) << describe(frame.pixel(5, 5)) << " " << describe(frame.pixel(5, 120)) << " "
-                            << describe(frame.pixel(235, 120));
+    for (const bool low : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.mode << (low ? ", low filter quality" : ", finer filter"));
+            const QByteArray qml = QByteArray(R"(import QtQuick
+                import LaSorel
+                Rectangle {
+                    color: "#ff00ff"
+                    property alias source: video.source
+                    property alias lowFilterQuality: video.lowFilterQuality
+                    VideoSurface { id: video; anchors.fill: parent; loop: true; fillMode: VideoSurface.)")
+                + c.mode + " }\n}";
+            Rendered r = show(qml, {240, 240},
+                              {{QStringLiteral("source"), clip}, {QStringLiteral("lowFilterQuality"), low}});
+            ASSERT_TRUE(r.root());
+            QImage frame;
+            const bool fitted = test::processEventsUntil([&] {
+                frame = r.grab();
+                return near(frame.pixel(5, 5), c.topLeft, 50) && near(frame.pixel(5, 120), c.left, 50)
+                    && near(frame.pixel(235, 120), c.right, 50);
+            }, 15000);
+            EXPECT_TRUE(fitted) << describe(frame.pixel(5, 5)) << " " << describe(frame.pixel(5, 120)) << " "
+                                << describe(frame.pixel(235, 120));
+        }
     }
 }
 
