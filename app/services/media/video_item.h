@@ -50,10 +50,13 @@ public:
     void setFillMode(FillMode mode);
     bool hideAtEnd() const { return m_hideAtEnd; }
     void setHideAtEnd(bool hide);
+    // On (the default): bilinear scaling; off: bicubic.
     bool lowFilterQuality() const { return m_lowFilterQuality; }
     void setLowFilterQuality(bool low);
+    // Off by default; when on, decoded frames are copied back (no decoder interop in the renderer).
     bool hardwareDecoding() const { return m_hardwareDecoding; }
     void setHardwareDecoding(bool on);
+    // Drawn where the video leaves room (transparent by default).
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
 

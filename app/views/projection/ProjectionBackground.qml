@@ -12,43 +12,46 @@ Item {
     // Really play videos and decode pictures at full size; true on outputs only.
     property bool playVideo: false
 
-    readonly property var look: Backgrounds.describe(root.settings)
-    readonly property bool playing: look.kind === "video" && root.playVideo && look.video !== ""
+    QtObject {
+        id: internal
+        readonly property var look: Backgrounds.describe(root.settings)
+        readonly property bool playing: look.kind === "video" && root.playVideo && look.video !== ""
+    }
 
     Rectangle {
         anchors.fill: parent
-        color: root.look.color
-        visible: root.look.kind === "color"
+        color: internal.look.color
+        visible: internal.look.kind === "color"
     }
 
     BackgroundGradient {
         anchors.fill: parent
-        visible: root.look.gradient.length > 0
-        colors: root.look.gradient
+        visible: internal.look.gradient.length > 0
+        colors: internal.look.gradient
     }
 
     BackgroundPicture {
         anchors.fill: parent
-        visible: root.look.kind !== "color" && root.look.gradient.length === 0 && !root.playing
-        source: visible ? root.look.picture : ""
-        fallback: root.look.color
+        visible: internal.look.kind !== "color" && internal.look.gradient.length === 0 && !internal.playing
+        source: visible ? internal.look.picture : ""
+        fallback: internal.look.color
         fullSize: root.playVideo
     }
 
     Loader {
         objectName: "backgroundVideo"
         anchors.fill: parent
-        active: root.playing
+        active: internal.playing
         sourceComponent: BackgroundVideo {
-            source: root.look.video
-            fallback: root.look.color
+            source: internal.look.video
+            fallback: internal.look.color
         }
     }
 
     Rectangle {
         anchors.fill: parent
         color: "black"
-        opacity: root.look.veil
-        visible: root.look.veil > 0
+        opacity: internal.look.veil
+        visible: internal.look.veil > 0
     }
 }
