@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mpv/client.h>
+
 #include <memory>
 
 using namespace sorel;
@@ -126,7 +128,9 @@ TEST(MediaEngine, InitialisedOnceWithTheNumericCLocale)
     EXPECT_NO_THROW(initMediaEngine());
     EXPECT_TRUE(mediaEngineReady());
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-    EXPECT_TRUE(mediaEngineApiVersion().startsWith(QStringLiteral("2.")));
+    // The library loaded at run time has the major client API version the program was built with.
+    EXPECT_TRUE(mediaEngineApiVersion().startsWith(QString::number(MPV_CLIENT_API_VERSION >> 16) + u'.'))
+        << mediaEngineApiVersion().toStdString();
 }
 
 TEST(BackgroundView, StillBackgroundsOnScreen)
@@ -178,6 +182,34 @@ TEST(BackgroundView, StillBackgroundsOnScreen)
                            << ", bottom right " << describe(frame.pixel(317, 177)) << " expected "
                            << describe(c.bottomRight);
     }
+}
+
+TEST(BackgroundView, PreviousPictureStaysWhileTheNextOneLoads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString small = dir.filePath(QStringLiteral("petit.png"));
+    saveImage(small, {64, 36}, QColor(40, 160, 220));
+    // Large enough that its decoding spans several frames.
+    const QString large = dir.filePath(QStringLiteral("grand.png"));
+    saveImage(large, {3000, 3000}, QColor(200, 50, 50));
+    const QRgb bg = qRgb(30, 200, 30);
+
+    Rendered r = show(backgroundQml, {320, 180}, {{QStringLiteral("settings"), settings("image", bg, small, {}, 0)}});
+    ASSERT_TRUE(r.root());
+    ASSERT_TRUE(test::processEventsUntil([&] { return near(r.grab().pixel(160, 90), qRgb(40, 160, 220), 6); }));
+
+    r.root()->setProperty("settings", settings("image", bg, large, {}, 0));
+    int frames = 0, fallbacks = 0;
+    const bool replaced = test::processEventsUntil([&] {
+        const QRgb p = r.grab().pixel(160, 90);
+        ++frames;
+        if (!near(p, qRgb(40, 160, 220), 6) && !near(p, qRgb(200, 50, 50), 6))
+            ++fallbacks;
+        return near(p, qRgb(200, 50, 50), 6);
+    });
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(fallbacks, 0) << "of " << frames << " frames";
 }
 
 TEST(BackgroundView, PicturesDecodedWithinTheirLimit)
