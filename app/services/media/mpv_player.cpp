@@ -1,0 +1,237 @@
+#include "app/services/media/mpv_player.h"
+
+#include "app/services/media/media_engine.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QtDebug>
+
+#include <mpv/client.h>
+
+namespace sorel::app {
+namespace {
+
+enum Observed : std::uint64_t { observeEof = 1, observePosition = 2 };
+
+// Set before the player starts; options a given library build does not know are skipped.
+void setStartOptions(mpv_handle* h)
+{
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        // Hardware decoding, when asked for, copies frames back: no decoder interop is loaded into the renderer.
+        {"gpu-hwdec-interop", "no"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"volume", "100"},
+    };
+    for (const auto& [name, value] : options)
+        if (const int rc = mpv_set_option_string(h, name, value); rc < 0)
+            qWarning().noquote() << "libmpv : option" << name << "refusée :" << mpv_error_string(rc);
+}
+
+} // namespace
+
+std::shared_ptr<MpvPlayer> makeMpvPlayer()
+{
+    try {
+        initMediaEngine();
+    } catch (const MediaEngineError&) {
+        return nullptr;
+    }
+    keepNumericLocale();
+    mpv_handle* h = mpv_create();
+    if (!h) {
+        qWarning() << "libmpv : impossible de créer un lecteur";
+        return nullptr;
+    }
+    setStartOptions(h);
+    mpv_request_log_messages(h, "error");
+    if (const int rc = mpv_initialize(h); rc < 0) {
+        qWarning().noquote() << "libmpv : démarrage du lecteur impossible :" << mpv_error_string(rc);
+        mpv_terminate_destroy(h);
+        return nullptr;
+    }
+    return std::shared_ptr<MpvPlayer>(new MpvPlayer(h), [](MpvPlayer* player) { player->deleteLater(); });
+}
+
+MpvPlayer::MpvPlayer(mpv_handle* handle)
+    : m_handle(handle)
+{
+    mpv_observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    // No wake-up may reach this object once it starts going away.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_terminate_destroy(m_handle);
+}
+
+void MpvPlayer::wakeUp(void* self)
+{
+    // Called on one of libmpv's threads.
+    QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), &MpvPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents()
+{
+    while (true) {
+        mpv_event* event = mpv_wait_event(m_handle, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        switch (event->event_id) {
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* change = static_cast<mpv_event_property*>(event->data);
+            if (event->reply_userdata == observeEof) {
+                const bool reached = change->format == MPV_FORMAT_FLAG && *static_cast<int*>(change->data) != 0;
+                if (reached != m_eof) {
+                    m_eof = reached;
+                    emit eofReachedChanged(reached);
+                }
+            } else if (event->reply_userdata == observePosition && change->format == MPV_FORMAT_DOUBLE) {
+                m_position = *static_cast<double*>(change->data);
+                emit positionChanged(m_position);
+            }
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            emit fileLoaded();
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                const QString message = QString::fromUtf8(mpv_error_string(end->error));
+                qWarning().noquote() << "libmpv : lecture impossible :" << message;
+                emit openFailed(message);
+            }
+            break;
+        }
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* log = static_cast<mpv_event_log_message*>(event->data);
+            qWarning().noquote() << "libmpv :" << log->prefix << QString::fromUtf8(log->text).trimmed();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void MpvPlayer::renderContextReady()
+{
+    m_renderReady = true;
+    if (m_pending) {
+        const QString path = *m_pending;
+        m_pending.reset();
+        load(path);
+    }
+}
+
+void MpvPlayer::renderContextLost()
+{
+    m_renderReady = false;
+    const QString current = m_current;
+    load(QString());
+    if (!m_pending && !current.isEmpty())
+        m_pending = current;
+}
+
+void MpvPlayer::open(const QString& path)
+{
+    m_current = path;
+    if (!m_renderReady) {
+        m_pending = path;
+        return;
+    }
+    load(path);
+}
+
+void MpvPlayer::load(const QString& path)
+{
+    if (path.isEmpty()) {
+        const char* command[] = {"stop", nullptr};
+        mpv_command(m_handle, command);
+        return;
+    }
+    // An absolute path, so that nothing in the name can read as a protocol ("x://...") to the player.
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
+    if (const int rc = mpv_command(m_handle, command); rc < 0) {
+        qWarning().noquote() << "libmpv : ouverture impossible :" << mpv_error_string(rc);
+        emit openFailed(QString::fromUtf8(mpv_error_string(rc)));
+    }
+}
+
+void MpvPlayer::setText(const char* name, const QString& value)
+{
+    if (const int rc = mpv_set_property_string(m_handle, name, value.toUtf8().constData()); rc < 0)
+        qWarning().noquote() << "libmpv :" << name << "=" << value << "refusé :" << mpv_error_string(rc);
+}
+
+void MpvPlayer::setVolume(double volume)
+{
+    double value = std::clamp(volume, 0.0, 100.0);
+    mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setLoop(bool loop)
+{
+    setText("loop-file", loop ? QStringLiteral("inf") : QStringLiteral("no"));
+}
+
+void MpvPlayer::setHardwareDecoding(bool on)
+{
+    setText("hwdec", on ? QStringLiteral("auto-copy-safe") : QStringLiteral("no"));
+}
+
+void MpvPlayer::setFit(Fit fit)
+{
+    setText("keepaspect", fit == Fit::fill ? QStringLiteral("no") : QStringLiteral("yes"));
+    setText("panscan", fit == Fit::cover ? QStringLiteral("1.0") : QStringLiteral("0.0"));
+}
+
+void MpvPlayer::setLowFilterQuality(bool low)
+{
+    setText("scale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
+    setText("dscale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
+    setText("cscale", low ? QStringLiteral("bilinear") : QStringLiteral("bicubic_fast"));
+}
+
+void MpvPlayer::setBackground(const QString& argb)
+{
+    setText("background", argb);
+}
+
+QString MpvPlayer::property(const QString& name) const
+{
+    char* value = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    if (!value)
+        return {};
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+double MpvPlayer::doubleProperty(const QString& name, double fallback) const
+{
+    double value = fallback;
+    if (mpv_get_property(m_handle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
+        return fallback;
+    return value;
+}
+
+} // namespace sorel::app

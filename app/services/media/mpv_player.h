@@ -1,0 +1,80 @@
+// One libmpv player: its handle, created with our fixed options (no configuration files, scripts or downloaders,
+// software decoding, rendering only through the render API), and its notifications turned into Qt signals on
+// the user-interface thread. Shared between a video item and its renderer; see makeMpvPlayer.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+
+namespace sorel::app {
+
+class MpvPlayer : public QObject {
+    Q_OBJECT
+public:
+    ~MpvPlayer() override;
+
+    mpv_handle* handle() const { return m_handle; }
+
+    // Opens a local file (playback starts on opening); an empty path stops the player. Until a renderer has
+    // bound its render context the opening waits: the player has no video output before that.
+    void open(const QString& path);
+    // Called (queued) by the renderer once its render context exists.
+    Q_INVOKABLE void renderContextReady();
+    // Called (queued) by a renderer that freed its render context while the player lives on (its window lost
+    // its scene graph): the file is opened again once a new render context exists.
+    Q_INVOKABLE void renderContextLost();
+    // 0 to 100.
+    void setVolume(double volume);
+    void setLoop(bool loop);
+    void setHardwareDecoding(bool on);
+    // cover: fill the output and crop; contain: fit inside it; fill: stretch to it.
+    enum class Fit { cover, contain, fill };
+    void setFit(Fit fit);
+    void setLowFilterQuality(bool low);
+    // "#AARRGGBB" drawn where the video leaves room.
+    void setBackground(const QString& argb);
+
+    // A property read back from the player as text, empty when it has none.
+    QString property(const QString& name) const;
+    double doubleProperty(const QString& name, double fallback = 0) const;
+
+    bool eofReached() const { return m_eof; }
+    double position() const { return m_position; }
+
+signals:
+    // The render API has a new frame to draw (emitted on the user-interface thread).
+    void frameReady();
+    // The end of the file was reached or left (a seek or reopen).
+    void eofReachedChanged(bool reached);
+    void positionChanged(double seconds);
+    void fileLoaded();
+    void openFailed(const QString& message);
+
+private:
+    friend std::shared_ptr<MpvPlayer> makeMpvPlayer();
+    explicit MpvPlayer(mpv_handle* handle);
+    void setText(const char* name, const QString& value);
+    void drainEvents();
+    static void wakeUp(void* self);
+
+    void load(const QString& path);
+
+    mpv_handle* m_handle = nullptr;
+    bool m_renderReady = false;
+    std::optional<QString> m_pending;
+    QString m_current;
+    bool m_eof = false;
+    double m_position = 0;
+};
+
+// A new player, or none when the media engine is unusable. The last owner to let go, on any thread, has the
+// player destroyed later on the thread it lives on.
+std::shared_ptr<MpvPlayer> makeMpvPlayer();
+
+} // namespace sorel::app
