@@ -3,6 +3,7 @@
 #include "app/app/main_application.h"
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "app/services/media/media_engine.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
@@ -45,6 +46,12 @@ QQuickWindow* runMainApplication(const EngineHost& host)
     queue->addAll(basFilesFromArgs(host.arguments));
     if (host.openFileChannel)
         OpenFileChannel::connect(host.openFileChannel, queue);
+    // Without a usable media engine the program still starts; videos and sounds then report their own error.
+    try {
+        initMediaEngine();
+    } catch (const MediaEngineError& error) {
+        qWarning("%s", qPrintable(error.message()));
+    }
     auto* application = new MainApplication(host, queue);
     return application->start();
 }
