@@ -314,11 +314,14 @@ protected:
         return out;
     }
 
-    // The standard template's main text zone: 5 % side margins, 0.6 of that above and below, in window pixels.
-    QRectF standardZone() const
+    // Where the template's text element lies on the window: templates are drawn on a 1920-wide canvas.
+    QRectF zoneOf(const SlideTemplate& slideTemplate) const
     {
         const double s = screenRect_.width() / 1920.0;
-        return QRectF(QPointF(96 * s, 57.6 * s), QPointF(1824 * s, screenRect_.height() - 57.6 * s));
+        for (const TemplateElement& element : slideTemplate.elements)
+            if (element.type == ElementType::text && element.text == QStringLiteral("{bible.texte}"))
+                return QRectF(element.rect.topLeft() * s, element.rect.size() * s);
+        return {};
     }
 
     ManualClock clock_;
@@ -352,7 +355,11 @@ TEST_F(ProjectionEndToEndTest, ShownVerseAppearsInItsBandsWithTheStandardTemplat
     // Three bands, top to bottom, inside the template's text zone, each with its text centred in the zone.
     const std::vector<QRect> rects = bands();
     ASSERT_EQ(rects.size(), 3u);
-    const QRectF zone = standardZone();
+    const QRectF zone = zoneOf(*standard);
+    ASSERT_FALSE(zone.isEmpty());
+    // The standard zone keeps 5 % of the width clear on each side.
+    EXPECT_NEAR(zone.left(), 0.05 * screenRect_.width(), 1);
+    EXPECT_NEAR(zone.right(), 0.95 * screenRect_.width(), 1);
     int previousBottom = -1;
     for (std::size_t i = 0; i < rects.size(); ++i) {
         SCOPED_TRACE(i);
@@ -451,7 +458,7 @@ TEST_F(ProjectionEndToEndTest, BlackCoversEverythingAndLiftsAgain)
         EXPECT_LT(differingPixels(before, lifted, band), band.width() * band.height() / 100);
 }
 
-TEST_F(ProjectionEndToEndTest, FreezeKeepsTheFirstVerseUntilUnfrozen)
+TEST_F(ProjectionEndToEndTest, FreezeHoldsTheScreenUntilUnfrozen)
 {
     ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
     const QImage first = grab();
@@ -480,4 +487,15 @@ TEST_F(ProjectionEndToEndTest, FreezeKeepsTheFirstVerseUntilUnfrozen)
     ASSERT_EQ(rects.size(), 3u);
     for (const QRect& band : rects)
         EXPECT_GT(brightShare(unfrozen, band), 0.03);
+
+    // Black asked while frozen waits for the unfreezing too.
+    controller_->toggleFreeze();
+    controller_->toggleBlack();
+    test::processEventsUntil([] { return false; }, 300);
+    clock_.step(1100);
+    EXPECT_EQ(differingPixels(unfrozen, grab(), screenRect_), 0);
+    controller_->toggleFreeze();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return p.frame.black; }));
+    clock_.step(1100);
+    EXPECT_EQ(brightest(grab(), screenRect_), 0);
 }
