@@ -1,0 +1,268 @@
+// A slide change on two display outputs: from the projection controller's `show` of a new three-language verse
+// until both output windows have put on screen a frame that holds it (controller, output synchronisation,
+// window messages, payload decoding, screen plan, text layout and the frame itself). Each repetition is one
+// change; the aggregates give its median and worst. The screen is split into a left and a right output, so run
+// it by hand on a virtual display two outputs wide:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
+#include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
+#include "app/services/projection/projector_windows.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/output_sync/output_synchronizer.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QScreen>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString left = QStringLiteral("sortie-gauche");
+const QString right = QStringLiteral("sortie-droite");
+
+ProjectedContent verse(int number)
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = QStringLiteral("ps119-%1").arg(number);
+    c.title = QStringLiteral("Psaume 119:%1").arg(number);
+    // A new text each time: the layout of every change is done afresh, as for a verse never shown before.
+    c.bands = {
+        ProjectedBand{QStringLiteral("fr"),
+            QStringLiteral("%1 Heureux ceux qui sont intègres dans leur voie, Qui marchent selon la loi de l'Éternel!")
+                .arg(number),
+            false, {}, false},
+        ProjectedBand{QStringLiteral("en"),
+            QStringLiteral("%1 Blessed are the undefiled in the way, who walk in the law of the LORD.").arg(number),
+            false, {}, false},
+        ProjectedBand{QStringLiteral("de"),
+            QStringLiteral("%1 Wohl denen, die ohne Wandel leben, die im Gesetz des HERRN wandeln!").arg(number),
+            false, {}, false}};
+    return c;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Notes when an output window has swapped a frame that holds a content key: the key is seen in the scene before
+// a synchronisation, and the swap that follows that synchronisation is the frame on screen. Synchronisation and
+// swap may run on the render thread.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QQuickWindow* window)
+        : window_(window)
+    {
+        connect(window, &QQuickWindow::afterAnimating, this, [this] {
+            QQuickItem* layer = findItem(window_->contentItem(), QStringLiteral("layer-bible"));
+            if (!expected_.isEmpty() && !seen_
+                && layer && layer->property("presentKey").toString().contains(u':' + expected_ + u'#'))
+                seen_ = true;
+        });
+        connect(window, &QQuickWindow::afterSynchronizing, this, [this] {
+            if (seen_)
+                synced_ = true;
+        }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            if (synced_ && !done_) {
+                swappedAt_ = Clock::now();
+                done_ = true;
+            }
+        }, Qt::DirectConnection);
+    }
+
+    void expect(const QString& key)
+    {
+        expected_ = key;
+        seen_ = false;
+        synced_ = false;
+        done_ = false;
+    }
+    bool done() const { return done_; }
+    Clock::time_point swappedAt() const { return swappedAt_; }
+
+private:
+    QQuickWindow* window_;
+    QString expected_;
+    std::atomic<bool> seen_ = false;
+    std::atomic<bool> synced_ = false;
+    std::atomic<bool> done_ = false;
+    Clock::time_point swappedAt_;
+};
+
+// The main window, the two outputs and the projection control that feeds them, live for the whole run.
+struct Projection {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> mainWindow;
+    std::shared_ptr<ProjectorWindows> windows;
+    std::unique_ptr<ScreensController> screens;
+    std::unique_ptr<OutputSynchronizer> sync;
+    std::unique_ptr<ProjectionController> controller;
+    std::vector<std::unique_ptr<FrameWatch>> watches;
+    int shown = 0;
+
+    bool start();
+    // Shows the next verse and answers how long until both outputs swapped a frame with it; none on a timeout.
+    std::optional<Clock::duration> change();
+};
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool Projection::start()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
+    mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
+    if (!mainWindow)
+        return false;
+    WindowController* main = MultiWindow::instance().adoptWindow(engine.get(), mainWindow.get());
+    windows = std::make_shared<ProjectorWindows>(main);
+
+    const QRectF whole = QRectF(screen->geometry().topLeft() * screen->devicePixelRatio(),
+        screen->geometry().size() * screen->devicePixelRatio());
+    const QRectF leftHalf(whole.left(), whole.top(), whole.width() / 2, whole.height());
+    const QRectF rightHalf(whole.center().x(), whole.top(), whole.width() / 2, whole.height());
+    OutputSynchronizer::Sources sources;
+    sources.displays = [=] {
+        return std::vector<OutputDisplay>{{screen->name(), whole, true, 1}, {left, leftHalf, false, 2},
+                                          {right, rightHalf, false, 3}};
+    };
+
+    screens = std::make_unique<ScreensController>(nullptr, left);
+    ScreenSetup setup = screens->state().setup;
+    OutputScreen second = setup.screens.front();
+    second.id = QStringLiteral("ecran-2");
+    second.name = QStringLiteral("Écran 2");
+    second.displayId = right;
+    setup.screens.push_back(second);
+    screens->setSetup(setup);
+
+    ProjectionSettings settings;
+    // A cut: the first frame with the new verse shows it whole.
+    settings.animation = ProjectionAnimation::none;
+    sync = std::make_unique<OutputSynchronizer>(windows, screens.get(), sources);
+    controller = std::make_unique<ProjectionController>(settings, *sync, [] { return true; }, screens.get());
+    sync->attach(controller.get());
+
+    controller->show(verse(shown));
+    controller->start();
+    const bool open = waitFor([&] {
+        for (const QString& id : {QStringLiteral("ecran-1"), QStringLiteral("ecran-2")}) {
+            const auto windowId = windows->windowOf(OutputWindowType::projection, id);
+            WindowController* output = windowId ? MultiWindow::instance().window(*windowId) : nullptr;
+            if (!output || !output->window() || !output->window()->isExposed())
+                return false;
+        }
+        return true;
+    }, 20000);
+    if (!open)
+        return false;
+    for (const QString& id : {QStringLiteral("ecran-1"), QStringLiteral("ecran-2")})
+        watches.push_back(std::make_unique<FrameWatch>(
+            MultiWindow::instance().window(*windows->windowOf(OutputWindowType::projection, id))->window()));
+    // Both placed and showing the first verse before anything is measured.
+    return change().has_value();
+}
+
+std::optional<Clock::duration> Projection::change()
+{
+    // Lets the windows finish what the previous change left (placement, deferred deletions).
+    waitFor([] { return false; }, 50);
+    const ProjectedContent next = verse(++shown);
+    for (auto& watch : watches)
+        watch->expect(next.key);
+    const Clock::time_point start = Clock::now();
+    controller->show(next);
+    if (!waitFor([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->done(); }); },
+            10000))
+        return std::nullopt;
+    Clock::time_point last = start;
+    for (const auto& watch : watches)
+        last = std::max(last, watch->swappedAt());
+    return last - start;
+}
+
+Projection* projection = nullptr;
+
+void slideChangeOnTwoOutputs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto took = projection->change();
+        if (!took) {
+            state.SkipWithError("an output did not show the new verse within 10 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+// One change per repetition, so that the aggregates are those of single changes.
+BENCHMARK(slideChangeOnTwoOutputs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(60)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    benchmark::Initialize(&argc, argv);
+    Projection running;
+    if (!running.start()) {
+        qCritical("the two output windows did not come up");
+        return 1;
+    }
+    projection = &running;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    projection = nullptr;
+    running.controller->stop();
+    waitFor([] { return false; }, 200);
+    // The output windows' engines go before the application does.
+    for (const WindowInfo& info : MultiWindow::instance().windows())
+        if (WindowController* window = MultiWindow::instance().window(info.id); window && window->window() != running.mainWindow.get())
+            window->close();
+    waitFor([] { return MultiWindow::instance().windows().size() <= 1; }, 2000);
+    return 0;
+}

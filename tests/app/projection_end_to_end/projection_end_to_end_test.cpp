@@ -1,0 +1,501 @@
+// The whole way from the projection controller to the pixels of a real output window on the virtual display:
+// controller, output synchronisation, projector windows, the output-window application and its projection screen.
+#include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
+#include "app/services/displays.h"
+#include "app/services/projection/projector_windows.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/output_sync/output_synchronizer.h"
+#include "tests/support/test_support.h"
+
+#include <QAnimationDriver>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QVariantAnimation>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+// The test clock drives animations only in the render loop of the GUI thread, which is chosen once per process
+// when the first window renders, so it is chosen before anything starts.
+const bool guiThreadRenderLoop = [] {
+    qputenv("QSG_RENDER_LOOP", "basic");
+    return true;
+}();
+
+// Animations advance only when the test says so; messages between the windows still flow in real time. The
+// animation timer stops the driver whenever no animation runs and lets wall time pass until it starts it again,
+// so an endless animation keeps it running from install to uninstall.
+class ManualClock : public QAnimationDriver {
+public:
+    ManualClock()
+    {
+        keepRunning_.setStartValue(0.0);
+        keepRunning_.setEndValue(1.0);
+        keepRunning_.setDuration(1000);
+        keepRunning_.setLoopCount(-1);
+    }
+    void install()
+    {
+        QAnimationDriver::install();
+        keepRunning_.start();
+    }
+    void uninstall()
+    {
+        keepRunning_.stop();
+        QAnimationDriver::uninstall();
+    }
+    qint64 elapsed() const override { return now_; }
+    // Items dropped at the end of a transition are deleted before the test looks.
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        for (int done = 0; done < ms; done += 10) {
+            now_ += std::min(10, ms - done);
+            advance();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    qint64 now_ = 0;
+    QVariantAnimation keepRunning_;
+};
+
+constexpr QRgb background = qRgb(0x20, 0x30, 0x80);
+const QString outputId = QStringLiteral("ecran-1");
+
+// A linear fade of one second: at half time both verses are half there, which no default transition gives.
+ProjectionSettings settings()
+{
+    ProjectionSettings s;
+    s.bgColor = 0xFF203080;
+    s.shadow = false;
+    s.animation = ProjectionAnimation::fade;
+    s.durationSec = 1.0;
+    s.transitionCurve = ProjectionCurve::linear;
+    return s;
+}
+
+ProjectedContent verse(const QString& key, const QStringList& texts)
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = key;
+    c.title = key;
+    const QStringList languages{QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("de")};
+    for (int i = 0; i < texts.size(); ++i)
+        c.bands.push_back(ProjectedBand{languages.value(i), texts[i], false, {}, false});
+    return c;
+}
+
+ProjectedContent john316()
+{
+    return verse(QStringLiteral("jn3-16"),
+        {QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique"),
+            QStringLiteral("For God so loved the world that he gave his only Son"),
+            QStringLiteral("Also hat Gott die Welt geliebt, dass er seinen Sohn gab")});
+}
+
+ProjectedContent john317()
+{
+    return verse(QStringLiteral("jn3-17"),
+        {QStringLiteral("Dieu n'a pas envoyé son Fils dans le monde pour juger le monde"),
+            QStringLiteral("God sent not his Son into the world to condemn the world"),
+            QStringLiteral("Gott hat seinen Sohn nicht gesandt, dass er die Welt richte")});
+}
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out)
+{
+    if (match(item))
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, match, out);
+}
+
+QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    collect(root, [&](QQuickItem* i) { return i->objectName() == name && i->isVisible(); }, out);
+    return out;
+}
+
+QList<QQuickItem*> holdersOf(QQuickItem* layerSwitch)
+{
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : layerSwitch->childItems())
+        if (child->property("isHolder").toBool())
+            out.append(child);
+    return out;
+}
+
+bool bright(QRgb pixel) { return qGray(pixel) > 160; }
+
+double brightShare(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += bright(image.pixel(x, y));
+    return double(count) / (r.width() * r.height());
+}
+
+int brightest(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+}
+
+// The horizontal extent of the bright pixels of `rect`; empty when there are none.
+std::pair<int, int> brightColumns(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    int left = r.right() + 1, right = r.left() - 1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (bright(image.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+bool sameColour(QRgb a, QRgb b, int tolerance = 3)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Pixels of `rect` whose grey level differs by more than a rounding step between the two images.
+int differingPixels(const QImage& a, const QImage& b, const QRect& rect)
+{
+    const QRect r = rect.intersected(a.rect()).intersected(b.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 8;
+    return count;
+}
+
+// One display output on the virtual screen, fed by the real controller and synchroniser.
+class ProjectionEndToEndTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(guiThreadRenderLoop);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
+
+    void SetUp() override
+    {
+        clock_.install();
+        MultiWindow::instance().setEntryPoint({});
+        mainEngine_ = std::make_unique<QQmlEngine>();
+        QQmlComponent component(mainEngine_.get());
+        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
+        mainWindow_.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(mainWindow_);
+        main_ = MultiWindow::instance().adoptWindow(mainEngine_.get(), mainWindow_.get());
+
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_TRUE(screen);
+        windows_ = std::make_shared<ProjectorWindows>(main_);
+        screens_ = std::make_unique<ScreensController>(nullptr, screen->name());
+        OutputSynchronizer::Sources sources;
+        sources.displays = [] {
+            std::vector<OutputDisplay> displays;
+            for (const DisplayInfo& info : Displays::all())
+                displays.push_back(OutputDisplay{info.id, info.rect, info.primary, info.number});
+            return displays;
+        };
+        sync_ = std::make_unique<OutputSynchronizer>(windows_, screens_.get(), sources);
+        controller_ = std::make_unique<ProjectionController>(settings(), *sync_, [] { return true; }, screens_.get());
+        sync_->attach(controller_.get());
+        screenRect_ = QRect(QPoint(0, 0), screen->geometry().size() * screen->devicePixelRatio());
+    }
+
+    void TearDown() override
+    {
+        controller_.reset();
+        sync_.reset();
+        windows_.reset();
+        screens_.reset();
+        for (const WindowInfo& info : MultiWindow::instance().windows())
+            if (info.id != main_->id())
+                MultiWindow::instance().window(info.id)->close();
+        test::processEventsUntil([] { return MultiWindow::instance().windows().size() == 1; });
+        mainWindow_.reset();
+        mainEngine_.reset();
+        clock_.uninstall();
+    }
+
+    QQuickWindow* outputWindow() const
+    {
+        const auto id = windows_->windowOf(OutputWindowType::projection, outputId);
+        WindowController* window = id ? MultiWindow::instance().window(*id) : nullptr;
+        return window ? window->window() : nullptr;
+    }
+    ProjectorApp* app() const
+    {
+        const auto id = windows_->windowOf(OutputWindowType::projection, outputId);
+        WindowController* window = id ? MultiWindow::instance().window(*id) : nullptr;
+        return window ? window->engine()->findChild<ProjectorApp*>() : nullptr;
+    }
+    QQuickItem* screenItem() const
+    {
+        return visibleItemsNamed(outputWindow()->contentItem(), QStringLiteral("projectionScreen")).value(0);
+    }
+    QQuickItem* bibleLayer() const
+    {
+        QQuickItem* screen = screenItem();
+        return screen ? visibleItemsNamed(screen, QStringLiteral("layer-bible")).value(0) : nullptr;
+    }
+
+    // Waits until the output window holds a frame that `done` accepts and covers its display.
+    bool reached(const std::function<bool(const OutputPayload&)>& done)
+    {
+        return test::processEventsUntil([&] {
+            ProjectorApp* a = app();
+            QQuickWindow* w = outputWindow();
+            return a && w && a->isShown() && done(a->payload()) && w->isExposed()
+                && QRect(QPoint(0, 0), w->size() * w->devicePixelRatio()) == screenRect_;
+        }, 10000);
+    }
+    bool reachedVerse(const QString& key)
+    {
+        return reached([&](const OutputPayload& p) { return p.frame.content && p.frame.content->key == key; });
+    }
+
+    QImage grab() { return outputWindow()->grabWindow().convertToFormat(QImage::Format_ARGB32); }
+
+    // Shows the verse live and lets its entry transition end.
+    void goLiveWith(const ProjectedContent& content)
+    {
+        controller_->show(content);
+        controller_->start();
+        ASSERT_TRUE(reachedVerse(content.key));
+        clock_.step(1100);
+    }
+
+    // The band rectangles of the projected text, in window pixels.
+    std::vector<QRect> bands() const
+    {
+        std::vector<QRect> out;
+        const QList<QQuickItem*> texts = visibleItemsNamed(screenItem(), QStringLiteral("projectedText"));
+        if (texts.size() != 1)
+            return out;
+        const qreal ratio = outputWindow()->devicePixelRatio();
+        for (const QVariant& band : texts[0]->property("bandRects").toList()) {
+            const QRectF r = texts[0]->mapRectToScene(band.toRectF());
+            out.push_back(QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect());
+        }
+        return out;
+    }
+
+    // Where the template's text element lies on the window: templates are drawn on a 1920-wide canvas.
+    QRectF zoneOf(const SlideTemplate& slideTemplate) const
+    {
+        const double s = screenRect_.width() / 1920.0;
+        for (const TemplateElement& element : slideTemplate.elements)
+            if (element.type == ElementType::text && element.text == QStringLiteral("{bible.texte}"))
+                return QRectF(element.rect.topLeft() * s, element.rect.size() * s);
+        return {};
+    }
+
+    ManualClock clock_;
+    std::unique_ptr<QQmlEngine> mainEngine_;
+    std::unique_ptr<QQuickWindow> mainWindow_;
+    WindowController* main_ = nullptr;
+    std::shared_ptr<ProjectorWindows> windows_;
+    std::unique_ptr<ScreensController> screens_;
+    std::unique_ptr<OutputSynchronizer> sync_;
+    std::unique_ptr<ProjectionController> controller_;
+    QRect screenRect_;
+};
+
+} // namespace
+
+TEST_F(ProjectionEndToEndTest, ShownVerseAppearsInItsBandsWithTheStandardTemplate)
+{
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
+    EXPECT_FALSE(controller_->state().error);
+    const QImage shown = grab();
+    shown.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_verse.png"));
+    ASSERT_EQ(shown.rect(), screenRect_);
+
+    // The layer shows the output's standard Bible template, the one the screens controller made.
+    const auto standard = screens_->state().templateFor(outputId, ProjectionLayer::bible);
+    ASSERT_TRUE(standard);
+    ASSERT_TRUE(bibleLayer());
+    EXPECT_TRUE(bibleLayer()->property("presentKey").toString().startsWith(QStringLiteral("bible:") + standard->id + ":"))
+        << bibleLayer()->property("presentKey").toString().toStdString();
+
+    // Three bands, top to bottom, inside the template's text zone, each with its text centred in the zone.
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 3u);
+    const QRectF zone = zoneOf(*standard);
+    ASSERT_FALSE(zone.isEmpty());
+    // The standard zone keeps 5 % of the width clear on each side.
+    EXPECT_NEAR(zone.left(), 0.05 * screenRect_.width(), 1);
+    EXPECT_NEAR(zone.right(), 0.95 * screenRect_.width(), 1);
+    int previousBottom = -1;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect band = rects[i];
+        EXPECT_GT(band.top(), previousBottom);
+        previousBottom = band.bottom();
+        EXPECT_TRUE(zone.adjusted(-2, -2, 2, 2).contains(QRectF(band)));
+        EXPECT_GT(brightShare(shown, band), 0.03);
+        const auto [left, right] = brightColumns(shown, band);
+        ASSERT_LT(left, right);
+        EXPECT_NEAR((left + right) / 2.0, zone.center().x(), 0.02 * zone.width());
+    }
+    // Above each band its language code; outside the block of labels and bands nothing but the background: no
+    // text in the margins, above or below.
+    const int label = int(30 * screenRect_.width() / 1920.0);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const QRect strip(rects[i].left(), rects[i].top() - label, rects[i].width(), label);
+        EXPECT_GT(brightest(shown, strip), qGray(background) + 60) << i;
+    }
+    const QRect block = QRect(rects.front().topLeft() - QPoint(0, label + 2), rects.back().bottomRight());
+    for (int y = 0; y < shown.height(); y += 5)
+        for (int x = 0; x < shown.width(); x += 5) {
+            if (!block.contains(x, y)) {
+                ASSERT_TRUE(sameColour(shown.pixel(x, y), background)) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(ProjectionEndToEndTest, SecondVerseCrossesWithTheSettingsTransition)
+{
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
+    QQuickItem* layer = bibleLayer();
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(holdersOf(layer).size(), 1);
+    QQuickItem* old = holdersOf(layer)[0];
+    const std::vector<QRect> oldBands = bands();
+    ASSERT_EQ(oldBands.size(), 3u);
+
+    controller_->show(john317());
+    ASSERT_TRUE(reachedVerse(QStringLiteral("jn3-17")));
+    // Half of the one-second linear fade: both verses at half opacity, so no text pixel is full white.
+    clock_.step(500);
+    QList<QQuickItem*> holders = holdersOf(layer);
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
+    EXPECT_NEAR(entering->opacity(), 0.5, 0.06);
+    EXPECT_NEAR(old->opacity(), 0.5, 0.06);
+    EXPECT_GT(entering->z(), old->z());
+    const QImage middle = grab();
+    for (std::size_t i = 0; i < oldBands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(brightest(middle, oldBands[i]), 235);
+        EXPECT_GT(brightest(middle, oldBands[i]), 120);
+    }
+
+    clock_.step(600);
+    holders = holdersOf(layer);
+    ASSERT_EQ(holders.size(), 1);
+    EXPECT_EQ(holders[0], entering);
+    const QImage end = grab();
+    const std::vector<QRect> newBands = bands();
+    ASSERT_EQ(newBands.size(), 3u);
+    for (std::size_t i = 0; i < newBands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(brightShare(end, newBands[i]), 0.03);
+        EXPECT_GE(brightest(end, newBands[i]), 245);
+    }
+}
+
+TEST_F(ProjectionEndToEndTest, BlackCoversEverythingAndLiftsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
+    const QImage before = grab();
+
+    controller_->toggleBlack();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return p.frame.black; }));
+    clock_.step(500);
+    // The curtain falls with the default transition: halfway, the background shows darkened.
+    const QImage falling = grab();
+    EXPECT_FALSE(sameColour(falling.pixel(5, 5), qRgb(0, 0, 0)));
+    EXPECT_FALSE(sameColour(falling.pixel(5, 5), background));
+    clock_.step(600);
+    const QImage covered = grab();
+    for (int y = 0; y < covered.height(); y += 6)
+        for (int x = 0; x < covered.width(); x += 6)
+            ASSERT_TRUE(sameColour(covered.pixel(x, y), qRgb(0, 0, 0), 1)) << x << "," << y;
+
+    controller_->toggleBlack();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return !p.frame.black && p.frame.content; }));
+    clock_.step(1100);
+    const QImage lifted = grab();
+    EXPECT_TRUE(sameColour(lifted.pixel(5, 5), background));
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 3u);
+    for (const QRect& band : rects)
+        EXPECT_LT(differingPixels(before, lifted, band), band.width() * band.height() / 100);
+}
+
+TEST_F(ProjectionEndToEndTest, FreezeHoldsTheScreenUntilUnfrozen)
+{
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
+    const QImage first = grab();
+    const std::vector<QRect> firstBands = bands();
+    ASSERT_EQ(firstBands.size(), 3u);
+    QRect textArea;
+    for (const QRect& band : firstBands)
+        textArea |= band;
+
+    controller_->toggleFreeze();
+    controller_->show(john317());
+    EXPECT_EQ(controller_->state().content()->key.toStdString(), "jn3-17");
+    // Whatever reaches the window meanwhile, it keeps the first verse, and its pixels stay those of the first.
+    test::processEventsUntil([] { return false; }, 300);
+    clock_.step(1100);
+    EXPECT_EQ(app()->payload().frame.content->key.toStdString(), "jn3-16");
+    const QImage frozen = grab();
+    EXPECT_EQ(differingPixels(first, frozen, screenRect_), 0);
+
+    controller_->toggleFreeze();
+    ASSERT_TRUE(reachedVerse(QStringLiteral("jn3-17")));
+    clock_.step(1100);
+    const QImage unfrozen = grab();
+    EXPECT_GT(differingPixels(first, unfrozen, textArea), textArea.width() * textArea.height() / 50);
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 3u);
+    for (const QRect& band : rects)
+        EXPECT_GT(brightShare(unfrozen, band), 0.03);
+
+    // Black asked while frozen waits for the unfreezing too.
+    controller_->toggleFreeze();
+    controller_->toggleBlack();
+    test::processEventsUntil([] { return false; }, 300);
+    clock_.step(1100);
+    EXPECT_EQ(differingPixels(unfrozen, grab(), screenRect_), 0);
+    controller_->toggleFreeze();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return p.frame.black; }));
+    clock_.step(1100);
+    EXPECT_EQ(brightest(grab(), screenRect_), 0);
+}
