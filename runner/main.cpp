@@ -7,6 +7,7 @@
 #include "runner/single_instance.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <cstdio>
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
             return exitCode;
     }
 
+    // Video is drawn through OpenGL, so every window renders with it.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-export QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=opengl QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
+export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_CONTROLS_STYLE=Basic
 cd build
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "$@"

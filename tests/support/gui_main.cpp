@@ -1,9 +1,12 @@
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // As the program does: video is drawn through OpenGL.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
