@@ -1,8 +1,53 @@
 #include "core/controllers/projection_controller.h"
 
 #include "core/controllers/screens_controller.h"
+#include "core/services/projection/projection_store.h"
+
+#include <QDebug>
 
 namespace sorel {
+
+std::optional<ScoreBeat> scoreBeatOf(const Json& score)
+{
+    if (!score.is_object())
+        return std::nullopt;
+    const auto found = score.find("beat");
+    if (found == score.end() || !found->is_array() || found->size() != 3)
+        return std::nullopt;
+    ScoreBeat beat {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Json& n = (*found)[i];
+        if (!n.is_number_integer())
+            return std::nullopt;
+        beat[i] = n.get<std::int64_t>();
+    }
+    return beat;
+}
+
+Json scoreWithBeat(const Json& score, const std::optional<ScoreBeat>& beat)
+{
+    if (!score.is_object())
+        return score;
+    Json moved = score;
+    if (beat)
+        moved["beat"] = Json::array({(*beat)[0], (*beat)[1], (*beat)[2]});
+    else
+        moved.erase("beat");
+    return moved;
+}
+
+Json scoreBeatJson(const Json& score)
+{
+    const auto member = [&score](const char* key, Json fallback) {
+        if (!score.is_object())
+            return fallback;
+        const auto found = score.find(key);
+        return found == score.end() ? fallback : *found;
+    };
+    const std::optional<ScoreBeat> beat = scoreBeatOf(score);
+    return Json { { "id", member("id", Json("")) }, { "rev", member("rev", Json(0)) },
+        { "beat", beat ? Json::array({ (*beat)[0], (*beat)[1], (*beat)[2] }) : Json(nullptr) } };
+}
 
 namespace {
 
@@ -36,13 +81,16 @@ namespace {
 } // namespace
 
 ProjectionController::ProjectionController(ProjectionSettings settings, OutputSync& outputs,
-    std::function<bool()> projectionMode, const ScreensController* screens, QObject* parent)
+    std::function<bool()> projectionMode, const ScreensController* screens, ProjectionStore* store, QObject* parent)
     : StateNotifier<ProjectionState>(
         ProjectionState().copyWith(ProjectionState::Changes().settings(std::move(settings))), parent)
     , outputs_(outputs)
     , projectionMode_(std::move(projectionMode))
     , screens_(screens)
+    , store_(store)
 {
+    if (screens_)
+        connect(screens_, &ScreensController::refreshOutputs, this, &ProjectionController::refreshOutputs);
 }
 
 bool ProjectionController::outputsOn() const
@@ -190,9 +238,9 @@ void ProjectionController::clearLayer(ProjectionLayer layer)
         next = now.copyWith(ProjectionState::Changes().audio(std::nullopt));
         break;
     case ProjectionLayer::web:
-        // The page description itself belongs to the web panel's commands; here only the flag is dropped.
-        if (!now.web)
+        if (!now.web && !web_)
             return;
+        web_.reset();
         next = now.copyWith(ProjectionState::Changes().web(false));
         break;
     case ProjectionLayer::annonces:
@@ -334,6 +382,108 @@ void ProjectionController::prepare()
 {
     if (projectionMode())
         outputs_.prepare();
+}
+
+void ProjectionController::updateSettings(const std::function<ProjectionSettings(const ProjectionSettings&)>& change)
+{
+    ProjectionSettings next = change(current().settings);
+    commit(current().copyWith(ProjectionState::Changes().settings(next)));
+    if (!store_)
+        return;
+    try {
+        store_->save(next);
+    } catch (const SorelError& error) {
+        qWarning().noquote() << QStringLiteral("Réglages de projection non enregistrés : %1").arg(error.message());
+    }
+}
+
+void ProjectionController::showScore(const Json& score)
+{
+    // A score shown before going live is not a layer for start to keep: start keeps the score instead.
+    if (!current().live)
+        startLayer_.reset();
+    setThenPush(current().copyWith(ProjectionState::Changes().score(score)), true);
+    ensureLive();
+}
+
+void ProjectionController::updateScore(const std::function<Json(const Json&)>& change)
+{
+    if (!current().score)
+        return;
+    setThenPush(current().copyWith(ProjectionState::Changes().score(change(*current().score))), false);
+}
+
+void ProjectionController::clearScore()
+{
+    if (!current().score)
+        return;
+    setThenPush(current().copyWith(ProjectionState::Changes().score(std::nullopt)), true);
+}
+
+void ProjectionController::setScoreBeat(const std::optional<ScoreBeat>& beat)
+{
+    const std::optional<Json>& score = current().score;
+    if (!score || scoreBeatOf(*score) == beat)
+        return;
+    const Json moved = scoreWithBeat(*score, beat);
+    setState(current().copyWith(ProjectionState::Changes().score(moved)));
+    if (outputsOn() && !current().frozen)
+        outputs_.sendScoreBeat(scoreBeatJson(moved));
+}
+
+void ProjectionController::setWeb(const std::optional<Json>& page, bool push)
+{
+    if (!page && !web_)
+        return;
+    web_ = page;
+    const bool flag = page.has_value();
+    if (flag != current().web) {
+        ProjectionState next = current().copyWith(ProjectionState::Changes().web(flag));
+        if (push)
+            commit(std::move(next));
+        else
+            setState(std::move(next));
+        return;
+    }
+    // The same flag with another page description: the outputs need the new description.
+    if (push)
+        this->push(false);
+}
+
+void ProjectionController::webEvent(const Json& event)
+{
+    if (!web_ || !outputsOn() || current().frozen)
+        return;
+    outputs_.sendWebEvent(event);
+}
+
+void ProjectionController::identifyDisplays()
+{
+    outputs_.identify(outputs_.displays());
+}
+
+std::optional<OutputDisplay> ProjectionController::target() const
+{
+    if (!screens_ || !screens_->state().setup.audienceEnabled)
+        return std::nullopt;
+    const std::vector<OutputDisplay> displays = outputs_.displays();
+    for (const OutputScreen& output : screens_->state().setup.of(ScreenRole::audience)) {
+        if (std::optional<OutputDisplay> display = resolveDisplay(output, displays))
+            return display;
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputDisplay> ProjectionController::resolveDisplay(
+    const OutputScreen& output, const std::vector<OutputDisplay>& displays)
+{
+    return sorel::resolveDisplay(output, displays);
+}
+
+void ProjectionController::refreshOutputs()
+{
+    if (outputsOn() || outputs_.hasOpenOutputs())
+        outputs_.sync(current());
 }
 
 } // namespace sorel

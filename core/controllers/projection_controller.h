@@ -5,13 +5,27 @@
 
 #include "core/app/providers.h"
 #include "core/models/projection/projection_state.h"
+#include "core/services/output_sync/output_windows.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sorel {
 
+class ProjectionStore;
 class ScreensController;
+
+// Where the projected score stands: the three integers of its beat, as the score player counts them.
+using ScoreBeat = std::array<std::int64_t, 3>;
+// The beat of a projected score's JSON; none when it has none or it is not three integers.
+std::optional<ScoreBeat> scoreBeatOf(const Json& score);
+// The projected score moved to another beat (none removes it); id, revision and document are kept.
+Json scoreWithBeat(const Json& score, const std::optional<ScoreBeat>& beat);
+// The message that moves the windows to the score's beat: {"id", "rev", "beat"}, the beat null when none.
+Json scoreBeatJson(const Json& score);
 
 // What the controller asks of the output windows; the output synchronisation implements it.
 class OutputSync {
@@ -25,14 +39,25 @@ public:
     virtual void hideAll() = 0;
     // Moves the audio clock of the open outputs without rebuilding their payloads.
     virtual void sendAudioClock(const Json& clock) { (void)clock; }
+    // Moves the projected score of the open outputs to a beat ({"id", "rev", "beat"}), no payload rebuilt.
+    virtual void sendScoreBeat(const Json& beat) { (void)beat; }
+    // Hands an event of the projected web page to the outputs that show the page.
+    virtual void sendWebEvent(const Json& event) { (void)event; }
+    // The monitors now, primary first.
+    virtual std::vector<OutputDisplay> displays() const { return {}; }
+    // Shows each display's number on it.
+    virtual void identify(const std::vector<OutputDisplay>& displays) { (void)displays; }
+    // Whether some output is still shown or started (so a change of the screens must reach it).
+    virtual bool hasOpenOutputs() const { return false; }
 };
 
 class ProjectionController : public StateNotifier<ProjectionState> {
 public:
     // `projectionMode` answers the usage mode at each use; `screens` (may be null) tells whether the stage group
-    // is enabled and whether the test pattern or identification keeps the outputs on while not live.
+    // is enabled and whether the test pattern or identification keeps the outputs on while not live; its
+    // changes refresh the outputs. `store` (may be null) saves the settings that updateSettings makes.
     ProjectionController(ProjectionSettings settings, OutputSync& outputs, std::function<bool()> projectionMode,
-        const ScreensController* screens = nullptr, QObject* parent = nullptr);
+        const ScreensController* screens = nullptr, ProjectionStore* store = nullptr, QObject* parent = nullptr);
 
     void show(const std::optional<ProjectedContent>& content = std::nullopt);
     void stage(const ProjectedContent& content);
@@ -61,6 +86,36 @@ public:
     // Creates the output windows ahead of time; nothing in reading mode.
     void prepare();
 
+    // The outputs receive the new settings first; the store saves them afterwards, and a failed save does not
+    // take them back.
+    void updateSettings(const std::function<ProjectionSettings(const ProjectionSettings&)>& change);
+
+    // The projected score is its JSON, as it travels in the frame. Showing one goes live.
+    void showScore(const Json& score);
+    // Nothing without a projected score.
+    void updateScore(const std::function<Json(const Json&)>& change);
+    void clearScore();
+    // Moves the windows' score by "score-beat" messages alone; nothing reaches a frozen output.
+    void setScoreBeat(const std::optional<ScoreBeat>& beat);
+
+    // The projected web page as the web panel describes it (none: no page). Without `push` the state changes
+    // but the outputs are left as they are.
+    void setWeb(const std::optional<Json>& page, bool push = true);
+    const std::optional<Json>& webPage() const { return web_; }
+    // Forwards an event of the projected page to the outputs that show it.
+    void webEvent(const Json& event);
+
+    // Shows each display's number on it.
+    void identifyDisplays();
+    // The display of the audience: the first audience output that resolves to a display, while the audience
+    // group is enabled.
+    std::optional<OutputDisplay> target() const;
+    // The display an output is shown on, among the displays (primary first).
+    static std::optional<OutputDisplay> resolveDisplay(const OutputScreen& output,
+        const std::vector<OutputDisplay>& displays);
+    // The screens changed: the outputs that are on or still open follow.
+    void refreshOutputs();
+
     // Whether the outputs receive anything: live, or kept on by the test pattern or identification.
     bool outputsOn() const;
 
@@ -77,7 +132,9 @@ private:
     OutputSync& outputs_;
     std::function<bool()> projectionMode_;
     const ScreensController* screens_;
+    ProjectionStore* store_;
     std::optional<ProjectionLayer> startLayer_;
+    std::optional<Json> web_;
     std::optional<ProjectionState> pending_;
 };
 

@@ -8,23 +8,6 @@
 
 namespace sorel {
 
-std::optional<OutputDisplay> resolveDisplay(const OutputScreen& output, const std::vector<OutputDisplay>& displays)
-{
-    if (output.kind != OutputKind::display)
-        return std::nullopt;
-    const bool chosen = !output.displayId.isEmpty() && output.displayId != QLatin1String("auto");
-    for (const OutputDisplay& display : displays) {
-        if (chosen ? display.id == output.displayId : !display.primary)
-            return display;
-    }
-    return std::nullopt;
-}
-
-Json displayBounds(const OutputDisplay& display)
-{
-    return Json::array({display.rect.left(), display.rect.top(), display.rect.width(), display.rect.height()});
-}
-
 namespace {
 
     class Depth {
@@ -110,12 +93,6 @@ OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, S
         if (self)
             self->closedByUser(outputId);
     });
-    if (screens_) {
-        connect(screens_, &ScreensController::refreshOutputs, this, [this] {
-            if (controller_ && (controller_->outputsOn() || !open_.empty()))
-                sync(controller_->state());
-        });
-    }
 }
 
 OutputSynchronizer::~OutputSynchronizer()
@@ -126,6 +103,21 @@ OutputSynchronizer::~OutputSynchronizer()
 void OutputSynchronizer::attach(ProjectionController* controller)
 {
     controller_ = controller;
+}
+
+void OutputSynchronizer::setWebPage(std::function<std::optional<Json>()> page)
+{
+    sources_.webPage = std::move(page);
+}
+
+std::vector<OutputDisplay> OutputSynchronizer::displays() const
+{
+    return sources_.displays ? sources_.displays() : std::vector<OutputDisplay>{};
+}
+
+void OutputSynchronizer::identify(const std::vector<OutputDisplay>& monitors)
+{
+    windows_->identify(monitors);
 }
 
 bool OutputSynchronizer::outputsOn(const ProjectionState& state) const
@@ -139,14 +131,14 @@ OutputSynchronizer::targets(const ProjectionState& state) const
     std::vector<std::pair<QString, Target>> result;
     if (!screens_ || !outputsOn(state))
         return result;
-    const std::vector<OutputDisplay> displays = sources_.displays ? sources_.displays() : std::vector<OutputDisplay>{};
+    const std::vector<OutputDisplay> monitors = displays();
     std::set<QString> taken;
     for (const OutputScreen& output : screens_->state().setup.active()) {
         if (output.kind == OutputKind::ndi) {
             result.emplace_back(output.id, Target{output, ndiIdentity(output), std::nullopt});
             continue;
         }
-        const std::optional<OutputDisplay> display = resolveDisplay(output, displays);
+        const std::optional<OutputDisplay> display = resolveDisplay(output, monitors);
         // Two outputs on one display: the first in setup order has it.
         if (!display || !taken.insert(display->id).second)
             continue;
@@ -482,9 +474,7 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
                 auto preparing = windows->prepareNdi(output.id);
                 co_await preparing;
             } else {
-                const std::vector<OutputDisplay> displays =
-                    sources_.displays ? sources_.displays() : std::vector<OutputDisplay>{};
-                if (!resolveDisplay(output, displays))
+                if (!resolveDisplay(output, displays()))
                     continue;
                 auto preparing = windows->prepare(output.id);
                 co_await preparing;

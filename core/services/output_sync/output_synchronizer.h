@@ -39,6 +39,8 @@ public:
     // The controller whose state is synchronised again after a window is lost or a score document is
     // missing, and whose error text reports failures.
     void attach(ProjectionController* controller);
+    // Where the payloads' "web" comes from: the page the controller projects.
+    void setWebPage(std::function<std::optional<Json>()> page);
 
     void sync(const ProjectionState& state) override;
     void prepare() override;
@@ -48,8 +50,13 @@ public:
 
     // Light messages to the open outputs that are not masked; no payload is rebuilt.
     void sendAudioClock(const Json& clock) override;
-    void sendScoreBeat(const Json& beat);
-    void sendWebEvent(const Json& event);
+    void sendScoreBeat(const Json& beat) override;
+    // Only to the open outputs that show the web layer, while a page is projected and nothing is frozen.
+    void sendWebEvent(const Json& event) override;
+
+    std::vector<OutputDisplay> displays() const override;
+    void identify(const std::vector<OutputDisplay>& displays) override;
+    bool hasOpenOutputs() const override { return !open_.empty(); }
 
     OutputWindows& windows() const { return *windows_; }
     // Whether the output is shown or started now.

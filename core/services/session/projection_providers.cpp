@@ -8,6 +8,8 @@
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_service.h"
 
+#include <QPointer>
+
 namespace sorel {
 
 namespace {
@@ -118,11 +120,19 @@ const Provider<ProjectionController>& projectionControllerProvider()
                 // Without the profile's settings the usage mode is the default one.
             }
             auto mode = [settings] { return (settings ? settings->current().mode : AppSettings{}.mode) == AppMode::projection; };
-            auto controller = std::make_shared<ProjectionController>(store->settings(), *sync, mode, screens.get());
+            auto controller =
+                std::make_shared<ProjectionController>(store->settings(), *sync, mode, screens.get(), store.get());
             sync->attach(controller.get());
-            ref.onDispose([sync] { sync->attach(nullptr); });
+            // The page description is the controller's; the payloads carry it to the outputs that show "web".
+            sync->setWebPage([raw = QPointer<ProjectionController>(controller.get())]() -> std::optional<Json> {
+                return raw ? raw->webPage() : std::nullopt;
+            });
+            ref.onDispose([sync] {
+                sync->attach(nullptr);
+                sync->setWebPage({});
+            });
             return std::shared_ptr<ProjectionController>(controller.get(),
-                                                         [controller, sync, screens](ProjectionController*) {});
+                                                         [controller, sync, screens, store](ProjectionController*) {});
         },
         profileStores());
     return provider;

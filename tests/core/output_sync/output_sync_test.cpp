@@ -67,6 +67,7 @@ struct Fixture {
         , controller(ProjectionSettings{}, sync, [] { return true; }, &screens)
     {
         sync.attach(&controller);
+        sync.setWebPage([this] { return controller.webPage(); });
         ScreenSetup setup;
         setup.screens = std::move(outputs);
         setup.stageEnabled = stageEnabled;
@@ -405,4 +406,81 @@ TEST(OutputSync, PreparedWindowsArePreloadedAndStillShownInFull)
     EXPECT_TRUE(f.windows->of("show")[0].arguments.contains("settings")) << "a preload records nothing";
     EXPECT_TRUE(f.windows->of("show")[0].arguments.contains("templates"));
     EXPECT_EQ(f.windows->of("ndi-start").size(), 1u);
+}
+
+TEST(OutputSync, ScoreBeatsAndPageEventsReachOpenUnmaskedOutputsOnly)
+{
+    Fixture f({displayOutput("a", "HDMI-1"), displayOutput("s", "HDMI-2", ScreenRole::stage), ndiOutput("n", "Sorel"),
+               displayOutput("x", "absent")},
+              true);
+    f.goLive();
+    const Json score = {{"id", "s1"}, {"rev", 3}, {"doc", {{"notes", "d r m"}}}, {"beat", {0, 0, 0}}};
+    const Json page = {{"url", "https://exemple.org/chants"}};
+    f.controller.showScore(score);
+    f.clear();
+    f.controller.setWeb(page);
+    settle();
+    // The page goes to the outputs that show the web layer: not to stage outputs.
+    for (const auto& [output, expected] : std::vector<std::pair<QString, Json>>{
+             {QStringLiteral("a"), page}, {QStringLiteral("s"), Json(nullptr)}, {QStringLiteral("n"), page}}) {
+        ASSERT_EQ(f.windows->of("update", output).size(), 1u) << output.toStdString();
+        EXPECT_EQ(f.windows->of("update", output)[0].arguments.at("web"), expected) << output.toStdString();
+    }
+    f.screens.setMasked(QStringLiteral("n"), true);
+    settle();
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("n")).back().arguments.at("web"), Json(nullptr));
+
+    f.clear();
+    f.controller.setScoreBeat(ScoreBeat{1, 2, 0});
+    f.controller.webEvent(Json{{"type", "scroll"}, {"y", 40}});
+    settle();
+    std::set<QString> beaten;
+    for (const Call& call : f.windows->of("score-beat")) {
+        beaten.insert(call.output);
+        EXPECT_EQ(call.arguments, Json({{"id", "s1"}, {"rev", 3}, {"beat", {1, 2, 0}}}));
+    }
+    EXPECT_EQ(beaten, std::set<QString>({QStringLiteral("a"), QStringLiteral("s")}));
+    ASSERT_EQ(f.windows->of("web-event").size(), 1u);
+    EXPECT_EQ(f.windows->of("web-event")[0].output, "a");
+    EXPECT_EQ(f.windows->of("web-event")[0].arguments.at("y"), 40);
+    EXPECT_TRUE(f.windows->of("update").empty()) << "light messages rebuild no payload";
+
+    // A window that lacks the score document gets it again in a full payload; the other keeps going without.
+    f.windows->answer = [](const Call& call) {
+        return call.method == QLatin1String("score-beat") && call.output == "a" ? Json("score-missing") : Json(true);
+    };
+    f.clear();
+    f.controller.setScoreBeat(ScoreBeat{2, 0, 0});
+    settle();
+    ASSERT_EQ(f.windows->of("update", QStringLiteral("a")).size(), 1u);
+    EXPECT_EQ(frameOf(f.windows->of("update", QStringLiteral("a"))[0]).at("score").at("doc"), score.at("doc"));
+    for (const Call& call : f.windows->of("update", QStringLiteral("s")))
+        EXPECT_FALSE(frameOf(call).at("score").contains("doc"));
+
+    // Frozen outputs get neither beats nor page events.
+    f.windows->answer = nullptr;
+    f.controller.toggleFreeze();
+    settle();
+    f.clear();
+    f.controller.setScoreBeat(ScoreBeat{3, 0, 0});
+    f.controller.webEvent(Json{{"type", "scroll"}});
+    settle();
+    EXPECT_TRUE(f.windows->calls.empty());
+
+    // Clearing the web layer takes the page off the outputs, through the freeze.
+    f.controller.clearLayer(ProjectionLayer::web);
+    settle();
+    ASSERT_FALSE(f.windows->of("update", QStringLiteral("a")).empty());
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("a")).back().arguments.at("web"), Json(nullptr));
+}
+
+TEST(OutputSync, DisplaysAreIdentifiedAndTheAudienceDisplayFound)
+{
+    Fixture f({displayOutput("s", "HDMI-2", ScreenRole::stage), displayOutput("a", "auto")});
+    f.controller.identifyDisplays();
+    ASSERT_EQ(f.windows->identified.size(), 1u);
+    ASSERT_EQ(f.windows->identified[0].size(), f.displays.size());
+    EXPECT_EQ(f.windows->identified[0][2].id, "HDMI-2");
+    ASSERT_TRUE(f.controller.target());
+    EXPECT_EQ(f.controller.target()->id, "HDMI-1");
 }

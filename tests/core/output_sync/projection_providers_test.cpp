@@ -68,6 +68,13 @@ TEST(ProjectionProviders, BuiltPerProfileScopeAndWiredToTheOutputWindows)
         EXPECT_EQ(windows->of("show")[0].arguments.at("bounds"), Json::array({1920.0, 0.0, 1920.0, 1080.0}));
         // The standard templates follow the projection settings.
         EXPECT_TRUE(windows->of("show")[0].arguments.at("templates").contains("cantiques"));
+
+        // The page the controller projects reaches the payloads.
+        const Json page = {{"url", "https://exemple.org/chants"}};
+        controller->setWeb(page);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(windows->of("update").size(), 1u);
+        EXPECT_EQ(windows->of("update")[0].arguments.at("web"), page);
     }
     host.scopeFor(QStringLiteral("b#1"), profileOverrides(second.path())).read(projectionControllerProvider());
     ASSERT_EQ(made.size(), 2u);

@@ -43,7 +43,7 @@ public:
     QCoro::Task<void> prepare(QString) override { co_return; }
     QCoro::Task<void> prepareNdi(QString) override { co_return; }
     QCoro::Task<void> hideAll() override { co_return; }
-    void identify(std::vector<OutputDisplay>) override { }
+    void identify(std::vector<OutputDisplay> displays) override { identified.push_back(std::move(displays)); }
     void setOnClosed(std::function<void(const QString&)> handler) override { onClosed = std::move(handler); }
 
     Json respond(Call call)
@@ -66,6 +66,7 @@ public:
     }
 
     std::vector<Call> calls;
+    std::vector<std::vector<OutputDisplay>> identified;
     std::set<QString> known;
     std::function<Json(const Call&)> answer;
     std::function<void(const QString&)> onClosed;
