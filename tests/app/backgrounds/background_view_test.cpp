@@ -3,6 +3,7 @@
 #include "app/services/media/mpv_player.h"
 #include "app/services/media/video_item.h"
 #include "core/services/media/video_thumbnail.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -57,12 +58,6 @@ Rendered show(const QByteArray& qml, QSize size, const QVariantMap& properties =
     out.view->show();
     EXPECT_TRUE(test::processEventsUntil([&] { return out.view->isExposed(); }));
     return out;
-}
-
-bool near(QRgb actual, QRgb expected, int tolerance)
-{
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 std::string describe(QRgb c)
@@ -176,7 +171,7 @@ TEST(BackgroundView, StillBackgroundsOnScreen)
         QImage frame;
         const bool shown = test::processEventsUntil([&] {
             frame = r.grab();
-            return near(frame.pixel(2, 2), c.topLeft, 6) && near(frame.pixel(317, 177), c.bottomRight, 6);
+            return test::sameColour(frame.pixel(2, 2), c.topLeft, 6) && test::sameColour(frame.pixel(317, 177), c.bottomRight, 6);
         });
         EXPECT_TRUE(shown) << "top left " << describe(frame.pixel(2, 2)) << " expected " << describe(c.topLeft)
                            << ", bottom right " << describe(frame.pixel(317, 177)) << " expected "
@@ -197,16 +192,16 @@ TEST(BackgroundView, PreviousPictureStaysWhileTheNextOneLoads)
 
     Rendered r = show(backgroundQml, {320, 180}, {{QStringLiteral("settings"), settings("image", bg, small, {}, 0)}});
     ASSERT_TRUE(r.root());
-    ASSERT_TRUE(test::processEventsUntil([&] { return near(r.grab().pixel(160, 90), qRgb(40, 160, 220), 6); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return test::sameColour(r.grab().pixel(160, 90), qRgb(40, 160, 220), 6); }));
 
     r.root()->setProperty("settings", settings("image", bg, large, {}, 0));
     int frames = 0, fallbacks = 0;
     const bool replaced = test::processEventsUntil([&] {
         const QRgb p = r.grab().pixel(160, 90);
         ++frames;
-        if (!near(p, qRgb(40, 160, 220), 6) && !near(p, qRgb(200, 50, 50), 6))
+        if (!test::sameColour(p, qRgb(40, 160, 220), 6) && !test::sameColour(p, qRgb(200, 50, 50), 6))
             ++fallbacks;
-        return near(p, qRgb(200, 50, 50), 6);
+        return test::sameColour(p, qRgb(200, 50, 50), 6);
     });
     EXPECT_TRUE(replaced);
     EXPECT_EQ(fallbacks, 0) << "of " << frames << " frames";
@@ -257,7 +252,7 @@ TEST(BackgroundVideo, PlaysInALoopSilentlyWithSafePlayerOptions)
         distinct = 0;
         for (int x = 10; x < 320; x += 20) {
             const QRgb p = frame.pixel(x, 90);
-            if (!near(p, qRgb(0, 0, 0), 30) && !near(p, bg, 30))
+            if (!test::sameColour(p, qRgb(0, 0, 0), 30) && !test::sameColour(p, bg, 30))
                 ++distinct;
         }
         return distinct >= 4;
@@ -307,7 +302,7 @@ TEST(BackgroundVideo, PlaysInALoopSilentlyWithSafePlayerOptions)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return released;
     }));
-    EXPECT_TRUE(test::processEventsUntil([&] { return near(r.grab().pixel(160, 90), bg, 4); }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::sameColour(r.grab().pixel(160, 90), bg, 4); }));
 }
 
 TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
@@ -337,7 +332,7 @@ TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
 
         auto redOverBlue = [&] {
             const QImage frame = r.grab();
-            return near(frame.pixel(160, 40), qRgb(255, 0, 0), 40) && near(frame.pixel(160, 200), qRgb(0, 0, 255), 40);
+            return test::sameColour(frame.pixel(160, 40), qRgb(255, 0, 0), 40) && test::sameColour(frame.pixel(160, 200), qRgb(0, 0, 255), 40);
         };
         EXPECT_TRUE(test::processEventsUntil(redOverBlue, 15000));
         EXPECT_TRUE(test::processEventsUntil([&] { return video->ended(); }, 15000));
@@ -347,7 +342,7 @@ TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
         if (hideAtEnd) {
             const QImage frame = r.grab();
             for (const QPoint p : {QPoint(5, 5), QPoint(160, 40), QPoint(160, 120), QPoint(160, 200), QPoint(314, 234)})
-                EXPECT_TRUE(near(frame.pixel(p), magenta, 4)) << p.x() << "," << p.y() << " " << describe(frame.pixel(p));
+                EXPECT_TRUE(test::sameColour(frame.pixel(p), magenta, 4)) << p.x() << "," << p.y() << " " << describe(frame.pixel(p));
         } else {
             EXPECT_TRUE(redOverBlue());
         }
@@ -391,8 +386,8 @@ TEST(VideoSurface, FitModesOnATransparentBackgroundAtBothFilterQualities)
             QImage frame;
             const bool fitted = test::processEventsUntil([&] {
                 frame = r.grab();
-                return near(frame.pixel(5, 5), c.topLeft, 50) && near(frame.pixel(5, 120), c.left, 50)
-                    && near(frame.pixel(235, 120), c.right, 50);
+                return test::sameColour(frame.pixel(5, 5), c.topLeft, 50) && test::sameColour(frame.pixel(5, 120), c.left, 50)
+                    && test::sameColour(frame.pixel(235, 120), c.right, 50);
             }, 15000);
             EXPECT_TRUE(fitted) << describe(frame.pixel(5, 5)) << " " << describe(frame.pixel(5, 120)) << " "
                                 << describe(frame.pixel(235, 120));

@@ -7,6 +7,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QAnimationDriver>
@@ -30,52 +31,17 @@ using namespace sorel::app;
 
 namespace {
 
+using test::brightShare;
+using test::ManualClock;
+using test::sameColour;
+using test::visibleItemsNamed;
+
 // The test clock drives animations only in the render loop of the GUI thread, which is chosen once per process
 // when the first window renders, so it is chosen before anything starts.
 const bool guiThreadRenderLoop = [] {
     qputenv("QSG_RENDER_LOOP", "basic");
     return true;
 }();
-
-// Animations advance only when the test says so; messages between the windows still flow in real time. The
-// animation timer stops the driver whenever no animation runs and lets wall time pass until it starts it again,
-// so an endless animation keeps it running from install to uninstall.
-class ManualClock : public QAnimationDriver {
-public:
-    ManualClock()
-    {
-        keepRunning_.setStartValue(0.0);
-        keepRunning_.setEndValue(1.0);
-        keepRunning_.setDuration(1000);
-        keepRunning_.setLoopCount(-1);
-    }
-    void install()
-    {
-        QAnimationDriver::install();
-        keepRunning_.start();
-    }
-    void uninstall()
-    {
-        keepRunning_.stop();
-        QAnimationDriver::uninstall();
-    }
-    qint64 elapsed() const override { return now_; }
-    // Items dropped at the end of a transition are deleted before the test looks.
-    void step(int ms)
-    {
-        QCoreApplication::processEvents();
-        for (int done = 0; done < ms; done += 10) {
-            now_ += std::min(10, ms - done);
-            advance();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-private:
-    qint64 now_ = 0;
-    QVariantAnimation keepRunning_;
-};
 
 constexpr QRgb background = qRgb(0x20, 0x30, 0x80);
 const QString outputId = QStringLiteral("ecran-1");
@@ -120,44 +86,6 @@ ProjectedContent john317()
             QStringLiteral("Gott hat seinen Sohn nicht gesandt, dass er die Welt richte")});
 }
 
-void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out)
-{
-    if (match(item))
-        out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, match, out);
-}
-
-QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    collect(root, [&](QQuickItem* i) { return i->objectName() == name && i->isVisible(); }, out);
-    return out;
-}
-
-QList<QQuickItem*> holdersOf(QQuickItem* layerSwitch)
-{
-    QList<QQuickItem*> out;
-    for (QQuickItem* child : layerSwitch->childItems())
-        if (child->property("isHolder").toBool())
-            out.append(child);
-    return out;
-}
-
-bool bright(QRgb pixel) { return qGray(pixel) > 160; }
-
-double brightShare(const QImage& image, const QRect& rect)
-{
-    const QRect r = rect.intersected(image.rect());
-    if (r.isEmpty())
-        return 0;
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += bright(image.pixel(x, y));
-    return double(count) / (r.width() * r.height());
-}
-
 int brightest(const QImage& image, const QRect& rect)
 {
     const QRect r = rect.intersected(image.rect());
@@ -175,17 +103,11 @@ std::pair<int, int> brightColumns(const QImage& image, const QRect& rect)
     int left = r.right() + 1, right = r.left() - 1;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (bright(image.pixel(x, y))) {
+            if (test::isBright(image.pixel(x, y))) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
     return {left, right};
-}
-
-bool sameColour(QRgb a, QRgb b, int tolerance = 3)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // Pixels of `rect` whose grey level differs by more than a rounding step between the two images.
@@ -393,8 +315,8 @@ TEST_F(ProjectionEndToEndTest, SecondVerseCrossesWithTheSettingsTransition)
     ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
     QQuickItem* layer = bibleLayer();
     ASSERT_TRUE(layer);
-    ASSERT_EQ(holdersOf(layer).size(), 1);
-    QQuickItem* old = holdersOf(layer)[0];
+    ASSERT_EQ(test::layerSwitchHolders(layer).size(), 1);
+    QQuickItem* old = test::layerSwitchHolders(layer)[0];
     const std::vector<QRect> oldBands = bands();
     ASSERT_EQ(oldBands.size(), 3u);
 
@@ -402,7 +324,7 @@ TEST_F(ProjectionEndToEndTest, SecondVerseCrossesWithTheSettingsTransition)
     ASSERT_TRUE(reachedVerse(QStringLiteral("jn3-17")));
     // Half of the one-second linear fade: both verses at half opacity, so no text pixel is full white.
     clock_.step(500);
-    QList<QQuickItem*> holders = holdersOf(layer);
+    QList<QQuickItem*> holders = test::layerSwitchHolders(layer);
     ASSERT_EQ(holders.size(), 2);
     QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
     EXPECT_NEAR(entering->opacity(), 0.5, 0.06);
@@ -416,7 +338,7 @@ TEST_F(ProjectionEndToEndTest, SecondVerseCrossesWithTheSettingsTransition)
     }
 
     clock_.step(600);
-    holders = holdersOf(layer);
+    holders = test::layerSwitchHolders(layer);
     ASSERT_EQ(holders.size(), 1);
     EXPECT_EQ(holders[0], entering);
     const QImage end = grab();

@@ -2,6 +2,7 @@
 #include "app/app/output_window_app.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>
@@ -20,16 +21,6 @@ using namespace sorel::app;
 namespace {
 
 QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // A main window and the output windows it opens, as the main side of the protocol sees them.
 class OutputWindowScreenTest : public testing::Test {
@@ -142,8 +133,8 @@ TEST_F(OutputWindowScreenTest, StageOutputShowsTheStageView)
             .toBool());
     shownAt(output, QRect(0, 0, 640, 360));
     QQuickItem* root = output->window()->contentItem();
-    auto* stage = qobject_cast<QQuickItem*>(findItem(root, QStringLiteral("stageLoader")));
+    auto* stage = qobject_cast<QQuickItem*>(test::findItem(root, QStringLiteral("stageLoader")));
     ASSERT_TRUE(stage);
     EXPECT_TRUE(stage->property("item").value<QQuickItem*>());
-    EXPECT_FALSE(findItem(root, QStringLiteral("projectionScreen"))->isVisible());
+    EXPECT_FALSE(test::findItem(root, QStringLiteral("projectionScreen"))->isVisible());
 }

@@ -2,6 +2,7 @@
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QAnimationDriver>
@@ -22,31 +23,16 @@ using namespace sorel;
 
 namespace {
 
+using test::brightShare;
+using test::ManualClock;
+using test::sameColour;
+
 // The test clock drives animations only in the render loop of the GUI thread, which is chosen once per process
 // when the first window renders, so it is chosen before anything starts.
 const bool guiThreadRenderLoop = [] {
     qputenv("QSG_RENDER_LOOP", "basic");
     return true;
 }();
-
-// Animations advance only when the test says so.
-class ManualClock : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return now_; }
-    // Animations started since the last step begin on the event loop, so it runs before time moves.
-    void step(int ms)
-    {
-        QCoreApplication::processEvents();
-        for (int done = 0; done < ms; done += 10) {
-            now_ += std::min(10, ms - done);
-            advance();
-            QCoreApplication::processEvents();
-        }
-    }
-
-private:
-    qint64 now_ = 0;
-};
 
 QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
 
@@ -88,51 +74,6 @@ QVariantMap inputsOf(const ProjectionSettings& settings, const ScreenFrame& fram
     if (layers)
         in.insert(QStringLiteral("layers"), *layers);
     return in;
-}
-
-void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out)
-{
-    if (match(item))
-        out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, match, out);
-}
-
-QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> out;
-    collect(root, [&](QQuickItem* i) { return i->objectName() == name && i->isVisible(); }, out);
-    return out;
-}
-
-// The template holders a layer switch has: entering, present and leaving.
-QList<QQuickItem*> holdersOf(QQuickItem* layerSwitch)
-{
-    QList<QQuickItem*> out;
-    for (QQuickItem* child : layerSwitch->childItems())
-        if (child->property("isHolder").toBool())
-            out.append(child);
-    return out;
-}
-
-// The share of pixels of `rect` that are bright (text drawn in white over the dark background).
-double brightShare(const QImage& image, const QRect& rect)
-{
-    const QRect r = rect.intersected(image.rect());
-    if (r.isEmpty())
-        return 0;
-    int bright = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(image.pixel(x, y)) > 160)
-                ++bright;
-    return double(bright) / (r.width() * r.height());
-}
-
-bool sameColour(QRgb a, QRgb b, int tolerance = 3)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 class ProjectionScreenTest : public testing::Test {
@@ -203,7 +144,7 @@ TEST_F(ProjectionScreenTest, ThreeLanguageVerseShowsTextInEachBand)
     image.save(QStringLiteral(SOREL_BINARY_DIR "/projection_screen_three_languages.png"));
     ASSERT_EQ(image.size(), QSize(960, 540));
 
-    const QList<QQuickItem*> texts = itemsNamed(screen, QStringLiteral("projectedText"));
+    const QList<QQuickItem*> texts = test::visibleItemsNamed(screen, QStringLiteral("projectedText"));
     ASSERT_EQ(texts.size(), 1);
     const QVariantList bands = texts[0]->property("bandRects").toList();
     ASSERT_EQ(bands.size(), 3);
@@ -249,11 +190,11 @@ TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
     frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
     QQuickItem* screen = show(inputsOf(settingsFor(ProjectionAnimation::fade), frame));
     ASSERT_TRUE(screen);
-    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    QQuickItem* bible = test::visibleItemsNamed(screen, QStringLiteral("layer-bible")).value(0);
     ASSERT_TRUE(bible);
-    ASSERT_EQ(holdersOf(bible).size(), 1);
-    QQuickItem* old = holdersOf(bible)[0];
-    const QList<QQuickItem*> texts = itemsNamed(screen, QStringLiteral("projectedText"));
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    QQuickItem* old = test::layerSwitchHolders(bible)[0];
+    const QList<QQuickItem*> texts = test::visibleItemsNamed(screen, QStringLiteral("projectedText"));
     ASSERT_EQ(texts.size(), 1);
     const QVariantList bands = texts[0]->property("bandRects").toList();
     ASSERT_FALSE(bands.isEmpty());
@@ -265,7 +206,7 @@ TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
     frame.content = next;
     // Halfway through the 400 ms linear fade: both templates, each at half opacity.
     update(screen, inputsOf(settingsFor(ProjectionAnimation::fade), frame, 2), 200);
-    QList<QQuickItem*> holders = holdersOf(bible);
+    QList<QQuickItem*> holders = test::layerSwitchHolders(bible);
     ASSERT_EQ(holders.size(), 2);
     QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
     EXPECT_NEAR(entering->opacity(), 0.5, 0.06);
@@ -286,7 +227,7 @@ TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
     clock_.step(260);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    holders = holdersOf(bible);
+    holders = test::layerSwitchHolders(bible);
     ASSERT_EQ(holders.size(), 1);
     EXPECT_EQ(holders[0], entering);
     EXPECT_DOUBLE_EQ(entering->opacity(), 1);
@@ -302,19 +243,19 @@ TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
     frame.content = verse;
     QQuickItem* screen = show(inputsOf(settingsFor(), frame));
     ASSERT_TRUE(screen);
-    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    QQuickItem* bible = test::visibleItemsNamed(screen, QStringLiteral("layer-bible")).value(0);
     ASSERT_TRUE(bible);
     const QString key = bible->property("presentKey").toString();
-    QQuickItem* holder = holdersOf(bible).value(0);
+    QQuickItem* holder = test::layerSwitchHolders(bible).value(0);
 
     verse.key = QStringLiteral("jn3-17");
     verse.bands[0].text = QStringLiteral("Dieu n'a pas envoyé son Fils pour juger le monde");
     frame.content = verse;
     update(screen, inputsOf(settingsFor(), frame, 2), 100);
     EXPECT_EQ(bible->property("presentKey").toString(), key);
-    ASSERT_EQ(holdersOf(bible).size(), 1);
-    EXPECT_EQ(holdersOf(bible)[0], holder);
-    const auto* text = qobject_cast<app::ProjectedTextItem*>(itemsNamed(screen, QStringLiteral("projectedText")).value(0));
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    EXPECT_EQ(test::layerSwitchHolders(bible)[0], holder);
+    const auto* text = qobject_cast<app::ProjectedTextItem*>(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->content().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("jn3-17"));
 }
@@ -326,14 +267,14 @@ TEST_F(ProjectionScreenTest, OnlyTheBackgroundLayerDrawsBackgroundAndCurtain)
     frame.message = QStringLiteral("Bienvenue");
     QQuickItem* screen = show(inputsOf(settingsFor(), frame, 1, QStringList{QStringLiteral("fond")}));
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(itemsNamed(screen, QStringLiteral("projectedText")).isEmpty());
+    EXPECT_TRUE(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).isEmpty());
     for (const char* layer : {"layer-agenda", "layer-cantiques", "layer-bible", "layer-citations"})
-        EXPECT_TRUE(holdersOf(itemsNamed(screen, QString::fromLatin1(layer)).value(0)).isEmpty()) << layer;
+        EXPECT_TRUE(test::layerSwitchHolders(test::visibleItemsNamed(screen, QString::fromLatin1(layer)).value(0)).isEmpty()) << layer;
     const QImage image = grab();
     for (int y = 0; y < image.height(); y += 9)
         for (int x = 0; x < image.width(); x += 9)
             ASSERT_TRUE(sameColour(image.pixel(x, y), background)) << x << "," << y;
-    EXPECT_EQ(itemsNamed(screen, QStringLiteral("curtain")).size(), 1);
+    EXPECT_EQ(test::visibleItemsNamed(screen, QStringLiteral("curtain")).size(), 1);
 }
 
 TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExit)
@@ -352,14 +293,14 @@ TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExi
     const ProjectionSettings settings = settingsFor(ProjectionAnimation::none);
     QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, templates));
     ASSERT_TRUE(screen);
-    QQuickItem* bible = itemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    QQuickItem* bible = test::visibleItemsNamed(screen, QStringLiteral("layer-bible")).value(0);
     ASSERT_TRUE(bible);
-    QQuickItem* old = holdersOf(bible).value(0);
+    QQuickItem* old = test::layerSwitchHolders(bible).value(0);
     ASSERT_TRUE(old);
 
     frame.content = threeLanguageVerse(QStringLiteral("jn3-17"));
     update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, templates), 400);
-    QList<QQuickItem*> holders = holdersOf(bible);
+    QList<QQuickItem*> holders = test::layerSwitchHolders(bible);
     ASSERT_EQ(holders.size(), 2);
     QQuickItem* entering = holders[0] == old ? holders[1] : holders[0];
     // The new template is fully there at once, on top; the old one is unchanged beneath while it exits.
@@ -370,6 +311,6 @@ TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExi
 
     clock_.step(450);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(holdersOf(bible).size(), 1);
-    EXPECT_EQ(holdersOf(bible)[0], entering);
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    EXPECT_EQ(test::layerSwitchHolders(bible)[0], entering);
 }

@@ -1,5 +1,6 @@
 #include "app/services/keep_awake.h"
 #include "app/services/system_fonts.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 #include "ui/icon_catalog.h"
 #include "ui/theme.h"
@@ -39,20 +40,6 @@ std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml)
     std::unique_ptr<QObject> object(component.create());
     EXPECT_TRUE(object) << component.errorString().toStdString();
     return object;
-}
-
-// Items made by a Repeater are visual children only, so QObject::findChild misses them.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -171,7 +158,7 @@ TEST(Skeleton, ParagraphsEndOnTheShortWidths)
     ASSERT_TRUE(root);
     const double expected[] = {0.55, 0.7, 0.4, 0.62};
     for (int p = 0; p < 4; ++p) {
-        auto* line = findItem(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("line_%1_3").arg(p));
+        auto* line = test::findItem(qobject_cast<QQuickItem*>(root.get()), QStringLiteral("line_%1_3").arg(p));
         ASSERT_TRUE(line) << p;
         // The column is capped at 700 wide.
         EXPECT_NEAR(line->width(), 700 * expected[p], 1e-6) << p;
@@ -198,7 +185,7 @@ TEST(ThemePage, RendersPalettesIconsAndPlaceholder)
     ASSERT_TRUE(image.save(out));
 
     auto pixelOf = [&](const char* name) {
-        auto* swatch = findItem(page, QString::fromLatin1(name));
+        auto* swatch = test::findItem(page, QString::fromLatin1(name));
         if (!swatch) {
             ADD_FAILURE() << name;
             return QRgb(0);

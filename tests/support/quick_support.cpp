@@ -1,0 +1,101 @@
+#include "tests/support/quick_support.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace sorel::test {
+
+ManualClock::ManualClock()
+{
+    keepRunning_.setStartValue(0.0);
+    keepRunning_.setEndValue(1.0);
+    keepRunning_.setDuration(1000);
+    keepRunning_.setLoopCount(-1);
+}
+
+void ManualClock::install()
+{
+    QAnimationDriver::install();
+    keepRunning_.start();
+}
+
+void ManualClock::uninstall()
+{
+    keepRunning_.stop();
+    QAnimationDriver::uninstall();
+}
+
+void ManualClock::step(int ms)
+{
+    QCoreApplication::processEvents();
+    for (int done = 0; done < ms; done += 10) {
+        now_ += std::min(10, ms - done);
+        advance();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out)
+{
+    if (match(item))
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, match, out);
+}
+
+} // namespace
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    if (root)
+        collect(root, [&](QQuickItem* i) { return i->objectName() == name && i->isVisible(); }, out);
+    return out;
+}
+
+QList<QQuickItem*> layerSwitchHolders(QQuickItem* layerSwitch)
+{
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : layerSwitch->childItems())
+        if (child->property("isHolder").toBool())
+            out.append(child);
+    return out;
+}
+
+double brightShare(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += isBright(image.pixel(x, y));
+    return double(count) / (r.width() * r.height());
+}
+
+bool sameColour(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace sorel::test
