@@ -1,6 +1,14 @@
 #include "tests/support/quick_support.h"
 
+#include "app/app/multi_window.h"
+#include "tests/support/test_support.h"
+
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QSGRendererInterface>
+#include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +45,51 @@ void ManualClock::step(int ms)
         QCoreApplication::processEvents();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    RenderedScene out;
+    out.engine = std::make_unique<QQmlEngine>();
+    out.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    out.view = std::make_unique<QQuickView>(out.engine.get(), nullptr);
+    out.view->setResizeMode(QQuickView::SizeRootObjectToView);
+    out.view->setColor(Qt::black);
+    QQmlComponent component(out.engine.get());
+    component.setData(qml, QUrl(QStringLiteral("file:///inline.qml")));
+    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+    EXPECT_TRUE(item) << component.errorString().toStdString();
+    if (item)
+        out.view->setContent(QUrl(), &component, item);
+    out.view->resize(size);
+    out.view->show();
+    EXPECT_TRUE(processEventsUntil([&] { return out.view->isExposed(); }));
+    return out;
+}
+
+bool AdoptedMainWindow::open()
+{
+    engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
+    window.reset(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window)
+        return false;
+    controller = app::MultiWindow::instance().adoptWindow(engine.get(), window.get());
+    return controller != nullptr;
+}
+
+void AdoptedMainWindow::close()
+{
+    auto& layer = app::MultiWindow::instance();
+    for (const app::WindowInfo& info : layer.windows())
+        if (!controller || info.id != controller->id())
+            layer.window(info.id)->close();
+    processEventsUntil([&] { return layer.windows().size() <= 1; });
+    window.reset();
+    engine.reset();
+    controller = nullptr;
 }
 
 namespace {

@@ -3,12 +3,24 @@
 #pragma once
 
 #include <QAnimationDriver>
+#include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QVariantAnimation>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace sorel::app {
+class WindowController;
+}
 
 namespace sorel::test {
 
@@ -28,6 +40,31 @@ public:
 private:
     qint64 now_ = 0;
     QVariantAnimation keepRunning_;
+};
+
+// A QML scene shown in a window of its own engine with OpenGL, black behind the root item.
+struct RenderedScene {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem* root() const { return view->rootObject(); }
+    QImage grab() const { return view->grabWindow().convertToFormat(QImage::Format_ARGB32); }
+    template <typename T>
+    T* find(const char* name) const { return root()->findChild<T*>(QLatin1String(name)); }
+};
+// Shows `qml` (with initial root properties) at `size` and waits until the window is exposed.
+RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties = {});
+
+// A main window adopted by the multi-window layer, as the runner adopts the program's own; output windows are
+// created from it.
+struct AdoptedMainWindow {
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+    app::WindowController* controller = nullptr;
+
+    // Creates and adopts the window; false when it could not be made.
+    bool open();
+    // Closes every other window of the layer, waits until they are gone, then drops this one.
+    void close();
 };
 
 // Repeater and Loader items are visual children only, so QObject::findChild misses them.

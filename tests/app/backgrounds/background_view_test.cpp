@@ -30,36 +30,6 @@ using namespace sorel::app;
 
 namespace {
 
-struct Rendered {
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickView> view;
-    QQuickItem* root() const { return view->rootObject(); }
-    QImage grab() const { return view->grabWindow().convertToFormat(QImage::Format_ARGB32); }
-    template <typename T>
-    T* find(const char* name) const { return root()->findChild<T*>(QLatin1String(name)); }
-};
-
-Rendered show(const QByteArray& qml, QSize size, const QVariantMap& properties = {})
-{
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    Rendered out;
-    out.engine = std::make_unique<QQmlEngine>();
-    out.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    out.view = std::make_unique<QQuickView>(out.engine.get(), nullptr);
-    out.view->setResizeMode(QQuickView::SizeRootObjectToView);
-    out.view->setColor(Qt::black);
-    QQmlComponent component(out.engine.get());
-    component.setData(qml, QUrl(QStringLiteral("file:///inline.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
-    EXPECT_TRUE(item) << component.errorString().toStdString();
-    if (item)
-        out.view->setContent(QUrl(), &component, item);
-    out.view->resize(size);
-    out.view->show();
-    EXPECT_TRUE(test::processEventsUntil([&] { return out.view->isExposed(); }));
-    return out;
-}
-
 std::string describe(QRgb c)
 {
     return "rgb(" + std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")";
@@ -165,7 +135,7 @@ TEST(BackgroundView, StillBackgroundsOnScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rendered r = show(backgroundQml, {320, 180},
+        test::RenderedScene r = test::renderQml(backgroundQml, {320, 180},
                           {{QStringLiteral("settings"), c.settings}, {QStringLiteral("playVideo"), c.playVideo}});
         ASSERT_TRUE(r.root());
         QImage frame;
@@ -190,7 +160,7 @@ TEST(BackgroundView, PreviousPictureStaysWhileTheNextOneLoads)
     saveImage(large, {3000, 3000}, QColor(200, 50, 50));
     const QRgb bg = qRgb(30, 200, 30);
 
-    Rendered r = show(backgroundQml, {320, 180}, {{QStringLiteral("settings"), settings("image", bg, small, {}, 0)}});
+    test::RenderedScene r = test::renderQml(backgroundQml, {320, 180}, {{QStringLiteral("settings"), settings("image", bg, small, {}, 0)}});
     ASSERT_TRUE(r.root());
     ASSERT_TRUE(test::processEventsUntil([&] { return test::sameColour(r.grab().pixel(160, 90), qRgb(40, 160, 220), 6); }));
 
@@ -240,7 +210,7 @@ TEST(BackgroundVideo, PlaysInALoopSilentlyWithSafePlayerOptions)
     const QString clip = makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=320x240:rate=25"));
     ASSERT_FALSE(clip.isEmpty());
     const QRgb bg = qRgb(0, 255, 0);
-    Rendered r = show(backgroundQml, {320, 180},
+    test::RenderedScene r = test::renderQml(backgroundQml, {320, 180},
                       {{QStringLiteral("settings"), settings("video", bg, {}, clip, 0)},
                        {QStringLiteral("playVideo"), true}});
     ASSERT_TRUE(r.root());
@@ -316,7 +286,7 @@ TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
     ASSERT_FALSE(clip.isEmpty());
     for (const bool hideAtEnd : {true, false}) {
         SCOPED_TRACE(hideAtEnd ? "hide at end" : "keep the last frame");
-        Rendered r = show(R"(import QtQuick
+        test::RenderedScene r = test::renderQml(R"(import QtQuick
             import LaSorel
             Rectangle {
                 color: "#ff00ff"
@@ -380,7 +350,7 @@ TEST(VideoSurface, FitModesOnATransparentBackgroundAtBothFilterQualities)
                     property alias lowFilterQuality: video.lowFilterQuality
                     VideoSurface { id: video; anchors.fill: parent; loop: true; fillMode: VideoSurface.)")
                 + c.mode + " }\n}";
-            Rendered r = show(qml, {240, 240},
+            test::RenderedScene r = test::renderQml(qml, {240, 240},
                               {{QStringLiteral("source"), clip}, {QStringLiteral("lowFilterQuality"), low}});
             ASSERT_TRUE(r.root());
             QImage frame;
@@ -401,7 +371,7 @@ TEST(VideoSurface, VolumeFollowsMuteAndVolumeWithoutReopening)
     ASSERT_TRUE(dir.isValid());
     const QString clip = makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=160x120:rate=25"));
     ASSERT_FALSE(clip.isEmpty());
-    Rendered r = show(R"(import LaSorel
+    test::RenderedScene r = test::renderQml(R"(import LaSorel
         VideoSurface { muted: true; loop: true })", {160, 120}, {{QStringLiteral("source"), clip}});
     auto* video = qobject_cast<VideoItem*>(r.root());
     ASSERT_TRUE(video);

@@ -2,6 +2,7 @@
 #include "app/services/output/output_view_support.h"
 #include "app/services/output/test_pattern_item.h"
 #include "core/models/output/test_pattern.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -21,35 +22,6 @@ using namespace sorel;
 using namespace sorel::app;
 
 namespace {
-
-// Shows `qml` in a window of the given size with OpenGL and returns the window with its root item.
-struct Rendered {
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickView> view;
-    QQuickItem* root() const { return view->rootObject(); }
-    QImage grab() const { return view->grabWindow().convertToFormat(QImage::Format_ARGB32); }
-};
-
-Rendered show(const QByteArray& qml, QSize size)
-{
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    Rendered out;
-    out.engine = std::make_unique<QQmlEngine>();
-    out.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    out.view = std::make_unique<QQuickView>(out.engine.get(), nullptr);
-    out.view->setResizeMode(QQuickView::SizeRootObjectToView);
-    out.view->setColor(Qt::black);
-    QQmlComponent component(out.engine.get());
-    component.setData(qml, QUrl(QStringLiteral("file:///inline.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_TRUE(item) << component.errorString().toStdString();
-    if (item)
-        out.view->setContent(QUrl(), &component, item);
-    out.view->resize(size);
-    out.view->show();
-    EXPECT_TRUE(test::processEventsUntil([&] { return out.view->isExposed(); }));
-    return out;
-}
 
 void expectNear(QRgb actual, QRgb expected, int tolerance, const std::string& where)
 {
@@ -73,7 +45,7 @@ TEST(TestPattern, RenderedBarsAndCornerDiscsAtTwoSizes)
         EXPECT_DOUBLE_EQ(layout.frameStroke, c.frame);
         EXPECT_DOUBLE_EQ(layout.discRadius, c.disc);
 
-        Rendered r = show(R"(import LaSorel
+        test::RenderedScene r = test::renderQml(R"(import LaSorel
             TestPattern { name: "Salle"; formatLabel: "1080p30" })", c.size);
         const QImage image = r.grab();
         ASSERT_EQ(image.size(), c.size);
@@ -100,7 +72,7 @@ TEST(TestPattern, RenderedBarsAndCornerDiscsAtTwoSizes)
 
 TEST(TestPattern, RepaintsOnlyWhenNameOrLabelChange)
 {
-    Rendered r = show(R"(import LaSorel
+    test::RenderedScene r = test::renderQml(R"(import LaSorel
         TestPattern { name: "Salle"; formatLabel: "1080p30" })", {640, 360});
     auto* pattern = qobject_cast<TestPatternItem*>(r.root());
     ASSERT_TRUE(pattern);
@@ -127,7 +99,7 @@ TEST(OutputView, ColourMatrixAppliedToARenderedColour)
                 screen: ({ name: "Salle", color: %1 })
                 Rectangle { anchors.fill: parent; color: "#c86432" }
             })").arg(QString::fromStdString(adjust.toJson().dump())).toUtf8();
-        Rendered r = show(qml, {320, 180});
+        test::RenderedScene r = test::renderQml(qml, {320, 180});
         auto* stack = r.root() ? r.root()->findChild<QQuickItem*>(QStringLiteral("stack")) : nullptr;
         ASSERT_TRUE(stack);
         const QImage image = r.grab();
@@ -144,7 +116,7 @@ TEST(OutputView, ColourMatrixAppliedToARenderedColour)
 
 TEST(OutputView, CornerPinTransformMapsTheUnitCornersOntoRandomQuads)
 {
-    Rendered r = show(R"(import QtQuick
+    test::RenderedScene r = test::renderQml(R"(import QtQuick
         import LaSorel
         OutputView { screen: ({ name: "Salle" }) })", {960, 540});
     ASSERT_TRUE(r.root());
@@ -175,7 +147,7 @@ TEST(OutputView, CornerPinTransformMapsTheUnitCornersOntoRandomQuads)
 
 TEST(OutputView, BackdropColourTestPatternAndIdentifyLabel)
 {
-    Rendered r = show(R"(import QtQuick
+    test::RenderedScene r = test::renderQml(R"(import QtQuick
         import LaSorel
         OutputView {
             screen: ({ name: "Salle", backdrop: "color", screenColor: 0xFF00B140 })
@@ -193,7 +165,7 @@ TEST(OutputView, BackdropColourTestPatternAndIdentifyLabel)
 
 TEST(AnimationRate, NearestRateAboveAndFrameSynchronisedTicks)
 {
-    Rendered r = show(R"(import QtQuick
+    test::RenderedScene r = test::renderQml(R"(import QtQuick
         import LaSorel
         Item {
             AnimationRate {
@@ -234,7 +206,7 @@ TEST(AnimationRate, NearestRateAboveAndFrameSynchronisedTicks)
 
 TEST(StageView, DrawsTheMessageBoxAndTheCountdownOnBlack)
 {
-    const Rendered out = show(R"(
+    const test::RenderedScene out = test::renderQml(R"(
         import QtQuick
         import "qrc:/qt/qml/LaSorel/views/projection"
         StageView {

@@ -1,5 +1,6 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,8 @@ protected:
     void SetUp() override
     {
         MultiWindow::instance().setEntryPoint({});
-        mainEngine = std::make_unique<QQmlEngine>();
-        QQmlComponent component(mainEngine.get());
-        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
-        mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(mainWindow);
-        main = MultiWindow::instance().adoptWindow(mainEngine.get(), mainWindow.get());
+        ASSERT_TRUE(mainSide_.open());
+        main = mainSide_.controller;
         main->setMethodHandler([this](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
             received.append({method, arguments});
             co_return QVariant();
@@ -35,12 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const WindowInfo& info : MultiWindow::instance().windows())
-            if (info.id != main->id())
-                MultiWindow::instance().window(info.id)->close();
-        test::processEventsUntil([this] { return MultiWindow::instance().windows().size() == 1; });
-        mainWindow.reset();
-        mainEngine.reset();
+        mainSide_.close();
     }
 
     WindowController* create(const QString& type)
@@ -60,8 +52,7 @@ protected:
         return window->isVisible() && window->geometry() == rect;
     }
 
-    std::unique_ptr<QQmlEngine> mainEngine;
-    std::unique_ptr<QQuickWindow> mainWindow;
+    test::AdoptedMainWindow mainSide_;
     WindowController* main = nullptr;
     QList<std::pair<QString, QVariant>> received;
 };

@@ -134,12 +134,8 @@ protected:
     {
         clock_.install();
         MultiWindow::instance().setEntryPoint({});
-        mainEngine_ = std::make_unique<QQmlEngine>();
-        QQmlComponent component(mainEngine_.get());
-        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
-        mainWindow_.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(mainWindow_);
-        main_ = MultiWindow::instance().adoptWindow(mainEngine_.get(), mainWindow_.get());
+        ASSERT_TRUE(mainSide_.open());
+        main_ = mainSide_.controller;
 
         QScreen* screen = QGuiApplication::primaryScreen();
         ASSERT_TRUE(screen);
@@ -164,12 +160,7 @@ protected:
         sync_.reset();
         windows_.reset();
         screens_.reset();
-        for (const WindowInfo& info : MultiWindow::instance().windows())
-            if (info.id != main_->id())
-                MultiWindow::instance().window(info.id)->close();
-        test::processEventsUntil([] { return MultiWindow::instance().windows().size() == 1; });
-        mainWindow_.reset();
-        mainEngine_.reset();
+        mainSide_.close();
         clock_.uninstall();
     }
 
@@ -247,8 +238,7 @@ protected:
     }
 
     ManualClock clock_;
-    std::unique_ptr<QQmlEngine> mainEngine_;
-    std::unique_ptr<QQuickWindow> mainWindow_;
+    test::AdoptedMainWindow mainSide_;
     WindowController* main_ = nullptr;
     std::shared_ptr<ProjectorWindows> windows_;
     std::unique_ptr<ScreensController> screens_;

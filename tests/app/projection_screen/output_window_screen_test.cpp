@@ -28,21 +28,12 @@ protected:
     void SetUp() override
     {
         MultiWindow::instance().setEntryPoint({});
-        mainEngine = std::make_unique<QQmlEngine>();
-        QQmlComponent component(mainEngine.get());
-        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
-        mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(mainWindow);
-        main = MultiWindow::instance().adoptWindow(mainEngine.get(), mainWindow.get());
+        ASSERT_TRUE(mainSide_.open());
+        main = mainSide_.controller;
     }
     void TearDown() override
     {
-        for (const WindowInfo& info : MultiWindow::instance().windows())
-            if (info.id != main->id())
-                MultiWindow::instance().window(info.id)->close();
-        test::processEventsUntil([] { return MultiWindow::instance().windows().size() == 1; });
-        mainWindow.reset();
-        mainEngine.reset();
+        mainSide_.close();
     }
 
     WindowController* create()
@@ -62,8 +53,7 @@ protected:
         return window->grabWindow().convertToFormat(QImage::Format_ARGB32);
     }
 
-    std::unique_ptr<QQmlEngine> mainEngine;
-    std::unique_ptr<QQuickWindow> mainWindow;
+    test::AdoptedMainWindow mainSide_;
     WindowController* main = nullptr;
 };
 

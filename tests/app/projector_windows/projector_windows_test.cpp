@@ -4,6 +4,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -75,21 +76,12 @@ protected:
         MultiWindow::instance().setEntryPoint(scriptedWindow);
         nextBehaviours.clear();
         received.clear();
-        mainEngine = std::make_unique<QQmlEngine>();
-        QQmlComponent component(mainEngine.get());
-        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
-        mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(mainWindow);
-        main = MultiWindow::instance().adoptWindow(mainEngine.get(), mainWindow.get());
+        ASSERT_TRUE(mainSide_.open());
+        main = mainSide_.controller;
     }
     void TearDown() override
     {
-        for (const WindowInfo& info : MultiWindow::instance().windows())
-            if (info.id != main->id())
-                MultiWindow::instance().window(info.id)->close();
-        test::processEventsUntil([] { return MultiWindow::instance().windows().size() == 1; });
-        mainWindow.reset();
-        mainEngine.reset();
+        mainSide_.close();
         MultiWindow::instance().setEntryPoint({});
     }
 
@@ -97,8 +89,7 @@ protected:
     static int outputWindowCount() { return int(MultiWindow::instance().windows().size()) - 1; }
     static Json payload() { return Json{{"bounds", {0, 0, 320, 180}}, {"frame", Json::object()}}; }
 
-    std::unique_ptr<QQmlEngine> mainEngine;
-    std::unique_ptr<QQuickWindow> mainWindow;
+    test::AdoptedMainWindow mainSide_;
     WindowController* main = nullptr;
 };
 
