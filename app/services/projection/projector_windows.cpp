@@ -187,6 +187,8 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
     Windows identify;
     std::function<void(const QString&)> onClosed;
     std::optional<std::optional<QString>> mainId;
+    // Set when the object goes: a window it was still making is then left free and shown nothing.
+    bool disposed = false;
 
     Windows& windowsOf(OutputWindowType type) { return type == OutputWindowType::ndi ? ndi : projection; }
 
@@ -289,6 +291,10 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
             }
             auto creating = create(d, type);
             Handle handle = co_await creating;
+            if (d->disposed) {
+                claimed().remove(handle.id);
+                throw WindowStateError(QStringLiteral("la fenêtre de sortie a disparu"));
+            }
             promise->addResult(std::move(handle));
         } catch (...) {
             promise->setException(std::current_exception());
@@ -335,7 +341,7 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
             }
             if (d->windowsOf(which).drop(outputId, entry))
                 release(entry);
-            if (attempt == 0 && isGone(failure))
+            if (attempt == 0 && isGone(failure) && !d->disposed)
                 continue;
             std::rethrow_exception(failure);
         }
@@ -471,6 +477,7 @@ ProjectorWindows::~ProjectorWindows()
     for (const auto& [displayId, entry] : d_->identify.all())
         Shared::release(entry);
     d_->onClosed = nullptr;
+    d_->disposed = true;
 }
 
 QCoro::Task<Json> ProjectorWindows::show(QString outputId, Json arguments)

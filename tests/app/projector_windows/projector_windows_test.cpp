@@ -269,6 +269,25 @@ TEST_F(ProjectorWindowsTest, ANewObjectTakesUpTheWindowsOfTheFormerOne)
     EXPECT_EQ(outputWindowCount(), 3);
 }
 
+// A profile switch while a window is still being made: the window shows nothing of the former profile and is
+// free for the next object.
+TEST_F(ProjectorWindowsTest, AWindowStillBeingMadeWhenItsObjectGoesIsLeftFree)
+{
+    nextBehaviours.push_back({{QVariant(), QVariant()}});
+    auto former = std::make_unique<ProjectorWindows>(main);
+    QCoro::Task<Json> showing = former->show(a, payload());
+    former.reset();
+    EXPECT_THROW(test::await(std::move(showing)), WindowStateError);
+    ASSERT_EQ(outputWindowCount(), 1);
+    const QString made = MultiWindow::instance().windows().at(1).id;
+    EXPECT_FALSE(received[made].contains("show"));
+
+    ProjectorWindows next(main);
+    test::await(next.show(QStringLiteral("b"), payload()));
+    EXPECT_EQ(next.windowOf(OutputWindowType::projection, QStringLiteral("b")), made);
+    EXPECT_EQ(outputWindowCount(), 1);
+}
+
 TEST_F(ProjectorWindowsTest, OrphanNdiWindowsAreStoppedBeforeANewNdiOutputStarts)
 {
     auto other = std::make_unique<ProjectorWindows>(main);
