@@ -187,8 +187,18 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
     std::rethrow_exception(failure);
 }
 
+namespace {
+// A switch starts from the current session, which is absent while another switch is under way.
+void refuseWhileSwitching(bool switching)
+{
+    if (switching)
+        throw SorelError(QStringLiteral("Un changement de profil est déjà en cours."));
+}
+} // namespace
+
 QCoro::Task<void> ProfileHost::openGuest(bool discardData)
 {
+    refuseWhileSwitching(isSwitching());
     const QString active = registry_.active();
     const std::optional<QString> owner = registry_.ownerOf(active);
     const QString guest = registry_.guestDir();
@@ -199,6 +209,7 @@ QCoro::Task<void> ProfileHost::openGuest(bool discardData)
 
 QCoro::Task<bool> ProfileHost::openAccount(QString accountKey, QString email, QString name)
 {
+    refuseWhileSwitching(isSwitching());
     const QString key = registry_.dirFor(accountKey, email, name);
     registry_.save();
     if (key == registry_.active())

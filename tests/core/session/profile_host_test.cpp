@@ -175,6 +175,20 @@ TEST_F(Host, AnyFailureAfterTheTearDownBringsThePreviousProfileBackWithTheError)
     EXPECT_TRUE(host_->error().isEmpty());
 }
 
+TEST_F(Host, ASwitchAskedWhileAnotherIsUnderWayIsRefused)
+{
+    const QString account = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 9);
+    QCoro::Task<void> first = host_->openGuest(false);
+    ASSERT_TRUE(host_->isSwitching());
+    EXPECT_THROW(test::await(host_->openGuest(false)), SorelError);
+    EXPECT_THROW(test::await(host_->openAccount(account, QStringLiteral("l@example.org"), QStringLiteral("L"))),
+                 SorelError);
+    test::await(std::move(first));
+    EXPECT_FALSE(host_->isSwitching());
+    EXPECT_EQ(host_->scopeKey(), host_->session()->activeKey() + QStringLiteral("#1"));
+    EXPECT_FALSE(ProfileRegistry::load(data_.path()).dirOf(account).has_value()) << "the refused switch left no trace";
+}
+
 TEST_F(Host, AHostGoneDuringASwitchEndsItQuietly)
 {
     wait_ = [this](int ms) -> QCoro::Task<void> {
