@@ -555,7 +555,9 @@ QCoro::Task<void> ProjectorWindows::hideAll(std::chrono::milliseconds limit)
     std::shared_ptr<Shared> d = d_;
     auto pending = std::make_shared<int>(0);
     const auto hideEach = [&](Windows Shared::*which, const QString& method) {
-        for (const auto& [outputId, entry] : ((*d).*which).all()) {
+        // A copy: a send to a window found gone drops its entry at once.
+        const auto entries = ((*d).*which).all();
+        for (const auto& [outputId, entry] : entries) {
             ++*pending;
             markWhenDone(ignoreAnswer(Shared::send(d, which, outputId, method, QVariant())), pending);
         }

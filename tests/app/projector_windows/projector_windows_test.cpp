@@ -194,6 +194,22 @@ TEST_F(ProjectorWindowsTest, HideAllDoesNotWaitForAWindowThatHangs)
     EXPECT_EQ(received[*windows.windowOf(OutputWindowType::ndi, QStringLiteral("n"))].last(), "ndi-stop");
 }
 
+TEST_F(ProjectorWindowsTest, HideAllReachesEveryWindowWhenOneIsGone)
+{
+    ProjectorWindows windows(main);
+    QStringList ids;
+    for (const QString& output : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        test::await(windows.show(output, payload()));
+        ids.append(*windows.windowOf(OutputWindowType::projection, output));
+    }
+    MultiWindow::instance().window(ids[0])->close();
+
+    test::await(windows.hideAll(800ms));
+    EXPECT_EQ(received[ids[1]].last(), "hide");
+    EXPECT_EQ(received[ids[2]].last(), "hide");
+    EXPECT_FALSE(windows.windowOf(OutputWindowType::projection, a)) << "the gone window is forgotten";
+}
+
 TEST_F(ProjectorWindowsTest, OnlyAProjectionWindowClosedByTheUserIsReported)
 {
     ProjectorWindows windows(main);
