@@ -6,12 +6,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <atomic>
+
 namespace sorel::app {
 
 namespace {
 
 // Serials of settings given without one stay clear of those the payload numbers.
 constexpr std::uint64_t ownSerialBase = std::uint64_t(1) << 62;
+// Shared by every screen of the process, as the standard-template cache is: two screens with different settings
+// must never number them alike.
+std::atomic<std::uint64_t> ownSerials{ownSerialBase};
 
 QVariant variantOf(const Json& json)
 {
@@ -127,7 +132,7 @@ void ScreenPlanner::rebuild()
             // Without a payload serial, every change of the settings value counts as a new settings object.
             if (settings != lastSettings_) {
                 lastSettings_ = settings;
-                ++ownSerial_;
+                ownSerial_ = ++ownSerials;
             }
             in.settingsSerial = ownSerial_;
         }

@@ -15,7 +15,8 @@ Item {
     QtObject {
         id: internal
         readonly property var look: Backgrounds.describe(root.settings)
-        readonly property bool playing: look.kind === "video" && root.playVideo && look.video !== ""
+        // A hidden background (switched off, or not shown by the output) holds no player and decodes nothing.
+        readonly property bool playing: look.kind === "video" && root.playVideo && look.video !== "" && root.visible
     }
 
     Rectangle {

@@ -24,6 +24,7 @@ double fixedBandSize(double size, double scale, int bands)
 
 std::optional<double> FittedSizes::find(const QString& key) const
 {
+    const std::lock_guard lock(m_mutex);
     if (auto it = m_sizes.find(key); it != m_sizes.end())
         return it->second;
     return std::nullopt;
@@ -31,6 +32,7 @@ std::optional<double> FittedSizes::find(const QString& key) const
 
 void FittedSizes::store(const QString& key, double size)
 {
+    const std::lock_guard lock(m_mutex);
     if (auto it = m_sizes.find(key); it != m_sizes.end()) {
         it->second = size;
         return;
@@ -43,8 +45,15 @@ void FittedSizes::store(const QString& key, double size)
     m_order.push_back(key);
 }
 
+std::size_t FittedSizes::size() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_sizes.size();
+}
+
 void FittedSizes::clear()
 {
+    const std::lock_guard lock(m_mutex);
     m_sizes.clear();
     m_order.clear();
 }

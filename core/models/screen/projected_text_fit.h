@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -24,20 +25,22 @@ double searchFittingSize(double lo, double hi, const std::function<bool(double)>
 // The size without automatic sizing: the settings' size, scaled, smaller for two and for three or more bands.
 double fixedBandSize(double size, double scale, int bands);
 
-// Fitted sizes by text key, bounded by count and evicting in insertion order.
+// Fitted sizes by text key, bounded by count and evicting in insertion order. Safe to use from several threads:
+// every window paints its text on its own render thread.
 class FittedSizes {
 public:
     static constexpr std::size_t limit = 64;
 
     std::optional<double> find(const QString& key) const;
     void store(const QString& key, double size);
-    std::size_t size() const { return m_sizes.size(); }
+    std::size_t size() const;
     void clear();
 
     // The sizes of the process's output engine.
     static FittedSizes& shared();
 
 private:
+    mutable std::mutex m_mutex;
     std::unordered_map<QString, double> m_sizes;
     std::deque<QString> m_order;
 };

@@ -242,7 +242,9 @@ void ProjectedTextLayout::chooseSize(FittedSizes& sizes)
 {
     const ProjectionSettings& st = m_in.settings;
     const QChar sep(0x01);
-    QStringList parts{QString::number(m_width), QString::number(m_height), QString::number(m_titleHeight), st.font,
+    // The scale sets the minimum size, the labels and the separators, so it is part of the key.
+    QStringList parts{QString::number(m_width), QString::number(m_height), QString::number(m_in.scale),
+        QString::number(m_titleHeight), st.font,
         QString::number(st.lineHeight), QString::number(st.bold), QString::number(st.italic),
         QString::number(st.upper), QString::number(int(st.align)),
         m_in.maxSize ? QString::number(*m_in.maxSize) : QStringLiteral("-"), QString::number(m_fixedLines),

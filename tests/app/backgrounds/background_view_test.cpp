@@ -393,3 +393,25 @@ TEST(VideoSurface, VolumeFollowsMuteAndVolumeWithoutReopening)
         EXPECT_FALSE(video->failed());
     }
 }
+
+TEST(BackgroundVideo, NoPlayerWhileTheBackgroundIsHidden)
+{
+    // The screen hides its background layer when the background is switched off or not shown by the output.
+    test::RenderedScene r = test::renderQml(backgroundQml, {160, 90},
+                      {{QStringLiteral("settings"), settings("video", qRgb(0, 255, 0), {}, QStringLiteral("/absent/fond.mp4"), 0)},
+                       {QStringLiteral("playVideo"), true},
+                       {QStringLiteral("visible"), false}});
+    ASSERT_TRUE(r.root());
+    const auto videoCount = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return r.root()->findChildren<VideoItem*>().size();
+    };
+    const struct {
+        bool visible;
+        qsizetype videos;
+    } steps[] = {{false, 0}, {true, 1}, {false, 0}};
+    for (const auto& step : steps) {
+        r.root()->setVisible(step.visible);
+        EXPECT_EQ(videoCount(), step.videos) << "visible " << step.visible;
+    }
+}

@@ -188,3 +188,26 @@ TEST(ProjectedText, MissingBandsAndHighlightsAsDrawn)
     EXPECT_GT(highlighted(band.left(), band.left() + 120), 50);
     EXPECT_EQ(highlighted(band.right() - 400, band.right()), 0);
 }
+
+TEST(ProjectedText, AFittedSizeIsNotReusedAtAnotherScale)
+{
+    // The same zone in pixels at two scales: the minimum size, the labels and the separators differ, so a size
+    // fitted at one scale must not be handed out at the other.
+    const QString longText = QStringList(120, QStringLiteral("éternelle")).join(u' ');
+    struct Case {
+        const char* name;
+        QStringList texts;
+    };
+    for (const Case& c : {Case{"nothing fits", {longText}},
+             Case{"three bands", {QStringLiteral("Amen"), QStringLiteral("Amen"), QStringLiteral("Amen")}}}) {
+        SCOPED_TRACE(c.name);
+        FittedSizes shared;
+        const QSizeF zone(400, 200);
+        const ProjectedTextLayout small(inputsOf(contentOf(c.texts), zone, 0.25), shared);
+        const ProjectedTextLayout large(inputsOf(contentOf(c.texts), zone, 2), shared);
+        FittedSizes fresh;
+        const ProjectedTextLayout alone(inputsOf(contentOf(c.texts), zone, 2), fresh);
+        EXPECT_NE(small.fontSize(), alone.fontSize());
+        EXPECT_DOUBLE_EQ(large.fontSize(), alone.fontSize());
+    }
+}

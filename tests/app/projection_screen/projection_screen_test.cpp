@@ -1,4 +1,5 @@
 #include "app/services/screen/projected_text_item.h"
+#include "app/services/screen/screen_planner.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
@@ -313,4 +314,38 @@ TEST_F(ProjectionScreenTest, WithoutAnimationTheOldTemplateStaysBeneathForItsExi
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
     EXPECT_EQ(test::layerSwitchHolders(bible)[0], entering);
+}
+
+TEST(ScreenPlannerTemplates, ScreensWithoutSerialKeepTheirOwnSettings)
+{
+    // Two previews side by side, each with its own settings and no payload serial: each one's standard Bible
+    // template is built from its own settings.
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    std::vector<std::unique_ptr<app::ScreenPlanner>> planners;
+    const QStringList fonts{QStringLiteral("Police Une"), QStringLiteral("Police Deux")};
+    for (const QString& font : fonts) {
+        ProjectionSettings settings = settingsFor();
+        settings.font = font;
+        QVariantMap inputs = inputsOf(settings, frame);
+        inputs.remove(QStringLiteral("settingsSerial"));
+        auto planner = std::make_unique<app::ScreenPlanner>();
+        planner->classBegin();
+        planner->setInputs(inputs);
+        planner->componentComplete();
+        planners.push_back(std::move(planner));
+    }
+    for (std::size_t i = 0; i < planners.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariantMap bible = planners[i]->plan().value(QStringLiteral("layers")).toMap().value(QStringLiteral("bible")).toMap();
+        QStringList zoneFonts;
+        for (const QVariant& element : bible.value(QStringLiteral("elements")).toList()) {
+            const QVariantMap e = element.toMap();
+            if (e.value(QStringLiteral("kind")) == QStringLiteral("content"))
+                zoneFonts << e.value(QStringLiteral("zoneSettings")).toMap().value(QStringLiteral("font")).toString();
+        }
+        ASSERT_FALSE(zoneFonts.isEmpty());
+        for (const QString& font : zoneFonts)
+            EXPECT_EQ(font.toStdString(), fonts[int(i)].toStdString());
+    }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
+#include <vector>
 
 using namespace sorel;
 
@@ -46,6 +48,26 @@ TEST(FittedSizes, BoundedAndEvictedInInsertionOrder)
     EXPECT_FALSE(sizes.find(QStringLiteral("0")));
     EXPECT_EQ(sizes.find(QStringLiteral("1")), 1);
     EXPECT_EQ(sizes.find(QStringLiteral("new")), 1);
+}
+
+TEST(FittedSizes, SharedByTextsPaintedOnSeveralThreads)
+{
+    // Each window paints its projected text on its own render thread, all through the one cache.
+    FittedSizes sizes;
+    std::vector<std::thread> painters;
+    for (int t = 0; t < 4; ++t)
+        painters.emplace_back([&sizes, t] {
+            for (int i = 0; i < 20000; ++i) {
+                const QString key = QStringLiteral("%1-%2").arg(t).arg(i % 200);
+                if (const auto found = sizes.find(key)) {
+                    EXPECT_EQ(*found, i % 200);
+                }
+                sizes.store(key, i % 200);
+            }
+        });
+    for (std::thread& painter : painters)
+        painter.join();
+    EXPECT_EQ(sizes.size(), FittedSizes::limit);
 }
 
 TEST(Reflow, LineBreaksBecomeSpaces)
