@@ -6,10 +6,11 @@ namespace sorel {
 
 namespace {
 
+// Only a "Supprime" of 1 marks a row deleted; any other value is live.
 const QString kColors = QStringLiteral(
     R"(SELECT h."NumPhrases", c."couleurCat_surl" FROM "LigneSurligne_des_contenus" h
-  JOIN "Categorie_Surligne" c ON c."GUID" = h."GUIDCategorie_Surligne" AND c."Supprime" = 0
-  WHERE h."IDMessage" = ? AND h."Supprime" = 0 ORDER BY h."IDLigneSurligne")");
+  JOIN "Categorie_Surligne" c ON c."GUID" = h."GUIDCategorie_Surligne" AND c."Supprime" IS NOT 1
+  WHERE h."IDMessage" = ? AND h."Supprime" IS NOT 1 ORDER BY h."IDLigneSurligne")");
 
 } // namespace
 

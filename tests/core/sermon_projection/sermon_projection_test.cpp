@@ -57,19 +57,20 @@ public:
             }
     }
 
-    void category(const QString& guid, qint64 color, bool deleted = false)
+    // `deleted` is the stored "Supprime" value: only 1 means deleted.
+    void category(const QString& guid, qint64 color, qint64 deleted = 0)
     {
         execUser(u"INSERT INTO \"Categorie_Surligne\" (\"GUID\", \"NomCat_surl\", \"couleurCat_surl\", "
                  "\"DateModif\", \"Supprime\") VALUES (?, ?, ?, '2026-01-01T00:00:00Z', ?)"_s,
-                 {guid, guid, color, qint64(deleted)});
+                 {guid, guid, color, deleted});
     }
 
-    void highlight(const QString& messageId, const QString& sentenceIds, const QString& category, bool deleted = false)
+    void highlight(const QString& messageId, const QString& sentenceIds, const QString& category, qint64 deleted = 0)
     {
         execUser(u"INSERT INTO \"LigneSurligne_des_contenus\" (\"GUID\", \"IDMessage\", \"NumPhrases\", "
                  "\"GUIDCategorie_Surligne\", \"Date_Surligne\", \"Supprime\") "
                  "VALUES (?, ?, ?, ?, '2026-01-01T00:00:00Z', ?)"_s,
-                 {u"h%1"_s.arg(++highlights_), messageId, sentenceIds, category, qint64(deleted)});
+                 {u"h%1"_s.arg(++highlights_), messageId, sentenceIds, category, deleted});
     }
 
     ContentRepository content() const { return ContentRepository(databases_.content()); }
@@ -296,6 +297,23 @@ TEST(SermonProjection, HighlightsBecomeMergedMarks)
     EXPECT_TRUE(sermonContent(settingsWith({u"fr"_s}, 0), *message, {std::nullopt, 1}, sources)
                     .content.bands.at(0).marks.isEmpty());
     EXPECT_TRUE(library.sources(message, settingsWith({u"fr"_s}, 0)).highlights.isEmpty());
+}
+
+// Only a "Supprime" value of 1 deletes a highlight or a category; any other value is live.
+TEST(SermonProjection, OnlyTheDeletedFlagOneHidesHighlights)
+{
+    Library library;
+    library.language(u"fr"_s, u"Français"_s);
+    library.sermon(u"fr"_s, u"X"_s, u"Titre"_s, {{u"Un."_s, u"Deux."_s, u"Trois."_s}});
+    const qint64 red = 0xFFFF0000;
+    library.category(u"rouge"_s, red);
+    library.category(u"vert"_s, 0xFF00FF00, 2);
+    library.highlight(u"fr:X"_s, u"[1]"_s, u"rouge"_s, 2);
+    library.highlight(u"fr:X"_s, u"[2]"_s, u"rouge"_s, 1);
+    library.highlight(u"fr:X"_s, u"[3]"_s, u"vert"_s);
+
+    const HighlightColors colors = library.annotations().highlightColorsFor(u"fr:X"_s).result();
+    EXPECT_EQ(colors, (HighlightColors{{1, json::Argb(red)}, {3, json::Argb(0xFF00FF00)}}));
 }
 
 // A user database whose highlights cannot be read leaves the message without marks; projection goes on.
