@@ -237,12 +237,14 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
         SqliteDb db(handle);
         try {
             const int stored = db.userVersion();
-            if (stored != version) {
+            // A database left by a later release keeps its version: lowering it would make that release
+            // run its upgrade steps a second time.
+            if (stored < version) {
                 db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
                 try {
                     if (stored == 0)
                         create(db, 0, version);
-                    else if (stored < version)
+                    else
                         upgrade(db, stored, version);
                     db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
                     db.execScript(QStringLiteral("COMMIT"));

@@ -77,10 +77,10 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     // Opens (creating it when missing) the database at `path`, or a private one for ":memory:", on a new worker.
-    // When the stored user version differs from `version`, one exclusive transaction runs `create` (version 0) or
+    // When the stored user version is below `version`, one exclusive transaction runs `create` (version 0) or
     // `upgrade` (a lower version) and stores the new version; on any failure it is rolled back, the connection is
-    // closed and the future fails with the error. A file database is shared: opening the same path again gives
-    // the connection already open.
+    // closed and the future fails with the error. A higher stored version is left as it is. A file database is
+    // shared: opening the same path again gives the connection already open.
     static QFuture<std::shared_ptr<SqliteConnection>> open(const QString& path, int version, Migration create,
                                                            Migration upgrade);
 

@@ -266,3 +266,17 @@ TEST_F(Databases, StatementsRunOffTheCallingThreadAndBindValues)
     EXPECT_EQ(column(query(dbs.user(), QStringLiteral("SELECT key FROM kv"))), QStringList{hostile});
     EXPECT_THROW(query(dbs.user(), QStringLiteral("SELECT * FROM absente")), SqliteError);
 }
+
+TEST_F(Databases, DatabaseOfANewerVersionIsOpenedUntouched)
+{
+    // Written by a later release: an older one must neither run its migrations nor lower the version, or the later
+    // release would upgrade the database a second time on its next start.
+    const QString path = data() + QStringLiteral("/newer.db");
+    makeDatabase(path, QStringLiteral("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('gardé'); PRAGMA user_version = 7;"));
+    int migrations = 0;
+    auto count = [&](SqliteDb&, int, int) { ++migrations; };
+    auto connection = SqliteConnection::open(path, 5, count, count).result();
+    EXPECT_EQ(migrations, 0);
+    EXPECT_EQ(version(connection), 7);
+    EXPECT_EQ(column(query(connection, QStringLiteral("SELECT v FROM t"))), QStringList{QStringLiteral("gardé")});
+}
