@@ -213,7 +213,12 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
         auto found = openConnections().byPath.find(key);
         if (found != openConnections().byPath.end())
             if (auto shared = found->second.lock())
-                return QtFuture::makeReadyFuture(shared);
+                // Queued behind the opening job, so it answers only once the database is open, or fails with it.
+                return shared->run([shared](SqliteDb& db) {
+                    if (!db.handle())
+                        throw SqliteError(QStringLiteral("La base « %1 » n'a pas pu être ouverte.").arg(shared->path()));
+                    return shared;
+                });
     }
     std::shared_ptr<SqliteConnection> connection(new SqliteConnection(key));
     if (!memory)

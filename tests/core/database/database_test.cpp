@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <future>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -279,4 +281,20 @@ TEST_F(Databases, DatabaseOfANewerVersionIsOpenedUntouched)
     EXPECT_EQ(migrations, 0);
     EXPECT_EQ(version(connection), 7);
     EXPECT_EQ(column(query(connection, QStringLiteral("SELECT v FROM t"))), QStringList{QStringLiteral("gardé")});
+}
+
+TEST_F(Databases, SecondOpenOfAPathWhoseOpeningFailsFailsToo)
+{
+    // The second open arrives while the first is still migrating; it must not get a connection without a database.
+    const QString path = data() + QStringLiteral("/failing.db");
+    std::promise<void> secondAsked;
+    auto failing = [asked = secondAsked.get_future().share()](SqliteDb&, int, int) {
+        asked.wait();
+        throw SqliteError(QStringLiteral("échec voulu"));
+    };
+    auto first = SqliteConnection::open(path, 1, failing, failing);
+    auto second = SqliteConnection::open(path, 1, failing, failing);
+    secondAsked.set_value();
+    EXPECT_THROW(first.result(), SqliteError);
+    EXPECT_THROW(second.result(), SqliteError);
 }
