@@ -139,7 +139,8 @@ QCoro::Task<std::shared_ptr<SettingsService>> SettingsService::open(std::shared_
         std::optional<std::vector<SqlValue>> row;
         bool plainHttp = false;
     };
-    const Read read = co_await user->run([](SqliteDb& db) {
+    // Named before it is awaited: GCC 12 mishandles a temporary awaited in an initialiser.
+    auto reading = user->run([](SqliteDb& db) {
         QStringList quoted;
         for (const QString& c : columns())
             quoted << QLatin1Char('"') + c + QLatin1Char('"');
@@ -153,6 +154,7 @@ QCoro::Task<std::shared_ptr<SettingsService>> SettingsService::open(std::shared_
         result.plainHttp = !flag.rows.empty() && flag.rows[0][0] == SqlValue(QStringLiteral("1"));
         return result;
     });
+    const Read read = co_await reading;
     if (read.row) {
         QStringList bad;
         service->current_ = fromRow(*read.row, &bad);
