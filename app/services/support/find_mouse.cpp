@@ -29,6 +29,8 @@ public:
 
 // The rings of one call, over the whole window; it takes no pointer events, so clicks reach the window.
 class MouseRingOverlay : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QPointF centre READ centre CONSTANT)
 public:
     MouseRingOverlay(QQuickItem* parent, QPointF centre, QColor accent)
         : QQuickPaintedItem(parent)
@@ -51,6 +53,8 @@ public:
         QObject::connect(&animation_, &QVariantAnimation::finished, this, [this] { deleteLater(); });
         animation_.start();
     }
+
+    QPointF centre() const { return centre_; }
 
     void paint(QPainter* painter) override
     {
@@ -119,3 +123,5 @@ void findMouse(QQuickWindow* window, PointerDevice& device)
 }
 
 } // namespace sorel::app
+
+#include "find_mouse.moc"

@@ -76,6 +76,7 @@ TEST_F(FindMouse, InactiveWindowLeavesThePointerAndRingsTheCentre)
     app::findMouse(&window_);
     auto* rings = window_.contentItem()->findChild<QQuickItem*>("mouseRings");
     ASSERT_TRUE(rings);
+    EXPECT_EQ(rings->property("centre").toPointF(), QPointF(200, 150));
     EXPECT_EQ(QCursor::pos(), global);
 }
 
@@ -97,6 +98,7 @@ TEST_F(FindMouse, RingsTakeNoClicksAndGoWhenTheyEnd)
     ASSERT_EQ(rings.size(), 2);  // each call its own rings
     EXPECT_EQ(rings[0]->acceptedMouseButtons(), Qt::NoButton);
     EXPECT_EQ(rings[0]->size(), QSizeF(400, 300));
+    EXPECT_EQ(rings[0]->property("centre").toPointF(), QPointF(50, 60));
     EXPECT_TRUE(test::processEventsUntil(
         [&] { return window_.contentItem()->findChildren<QQuickItem*>("mouseRings").isEmpty(); }, 20000));
 }
