@@ -1,10 +1,8 @@
 // The real program and its session marker: a run killed outright is reported once by the next start, a normal
 // quit leaves no marker, and a second instance on the same data folder neither reports nor removes the first's.
-#include "tests/support/test_support.h"
+#include "tests/runner/startup/program_run.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -12,21 +10,8 @@
 
 namespace {
 
-class SessionMarkerRun : public testing::Test {
+class SessionMarkerRun : public sorel::test::ProgramRun {
 protected:
-    std::unique_ptr<QProcess> start()
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LASOREL_DATA"), data_.path());
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setProgram(QStringLiteral(SOREL_BINARY_DIR "/bin/LaSorel"));
-        process->start();
-        EXPECT_TRUE(process->waitForStarted(5000));
-        return process;
-    }
-
-    QByteArray journal() const { return sorel::test::readFile(data_.filePath(QStringLiteral("journal/sorel.log"))); }
     QString marker() const { return data_.filePath(QStringLiteral("journal/session.lock")); }
     qint64 markerPid() const
     {
@@ -34,20 +19,6 @@ protected:
         return value.is_object() && value.contains("pid") && value["pid"].is_number_integer() ? value["pid"].get<qint64>()
                                                                                             : 0;
     }
-
-    bool journalCounts(const QByteArray& text, int count, int timeoutMs = 30000)
-    {
-        return sorel::test::processEventsUntil([&] { return journal().count(text) >= count; }, timeoutMs);
-    }
-
-    static void stop(QProcess& process)
-    {
-        process.terminate();
-        ASSERT_TRUE(process.waitForFinished(15000));
-        EXPECT_EQ(process.exitCode(), 0);
-    }
-
-    QTemporaryDir data_;
 };
 
 const QByteArray kReported = "[INFO] Plantage à signaler : Fermeture inattendue de La Sorel 1.7.1\n";
@@ -58,21 +29,21 @@ const QByteArray kReady = "Démarrage terminé";
 TEST_F(SessionMarkerRun, AKilledRunIsReportedOnceAndANormalQuitLeavesNoMarker)
 {
     auto killed = start();
-    ASSERT_TRUE(journalCounts(kReady, 1)) << killed->readAllStandardError().toStdString();
+    ASSERT_TRUE(journalSays(kReady, 1)) << killed->readAllStandardError().toStdString();
     EXPECT_EQ(markerPid(), killed->processId());
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(10000));
     EXPECT_TRUE(QFile::exists(marker()));
 
     auto next = start();
-    ASSERT_TRUE(journalCounts(kReported, 1)) << journal().toStdString();
-    ASSERT_TRUE(journalCounts(kReady, 2));
+    ASSERT_TRUE(journalSays(kReported, 1)) << journal().toStdString();
+    ASSERT_TRUE(journalSays(kReady, 2));
     stop(*next);
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_TRUE(journal().endsWith("[INFO] Fermeture de La Sorel\n")) << journal().toStdString();
 
     auto third = start();
-    ASSERT_TRUE(journalCounts(kReady, 3));
+    ASSERT_TRUE(journalSays(kReady, 3));
     stop(*third);
     EXPECT_EQ(journal().count("Plantage à signaler"), 1) << journal().toStdString();
     EXPECT_FALSE(QFile::exists(marker()));
@@ -84,7 +55,7 @@ TEST_F(SessionMarkerRun, ASecondInstanceOnTheSameFolderKeepsTheFirstOneUnreporte
     ASSERT_TRUE(sorel::test::processEventsUntil([&] { return markerPid() == first->processId(); }, 30000));
     auto second = start();
     ASSERT_TRUE(sorel::test::processEventsUntil([&] { return markerPid() == second->processId(); }, 30000));
-    ASSERT_TRUE(journalCounts("Démarrage de La Sorel", 2));
+    ASSERT_TRUE(journalSays("Démarrage de La Sorel", 2));
     // The first quits: the marker now belongs to the second, which still runs.
     stop(*first);
     EXPECT_EQ(markerPid(), second->processId());
