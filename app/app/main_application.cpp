@@ -128,8 +128,11 @@ void MainApplication::enterSession()
 QQuickWindow* MainApplication::start()
 {
     installOutputWindows(host_.engine);
-    // Output windows are hidden before the process ends, a hanging one holding the shutdown 800 ms at most.
+    // The run ends first (closing line, marker removed); then output windows are hidden before the process
+    // ends, a hanging one holding the shutdown 800 ms at most.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (SupportCenter* support = SupportCenter::instance())
+            support->endSession();
         if (profileHost_)
             hideOutputWindows(profileHost_->scope(), std::chrono::milliseconds(800));
     });

@@ -155,6 +155,12 @@ QString AppLog::folder() const
     return folder_;
 }
 
+qint64 AppLog::size() const
+{
+    QMutexLocker lock(&mutex_);
+    return currentSize_;
+}
+
 void AppLog::info(const QString& text)
 {
     append(QStringLiteral("INFO"), text);

@@ -48,6 +48,8 @@ public:
     // Throws FileWriteError when the folder cannot be created.
     void open(const QString& folder);
     QString folder() const;
+    // The length of "sorel.log" as the journal knows it (what it found at `open` plus what it appended since).
+    qint64 size() const;
 
     void info(const QString& text);
     void warning(const QString& text);
