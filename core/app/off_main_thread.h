@@ -27,7 +27,6 @@ namespace detail {
 template <typename R, typename F>
 void fulfil(QPromise<R>& promise, F& job)
 {
-    promise.start();
     try {
         if constexpr (std::is_void_v<R>) {
             job();
@@ -50,11 +49,14 @@ auto offMainThread(qsizetype inputSize, F job) -> QFuture<std::invoke_result_t<F
     if (inputSize < offMainThreadThreshold) {
         QPromise<R> promise;
         QFuture<R> future = promise.future();
+        promise.start();
         detail::fulfil(promise, job);
         return future;
     }
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
+    // Started before the worker runs, so a caller that asks for the result at once waits for it.
+    promise->start();
     QThread* worker = QThread::create([promise, job = std::move(job)]() mutable { detail::fulfil(*promise, job); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();

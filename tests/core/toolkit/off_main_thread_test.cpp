@@ -9,6 +9,8 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
+#include <QSemaphore>
+
 namespace sorel {
 namespace {
 
@@ -50,6 +52,19 @@ TEST_P(OffMainThread, RunsBySizeAndDeliversResultAndError)
 
 INSTANTIATE_TEST_SUITE_P(Threshold, OffMainThread,
                          testing::Values(Case{0, false}, Case{262143, false}, Case{262144, true}));
+
+TEST(OffMainThreadWorker, AResultAskedAtOnceWaitsForTheWorker)
+{
+    QSemaphore release;
+    QFuture<qsizetype> future = offMainThread(QByteArray(262144, 'x'), [&release](QByteArray bytes) {
+        release.acquire();
+        return bytes.size();
+    });
+    EXPECT_TRUE(future.isStarted());
+    EXPECT_FALSE(future.isFinished());
+    release.release();
+    EXPECT_EQ(future.result(), 262144);
+}
 
 TEST(OffMainThreadInline, SmallJobIsCompleteOnReturnAndTextCountsCharacters)
 {
