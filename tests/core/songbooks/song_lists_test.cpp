@@ -37,7 +37,7 @@ protected:
     std::shared_ptr<AnnotationRepository> repository_;
 };
 
-SongList listOf(const char* id, const QDateTime& updated)
+SongList songListOf(const char* id, const QDateTime& updated)
 {
     SongList list;
     list.id = QString::fromLatin1(id);
@@ -46,7 +46,7 @@ SongList listOf(const char* id, const QDateTime& updated)
     return list;
 }
 
-QStringList namesOf(const std::vector<SongList>& lists)
+QStringList songListNames(const std::vector<SongList>& lists)
 {
     QStringList names;
     for (const SongList& list : lists)
@@ -102,7 +102,7 @@ TEST_F(SongListsTest, FailedWriteIsReportedButTheListsStayShown)
     test::await(lists.build());
     connection_->exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'disque plein'); END"))
         .waitForFinished();
-    const SongLists wanted{listOf("a", QDateTime::currentDateTime())};
+    const SongLists wanted{songListOf("a", QDateTime::currentDateTime())};
     EXPECT_THROW(test::await(lists.save(wanted)), SqliteError);
     EXPECT_EQ(lists.state(), wanted);
     EXPECT_EQ(stored(), QString());
@@ -119,20 +119,20 @@ TEST(SongListMerge, ListsWinOrLoseWhole)
         std::vector<SongList> second;
         QStringList expected;
     };
-    SongList laterB = listOf("B", t3);
+    SongList laterB = songListOf("B", t3);
     laterB.name = QStringLiteral("B récent");
-    SongList sameB = listOf("B", t2);
+    SongList sameB = songListOf("B", t2);
     sameB.name = QStringLiteral("B même date");
-    SongList secondA = listOf("A", t1);
+    SongList secondA = songListOf("A", t1);
     secondA.name = QStringLiteral("A bis");
     const Case cases[] = {
-        {{listOf("A", t1), listOf("B", t2)}, {laterB, listOf("C", t1)}, {"Liste A", "B récent", "Liste C"}},
-        {{listOf("A", t1), listOf("B", t2)}, {sameB}, {"Liste A", "Liste B"}},
-        {{listOf("A", t1), listOf("B", t2), secondA}, {}, {"A bis", "Liste B"}},
-        {{undated}, {listOf("B", t1)}, {"Liste B"}},
-        {{listOf("B", t3)}, {undated}, {"Liste B"}},
-        {{}, {listOf("C", t1), listOf("D", t1)}, {"Liste C", "Liste D"}},
+        {{songListOf("A", t1), songListOf("B", t2)}, {laterB, songListOf("C", t1)}, {"Liste A", "B récent", "Liste C"}},
+        {{songListOf("A", t1), songListOf("B", t2)}, {sameB}, {"Liste A", "Liste B"}},
+        {{songListOf("A", t1), songListOf("B", t2), secondA}, {}, {"A bis", "Liste B"}},
+        {{undated}, {songListOf("B", t1)}, {"Liste B"}},
+        {{songListOf("B", t3)}, {undated}, {"Liste B"}},
+        {{}, {songListOf("C", t1), songListOf("D", t1)}, {"Liste C", "Liste D"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(namesOf(SongList::merge(c.first, c.second)), c.expected);
+        EXPECT_EQ(songListNames(SongList::merge(c.first, c.second)), c.expected);
 }

@@ -18,9 +18,9 @@ using namespace sorel;
 
 namespace {
 
-const QDateTime kSaveTime(QDate(2025, 3, 4), QTime(5, 6, 7));
+const QDateTime kStoreSaveTime(QDate(2025, 3, 4), QTime(5, 6, 7));
 
-QByteArray bookBytes(const QString& name, int songs = 1)
+QByteArray storeBookBytes(const QString& name, int songs = 1)
 {
     Songbook book = Songbook::create(name, {}, [] { return QStringLiteral("G"); });
     for (int i = 0; i < songs; ++i)
@@ -34,11 +34,11 @@ protected:
     QStringList files() const { return QDir(dir_.filePath(QStringLiteral("songbooks"))).entryList(QDir::Files, QDir::Name); }
 
     QTemporaryDir dir_;
-    SongbookStore store_{dir_.filePath(QStringLiteral("songbooks")), [] { return kSaveTime; }};
+    SongbookStore store_{dir_.filePath(QStringLiteral("songbooks")), [] { return kStoreSaveTime; }};
 };
 
 template <typename T>
-QString failureOf(QCoro::Task<T>&& task)
+QString storeFailureOf(QCoro::Task<T>&& task)
 {
     try {
         test::await(std::move(task));
@@ -53,7 +53,7 @@ QString failureOf(QCoro::Task<T>&& task)
 TEST_F(SongbookStoreTest, InstallListLoadSaveRemove)
 {
     EXPECT_TRUE(test::await(store_.list()).empty());
-    const QByteArray bytes = bookBytes(QStringLiteral("Zèbre"), 2);
+    const QByteArray bytes = storeBookBytes(QStringLiteral("Zèbre"), 2);
     SongbookStore::InstallOptions options;
     options.serverVersion = 3;
     options.serverSha256 = SongbookStore::sha256Of(bytes);
@@ -68,14 +68,14 @@ TEST_F(SongbookStoreTest, InstallListLoadSaveRemove)
     SongbookStore::InstallOptions local;
     local.localModified = true;
     local.name = QStringLiteral("abeilles");
-    test::await(store_.install(QStringLiteral("a"), bookBytes(QStringLiteral("A")), local));
+    test::await(store_.install(QStringLiteral("a"), storeBookBytes(QStringLiteral("A")), local));
     // A book without side-car is not installed.
-    test::writeFile(file(QStringLiteral("orphelin.json")), bookBytes(QStringLiteral("O")));
+    test::writeFile(file(QStringLiteral("orphelin.json")), storeBookBytes(QStringLiteral("O")));
 
     const std::vector<SongbookMeta> listed = test::await(store_.list());
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].code, QStringLiteral("a"));
-    EXPECT_EQ(listed[0].modifiedAt, kSaveTime);
+    EXPECT_EQ(listed[0].modifiedAt, kStoreSaveTime);
     EXPECT_EQ(listed[1].code, QStringLiteral("zebre"));
 
     std::shared_ptr<Songbook> book = test::await(store_.load(QStringLiteral("zebre")));
@@ -83,7 +83,7 @@ TEST_F(SongbookStoreTest, InstallListLoadSaveRemove)
     book->song(0).verses()[0].setText(QStringLiteral("Nouveau texte"));
     const SongbookMeta saved = test::await(store_.save(QStringLiteral("zebre"), *book));
     EXPECT_TRUE(saved.localModified);
-    EXPECT_EQ(saved.modifiedAt, kSaveTime);
+    EXPECT_EQ(saved.modifiedAt, kStoreSaveTime);
     EXPECT_EQ(saved.serverVersion, 3);
     EXPECT_EQ(test::await(store_.bytes(QStringLiteral("zebre"))), book->toBytes());
     EXPECT_EQ(test::await(store_.meta(QStringLiteral("zebre"))), saved);
@@ -105,35 +105,35 @@ TEST_F(SongbookStoreTest, InstallListLoadSaveRemove)
 TEST_F(SongbookStoreTest, RefusedBytesAndCodesTouchNothing)
 {
     const QByteArray bible = test::readFile(QStringLiteral(SOREL_TEST_DATA "/bible_book.json"));
-    EXPECT_EQ(failureOf(store_.install(QStringLiteral("bible"), bible)),
+    EXPECT_EQ(storeFailureOf(store_.install(QStringLiteral("bible"), bible)),
               QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
-    EXPECT_TRUE(failureOf(store_.install(QStringLiteral("t"), test::readFile(QStringLiteral(SOREL_TEST_DATA "/truncated_book.json"))))
+    EXPECT_TRUE(storeFailureOf(store_.install(QStringLiteral("t"), test::readFile(QStringLiteral(SOREL_TEST_DATA "/truncated_book.json"))))
                     .startsWith(QStringLiteral("Fichier VideoPsalm illisible")));
-    EXPECT_TRUE(failureOf(store_.install(QStringLiteral("n"), test::readFile(QStringLiteral(SOREL_TEST_DATA "/numeric_title_book.json"))))
+    EXPECT_TRUE(storeFailureOf(store_.install(QStringLiteral("n"), test::readFile(QStringLiteral(SOREL_TEST_DATA "/numeric_title_book.json"))))
                     .startsWith(QStringLiteral("Recueil illisible")));
 
-    const QByteArray good = bookBytes(QStringLiteral("B"));
+    const QByteArray good = storeBookBytes(QStringLiteral("B"));
     for (const QString& code : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral(".cache"), QStringLiteral("a/b"),
                                 QStringLiteral("a\\b"), QStringLiteral("-rf"), QStringLiteral(""), QStringLiteral("a..b"),
                                 QStringLiteral("é"), QString(101, QLatin1Char('a'))}) {
         SCOPED_TRACE(code.toStdString());
         const QString refused = QStringLiteral("Code de recueil refusé");
-        EXPECT_TRUE(failureOf(store_.install(code, good)).startsWith(refused));
-        EXPECT_TRUE(failureOf(store_.save(code, Songbook::create(QStringLiteral("B")))).startsWith(refused));
-        EXPECT_TRUE(failureOf(store_.load(code)).startsWith(refused));
-        EXPECT_TRUE(failureOf(store_.meta(code)).startsWith(refused));
-        EXPECT_TRUE(failureOf(store_.bytes(code)).startsWith(refused));
-        EXPECT_TRUE(failureOf(store_.remove(code)).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.install(code, good)).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.save(code, Songbook::create(QStringLiteral("B")))).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.load(code)).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.meta(code)).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.bytes(code)).startsWith(refused));
+        EXPECT_TRUE(storeFailureOf(store_.remove(code)).startsWith(refused));
         EXPECT_THROW(store_.pathOf(code), SongbookFormatError);
     }
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("x.json"))));
     EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(failureOf(store_.install(QString(100, QLatin1Char('a')), good)), QString());
+    EXPECT_EQ(storeFailureOf(store_.install(QString(100, QLatin1Char('a')), good)), QString());
 }
 
 TEST_F(SongbookStoreTest, UnreadableSideCarsAreSkippedAndKeptAside)
 {
-    test::await(store_.install(QStringLiteral("bon"), bookBytes(QStringLiteral("Bon"))));
+    test::await(store_.install(QStringLiteral("bon"), storeBookBytes(QStringLiteral("Bon"))));
     test::writeFile(file(QStringLiteral("casse.meta.json")), "{broken");
     test::writeFile(file(QStringLiteral("liste.meta.json")), "[1]");
     test::writeFile(file(QStringLiteral("hier.meta.json")), R"({"code":"hier","modifiedAt":"yesterday"})");
@@ -145,8 +145,8 @@ TEST_F(SongbookStoreTest, UnreadableSideCarsAreSkippedAndKeptAside)
     EXPECT_EQ(listed[0].code, QStringLiteral("bon"));
     EXPECT_EQ(listed[1].code, QStringLiteral("seul"));
     // A side-car without its book is listed; loading it fails with the file's name.
-    EXPECT_TRUE(failureOf(store_.load(QStringLiteral("seul"))).contains(QStringLiteral("seul.json")));
-    EXPECT_TRUE(failureOf(store_.meta(QStringLiteral("casse"))).contains(QStringLiteral("JSON")));
+    EXPECT_TRUE(storeFailureOf(store_.load(QStringLiteral("seul"))).contains(QStringLiteral("seul.json")));
+    EXPECT_TRUE(storeFailureOf(store_.meta(QStringLiteral("casse"))).contains(QStringLiteral("JSON")));
 
     // Saving over an unreadable side-car keeps the old text aside.
     test::await(store_.save(QStringLiteral("casse"), Songbook::create(QStringLiteral("Cassé"))));
@@ -203,7 +203,7 @@ TEST(SongbookStoreChild, DISABLED_SavesUntilKilled)
     SongbookStore store(folder);
     std::vector<std::shared_ptr<Songbook>> books;
     for (const char* name : {"Ancien", "Nouveau"})
-        books.push_back(std::make_shared<Songbook>(Songbook::checked(VideoPsalm::decodeBytes(bookBytes(QString::fromLatin1(name), 3000)))));
+        books.push_back(std::make_shared<Songbook>(Songbook::checked(VideoPsalm::decodeBytes(storeBookBytes(QString::fromLatin1(name), 3000)))));
     for (int round = 0;; ++round) {
         test::await(store.save(QStringLiteral("livre"), *books[static_cast<size_t>(round % 2)]));
         std::printf("saved %d\n", round);
@@ -215,8 +215,8 @@ TEST(SongbookStoreCrash, KillDuringSavesLeavesAWholeBook)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("songbooks"));
-    const QByteArray before = bookBytes(QStringLiteral("Ancien"), 3000);
-    const QByteArray after = bookBytes(QStringLiteral("Nouveau"), 3000);
+    const QByteArray before = storeBookBytes(QStringLiteral("Ancien"), 3000);
+    const QByteArray after = storeBookBytes(QStringLiteral("Nouveau"), 3000);
     for (int kill = 0; kill < 3; ++kill) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -12,7 +12,7 @@ using namespace sorel;
 
 namespace {
 
-Songbook bookOf(const char* text)
+Songbook songbookOf(const char* text)
 {
     int counter = 0;
     return Songbook::checked(VideoPsalm::decodeBytes(text), [counter]() mutable {
@@ -20,7 +20,7 @@ Songbook bookOf(const char* text)
     });
 }
 
-std::vector<std::string> keysOf(const Json& object)
+std::vector<std::string> songbookKeys(const Json& object)
 {
     std::vector<std::string> keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -28,7 +28,7 @@ std::vector<std::string> keysOf(const Json& object)
     return keys;
 }
 
-QString tokens(const std::vector<SequenceItem>& items)
+QString songbookTokens(const std::vector<SequenceItem>& items)
 {
     QStringList out;
     for (const SequenceItem& item : items)
@@ -36,7 +36,7 @@ QString tokens(const std::vector<SequenceItem>& items)
     return out.join(QLatin1Char(' '));
 }
 
-std::vector<SequenceItem> parsed(const QString& text)
+std::vector<SequenceItem> songbookParsed(const QString& text)
 {
     std::vector<SequenceItem> items;
     for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -44,10 +44,10 @@ std::vector<SequenceItem> parsed(const QString& text)
     return items;
 }
 
-QString formatErrorOf(const char* text)
+QString songbookFormatErrorOf(const char* text)
 {
     try {
-        bookOf(text);
+        songbookOf(text);
     } catch (const SongbookFormatError& error) {
         return error.message();
     }
@@ -82,32 +82,32 @@ TEST(VerseTags, ReadFromStoredValues)
 
 TEST(SongVerses, SettingAKindKeepsTheOtherKeys)
 {
-    Songbook book = bookOf(R"({Songs:[{Verses:[{ID:2,Text:"x",Extra:1}]}]})");
+    Songbook book = songbookOf(R"({Songs:[{Verses:[{ID:2,Text:"x",Extra:1}]}]})");
     SongVerse& verse = book.song(0).verses()[0];
     verse.setTag(VerseTag::chorus);
-    EXPECT_EQ(keysOf(verse.raw()), (std::vector<std::string>{"Tag", "ID", "Text", "Extra"}));
+    EXPECT_EQ(songbookKeys(verse.raw()), (std::vector<std::string>{"Tag", "ID", "Text", "Extra"}));
     EXPECT_EQ(verse.raw()["Tag"], "Chorus");
     verse.setTag(VerseTag::verse);
-    EXPECT_EQ(keysOf(verse.raw()), (std::vector<std::string>{"ID", "Text", "Extra"}));
+    EXPECT_EQ(songbookKeys(verse.raw()), (std::vector<std::string>{"ID", "Text", "Extra"}));
 
     // A numeric code of the right kind is left as it was written.
-    Songbook coded = bookOf(R"({Songs:[{Verses:[{ID:2,Tag:1,Text:"x"}]}]})");
+    Songbook coded = songbookOf(R"({Songs:[{Verses:[{ID:2,Tag:1,Text:"x"}]}]})");
     coded.song(0).verses()[0].setTag(VerseTag::chorus);
     EXPECT_EQ(coded.song(0).verses()[0].raw()["Tag"], 1);
 }
 
 TEST(SongSequences, FirstOrderIsReadAndTheRestKept)
 {
-    Songbook book = bookOf(R"({Songs:[{Sequence:"V1 C V2 | V1 V2"},{Sequence:"v1,X3 , B2;C"},{Sequence:"V1\r\nC"}]})");
+    Songbook book = songbookOf(R"({Songs:[{Sequence:"V1 C V2 | V1 V2"},{Sequence:"v1,X3 , B2;C"},{Sequence:"V1\r\nC"}]})");
     Song& song = book.song(0);
-    EXPECT_EQ(tokens(song.sequence()), QStringLiteral("V1 C V2"));
-    song.setSequence(parsed(QStringLiteral("V1 V2")));
+    EXPECT_EQ(songbookTokens(song.sequence()), QStringLiteral("V1 C V2"));
+    song.setSequence(songbookParsed(QStringLiteral("V1 V2")));
     EXPECT_EQ(song.raw()["Sequence"], "V1 V2| V1 V2");
-    EXPECT_EQ(tokens(book.song(1).sequence()), QStringLiteral("B2"));
+    EXPECT_EQ(songbookTokens(book.song(1).sequence()), QStringLiteral("B2"));
     book.song(2).setSequence({});
     EXPECT_EQ(book.song(2).raw()["Sequence"], "\r\nC");
 
-    Songbook plain = bookOf(R"({Songs:[{Sequence:"V1",Text:"t"}]})");
+    Songbook plain = songbookOf(R"({Songs:[{Sequence:"V1",Text:"t"}]})");
     plain.song(0).setSequence({});
     EXPECT_FALSE(plain.song(0).raw().contains("Sequence"));
 }
@@ -127,18 +127,18 @@ TEST(SongSequences, DefaultOrderAndSlideOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verses);
-        Songbook book = bookOf(("{Songs:[{Verses:" + std::string(c.verses) + "}]}").c_str());
-        EXPECT_EQ(tokens(book.song(0).defaultSequence()), QString::fromLatin1(c.expected));
+        Songbook book = songbookOf(("{Songs:[{Verses:" + std::string(c.verses) + "}]}").c_str());
+        EXPECT_EQ(songbookTokens(book.song(0).defaultSequence()), QString::fromLatin1(c.expected));
     }
-    Songbook book = bookOf(R"({Songs:[{Verses:[{ID:1},{Tag:"Chorus",ID:0},{ID:2}],Sequence:"C V2 X9 V7 V1"},{Verses:[{ID:1},{ID:2}],Sequence:"V5"}]})");
-    EXPECT_EQ(tokens(book.song(0).defaultSequence(false)), QStringLiteral("V1 C V2"));
+    Songbook book = songbookOf(R"({Songs:[{Verses:[{ID:1},{Tag:"Chorus",ID:0},{ID:2}],Sequence:"C V2 X9 V7 V1"},{Verses:[{ID:1},{ID:2}],Sequence:"V5"}]})");
+    EXPECT_EQ(songbookTokens(book.song(0).defaultSequence(false)), QStringLiteral("V1 C V2"));
     EXPECT_EQ(book.song(0).slideOrder(), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(book.song(1).slideOrder(), (std::vector<int>{0, 1}));
 }
 
 TEST(SongReplaceVerses, KeepsSurvivorsRenumbersAndRewritesTheOrder)
 {
-    Songbook book = bookOf(
+    Songbook book = songbookOf(
         R"({Songs:[{Verses:[{ID:1,Text:"a",Chords:"G"},{Tag:"Chorus",ID:0,Text:"r",Mark:1},{ID:2,Text:"b"}],Sequence:"V1 C V2 C|keep"}]})");
     Song& song = book.song(0);
     // The chorus moves first, verse 2 is dropped, a bridge is added.
@@ -172,13 +172,13 @@ TEST(SongReplaceVerses, KeepsSurvivorsRenumbersAndRewritesTheOrder)
 
 TEST(SongbookSongs, NumberingAddingAndRemoving)
 {
-    Songbook book = bookOf(R"({Songs:[{ID:5,Text:"a"},{Text:"b"},{ID:9,Text:"c"},{Text:"d"}],Text:"  Livre "})");
+    Songbook book = songbookOf(R"({Songs:[{ID:5,Text:"a"},{Text:"b"},{ID:9,Text:"c"},{Text:"d"}],Text:"  Livre "})");
     EXPECT_EQ(book.name(), QStringLiteral("Livre"));
     EXPECT_EQ(book.numbers(), (std::vector<std::int64_t>{5, 6, 9, 10}));
     Song& kept = book.song(3);
     book.removeSong(0);
     EXPECT_EQ(book.numbers(), (std::vector<std::int64_t>{6, 9, 10}));
-    EXPECT_EQ(keysOf(book.raw()["Songs"][0]), (std::vector<std::string>{"Text", "ID"}));
+    EXPECT_EQ(songbookKeys(book.raw()["Songs"][0]), (std::vector<std::string>{"Text", "ID"}));
     EXPECT_EQ(&kept, &book.song(2));
     EXPECT_EQ(kept.title(), QStringLiteral("d"));
 
@@ -188,7 +188,7 @@ TEST(SongbookSongs, NumberingAddingAndRemoving)
 
     SongContent content;
     content.author = QStringLiteral("A");
-    content.sequence = parsed(QStringLiteral("C V1"));
+    content.sequence = songbookParsed(QStringLiteral("C V1"));
     content.title = QStringLiteral("T");
     content.verses = {{VerseTag::verse, 1, QStringLiteral("v")}, {VerseTag::chorus, 0, QStringLiteral("c")}};
     content.number = 9;
@@ -209,15 +209,15 @@ TEST(SongbookSongs, NumberingAddingAndRemoving)
 
 TEST(SongbookChecks, MalformedBooksAreRefusedAtDecode)
 {
-    EXPECT_EQ(formatErrorOf(R"({Books:[]})"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
-    EXPECT_EQ(formatErrorOf(R"([1])"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
-    EXPECT_EQ(formatErrorOf(R"({Songs:{}})"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
+    EXPECT_EQ(songbookFormatErrorOf(R"({Books:[]})"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
+    EXPECT_EQ(songbookFormatErrorOf(R"([1])"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
+    EXPECT_EQ(songbookFormatErrorOf(R"({Songs:{}})"), QStringLiteral("Ce n'est pas un recueil VideoPsalm (champ « Songs » absent)."));
     for (const char* text : {R"({Songs:[{ID:1,Text:12}]})", R"({Songs:[{Sequence:["V1"]}]})", R"({Songs:[{Copyright:{}}]})",
                              R"({Songs:[3]})", R"({Songs:[{Verses:[1]}]})", R"({Songs:[{Verses:{}}]})",
                              R"({Songs:[{Verses:[{Text:true}]}]})", R"({Songs:[],Text:[]})"}) {
-        EXPECT_TRUE(formatErrorOf(text).startsWith(QStringLiteral("Recueil illisible"))) << text;
+        EXPECT_TRUE(songbookFormatErrorOf(text).startsWith(QStringLiteral("Recueil illisible"))) << text;
     }
-    EXPECT_TRUE(formatErrorOf(R"({Songs:[{Text:null,Verses:null}]})").isEmpty());
+    EXPECT_TRUE(songbookFormatErrorOf(R"({Songs:[{Text:null,Verses:null}]})").isEmpty());
     const QByteArray numeric = test::readFile(QStringLiteral(SOREL_TEST_DATA "/numeric_title_book.json"));
     EXPECT_THROW(Songbook::checked(VideoPsalm::decodeBytes(numeric)), SongbookFormatError);
 }
@@ -227,7 +227,7 @@ TEST(SongbookSearch, NormalizeAndVisibleSongs)
     EXPECT_EQ(normalizeForSearch(QStringLiteral("Cœur ÉLEVÉ")), QStringLiteral("cour eleve"));
     EXPECT_EQ(normalizeForSearch(QStringLiteral("Ægypte Ñandú ÿ Çà")), QStringLiteral("agypte nandu y ca"));
 
-    auto book = std::make_shared<Songbook>(bookOf(
+    auto book = std::make_shared<Songbook>(songbookOf(
         R"({Songs:[{ID:7,Text:"GRACE infinie",Verses:[{Text:"<b>Sauvé</b> par amour"}]},{Number:"12a",Text:"Autre"},{ID:12,Text:"Douze"},{Number:"07",Text:"Zéro sept"}]})"));
     SongbookState state;
     state.songbook = book;

@@ -8,12 +8,12 @@ using namespace sorel;
 
 namespace {
 
-QByteArray fixture(const char* name)
+QByteArray videoPsalmFixture(const char* name)
 {
     return test::readFile(QStringLiteral(SOREL_TEST_DATA "/") + QLatin1String(name));
 }
 
-QString errorOf(const std::function<void()>& action)
+QString videoPsalmErrorOf(const std::function<void()>& action)
 {
     try {
         action();
@@ -23,7 +23,7 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
-std::vector<std::string> keysOf(const Json& object)
+std::vector<std::string> videoPsalmKeys(const Json& object)
 {
     std::vector<std::string> keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -54,7 +54,7 @@ TEST(VideoPsalmDecode, RepairsWhatPeersWrite)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(VideoPsalm::decodeBytes(c.text).dump(), c.expected);
     }
-    EXPECT_EQ(keysOf(VideoPsalm::decode(QStringLiteral("{Z:1,A:2,M:3}"))), (std::vector<std::string>{"Z", "A", "M"}));
+    EXPECT_EQ(videoPsalmKeys(VideoPsalm::decode(QStringLiteral("{Z:1,A:2,M:3}"))), (std::vector<std::string>{"Z", "A", "M"}));
 }
 
 TEST(VideoPsalmDecode, RefusesWhatStaysBroken)
@@ -69,35 +69,35 @@ TEST(VideoPsalmDecode, RefusesWhatStaysBroken)
     };
     for (const char* text : broken) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(errorOf([&] { VideoPsalm::decodeBytes(text); }).startsWith(QStringLiteral("Fichier VideoPsalm illisible : ")));
+        EXPECT_TRUE(videoPsalmErrorOf([&] { VideoPsalm::decodeBytes(text); }).startsWith(QStringLiteral("Fichier VideoPsalm illisible : ")));
     }
     // The UTF-8 check speaks for itself, not as a JSON failure.
     for (const QByteArray& bytes : {QByteArray("{a:\"\xE9\"}"), QByteArray("{a:\"\xED\xA0\x80\"}"), QByteArray("{a:\"\xC0\xAF\"}"),
-                                   fixture("latin1_book.json")}) {
-        const QString message = errorOf([&] { VideoPsalm::decodeBytes(bytes); });
+                                   videoPsalmFixture("latin1_book.json")}) {
+        const QString message = videoPsalmErrorOf([&] { VideoPsalm::decodeBytes(bytes); });
         EXPECT_TRUE(message.contains(QStringLiteral("UTF-8"))) << message.toStdString();
         EXPECT_FALSE(message.startsWith(QStringLiteral("Fichier VideoPsalm")));
     }
-    EXPECT_FALSE(errorOf([] { VideoPsalm::decodeBytes(fixture("truncated_book.json")); }).isEmpty());
+    EXPECT_FALSE(videoPsalmErrorOf([] { VideoPsalm::decodeBytes(videoPsalmFixture("truncated_book.json")); }).isEmpty());
 }
 
 TEST(VideoPsalmDecode, OneByteOrderMarkIsDropped)
 {
     EXPECT_EQ(VideoPsalm::decode(QStringLiteral("\uFEFF{a:1}")), VideoPsalm::decode(QStringLiteral("{a:1}")));
-    EXPECT_FALSE(errorOf([] { VideoPsalm::decode(QStringLiteral("\uFEFF\uFEFF{a:1}")); }).isEmpty());
+    EXPECT_FALSE(videoPsalmErrorOf([] { VideoPsalm::decode(QStringLiteral("\uFEFF\uFEFF{a:1}")); }).isEmpty());
 }
 
 TEST(VideoPsalmDepth, DeepNestingIsRefusedWithoutCrash)
 {
     const QByteArray deep = QByteArray(10000, '[') + QByteArray(10000, ']');
-    EXPECT_TRUE(errorOf([&] { VideoPsalm::decodeBytes(deep); }).contains(QStringLiteral("niveaux")));
+    EXPECT_TRUE(videoPsalmErrorOf([&] { VideoPsalm::decodeBytes(deep); }).contains(QStringLiteral("niveaux")));
     const QByteArray deepMaps = QByteArray("{a:").repeated(10000) + "1" + QByteArray(10000, '}');
-    EXPECT_FALSE(errorOf([&] { VideoPsalm::decodeBytes(deepMaps); }).isEmpty());
+    EXPECT_FALSE(videoPsalmErrorOf([&] { VideoPsalm::decodeBytes(deepMaps); }).isEmpty());
 
     Json value = 1;
     for (int i = 0; i < 10000; ++i)
         value = Json::array({std::move(value)});
-    EXPECT_FALSE(errorOf([&] { VideoPsalm::encodeBytes(value); }).isEmpty());
+    EXPECT_FALSE(videoPsalmErrorOf([&] { VideoPsalm::encodeBytes(value); }).isEmpty());
 
     // The limit itself still reads and writes.
     const QByteArray atLimit = QByteArray(VideoPsalm::maxDepth, '[') + QByteArray(VideoPsalm::maxDepth, ']');
@@ -131,7 +131,7 @@ TEST(VideoPsalmEncode, WritesTheDialect)
 
 TEST(VideoPsalmEncode, PeerBookRoundTripsByteForByte)
 {
-    const QByteArray bytes = fixture("peer_book.json");
+    const QByteArray bytes = videoPsalmFixture("peer_book.json");
     ASSERT_FALSE(bytes.isEmpty());
     const Json value = VideoPsalm::decodeBytes(bytes);
     EXPECT_TRUE(value["Songs"][0]["Tempo"].is_number_float());
