@@ -1,3 +1,4 @@
+#include "core/app/off_main_thread.h"
 #include "core/io/atomic_file.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -24,7 +25,7 @@ QByteArray storeBookBytes(const QString& name, int songs = 1)
 {
     Songbook book = Songbook::create(name, {}, [] { return QStringLiteral("G"); });
     for (int i = 0; i < songs; ++i)
-        book.addSong();
+        book.addSong().verses()[0].setText(QStringLiteral("Ligne de cantique chantée par l'assemblée"));
     return book.toBytes();
 }
 
@@ -217,6 +218,8 @@ TEST(SongbookStoreCrash, KillDuringSavesLeavesAWholeBook)
     const QString folder = dir.filePath(QStringLiteral("songbooks"));
     const QByteArray before = storeBookBytes(QStringLiteral("Ancien"), 3000);
     const QByteArray after = storeBookBytes(QStringLiteral("Nouveau"), 3000);
+    // Large enough that loading decodes on a worker.
+    ASSERT_GE(before.size(), offMainThreadThreshold);
     for (int kill = 0; kill < 3; ++kill) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
