@@ -49,4 +49,22 @@ QFuture<HighlightColors> AnnotationRepository::highlightColorsFor(const QString&
     });
 }
 
+QFuture<std::optional<QString>> AnnotationRepository::getValue(const QString& key) const
+{
+    return user_->run([key](SqliteDb& db) -> std::optional<QString> {
+        const SqlResult result = db.query(QStringLiteral("SELECT value FROM kv WHERE key = ?"), {key});
+        if (result.rows.empty())
+            return std::nullopt;
+        const auto* text = std::get_if<QString>(&result.rows.front()[0]);
+        return text ? *text : sqlValueText(result.rows.front()[0]);
+    });
+}
+
+QFuture<void> AnnotationRepository::setValue(const QString& key, const QString& value) const
+{
+    return user_->run([key, value](SqliteDb& db) {
+        db.exec(QStringLiteral("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)"), {key, value});
+    });
+}
+
 } // namespace sorel
