@@ -299,7 +299,7 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
     auto take = [&] {
         connectLimit.stop();
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray chunk = reply->readAll();
+        const QByteArray chunk = reply->isOpen() ? reply->readAll() : QByteArray();
         if (chunk.isEmpty() || !code.isValid() || isRedirectStatus(code.toInt()))
             return; // a redirect's body is drained and dropped
         if (!sink || !accepts(code.toInt())) {
@@ -356,7 +356,8 @@ QCoro::Task<ApiClient::Exchange> ApiClient::decorateAndSend(const ApiRequest& re
         const ApiTurnQueue::Turn turn = co_await requestStage_.enter();
         bearer = co_await tokens_->access();
     }
-    co_return co_await transmit(request, std::move(bearer), sink);
+    Exchange sent = co_await transmit(request, bearer, sink);
+    co_return sent;
 }
 
 QCoro::Task<ApiClient::Exchange> ApiClient::sendFollowingRedirects(ApiRequest& request, Sink* sink)
@@ -375,7 +376,8 @@ QCoro::Task<ApiClient::Exchange> ApiClient::sendFollowingRedirects(ApiRequest& r
         next.form.clear();
         next.auth = false;
         request = next;
-        result = co_await decorateAndSend(request, sink);
+        Exchange hop = co_await decorateAndSend(request, sink);
+        result = std::move(hop);
     }
     co_return result;
 }
@@ -450,7 +452,8 @@ QCoro::Task<bool> ApiClient::refreshTokens()
 QCoro::Task<ApiAnswer> ApiClient::call(ApiRequest request)
 {
     try {
-        co_return co_await exchange(std::move(request), nullptr);
+        ApiAnswer answer = co_await exchange(std::move(request), nullptr);
+        co_return answer;
     } catch (const ApiExchangeFailure& failure) {
         throw apiErrorFrom(failure.status, failure.body, baseUrl_);
     }
@@ -524,7 +527,8 @@ QCoro::Task<QString> ApiClient::downloadVerified(QString address, QString path, 
     file.close();
     partial.keep();
     // Always on a worker of its own: a file of any size is read whole.
-    co_return co_await offMainThread(offMainThreadThreshold, [path] { return fileSha256(path); });
+    QFuture<QString> digest = offMainThread(offMainThreadThreshold, [path] { return fileSha256(path); });
+    co_return co_await digest;
 }
 
 QCoro::Task<void> ApiClient::storeSignIn(ApiAnswer answer)

@@ -79,7 +79,9 @@ QCoro::Task<void> ApiClient::registerComplete(QString registrationToken, QString
     body["registration_token"] = opText(registrationToken);
     body["password"] = opText(password);
     body["password_confirm"] = opText(passwordConfirm);
-    co_await storeSignIn(co_await call(opJson("POST", QStringLiteral("/api/auth/register/complete/"), body, false)));
+    const ApiRequest request = opJson("POST", QStringLiteral("/api/auth/register/complete/"), body, false);
+    ApiAnswer answer = co_await call(request);
+    co_await storeSignIn(std::move(answer));
 }
 
 QCoro::Task<void> ApiClient::login(QString login, QString password)
@@ -87,7 +89,9 @@ QCoro::Task<void> ApiClient::login(QString login, QString password)
     Json body = Json::object();
     body["login"] = opText(login);
     body["password"] = opText(password);
-    co_await storeSignIn(co_await call(opJson("POST", QStringLiteral("/api/auth/token/"), body, false)));
+    const ApiRequest request = opJson("POST", QStringLiteral("/api/auth/token/"), body, false);
+    ApiAnswer answer = co_await call(request);
+    co_await storeSignIn(std::move(answer));
 }
 
 QCoro::Task<GoogleConfig> ApiClient::googleConfig()
@@ -112,7 +116,9 @@ QCoro::Task<void> ApiClient::loginWithGoogle(QString code, QString redirectUri, 
     body["code"] = opText(code);
     body["code_verifier"] = opText(codeVerifier);
     body["redirect_uri"] = opText(redirectUri);
-    co_await storeSignIn(co_await call(opJson("POST", QStringLiteral("/api/auth/google/"), body, false)));
+    const ApiRequest request = opJson("POST", QStringLiteral("/api/auth/google/"), body, false);
+    ApiAnswer answer = co_await call(request);
+    co_await storeSignIn(std::move(answer));
 }
 
 QCoro::Task<UserAccount> ApiClient::me()

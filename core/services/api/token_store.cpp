@@ -41,16 +41,15 @@ KeychainTokenStore::KeychainTokenStore(QString service)
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::access()
 {
-    if (sessionOnly_)
-        co_return co_await session_.access();
-    co_return co_await read(QString::fromLatin1(accessTokenKey));
+    std::optional<QString> token = sessionOnly_ ? co_await session_.access() : co_await read(QString::fromLatin1(accessTokenKey));
+    co_return token;
 }
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::refresh()
 {
-    if (sessionOnly_)
-        co_return co_await session_.refresh();
-    co_return co_await read(QString::fromLatin1(refreshTokenKey));
+    std::optional<QString> token =
+        sessionOnly_ ? co_await session_.refresh() : co_await read(QString::fromLatin1(refreshTokenKey));
+    co_return token;
 }
 
 QCoro::Task<void> KeychainTokenStore::save(QString access, QString refresh)
