@@ -11,9 +11,9 @@ constexpr std::int64_t recordIntMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t recordIntMax = std::numeric_limits<std::int64_t>::max();
 
 // Required members of a server answer: present, not null, of their JSON type.
-class AnswerReader : public json::ObjectReader {
+class RecordAnswerReader : public json::ObjectReader {
 public:
-    AnswerReader(const Json& object, const char* what)
+    RecordAnswerReader(const Json& object, const char* what)
         : ObjectReader(object, QString::fromLatin1(what))
     {
     }
@@ -58,7 +58,7 @@ public:
     }
 };
 
-QString anyText(const Json* value)
+QString recordAnyText(const Json* value)
 {
     if (!value || value->is_null())
         return {};
@@ -67,7 +67,7 @@ QString anyText(const Json* value)
     return QString::fromUtf8(json::dump(*value));
 }
 
-QString cutTrimmed(const QString& text, int length) { return text.trimmed().left(length); }
+QString recordCutTrimmed(const QString& text, int length) { return text.trimmed().left(length); }
 
 } // namespace
 
@@ -75,7 +75,7 @@ QString utcIsoText(const QDateTime& time) { return time.toUTC().toString(Qt::ISO
 
 RemoteLanguage RemoteLanguage::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "langue");
+    const RecordAnswerReader r(object, "langue");
     RemoteLanguage l;
     l.code = r.requiredText("code");
     l.name = r.text("name", l.code);
@@ -90,7 +90,7 @@ RemoteLanguage RemoteLanguage::fromJson(const Json& object)
 
 RemotePackage RemotePackage::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "paquet");
+    const RecordAnswerReader r(object, "paquet");
     RemotePackage p;
     p.id = r.requiredInteger("id");
     p.category = r.text("category", QStringLiteral("sermons"));
@@ -110,13 +110,13 @@ RemotePackage RemotePackage::fromJson(const Json& object)
 
 RemoteUserCopy RemoteUserCopy::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "copie personnelle");
+    const RecordAnswerReader r(object, "copie personnelle");
     return {r.requiredText("sha256").toLower(), r.requiredTime("updated_at"), r.requiredText("download_url")};
 }
 
 RemoteLibraryFile RemoteLibraryFile::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "fichier de bibliothèque");
+    const RecordAnswerReader r(object, "fichier de bibliothèque");
     RemoteLibraryFile f;
     f.code = r.requiredText("code");
     f.category = r.text("category");
@@ -135,7 +135,7 @@ RemoteLibraryFile RemoteLibraryFile::fromJson(const Json& object)
 
 RemoteAudioItem RemoteAudioItem::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "audio");
+    const RecordAnswerReader r(object, "audio");
     return {r.requiredText("message_id"),
             {r.requiredText("url"), r.requiredText("sha256").toLower(), r.requiredInteger("size_bytes"),
              r.requiredText("content_type")}};
@@ -181,7 +181,7 @@ QString normalizePhone(const QString& phone)
 
 AccountProfile AccountProfile::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "profil");
+    const RecordAnswerReader r(object, "profil");
     AccountProfile p;
     p.usage = parseAccountUsage(r.optionalText("usage"));
     p.firstName = r.text("first_name");
@@ -231,7 +231,7 @@ Json AccountProfile::toJson() const
 
 UserAccount UserAccount::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "compte");
+    const RecordAnswerReader r(object, "compte");
     UserAccount a;
     a.id = r.optionalInteger("id", 0);
     a.email = r.requiredText("email");
@@ -247,20 +247,20 @@ UserAccount UserAccount::fromJson(const Json& object)
 
 CityOption CityOption::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "ville");
+    const RecordAnswerReader r(object, "ville");
     return {r.requiredInteger("id"), r.requiredText("name"), r.text("region")};
 }
 
 FeedbackReceipt FeedbackReceipt::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "accusé de réception");
+    const RecordAnswerReader r(object, "accusé de réception");
     const Json* reference = r.find("reference");
-    return {anyText(reference ? reference : r.find("id"))};
+    return {recordAnyText(reference ? reference : r.find("id"))};
 }
 
 CloudSection CloudSection::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "section");
+    const RecordAnswerReader r(object, "section");
     r.requiredText("name");
     if (const Json* device = object.is_object() && object.contains("device_name") ? &object["device_name"] : nullptr;
         device && !device->is_null() && !device->is_string())
@@ -315,17 +315,17 @@ QList<QPair<QString, QString>> ScoreServerMeta::formFields() const
         if (!t.trimmed().isEmpty())
             themeList.push_back(json::utf8(t.trimmed()));
     const bool linked = !songbook.trimmed().isEmpty() && !songGuid.trimmed().isEmpty();
-    return {{QStringLiteral("number"), cutTrimmed(number, 20)},
-            {QStringLiteral("language"), cutTrimmed(language, 40)},
+    return {{QStringLiteral("number"), recordCutTrimmed(number, 20)},
+            {QStringLiteral("language"), recordCutTrimmed(language, 40)},
             {QStringLiteral("themes"), QString::fromUtf8(json::dump(themeList))},
-            {QStringLiteral("hymn_type"), cutTrimmed(hymnType, 60)},
-            {QStringLiteral("songbook"), linked ? cutTrimmed(songbook, 60) : QString()},
-            {QStringLiteral("song_guid"), linked ? cutTrimmed(songGuid, 64) : QString()}};
+            {QStringLiteral("hymn_type"), recordCutTrimmed(hymnType, 60)},
+            {QStringLiteral("songbook"), linked ? recordCutTrimmed(songbook, 60) : QString()},
+            {QStringLiteral("song_guid"), linked ? recordCutTrimmed(songGuid, 64) : QString()}};
 }
 
 JournalEntry JournalEntry::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "entrée du journal");
+    const RecordAnswerReader r(object, "entrée du journal");
     if (const Json* seq = r.find("seq"); seq && !seq->is_number_integer())
         r.fail("seq", "un entier");
     return {r.requiredText("client_entry_id"), r.requiredText("entity"), r.requiredText("guid"),
@@ -345,8 +345,8 @@ Json JournalEntry::toJson() const
 
 ReleaseHighlight ReleaseHighlight::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "nouveauté");
-    ReleaseHighlight h{anyText(r.find("title")), anyText(r.find("text")), std::nullopt, 0};
+    const RecordAnswerReader r(object, "nouveauté");
+    ReleaseHighlight h{recordAnyText(r.find("title")), recordAnyText(r.find("text")), std::nullopt, 0};
     if (const Json* image = r.find("image")) {
         if (!image->is_string())
             r.fail("image", "un texte");
@@ -359,8 +359,8 @@ ReleaseHighlight ReleaseHighlight::fromJson(const Json& object)
 
 ReleaseNote ReleaseNote::fromJson(const Json& object)
 {
-    const AnswerReader r(object, "note de version");
-    ReleaseNote n{anyText(r.find("version")), anyText(r.find("title")), anyText(r.find("summary")), {}, {}, {}, {}};
+    const RecordAnswerReader r(object, "note de version");
+    ReleaseNote n{recordAnyText(r.find("version")), recordAnyText(r.find("title")), recordAnyText(r.find("summary")), {}, {}, {}, {}};
     r.textList("platforms");
     for (const Json& change : r.array("changes"))
         if (!change.is_object())

@@ -26,7 +26,7 @@ namespace {
 constexpr qsizetype apiErrorBodyCap = 1 << 20;
 constexpr int apiMaxRedirects = 3;
 
-bool isLoopbackHost(const QString& host)
+bool apiIsLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -34,7 +34,7 @@ bool isLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
+bool apiSameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
@@ -42,9 +42,9 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
                   == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-bool isRedirectStatus(std::optional<int> status) { return status && *status >= 300 && *status < 400; }
+bool apiIsRedirectStatus(std::optional<int> status) { return status && *status >= 300 && *status < 400; }
 
-std::optional<QString> candidateText(const Json& value)
+std::optional<QString> apiCandidateText(const Json& value)
 {
     const Json* v = &value;
     if (v->is_array()) {
@@ -60,13 +60,13 @@ std::optional<QString> candidateText(const Json& value)
 }
 
 // Closes and removes a partial download unless told it is complete.
-class PartialFileGuard {
+class ApiPartialFileGuard {
 public:
-    explicit PartialFileGuard(QFile& file)
+    explicit ApiPartialFileGuard(QFile& file)
         : file_(file)
     {
     }
-    ~PartialFileGuard()
+    ~ApiPartialFileGuard()
     {
         if (!kept_) {
             file_.close();
@@ -80,7 +80,7 @@ private:
     bool kept_ = false;
 };
 
-void openForDownload(QFile& file)
+void apiOpenForDownload(QFile& file)
 {
     const QFileInfo info(file.fileName());
     if (!QDir().mkpath(info.absolutePath()))
@@ -153,11 +153,11 @@ ApiException apiErrorFrom(std::optional<int> status, const QByteArray& body, con
     if (decoded.is_object()) {
         const auto named = decoded.find("detail");
         if (named != decoded.end() && !named->is_null())
-            detail = candidateText(*named);
+            detail = apiCandidateText(*named);
         for (auto it = decoded.begin(); it != decoded.end(); ++it) {
             if (it.key() == "detail")
                 continue;
-            const std::optional<QString> text = candidateText(it.value());
+            const std::optional<QString> text = apiCandidateText(it.value());
             if (!detail)
                 detail = text;
             fields.append({QString::fromStdString(it.key()), text.value_or(QString())});
@@ -213,13 +213,13 @@ QUrl ApiClient::resolve(const QString& path) const
 bool ApiClient::refusedInClear(const QUrl& url) const
 {
     // Only the API's own origin ever receives secrets (passwords, tokens), so only it must be HTTPS.
-    return sameOrigin(url, base_) && url.scheme() != QLatin1String("https")
-           && !(url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
+    return apiSameOrigin(url, base_) && url.scheme() != QLatin1String("https")
+           && !(url.scheme() == QLatin1String("http") && apiIsLoopbackHost(url.host()));
 }
 
 bool ApiClient::mayCarryBearer(const QUrl& url) const
 {
-    return sameOrigin(url, base_) && !refusedInClear(url)
+    return apiSameOrigin(url, base_) && !refusedInClear(url)
            && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
@@ -300,7 +300,7 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
         connectLimit.stop();
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QByteArray chunk = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (chunk.isEmpty() || !code.isValid() || isRedirectStatus(code.toInt()))
+        if (chunk.isEmpty() || !code.isValid() || apiIsRedirectStatus(code.toInt()))
             return; // a redirect's body is drained and dropped
         if (!sink || !accepts(code.toInt())) {
             if (result.body.size() < apiErrorBodyCap || !sink)
@@ -363,7 +363,7 @@ QCoro::Task<ApiClient::Exchange> ApiClient::decorateAndSend(const ApiRequest& re
 QCoro::Task<ApiClient::Exchange> ApiClient::sendFollowingRedirects(ApiRequest& request, Sink* sink)
 {
     Exchange result = co_await decorateAndSend(request, sink);
-    for (int followed = 0; isRedirectStatus(result.status) && followed < apiMaxRedirects; ++followed) {
+    for (int followed = 0; apiIsRedirectStatus(result.status) && followed < apiMaxRedirects; ++followed) {
         const QByteArray location = result.headers.value("location");
         if (location.isEmpty())
             throw ApiExchangeFailure{std::nullopt, {}};
@@ -486,8 +486,8 @@ QCoro::Task<void> ApiClient::downloadToFile(QString address, QString path, ApiCa
                                             ApiProgress progress)
 {
     QFile file(path);
-    openForDownload(file);
-    PartialFileGuard partial(file);
+    apiOpenForDownload(file);
+    ApiPartialFileGuard partial(file);
     ApiRequest request;
     request.path = address;
     request.auth = false;
@@ -508,8 +508,8 @@ QCoro::Task<void> ApiClient::downloadToFile(QString address, QString path, ApiCa
 QCoro::Task<QString> ApiClient::downloadVerified(QString address, QString path, ApiProgress onProgress)
 {
     QFile file(path);
-    openForDownload(file);
-    PartialFileGuard partial(file);
+    apiOpenForDownload(file);
+    ApiPartialFileGuard partial(file);
     ApiRequest request;
     request.path = address;
     request.auth = true;

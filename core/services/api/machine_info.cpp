@@ -24,7 +24,7 @@ QString machineFileText(const QString& root, const QString& relative)
 }
 
 // The value of `key` in an os-release text (quotes removed).
-QString osReleaseValue(const QString& text, const QString& key)
+QString machineOsReleaseValue(const QString& text, const QString& key)
 {
     for (const QString& line : text.split(u'\n')) {
         if (!line.startsWith(key + u'='))
@@ -37,7 +37,7 @@ QString osReleaseValue(const QString& text, const QString& key)
     return {};
 }
 
-QString cpuModel(const QString& cpuinfo)
+QString machineCpuModel(const QString& cpuinfo)
 {
     static const QRegularExpression model(QStringLiteral("^model name\\s*:\\s*(.+)$"),
                                           QRegularExpression::MultilineOption);
@@ -79,7 +79,7 @@ Json MachineInfo::collect(const QString& appVersion, const QString& fallbackId, 
                                ? sources.kernelText
                                : QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
     const QString release = machineFileText(root, QStringLiteral("etc/os-release"));
-    const QString distribution = osReleaseValue(release, QStringLiteral("PRETTY_NAME"));
+    const QString distribution = machineOsReleaseValue(release, QStringLiteral("PRETTY_NAME"));
     const std::optional<qint64> memory = memoryMb(machineFileText(root, QStringLiteral("proc/meminfo")));
 
     Json j = Json::object();
@@ -90,7 +90,7 @@ Json MachineInfo::collect(const QString& appVersion, const QString& fallbackId, 
     j["os_version"] = json::utf8(distribution.isEmpty() ? kernel : distribution + QStringLiteral(" · ") + kernel);
     j["manufacturer"] = json::utf8(machineFileText(root, QStringLiteral("sys/class/dmi/id/sys_vendor")));
     j["model"] = json::utf8(machineFileText(root, QStringLiteral("sys/class/dmi/id/product_name")));
-    j["cpu"] = json::utf8(cpuModel(machineFileText(root, QStringLiteral("proc/cpuinfo"))));
+    j["cpu"] = json::utf8(machineCpuModel(machineFileText(root, QStringLiteral("proc/cpuinfo"))));
     j["cpu_cores"] = QThread::idealThreadCount();
     j["memory_mb"] = memory ? Json(*memory) : Json(nullptr);
     j["locale"] = json::utf8(QLocale::system().name());
