@@ -266,6 +266,21 @@ TEST_F(ClientFixture, verifiedDownloadFollowsRedirectsWithoutBearer)
     EXPECT_TRUE(server.log().last().authorization().isEmpty());
 }
 
+TEST_F(ClientFixture, aChunkedBodyHasNoAnnouncedTotal)
+{
+    QTemporaryDir dir;
+    const QByteArray content = "un corps envoyé par morceaux, sans longueur annoncée";
+    server.route("GET", u"/chunks"_s, [&](const LoggedRequest&) { return ScriptedResponse::inChunks(content); });
+    qint64 total = 0;
+    qint64 received = 0;
+    const QString digest = test::await(client.downloadVerified(u"/chunks"_s, dir.filePath(u"c.bin"_s),
+                                                               [&](qint64 r, qint64 t) { received = r, total = t; }));
+    EXPECT_EQ(digest, QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(received, content.size());
+    EXPECT_EQ(total, -1);
+    EXPECT_EQ(test::await(client.downloadBytes(u"/chunks"_s)), content);
+}
+
 TEST_F(ClientFixture, failedDownloadsLeaveNoFile)
 {
     QTemporaryDir dir;

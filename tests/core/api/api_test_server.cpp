@@ -91,6 +91,16 @@ void ApiTestServer::answer(QTcpSocket* socket, int order, const ScriptedResponse
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
+    if (response.chunked) {
+        socket->write(head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (qsizetype at = 0; at < response.body.size(); at += 7) {
+            const QByteArray piece = response.body.mid(at, 7);
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
     socket->write(head);
     if (response.generatedBytes <= 0) {

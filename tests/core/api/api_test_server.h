@@ -33,14 +33,16 @@ struct ScriptedResponse {
     qint64 generatedBytes = 0; // > 0: a body of that many bytes made on the fly, in pieces
     bool hold = false;         // never answers
     bool reset = false;        // drops the connection instead of answering
+    bool chunked = false;      // the body goes out in chunked transfer encoding, without a length
 
     static ScriptedResponse json(int status, const QByteArray& body)
     {
-        return {status, {{"Content-Type", "application/json"}}, body, 0, false, false};
+        return {status, {{"Content-Type", "application/json"}}, body, 0, false, false, false};
     }
-    static ScriptedResponse held() { return {200, {}, {}, 0, true, false}; }
-    static ScriptedResponse dropped() { return {200, {}, {}, 0, false, true}; }
-    static ScriptedResponse generated(qint64 bytes) { return {200, {}, {}, bytes, false, false}; }
+    static ScriptedResponse held() { return {200, {}, {}, 0, true, false, false}; }
+    static ScriptedResponse dropped() { return {200, {}, {}, 0, false, true, false}; }
+    static ScriptedResponse inChunks(QByteArray body) { return {200, {}, std::move(body), 0, false, false, true}; }
+    static ScriptedResponse generated(qint64 bytes) { return {200, {}, {}, bytes, false, false, false}; }
 };
 
 class ApiTestServer : public QObject {
