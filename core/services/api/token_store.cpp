@@ -41,29 +41,42 @@ KeychainTokenStore::KeychainTokenStore(QString service)
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::access()
 {
-    std::optional<QString> token = sessionOnly_ ? co_await session_.access() : co_await read(QString::fromLatin1(accessTokenKey));
-    co_return token;
+    if (sessionOnly_) {
+        std::optional<QString> held = co_await session_.access();
+        co_return held;
+    }
+    const QString key = QString::fromLatin1(accessTokenKey);
+    std::optional<QString> stored = co_await read(key);
+    co_return stored;
 }
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::refresh()
 {
-    std::optional<QString> token =
-        sessionOnly_ ? co_await session_.refresh() : co_await read(QString::fromLatin1(refreshTokenKey));
-    co_return token;
+    if (sessionOnly_) {
+        std::optional<QString> held = co_await session_.refresh();
+        co_return held;
+    }
+    const QString key = QString::fromLatin1(refreshTokenKey);
+    std::optional<QString> stored = co_await read(key);
+    co_return stored;
 }
 
 QCoro::Task<void> KeychainTokenStore::save(QString access, QString refresh)
 {
-    co_await write(QString::fromLatin1(accessTokenKey), access);
-    co_await write(QString::fromLatin1(refreshTokenKey), refresh);
+    const QString accessKey = QString::fromLatin1(accessTokenKey);
+    const QString refreshKey = QString::fromLatin1(refreshTokenKey);
+    co_await write(accessKey, access);
+    co_await write(refreshKey, refresh);
     if (sessionOnly_)
         co_await session_.save(access, refresh);
 }
 
 QCoro::Task<void> KeychainTokenStore::clear()
 {
-    co_await remove(QString::fromLatin1(accessTokenKey));
-    co_await remove(QString::fromLatin1(refreshTokenKey));
+    const QString accessKey = QString::fromLatin1(accessTokenKey);
+    const QString refreshKey = QString::fromLatin1(refreshTokenKey);
+    co_await remove(accessKey);
+    co_await remove(refreshKey);
     co_await session_.clear();
 }
 
@@ -74,8 +87,10 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString key)
     job->setKey(key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() == QKeychain::NoError)
-        co_return job->textData();
+    if (job->error() == QKeychain::NoError) {
+        const QString token = job->textData();
+        co_return token;
+    }
     // A keyring that does not answer holds nothing for this session: the session store starts empty.
     if (job->error() != QKeychain::EntryNotFound)
         fallBackToSession(job->errorString());
