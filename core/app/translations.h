@@ -6,6 +6,8 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/models/api/api_records.h"
+#include "core/services/api/api_exception.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -60,32 +62,6 @@ public:
     static void recordServerName(const QString& code, const QString& name);
     // Forgets downloaded tables and server names (tests, profile reset).
     static void reset();
-};
-
-// A language as the server publishes it.
-struct RemoteLanguage {
-    QString code;
-    QString name;
-    bool interface = false;
-    std::optional<QString> interfaceUpdatedAt;
-};
-
-// The one error of the server API client: a message, the HTTP status when an answer came, per-field messages.
-class ApiException : public ErrorOf<ApiException> {
-public:
-    explicit ApiException(QString message, std::optional<int> status = std::nullopt,
-        QMap<QString, QString> fieldErrors = {})
-        : ErrorOf(std::move(message))
-        , status_(status)
-        , fieldErrors_(std::move(fieldErrors))
-    {
-    }
-    std::optional<int> status() const { return status_; }
-    QMap<QString, QString> fieldErrors() const { return fieldErrors_; }
-
-private:
-    std::optional<int> status_;
-    QMap<QString, QString> fieldErrors_;
 };
 
 // What the translations need of the server API client.

@@ -131,12 +131,12 @@ TEST_F(Translations, refreshDownloadsChosenLanguagesWithNewStamps)
     api.texts.insert(u"pt"_s, {});
     InterfaceTranslationsController controller(db.get());
     const QList<RemoteLanguage> published{
-        {u"de"_s, u" Deutsch "_s, true, u"d2"_s},
-        {u"sw"_s, u"Kiswahili"_s, true, u"s1"_s},    // same stamp: skipped
-        {u"es"_s, u"Español"_s, true, std::nullopt}, // both absent: skipped
-        {u"ln"_s, u"Lingala"_s, false, u"l1"_s},    // no interface texts
-        {u"it"_s, u"Italiano"_s, true, u"i1"_s},    // not chosen
-        {u"pt"_s, u"Português"_s, true, u"p1"_s},
+        {u"de"_s, u" Deutsch "_s, true, u"d2"_s, {}, 0, 0, 0},
+        {u"sw"_s, u"Kiswahili"_s, true, u"s1"_s, {}, 0, 0, 0},    // same stamp: skipped
+        {u"es"_s, u"Español"_s, true, std::nullopt, {}, 0, 0, 0}, // both absent: skipped
+        {u"ln"_s, u"Lingala"_s, false, u"l1"_s, {}, 0, 0, 0},    // no interface texts
+        {u"it"_s, u"Italiano"_s, true, u"i1"_s, {}, 0, 0, 0},    // not chosen
+        {u"pt"_s, u"Português"_s, true, u"p1"_s, {}, 0, 0, 0},
     };
     test::await(controller.refresh(published, {u"de"_s, u"sw"_s, u"es"_s, u"ln"_s, u"pt"_s}, api));
     EXPECT_EQ(api.requested, (QStringList{u"de"_s, u"pt"_s}));
@@ -165,8 +165,8 @@ TEST_F(Translations, refreshFailureStopsAndReachesCaller)
     api.failOn = u"sw"_s;
     InterfaceTranslationsController controller(db.get());
     const QList<RemoteLanguage> published{
-        {u"de"_s, u"Deutsch"_s, true, u"d1"_s}, {u"sw"_s, u"Kiswahili"_s, true, u"s1"_s},
-        {u"pt"_s, u"Português"_s, true, u"p1"_s}};
+        {u"de"_s, u"Deutsch"_s, true, u"d1"_s, {}, 0, 0, 0}, {u"sw"_s, u"Kiswahili"_s, true, u"s1"_s, {}, 0, 0, 0},
+        {u"pt"_s, u"Português"_s, true, u"p1"_s, {}, 0, 0, 0}};
     const QSet<QString> chosen{u"de"_s, u"sw"_s, u"pt"_s};
     auto caught = [&]() -> QCoro::Task<QString> {
         try {

@@ -1,0 +1,30 @@
+#include "core/services/api/api_providers.h"
+
+#include "core/services/api/api_client.h"
+#include "core/services/api/token_store.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/settings/settings_service.h"
+
+namespace sorel {
+
+const Provider<TokenStore>& tokenStoreProvider()
+{
+    static const Provider<TokenStore> provider(QStringLiteral("tokenStore"),
+                                               [](Ref&) { return std::make_shared<KeychainTokenStore>(); });
+    return provider;
+}
+
+const Provider<ApiClient>& apiClientProvider()
+{
+    static const Provider<ApiClient> provider(
+        QStringLiteral("apiClient"),
+        [](Ref& ref) {
+            const std::shared_ptr<SettingsService> settings = ref.watch(settingsServiceProvider());
+            return std::make_shared<ApiClient>(settings->current().effectiveServerAddress(),
+                                               ref.watch(tokenStoreProvider()));
+        },
+        {settingsServiceProvider(), tokenStoreProvider()});
+    return provider;
+}
+
+} // namespace sorel
