@@ -117,8 +117,9 @@ QList<int> bibleListNumbers(const Json& list, int previous)
         if (entry.is_object()) {
             const auto id = entry.find("ID");
             if (id != entry.end() && id->is_number_integer()) {
-                const auto wide = id->is_number_unsigned() ? std::numeric_limits<int>::max()
-                                                           : id->get<std::int64_t>();
+                const std::int64_t wide = id->is_number_unsigned()
+                    ? std::int64_t(std::min<std::uint64_t>(id->get<std::uint64_t>(), std::numeric_limits<int>::max()))
+                    : id->get<std::int64_t>();
                 number = int(std::clamp<std::int64_t>(wide, std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max()));
             }

@@ -317,14 +317,21 @@ QCoro::Task<std::shared_ptr<BibleRepository::LoadedBible>> BibleRepository::load
         pending_.insert(code, pending);
     }
     QFuture<BibleText> parsing = pending->parsing;
-    co_await parsing;
+    std::exception_ptr failure;
+    try {
+        co_await parsing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (auto cached = cache_.value(code))
         co_return cached; // another waiter of the same parse stored it first
     const bool current = pending_.value(code) == pending;
     if (current)
         pending_.remove(code);
+    if (failure)
+        std::rethrow_exception(failure); // nothing is cached, so the next call reads the file again
     auto loaded = std::make_shared<LoadedBible>();
-    loaded->text = parsing.result(); // rethrows the parse's failure; nothing is cached then
+    loaded->text = parsing.result();
     if (current)
         cache_.insert(code, loaded);
     co_return loaded;
