@@ -410,13 +410,17 @@ QCoro::Task<std::shared_ptr<SqliteConnection>> BibleRepository::openIndex(QStrin
     }
     if (current)
         co_return db;
-    db.reset(); // closes the file before it is removed
-    removeBibleIndexFiles(path);
-    db = co_await openBibleIndexDb(path);
+    if (!db) {
+        // SQLite could not open the file at all, so no connection holds it.
+        removeBibleIndexFiles(path);
+        db = co_await openBibleIndexDb(path);
+    }
     QFuture<std::vector<std::vector<SqlValue>>> preparing = offMainThread(
         source.size(), [text] { return bibleIndexRows(text.chapterOrder, text.verses); });
     co_await preparing;
     QFuture<void> building = db->run([rows = preparing.result(), signature](SqliteDb& sql) {
+        // Emptied on the connection itself: the file may still be held by this connection elsewhere.
+        sql.resetToEmpty();
         sql.execScript(QStringLiteral("BEGIN"));
         try {
             sql.execScript(createVersetsSql);

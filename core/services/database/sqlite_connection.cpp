@@ -108,6 +108,15 @@ void SqliteDb::execBatch(const QString& sql, const std::vector<std::vector<SqlVa
     }
 }
 
+void SqliteDb::resetToEmpty()
+{
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 1, 0);
+    const int rc = sqlite3_exec(handle_, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 0, 0);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("remise à zéro"));
+}
+
 SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& params)
 {
     const QByteArray text = sql.toUtf8();

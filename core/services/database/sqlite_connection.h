@@ -64,6 +64,8 @@ public:
     // Runs one statement once per row of parameters, prepared once (bulk inserts inside a transaction).
     void execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows);
     int userVersion();
+    // Empties the database, even a damaged one, keeping its file and this connection open.
+    void resetToEmpty();
 
 private:
     [[noreturn]] void fail(const QString& what);
