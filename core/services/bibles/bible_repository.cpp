@@ -22,6 +22,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace sorel {
@@ -29,6 +30,9 @@ namespace sorel {
 namespace {
 
 const QString bibleCodeWhat = QStringLiteral("Code de Bible");
+
+// Suggestions rank at most this many matches, the first in Bible order.
+constexpr int bibleRankedMatches = 1000;
 
 // The index format; a new number rebuilds every index.
 constexpr int bibleIndexFormat = 1;
@@ -418,7 +422,7 @@ QCoro::Task<std::shared_ptr<SqliteConnection>> BibleRepository::openIndex(QStrin
     QFuture<std::vector<std::vector<SqlValue>>> preparing = offMainThread(
         source.size(), [text] { return bibleIndexRows(text.chapterOrder, text.verses); });
     co_await preparing;
-    QFuture<void> building = db->run([rows = preparing.result(), signature](SqliteDb& sql) {
+    QFuture<void> building = db->run([rows = preparing.takeResult(), signature](SqliteDb& sql) {
         // Emptied on the connection itself: the file may still be held by this connection elsewhere.
         sql.resetToEmpty();
         sql.execScript(QStringLiteral("BEGIN"));
@@ -464,14 +468,27 @@ QCoro::Task<QList<BibleHit>> BibleRepository::search(QString code, QString text,
     QFuture<std::shared_ptr<SqliteConnection>> opening = index(code, loaded);
     co_await opening;
     const std::shared_ptr<SqliteConnection> db = opening.result();
+    const QString bookFilter =
+        testament ? QStringLiteral(" AND book IN (") + testamentBooks.join(u',') + u')' : QString();
     const QString sql =
         QStringLiteral("      SELECT book, chapter, verse, snippet(versets, 0, '[', ']', '…', %1) AS snippet\n")
             .arg(suggest ? 16 : 40)
-        + QStringLiteral("      FROM versets WHERE versets MATCH ?")
-        + (testament ? QStringLiteral(" AND book IN (") + testamentBooks.join(u',') + u')' : QString()) + u'\n'
+        + QStringLiteral("      FROM versets WHERE versets MATCH ?") + bookFilter
+        + (suggest ? QStringLiteral(" AND rowid <= ?") : QString()) + u'\n'
         + QStringLiteral("      ORDER BY ") + (suggest ? QStringLiteral("rank") : QStringLiteral("rowid")) + u'\n'
         + QStringLiteral("      LIMIT ?");
-    QFuture<SqlResult> querying = db->query(sql, {expression, qint64(limit)});
+    QFuture<SqlResult> querying = db->run([sql, bookFilter, expression, limit, suggest](SqliteDb& index) {
+        if (!suggest)
+            return index.query(sql, {expression, qint64(limit)});
+        // Ranking is limited to the first matches in Bible order, so a word found in most verses ranks a
+        // bounded number of rows while the user types; a rarer word is ranked over all its matches.
+        const SqlResult last = index.query(QStringLiteral("SELECT rowid FROM versets WHERE versets MATCH ?") + bookFilter
+                                               + QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?"),
+                                           {expression, qint64(bibleRankedMatches - 1)});
+        const qint64 bound = last.rows.empty() ? std::numeric_limits<qint64>::max()
+                                               : std::get<qint64>(last.rows.front().front());
+        return index.query(sql, {expression, bound, qint64(limit)});
+    });
     co_await querying;
     const SqlResult result = querying.result();
     QList<BibleHit> hits;
