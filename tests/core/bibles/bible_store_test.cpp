@@ -169,3 +169,19 @@ TEST_F(BibleStoreTest, AWrongShapeFailsTheLoadAndIsNotCached)
     sorel::test::writeFile(folder + QStringLiteral("/shape.json"), "{Testaments:[{Books:[{Text:\"Mended\"}]}]}");
     EXPECT_EQ(await(bibles.books(QStringLiteral("shape"))).front().name, QStringLiteral("Mended"));
 }
+
+TEST_F(BibleStoreTest, ConcurrentLoadsOfALargeBibleShareOneParse)
+{
+    const QByteArray large = sorel::test::frenchBibleBytes(3, 60, [](int b, int c, int v) {
+        return QStringLiteral("Verset %1 du chapitre %2 du livre %3").arg(v).arg(c).arg(b);
+    });
+    ASSERT_GE(large.size(), 262144); // parsed on a worker
+    import(large, QStringLiteral("grande"));
+    QCoro::Task<QList<BibleVerse>> first = bibles.chapter(QStringLiteral("grande"), 43, 3);
+    QCoro::Task<QList<BibleVerse>> second = bibles.chapter(QStringLiteral("grande"), 43, 3);
+    const QList<BibleVerse> a = await(std::move(first));
+    const QList<BibleVerse> b = await(std::move(second));
+    ASSERT_EQ(a.size(), 60);
+    EXPECT_EQ(a[15].text, QStringLiteral("Verset 16 du chapitre 3 du livre 43"));
+    EXPECT_EQ(a.constData(), b.constData()); // the one cached list, not two parses
+}
