@@ -26,7 +26,8 @@ T await(QCoro::Task<T>&& task)
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     std::exception_ptr failure;
     bool done = false;
-    auto awaiting = [&]() -> QCoro::Task<> {
+    // The closure is named: a coroutine reads its captures from the closure object while it runs.
+    auto body = [&]() -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
@@ -38,7 +39,8 @@ T await(QCoro::Task<T>&& task)
             failure = std::current_exception();
         }
         done = true;
-    }();
+    };
+    QCoro::Task<> awaiting = body();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     if (failure)

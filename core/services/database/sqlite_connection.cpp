@@ -72,6 +72,51 @@ void SqliteDb::execScript(const QString& sql)
     }
 }
 
+void SqliteDb::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params)
+{
+    for (int i = 0; i < int(params.size()); ++i) {
+        const SqlValue& p = params[size_t(i)];
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&p))
+            rc = sqlite3_bind_int64(stmt, i + 1, *n);
+        else if (const auto* d = std::get_if<double>(&p))
+            rc = sqlite3_bind_double(stmt, i + 1, *d);
+        else if (const auto* t = std::get_if<QString>(&p)) {
+            const QByteArray utf8 = t->toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto* b = std::get_if<QByteArray>(&p))
+            rc = sqlite3_bind_blob(stmt, i + 1, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(stmt, i + 1);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("paramètre %1").arg(i + 1));
+    }
+}
+
+void SqliteDb::execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows)
+{
+    const QByteArray text = sql.toUtf8();
+    Statement s;
+    if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("préparation"));
+    for (const std::vector<SqlValue>& row : rows) {
+        bind(s.stmt, row);
+        if (sqlite3_step(s.stmt) != SQLITE_DONE)
+            fail(QStringLiteral("exécution"));
+        sqlite3_reset(s.stmt);
+        sqlite3_clear_bindings(s.stmt);
+    }
+}
+
+void SqliteDb::resetToEmpty()
+{
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 1, 0);
+    const int rc = sqlite3_exec(handle_, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 0, 0);
+    if (rc != SQLITE_OK)
+        fail(QStringLiteral("remise à zéro"));
+}
+
 SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& params)
 {
     const QByteArray text = sql.toUtf8();
@@ -80,23 +125,7 @@ SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& param
         fail(QStringLiteral("préparation"));
     if (!s.stmt)
         return {};
-    for (int i = 0; i < int(params.size()); ++i) {
-        const SqlValue& p = params[size_t(i)];
-        int rc = SQLITE_OK;
-        if (const auto* n = std::get_if<qint64>(&p))
-            rc = sqlite3_bind_int64(s.stmt, i + 1, *n);
-        else if (const auto* d = std::get_if<double>(&p))
-            rc = sqlite3_bind_double(s.stmt, i + 1, *d);
-        else if (const auto* t = std::get_if<QString>(&p)) {
-            const QByteArray utf8 = t->toUtf8();
-            rc = sqlite3_bind_text(s.stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else if (const auto* b = std::get_if<QByteArray>(&p))
-            rc = sqlite3_bind_blob(s.stmt, i + 1, b->constData(), int(b->size()), SQLITE_TRANSIENT);
-        else
-            rc = sqlite3_bind_null(s.stmt, i + 1);
-        if (rc != SQLITE_OK)
-            fail(QStringLiteral("paramètre %1").arg(i + 1));
-    }
+    bind(s.stmt, params);
     SqlResult result;
     const int count = sqlite3_column_count(s.stmt);
     for (int c = 0; c < count; ++c)

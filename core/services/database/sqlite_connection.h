@@ -20,6 +20,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sorel {
 
@@ -60,10 +61,15 @@ public:
     SqlResult query(const QString& sql, const std::vector<SqlValue>& params = {});
     // Runs one statement with bound parameters; returns the number of changed rows.
     int exec(const QString& sql, const std::vector<SqlValue>& params = {});
+    // Runs one statement once per row of parameters, prepared once (bulk inserts inside a transaction).
+    void execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows);
     int userVersion();
+    // Empties the database, even a damaged one, keeping its file and this connection open.
+    void resetToEmpty();
 
 private:
     [[noreturn]] void fail(const QString& what);
+    void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params);
     sqlite3* handle_;
 };
 

@@ -1,0 +1,23 @@
+// The one check for names from outside that become file names (Bible and book codes, template and score ids,
+// profile keys, package entries): a letter or digit first, then up to 63 letters, digits, ".", "_" or "-", and no
+// "..". Callers check before touching any file, so a name such as "../projection/ecrans" never reaches a path.
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+
+namespace sorel {
+
+// A name refused as a file name; the message is French and ready for the user.
+class UnsafeNameError : public ErrorOf<UnsafeNameError> {
+public:
+    using ErrorOf::ErrorOf;
+};
+
+bool isSafeFileName(const QString& name);
+
+// Throws UnsafeNameError naming `what` ("Code de Bible"...) and the name, bounded, when it is not safe.
+void requireSafeFileName(const QString& name, const QString& what);
+
+} // namespace sorel

@@ -1,0 +1,254 @@
+#include "core/models/bibles/bible_json.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace sorel::bible_json {
+
+namespace {
+
+bool bibleIdentifierStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+}
+
+bool bibleIdentifierPart(char c)
+{
+    return bibleIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+// VideoPsalm text to strict JSON: bare keys quoted; raw line breaks and tabs in strings escaped, other control
+// characters in strings dropped. Works on the UTF-8 bytes: no byte of a multi-byte sequence is below 0x80.
+std::string strictBibleJson(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = bytes.size();
+    std::string out;
+    out.reserve(size_t(n + n / 32));
+    bool inString = false;
+    for (; i < n; ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\') {
+                out += c;
+                if (i + 1 < n)
+                    out += bytes[++i];
+            } else if (c == '"') {
+                inString = false;
+                out += c;
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (static_cast<unsigned char>(c) >= 0x20) {
+                out += c;
+            }
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+        } else if (bibleIdentifierStart(c)) {
+            qsizetype end = i;
+            while (end < n && bibleIdentifierPart(bytes[end]))
+                ++end;
+            qsizetype next = end;
+            while (next < n && (bytes[next] == ' ' || bytes[next] == '\t' || bytes[next] == '\n' || bytes[next] == '\r'))
+                ++next;
+            const std::string word(bytes.constData() + i, size_t(end - i));
+            if (next < n && bytes[next] == ':')
+                out += '"' + word + '"';
+            else
+                out += word;
+            i = end - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void bibleShapeError(const char* key, const char* expected)
+{
+    throw BibleFormatError(QStringLiteral("Bible illisible : « %1 » devrait être %2.")
+                               .arg(QString::fromLatin1(key), QString::fromUtf8(expected)));
+}
+
+const Json& bibleListAt(const Json& object, const char* key)
+{
+    static const Json empty = Json::array();
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return empty;
+    if (!found->is_array())
+        bibleShapeError(key, "une liste");
+    return *found;
+}
+
+QString bibleTextAt(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return {};
+    if (!found->is_string())
+        bibleShapeError(key, "un texte");
+    return QString::fromStdString(found->get_ref<const std::string&>());
+}
+
+const Json& bibleEntryObject(const Json& entry, const char* list)
+{
+    if (!entry.is_object())
+        bibleShapeError(list, "une liste d'objets");
+    return entry;
+}
+
+// The VideoPsalm list numbering: an integer "ID" gives the number, any other entry the previous number plus 1.
+// Kept here for the Bible format; the songbook format numbers its lists by the same rule.
+QList<int> bibleListNumbers(const Json& list, int previous)
+{
+    QList<int> numbers;
+    numbers.reserve(qsizetype(list.size()));
+    for (const Json& entry : list) {
+        int number = previous + 1;
+        if (entry.is_object()) {
+            const auto id = entry.find("ID");
+            if (id != entry.end() && id->is_number_integer()) {
+                const std::int64_t wide = id->is_number_unsigned()
+                    ? std::int64_t(std::min<std::uint64_t>(id->get<std::uint64_t>(), std::numeric_limits<int>::max()))
+                    : id->get<std::int64_t>();
+                number = int(std::clamp<std::int64_t>(wide, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+            }
+        }
+        numbers.append(number);
+        previous = number;
+    }
+    return numbers;
+}
+
+void writeBibleString(QByteArray& out, const std::string& text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void writeBibleValue(QByteArray& out, const Json& value)
+{
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (it.key() == "Text")
+                out += '\n';
+            out += QByteArray::fromStdString(it.key());
+            out += ':';
+            writeBibleValue(out, it.value());
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const Json& item : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeBibleValue(out, item);
+        }
+        out += ']';
+    } else if (value.is_string()) {
+        writeBibleString(out, value.get_ref<const std::string&>());
+    } else {
+        out += QByteArray::fromStdString(value.dump());
+    }
+}
+
+} // namespace
+
+Json decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)utf8.decode(bytes).operator QString();
+    if (utf8.hasError())
+        throw BibleFormatError(QStringLiteral("Le fichier de la Bible n'est pas du texte UTF-8 valide."));
+    try {
+        return Json::parse(strictBibleJson(bytes));
+    } catch (const Json::parse_error& error) {
+        throw BibleFormatError(QStringLiteral("Fichier VideoPsalm illisible : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+BibleText read(const Json& root)
+{
+    if (!root.is_object())
+        bibleShapeError("Testaments", "une liste dans un objet");
+    const auto testaments = root.find("Testaments");
+    if (testaments == root.end() || !testaments->is_array())
+        bibleShapeError("Testaments", "une liste");
+    BibleText bible;
+    int running = 0;
+    int testamentIndex = 0;
+    for (const Json& testamentEntry : *testaments) {
+        const Json& books = bibleListAt(bibleEntryObject(testamentEntry, "Testaments"), "Books");
+        const QList<int> listNumbers = bibleListNumbers(books, running);
+        for (size_t b = 0; b < books.size(); ++b) {
+            const Json& book = bibleEntryObject(books[b], "Books");
+            const int listed = listNumbers[qsizetype(b)];
+            const int number = listed > running ? listed : running + 1;
+            running = number;
+            const Json& chapters = bibleListAt(book, "Chapters");
+            bible.books.append(BibleBook{number, testamentIndex, bibleTextAt(book, "Abbreviation"),
+                                         bibleTextAt(book, "Text").trimmed(), int(chapters.size())});
+            const Json& notes = bibleListAt(book, "Notes");
+            if (!notes.empty()) {
+                QMap<int, QString>& bookNotes = bible.notes[number];
+                const QList<int> noteNumbers = bibleListNumbers(notes, 0);
+                for (size_t k = 0; k < notes.size(); ++k)
+                    bookNotes.insert(noteNumbers[qsizetype(k)], bibleTextAt(bibleEntryObject(notes[k], "Notes"), "Text"));
+            }
+            const QList<int> chapterNumbers = bibleListNumbers(chapters, 0);
+            for (size_t c = 0; c < chapters.size(); ++c) {
+                const Json& chapter = bibleEntryObject(chapters[c], "Chapters");
+                const BibleChapterKey key{number, chapterNumbers[qsizetype(c)]};
+                auto slot = bible.verses.find(key);
+                if (slot == bible.verses.end()) {
+                    slot = bible.verses.insert(key, {});
+                    bible.chapterOrder.append(key);
+                }
+                const Json& verses = bibleListAt(chapter, "Verses");
+                const QList<int> verseNumbers = bibleListNumbers(verses, 0);
+                slot->reserve(slot->size() + qsizetype(verses.size()));
+                for (size_t v = 0; v < verses.size(); ++v)
+                    slot->append(BibleVerse{key.first, key.second, verseNumbers[qsizetype(v)],
+                                            bibleTextAt(bibleEntryObject(verses[v], "Verses"), "Text")});
+            }
+        }
+        ++testamentIndex;
+    }
+    return bible;
+}
+
+BibleText parse(const QByteArray& bytes)
+{
+    return read(decode(bytes));
+}
+
+QByteArray encode(const Json& tree)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    writeBibleValue(out, tree);
+    return out;
+}
+
+} // namespace sorel::bible_json
