@@ -143,7 +143,8 @@ NavRail navRailFor(const QString& path, const AppSettings& settings, const Categ
         }
     }
     if (settings.shows(AppModule::partitions))
-        add({QStringLiteral("Partitions solfa"), {}, {}, QString::fromUcs4(U"\U0001D11E", 1),
+        // The G clef of "Segoe UI Symbol" is missing from Linux systems: the icon font's note stands in for it.
+        add({QStringLiteral("Partitions solfa"), QStringLiteral("musicnote"), QStringLiteral("bold:music"), {},
              QStringLiteral("/partitions"), QStringLiteral("rail.partitions"), path.startsWith(u"/partitions")});
     if (settings.shows(AppModule::agenda))
         add({QStringLiteral("Agenda"), QStringLiteral("calendar_1"), QStringLiteral("bold:calendar_1"), {},
