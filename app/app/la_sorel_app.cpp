@@ -1,9 +1,11 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
 #include "core/app/open_file_queue.h"
 #include "core/app/shell_navigation.h"
+#include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
@@ -125,6 +127,13 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     }
     if (content_)
         connect(content_.get(), &ContentController::stateChanged, this, &LaSorelApp::contentMoved);
+    if (auto texts = readOptional(scope, interfaceTranslationsProvider()))
+        connect(texts.get(), &InterfaceTranslationsController::generationChanged, this, [this] {
+            ++textRevision_;
+            Q_EMIT textsChanged();
+        });
+    setInterfaceLanguage(language());
+    KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
     if (openFiles_)
         connect(openFiles_.get(), &OpenFileQueue::queued, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
@@ -183,6 +192,38 @@ bool LaSorelApp::maximized() const
     return window_ && (window_->windowStates() & Qt::WindowMaximized);
 }
 
+QString LaSorelApp::language() const
+{
+    return AppLanguages::interfaceOf(settings_ ? settings_->state().language : QStringLiteral("fr"));
+}
+
+QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) const
+{
+    TrArgs args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        args.append({it.key(), it.value()});
+    return translate(french, language(), args);
+}
+
+void LaSorelApp::toggleSidebar()
+{
+    if (auto sidebar = readOptional(scope_.data(), sidebarControllerProvider()))
+        sidebar->toggle();
+}
+
+void LaSorelApp::openSearch()
+{
+    if (!settings_ || settings_->state().shows(AppModule::sermons))
+        router_.go(QStringLiteral("/recherche"));
+}
+
+void LaSorelApp::showStaged()
+{
+    if (projectionMode())
+        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
+            controller->show();
+}
+
 void LaSorelApp::afterNextFrame(std::function<void()> action)
 {
     QPointer<LaSorelApp> self(this);
@@ -215,6 +256,12 @@ void LaSorelApp::contentMoved()
 void LaSorelApp::settingsMoved()
 {
     Q_EMIT settingsChanged();
+    if (language() != interfaceLanguage()) {
+        setInterfaceLanguage(language());
+        ++textRevision_;
+        Q_EMIT textsChanged();
+    }
+    KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
     const bool projection = projectionMode();
     // Leaving projection mode ends live projection.
     if (wasProjection_ && !projection)

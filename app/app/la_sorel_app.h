@@ -57,6 +57,10 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QVariantList railMenu READ railMenu NOTIFY railChanged)
     Q_PROPERTY(QVariantMap railSettings READ railSettings NOTIFY railChanged)
     Q_PROPERTY(bool maximized READ maximized NOTIFY maximizedChanged)
+    // The interface language ("fr" unless the settings name an interface language) and the revision of the
+    // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
+    Q_PROPERTY(QString language READ language NOTIFY textsChanged)
+    Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -74,6 +78,11 @@ public:
     QVariantList railMenu() const { return railMenu_; }
     QVariantMap railSettings() const { return railSettings_; }
     bool maximized() const;
+    QString language() const;
+    int textRevision() const { return textRevision_; }
+
+    // The French source text in the interface language; shown by the views as plain text only.
+    Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
 
     // A close request of the main window (intercepted): asks for confirmation once.
     void onWindowClose();
@@ -88,12 +97,18 @@ public:
     // The close button of the window strip: the same close request as any other.
     Q_INVOKABLE void requestClose();
 
+    // Window-wide shortcuts of the frame.
+    Q_INVOKABLE void toggleSidebar();    // Ctrl+B
+    Q_INVOKABLE void openSearch();       // Ctrl+F, while the sermons are shown
+    Q_INVOKABLE void showStaged();       // Ctrl+Enter, in projection mode
+
 Q_SIGNALS:
     void contentChanged();
     void closingChanged();
     void settingsChanged();
     void railChanged();
     void maximizedChanged();
+    void textsChanged();
     // Once, after the first frame in which the content library's first load has ended.
     void ready();
     // A message for the page's snack bar.
@@ -124,6 +139,7 @@ private:
     QVariantList railSections_;
     QVariantList railMenu_;
     QVariantMap railSettings_;
+    int textRevision_ = 0;
     bool confirmingClose_ = false;
     bool quitting_ = false;
     bool readyReported_ = false;

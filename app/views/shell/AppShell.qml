@@ -68,7 +68,10 @@ Item {
             anchors.fill: parent
             active: false
             sourceComponent: PlaceholderPage {
-                title: shell.router.title
+                title: shell.app.tr(shell.router.title, shell.app.textRevision)
+                note: shell.app.tr("Cette page arrive dans une prochaine version de {app}.", shell.app.textRevision,
+                                   { app: "La Sorel" })
+                continueText: shell.app.tr("Continuer", shell.app.textRevision)
                 pageName: shell.router.page
                 arguments: shell.router.arguments
                 onContinueRequested: shell.app.go("/")
@@ -89,4 +92,8 @@ Item {
     }
     Component.onCompleted: showPage()
     focus: true
+
+    Shortcut { sequence: "Ctrl+B"; onActivated: shell.app.toggleSidebar() }
+    Shortcut { sequence: "Ctrl+F"; onActivated: shell.app.openSearch() }
+    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; onActivated: shell.app.showStaged() }
 }

@@ -80,23 +80,27 @@ Item {
     Dialog {
         id: quitDialog
         objectName: "quitDialog"
+        width: 420
         anchors.centerIn: parent
         modal: true
         visible: root.app.confirmingClose
-        title: "Quitter La Sorel ?"
+        title: root.app.tr("Quitter {app} ?", root.app.textRevision, { app: "La Sorel" })
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.app.answerClose(false)
-        Label { text: "Voulez-vous vraiment quitter La Sorel ?" }
+        Label {
+            text: root.app.tr("Voulez-vous vraiment quitter {app} ?", root.app.textRevision, { app: "La Sorel" })
+            textFormat: Text.PlainText
+        }
         footer: DialogButtonBox {
             Button {
                 objectName: "cancelQuit"
-                text: "Annuler"
+                text: root.app.tr("Annuler", root.app.textRevision)
                 flat: true
                 onClicked: root.app.answerClose(false)
             }
             Button {
                 objectName: "confirmQuit"
-                text: "Quitter"
+                text: root.app.tr("Quitter", root.app.textRevision)
                 highlighted: true
                 focus: true
                 onClicked: root.app.answerClose(true)

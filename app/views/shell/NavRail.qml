@@ -24,6 +24,7 @@ Item {
             Repeater {
                 model: rail.app.railSections
                 RailButton {
+                    app: rail.app
                     entry: modelData
                     onActivated: {
                         if (modelData.location !== "")
@@ -45,7 +46,8 @@ Item {
             model: rail.app.railMenu
             MenuItem {
                 objectName: "railMenu:" + modelData.location
-                text: modelData.label
+                text: rail.app.tr(modelData.label, rail.app.textRevision)
+                contentItem: Text { text: parent.text; textFormat: Text.PlainText; color: Theme.text; verticalAlignment: Text.AlignVCenter }
                 height: 32
                 onTriggered: rail.app.go(modelData.location)
             }
@@ -57,12 +59,14 @@ Item {
         anchors { bottom: parent.bottom; bottomMargin: 10 }
         RailButton {
             objectName: "rail:theme"
+            app: rail.app
             entry: ({ label: Theme.dark ? "Passer en mode clair" : "Passer en mode sombre",
                       icon: Theme.dark ? "sun_1" : "moon", selectedIcon: "", glyph: "", location: "",
                       selected: false, badge: false })
             onActivated: rail.app.toggleTheme()
         }
         RailButton {
+            app: rail.app
             entry: rail.app.railSettings
             onActivated: rail.app.go(rail.app.railSettings.location)
         }

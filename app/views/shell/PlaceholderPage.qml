@@ -9,6 +9,8 @@ Item {
     property string title
     property string pageName
     property var arguments: ({})
+    property string note
+    property string continueText
     signal continueRequested()
 
     Column {
@@ -25,7 +27,8 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Cette page arrive dans une prochaine version de La Sorel."
+            text: placeholder.note
+            textFormat: Text.PlainText
             color: Theme.muted
             font.pixelSize: 14
         }
@@ -34,7 +37,7 @@ Item {
             objectName: "continueButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: placeholder.pageName === "SetupWizard"
-            text: "Continuer"
+            text: placeholder.continueText
             highlighted: true
             onClicked: placeholder.continueRequested()
         }

@@ -6,12 +6,14 @@ import LaSorel.Ui
 Item {
     id: button
     property var entry
+    property var app
+    readonly property string label: app ? app.tr(entry.label, app.textRevision) : entry.label
     signal activated()
     objectName: "rail:" + (entry.location !== "" ? entry.location : "menu")
     width: 68
     height: 50
     Accessible.role: Accessible.Button
-    Accessible.name: entry.label
+    Accessible.name: label
 
     Rectangle {
         anchors.centerIn: parent
@@ -44,6 +46,10 @@ Item {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: button.activated() }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: entry.label
+    // Translated texts come from outside: drawn as plain text.
+    ToolTip {
+        visible: hover.hovered
+        contentItem: Text { text: button.label; textFormat: Text.PlainText; color: Theme.text }
+        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: 4 }
+    }
 }

@@ -34,21 +34,24 @@ Row {
         }
         HoverHandler { id: hover }
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: cell.activated() }
-        ToolTip.visible: hover.hovered
-        ToolTip.text: text
+        ToolTip {
+            visible: hover.hovered
+            contentItem: Text { text: cell.text; textFormat: Text.PlainText; color: Theme.text }
+            background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: 4 }
+        }
     }
 
     WindowButton {
         objectName: "minimizeButton"
         glyph: "\u2013"
-        text: "Réduire"
+        text: buttons.app.tr("Réduire", buttons.app.textRevision)
         onActivated: buttons.app.minimize()
     }
     WindowButton {
         objectName: "maximizeButton"
         glyph: buttons.app.maximized ? "\u2750" : "\u25A1"
         iconSize: 15
-        text: buttons.app.maximized ? "Restaurer" : "Agrandir"
+        text: buttons.app.tr(buttons.app.maximized ? "Restaurer" : "Agrandir", buttons.app.textRevision)
         onActivated: buttons.app.toggleMaximized()
     }
     WindowButton {
@@ -56,7 +59,7 @@ Row {
         glyph: "+"
         rotated: true
         danger: true
-        text: "Fermer"
+        text: buttons.app.tr("Fermer", buttons.app.textRevision)
         onActivated: buttons.app.requestClose()
     }
 }

@@ -1,6 +1,9 @@
 #include "core/services/session/shell_providers.h"
 
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
+#include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_controller.h"
@@ -31,6 +34,26 @@ const Provider<ContentController>& contentControllerProvider()
         QStringLiteral("contentController"),
         [](Ref& ref) { return std::make_shared<ContentController>(ref.watch(databasesProvider())->content()); },
         {databasesProvider()});
+    return provider;
+}
+
+const Provider<InterfaceTranslationsController>& interfaceTranslationsProvider()
+{
+    static const Provider<InterfaceTranslationsController> provider(
+        QStringLiteral("interfaceTranslations"),
+        [](Ref& ref) {
+            auto controller = std::make_shared<InterfaceTranslationsController>(ref.watch(databasesProvider())->content());
+            runDetached(controller->load());
+            return controller;
+        },
+        {databasesProvider()});
+    return provider;
+}
+
+const Provider<SidebarController>& sidebarControllerProvider()
+{
+    static const Provider<SidebarController> provider(QStringLiteral("sidebarController"),
+                                                      [](Ref&) { return std::make_shared<SidebarController>(); });
     return provider;
 }
 

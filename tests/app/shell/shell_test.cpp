@@ -224,3 +224,27 @@ TEST_F(Shell, QuittingWritesWhatWaitsAndClosesThoughAnOutputNeverAnswers)
     EXPECT_EQ(json::parse(std::get<QString>(rows.rows[0][0]).toUtf8()).value("location", std::string()), "/agenda");
     MultiWindow::instance().setEntryPoint({});
 }
+
+TEST_F(Shell, TheInterfaceLanguageAndTheShortcutsReachTheFrame)
+{
+    router()->go(QStringLiteral("/agenda"));
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("en")); }());
+    EXPECT_EQ(app()->language(), QStringLiteral("en"));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("minimizeButton"))->property("text").toString() == QStringLiteral("Minimize");
+    }));
+    QQuickItem* settingsButton = item(QStringLiteral("rail:/parametres"));
+    ASSERT_TRUE(settingsButton);
+    EXPECT_EQ(settingsButton->property("label").toString(), QStringLiteral("Settings"));
+    // A language the program has no texts for keeps the French ones.
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("xx")); }());
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("minimizeButton"))->property("text").toString() == QStringLiteral("Réduire");
+    }));
+
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/recherche"); }));
+}
