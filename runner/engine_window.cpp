@@ -1,6 +1,8 @@
 #include "runner/engine_window.h"
 
 #include "app/app/app_module.h"
+#include "app/app/la_sorel_app.h"
+#include "core/app/uncaught_error.h"
 #include "app/app/multi_window.h"
 #include "core/io/atomic_file.h"
 
@@ -94,6 +96,11 @@ void EngineWindow::deliverOpenedFiles(const QStringList& paths)
 
 void EngineWindow::requestClose()
 {
+    // The mounted application quits through its own sequence (outputs hidden, stores flushed), without asking.
+    if (const app::QuitRoutine& quit = app::quitHook()) {
+        runDetached(quit());
+        return;
+    }
     if (window_)
         window_->close();
 }

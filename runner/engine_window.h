@@ -40,7 +40,7 @@ public:
 
     // The arguments of a later start: the window comes to the front and the application receives them.
     void deliverOpenedFiles(const QStringList& paths);
-    // Asks the window to close as the user would.
+    // Quits through the application's quit sequence when one is mounted, else closes the window.
     void requestClose();
 
 private:

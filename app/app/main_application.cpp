@@ -1,6 +1,8 @@
 #include "app/app/main_application.h"
 
+#include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
+#include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
 #include "core/app/open_file_queue.h"
@@ -10,6 +12,7 @@
 #include "core/services/support/journal.h"
 #include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"
+#include "ui/theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +52,7 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 
 MainApplication::~MainApplication()
 {
+    shell_.reset();
     // The profile's controllers queue what they still hold when their scope goes; the flush then awaits it all.
     profileHost_.reset();
     flushPending();
@@ -123,6 +127,30 @@ void MainApplication::enterSession()
                                                  installId().value_or(QString()));
     QQmlEngine::setObjectOwnership(profileHost_.get(), QQmlEngine::CppOwnership);
     qInfo("Profil ouvert à %s", qPrintable(profileHost_->session()->initialLocation()));
+    connect(profileHost_.get(), &ProfileHost::scopeChanged, this, &MainApplication::mountShell);
+    mountShell();
+}
+
+void MainApplication::mountShell()
+{
+    // The root of the previous profile goes first: a switch builds a new one in the new scope. An error
+    // dismissed or shown keeps the scope, and its root.
+    ProviderScope* scope = profileHost_ ? profileHost_->scope() : nullptr;
+    if (shell_ && scope && shell_->property("scopeKey").toString() == profileHost_->scopeKey())
+        return;
+    if (shell_) {
+        shell_.reset();
+        Q_EMIT shellChanged();
+    }
+    if (!scope)
+        return;
+    shell_ = std::make_unique<LaSorelApp>(scope, profileHost_->session()->initialLocation(), window_,
+                                          windowManager_.get());
+    // Marks which scope the root belongs to; the root is owned here, not by the scope.
+    shell_->setProperty("scopeKey", profileHost_->scopeKey());
+    QQmlEngine::setObjectOwnership(shell_.get(), QQmlEngine::CppOwnership);
+    connect(shell_.get(), &LaSorelApp::ready, startup_.get(), &StartupHost::ready);
+    Q_EMIT shellChanged();
 }
 
 QQuickWindow* MainApplication::start()
@@ -150,6 +178,9 @@ QQuickWindow* MainApplication::start()
             window_->close();
     });
 
+    // The shared controls (the theme, icons) are a module of the application's resources, with its fonts.
+    ui::registerThemeFonts();
+    host_.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));
@@ -161,6 +192,7 @@ QQuickWindow* MainApplication::start()
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window_, QQmlEngine::CppOwnership);
+    windowManager_ = std::make_unique<WindowManager>(window_);
     startup_->retry();
     return window_;
 }
@@ -174,6 +206,11 @@ void MainApplication::reveal()
         Q_EMIT revealedChanged();
     });
     qInfo("Démarrage terminé : %d étapes", startup_->progress()->done());
+}
+
+QObject* MainApplication::shellObject() const
+{
+    return shell_.get();
 }
 
 QObject* MainApplication::profileHostObject() const

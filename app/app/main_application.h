@@ -25,12 +25,17 @@ class WindowBounds;
 
 namespace sorel::app {
 
+class LaSorelApp;
+class WindowManager;
+
 class MainApplication : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(bool revealed READ isRevealed NOTIFY revealedChanged)
     // The profile host once the start-up has opened the first profile; null before.
     Q_PROPERTY(QObject* profileHost READ profileHostObject NOTIFY loadedChanged)
+    // The root of the opened profile's frame; null before the first profile and while a switch runs.
+    Q_PROPERTY(QObject* shell READ shellObject NOTIFY shellChanged)
 public:
     MainApplication(EngineHost host, OpenFileQueue* queue);
     ~MainApplication() override;
@@ -43,6 +48,8 @@ public:
     StartupHost* startup() const { return startup_.get(); }
     ProfileHost* profileHost() const { return profileHost_.get(); }
     QObject* profileHostObject() const;
+    LaSorelApp* shell() const { return shell_.get(); }
+    QObject* shellObject() const;
     QString dataFolder() const { return dataFolder_; }
 
     // Writes what waits on a timer; called before the window goes away.
@@ -51,6 +58,7 @@ public:
 Q_SIGNALS:
     void loadedChanged();
     void revealedChanged();
+    void shellChanged();
 
 private:
     StartupJobs jobs();
@@ -60,6 +68,7 @@ private:
     QCoro::Task<void> sessionStep(int index);
     void enterSession();
     void reveal();
+    void mountShell();
 
     EngineHost host_;
     OpenFileQueue* queue_;
@@ -73,6 +82,8 @@ private:
     std::unique_ptr<ProfileSession> session_;
     std::vector<std::function<QCoro::Task<void>()>> sessionSteps_;
     std::unique_ptr<ProfileHost> profileHost_;
+    std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<LaSorelApp> shell_;
     bool loaded_ = false;
     bool revealed_ = false;
 };

@@ -1,13 +1,111 @@
 import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
 
-// The application's content once started; the pages come into it.
-Rectangle {
-    color: "#17181a"
+// The root of the opened profile: a placeholder until the library has loaded, then the page of the current
+// location, inside the application frame or filling the window; the close confirmation and the snack message.
+Item {
+    id: root
+    objectName: "applicationRoot"
+    property var app
 
-    Text {
+    Binding { target: Theme; property: "dark"; value: root.app ? root.app.dark : true }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    // Until the library's first load has ended every page waits behind the logo.
+    Column {
+        objectName: "contentPlaceholder"
         anchors.centerIn: parent
-        text: "La Sorel"
-        color: "#eef1f4"
-        font.pixelSize: 32
+        spacing: 28
+        visible: root.app.contentStatus !== "loaded"
+        SorelLogoImage { anchors.horizontalCenter: parent.horizontalCenter; size: 112; dark: Theme.dark }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.app.contentStatus === "loading"
+            running: visible
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.app.contentStatus === "failed"
+            text: root.app.contentError
+            textFormat: Text.PlainText
+            color: Theme.error
+            font.pixelSize: 14
+        }
+    }
+
+    AppShell {
+        anchors.fill: parent
+        visible: root.app.contentStatus === "loaded"
+        app: root.app
+    }
+
+    Rectangle {
+        id: snackBar
+        objectName: "snackBar"
+        property alias text: snackText.text
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 48, snackText.implicitWidth + 32)
+        height: snackText.implicitHeight + 20
+        radius: 8
+        color: Theme.surface
+        border.color: Theme.border
+        visible: false
+        Text {
+            id: snackText
+            anchors.centerIn: parent
+            width: parent.width - 32
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: 13
+        }
+        Timer { id: snackTimer; interval: 4000; onTriggered: snackBar.visible = false }
+    }
+    Connections {
+        target: root.app
+        function onSnack(text) {
+            snackBar.text = text
+            snackBar.visible = true
+            snackTimer.restart()
+        }
+    }
+
+    Dialog {
+        id: quitDialog
+        objectName: "quitDialog"
+        width: 420
+        anchors.centerIn: parent
+        modal: true
+        visible: root.app.confirmingClose
+        title: root.app.tr("Quitter {app} ?", root.app.textRevision, { app: "La Sorel" })
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.app.answerClose(false)
+        Label {
+            text: root.app.tr("Voulez-vous vraiment quitter {app} ?", root.app.textRevision, { app: "La Sorel" })
+            textFormat: Text.PlainText
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelQuit"
+                text: root.app.tr("Annuler", root.app.textRevision)
+                flat: true
+                onClicked: root.app.answerClose(false)
+            }
+            Button {
+                objectName: "confirmQuit"
+                text: root.app.tr("Quitter", root.app.textRevision)
+                highlighted: true
+                focus: true
+                onClicked: root.app.answerClose(true)
+            }
+        }
+        onOpened: footer.contentChildren[1].forceActiveFocus()
     }
 }

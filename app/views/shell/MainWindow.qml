@@ -11,7 +11,8 @@ Window {
     minimumHeight: 380
     maximumWidth: application.revealed ? 16777215 : 560
     maximumHeight: application.revealed ? 16777215 : 380
-    flags: application.revealed ? Qt.Window : (Qt.Window | Qt.FramelessWindowHint)
+    // The application draws its own title strip, so the main window has no system title bar.
+    flags: Qt.Window | Qt.FramelessWindowHint
     color: "#17181a"
     visible: true
 
@@ -29,10 +30,9 @@ Window {
     // Built anew for every profile scope: a switch tears it down and the frame below shows the switch.
     Loader {
         anchors.fill: parent
-        active: application.loaded && !(application.profileHost && application.profileHost.switching)
+        active: application.shell !== null
         visible: application.revealed
-        sourceComponent: ApplicationRoot {}
-        onLoaded: startup.ready()
+        sourceComponent: ApplicationRoot { app: application.shell }
     }
 
     ProfileSwitchView {

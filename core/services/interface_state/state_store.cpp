@@ -91,27 +91,31 @@ void StateStore::merge(const QString& key, const Json& members)
     write(key, std::move(object));
 }
 
-void StateStore::flush()
+QFuture<void> StateStore::flush()
 {
+    QFuture<void> last = QtFuture::makeReadyFuture();
     for (auto it = timers_.cbegin(); it != timers_.cend(); ++it)
         if (it.value()->isActive())
-            writeNow(it.key());
+            last = writeNow(it.key());
+    // The database's worker runs writes in the order they were asked for: the last one ends after the others.
+    return last;
 }
 
-void StateStore::writeNow(const QString& key)
+QFuture<void> StateStore::writeNow(const QString& key)
 {
     if (QTimer* timer = timers_.value(key))
         timer->stop();
     const auto it = current_.constFind(key);
     if (it == current_.cend())
-        return;
-    // The database's worker runs writes in the order they were asked for.
-    user_->exec(QStringLiteral("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)"),
-                {prefix + key, QString::fromUtf8(json::dump(*it))})
+        return QtFuture::makeReadyFuture();
+    return user_
+        ->exec(QStringLiteral("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)"),
+               {prefix + key, QString::fromUtf8(json::dump(*it))})
         .onFailed([key](const QException& error) {
             qWarning().noquote() << "Écriture de l'état" << key << "impossible :" << error.what();
             return 0;
-        });
+        })
+        .then([](int) {});
 }
 
 } // namespace sorel

@@ -9,6 +9,7 @@
 #include "core/json/json.h"
 #include "core/services/database/sqlite_connection.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -35,15 +36,15 @@ public:
     void write(const QString& key, Json object);
     // Overlays the members of `members` on the current object of `key`.
     void merge(const QString& key, const Json& members);
-    // Writes every pending copy now.
-    void flush();
+    // Writes every pending copy now; the future ends when the database has taken them (at once when none waits).
+    QFuture<void> flush();
 
 Q_SIGNALS:
     void loaded();
 
 private:
     void takeStored(const SqlResult& rows);
-    void writeNow(const QString& key);
+    QFuture<void> writeNow(const QString& key);
 
     std::shared_ptr<SqliteConnection> user_;
     int delayMs_;

@@ -1,0 +1,483 @@
+#include "app/app/la_sorel_app.h"
+
+#include "app/services/keep_awake.h"
+#include "app/services/projection/projector_windows.h"
+#include "app/services/window_manager.h"
+#include "core/app/open_file_queue.h"
+#include "core/app/shell_navigation.h"
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/content_controller.h"
+#include "core/controllers/projection_controller.h"
+#include "core/io/atomic_file.h"
+#include "core/services/interface_state/interface_state.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/output/frame_clock.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "core/services/support/support_center.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace sorel::app {
+
+namespace {
+
+const LaSorelApp* hookOwner = nullptr;
+
+// Kept for the whole run: the outputs are prepared once, and an unchanged location is not written again.
+bool outputsPrepared = false;
+std::optional<QString> rememberedLocation;
+
+// Ends when `task` ends or after `limit`, whichever comes first; the task runs on by itself.
+class Finished : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+template <typename Awaitable>
+QCoro::Task<bool> atMost(Awaitable task, std::chrono::milliseconds limit)
+{
+    auto finished = std::make_shared<Finished>();
+    auto ended = std::make_shared<bool>(false);
+    auto run = [](Awaitable task, std::shared_ptr<Finished> finished,
+                  std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+        }
+        *ended = true;
+        Q_EMIT finished->done();
+    };
+    runDetached(run(std::move(task), finished, ended));
+    if (*ended)
+        co_return true;
+    const auto signalled = co_await qCoro(finished.get(), &Finished::done, limit);
+    co_return signalled.has_value();
+}
+
+QVariantMap mapOf(const RailButton& button)
+{
+    return {{QStringLiteral("label"), button.label},       {QStringLiteral("icon"), button.icon},
+            {QStringLiteral("selectedIcon"), button.selectedIcon}, {QStringLiteral("glyph"), button.glyph},
+            {QStringLiteral("location"), button.location}, {QStringLiteral("tourKey"), button.tourKey},
+            {QStringLiteral("selected"), button.selected}, {QStringLiteral("badge"), button.badge}};
+}
+
+template <typename T>
+std::shared_ptr<T> readOptional(ProviderScope* scope, const Provider<T>& provider)
+{
+    try {
+        return scope ? scope->read(provider) : nullptr;
+    } catch (const ProviderError& error) {
+        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QuitRoutine& quitHook()
+{
+    static QuitRoutine hook;
+    return hook;
+}
+
+LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window,
+                       WindowManager* manager, QuitLimits limits, QObject* parent)
+    : QObject(parent)
+    , scope_(scope)
+    , window_(window)
+    , manager_(manager)
+    , limits_(limits)
+    , router_(initialLocation, false)
+    , settings_(readOptional(scope, settingsControllerProvider()))
+    , content_(readOptional(scope, contentControllerProvider()))
+    , readingState_(readOptional(scope, readingStateStoreProvider()))
+    , openFiles_(readOptional(scope, openFileQueueProvider()))
+{
+    if (manager_) {
+        manager_->setPreventClose(true);
+        connect(manager_, &WindowManager::closeRequested, this, &LaSorelApp::onWindowClose);
+    }
+    if (window_)
+        connect(window_, &QWindow::windowStateChanged, this, &LaSorelApp::maximizedChanged);
+    QPointer<LaSorelApp> self(this);
+    quitHook() = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->quit();
+    };
+    hookOwner = this;
+    if (settings_) {
+        wasProjection_ = settings_->projectionMode();
+        connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
+    }
+    if (content_)
+        connect(content_.get(), &ContentController::stateChanged, this, &LaSorelApp::contentMoved);
+    if (auto texts = readOptional(scope, interfaceTranslationsProvider()))
+        connect(texts.get(), &InterfaceTranslationsController::generationChanged, this, [this] {
+            ++textRevision_;
+            Q_EMIT textsChanged();
+        });
+    setInterfaceLanguage(language());
+    KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
+    if (openFiles_)
+        connect(openFiles_.get(), &OpenFileQueue::queued, this, &LaSorelApp::importOpenedFiles);
+    connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
+    connect(&router_, &Router::changed, this, &LaSorelApp::locationMoved);
+    rebuildRail();
+    locationMoved();
+    afterNextFrame([this] {
+        contentMoved();
+        importOpenedFiles();
+    });
+}
+
+LaSorelApp::~LaSorelApp()
+{
+    if (hookOwner == this) {
+        quitHook() = {};
+        hookOwner = nullptr;
+    }
+    if (manager_)
+        disconnect(manager_, nullptr, this, nullptr);
+    setPageFps(std::nullopt);
+}
+
+QString LaSorelApp::contentStatus() const
+{
+    if (!content_)
+        return QStringLiteral("loaded");
+    switch (content_->state().status) {
+    case ContentState::Status::loading:
+        return QStringLiteral("loading");
+    case ContentState::Status::loaded:
+        return QStringLiteral("loaded");
+    case ContentState::Status::failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+QString LaSorelApp::contentError() const
+{
+    return content_ ? content_->state().error : QString();
+}
+
+bool LaSorelApp::dark() const
+{
+    return !settings_ || settings_->state().themeMode != ThemeMode::light;
+}
+
+bool LaSorelApp::projectionMode() const
+{
+    return !settings_ || settings_->projectionMode();
+}
+
+bool LaSorelApp::maximized() const
+{
+    return window_ && (window_->windowStates() & Qt::WindowMaximized);
+}
+
+QString LaSorelApp::language() const
+{
+    return AppLanguages::interfaceOf(settings_ ? settings_->state().language : QStringLiteral("fr"));
+}
+
+QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) const
+{
+    TrArgs args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        args.append({it.key(), it.value()});
+    return translate(french, language(), args);
+}
+
+void LaSorelApp::toggleSidebar()
+{
+    if (auto sidebar = readOptional(scope_.data(), sidebarControllerProvider()))
+        sidebar->toggle();
+}
+
+void LaSorelApp::openSearch()
+{
+    if (!settings_ || settings_->state().shows(AppModule::sermons))
+        router_.go(QStringLiteral("/recherche"));
+}
+
+void LaSorelApp::showStaged()
+{
+    if (projectionMode())
+        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
+            controller->show();
+}
+
+void LaSorelApp::afterNextFrame(std::function<void()> action)
+{
+    QPointer<LaSorelApp> self(this);
+    if (!window_ || !window_->isExposed()) {
+        QTimer::singleShot(0, this, [self, action] {
+            if (self)
+                action();
+        });
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(window_, &QQuickWindow::frameSwapped, this, [self, action, connection] {
+        QObject::disconnect(*connection);
+        if (self)
+            action();
+    }, Qt::QueuedConnection);
+    window_->update();
+}
+
+void LaSorelApp::contentMoved()
+{
+    Q_EMIT contentChanged();
+    if (!readyReported_ && contentStatus() != QLatin1String("loading")) {
+        readyReported_ = true;
+        afterNextFrame([this] { Q_EMIT ready(); });
+    }
+    importOpenedFiles();
+}
+
+void LaSorelApp::settingsMoved()
+{
+    Q_EMIT settingsChanged();
+    if (language() != interfaceLanguage()) {
+        setInterfaceLanguage(language());
+        ++textRevision_;
+        Q_EMIT textsChanged();
+    }
+    KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
+    const bool projection = projectionMode();
+    // Leaving projection mode ends live projection.
+    if (wasProjection_ && !projection)
+        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
+            controller->stop();
+    wasProjection_ = projection;
+    rebuildRail();
+    locationMoved();
+}
+
+void LaSorelApp::rebuildRail()
+{
+    const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
+    // The library's category tree comes with the library pages; until then no root category has a button.
+    const NavRail rail = navRailFor(router_.path(), settings, nullptr, false);
+    QVariantList sections;
+    for (const RailButton& button : rail.sections)
+        sections.append(mapOf(button));
+    QVariantList menu;
+    for (const RailMenuEntry& entry : rail.menu)
+        menu.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                                {QStringLiteral("icon"), entry.icon},
+                                {QStringLiteral("location"), entry.location}});
+    const QVariantMap settingsButton = mapOf(rail.settings);
+    if (sections == railSections_ && menu == railMenu_ && settingsButton == railSettings_)
+        return;
+    railSections_ = sections;
+    railMenu_ = menu;
+    railSettings_ = settingsButton;
+    Q_EMIT railChanged();
+}
+
+void LaSorelApp::locationMoved()
+{
+    rebuildRail();
+    if (!router_.framed())
+        return;
+    const QString path = router_.path();
+    if (!outputsPrepared) {
+        outputsPrepared = true;
+        QPointer<ProviderScope> scope = scope_;
+        QTimer::singleShot(1500, QCoreApplication::instance(), [scope] {
+            if (auto controller = readOptional(scope.data(), projectionControllerProvider()))
+                controller->prepare();
+        });
+    }
+    const bool editing = path.startsWith(u"/modeles") || path.startsWith(u"/annonces")
+        || path.startsWith(u"/partitions") || path.startsWith(u"/mediatheque");
+    setPageFps(editing ? std::optional<int>(8) : std::nullopt);
+    if (rememberedLocation != router_.location()) {
+        rememberedLocation = router_.location();
+        if (readingState_)
+            readingState_->merge(kInterfaceStateKey, Json{{"location", router_.location().toStdString()}});
+    }
+    const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
+    if (const std::optional<QString> target = hiddenLocationRedirect(path, settings, nullptr)) {
+        QPointer<LaSorelApp> self(this);
+        afterNextFrame([self, target] {
+            if (self)
+                self->router_.go(*target);
+        });
+    }
+}
+
+// --- Closing -----------------------------------------------------------------------------------------------
+
+void LaSorelApp::onWindowClose()
+{
+    if (confirmingClose_ || quitting_)
+        return;
+    // Before any page is there nothing can ask: quit at once.
+    if (contentStatus() == QLatin1String("loading")) {
+        runDetached(quit());
+        return;
+    }
+    confirmingClose_ = true;
+    Q_EMIT closingChanged();
+}
+
+void LaSorelApp::answerClose(bool quitNow)
+{
+    if (!confirmingClose_)
+        return;
+    confirmingClose_ = false;
+    Q_EMIT closingChanged();
+    if (quitNow)
+        runDetached(quit());
+}
+
+QCoro::Task<void> LaSorelApp::quit()
+{
+    if (quitting_)
+        co_return;
+    quitting_ = true;
+    Q_EMIT closingChanged();
+    QPointer<LaSorelApp> self(this);
+    if (SupportCenter* support = SupportCenter::instance())
+        support->endSession();
+    // The button that confirmed may still be down: the window goes once it is released, a lost release
+    // holding it no longer than the limit.
+    QElapsedTimer held;
+    held.start();
+    while (QGuiApplication::mouseButtons() != Qt::NoButton && held.elapsed() < limits_.pointerRelease.count())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    if (!self)
+        co_return;
+    if (scope_ && scope_->liveProviders().contains(projectorWindowsProvider().name()))
+        if (auto windows = readOptional(scope_.data(), projectorWindowsProvider()))
+            {
+                QCoro::Task<void> hideAll = windows->hideAll();
+                QCoro::Task<bool> hiding = atMost(std::move(hideAll), limits_.outputsHidden);
+                if (!co_await std::move(hiding))
+                    qWarning("Fenêtres de sortie sans réponse : fermeture sans attendre leur masquage");
+            }
+    if (!self)
+        co_return;
+    co_await flushStores();
+    if (!self)
+        co_return;
+    if (manager_)
+        manager_->setPreventClose(false);
+    if (window_)
+        QMetaObject::invokeMethod(window_, &QWindow::close, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> LaSorelApp::flushStores()
+{
+    auto flushing = [](std::shared_ptr<StateStore> store) -> QCoro::Task<void> {
+        if (store) {
+            QFuture<void> written = store->flush();
+            co_await written;
+        }
+        // The files' writer thread takes what the stores queued; waiting for it off this thread.
+        QFuture<void> files = QtConcurrent::run([] { FileWriteChain::waitForAll(); });
+        co_await files;
+    };
+    QCoro::Task<void> flushed = flushing(readingState_);
+    QCoro::Task<bool> bounded = atMost(std::move(flushed), limits_.storesFlushed);
+    if (!co_await std::move(bounded))
+        qWarning("Écritures en attente non terminées à la fermeture");
+}
+
+void LaSorelApp::toggleTheme()
+{
+    if (settings_)
+        settings_->setThemeMode(dark() ? ThemeMode::light : ThemeMode::dark);
+}
+
+void LaSorelApp::minimize()
+{
+    if (window_)
+        window_->showMinimized();
+}
+
+void LaSorelApp::toggleMaximized()
+{
+    if (!manager_)
+        return;
+    if (manager_->isMaximized())
+        manager_->unmaximize();
+    else
+        manager_->maximize();
+}
+
+void LaSorelApp::startMove()
+{
+    if (manager_)
+        manager_->startDrag();
+}
+
+void LaSorelApp::requestClose()
+{
+    if (window_)
+        QMetaObject::invokeMethod(window_, &QWindow::close, Qt::QueuedConnection);
+}
+
+// --- Opened documents ----------------------------------------------------------------------------------------
+
+bool LaSorelApp::readyForImport() const
+{
+    const QString path = router_.path();
+    return contentStatus() != QLatin1String("loading") && !quitting_ && path != u"/bienvenue" && path != u"/compte";
+}
+
+void LaSorelApp::importOpenedFiles()
+{
+    if (!openFiles_ || openFiles_->isEmpty() || openFiles_->isDraining() || !readyForImport())
+        return;
+    QPointer<LaSorelApp> self(this);
+    afterNextFrame([self] {
+        if (self)
+            runDetached(self->drainOpenedFiles());
+    });
+}
+
+QCoro::Task<void> LaSorelApp::drainOpenedFiles()
+{
+    QPointer<LaSorelApp> self(this);
+    std::shared_ptr<OpenFileQueue> queue = openFiles_;
+    // Named before the await: GCC 12 destroys temporaries of an awaited call twice.
+    OpenFileQueue::ImportOne report = [self](QString path) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            // The backup import is not part of this version: each document is named with the reason.
+            const QString text = QStringLiteral("%1 : ce document ne peut pas encore être ouvert, l'import des "
+                                                "sauvegardes .bas n'est pas disponible dans cette version.")
+                                     .arg(QFileInfo(path).fileName());
+            qInfo("%s", qPrintable(text));
+            Q_EMIT self->snack(text);
+            Q_EMIT self->openedFileHandled(path);
+    };
+    OpenFileQueue::GoOn goOn = [self] { return self && self->readyForImport(); };
+    QCoro::Task<> draining = queue->drain(std::move(report), std::move(goOn));
+    co_await std::move(draining);
+}
+
+} // namespace sorel::app
+
+#include "la_sorel_app.moc"

@@ -1,0 +1,150 @@
+// The root of the main window for one opened profile: the router and its account gate, the settings the frame
+// follows (theme, usage mode, modules), the content library's first load that holds every page back, the
+// close confirmation and the quit sequence, and the opened `.bas` documents handled one at a time.
+//
+// Built by the main application inside the profile's scope and replaced on every profile switch.
+#pragma once
+
+#include "core/app/router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QQuickWindow;
+
+namespace sorel {
+class ContentController;
+class OpenFileQueue;
+class ProviderScope;
+class SettingsController;
+class StateStore;
+} // namespace sorel
+
+namespace sorel::app {
+
+class WindowManager;
+
+// The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
+// starting an installer, and the runner runs it on a termination signal.
+using QuitRoutine = std::function<QCoro::Task<void>()>;
+QuitRoutine& quitHook();
+
+// How long the quit sequence waits for each of its steps at most.
+struct QuitLimits {
+    std::chrono::milliseconds pointerRelease{1000};
+    std::chrono::milliseconds outputsHidden{800};
+    std::chrono::milliseconds storesFlushed{1000};
+};
+
+class LaSorelApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* router READ routerObject CONSTANT)
+    Q_PROPERTY(QString contentStatus READ contentStatus NOTIFY contentChanged)
+    Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
+    Q_PROPERTY(bool confirmingClose READ confirmingClose NOTIFY closingChanged)
+    Q_PROPERTY(bool quitting READ quitting NOTIFY closingChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
+    Q_PROPERTY(bool projectionMode READ projectionMode NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList railSections READ railSections NOTIFY railChanged)
+    Q_PROPERTY(QVariantList railMenu READ railMenu NOTIFY railChanged)
+    Q_PROPERTY(QVariantMap railSettings READ railSettings NOTIFY railChanged)
+    Q_PROPERTY(bool maximized READ maximized NOTIFY maximizedChanged)
+    // The interface language ("fr" unless the settings name an interface language) and the revision of the
+    // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
+    Q_PROPERTY(QString language READ language NOTIFY textsChanged)
+    Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
+public:
+    LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
+               QuitLimits limits = {}, QObject* parent = nullptr);
+    ~LaSorelApp() override;
+
+    Router* router() { return &router_; }
+    QObject* routerObject() { return &router_; }
+    QString contentStatus() const;
+    QString contentError() const;
+    bool confirmingClose() const { return confirmingClose_; }
+    bool quitting() const { return quitting_; }
+    bool dark() const;
+    bool projectionMode() const;
+    QVariantList railSections() const { return railSections_; }
+    QVariantList railMenu() const { return railMenu_; }
+    QVariantMap railSettings() const { return railSettings_; }
+    bool maximized() const;
+    QString language() const;
+    int textRevision() const { return textRevision_; }
+
+    // The French source text in the interface language; shown by the views as plain text only.
+    Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
+
+    // A close request of the main window (intercepted): asks for confirmation once.
+    void onWindowClose();
+    Q_INVOKABLE void answerClose(bool quit);
+    QCoro::Task<void> quit();
+
+    Q_INVOKABLE void go(const QString& location) { router_.go(location); }
+    Q_INVOKABLE void toggleTheme();
+    Q_INVOKABLE void minimize();
+    Q_INVOKABLE void toggleMaximized();
+    Q_INVOKABLE void startMove();
+    // The close button of the window strip: the same close request as any other.
+    Q_INVOKABLE void requestClose();
+
+    // Window-wide shortcuts of the frame.
+    Q_INVOKABLE void toggleSidebar();    // Ctrl+B
+    Q_INVOKABLE void openSearch();       // Ctrl+F, while the sermons are shown
+    Q_INVOKABLE void showStaged();       // Ctrl+Enter, in projection mode
+
+Q_SIGNALS:
+    void contentChanged();
+    void closingChanged();
+    void settingsChanged();
+    void railChanged();
+    void maximizedChanged();
+    void textsChanged();
+    // Once, after the first frame in which the content library's first load has ended.
+    void ready();
+    // A message for the page's snack bar.
+    void snack(const QString& text);
+    // An opened document was handled (reported to the user); in queue order.
+    void openedFileHandled(const QString& path);
+
+private:
+    void contentMoved();
+    void settingsMoved();
+    void locationMoved();
+    void rebuildRail();
+    bool readyForImport() const;
+    void importOpenedFiles();
+    QCoro::Task<void> drainOpenedFiles();
+    QCoro::Task<void> flushStores();
+    void afterNextFrame(std::function<void()> action);
+
+    QPointer<ProviderScope> scope_;
+    QPointer<QQuickWindow> window_;
+    QPointer<WindowManager> manager_;
+    QuitLimits limits_;
+    Router router_;
+    std::shared_ptr<SettingsController> settings_;
+    std::shared_ptr<ContentController> content_;
+    std::shared_ptr<StateStore> readingState_;
+    std::shared_ptr<OpenFileQueue> openFiles_;
+    QVariantList railSections_;
+    QVariantList railMenu_;
+    QVariantMap railSettings_;
+    int textRevision_ = 0;
+    bool confirmingClose_ = false;
+    bool quitting_ = false;
+    bool readyReported_ = false;
+    bool wasProjection_ = true;
+    QuitRoutine* ownHook_ = nullptr;
+};
+
+} // namespace sorel::app

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Shapes
+import LaSorel.Ui
+
+// The frame around every framed page: the navigation rail, the window strip and the page panel under a glow.
+// A page that keeps its identity across locations is kept and given the new location's arguments.
+Item {
+    id: shell
+    objectName: "appShell"
+    property var app
+    readonly property var router: app.router
+
+    // The glow anchored at the top-left corner, stretched 0.8 across and 1.7 down.
+    Shape {
+        width: parent.width
+        height: parent.height
+        transform: Scale { xScale: 0.8; yScale: 1.7 }
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: 0; centerY: 0; focalX: 0; focalY: 0
+                centerRadius: 0.95 * Math.max(shell.width, shell.height)
+                GradientStop { position: 0; color: Theme.dark ? "#FF1F4A4A" : "#FFC3E0DF" }
+                GradientStop { position: 0.3; color: Theme.dark ? "#A01C3C3D" : "#A0CCE2E3" }
+                GradientStop { position: 0.62; color: Theme.dark ? "#401A2D2E" : "#40D6E3EC" }
+                GradientStop { position: 1; color: Theme.dark ? "#0017181A" : "#00E6EBF3" }
+            }
+            PathLine { x: shell.width; y: 0 }
+            PathLine { x: shell.width; y: shell.height }
+            PathLine { x: 0; y: shell.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    NavRail {
+        id: rail
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        visible: shell.router.framed
+        app: shell.app
+    }
+
+    WindowStrip {
+        id: strip
+        anchors { left: shell.router.framed ? rail.right : parent.left; right: parent.right; top: parent.top }
+        visible: shell.router.framed
+        app: shell.app
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "pagePanel"
+        anchors {
+            left: shell.router.framed ? rail.right : parent.left
+            right: parent.right
+            top: shell.router.framed ? strip.bottom : parent.top
+            bottom: parent.bottom
+            rightMargin: shell.router.framed ? 8 : 0
+            bottomMargin: shell.router.framed ? 8 : 0
+        }
+        radius: shell.router.framed ? 16 : 0
+        color: shell.router.framed ? Theme.panel : Theme.background
+        clip: true
+
+        Loader {
+            id: page
+            objectName: "page"
+            property string identity: ""
+            anchors.fill: parent
+            active: false
+            sourceComponent: PlaceholderPage {
+                title: shell.app.tr(shell.router.title, shell.app.textRevision)
+                note: shell.app.tr("Cette page arrive dans une prochaine version de {app}.", shell.app.textRevision,
+                                   { app: "La Sorel" })
+                continueText: shell.app.tr("Continuer", shell.app.textRevision)
+                pageName: shell.router.page
+                arguments: shell.router.arguments
+                onContinueRequested: shell.app.go("/")
+            }
+        }
+    }
+
+    function showPage() {
+        if (page.active && page.identity === router.identity)
+            return
+        page.active = false
+        page.identity = router.identity
+        page.active = true
+    }
+    Connections {
+        target: shell.router
+        function onChanged() { shell.showPage() }
+    }
+    Component.onCompleted: showPage()
+    focus: true
+
+    Shortcut { sequence: "Ctrl+B"; onActivated: shell.app.toggleSidebar() }
+    Shortcut { sequence: "Ctrl+F"; onActivated: shell.app.openSearch() }
+    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; onActivated: shell.app.showStaged() }
+}

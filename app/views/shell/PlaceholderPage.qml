@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+
+// The page of a location whose view comes with a later version: its title and a short note.
+Item {
+    id: placeholder
+    objectName: "placeholderPage"
+    property string title
+    property string pageName
+    property var arguments: ({})
+    property string note
+    property string continueText
+    signal continueRequested()
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 10
+        Text {
+            objectName: "pageTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: placeholder.title
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: 28
+            font.weight: Font.DemiBold
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: placeholder.note
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 14
+        }
+        // The first-run set-up is not there yet: its page lets the user go on to the library.
+        Button {
+            objectName: "continueButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: placeholder.pageName === "SetupWizard"
+            text: placeholder.continueText
+            highlighted: true
+            onClicked: placeholder.continueRequested()
+        }
+    }
+}

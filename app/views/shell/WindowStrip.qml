@@ -1,0 +1,30 @@
+import QtQuick
+import LaSorel.Ui
+
+// The 36 px band at the top of the frame standing in for the system title bar: an area that moves the window
+// when dragged, then the window buttons.
+Item {
+    id: strip
+    objectName: "windowStrip"
+    property var app
+    height: 36
+
+    Item {
+        objectName: "dragArea"
+        anchors { left: parent.left; right: buttons.left; top: parent.top; bottom: parent.bottom }
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) strip.app.startMove()
+        }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onDoubleTapped: strip.app.toggleMaximized()
+        }
+    }
+
+    WindowButtons {
+        id: buttons
+        anchors { right: parent.right; top: parent.top }
+        app: strip.app
+    }
+}

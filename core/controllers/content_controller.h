@@ -1,0 +1,51 @@
+// The content library as the shell waits for it: the packages installed in the content database, read once
+// when the profile opens. Until that first load ends (with the list or with an error) the main window shows
+// a placeholder in place of every page.
+#pragma once
+
+#include "core/services/database/sqlite_connection.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace sorel {
+
+struct InstalledPackage {
+    QString categoryCode;
+    QString languageCode;
+    int version = 0;
+    bool operator==(const InstalledPackage&) const = default;
+};
+
+struct ContentState {
+    enum class Status { loading, loaded, failed };
+    Status status = Status::loading;
+    QList<InstalledPackage> installed;
+    QString error;  // French, with `failed`
+
+    // The state has a value or an error: the first load has ended.
+    bool known() const { return status != Status::loading; }
+};
+
+class ContentController : public QObject {
+    Q_OBJECT
+public:
+    // Starts reading the installed packages of `content` at once.
+    explicit ContentController(std::shared_ptr<SqliteConnection> content, QObject* parent = nullptr);
+
+    const ContentState& state() const { return state_; }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void publish(ContentState next);
+
+    std::shared_ptr<SqliteConnection> content_;
+    ContentState state_;
+};
+
+} // namespace sorel

@@ -1,0 +1,44 @@
+// The library's categories as the shell needs them: roots in the library's order, each category's kind, icon
+// and parent, and the module of the settings that shows or hides a category.
+#pragma once
+
+#include "core/models/settings/app_settings.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace sorel {
+
+enum class CategoryKind { sermons, ouvrages, bibles, cantiques, other };
+
+struct ContentCategory {
+    QString code;
+    QString name;
+    CategoryKind kind = CategoryKind::other;
+    QString icon;                  // icon name ("book", "music"…)
+    std::optional<QString> parent; // absent for a root
+};
+
+// `bibles` gives `bible`, `cantiques` gives `cantiques`, `sermons` and `ouvrages` give `sermons`, others none.
+std::optional<AppModule> moduleOfCategory(const ContentCategory& category);
+
+class CategoryTree {
+public:
+    CategoryTree() = default;
+    // In the library's order; parents may come after their children.
+    explicit CategoryTree(std::vector<ContentCategory> categories);
+
+    std::vector<ContentCategory> roots() const;
+    const ContentCategory* find(const QString& code) const;
+    // From the root down to the parent of `code`; empty for a root or an unknown code.
+    std::vector<ContentCategory> ancestors(const QString& code) const;
+    // The root of `code` (the category itself when it has no ancestor); none for an unknown code.
+    const ContentCategory* rootOf(const QString& code) const;
+
+private:
+    std::vector<ContentCategory> categories_;
+};
+
+} // namespace sorel

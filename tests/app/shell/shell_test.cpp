@@ -1,0 +1,250 @@
+// The real main window on a new data folder: it starts into the frame, the rail's buttons lead to their pages in
+// both usage modes, the library page is kept from "/" to a reading location, opened documents wait while the
+// set-up is shown and are handled in order, and quitting writes what waits even when an output never answers.
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "app/app/multi_window.h"
+#include "app/services/projection/projector_windows.h"
+#include "core/app/open_file_queue.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::app;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An output window that shows what it is sent and never answers "hide".
+QCoro::Task<QVariant> hangingOnHide(QString method)
+{
+    if (method == QLatin1String("hide"))
+        co_await QCoro::sleepFor(1h);
+    co_return method == QLatin1String("ping") ? QVariant(7) : QVariant(true);
+}
+
+QQuickWindow* outputThatNeverHides(const EngineHost& host)
+{
+    QQmlComponent component(host.engine);
+    component.setData("import QtQuick\nWindow { width: 100; height: 50 }", QUrl());
+    auto* window = qobject_cast<QQuickWindow*>(component.create());
+    if (!window)
+        return nullptr;
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    host.windowController->setMethodHandler([](QString method, QVariant) { return hangingOnHide(std::move(method)); });
+    return window;
+}
+
+class Shell : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+        ASSERT_TRUE(app());
+    }
+    void TearDown() override
+    {
+        delete window_;
+        delete application_;
+        qunsetenv("LASOREL_DATA");
+    }
+
+    LaSorelApp* app() const { return application_->shell(); }
+    Router* router() const { return app()->router(); }
+    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
+    QObject* page() const { return item(QStringLiteral("page"))->property("item").value<QObject*>(); }
+
+    // A press and release in the middle of a visible item, as the user clicks it.
+    void click(const QString& name)
+    {
+        // The rail is laid out again after a navigation: the click waits for the next frame.
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->contentItem()->update();
+        ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+        QQuickItem* target = item(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    QStringList railLocations() const
+    {
+        QStringList locations;
+        for (const QVariant& entry : app()->railSections())
+            locations << entry.toMap().value(QStringLiteral("location")).toString();
+        return locations;
+    }
+
+    void shoot(const char* name)
+    {
+        const QString folder = qEnvironmentVariable("SOREL_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        window_->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    MainApplication* application_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothModes)
+{
+    // A first run opens on the set-up, outside the frame.
+    EXPECT_EQ(router()->location(), QStringLiteral("/bienvenue"));
+    EXPECT_FALSE(item(QStringLiteral("navRail"))->isVisible());
+    click(QStringLiteral("continueButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
+    EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
+
+    const QStringList projection{"/", "/partitions", "/agenda", "/recherche", "/mediatheque", ""};
+    EXPECT_EQ(railLocations(), projection);
+    for (const QString& location : projection) {
+        if (location.isEmpty())
+            continue;
+        router()->go(QStringLiteral("/parametres"));
+        click(QStringLiteral("rail:") + location);
+        EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == location; })) << location.toStdString();
+        EXPECT_EQ(page()->property("title").toString(), router()->title());
+    }
+    click(QStringLiteral("rail:/parametres"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/parametres"); }));
+    router()->go(QStringLiteral("/"));
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("mode-projection.png");
+
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    router()->go(QStringLiteral("/mediatheque"));
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
+    // The media page has no place in reading mode: the frame moves away from it.
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    EXPECT_EQ(railLocations(), (QStringList{"/", "/partitions", "/agenda", "/recherche", ""}));
+    EXPECT_EQ(app()->railMenu().size(), 1);
+    EXPECT_EQ(item(QStringLiteral("rail:/mediatheque")), nullptr);
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("mode-lecture.png");
+}
+
+TEST_F(Shell, TheLibraryPageIsKeptFromTheLibraryToAReadingPosition)
+{
+    router()->go(QStringLiteral("/"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }));
+    QPointer<QObject> library = page();
+    router()->go(QStringLiteral("/lecture/a%2Fb?phrase=x"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }));
+    EXPECT_EQ(page(), library.data());
+    EXPECT_EQ(page()->property("arguments").toMap(), (QVariantMap{{"id", "a/b"}}));
+    router()->go(QStringLiteral("/agenda"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr && page() != library.data(); }));
+    EXPECT_EQ(page()->property("title").toString(), QStringLiteral("Agenda"));
+}
+
+TEST_F(Shell, OpenedDocumentsWaitWhileTheSetUpIsShownThenAreHandledInOrder)
+{
+    ASSERT_EQ(router()->location(), QStringLiteral("/bienvenue"));
+    QSignalSpy handled(app(), &LaSorelApp::openedFileHandled);
+    QSignalSpy snacks(app(), &LaSorelApp::snack);
+    const QStringList paths{data_.filePath("un.bas"), data_.filePath("deux.bas"), data_.filePath("trois.bas")};
+    for (const QString& path : paths)
+        queue_.add(path);
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(handled.count(), 0);
+    EXPECT_EQ(queue_.pending(), paths);
+
+    router()->go(QStringLiteral("/"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return handled.count() == 3; }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(handled[i][0].toString(), paths[i]);
+        EXPECT_TRUE(snacks[i][0].toString().startsWith(QFileInfo(paths[i]).fileName() + QStringLiteral(" : ")));
+    }
+    EXPECT_TRUE(queue_.isEmpty());
+    EXPECT_TRUE(item(QStringLiteral("snackBar"))->isVisible());
+}
+
+TEST_F(Shell, QuittingWritesWhatWaitsAndClosesThoughAnOutputNeverAnswers)
+{
+    MultiWindow::instance().setEntryPoint(outputThatNeverHides);
+    MultiWindow::instance().adoptWindow(&engine_, window_);
+    ProviderScope* scope = application_->profileHost()->scope();
+    auto windows = scope->read(projectorWindowsProvider());
+    test::await(windows->show(QStringLiteral("a"), Json{{"bounds", {0, 0, 320, 180}}, {"frame", Json::object()}}));
+    // The location the frame remembers is written 400 ms after the move: quitting at once must not lose it.
+    router()->go(QStringLiteral("/agenda"));
+
+    window_->close();
+    ASSERT_TRUE(test::processEventsUntil([&] { return app()->confirmingClose(); }));
+    EXPECT_TRUE(window_->isVisible());
+    // A second request while the confirmation shows opens nothing new.
+    window_->close();
+    EXPECT_TRUE(app()->confirmingClose());
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("confirmQuit")) != nullptr; }));
+    QSignalSpy hidden(window_, &QWindow::visibleChanged);
+    QElapsedTimer sinceConfirmation;
+    sinceConfirmation.start();
+    QMetaObject::invokeMethod(item(QStringLiteral("confirmQuit")), "clicked");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !window_->isVisible(); }, 10000));
+    std::printf("Fenêtre fermée %lld ms après la confirmation\n", static_cast<long long>(sinceConfirmation.elapsed()));
+    EXPECT_TRUE(app()->quitting());
+
+    const SqlResult rows = test::await([&]() -> QCoro::Task<SqlResult> {
+        co_return co_await application_->profileHost()->session()->databases().user()->query(
+            QStringLiteral("SELECT value FROM kv WHERE key = 'etat:interface'"));
+    }());
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(json::parse(std::get<QString>(rows.rows[0][0]).toUtf8()).value("location", std::string()), "/agenda");
+    MultiWindow::instance().setEntryPoint({});
+}
+
+TEST_F(Shell, TheInterfaceLanguageAndTheShortcutsReachTheFrame)
+{
+    router()->go(QStringLiteral("/agenda"));
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("en")); }());
+    EXPECT_EQ(app()->language(), QStringLiteral("en"));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("minimizeButton"))->property("text").toString() == QStringLiteral("Minimize");
+    }));
+    QQuickItem* settingsButton = item(QStringLiteral("rail:/parametres"));
+    ASSERT_TRUE(settingsButton);
+    EXPECT_EQ(settingsButton->property("label").toString(), QStringLiteral("Settings"));
+    // A language the program has no texts for keeps the French ones.
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("xx")); }());
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("minimizeButton"))->property("text").toString() == QStringLiteral("Réduire");
+    }));
+
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/recherche"); }));
+}
