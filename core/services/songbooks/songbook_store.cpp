@@ -2,7 +2,7 @@
 
 #include "core/app/off_main_thread.h"
 #include "core/io/atomic_file.h"
-#include "core/io/safe_file_name.h"
+#include "core/io/safe_name.h"
 #include "core/json/json.h"
 #include "core/models/songbooks/normalize_for_search.h"
 

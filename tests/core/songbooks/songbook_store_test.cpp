@@ -116,7 +116,7 @@ TEST_F(SongbookStoreTest, RefusedBytesAndCodesTouchNothing)
     const QByteArray good = storeBookBytes(QStringLiteral("B"));
     for (const QString& code : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral(".cache"), QStringLiteral("a/b"),
                                 QStringLiteral("a\\b"), QStringLiteral("-rf"), QStringLiteral(""), QStringLiteral("a..b"),
-                                QStringLiteral("é"), QString(101, QLatin1Char('a'))}) {
+                                QStringLiteral("é"), QString(65, QLatin1Char('a'))}) {
         SCOPED_TRACE(code.toStdString());
         const QString refused = QStringLiteral("Code de recueil refusé");
         EXPECT_TRUE(storeFailureOf(store_.install(code, good)).startsWith(refused));
@@ -129,7 +129,7 @@ TEST_F(SongbookStoreTest, RefusedBytesAndCodesTouchNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("x.json"))));
     EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(storeFailureOf(store_.install(QString(100, QLatin1Char('a')), good)), QString());
+    EXPECT_EQ(storeFailureOf(store_.install(QString(64, QLatin1Char('a')), good)), QString());
 }
 
 TEST_F(SongbookStoreTest, UnreadableSideCarsAreSkippedAndKeptAside)
