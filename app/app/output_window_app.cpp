@@ -5,7 +5,7 @@
 #include "app/services/window_manager.h"
 #include "core/models/output/output_geometry.h"
 #include "core/models/output/output_view_model.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>
