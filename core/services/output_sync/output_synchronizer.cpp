@@ -82,7 +82,7 @@ namespace {
 
 } // namespace
 
-OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, ScreensController* screens,
+OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, SyncedScreens* screens,
                                        Sources sources, QObject* parent)
     : QObject(parent)
     , windows_(std::move(windows))
@@ -100,7 +100,7 @@ OutputSynchronizer::~OutputSynchronizer()
     windows_->setOnClosed({});
 }
 
-void OutputSynchronizer::attach(ProjectionController* controller)
+void OutputSynchronizer::attach(SyncedProjection* controller)
 {
     controller_ = controller;
 }
@@ -395,20 +395,20 @@ void OutputSynchronizer::reopen(const QString& outputId)
     open_.erase(outputId);
     forget(outputId);
     if (controller_)
-        sync(controller_->state());
+        sync(controller_->projectionState());
 }
 
 void OutputSynchronizer::forcedPush()
 {
     if (controller_ && controller_->outputsOn())
-        sync(controller_->state());
+        sync(controller_->projectionState());
 }
 
 void OutputSynchronizer::closedByUser(const QString& outputId)
 {
     open_.erase(outputId);
     forget(outputId);
-    if (!controller_ || !controller_->state().live)
+    if (!controller_ || !controller_->projectionState().live)
         return;
     if (open_.empty())
         controller_->stop();
@@ -420,7 +420,7 @@ void OutputSynchronizer::setError(const QString& text)
 {
     if (!controller_)
         return;
-    controller_->setState(controller_->state().copyWith(ProjectionState::Changes().error(text)));
+    controller_->setOutputError(text);
 }
 
 void OutputSynchronizer::handle(std::function<void()> action)
@@ -485,7 +485,7 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
             co_return;
         if (open_.count(output.id) || !controller_)
             continue;
-        const ProjectionState& state = controller_->state();
+        const ProjectionState& state = controller_->projectionState();
         const ScreenFrame frame = state.screen();
         checked_.clear();
         Json payload = payloadFor(state, output, screens_->state(), frame, frame.toJson(), false);
@@ -543,14 +543,14 @@ void OutputSynchronizer::sendAudioClock(const Json& clock)
 
 void OutputSynchronizer::sendScoreBeat(const Json& beat)
 {
-    if (!controller_ || controller_->state().frozen || !controller_->outputsOn())
+    if (!controller_ || controller_->projectionState().frozen || !controller_->outputsOn())
         return;
     sendLight(QStringLiteral("score-beat"), beat, true);
 }
 
 void OutputSynchronizer::sendWebEvent(const Json& event)
 {
-    if (!controller_ || !controller_->state().web || !controller_->outputsOn() || controller_->state().frozen
+    if (!controller_ || !controller_->projectionState().web || !controller_->outputsOn() || controller_->projectionState().frozen
         || !screens_)
         return;
     const ScreensState screens = screens_->state();

@@ -4,9 +4,7 @@
 // end up in the state's error text.
 #pragma once
 
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
-#include "core/services/output_sync/output_windows.h"
+#include "core/services/output_sync/output_sync.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,13 +30,13 @@ public:
     };
 
     // `screens` may be null: no output is then active.
-    OutputSynchronizer(std::shared_ptr<OutputWindows> windows, ScreensController* screens, Sources sources,
+    OutputSynchronizer(std::shared_ptr<OutputWindows> windows, SyncedScreens* screens, Sources sources,
                        QObject* parent = nullptr);
     ~OutputSynchronizer() override;
 
     // The controller whose state is synchronised again after a window is lost or a score document is
     // missing, and whose error text reports failures.
-    void attach(ProjectionController* controller);
+    void attach(SyncedProjection* controller);
     // Where the payloads' "web" comes from: the page the controller projects.
     void setWebPage(std::function<std::optional<Json>()> page);
 
@@ -95,9 +93,9 @@ private:
                                      std::function<void(const QString&)> failed);
 
     std::shared_ptr<OutputWindows> windows_;
-    QPointer<ScreensController> screens_;
+    SyncedScreens* screens_;
     Sources sources_;
-    QPointer<ProjectionController> controller_;
+    SyncedProjection* controller_ = nullptr;
     int syncing_ = 0;
 
     std::map<QString, QString> open_;
