@@ -122,6 +122,8 @@ void ScreensController::writeTemplates()
 
 void ScreensController::flush()
 {
+    if (setupWriter_)
+        setupWriter_->flush();
     if (!templatesPending_)
         return;
     templateTimer_->stop();

@@ -28,13 +28,13 @@ public:
     // saves (an event-loop timer when none is given).
     ScreensController(OutputStore* store, const QString& display, const StandardTemplateSettings& templateSettings,
                       std::unique_ptr<DelayTimer> saveTimer, QObject* parent = nullptr);
-    // Writes pending template changes at once.
+    // Writes pending changes at once.
     ~ScreensController() override;
 
     const ScreensState& state() const override { return state_; }
 
-    // Writes the pending template changes now instead of after the delay; the owner calls it when the profile
-    // scope closes.
+    // Hands the pending setup and template changes to the file writer now instead of after the delay or on the
+    // next turn; the owner calls it when the profile scope closes.
     void flush();
 
     void setSetup(const ScreenSetup& setup);
