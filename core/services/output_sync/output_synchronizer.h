@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,8 @@ public:
     bool hasOpenOutputs() const override { return !open_.empty(); }
 
     OutputWindows& windows() const { return *windows_; }
+    // How many times the settings were encoded to JSON so far (once per sync at most).
+    std::int64_t settingsEncodings() const { return settingsEncodings_; }
     // Whether the output is shown or started now.
     bool isOpen(const QString& outputId) const { return open_.count(outputId) > 0; }
 
@@ -108,6 +111,8 @@ private:
     SharedJson settingsCache_;
     std::map<QString, std::pair<SlideTemplate, SharedJson>> templateCache_;
     std::set<QString> checked_;
+    bool settingsChecked_ = false;
+    std::int64_t settingsEncodings_ = 0;
 };
 
 } // namespace sorel
