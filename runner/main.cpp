@@ -73,10 +73,10 @@ int main(int argc, char** argv)
     {
         runner::EngineWindow mainWindow(arguments);
         runner::closeOnTerminationSignals([&mainWindow] {
-            if (mainWindow.window())
-                mainWindow.requestClose();
-            else
-                QGuiApplication::quit();
+            // The window closes as the user would close it; the quit then follows in any case, also while the
+            // window is not on screen (hidden windows never report the last window closed).
+            mainWindow.requestClose();
+            QGuiApplication::quit();
         });
         if (!mainWindow.create())
             return 1;
