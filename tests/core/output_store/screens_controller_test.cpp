@@ -52,10 +52,11 @@ TEST(ScreensController, BurstOfChangesWritesBoundedAndEndsWithTheLastValue)
 {
     QTemporaryDir profile;
     int setupWrites = 0;
-    OutputStore store(profile.filePath(QStringLiteral("projection")), [&](const QString& path, const QByteArray& bytes) {
+    auto countingWrite = [&](const QString& path, const QByteArray& bytes) {
         setupWrites += path.endsWith(QLatin1String("ecrans.json"));
         return FileWriteChain::write(path, bytes);
-    });
+    };
+    OutputStore store(profile.filePath(QStringLiteral("projection")), countingWrite);
     ScreensController controller(&store, QStringLiteral("auto"));
     int refreshes = 0;
     QObject::connect(&controller, &ScreensController::refreshOutputs, [&] { ++refreshes; });

@@ -184,7 +184,7 @@ TEST(OutputSync, SendsOnlyWhatChanged)
     f.sync.sync(f.state());
     f.sync.sync(f.state());
     settle();
-    EXPECT_EQ(f.sync.settingsEncodings() - encodedBefore, 3) << "the settings are encoded once per sync, not per output";
+    EXPECT_EQ(f.sync.settingsEncodings() - encodedBefore, 3) << "encoded once per sync, not once per output";
     ASSERT_EQ(f.windows->of("update", "a").size(), 2u);
     EXPECT_EQ(f.windows->of("update", "a")[0].arguments.at("settings").at("size"), 90.0);
     EXPECT_FALSE(f.windows->of("update", "a")[1].arguments.contains("settings"));
