@@ -1,5 +1,5 @@
 // The markup functions on a long song book text: 200 KB with a tag every 20 characters.
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <benchmark/benchmark.h>
 

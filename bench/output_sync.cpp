@@ -149,6 +149,8 @@ void changedPayloads(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     state.counters["sentPerSync"] = benchmark::Counter(double(bench.windows->sent), benchmark::Counter::kAvgIterations);
+    state.counters["settingsEncodingsPerSync"] =
+        benchmark::Counter(double(bench.sync.settingsEncodings()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(changedPayloads);
 
@@ -164,6 +166,9 @@ void newSettings(benchmark::State& state)
         bench.sync.sync(projection);
         QCoreApplication::processEvents();
     }
+    // Once per sync, however many outputs receive the settings.
+    state.counters["settingsEncodingsPerSync"] =
+        benchmark::Counter(double(bench.sync.settingsEncodings()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(newSettings);
 

@@ -94,15 +94,36 @@ void EngineWindow::deliverOpenedFiles(const QStringList& paths)
     pendingPaths_.append(paths);
 }
 
+namespace {
+
+// The application's quit sequence (outputs hidden, stores flushed, window closed), then the end of the event loop,
+// also when a step failed: a termination signal always ends the program.
+QCoro::Task<> quitThroughTheApplication(app::QuitRoutine quit)
+{
+    try {
+        co_await quit();
+    } catch (...) {
+        QGuiApplication::quit();
+        throw;
+    }
+    QGuiApplication::quit();
+}
+
+} // namespace
+
 void EngineWindow::requestClose()
 {
-    // The mounted application quits through its own sequence (outputs hidden, stores flushed), without asking.
+    // The mounted application quits through its own sequence, without asking.
     if (const app::QuitRoutine& quit = app::quitHook()) {
-        runDetached(quit());
+        runDetached(quitThroughTheApplication(quit));
         return;
     }
+    // Before the application is mounted (splash, failed start), the window closes as the user would close it; the
+    // quit follows in any case, also while the window is not on screen (hidden windows never report the last
+    // window closed).
     if (window_)
         window_->close();
+    QGuiApplication::quit();
 }
 
 } // namespace sorel::runner

@@ -40,7 +40,8 @@ public:
 
     // The arguments of a later start: the window comes to the front and the application receives them.
     void deliverOpenedFiles(const QStringList& paths);
-    // Quits through the application's quit sequence when one is mounted, else closes the window.
+    // Ends the program (a termination signal): through the application's quit sequence when one is mounted, else
+    // by closing the window; the event loop ends after either.
     void requestClose();
 
 private:

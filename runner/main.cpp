@@ -56,6 +56,10 @@ int main(int argc, char** argv)
             return exitCode;
     }
 
+    // From here on a termination signal ends the program through its orderly shutdown, however early it comes
+    // (a second start that is still handing over just ends).
+    runner::catchTerminationSignals();
+
     // Video is drawn through OpenGL, so every window renders with it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
@@ -65,19 +69,17 @@ int main(int argc, char** argv)
     arguments = QGuiApplication::arguments();
     arguments.removeFirst();
 
-    runner::EngineWindow mainWindow(arguments);
-    runner::closeOnTerminationSignals([&mainWindow] {
-        if (mainWindow.window())
-            mainWindow.requestClose();
-        else
-            QGuiApplication::quit();
-    });
-    if (!mainWindow.create())
-        return 1;
-    if (checkInstance)
-        instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
-
-    const int code = QGuiApplication::exec();
+    int code = 0;
+    {
+        runner::EngineWindow mainWindow(arguments);
+        runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
+        if (!mainWindow.create())
+            return 1;
+        if (checkInstance)
+            instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
+        code = QGuiApplication::exec();
+    }
+    // The window and its engine are gone: what their stores queued last is on disk before the process ends.
     FileWriteChain::waitForAll();
     return code;
 }

@@ -1,11 +1,18 @@
-// SIGTERM and SIGINT (a session logout, Ctrl+C in a terminal) close the main window as the user would, so the
-// usual shutdown runs and stores are flushed.
+// SIGTERM, SIGINT and SIGHUP (a session logout, Ctrl+C, the terminal closing) close the main window as the user
+// would, so the usual shutdown runs and stores are flushed.
+//
+// The handlers are installed first thing in main(), before the display is opened: a signal that arrives while the
+// program is still starting is kept and acted upon as soon as the event loop runs, instead of killing the process.
 #pragma once
 
 #include <functional>
 
 namespace sorel::runner {
 
+// Catches the termination signals from now on; safe to call before any Qt object exists.
+void catchTerminationSignals();
+// Calls `close` on the event loop for every signal caught, including one caught before this call.
+// Needs the application object.
 void closeOnTerminationSignals(std::function<void()> close);
 
 } // namespace sorel::runner

@@ -95,11 +95,7 @@ QCoro::Task<void> MainApplication::openDataFolder()
 
 QCoro::Task<void> MainApplication::openProfiles()
 {
-    ProfileRegistry registry = ProfileRegistry::load(dataFolder_);
-    // A first start records its registry at once, so the data folder is complete before any profile switch.
-    if (!QFile::exists(registry.file()))
-        registry.save();
-    registry_ = std::move(registry);
+    registry_ = ProfileRegistry::loadOrCreate(dataFolder_);
     co_return;
 }
 

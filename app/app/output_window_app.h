@@ -38,9 +38,6 @@ struct OutputWindowArguments {
 // The protocol's version, answered to "ping".
 inline constexpr int outputProtocolVersion = 7;
 
-// Channel values as JSON, for the payload readers.
-Json jsonFromVariant(const QVariant& value);
-
 // Hides the window and, for a projection window, tells the main window that the output was closed. Its
 // generation, bumped by every placement and hide, makes pending placement steps of older placements give up.
 class Closer {

@@ -1,7 +1,7 @@
 // The one place where errors that nobody awaits end up: fire-and-forget tasks route their failures here, so an
 // error inside a detached job never ends the process.
 //
-// The journal installs its own handler at start-up; until then the default logs "Erreur non interceptée".
+// The journal installs its own handler at start-up (AppLog::install); until then the default logs "Erreur non interceptée".
 #pragma once
 
 #include <QCoro/QCoroTask>

@@ -98,6 +98,11 @@ bool ProjectionController::outputsOn() const
     return current().live || (screens_ && (screens_->state().testPattern || screens_->state().identify));
 }
 
+void ProjectionController::setOutputError(const QString& text)
+{
+    setState(state().copyWith(ProjectionState::Changes().error(text)));
+}
+
 bool ProjectionController::stageEnabled() const
 {
     return screens_ && screens_->state().setup.stageEnabled;

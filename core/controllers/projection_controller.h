@@ -5,7 +5,7 @@
 
 #include "core/app/providers.h"
 #include "core/models/projection/projection_state.h"
-#include "core/services/output_sync/output_windows.h"
+#include "core/services/output_sync/output_sync.h"
 
 #include <array>
 #include <cstdint>
@@ -27,31 +27,7 @@ Json scoreWithBeat(const Json& score, const std::optional<ScoreBeat>& beat);
 // The message that moves the windows to the score's beat: {"id", "rev", "beat"}, the beat null when none.
 Json scoreBeatJson(const Json& score);
 
-// What the controller asks of the output windows; the output synchronisation implements it.
-class OutputSync {
-public:
-    virtual ~OutputSync() = default;
-    // Brings every output in line with the state (shows, updates, hides or stops them as the state says).
-    virtual void sync(const ProjectionState& state) = 0;
-    // Creates the output windows ahead of the first projection.
-    virtual void prepare() = 0;
-    // Hides every output window (at shutdown).
-    virtual void hideAll() = 0;
-    // Moves the audio clock of the open outputs without rebuilding their payloads.
-    virtual void sendAudioClock(const Json& clock) { (void)clock; }
-    // Moves the projected score of the open outputs to a beat ({"id", "rev", "beat"}), no payload rebuilt.
-    virtual void sendScoreBeat(const Json& beat) { (void)beat; }
-    // Hands an event of the projected web page to the outputs that show the page.
-    virtual void sendWebEvent(const Json& event) { (void)event; }
-    // The monitors now, primary first.
-    virtual std::vector<OutputDisplay> displays() const { return {}; }
-    // Shows each display's number on it.
-    virtual void identify(const std::vector<OutputDisplay>& displays) { (void)displays; }
-    // Whether some output is still shown or started (so a change of the screens must reach it).
-    virtual bool hasOpenOutputs() const { return false; }
-};
-
-class ProjectionController : public StateNotifier<ProjectionState> {
+class ProjectionController : public StateNotifier<ProjectionState>, public SyncedProjection {
 public:
     // `projectionMode` answers the usage mode at each use; `screens` (may be null) tells whether the stage group
     // is enabled and whether the test pattern or identification keeps the outputs on while not live; its
@@ -64,7 +40,7 @@ public:
     void present(const ProjectedContent& content);
     void ensureLive();
     void start();
-    void stop();
+    void stop() override;
     void toggle();
     void blank();
     void clearLayer(ProjectionLayer layer);
@@ -117,7 +93,10 @@ public:
     void refreshOutputs();
 
     // Whether the outputs receive anything: live, or kept on by the test pattern or identification.
-    bool outputsOn() const;
+    bool outputsOn() const override;
+
+    const ProjectionState& projectionState() const override { return state(); }
+    void setOutputError(const QString& text) override;
 
 private:
     // The state being committed, else the published one: payloads never mix old and new state.

@@ -5,56 +5,20 @@
 
 #include "core/controllers/delay_timer.h"
 #include "core/models/presets/standard_templates.h"
-#include "core/models/projection/screen_setup.h"
-#include "core/models/templates/slide_template.h"
+#include "core/models/projection/screens_state.h"
+#include "core/services/output_sync/output_sync.h"
 #include "core/services/projection/coalesced_writer.h"
 #include "core/services/projection/output_store.h"
 
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <vector>
 
 namespace sorel {
 
-struct ScreensState {
-    QSet<QString> masked;
-    std::optional<QString> previewId;
-    ScreenSetup setup;
-    std::vector<SlideTemplate> templates;
-    bool testPattern = false;
-    bool identify = false;
-
-    // The first template with that id; none for an absent or empty id.
-    std::optional<SlideTemplate> templateById(const std::optional<QString>& id) const;
-    // The first template whose category is that layer.
-    std::optional<SlideTemplate> defaultTemplate(ProjectionLayer layer) const;
-    // The template of the output's layer choice in the active look: by agenda kind, then the choice's template,
-    // then the layer's default, so an id naming a deleted template falls back silently.
-    std::optional<SlideTemplate> templateFor(const QString& outputId, ProjectionLayer layer,
-                                             const std::optional<QString>& kind = std::nullopt) const;
-    // The templates of the six templated layers (audio, agenda, cantiques, bible, citations, annonces) for the
-    // output; `kind` applies to the agenda layer only; layers without a template are left out.
-    std::map<ProjectionLayer, SlideTemplate> templatesFor(const QString& outputId,
-                                                          const std::optional<QString>& kind = std::nullopt) const;
-    // The first active audience output, else the first audience output, else none.
-    std::optional<OutputScreen> primaryScreen() const;
-    // The agenda template of the primary output, or the agenda default without one.
-    std::optional<SlideTemplate> primaryTemplate(const std::optional<QString>& kind = std::nullopt) const;
-    // The audience output named by previewId, else the primary output.
-    std::optional<OutputScreen> previewScreen() const;
-    // The layers switched on for the primary output in the active look; all of them without a primary output.
-    std::set<ProjectionLayer> primaryLayers() const;
-    // Every template, those of that layer's category first, each part in list order.
-    std::vector<SlideTemplate> templatesOf(ProjectionLayer layer) const;
-};
-
-class ScreensController : public QObject {
+class ScreensController : public QObject, public SyncedScreens {
     Q_OBJECT
 public:
     // `store` may be null (no profile open): nothing is then loaded or saved. `display` is the projection
@@ -64,13 +28,13 @@ public:
     // saves (an event-loop timer when none is given).
     ScreensController(OutputStore* store, const QString& display, const StandardTemplateSettings& templateSettings,
                       std::unique_ptr<DelayTimer> saveTimer, QObject* parent = nullptr);
-    // Writes pending template changes at once.
+    // Writes pending changes at once.
     ~ScreensController() override;
 
-    const ScreensState& state() const { return state_; }
+    const ScreensState& state() const override { return state_; }
 
-    // Writes the pending template changes now instead of after the delay; the owner calls it when the profile
-    // scope closes.
+    // Hands the pending setup and template changes to the file writer now instead of after the delay or on the
+    // next turn; the owner calls it when the profile scope closes.
     void flush();
 
     void setSetup(const ScreenSetup& setup);
@@ -78,7 +42,7 @@ public:
     OutputScreen addScreen(ScreenRole role);
     void removeScreen(const QString& outputId);
     void setGroupEnabled(ScreenRole role, bool on);
-    void setScreenOn(const QString& outputId, bool on);
+    void setScreenOn(const QString& outputId, bool on) override;
     Look addLook(const QString& name);
     void removeLook(const QString& lookId);
     void activateLook(const QString& lookId);

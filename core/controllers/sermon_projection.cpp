@@ -1,6 +1,6 @@
 #include "core/controllers/sermon_projection.h"
 
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <QCoro/QCoroFuture>
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <cstdlib>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -131,17 +133,6 @@ public:
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
-    ~WriterThread()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            wake_.notify_all();
-        }
-        if (thread_.joinable())
-            thread_.join();
-    }
-
 private:
     struct Job {
         QString path;
@@ -153,9 +144,7 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                return;
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             busy_ = true;
@@ -181,13 +170,19 @@ private:
     std::map<QString, QFuture<void>> lastByPath_;
     std::thread thread_;
     bool busy_ = false;
-    bool stopping_ = false;
 };
 
+// Never destroyed: the runner's exit watchdog waits on the chain from its own thread and may still do so while
+// main() has returned and static objects are being destroyed. The queue is drained at exit instead, at the point
+// where a static instance would have been destroyed.
 WriterThread& writer()
 {
-    static WriterThread instance;
-    return instance;
+    static WriterThread* instance = [] {
+        auto* created = new WriterThread();
+        std::atexit([] { writer().waitForAll(); });
+        return created;
+    }();
+    return *instance;
 }
 
 } // namespace

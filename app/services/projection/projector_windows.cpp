@@ -2,6 +2,7 @@
 
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "core/json/variant_json.h"
 #include "core/models/projection/projected_content.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "app/services/screen/screen_json.h"
 
-#include "app/app/output_window_app.h"
+#include "core/json/variant_json.h"
 
 #include <QJSValue>
 

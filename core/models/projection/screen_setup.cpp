@@ -1,5 +1,7 @@
 #include "core/models/projection/screen_setup.h"
 
+#include "core/models/output/output_geometry.h"
+
 #include <cmath>
 
 namespace sorel {
@@ -136,11 +138,14 @@ QString OutputScreen::formatLabel() const
     for (const auto& format : ndiFormats())
         if (format.width == width && format.height == height && format.rateN == rateN && format.rateD == rateD)
             return QString::fromLatin1(format.label);
+    // Only a validated format is computed with: any rate or size is possible in a hand-edited file.
+    if (ndiFormatProblem(*this))
+        return QStringLiteral("%1 × %2, format non valide").arg(width).arg(height);
     QString rate;
-    if (rateD != 0 && rateN % rateD == 0)
+    if (rateN % rateD == 0)
         rate = QString::number(rateN / rateD);
     else
-        rate = QString::number(rateD == 0 ? 0.0 : double(rateN) / double(rateD), 'f', 2);
+        rate = QString::number(double(rateN) / double(rateD), 'f', 2);
     return QStringLiteral("%1 × %2, %3 i/s").arg(width).arg(height).arg(rate);
 }
 

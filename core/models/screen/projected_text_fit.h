@@ -5,7 +5,7 @@
 
 #include "core/json/json.h"
 #include "core/models/projection/projected_content.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <QList>
 #include <QString>

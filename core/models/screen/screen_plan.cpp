@@ -1,6 +1,6 @@
 #include "core/models/screen/screen_plan.h"
 
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 namespace sorel {
 

@@ -3,7 +3,7 @@
 #include "core/app/off_main_thread.h"
 #include "core/models/songbooks/normalize_for_search.h"
 #include "core/models/songbooks/video_psalm.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "core/models/templates/template_fill.h"
 
 #include "core/models/templates/text_fields.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <QRegularExpression>
 

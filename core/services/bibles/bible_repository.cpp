@@ -8,7 +8,7 @@
 #include "core/models/search/search_query.h"
 #include "core/services/bibles/bible_links.h"
 #include "core/services/database/sqlite_connection.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -82,7 +82,7 @@ namespace {
 
 } // namespace
 
-OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, ScreensController* screens,
+OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, SyncedScreens* screens,
                                        Sources sources, QObject* parent)
     : QObject(parent)
     , windows_(std::move(windows))
@@ -100,7 +100,7 @@ OutputSynchronizer::~OutputSynchronizer()
     windows_->setOnClosed({});
 }
 
-void OutputSynchronizer::attach(ProjectionController* controller)
+void OutputSynchronizer::attach(SyncedProjection* controller)
 {
     controller_ = controller;
 }
@@ -157,6 +157,11 @@ void OutputSynchronizer::forget(const QString& outputId)
 
 OutputSynchronizer::SharedJson OutputSynchronizer::settingsJson(const ProjectionSettings& settings)
 {
+    // The settings do not change within one sync: they are encoded for its first output only.
+    if (settingsChecked_ && settingsCache_)
+        return settingsCache_;
+    settingsChecked_ = true;
+    ++settingsEncodings_;
     Json encoded = settings.toJson();
     if (!settingsCache_ || *settingsCache_ != encoded)
         settingsCache_ = std::make_shared<const Json>(std::move(encoded));
@@ -245,8 +250,9 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
 void OutputSynchronizer::sync(const ProjectionState& state)
 {
     Depth depth(syncing_);
-    // Templates do not change within one sync: each is compared with its cached form once.
+    // Templates and settings do not change within one sync: each is compared with its cached form once.
     checked_.clear();
+    settingsChecked_ = false;
     const auto target = targets(state);
     const auto find = [&target](const QString& id) -> const Target* {
         for (const auto& entry : target) {
@@ -395,20 +401,20 @@ void OutputSynchronizer::reopen(const QString& outputId)
     open_.erase(outputId);
     forget(outputId);
     if (controller_)
-        sync(controller_->state());
+        sync(controller_->projectionState());
 }
 
 void OutputSynchronizer::forcedPush()
 {
     if (controller_ && controller_->outputsOn())
-        sync(controller_->state());
+        sync(controller_->projectionState());
 }
 
 void OutputSynchronizer::closedByUser(const QString& outputId)
 {
     open_.erase(outputId);
     forget(outputId);
-    if (!controller_ || !controller_->state().live)
+    if (!controller_ || !controller_->projectionState().live)
         return;
     if (open_.empty())
         controller_->stop();
@@ -420,7 +426,7 @@ void OutputSynchronizer::setError(const QString& text)
 {
     if (!controller_)
         return;
-    controller_->setState(controller_->state().copyWith(ProjectionState::Changes().error(text)));
+    controller_->setOutputError(text);
 }
 
 void OutputSynchronizer::handle(std::function<void()> action)
@@ -485,9 +491,10 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
             co_return;
         if (open_.count(output.id) || !controller_)
             continue;
-        const ProjectionState& state = controller_->state();
+        const ProjectionState& state = controller_->projectionState();
         const ScreenFrame frame = state.screen();
         checked_.clear();
+        settingsChecked_ = false;
         Json payload = payloadFor(state, output, screens_->state(), frame, frame.toJson(), false);
         forget(output.id);
         try {
@@ -543,14 +550,14 @@ void OutputSynchronizer::sendAudioClock(const Json& clock)
 
 void OutputSynchronizer::sendScoreBeat(const Json& beat)
 {
-    if (!controller_ || controller_->state().frozen || !controller_->outputsOn())
+    if (!controller_ || controller_->projectionState().frozen || !controller_->outputsOn())
         return;
     sendLight(QStringLiteral("score-beat"), beat, true);
 }
 
 void OutputSynchronizer::sendWebEvent(const Json& event)
 {
-    if (!controller_ || !controller_->state().web || !controller_->outputsOn() || controller_->state().frozen
+    if (!controller_ || !controller_->projectionState().web || !controller_->outputsOn() || controller_->projectionState().frozen
         || !screens_)
         return;
     const ScreensState screens = screens_->state();

@@ -4,13 +4,12 @@
 // end up in the state's error text.
 #pragma once
 
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
-#include "core/services/output_sync/output_windows.h"
+#include "core/services/output_sync/output_sync.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,13 +31,13 @@ public:
     };
 
     // `screens` may be null: no output is then active.
-    OutputSynchronizer(std::shared_ptr<OutputWindows> windows, ScreensController* screens, Sources sources,
+    OutputSynchronizer(std::shared_ptr<OutputWindows> windows, SyncedScreens* screens, Sources sources,
                        QObject* parent = nullptr);
     ~OutputSynchronizer() override;
 
     // The controller whose state is synchronised again after a window is lost or a score document is
     // missing, and whose error text reports failures.
-    void attach(ProjectionController* controller);
+    void attach(SyncedProjection* controller);
     // Where the payloads' "web" comes from: the page the controller projects.
     void setWebPage(std::function<std::optional<Json>()> page);
 
@@ -59,6 +58,8 @@ public:
     bool hasOpenOutputs() const override { return !open_.empty(); }
 
     OutputWindows& windows() const { return *windows_; }
+    // How many times the settings were encoded to JSON so far (once per sync at most).
+    std::int64_t settingsEncodings() const { return settingsEncodings_; }
     // Whether the output is shown or started now.
     bool isOpen(const QString& outputId) const { return open_.count(outputId) > 0; }
 
@@ -95,9 +96,9 @@ private:
                                      std::function<void(const QString&)> failed);
 
     std::shared_ptr<OutputWindows> windows_;
-    QPointer<ScreensController> screens_;
+    SyncedScreens* screens_;
     Sources sources_;
-    QPointer<ProjectionController> controller_;
+    SyncedProjection* controller_ = nullptr;
     int syncing_ = 0;
 
     std::map<QString, QString> open_;
@@ -110,6 +111,8 @@ private:
     SharedJson settingsCache_;
     std::map<QString, std::pair<SlideTemplate, SharedJson>> templateCache_;
     std::set<QString> checked_;
+    bool settingsChecked_ = false;
+    std::int64_t settingsEncodings_ = 0;
 };
 
 } // namespace sorel

@@ -71,8 +71,10 @@ ProfileRegistry ProfileRegistry::load(const QString& dataFolder)
     ProfileRegistry registry;
     registry.dataFolder_ = dataFolder;
     QFile f(registry.file());
-    if (!f.exists())
+    if (!f.exists()) {
+        registry.unsaved_ = true;
         return registry;
+    }
     try {
         if (!f.open(QIODevice::ReadOnly))
             throw JsonReadError(QStringLiteral("lecture impossible"));
@@ -125,8 +127,19 @@ ProfileRegistry ProfileRegistry::load(const QString& dataFolder)
         qWarning().noquote() << QStringLiteral("profils.json illisible (%1), valeurs par défaut ; copie gardée : %2")
                                     .arg(error.message(), copy.isEmpty() ? QStringLiteral("aucune") : copy);
         registry.guest_ = QString();
+        registry.unsaved_ = true;
         return registry;
     }
+}
+
+ProfileRegistry ProfileRegistry::loadOrCreate(const QString& dataFolder)
+{
+    ProfileRegistry registry = load(dataFolder);
+    if (registry.unsaved_) {
+        registry.save();
+        registry.unsaved_ = false;
+    }
+    return registry;
 }
 
 void ProfileRegistry::save() const

@@ -54,6 +54,10 @@ public:
     // beside itself as "profils.json.illisible" and is logged in one line. Keys that would leave the data
     // folder ("..", absolute paths) are refused.
     static ProfileRegistry load(const QString& dataFolder);
+    // `load`, then, when there was no file or it could not be read (and was kept aside), the registry is saved at
+    // once: the data folder is complete from the first start, and an unreadable file is kept aside once, not at
+    // every start. Throws FileWriteError when that save fails.
+    static ProfileRegistry loadOrCreate(const QString& dataFolder);
     // Writes the registry atomically; throws FileWriteError, leaving the old file as it was.
     void save() const;
 
@@ -81,6 +85,8 @@ private:
     QString dataFolder_;
     QString active_;
     std::optional<QString> guest_ = QString();
+    // The file was absent or unreadable: what `load` gave is not what the disk holds.
+    bool unsaved_ = false;
     std::vector<ProfileAccount> accounts_;
 };
 

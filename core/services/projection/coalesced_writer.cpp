@@ -25,6 +25,15 @@ void CoalescedWriter::request()
         QMetaObject::invokeMethod(this, &CoalescedWriter::start, Qt::QueuedConnection);
 }
 
+void CoalescedWriter::flush()
+{
+    if (!queued_)
+        return;
+    queued_ = false;
+    // The writer keeps one path's writes in order, so this one lands after the running one.
+    write_(path_, produce_());
+}
+
 void CoalescedWriter::start()
 {
     if (!queued_ || writing_)

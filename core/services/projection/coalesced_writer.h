@@ -22,6 +22,9 @@ public:
 
     // Asks for a write of the current value on the next turn of the event loop, or after the running write.
     void request();
+    // Hands a queued value to the writer at once (behind the running write, if any), so it is not lost when the
+    // writer goes before the next turn of the event loop. Nothing happens when no write is queued.
+    void flush();
     // Whether a write is queued or running.
     bool busy() const { return queued_ || writing_; }
 

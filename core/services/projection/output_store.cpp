@@ -11,8 +11,9 @@
 
 namespace sorel {
 
-OutputStore::OutputStore(QString directory)
+OutputStore::OutputStore(QString directory, WriteFunction write)
     : directory_(std::move(directory))
+    , write_(write ? std::move(write) : WriteFunction(&FileWriteChain::write))
 {
 }
 
@@ -66,7 +67,7 @@ QFuture<void> OutputStore::write(const QString& name, const Json& value)
     }
     texts_.insert(name, text);
     const QString path = pathOf(name);
-    return FileWriteChain::write(path, text).onFailed([path](const SorelError& error) {
+    return write_(path, text).onFailed([path](const SorelError& error) {
         qWarning().noquote() << QStringLiteral("Écriture impossible de %1 : %2").arg(path, error.message());
     });
 }

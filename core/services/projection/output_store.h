@@ -10,13 +10,16 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace sorel {
 
 class OutputStore {
 public:
-    explicit OutputStore(QString directory);
+    // `write` queues one file's bytes; FileWriteChain when none is given.
+    using WriteFunction = std::function<QFuture<void>(const QString& path, const QByteArray& bytes)>;
+    explicit OutputStore(QString directory, WriteFunction write = {});
 
     QString directory() const { return directory_; }
 
@@ -38,6 +41,7 @@ public:
 
 private:
     QString directory_;
+    WriteFunction write_;
     QHash<QString, QByteArray> texts_;
     QSet<QString> keptAside_;
 };

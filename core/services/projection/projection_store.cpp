@@ -18,6 +18,16 @@ ProjectionStore::ProjectionStore(QString directory, CoalescedWriter::WriteFuncti
 {
 }
 
+ProjectionStore::~ProjectionStore()
+{
+    flush();
+}
+
+void ProjectionStore::flush()
+{
+    writer_.flush();
+}
+
 QString ProjectionStore::filePath() const
 {
     return QDir(directory_).filePath(QStringLiteral("projection.json"));

@@ -15,6 +15,7 @@ class ProjectionStore : public QObject {
 public:
     explicit ProjectionStore(QString directory, CoalescedWriter::WriteFunction write = {},
                              QObject* parent = nullptr);
+    ~ProjectionStore() override;
 
     QString directory() const { return directory_; }
     QString filePath() const;
@@ -25,6 +26,8 @@ public:
     void preload();
     // Makes `value` current and queues the write of the file (a burst of saves writes the last value once).
     void save(const ProjectionSettings& value);
+    // Hands a queued save to the file writer at once; run when the store goes (the profile scope closes).
+    void flush();
     // Copies an image into "fonds" under a new name made of the time in milliseconds; returns the new path.
     // Throws FileWriteError.
     QString importBackground(const QString& sourcePath);

@@ -127,9 +127,11 @@ const Provider<ProjectionController>& projectionControllerProvider()
             sync->setWebPage([raw = QPointer<ProjectionController>(controller.get())]() -> std::optional<Json> {
                 return raw ? raw->webPage() : std::nullopt;
             });
-            ref.onDispose([sync] {
+            ref.onDispose([sync, store] {
                 sync->attach(nullptr);
                 sync->setWebPage({});
+                // The last settings saved before the scope closed reach the disk.
+                store->flush();
             });
             return std::shared_ptr<ProjectionController>(controller.get(),
                                                          [controller, sync, screens, store](ProjectionController*) {});

@@ -1,5 +1,6 @@
 #include "core/services/support/journal.h"
 
+#include "core/app/uncaught_error.h"
 #include "core/io/atomic_file.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ namespace {
 AppLog* installedLog = nullptr;
 QtMessageHandler previousHandler = nullptr;
 std::terminate_handler previousTerminate = nullptr;
+UncaughtErrorHandler previousUncaught;
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
@@ -115,6 +117,12 @@ void AppLog::install(UncaughtHandler onUncaught)
     installedLog = this;
     previousHandler = qInstallMessageHandler(messageHandler);
     previousTerminate = std::set_terminate(terminateHandler);
+    // Failures of detached jobs come here too; the trace is that of the place where the failure surfaced, since
+    // an exception carries none of its own.
+    previousUncaught = setUncaughtErrorHandler([](std::exception_ptr, const QString& text) {
+        if (installedLog)
+            installedLog->reportUncaught(text, currentStackTrace());
+    });
 }
 
 void AppLog::uninstall()
@@ -123,6 +131,7 @@ void AppLog::uninstall()
         return;
     qInstallMessageHandler(previousHandler);
     std::set_terminate(previousTerminate);
+    setUncaughtErrorHandler(std::exchange(previousUncaught, {}));
     installedLog = nullptr;
     previousHandler = nullptr;
     previousTerminate = nullptr;

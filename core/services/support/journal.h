@@ -39,7 +39,8 @@ public:
     static AppLog& instance();
 
     // Routes the Qt messages of the process into this journal (keeping the handler in place before) and
-    // the process-wide uncaught errors (terminate) through `reportUncaught`. Called once by the start-up.
+    // the process-wide uncaught errors (terminate, and the failures of `runDetached` jobs) through
+    // `reportUncaught`. Called once by the start-up.
     void install(UncaughtHandler onUncaught);
     // Restores what `install` replaced; for tests and for a journal that goes away.
     void uninstall();

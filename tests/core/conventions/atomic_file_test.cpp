@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -136,4 +137,29 @@ TEST(AtomicFile, UnreadableFileIsKeptAside)
     EXPECT_EQ(second, path + QStringLiteral(".illisible-2"));
     EXPECT_EQ(test::readFile(first), QByteArray("{pas du json"));
     EXPECT_EQ(test::readFile(path), QByteArray("{pas du json"));
+}
+
+// The runner's exit watchdog waits on the chain from its own thread, possibly while main() has returned and
+// static objects are destroyed: the chain must still work then, and a write queued at that point still lands.
+TEST(FileWriteChainDeathTest, StaysUsableWhileStaticObjectsAreDestroyed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static QString late;
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            dir.setAutoRemove(false);
+            late = dir.filePath(QStringLiteral("late.json"));
+            // Registered before the chain exists, so it runs after the chain's own step at exit.
+            std::atexit([] {
+                FileWriteChain::write(late, "2").waitForFinished();
+                FileWriteChain::waitForAll();
+                const bool written = test::readFile(late) == "2";
+                QDir(QFileInfo(late).absolutePath()).removeRecursively();
+                std::_Exit(written ? 0 : 3);
+            });
+            FileWriteChain::write(dir.filePath(QStringLiteral("first.json")), "1").waitForFinished();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

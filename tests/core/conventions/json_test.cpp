@@ -1,4 +1,5 @@
 #include "core/json/json.h"
+#include "core/json/variant_json.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,26 @@ TEST(JsonReader, ColorsKeepTheirLow32Bits)
     const auto reader = json::readObject(value, QStringLiteral("test"));
     EXPECT_EQ(reader.color("signed", 0), 0xff000000u);
     EXPECT_EQ(reader.color("plain", 0), 0xff0000ffu);
+}
+
+TEST(JsonFromVariant, ChannelValuesBecomeTheirJsonForm)
+{
+    const struct {
+        QVariant value;
+        Json expected;
+    } cases[] = {
+        {QVariant(), nullptr},
+        {QVariant::fromValue(nullptr), nullptr},
+        {QVariant(true), true},
+        {QVariant(-7), -7},
+        {QVariant(qulonglong(1) << 40), std::uint64_t(1) << 40},
+        {QVariant(0.5), 0.5},
+        {QVariant(QStringLiteral("Écran")), "Écran"},
+        {QVariant(QByteArray("abc")), "abc"},
+        {QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}), Json::array({"a", "b"})},
+        {QVariant(QVariantMap{{QStringLiteral("n"), 1}, {QStringLiteral("l"), QVariantList{false, 2.5}}}),
+         Json{{"l", Json::array({false, 2.5})}, {"n", 1}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jsonFromVariant(c.value), c.expected) << c.value.typeName();
 }

@@ -1,3 +1,5 @@
+#include "core/app/uncaught_error.h"
+#include "core/io/atomic_file.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/virtual_delayed_call.h"
 
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +174,34 @@ TEST(Journal, InstalledHandlerTurnsQtMessagesIntoEntriesAndReportsUncaughtErrors
     EXPECT_FALSE(text.contains("après"));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, "boum");
+}
+
+TEST(Journal, AFailingDetachedJobIsOneUncaughtEntryWithItsTraceAndOneCallback)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->open(dir.path());
+    int calls = 0;
+    QString seen;
+    QString trace;
+    j.log->install([&](const QString& error, const QString& stackTrace) {
+        ++calls;
+        seen = error;
+        trace = stackTrace;
+    });
+    bool started = false;
+    runDetached([](bool& started) -> QCoro::Task<> {
+        started = true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw FileWriteError(QStringLiteral("disque plein"));
+    }(started));
+    EXPECT_TRUE(test::processEventsUntil([&] { return calls > 0; }));
+    j.log->uninstall();
+    const QString text = QString::fromUtf8(test::readFile(dir.path() + "/sorel.log"));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "disque plein");
+    EXPECT_FALSE(trace.isEmpty());
+    EXPECT_EQ(text.count("[ERREUR] Erreur non interceptée\ndisque plein\n"), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("Message critique de Qt")) << text.toStdString();
 }

@@ -1,4 +1,4 @@
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 
 #include <gtest/gtest.h>
 

@@ -66,6 +66,26 @@ TEST(ProjectionStore, BurstOfSavesWritesTheLastValueOnce)
     EXPECT_DOUBLE_EQ(ProjectionSettings::fromJson(json::parse(writes[0])).size, 60);
 }
 
+// Settings changed just before quit or a profile switch: the store goes before the event loop turns again and the
+// file still holds the last value.
+TEST(ProjectionStore, TheLastSaveIsWrittenWhenTheStoreGoesAtOnce)
+{
+    QTemporaryDir profile;
+    const QString folder = profile.filePath(QStringLiteral("projection"));
+    {
+        ProjectionStore store(folder);
+        ProjectionSettings value;
+        for (int size = 40; size <= 60; ++size) {
+            value.size = size;
+            store.save(value);
+        }
+    }
+    FileWriteChain::waitForAll();
+    ProjectionStore reopened(folder);
+    reopened.preload();
+    EXPECT_DOUBLE_EQ(reopened.settings().size, 60);
+}
+
 TEST(ProjectionStore, SavesDuringAWriteEndWithTheLastValue)
 {
     QTemporaryDir profile;

@@ -51,7 +51,12 @@ TEST(ScreensController, StartsFromTheStoredSetupOrTheInitialOne)
 TEST(ScreensController, BurstOfChangesWritesBoundedAndEndsWithTheLastValue)
 {
     QTemporaryDir profile;
-    OutputStore store(profile.filePath(QStringLiteral("projection")));
+    int setupWrites = 0;
+    auto countingWrite = [&](const QString& path, const QByteArray& bytes) {
+        setupWrites += path.endsWith(QLatin1String("ecrans.json"));
+        return FileWriteChain::write(path, bytes);
+    };
+    OutputStore store(profile.filePath(QStringLiteral("projection")), countingWrite);
     ScreensController controller(&store, QStringLiteral("auto"));
     int refreshes = 0;
     QObject::connect(&controller, &ScreensController::refreshOutputs, [&] { ++refreshes; });
@@ -62,9 +67,36 @@ TEST(ScreensController, BurstOfChangesWritesBoundedAndEndsWithTheLastValue)
     }
     EXPECT_EQ(refreshes, 200);
     settle();
+    EXPECT_EQ(setupWrites, 1) << "the burst was not coalesced";
     const auto stored = ScreenSetup::fromJson(json::parse(test::readFile(store.pathOf(QStringLiteral("ecrans")))));
     EXPECT_EQ(stored.screens[0].name, QStringLiteral("Écran 199"));
     EXPECT_FALSE(QFile::exists(store.pathOf(QStringLiteral("ecrans")) + QStringLiteral(".illisible")));
+}
+
+// The end of a corner drag followed at once by quit or a profile switch: the controller goes before the event
+// loop turns again, and the last setup still reaches the disk, with or without a write already running.
+TEST(ScreensController, TheLastSetupOfABurstIsWrittenWhenTheControllerGoesAtOnce)
+{
+    for (const bool midWrite : {false, true}) {
+        SCOPED_TRACE(midWrite ? "while a write runs" : "nothing written yet");
+        QTemporaryDir profile;
+        OutputStore store(profile.filePath(QStringLiteral("projection")));
+        {
+            ScreensController controller(&store, QStringLiteral("auto"));
+            OutputScreen screen = controller.state().setup.screens[0];
+            for (int i = 0; i < 50; ++i) {
+                screen.name = QStringLiteral("Écran %1").arg(i);
+                controller.updateScreen(screen);
+                if (midWrite && i == 10)
+                    QCoreApplication::processEvents(); // the first write starts
+            }
+        }
+        FileWriteChain::waitForAll();
+        const auto stored =
+            ScreenSetup::fromJson(json::parse(test::readFile(store.pathOf(QStringLiteral("ecrans")))));
+        ASSERT_FALSE(stored.screens.empty());
+        EXPECT_EQ(stored.screens[0].name, QStringLiteral("Écran 49"));
+    }
 }
 
 TEST(ScreensController, OutputsGroupsAndLooks)

@@ -179,10 +179,12 @@ TEST(OutputSync, SendsOnlyWhatChanged)
     changed.size = 90;
     f.controller.setState(f.state().copyWith(ProjectionState::Changes().settings(changed)));
     f.clear();
+    const std::int64_t encodedBefore = f.sync.settingsEncodings();
     f.sync.sync(f.state());
     f.sync.sync(f.state());
     f.sync.sync(f.state());
     settle();
+    EXPECT_EQ(f.sync.settingsEncodings() - encodedBefore, 3) << "encoded once per sync, not once per output";
     ASSERT_EQ(f.windows->of("update", "a").size(), 2u);
     EXPECT_EQ(f.windows->of("update", "a")[0].arguments.at("settings").at("size"), 90.0);
     EXPECT_FALSE(f.windows->of("update", "a")[1].arguments.contains("settings"));

@@ -1,5 +1,6 @@
 // The profile registry file, account folders and the deletion of a profile's personal data.
 #include "core/io/atomic_file.h"
+#include "core/json/json.h"
 #include "core/services/profiles/profile_registry.h"
 
 #include <QDir>
@@ -117,6 +118,26 @@ TEST(ProfileRegistry, UnreadableFileIsKeptAsideBeforeDefaultsAreSaved)
         EXPECT_EQ(readFile(file + QStringLiteral(".illisible")), bad);
         EXPECT_NE(readFile(file), bad);
     }
+}
+
+// Every start opens the registry this way: an unreadable file is kept aside once, then replaced by the fresh
+// registry, so the next starts read it and add no further copy.
+TEST(ProfileRegistry, AnUnreadableFileIsKeptAsideOnceAcrossStarts)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("profils.json"));
+    writeFile(file, "{pas du json");
+    for (int start = 0; start < 3; ++start) {
+        const ProfileRegistry registry = ProfileRegistry::loadOrCreate(dir.path());
+        EXPECT_TRUE(registry.accounts().empty());
+    }
+    EXPECT_EQ(readFile(file + QStringLiteral(".illisible")), "{pas du json");
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".illisible-2")));
+    EXPECT_NO_THROW(json::parse(readFile(file)));
+
+    QTemporaryDir fresh;
+    ProfileRegistry::loadOrCreate(fresh.path());
+    EXPECT_TRUE(QFile::exists(fresh.filePath(QStringLiteral("profils.json"))));
 }
 
 TEST(ProfileRegistry, FailedSaveLeavesTheOldFileByteIdentical)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace sorel;
@@ -178,14 +180,20 @@ TEST(ScreenSetup, ActiveOutputsAndLook)
 TEST(OutputScreen, FormatLabel)
 {
     struct Case {
-        int width, height, rateN, rateD;
+        std::int64_t width, height, rateN, rateD;
         const char* expected;
     };
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
     const Case cases[] = {
         {1280, 720, 60000, 1001, "720p59.94"},
         {1920, 1080, 25, 1, "1920 × 1080, 25 i/s"},
         {1920, 1080, 30000, 1001, "1920 × 1080, 29.97 i/s"},
         {3840, 2160, 60, 1, "4Kp60"},
+        // Values no validated format has: never computed with (the first one's remainder is undefined).
+        {1920, 1080, lowest, -1, "1920 × 1080, format non valide"},
+        {1920, 1080, 30, 0, "1920 × 1080, format non valide"},
+        {1920, 1080, -30, -1, "1920 × 1080, format non valide"},
+        {-5, 1080, 30, 1, "-5 × 1080, format non valide"},
     };
     for (const auto& c : cases) {
         OutputScreen s;

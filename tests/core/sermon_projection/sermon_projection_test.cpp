@@ -3,7 +3,7 @@
 // real content and user databases created through their schemas in a temporary folder.
 #include "core/controllers/sermon_projection.h"
 #include "core/services/database/app_databases.h"
-#include "core/services/markup/markup.h"
+#include "core/models/markup/markup.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>

@@ -178,6 +178,9 @@ TEST_F(Host, AnyFailureAfterTheTearDownBringsThePreviousProfileBackWithTheError)
 TEST_F(Host, ASwitchAskedWhileAnotherIsUnderWayIsRefused)
 {
     const QString account = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 9);
+    // The first switch waits for the event loop at its first step, so it is surely under way below, even when
+    // the database worker finishes before the switch would otherwise suspend.
+    wait_ = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); };
     QCoro::Task<void> first = host_->openGuest(false);
     ASSERT_TRUE(host_->isSwitching());
     EXPECT_THROW(test::await(host_->openGuest(false)), SorelError);

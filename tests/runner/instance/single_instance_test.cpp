@@ -49,6 +49,20 @@ protected:
             timeoutMs);
     }
 
+    // Waits until the program has printed `text` (its journal lines also go to its standard error).
+    static bool says(QProcess& process, const QByteArray& text, int timeoutMs = 20000)
+    {
+        QByteArray output;
+        return sorel::test::processEventsUntil(
+            [&] {
+                process.waitForReadyRead(50);
+                output += process.readAllStandardError();
+                return output.contains(text) || process.state() != QProcess::Running;
+            },
+            timeoutMs)
+            && output.contains(text);
+    }
+
     static void stop(QProcess& process)
     {
         process.terminate();
@@ -100,8 +114,11 @@ TEST_F(TwoStarts, WithADataFolderSetEachStartRunsOnItsOwn)
     environment_.insert(QStringLiteral("LASOREL_DATA"), data.path());
     auto first = start({});
     auto second = start({});
-    EXPECT_FALSE(second->waitForFinished(1500));
+    // Each one goes through its whole start-up instead of handing over and ending.
+    EXPECT_TRUE(says(*first, "Démarrage terminé"));
+    EXPECT_TRUE(says(*second, "Démarrage terminé"));
     EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(second->state(), QProcess::Running);
     stop(*first);
     stop(*second);
 }

@@ -2,12 +2,18 @@
 // broken user database it stops on the splash and stays alive.
 #include "tests/runner/startup/program_run.h"
 
+#include "core/json/json.h"
+
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -36,4 +42,46 @@ TEST_F(FirstStart, BrokenUserDatabaseStopsOnTheSplashAndKeepsTheFile)
                      .contains("Démarrage terminé"));
     EXPECT_EQ(sorel::test::readFile(data_.filePath(QStringLiteral("data/user.db"))), garbage);
     stop(*program);
+}
+
+// Whether the process has its own handler for the signal (the "SigCgt" mask of /proc/<pid>/status).
+bool catchesSignal(qint64 pid, int signal)
+{
+    const QByteArray status = sorel::test::readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    const qsizetype at = status.indexOf("SigCgt:");
+    if (at < 0)
+        return false;
+    const QByteArray mask = status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed();
+    return (mask.toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+}
+
+// A signal that comes while the program is still starting (its display not even open) ends it through the
+// orderly shutdown: exit code 0, and what it wrote so far is whole. The signal is sent as soon as the process
+// catches it, and again 100 ms after the start.
+TEST_F(FirstStart, ATerminationSignalSoonAfterTheStartEndsItCleanly)
+{
+    for (const bool atOnce : {true, false}) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << (atOnce ? " at once" : " after 100 ms"));
+            auto program = start();
+            QElapsedTimer started;
+            started.start();
+            ASSERT_TRUE(sorel::test::processEventsUntil([&] { return catchesSignal(program->processId(), signal); },
+                                                        20000));
+            if (!atOnce)
+                sorel::test::processEventsUntil([&] { return started.elapsed() >= 100; }, 1000);
+            stop(*program, signal);
+            expectConsistentFiles();
+        }
+    }
+}
+
+// A terminal that closes (SIGHUP) ends a running program as SIGTERM does, with its files written.
+TEST_F(FirstStart, HangUpEndsARunningProgramLikeTermination)
+{
+    auto program = start();
+    ASSERT_TRUE(journalSays("Démarrage terminé")) << program->readAllStandardError().toStdString();
+    stop(*program, SIGHUP);
+    EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("profils.json"))));
+    expectConsistentFiles();
 }

@@ -1,14 +1,18 @@
 // The real program started on a data folder of the test's own, and what its journal says.
 #pragma once
 
+#include "core/json/json.h"
 #include "tests/support/test_support.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 namespace sorel::test {
 
@@ -34,12 +38,26 @@ protected:
         return processEventsUntil([&] { return journal().count(text) >= count; }, timeoutMs);
     }
 
-    // Ends the program as a session logout does (SIGTERM): it quits normally with exit code 0.
-    static void stop(QProcess& process)
+    // Ends the program as a session logout (SIGTERM), Ctrl+C or a closing terminal does: it quits normally with
+    // exit code 0.
+    static void stop(QProcess& process, int signal = SIGTERM)
     {
-        process.terminate();
+        ::kill(process.processId(), signal);
         ASSERT_TRUE(process.waitForFinished(15000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
         EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    // Every file of the data folder is whole: no temporary left, every JSON file parses.
+    void expectConsistentFiles() const
+    {
+        QDirIterator files(data_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            EXPECT_FALSE(path.endsWith(QLatin1String(".tmp"))) << path.toStdString();
+            if (path.endsWith(QLatin1String(".json")))
+                EXPECT_NO_THROW(json::parse(readFile(path))) << path.toStdString();
+        }
     }
 
     QTemporaryDir data_;
