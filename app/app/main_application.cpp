@@ -81,7 +81,13 @@ QCoro::Task<void> MainApplication::openDataFolder()
     dataFolder_ = resolveDataFolder(qEnvironmentVariable("LASOREL_DATA"), locateDataFolder());
     if (!QDir().mkpath(dataFolder_))
         throw SorelError(QStringLiteral("Le dossier des données « %1 » ne peut pas être créé.")
-                             .arg(QDir::toNativeSeparators(dataFolder_)));
+                             .arg(boundedText(QDir::toNativeSeparators(dataFolder_))));
+    // Settings, window bounds and the journal would otherwise be lost without a word.
+    if (!canCreateFilesIn(dataFolder_))
+        throw SorelError(QStringLiteral("Le dossier des données « %1 » n'est pas accessible en écriture : les "
+                                        "réglages, la position de la fenêtre et le journal ne pourraient pas être "
+                                        "enregistrés. Rendez ce dossier modifiable, puis réessayez.")
+                             .arg(boundedText(QDir::toNativeSeparators(dataFolder_))));
     SupportCenter::start(dataFolder_);
     AppUpdater::start(dataFolder_, installId().has_value());
     bounds_ = std::make_unique<WindowBounds>();
@@ -102,7 +108,12 @@ QCoro::Task<void> MainApplication::openProfiles()
 QCoro::Task<void> MainApplication::openDatabases()
 {
     const QString content = QDir(dataFolder_).filePath(QStringLiteral("data"));
-    databases_ = co_await AppDatabases::open(content, registry_->paths(registry_->active()).data());
+    try {
+        databases_ = co_await AppDatabases::open(content, registry_->paths(registry_->active()).data());
+    } catch (const DatabaseOpenError& error) {
+        // The splash names the file as the user finds it in the data folder: "data/user.db".
+        throw error.namedAs(QDir(dataFolder_).relativeFilePath(error.path()));
+    }
 }
 
 QCoro::Task<void> MainApplication::sessionStep(int index)

@@ -241,7 +241,7 @@ QCoro::Task<void> StartupHost::load()
         if (!self)
             co_return;
         loading_ = false;
-        error_ = describe(std::current_exception());
+        error_ = boundedText(describe(std::current_exception()));
         qWarning("Démarrage interrompu : %s", qPrintable(error_));
         emit changed();
         co_return;

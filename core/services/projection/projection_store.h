@@ -16,6 +16,9 @@ public:
     explicit ProjectionStore(QString directory, CoalescedWriter::WriteFunction write = {},
                              QObject* parent = nullptr);
 
+    // The store's own file in the profile's "projection" folder; no other store reads it.
+    static QString fileName() { return QStringLiteral("projection.json"); }
+
     QString directory() const { return directory_; }
     QString filePath() const;
     const ProjectionSettings& settings() const { return settings_; }

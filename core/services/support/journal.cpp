@@ -21,8 +21,10 @@ AppLog* installedLog = nullptr;
 QtMessageHandler previousHandler = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& fullMessage)
 {
+    // A message quoting outside input may be megabytes long: the console gets what the journal keeps.
+    const QString message = boundedText(fullMessage, AppLog::entryLimit);
     if (previousHandler)
         previousHandler(type, context, message);
     else
@@ -167,7 +169,7 @@ void AppLog::warning(const QString& text)
 
 void AppLog::error(const QString& errorText, const QString& stackTrace, const QString& context)
 {
-    QStringList lines{context, errorText};
+    QStringList lines{context, boundedText(errorText, entryLimit)};
     QString stack = stackTrace;
     while (!stack.isEmpty() && stack.back().isSpace())
         stack.chop(1);
