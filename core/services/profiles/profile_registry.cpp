@@ -116,7 +116,8 @@ ProfileRegistry ProfileRegistry::load(const QString& dataFolder)
             }
         }
         if (!isSafeKey(read.active_)) {
-            qWarning().noquote() << QStringLiteral("profils.json : profil actif refusé « %1 »").arg(boundedText(read.active_));
+            qWarning().noquote()
+                << QStringLiteral("profils.json : profil actif refusé « %1 »").arg(boundedText(read.active_));
             read.active_.clear();
         }
         if (read.guest_ && !isSafeKey(*read.guest_)) {

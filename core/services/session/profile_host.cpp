@@ -160,7 +160,8 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
             try {
                 registry_.paths(*wipeKey).wipe();
             } catch (const SorelError& failure) {
-                qWarning("Profil %s non effacé : %s", qPrintable(boundedText(*wipeKey)), qPrintable(failure.message()));
+                qWarning("Profil %s non effacé : %s", qPrintable(boundedText(*wipeKey)),
+                         qPrintable(failure.message()));
             }
         }
         ++switches_;
@@ -173,7 +174,8 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
         std::rethrow_exception(failure);
     // Whatever failed, the previous profile comes back with the error rather than leaving the progress frame.
     error_ = boundedText(messageOf(failure));
-    qWarning().noquote() << QStringLiteral("Changement de profil vers « %1 » échoué : %2").arg(boundedText(target), error_);
+    qWarning().noquote()
+        << QStringLiteral("Changement de profil vers « %1 » échoué : %2").arg(boundedText(target), error_);
     if (registry_.active() != previousKey) {
         registry_.setActive(previousKey);
         try {
