@@ -19,6 +19,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -169,8 +170,27 @@ QQuickWindow* MainApplication::start()
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window_, QQmlEngine::CppOwnership);
-    startup_->retry();
+    showSplash();
     return window_;
+}
+
+void MainApplication::showSplash()
+{
+    // The steps keep this thread busy, and a window whose first frame waits for it stands as an empty box: they
+    // begin once the splash has been drawn. A window that cannot draw holds them back no longer than a moment.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = connect(window_, &QQuickWindow::frameSwapped, startup_.get(), [this, firstFrame] {
+        disconnect(*firstFrame);
+        startup_->splashShown();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(splashFrameTimeoutMs, startup_.get(), &StartupHost::splashShown);
+    // Shown once the runner has placed it, from the event loop.
+    QTimer::singleShot(0, window_, [window = window_] {
+        if (window) {
+            window->show();
+            window->requestActivate();
+        }
+    });
 }
 
 void MainApplication::reveal()

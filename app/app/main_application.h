@@ -32,6 +32,9 @@ class MainApplication : public QObject {
     // The profile host once the start-up has opened the first profile; null before.
     Q_PROPERTY(QObject* profileHost READ profileHostObject NOTIFY loadedChanged)
 public:
+    // How long the steps wait for the splash's first frame before they begin anyway.
+    static constexpr int splashFrameTimeoutMs = 3000;
+
     MainApplication(EngineHost host, OpenFileQueue* queue);
     ~MainApplication() override;
 
@@ -58,6 +61,7 @@ private:
     QCoro::Task<void> openProfiles();
     QCoro::Task<void> openDatabases();
     QCoro::Task<void> sessionStep(int index);
+    void showSplash();
     void enterSession();
     void reveal();
 

@@ -192,6 +192,15 @@ StartupHost::StartupHost(QList<StartupStage> stages, std::function<qint64()> ela
     connect(&progress_, &StartupProgress::changed, this, &StartupHost::changed);
 }
 
+void StartupHost::splashShown()
+{
+    if (splashShown_)
+        return;
+    splashShown_ = true;
+    splashShownAtMs_ = elapsedMs_();
+    retry();
+}
+
 void StartupHost::retry()
 {
     [](QPointer<StartupHost> self) -> QCoro::Task<void> {
@@ -264,7 +273,7 @@ void StartupHost::ready()
 QCoro::Task<void> StartupHost::revealWhenDue()
 {
     QPointer<StartupHost> self(this);
-    const qint64 elapsed = elapsedMs_();
+    const qint64 elapsed = elapsedMs_() - splashShownAtMs_;
     if (elapsed < minimumSplashMs)
         co_await waitMs_(int(minimumSplashMs - elapsed));
     if (self)

@@ -13,7 +13,8 @@ Window {
     maximumHeight: application.revealed ? 16777215 : 380
     flags: application.revealed ? Qt.Window : (Qt.Window | Qt.FramelessWindowHint)
     color: "#17181a"
-    visible: true
+    // Shown by the application once placed; the start-up steps wait for its first frame.
+    visible: false
 
     SplashView {
         anchors.fill: parent

@@ -4,6 +4,7 @@
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
 #include "core/services/session/profile_host.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -79,6 +83,53 @@ TEST_F(MainStart, AFreshDataFolderIsCreatedAndTheWindowRevealedAfterTwelveSteps)
     const Json registry = json::parse(test::readFile(file("profils.json")));
     EXPECT_EQ(registry, json::parse(R"({"active":"","guest":"","accounts":{}})"));
     EXPECT_GT(window_->width(), 560);
+}
+
+TEST_F(MainStart, TheSplashIsDrawnBeforeTheStepsBeginAndShowsItsLogoAndVersionUntilTheReveal)
+{
+    start();
+    // Frames are counted on the render thread; steps are seen beginning on this one.
+    std::atomic<int> frames{0};
+    QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [&] { ++frames; }, Qt::DirectConnection);
+    int framesWhenStepsBegan = -1;
+    QObject::connect(application_->startup()->progress(), &StartupProgress::changed, window_, [&] {
+        if (framesWhenStepsBegan < 0)
+            framesWhenStepsBegan = frames;
+    });
+    // What the display shows at the splash's place, read back from the X server as a user sees it.
+    int screenshots = 0;
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            if (application_->isRevealed())
+                return true;
+            if (frames == 0 || !window_->isVisible())
+                return false;
+            const QRect place = window_->geometry();
+            const QImage shot = window_->screen()
+                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+            if (application_->isRevealed())
+                return true;
+            ++screenshots;
+            const QRgb logo = shot.pixel(36, 66);
+            EXPECT_TRUE(qRed(logo) < 100 && qGreen(logo) > 110 && qBlue(logo) > 110)
+                << "logo missing on screenshot " << screenshots << ": " << std::hex << logo;
+            // Light text over the dark splash: the name, then the version in its muted colour.
+            auto lightShare = [&](const QRect& area) {
+                int light = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        light += qGray(shot.pixel(x, y)) > 110 ? 1 : 0;
+                return double(light) / (area.width() * area.height());
+            };
+            EXPECT_GT(lightShare(QRect(100, 46, 100, 22)), 0.08) << "name missing on screenshot " << screenshots;
+            EXPECT_GT(lightShare(QRect(100, 72, 86, 14)), 0.05) << "version missing on screenshot " << screenshots;
+            return false;
+        },
+        30000));
+    EXPECT_GT(framesWhenStepsBegan, 0);
+    EXPECT_GT(screenshots, 0);
 }
 
 TEST_F(MainStart, AMoveAndAProfileFileWaitingToBeWrittenReachTheDiskWhenTheProgramEnds)
