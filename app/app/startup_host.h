@@ -139,7 +139,6 @@ public:
     // The splash has been drawn once: the minimum splash time counts from now and the stages begin. Acts once, so
     // the window never stands as an empty box while the steps keep the thread busy.
     Q_INVOKABLE void splashShown();
-    bool isSplashShown() const { return splashShown_; }
     // Runs the stages not yet done; on success begins "Préparation de l'interface…" and emits `loaded`.
     Q_INVOKABLE void retry();
     QCoro::Task<void> load();
