@@ -13,7 +13,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,7 +101,8 @@ TEST_F(MainStart, TheSplashIsDrawnBeforeTheStepsBeginAndShowsItsLogoAndVersionUn
         if (framesWhenStepsBegan < 0)
             framesWhenStepsBegan = frames;
     });
-    // What the display shows at the splash's place, read back from the X server as a user sees it.
+    // Each time round, the splash as the window draws it. (The X server's own picture is no witness here: the
+    // other test programs open their windows on the same display, over this one.)
     int screenshots = 0;
     ASSERT_TRUE(test::processEventsUntil(
         [&] {
@@ -110,11 +110,7 @@ TEST_F(MainStart, TheSplashIsDrawnBeforeTheStepsBeginAndShowsItsLogoAndVersionUn
                 return true;
             if (frames == 0 || !window_->isVisible())
                 return false;
-            const QRect place = window_->geometry();
-            const QImage shot = window_->screen()
-                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
+            const QImage shot = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
             if (application_->isRevealed())
                 return true;
             ++screenshots;

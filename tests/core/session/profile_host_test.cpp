@@ -178,6 +178,9 @@ TEST_F(Host, AnyFailureAfterTheTearDownBringsThePreviousProfileBackWithTheError)
 TEST_F(Host, ASwitchAskedWhileAnotherIsUnderWayIsRefused)
 {
     const QString account = ProfileRegistry::accountKey(QStringLiteral("https://api.example"), 9);
+    // The switch waits on the event loop, as on real time: otherwise a fast database worker lets it finish within
+    // the call, before a second one can be asked.
+    wait_ = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); };
     QCoro::Task<void> first = host_->openGuest(false);
     ASSERT_TRUE(host_->isSwitching());
     EXPECT_THROW(test::await(host_->openGuest(false)), SorelError);
