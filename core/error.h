@@ -7,6 +7,7 @@
 #include <QException>
 #include <QString>
 
+#include <algorithm>
 #include <string>
 
 namespace sorel {
@@ -35,5 +36,21 @@ public:
     void raise() const override { throw static_cast<const Derived&>(*this); }
     QException* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
 };
+
+// Errors quote outside input (a path, a key, a file's content), so a text shown in a view is cut to this many
+// UTF-16 code units: no input can make the interface lay out megabytes of text.
+inline constexpr qsizetype shownTextLimit = 2000;
+
+// `text` itself when it has at most `limit` code units, else its beginning followed by "…", `limit` code units
+// in all; a surrogate pair is never split. Every error text on its way to a view or the journal goes through it.
+inline QString boundedText(const QString& text, qsizetype limit = shownTextLimit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype kept = std::max<qsizetype>(0, limit - 1);
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
+}
 
 } // namespace sorel

@@ -32,6 +32,19 @@ QByteArray openFilesPayload(const QStringList& arguments)
     return payload;
 }
 
+QStringList withAbsolutePaths(const QStringList& arguments, const QString& workingFolder)
+{
+    QStringList absolute;
+    const QDir folder(workingFolder);
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty() || argument.startsWith(u'-') || QDir::isAbsolutePath(argument))
+            absolute.append(argument);
+        else
+            absolute.append(QDir::cleanPath(folder.absoluteFilePath(argument)));
+    }
+    return absolute;
+}
+
 bool parseOpenFilesMessage(const QByteArray& message, QStringList& arguments)
 {
     if (message.size() < headerSize)
@@ -113,7 +126,7 @@ bool SingleInstance::tryBecomeOwner()
 
 SingleInstance::HandOver SingleInstance::handOver(const QStringList& arguments)
 {
-    const QByteArray payload = openFilesPayload(arguments);
+    const QByteArray payload = openFilesPayload(withAbsolutePaths(arguments, QDir::currentPath()));
     QByteArray message(headerSize, '\0');
     qToLittleEndian<quint32>(handOverMarker, message.data());
     qToLittleEndian<quint32>(static_cast<quint32>(payload.size()), message.data() + 4);

@@ -20,6 +20,9 @@ namespace sorel::runner {
 inline constexpr quint32 handOverMarker = 0x534f524cu; // "SORL"
 
 QByteArray openFilesPayload(const QStringList& arguments);
+// The arguments as the running instance must read them: each one that is not an option and is a relative path made
+// absolute against `workingFolder` (this start's own), since the running instance resolves paths against its own.
+QStringList withAbsolutePaths(const QStringList& arguments, const QString& workingFolder);
 // The arguments of one hand-over message (marker and length included); false when the marker is not ours or the
 // message is incomplete. Empty arguments are dropped.
 bool parseOpenFilesMessage(const QByteArray& message, QStringList& arguments);
@@ -39,7 +42,8 @@ public:
 
     enum class HandOver { Delivered, BecameOwner, Failed };
     // Finds the running instance (up to 100 attempts 100 ms apart) and sends it the arguments. Between attempts
-    // the lock is tried again, so a start whose owner has just ended becomes the owner itself.
+    // the lock is tried again, so a start whose owner has just ended becomes the owner itself. Relative paths go
+    // over made absolute against this process's working folder.
     HandOver handOver(const QStringList& arguments);
 
     // Owner side: accepts hand-overs and calls `deliver` with their arguments on this thread.

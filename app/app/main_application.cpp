@@ -22,6 +22,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -85,7 +86,13 @@ QCoro::Task<void> MainApplication::openDataFolder()
     dataFolder_ = resolveDataFolder(qEnvironmentVariable("LASOREL_DATA"), locateDataFolder());
     if (!QDir().mkpath(dataFolder_))
         throw SorelError(QStringLiteral("Le dossier des données « %1 » ne peut pas être créé.")
-                             .arg(QDir::toNativeSeparators(dataFolder_)));
+                             .arg(boundedText(QDir::toNativeSeparators(dataFolder_))));
+    // Settings, window bounds and the journal would otherwise be lost without a word.
+    if (!canCreateFilesIn(dataFolder_))
+        throw SorelError(QStringLiteral("Le dossier des données « %1 » n'est pas accessible en écriture : les "
+                                        "réglages, la position de la fenêtre et le journal ne pourraient pas être "
+                                        "enregistrés. Rendez ce dossier modifiable, puis réessayez.")
+                             .arg(boundedText(QDir::toNativeSeparators(dataFolder_))));
     SupportCenter::start(dataFolder_);
     AppUpdater::start(dataFolder_, installId().has_value());
     bounds_ = std::make_unique<WindowBounds>();
@@ -102,7 +109,12 @@ QCoro::Task<void> MainApplication::openProfiles()
 QCoro::Task<void> MainApplication::openDatabases()
 {
     const QString content = QDir(dataFolder_).filePath(QStringLiteral("data"));
-    databases_ = co_await AppDatabases::open(content, registry_->paths(registry_->active()).data());
+    try {
+        databases_ = co_await AppDatabases::open(content, registry_->paths(registry_->active()).data());
+    } catch (const DatabaseOpenError& error) {
+        // The splash names the file as the user finds it in the data folder: "data/user.db".
+        throw error.namedAs(QDir(dataFolder_).relativeFilePath(error.path()));
+    }
 }
 
 QCoro::Task<void> MainApplication::sessionStep(int index)
@@ -189,8 +201,27 @@ QQuickWindow* MainApplication::start()
     }
     QQmlEngine::setObjectOwnership(window_, QQmlEngine::CppOwnership);
     windowManager_ = std::make_unique<WindowManager>(window_);
-    startup_->retry();
+    showSplash();
     return window_;
+}
+
+void MainApplication::showSplash()
+{
+    // The steps keep this thread busy, and a window whose first frame waits for it stands as an empty box: they
+    // begin once the splash has been drawn. A window that cannot draw holds them back no longer than a moment.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = connect(window_, &QQuickWindow::frameSwapped, startup_.get(), [this, firstFrame] {
+        disconnect(*firstFrame);
+        startup_->splashShown();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(splashFrameTimeoutMs, startup_.get(), &StartupHost::splashShown);
+    // Shown once the runner has placed it, from the event loop.
+    QTimer::singleShot(0, window_, [window = window_] {
+        if (window) {
+            window->show();
+            window->requestActivate();
+        }
+    });
 }
 
 void MainApplication::reveal()

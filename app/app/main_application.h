@@ -37,6 +37,9 @@ class MainApplication : public QObject {
     // The root of the opened profile's frame; null before the first profile and while a switch runs.
     Q_PROPERTY(QObject* shell READ shellObject NOTIFY shellChanged)
 public:
+    // How long the steps wait for the splash's first frame before they begin anyway.
+    static constexpr int splashFrameTimeoutMs = 3000;
+
     MainApplication(EngineHost host, OpenFileQueue* queue);
     ~MainApplication() override;
 
@@ -66,6 +69,7 @@ private:
     QCoro::Task<void> openProfiles();
     QCoro::Task<void> openDatabases();
     QCoro::Task<void> sessionStep(int index);
+    void showSplash();
     void enterSession();
     void reveal();
     void mountShell();

@@ -192,6 +192,15 @@ StartupHost::StartupHost(QList<StartupStage> stages, std::function<qint64()> ela
     connect(&progress_, &StartupProgress::changed, this, &StartupHost::changed);
 }
 
+void StartupHost::splashShown()
+{
+    if (splashShown_)
+        return;
+    splashShown_ = true;
+    splashShownAtMs_ = elapsedMs_();
+    retry();
+}
+
 void StartupHost::retry()
 {
     [](QPointer<StartupHost> self) -> QCoro::Task<void> {
@@ -241,7 +250,7 @@ QCoro::Task<void> StartupHost::load()
         if (!self)
             co_return;
         loading_ = false;
-        error_ = describe(std::current_exception());
+        error_ = boundedText(describe(std::current_exception()));
         qWarning("Démarrage interrompu : %s", qPrintable(error_));
         emit changed();
         co_return;
@@ -264,7 +273,7 @@ void StartupHost::ready()
 QCoro::Task<void> StartupHost::revealWhenDue()
 {
     QPointer<StartupHost> self(this);
-    const qint64 elapsed = elapsedMs_();
+    const qint64 elapsed = elapsedMs_() - splashShownAtMs_;
     if (elapsed < minimumSplashMs)
         co_await waitMs_(int(minimumSplashMs - elapsed));
     if (self)

@@ -120,7 +120,8 @@ class StartupHost : public QObject {
 public:
     static constexpr int minimumSplashMs = 300;
 
-    // `elapsedMs` tells how long the splash has been shown; `waitMs` resumes after a delay (virtual in tests).
+    // `elapsedMs` is a stopwatch (the splash's time counts from `splashShown`); `waitMs` resumes after a delay
+    // (virtual in tests).
     StartupHost(QList<StartupStage> stages, std::function<qint64()> elapsedMs,
                 std::function<QCoro::Task<void>(int ms)> waitMs, QObject* parent = nullptr);
 
@@ -135,6 +136,9 @@ public:
     bool failed() const { return !error_.isEmpty(); }
     bool isLoaded() const { return loaded_; }
 
+    // The splash has been drawn once: the minimum splash time counts from now and the stages begin. Acts once, so
+    // the window never stands as an empty box while the steps keep the thread busy.
+    Q_INVOKABLE void splashShown();
     // Runs the stages not yet done; on success begins "Préparation de l'interface…" and emits `loaded`.
     Q_INVOKABLE void retry();
     QCoro::Task<void> load();
@@ -160,6 +164,8 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     bool readyHandled_ = false;
+    bool splashShown_ = false;
+    qint64 splashShownAtMs_ = 0;
 };
 
 } // namespace sorel::app

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace sorel::app {
 
 WindowBoundsWatcher::WindowBoundsWatcher(QWindow* window, WindowBounds* bounds)
@@ -81,20 +83,22 @@ void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function
     for (const DisplayInfo& display : Displays::all())
         monitors.append(display.rect);
     const std::optional<QPointF> position = bounds->position(ratio, monitors);
-    const QSize size = bounds->rect() ? bounds->rect()->size().toSize() : launchSize().toSize();
+    const QSizeF size = bounds->rect() ? bounds->rect()->size() : launchSize();
+    // The work area of the display that holds the saved title bar, else of the window's own display.
+    QScreen* screen = nullptr;
+    if (position)
+        screen = QGuiApplication::screenAt(
+            (*position + QPointF(std::min(size.width() / 2, 80.0), 16)).toPoint());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 
     window->hide();
     if (onSwap)
         onSwap();
-    if (position) {
-        window->setGeometry(QRect(position->toPoint(), size));
-    } else {
-        window->resize(size);
-        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
-            window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
-        }
-    }
+    if (screen)
+        window->setGeometry(placeWithin(size, position, screen->availableGeometry()));
+    else // no display at all: the saved size, at most the launch size
+        window->resize(placeWithin(size, std::nullopt, QRect(QPoint(), launchSize().toSize())).size());
     // A fixed-size splash cannot be maximised: lift the limits first.
     window->setMinimumSize(QSize(560, 420));
     window->setMaximumSize(QSize((1 << 24) - 1, (1 << 24) - 1));

@@ -1,5 +1,8 @@
 #include "core/app/open_file_queue.h"
 
+#include "core/error.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -24,6 +27,8 @@ QStringList basFilesFromArgs(const QStringList& arguments)
         seen.insert(path);
         if (QFileInfo(path).isFile())
             files.append(path);
+        else
+            qWarning().noquote() << QStringLiteral("Document introuvable, non importé : %1").arg(boundedText(path));
     }
     return files;
 }

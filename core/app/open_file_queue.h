@@ -16,7 +16,7 @@
 namespace sorel {
 
 // The absolute, normalised `.bas` paths among raw program arguments: quotes stripped, options, other extensions,
-// duplicates and missing files dropped.
+// duplicates and missing files dropped (a missing one is logged).
 QStringList basFilesFromArgs(const QStringList& arguments);
 
 class OpenFileQueue : public QObject {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPromise>
 
 #include <condition_variable>
@@ -99,6 +100,12 @@ QString keepUnreadableAside(const QString& path)
     for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = base + QStringLiteral("-%1").arg(n);
     return QFile::copy(path, copy) ? copy : QString();
+}
+
+bool canCreateFilesIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".sorel-ecriture-XXXXXX")));
+    return probe.open() && probe.write("1", 1) == 1 && probe.flush();
 }
 
 namespace {

@@ -27,6 +27,10 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes);
 // so that the defaults written later never replace it silently. Returns the copy's path, empty on failure.
 QString keepUnreadableAside(const QString& path);
 
+// Whether a new file can be created and written in `folder`, found by creating a probe file there and removing it
+// again: permissions alone do not tell (root ignores them, a read-only mount or an immutable folder refuses all).
+bool canCreateFilesIn(const QString& folder);
+
 // The chain of writes of every stored file of the process.
 class FileWriteChain {
 public:

@@ -14,7 +14,8 @@ Window {
     // The application draws its own title strip, so the main window has no system title bar.
     flags: Qt.Window | Qt.FramelessWindowHint
     color: "#17181a"
-    visible: true
+    // Shown by the application once placed; the start-up steps wait for its first frame.
+    visible: false
 
     SplashView {
         anchors.fill: parent

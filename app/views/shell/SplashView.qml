@@ -19,6 +19,9 @@ Rectangle {
     readonly property color mutedColor: dark ? "#9aa3ad" : "#5d6670"
     readonly property color borderColor: dark ? "#2e3238" : "#d5dbe2"
     readonly property color accentColor: dark ? "#3fb8af" : "#1f8a83"
+    readonly property color onAccentColor: dark ? "#0c1f1e" : "#ffffff"
+    readonly property color hoverOverlay: dark ? "#2c3137" : "#d3dae2"
+    readonly property color pressedOverlay: dark ? "#383e45" : "#c3ccd6"
     readonly property string percentText: Math.round(Math.min(1, Math.max(0, fraction)) * 100) + " %"
 
     width: 560
@@ -184,20 +187,49 @@ Rectangle {
             Layout.preferredHeight: 40
             spacing: 8
             Item { Layout.fillWidth: true }
+            // Both buttons draw their own states in the splash's colours: the style's hover colours are those of
+            // a light window and leave white text on a pale box.
             Button {
+                id: quitButton
                 objectName: "quitButton"
                 text: "Quitter"
                 flat: true
-                // A flat button draws its text in the window-text colour.
-                palette.buttonText: splash.textColor
-                palette.windowText: splash.textColor
                 onClicked: splash.quitRequested()
+                contentItem: Text {
+                    text: quitButton.text
+                    font: quitButton.font
+                    color: splash.textColor
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 88
+                    implicitHeight: 36
+                    radius: 6
+                    color: quitButton.down ? splash.pressedOverlay
+                           : quitButton.hovered || quitButton.visualFocus ? splash.hoverOverlay : "transparent"
+                }
             }
             Button {
+                id: retryButton
                 objectName: "retryButton"
                 text: "\u21BB  Réessayer"
-                highlighted: true
                 onClicked: splash.retryRequested()
+                contentItem: Text {
+                    text: retryButton.text
+                    font: retryButton.font
+                    color: splash.onAccentColor
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 120
+                    implicitHeight: 36
+                    radius: 6
+                    color: retryButton.down ? Qt.darker(splash.accentColor, 1.25)
+                           : retryButton.hovered || retryButton.visualFocus ? Qt.lighter(splash.accentColor, 1.12)
+                           : splash.accentColor
+                }
             }
         }
     }

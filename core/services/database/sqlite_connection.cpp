@@ -55,10 +55,62 @@ QString sqlValueText(const SqlValue& value)
     return QString::fromLatin1(std::get<QByteArray>(value).toHex());
 }
 
+QString sqliteCause(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("le fichier n'est pas une base de données");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("le fichier est endommagé");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("le fichier ne peut pas être ouvert");
+    case SQLITE_READONLY:
+        return QStringLiteral("le fichier ne peut pas être modifié");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("l'accès au fichier est refusé");
+    case SQLITE_FULL:
+        return QStringLiteral("le disque est plein");
+    case SQLITE_IOERR:
+        return QStringLiteral("erreur de lecture ou d'écriture sur le disque");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("la base est occupée par un autre programme");
+    case SQLITE_NOMEM:
+        return QStringLiteral("mémoire insuffisante");
+    default:
+        return QStringLiteral("erreur de la base de données");
+    }
+}
+
+namespace {
+QString openingMessage(const QString& path, const QString& cause, const QString& engineText)
+{
+    QString message = QStringLiteral("La base de données « %1 » ne peut pas être ouverte : %2")
+                          .arg(QDir::toNativeSeparators(path), cause);
+    if (!engineText.isEmpty())
+        message += QStringLiteral(" (SQLite : %1)").arg(engineText);
+    return message + QLatin1Char('.');
+}
+} // namespace
+
+DatabaseOpenError::DatabaseOpenError(QString path, QString cause, int code, QString engineText)
+    : ErrorOf(openingMessage(path, cause, engineText), code, engineText)
+    , path_(std::move(path))
+    , cause_(std::move(cause))
+{
+}
+
+DatabaseOpenError DatabaseOpenError::namedAs(const QString& shownPath) const
+{
+    return DatabaseOpenError(shownPath, cause_, code(), engineText());
+}
+
 void SqliteDb::fail(const QString& what)
 {
-    throw SqliteError(QStringLiteral("Erreur de la base de données (%1) : %2").arg(what, lastError(handle_)),
-                      sqlite3_extended_errcode(handle_));
+    const QString text = lastError(handle_);
+    throw SqliteError(QStringLiteral("Erreur de la base de données (%1) : %2").arg(what, text),
+                      sqlite3_extended_errcode(handle_), text);
 }
 
 void SqliteDb::execScript(const QString& sql)
@@ -68,7 +120,7 @@ void SqliteDb::execScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw SqliteError(QStringLiteral("Erreur de la base de données : %1").arg(text), rc);
+        throw SqliteError(QStringLiteral("Erreur de la base de données : %1").arg(text), rc, text);
     }
 }
 
@@ -258,14 +310,14 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
                      keepUntilOpened = connection](SqliteDb&) mutable -> std::shared_ptr<SqliteConnection> {
         std::shared_ptr<SqliteConnection> self = std::move(keepUntilOpened);
         if (!memory && !QDir().mkpath(QFileInfo(key).absolutePath()))
-            throw SqliteError(QStringLiteral("Le dossier de « %1 » ne peut pas être créé.").arg(key));
+            throw DatabaseOpenError(key, QStringLiteral("son dossier ne peut pas être créé"), SQLITE_CANTOPEN, {});
         sqlite3* handle = nullptr;
         const int rc = sqlite3_open_v2(key.toUtf8().constData(), &handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = handle ? lastError(handle) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(handle);
-            throw SqliteError(QStringLiteral("Impossible d'ouvrir « %1 » : %2").arg(key, message), rc);
+            throw DatabaseOpenError(key, sqliteCause(rc), rc, message);
         }
         sqlite3_busy_timeout(handle, 5000);
         SqliteDb db(handle);
@@ -287,11 +339,19 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
                     throw;
                 }
             }
-        } catch (const SorelError& error) {
-            qWarning().noquote() << QStringLiteral("Base « %1 » : %2").arg(key, error.message());
+        } catch (const SqliteError& error) {
             sqlite3_close_v2(handle);
             forget(key);
-            throw;
+            const DatabaseOpenError failure(key, sqliteCause(error.code()), error.code(),
+                                            error.engineText().isEmpty() ? error.message() : error.engineText());
+            qWarning().noquote() << failure.message();
+            throw failure;
+        } catch (const SorelError& error) {
+            sqlite3_close_v2(handle);
+            forget(key);
+            const DatabaseOpenError failure(key, error.message(), SQLITE_ERROR, {});
+            qWarning().noquote() << failure.message();
+            throw failure;
         } catch (...) {
             sqlite3_close_v2(handle);
             forget(key);

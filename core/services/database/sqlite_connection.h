@@ -24,18 +24,39 @@ struct sqlite3_stmt;
 
 namespace sorel {
 
-// A failing SQLite call, with SQLite's result code.
+// A failing SQLite call, with SQLite's result code and, when SQLite gave one, its own (English) text.
 class SqliteError : public ErrorOf<SqliteError> {
 public:
-    SqliteError(QString message, int code = 1)
+    SqliteError(QString message, int code = 1, QString engineText = {})
         : ErrorOf(std::move(message))
         , code_(code)
+        , engineText_(std::move(engineText))
     {
     }
     int code() const { return code_; }
+    QString engineText() const { return engineText_; }
 
 private:
     int code_;
+    QString engineText_;
+};
+
+// The cause of a failure in French, from SQLite's result code ("le fichier n'est pas une base de données").
+QString sqliteCause(int code);
+
+// A database file that could not be opened or brought to its schema version. The message names the file, gives
+// the cause in French and SQLite's own text after it, in parentheses.
+class DatabaseOpenError : public ErrorOf<DatabaseOpenError, SqliteError> {
+public:
+    DatabaseOpenError(QString path, QString cause, int code, QString engineText);
+    QString path() const { return path_; }
+    QString cause() const { return cause_; }
+    // The same failure with the file named as `shownPath` (relative to the data folder, for the splash).
+    DatabaseOpenError namedAs(const QString& shownPath) const;
+
+private:
+    QString path_;
+    QString cause_;
 };
 
 // One bound parameter or one result cell: NULL, integer, real, text or blob.

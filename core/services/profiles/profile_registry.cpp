@@ -52,11 +52,14 @@ bool ProfileRegistry::isSafeKey(const QString& key)
 {
     if (key.isEmpty())
         return true;
+    if (key.size() > maxKeyLength)
+        return false;
     if (key.startsWith(QLatin1Char('/')) || key.startsWith(QLatin1Char('\\')) || key.contains(QLatin1Char(':'))
         || key.contains(QChar(0)))
         return false;
     for (const QString& part : key.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
-        if (part == QLatin1String("..") || part == QLatin1String(".") || part.isEmpty())
+        if (part == QLatin1String("..") || part == QLatin1String(".") || part.isEmpty()
+            || part.toUtf8().size() > maxFolderNameBytes)
             return false;
     return true;
 }
@@ -107,18 +110,21 @@ ProfileRegistry ProfileRegistry::load(const QString& dataFolder)
                 };
                 ProfileAccount account{json::text(key), field("dir"), field("email"), field("name")};
                 if (!isSafeKey(account.dir)) {
-                    qWarning().noquote() << QStringLiteral("profils.json : dossier de profil refusé « %1 »").arg(account.dir);
+                    qWarning().noquote() << QStringLiteral("profils.json : dossier de profil refusé « %1 »")
+                                                   .arg(boundedText(account.dir));
                     continue;
                 }
                 read.accounts_.push_back(std::move(account));
             }
         }
         if (!isSafeKey(read.active_)) {
-            qWarning().noquote() << QStringLiteral("profils.json : profil actif refusé « %1 »").arg(read.active_);
+            qWarning().noquote()
+                << QStringLiteral("profils.json : profil actif refusé « %1 »").arg(boundedText(read.active_));
             read.active_.clear();
         }
         if (read.guest_ && !isSafeKey(*read.guest_)) {
-            qWarning().noquote() << QStringLiteral("profils.json : profil invité refusé « %1 »").arg(*read.guest_);
+            qWarning().noquote()
+                << QStringLiteral("profils.json : profil invité refusé « %1 »").arg(boundedText(*read.guest_));
             read.guest_.reset();
         }
         return read;
@@ -157,7 +163,11 @@ void ProfileRegistry::save() const
 
 ProfilePaths ProfileRegistry::paths(const QString& profileKey) const
 {
-    if (profileKey.isEmpty() || !isSafeKey(profileKey))
+    // An unsafe key never falls back to the default profile: a wipe would then delete the default's data.
+    if (!isSafeKey(profileKey))
+        throw ProfileKeyError(QStringLiteral("Le profil « %1 » n'est pas un dossier valide du dossier des données.")
+                                  .arg(boundedText(profileKey)));
+    if (profileKey.isEmpty())
         return ProfilePaths(dataFolder_);
     return ProfilePaths(QDir(dataFolder_).filePath(profileKey));
 }

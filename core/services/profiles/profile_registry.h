@@ -2,6 +2,8 @@
 // to which signed-in account (the file "profils.json"), plus the folders of one profile.
 #pragma once
 
+#include "core/error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,12 @@ namespace sorel {
 
 // The folder that holds all data: $LASOREL_DATA, else "$XDG_DATA_HOME/La Sorel" (or "~/.local/share/La Sorel").
 QString locateDataFolder();
+
+// A profile key that would leave the data folder or cannot name a folder there.
+class ProfileKeyError : public ErrorOf<ProfileKeyError> {
+public:
+    using ErrorOf::ErrorOf;
+};
 
 // The folders of one profile, all named inside its folder.
 class ProfilePaths {
@@ -52,7 +60,7 @@ class ProfileRegistry {
 public:
     // Reads "<dataFolder>/profils.json"; never fails. A file that cannot be read gives the defaults, is kept
     // beside itself as "profils.json.illisible" and is logged in one line. Keys that would leave the data
-    // folder ("..", absolute paths) are refused.
+    // folder ("..", absolute paths) or are too long to name a folder are refused, logged with the key cut short.
     static ProfileRegistry load(const QString& dataFolder);
     // `load`, then, when there was no file or it could not be read (and was kept aside), the registry is saved at
     // once: the data folder is complete from the first start, and an unreadable file is kept aside once, not at
@@ -68,6 +76,7 @@ public:
     std::optional<QString> guest() const { return guest_; }
     const std::vector<ProfileAccount>& accounts() const { return accounts_; }
 
+    // The folders of a profile: the data folder itself for the empty key. Throws ProfileKeyError for an unsafe key.
     ProfilePaths paths(const QString& profileKey) const;
     static QString accountKey(const QString& serverAddress, qint64 userId);
     std::optional<QString> dirOf(const QString& accountKey) const;
@@ -76,7 +85,10 @@ public:
     std::optional<QString> ownerOf(const QString& profileKey) const;
     void forget(const QString& accountKey);
 
-    // Whether a profile key stays inside the data folder (relative, no "." or ".." part).
+    // Longest key, and longest folder name in it (the file system's own limit), that a key may have.
+    static constexpr qsizetype maxKeyLength = 1024;
+    static constexpr qsizetype maxFolderNameBytes = 255;
+    // Whether a profile key stays inside the data folder (relative, no "." or ".." part) within those lengths.
     static bool isSafeKey(const QString& key);
 
 private:

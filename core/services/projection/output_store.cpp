@@ -2,6 +2,7 @@
 
 #include "core/io/atomic_file.h"
 #include "core/services/projection/image_import.h"
+#include "core/services/projection/projection_store.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -29,7 +30,8 @@ void OutputStore::preload()
     if (!folder.exists())
         return;
     for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
-        if (info.suffix() != QStringLiteral("json"))
+        // The projection settings share the folder but are read, and kept aside when unreadable, by their own store.
+        if (info.suffix() != QStringLiteral("json") || info.fileName() == ProjectionStore::fileName())
             continue;
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))

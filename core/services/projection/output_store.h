@@ -23,8 +23,9 @@ public:
 
     QString directory() const { return directory_; }
 
-    // Reads every "*.json" of the folder (not recursively) into the cache. A file that is not valid JSON is kept
-    // aside as "<name>.illisible" and left out, so the value written later cannot silently replace it.
+    // Reads every "*.json" of the folder (not recursively) but "projection.json" into the cache. A file that is
+    // not valid JSON is kept aside as "<name>.illisible" and left out, so the value written later cannot silently
+    // replace it.
     void preload();
     // The decoded value of a cached file ("ecrans" for "ecrans.json"); none when not cached or not valid JSON.
     std::optional<Json> read(const QString& name) const;

@@ -13,7 +13,7 @@ namespace sorel {
 ProjectionStore::ProjectionStore(QString directory, CoalescedWriter::WriteFunction write, QObject* parent)
     : QObject(parent)
     , directory_(std::move(directory))
-    , writer_(QDir(directory_).filePath(QStringLiteral("projection.json")),
+    , writer_(QDir(directory_).filePath(fileName()),
               [this] { return json::dumpIndented(settings_.toJson()); }, std::move(write), this)
 {
 }
@@ -30,7 +30,7 @@ void ProjectionStore::flush()
 
 QString ProjectionStore::filePath() const
 {
-    return QDir(directory_).filePath(QStringLiteral("projection.json"));
+    return QDir(directory_).filePath(fileName());
 }
 
 void ProjectionStore::preload()

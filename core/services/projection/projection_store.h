@@ -17,6 +17,9 @@ public:
                              QObject* parent = nullptr);
     ~ProjectionStore() override;
 
+    // The store's own file in the profile's "projection" folder; no other store reads it.
+    static QString fileName() { return QStringLiteral("projection.json"); }
+
     QString directory() const { return directory_; }
     QString filePath() const;
     const ProjectionSettings& settings() const { return settings_; }

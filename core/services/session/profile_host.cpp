@@ -159,8 +159,9 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
         if (wipeKey && *wipeKey != target) {
             try {
                 registry_.paths(*wipeKey).wipe();
-            } catch (const FileWriteError& failure) {
-                qWarning("Profil %s non effacé : %s", qPrintable(*wipeKey), qPrintable(failure.message()));
+            } catch (const SorelError& failure) {
+                qWarning("Profil %s non effacé : %s", qPrintable(boundedText(*wipeKey)),
+                         qPrintable(failure.message()));
             }
         }
         ++switches_;
@@ -172,8 +173,9 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
     if (!alive)
         std::rethrow_exception(failure);
     // Whatever failed, the previous profile comes back with the error rather than leaving the progress frame.
-    error_ = messageOf(failure);
-    qWarning().noquote() << QStringLiteral("Changement de profil vers « %1 » échoué : %2").arg(target, error_);
+    error_ = boundedText(messageOf(failure));
+    qWarning().noquote()
+        << QStringLiteral("Changement de profil vers « %1 » échoué : %2").arg(boundedText(target), error_);
     if (registry_.active() != previousKey) {
         registry_.setActive(previousKey);
         try {

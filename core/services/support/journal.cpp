@@ -23,8 +23,10 @@ QtMessageHandler previousHandler = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 UncaughtErrorHandler previousUncaught;
 
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& fullMessage)
 {
+    // A message quoting outside input may be megabytes long: the console gets what the journal keeps.
+    const QString message = boundedText(fullMessage, AppLog::entryLimit);
     if (previousHandler)
         previousHandler(type, context, message);
     else
@@ -182,7 +184,7 @@ void AppLog::warning(const QString& text)
 
 void AppLog::error(const QString& errorText, const QString& stackTrace, const QString& context)
 {
-    QStringList lines{context, errorText};
+    QStringList lines{context, boundedText(errorText, entryLimit)};
     QString stack = stackTrace;
     while (!stack.isEmpty() && stack.back().isSpace())
         stack.chop(1);

@@ -28,6 +28,9 @@ public:
     // Bounds of the text kept while no folder is known, in UTF-16 code units.
     static constexpr qsizetype pendingLimit = 262144;
     static constexpr qsizetype pendingKept = 131072;
+    // Longest Qt message and error text kept, in UTF-16 code units, cut with an ellipsis beyond: a message
+    // quoting outside input never fills the journal or holds the thread that logs it.
+    static constexpr qsizetype entryLimit = 16384;
 
     // Receives the text and the stack trace of every error that nothing else handled.
     using UncaughtHandler = std::function<void(const QString& error, const QString& stackTrace)>;

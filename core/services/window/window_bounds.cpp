@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorel {
 
@@ -19,7 +20,27 @@ Json number(double value)
     return double(whole) == value ? Json(whole) : Json(value);
 }
 
+// `value` within [low, high]; a value that is not a number gives `high`.
+double within(double value, double low, double high)
+{
+    if (std::isnan(value))
+        return high;
+    return std::clamp(value, low, std::max(low, high));
+}
+
 } // namespace
+
+QRect placeWithin(const QSizeF& size, std::optional<QPointF> corner, const QRect& workArea)
+{
+    const double width = within(size.width(), 1, workArea.width());
+    const double height = within(size.height(), 1, workArea.height());
+    const double left = workArea.left(), top = workArea.top();
+    const double x = corner ? within(corner->x(), left, left + workArea.width() - width)
+                            : left + (workArea.width() - width) / 2;
+    const double y = corner ? within(corner->y(), top, top + workArea.height() - height)
+                            : top + (workArea.height() - height) / 2;
+    return QRect(int(std::lround(x)), int(std::lround(y)), int(std::lround(width)), int(std::lround(height)));
+}
 
 WindowBounds::WindowBounds(DelayedCallFactory makeTimer)
     : timer_(makeTimer())

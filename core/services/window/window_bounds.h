@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -25,6 +26,11 @@ struct WindowState {
     bool minimized = false;
     QRectF bounds;  // logical pixels
 };
+
+// Where a restored window goes on a display whose work area is `workArea` (logical pixels), as a window placed by
+// its user would be: the saved size cut to the work area, at the saved corner moved inside it, or centred in it
+// without a corner (nothing saved, or saved on a display that is gone). Any saved number is accepted.
+QRect placeWithin(const QSizeF& size, std::optional<QPointF> corner, const QRect& workArea);
 
 class WindowBounds {
 public:

@@ -4,6 +4,7 @@
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
 #include "core/services/session/profile_host.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -15,6 +16,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -81,6 +90,50 @@ TEST_F(MainStart, AFreshDataFolderIsCreatedAndTheWindowRevealedAfterTwelveSteps)
     EXPECT_GT(window_->width(), 560);
 }
 
+TEST_F(MainStart, TheSplashIsDrawnBeforeTheStepsBeginAndShowsItsLogoAndVersionUntilTheReveal)
+{
+    start();
+    // Frames are counted on the render thread; steps are seen beginning on this one.
+    std::atomic<int> frames{0};
+    QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [&] { ++frames; }, Qt::DirectConnection);
+    int framesWhenStepsBegan = -1;
+    QObject::connect(application_->startup()->progress(), &StartupProgress::changed, window_, [&] {
+        if (framesWhenStepsBegan < 0)
+            framesWhenStepsBegan = frames;
+    });
+    // Each time round, the splash as the window draws it. (The X server's own picture is no witness here: the
+    // other test programs open their windows on the same display, over this one.)
+    int screenshots = 0;
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            if (application_->isRevealed())
+                return true;
+            if (frames == 0 || !window_->isVisible())
+                return false;
+            const QImage shot = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
+            if (application_->isRevealed())
+                return true;
+            ++screenshots;
+            const QRgb logo = shot.pixel(36, 66);
+            EXPECT_TRUE(qRed(logo) < 100 && qGreen(logo) > 110 && qBlue(logo) > 110)
+                << "logo missing on screenshot " << screenshots << ": " << std::hex << logo;
+            // Light text over the dark splash: the name, then the version in its muted colour.
+            auto lightShare = [&](const QRect& area) {
+                int light = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        light += qGray(shot.pixel(x, y)) > 110 ? 1 : 0;
+                return double(light) / (area.width() * area.height());
+            };
+            EXPECT_GT(lightShare(QRect(100, 46, 100, 22)), 0.08) << "name missing on screenshot " << screenshots;
+            EXPECT_GT(lightShare(QRect(100, 72, 86, 14)), 0.05) << "version missing on screenshot " << screenshots;
+            return false;
+        },
+        30000));
+    EXPECT_GT(framesWhenStepsBegan, 0);
+    EXPECT_GT(screenshots, 0);
+}
+
 TEST_F(MainStart, AMoveAndAProfileFileWaitingToBeWrittenReachTheDiskWhenTheProgramEnds)
 {
     start();
@@ -122,7 +175,12 @@ TEST_F(MainStart, AGarbageUserDatabaseStopsAtTheDatabasesAndRetryResumesThere)
     ASSERT_TRUE(test::processEventsUntil([&] { return application_->startup()->failed(); }, 30000));
     StartupHost* startup = application_->startup();
     EXPECT_EQ(startup->label(), QStringLiteral("Ouverture des bases de données…"));
-    EXPECT_FALSE(startup->error().isEmpty());
+    // The file as the user finds it in the data folder, the cause in French, SQLite's own text after it.
+    EXPECT_TRUE(startup->error().startsWith(QStringLiteral(
+        "La base de données « data/user.db » ne peut pas être ouverte : le fichier n'est pas une base de données")))
+        << startup->error().toStdString();
+    EXPECT_TRUE(startup->error().endsWith(QStringLiteral("(SQLite : file is not a database).")))
+        << startup->error().toStdString();
     EXPECT_EQ(startup->progress()->done(), 4);
     EXPECT_FALSE(application_->isLoaded());
     ASSERT_TRUE(item("quitButton") && item("retryButton"));
@@ -174,4 +232,66 @@ TEST_F(MainStart, AFailedSwitchShowsTheApplicationAgainWithTheError)
     EXPECT_FALSE(item("switchingPage")->isVisible());
     EXPECT_EQ(item("switchErrorText")->property("text").toString(), host->error());
     EXPECT_EQ(host->scopeKey(), QStringLiteral("#1"));
+}
+
+namespace {
+// Makes a folder refuse new entries, for root too (the file system's immutable flag); undone when it goes.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0)
+            return;
+        int immutable = flags_ | FS_IMMUTABLE_FL;
+        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+    }
+    ~ImmutableFolder()
+    {
+        if (set_)
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool isSet() const { return set_; }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool set_ = false;
+};
+} // namespace
+
+TEST_F(MainStart, AReadOnlyDataFolderStopsOnTheSplashNamingTheFolder)
+{
+    // A data folder of an earlier run: the registry, the window bounds and both databases' folder.
+    test::writeFile(file("profils.json"), R"({"active":"","guest":"","accounts":{}})");
+    test::writeFile(file("fenetre.json"), R"({"x":10,"y":10,"w":700,"h":500,"max":false})");
+    ASSERT_TRUE(QDir().mkpath(file("data")));
+    std::optional<ImmutableFolder> immutable;
+    if (::geteuid() == 0) {
+        immutable.emplace(data_.path());
+        if (!immutable->isSet())
+            GTEST_SKIP() << "running as root, where permissions do not stop writes, on a file system or in a "
+                            "container that refuses the immutable flag: no way to make the data folder read-only";
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(data_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->startup()->failed(); }, 30000));
+    StartupHost* startup = application_->startup();
+    EXPECT_EQ(startup->label(), QStringLiteral("Dossier des données…"));
+    EXPECT_TRUE(startup->error().contains(QStringLiteral("Le dossier des données « %1 » n'est pas accessible en "
+                                                         "écriture").arg(QDir::toNativeSeparators(data_.path()))))
+        << startup->error().toStdString();
+    EXPECT_TRUE(item("quitButton")->isVisible());
+    EXPECT_TRUE(item("retryButton")->isVisible());
+    EXPECT_TRUE(item("errorText")->property("text").toString().contains(startup->error()));
+    EXPECT_FALSE(application_->isLoaded());
+
+    // Once writable again, "Réessayer" goes on.
+    immutable.reset();
+    QFile::setPermissions(data_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    EXPECT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
 }

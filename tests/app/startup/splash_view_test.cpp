@@ -1,10 +1,17 @@
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,4 +64,61 @@ TEST(SplashView, FailureShowsTheStepTheErrorAndBothButtons)
     EXPECT_TRUE(s.visible("retryButton"));
     EXPECT_TRUE(s.visible("quitButton"));
     EXPECT_FALSE(s.visible("percentText"));
+}
+
+namespace {
+double luminance(QRgb pixel)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The splash's own source with its controls taken from `style`: the program runs with the platform's default
+// style (Fusion here), the tests with Basic.
+QByteArray splashSourceIn(const char* style)
+{
+    QFile file(QStringLiteral(":/qt/qml/LaSorel/views/shell/SplashView.qml"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray source = file.readAll();
+    source.replace("import QtQuick.Controls\n", QByteArray("import QtQuick.Controls.") + style + "\nimport LaSorel\n");
+    return source;
+}
+} // namespace
+
+TEST(SplashView, BothButtonsStayReadableUnderThePointerInBothThemesAndStyles)
+{
+    for (const char* style : {"Basic", "Fusion"})
+    for (const bool dark : {true, false}) {
+        const std::string shown = std::string(style) + (dark ? " dark" : " light");
+        sorel::test::RenderedScene scene = sorel::test::renderQml(
+            splashSourceIn(style), QSize(560, 380),
+            {{QStringLiteral("dark"), dark}, {QStringLiteral("label"), QStringLiteral("Profils…")},
+             {QStringLiteral("error"), QStringLiteral("fichier illisible")}});
+        for (const char* name : {"quitButton", "retryButton"}) {
+            auto* button = scene.find<QQuickItem>(name);
+            ASSERT_TRUE(button) << name << " " << shown;
+            const QRect place = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
+            QTest::mouseMove(scene.view.get(), place.center());
+            ASSERT_TRUE(sorel::test::processEventsUntil([&] { return button->property("hovered").toBool(); }))
+                << name;
+            const QImage shot = scene.grab();
+            // The box's colour beside the text, and the text's pixel that stands out most from it.
+            const QRgb box = shot.pixel(place.left() + 4, place.center().y());
+            QRgb text = box;
+            for (int y = place.top() + 2; y < place.bottom() - 2; ++y)
+                for (int x = place.left() + 2; x < place.right() - 2; ++x)
+                    if (contrast(shot.pixel(x, y), box) > contrast(text, box))
+                        text = shot.pixel(x, y);
+            EXPECT_GE(contrast(text, box), 4.5) << name << " " << shown << " " << std::hex << box << " / " << text;
+        }
+    }
 }

@@ -98,6 +98,24 @@ TEST(StartupHost, CountsTwelveStepsAndRevealsNoEarlierThanTheMinimumSplashTime)
     EXPECT_EQ(revealed, 1);
 }
 
+TEST(StartupHost, StepsBeginOnceTheSplashIsDrawnAndItsTimeCountsFromThere)
+{
+    Sequence s;
+    auto host = s.host();
+    int revealed = 0;
+    QObject::connect(host.get(), &StartupHost::reveal, [&] { ++revealed; });
+    EXPECT_TRUE(s.runs.isEmpty());
+    s.elapsed = 900;  // the window took its time to draw
+    host->splashShown();
+    host->splashShown();
+    ASSERT_TRUE(host->isLoaded());
+    EXPECT_EQ(s.runs.value(startup_labels::pdf), 1);
+    s.elapsed = 1000;
+    host->ready();
+    EXPECT_EQ(s.waits, QList<int>{200});
+    EXPECT_EQ(revealed, 1);
+}
+
 TEST(StartupHost, RetryAfterDatabaseFailureResumesAtTheDatabases)
 {
     Sequence s;

@@ -1,9 +1,13 @@
 #include "app/app/window_reveal.h"
 
+#include "app/app/startup_host.h"
+
 #include "core/services/support/virtual_delayed_call.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -53,4 +57,42 @@ TEST(WindowReveal, OpensAtTheSavedBoundsThenDebouncesMovesIntoOneWrite)
     QFile written(dir.filePath("fenetre.json"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains(R"("w":900,"h":640,"max":false)"));
+}
+
+TEST(WindowReveal, ARestoredWindowLiesInsideTheWorkAreaOfItsDisplay)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    const QSize launch = launchSize().toSize();
+    struct Case {
+        const char* saved;
+        QRect placed;
+    };
+    // Expected places on the work area's own coordinates (a 1920 x 1080 virtual display in the test run).
+    const Case cases[] = {
+        {R"({"x":0,"y":0,"w":2147483647,"h":2147483647,"max":false})", QRect(QPoint(), area.size())},
+        {R"({"x":-5000,"y":-3000,"w":900,"h":640,"max":false})",
+         QRect((area.width() - 900) / 2, (area.height() - 640) / 2, 900, 640)},
+        {R"({"x":100,"y":50,"w":5000,"h":3000,"max":false})", QRect(QPoint(), area.size())},
+        // Saved on a second display that is gone: centred at the saved size.
+        {R"({"x":4000,"y":100,"w":800,"h":600,"max":false})",
+         QRect((area.width() - 800) / 2, (area.height() - 600) / 2, 800, 600)},
+        {R"({"x":-1e300,"y":1e300,"w":1e300,"h":1e300,"max":false})", QRect(QPoint(), area.size())},
+        {R"({"x":10,"y":10,"w":-5,"h":600,"max":false})",
+         QRect((area.width() - launch.width()) / 2, (area.height() - launch.height()) / 2, launch.width(),
+               launch.height())},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        test::writeFile(dir.filePath("fenetre.json"), c.saved);
+        WindowBounds bounds;
+        bounds.load(dir.path());
+        QWindow window;
+        window.resize(560, 380);
+        window.show();
+        revealMainWindow(&window, &bounds, {});
+        EXPECT_EQ(window.geometry(), c.placed.translated(area.topLeft())) << c.saved;
+        EXPECT_TRUE(area.contains(window.geometry())) << c.saved;
+    }
 }

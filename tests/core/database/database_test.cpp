@@ -298,3 +298,20 @@ TEST_F(Databases, SecondOpenOfAPathWhoseOpeningFailsFailsToo)
     EXPECT_THROW(first.result(), SqliteError);
     EXPECT_THROW(second.result(), SqliteError);
 }
+
+TEST_F(Databases, AFileThatIsNoDatabaseIsNamedWithTheFrenchCauseFirst)
+{
+    test::writeFile(data() + QStringLiteral("/user.db"), QByteArray(8192, 'x'));
+    try {
+        AppDatabases::openUser(data()).waitForFinished();
+        FAIL() << "opened";
+    } catch (const DatabaseOpenError& error) {
+        const QString path = QFileInfo(data() + QStringLiteral("/user.db")).absoluteFilePath();
+        EXPECT_EQ(error.message(), QStringLiteral("La base de données « %1 » ne peut pas être ouverte : le fichier "
+                                                  "n'est pas une base de données (SQLite : file is not a database).")
+                                       .arg(path));
+        EXPECT_EQ(error.namedAs(QStringLiteral("data/user.db")).message(),
+                  QStringLiteral("La base de données « data/user.db » ne peut pas être ouverte : le fichier n'est "
+                                 "pas une base de données (SQLite : file is not a database)."));
+    }
+}

@@ -205,3 +205,20 @@ TEST(Journal, AFailingDetachedJobIsOneUncaughtEntryWithItsTraceAndOneCallback)
     EXPECT_EQ(text.count("[ERREUR] Erreur non interceptée\ndisque plein\n"), 1) << text.toStdString();
     EXPECT_FALSE(text.contains("Message critique de Qt")) << text.toStdString();
 }
+
+TEST(Journal, AQtMessageQuotingMegabytesIsKeptCutWithAnEllipsis)
+{
+    QTemporaryDir dir;
+    Journal j;
+    j.log->open(dir.path());
+    j.log->install({});
+    const QString key(5'000'000, QLatin1Char('k'));
+    qWarning().noquote() << QStringLiteral("profil refusé « %1 »").arg(key);
+    j.log->error(key, QStringLiteral("#0 main"), QStringLiteral("Contexte"));
+    j.log->uninstall();
+    const QString text = QString::fromUtf8(test::readFile(dir.path() + "/sorel.log"));
+    EXPECT_LT(text.size(), 3 * AppLog::entryLimit);
+    EXPECT_TRUE(text.contains(QStringLiteral("[AVERT] profil refusé « kkk")));
+    EXPECT_EQ(text.count(QStringLiteral("k…")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("k…\n#0 main\n")));
+}

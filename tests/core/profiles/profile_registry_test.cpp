@@ -88,20 +88,41 @@ TEST(ProfileRegistry, FileWithoutGuestHasNoGuestAndStringifiesValues)
     EXPECT_EQ(registry.dirFor(QStringLiteral("z"), {}, {}), QStringLiteral("profils/z"));
 }
 
-TEST(ProfileRegistry, KeysLeavingTheDataFolderAreRefused)
+TEST(ProfileRegistry, KeysLeavingTheDataFolderOrTooLongAreRefused)
 {
-    for (const char* key : {"..", "../ailleurs", "profils/../../x", "/etc", "C:/Windows", "profils//x"}) {
+    const QByteArray longFolder = "profils/" + QByteArray(256, 'a');
+    const QByteArray longKey = QByteArray(5'000'000, 'a');
+    for (const QByteArray& key : {QByteArray(".."), QByteArray("../ailleurs"), QByteArray("profils/../../x"),
+                                  QByteArray("/etc"), QByteArray("C:/Windows"), QByteArray("profils//x"), longFolder,
+                                  longKey}) {
+        const std::string shown = key.left(40).toStdString();
         QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("data/user.db")), "base du profil par défaut");
         const QByteArray text = QByteArray(R"({"active":")") + key + R"(","guest":")" + key
                                 + R"(","accounts":{"k":{"dir":")" + key + R"("}}})";
         writeFile(dir.filePath(QStringLiteral("profils.json")), text);
         const ProfileRegistry registry = ProfileRegistry::load(dir.path());
-        EXPECT_EQ(registry.active(), QString()) << key;
-        EXPECT_FALSE(registry.guest()) << key;
-        EXPECT_TRUE(registry.accounts().empty()) << key;
-        EXPECT_EQ(registry.paths(QString::fromLatin1(key)).root(), dir.path()) << key;
+        EXPECT_EQ(registry.active(), QString()) << shown;
+        EXPECT_FALSE(registry.guest()) << shown;
+        EXPECT_TRUE(registry.accounts().empty()) << shown;
+        // Never the default profile's folders: a wipe through them would delete the default's data.
+        EXPECT_THROW(registry.paths(QString::fromLatin1(key)).wipe(), ProfileKeyError) << shown;
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("data/user.db")))) << shown;
     }
     EXPECT_TRUE(ProfileRegistry::isSafeKey(QStringLiteral("profils/invite-2")));
+    EXPECT_TRUE(ProfileRegistry::isSafeKey(QStringLiteral("profils/") + QString(255, u'é').left(127)));
+    EXPECT_EQ(QDir(ProfileRegistry::load(QStringLiteral("/nulle-part")).paths(QString()).root()),
+              QDir(QStringLiteral("/nulle-part")));
+}
+
+TEST(BoundedText, LongTextsEndWithAnEllipsisWithinTheLimit)
+{
+    EXPECT_EQ(boundedText(QStringLiteral("court"), 5), QStringLiteral("court"));
+    EXPECT_EQ(boundedText(QStringLiteral("trop long"), 5), QStringLiteral("trop…"));
+    // A character outside the basic plane is kept whole or left out whole.
+    const QString emoji = QStringLiteral("abc") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("z");
+    EXPECT_EQ(boundedText(emoji, 5), QStringLiteral("abc…"));
+    EXPECT_EQ(boundedText(QString(5'000'000, u'a')).size(), shownTextLimit);
 }
 
 TEST(ProfileRegistry, UnreadableFileIsKeptAsideBeforeDefaultsAreSaved)

@@ -115,6 +115,16 @@ TEST_F(Session, UnreadableAgendasDoNotStopTheProfile)
     EXPECT_TRUE(QFile::exists(file + QStringLiteral(".illisible")));
 }
 
+TEST_F(Session, AnUnreadableProjectionFileIsKeptAsideOnceByItsOwnStore)
+{
+    const QString file = registry_->paths(QString()).projection() + QStringLiteral("/projection.json");
+    test::writeFile(file, "{ tronqué");
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
+    EXPECT_NO_THROW(test::await(session.load()));
+    EXPECT_EQ(test::readFile(file + QStringLiteral(".illisible")), QByteArray("{ tronqué"));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".illisible-2")));
+}
+
 TEST_F(Session, OverridesBindEveryStoreOnItsFolder)
 {
     const QString account = QStringLiteral("profils/marie");

@@ -151,3 +151,28 @@ TEST(WindowBounds, PositionNeedsTheProbePointOnAMonitor)
         }
     }
 }
+
+TEST(WindowBounds, ARestoredRectangleIsPlacedInsideTheWorkArea)
+{
+    // An 800 x 600 display with a 32 px panel at the top.
+    const QRect workArea(0, 32, 800, 568);
+    struct Case {
+        QSizeF size;
+        std::optional<QPointF> corner;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {QSizeF(640, 400), QPointF(50, 60), QRect(50, 60, 640, 400)},            // fits: kept as saved
+        {QSizeF(2147483647, 2147483647), QPointF(0, 0), QRect(0, 32, 800, 568)}, // huge
+        {QSizeF(5000, 3000), QPointF(100, 100), QRect(0, 32, 800, 568)},         // larger than the display
+        {QSizeF(640, 400), QPointF(-70, 20), QRect(0, 32, 640, 400)},            // a little off the top left
+        {QSizeF(640, 400), QPointF(700, 500), QRect(160, 200, 640, 400)},        // off the bottom right
+        {QSizeF(640, 400), std::nullopt, QRect(80, 116, 640, 400)},              // display gone: centred
+        {QSizeF(1e300, 1e300), QPointF(-1e300, 1e300), QRect(0, 32, 800, 568)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = placeWithin(c.size, c.corner, workArea);
+        EXPECT_EQ(placed, c.placed) << c.size.width() << " x " << c.size.height();
+        EXPECT_TRUE(workArea.contains(placed)) << c.size.width() << " x " << c.size.height();
+    }
+}

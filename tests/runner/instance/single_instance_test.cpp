@@ -1,4 +1,5 @@
 // The real program, started twice on one data folder: the second start hands its file to the first and exits.
+#include "runner/single_instance.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -29,9 +30,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& arguments)
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& workingFolder = {})
     {
         auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(workingFolder);
         process->setProcessEnvironment(environment_);
         process->setProgram(QStringLiteral(SOREL_BINARY_DIR "/bin/LaSorel"));
         process->setArguments(arguments);
@@ -121,4 +123,41 @@ TEST_F(TwoStarts, WithADataFolderSetEachStartRunsOnItsOwn)
     EXPECT_EQ(second->state(), QProcess::Running);
     stop(*first);
     stop(*second);
+}
+
+TEST(HandOverArguments, RelativePathsBecomeAbsoluteAgainstTheStartsOwnFolder)
+{
+    const QStringList sent = sorel::runner::withAbsolutePaths(
+        {QStringLiteral("culte.bas"), QStringLiteral("../archives/./noel.bas"), QStringLiteral("/déjà/absolu.bas"),
+         QStringLiteral("--option"), QString()},
+        QStringLiteral("/home/paul/documents"));
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("/home/paul/documents/culte.bas"),
+                                 QStringLiteral("/home/paul/archives/noel.bas"), QStringLiteral("/déjà/absolu.bas"),
+                                 QStringLiteral("--option"), QString()}));
+}
+
+TEST_F(TwoStarts, ARelativePathFromAnotherFolderReachesTheRunningInstance)
+{
+    // The first instance runs in another folder than the second start's.
+    const QString elsewhere = home_.filePath(QStringLiteral("ailleurs"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    auto first = start({}, elsewhere);
+    ASSERT_TRUE(ownerListens()) << first->readAllStandardError().toStdString();
+
+    auto second = start({QStringLiteral("Culte de Noël.bas"), QStringLiteral("Absent.bas")}, home_.path());
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitCode(), 0);
+
+    const QByteArray queued = "Document en attente d'import : " + document_.toUtf8();
+    const QByteArray missing = "Document introuvable, non importé : " + home_.filePath("Absent.bas").toUtf8();
+    QByteArray firstOutput;
+    EXPECT_TRUE(sorel::test::processEventsUntil(
+        [&] {
+            first->waitForReadyRead(50);
+            firstOutput += first->readAllStandardError();
+            return firstOutput.contains(queued) && firstOutput.contains(missing);
+        },
+        5000))
+        << firstOutput.toStdString();
+    stop(*first);
 }

@@ -85,3 +85,20 @@ TEST_F(FirstStart, HangUpEndsARunningProgramLikeTermination)
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("profils.json"))));
     expectConsistentFiles();
 }
+
+TEST_F(FirstStart, AFiveMillionCharacterActiveProfileIsRefusedInOneShortLineAndSigtermStillEndsCleanly)
+{
+    const QByteArray name(5'000'000, 'p');
+    sorel::test::writeFile(data_.filePath(QStringLiteral("profils.json")),
+                           R"({"active":")" + name + R"(","guest":null,"accounts":{}})");
+    auto program = start();
+    EXPECT_TRUE(journalSays("profils.json : profil actif refusé « ppp"))
+        << program->readAllStandardError().toStdString();
+    // The default profile opens instead.
+    EXPECT_TRUE(journalSays("Démarrage terminé : 12 étapes"));
+    const QByteArray journal = sorel::test::readFile(data_.filePath(QStringLiteral("journal/sorel.log")));
+    EXPECT_TRUE(journal.contains("p…"));
+    EXPECT_LT(journal.size(), 100000);
+    stop(*program);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+}
