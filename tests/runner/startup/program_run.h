@@ -55,8 +55,9 @@ protected:
         while (files.hasNext()) {
             const QString path = files.next();
             EXPECT_FALSE(path.endsWith(QLatin1String(".tmp"))) << path.toStdString();
-            if (path.endsWith(QLatin1String(".json")))
+            if (path.endsWith(QLatin1String(".json"))) {
                 EXPECT_NO_THROW(json::parse(readFile(path))) << path.toStdString();
+            }
         }
     }
 
