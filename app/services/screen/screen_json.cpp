@@ -1,6 +1,7 @@
 #include "app/services/screen/screen_json.h"
 
 #include "app/app/output_window_app.h"
+#include "core/json/json.h"
 
 #include <QJSValue>
 
