@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+build_start=$(date +%s)
 bash scripts/build.sh
+build_seconds=$(( $(date +%s) - build_start ))
+printf 'Build wall time: %dm %02ds\n' $((build_seconds / 60)) $((build_seconds % 60))
 export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_CONTROLS_STYLE=Basic
 cd build

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "core/error.h"
+#include "core/json/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +26,6 @@
 #include <utility>
 
 namespace sorel {
-
-using Json = nlohmann::ordered_json;
 
 // A stored or received JSON text that cannot be read as its format.
 class JsonReadError : public ErrorOf<JsonReadError> {

@@ -1,6 +1,7 @@
 #include "app/services/screen/projected_text_item.h"
 
 #include "app/services/screen/screen_json.h"
+#include "core/json/json.h"
 
 #include <QPainter>
 

@@ -1,5 +1,6 @@
 #include "app/services/screen/screen_json.h"
 
+#include "core/json/json.h"
 #include "core/json/variant_json.h"
 
 #include <QJSValue>

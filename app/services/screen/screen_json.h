@@ -2,7 +2,7 @@
 // readers expecting integers (colours, counts) accept them.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QVariant>
 

@@ -1,6 +1,7 @@
 #include "app/services/screen/screen_planner.h"
 
 #include "app/services/screen/screen_json.h"
+#include "core/json/json.h"
 
 #include <QColor>
 #include <QJsonArray>

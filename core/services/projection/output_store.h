@@ -3,7 +3,7 @@
 // the cache and writes update the cache at once and reach the disk in order, one file after the other.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,6 +1,7 @@
 #include "core/services/session/profile_session.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/audio/audio_cache.h"
 #include "core/services/audio/audio_engine.h"

@@ -2,6 +2,7 @@
 
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "core/json/json.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"

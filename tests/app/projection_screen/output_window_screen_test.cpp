@@ -20,7 +20,7 @@ using namespace sorel::app;
 
 namespace {
 
-QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
+QVariant variantFromJson(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
 
 // A main window and the output windows it opens, as the main side of the protocol sees them.
 class OutputWindowScreenTest : public testing::Test {
@@ -92,7 +92,7 @@ TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
     const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
     const QRect rect(0, 0, 960, 540);
     const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
-        {"settings", variantOf(settings.toJson())}, {"frame", variantOf(frame.toJson())}};
+        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
 
     WindowController* output = create();
     ASSERT_TRUE(output->window());
@@ -104,7 +104,7 @@ TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
         EXPECT_GT(brightPixels(shown, QRect(40, 60 + third * 150, 880, 130)), 200) << third;
 
     frame.black = true;
-    EXPECT_TRUE(call(output, "update", {{"frame", variantOf(frame.toJson())}}).toBool());
+    EXPECT_TRUE(call(output, "update", {{"frame", variantFromJson(frame.toJson())}}).toBool());
     QCoreApplication::processEvents();
     const QImage black = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(brightPixels(black, black.rect()), 0);
@@ -119,7 +119,7 @@ TEST_F(OutputWindowScreenTest, StageOutputShowsTheStageView)
     WindowController* output = create();
     ASSERT_TRUE(output->window());
     EXPECT_TRUE(call(output, "show",
-        {{"bounds", QVariantList{0, 0, 640, 360}}, {"screen", screen}, {"frame", variantOf(frame.toJson())}})
+        {{"bounds", QVariantList{0, 0, 640, 360}}, {"screen", screen}, {"frame", variantFromJson(frame.toJson())}})
             .toBool());
     shownAt(output, QRect(0, 0, 640, 360));
     QQuickItem* root = output->window()->contentItem();

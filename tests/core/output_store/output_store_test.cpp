@@ -1,4 +1,5 @@
 #include "core/io/atomic_file.h"
+#include "core/json/json.h"
 #include "core/models/projection/screen_setup.h"
 #include "core/services/projection/output_store.h"
 #include "tests/support/test_support.h"

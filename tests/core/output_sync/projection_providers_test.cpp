@@ -1,6 +1,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/io/atomic_file.h"
+#include "core/json/json.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"

@@ -8,7 +8,7 @@ namespace {
 
 using L = ProjectionLayer;
 
-ProjectedContent item(L layer, const char* key)
+ProjectedContent layerItem(L layer, const char* key)
 {
     ProjectedContent content;
     content.layer = layer;
@@ -38,7 +38,7 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
     ProjectionState state;
     EXPECT_EQ(state.activeLayers(), 1u); // only the background
 
-    const ProjectedContent song = item(L::cantiques, "a");
+    const ProjectedContent song = layerItem(L::cantiques, "a");
     state = state.copyWith(ProjectionState::Changes()
                                .contents(ProjectionState::Contents {{L::cantiques, song}})
                                .lastLayer(L::cantiques)
@@ -64,13 +64,13 @@ TEST(ProjectionState, LayersFramesAndPendingContent)
     state = state.copyWith(
         ProjectionState::Changes().contents(ProjectionState::Contents {{L::cantiques, song}}).staged(staged));
     EXPECT_FALSE(state.hasPending());
-    state = state.copyWith(ProjectionState::Changes().staged(item(L::cantiques, "b")));
+    state = state.copyWith(ProjectionState::Changes().staged(layerItem(L::cantiques, "b")));
     EXPECT_TRUE(state.hasPending());
 }
 
 TEST(ProjectionState, AgendaKindComesFromTheAgendaContentsTypeField)
 {
-    ProjectedContent agenda = item(L::agenda, "g");
+    ProjectedContent agenda = layerItem(L::agenda, "g");
     ProjectionState state;
     EXPECT_FALSE(state.agendaKind());
     state = state.copyWith(ProjectionState::Changes().contents(ProjectionState::Contents {{L::agenda, agenda}}));
@@ -82,7 +82,7 @@ TEST(ProjectionState, AgendaKindComesFromTheAgendaContentsTypeField)
 
 TEST(ProjectionState, ContentSameness)
 {
-    const ProjectedContent base = item(L::bible, "k");
+    const ProjectedContent base = layerItem(L::bible, "k");
     ProjectedContent otherLanguage = base;
     otherLanguage.bands[0].language = QStringLiteral("en");
     otherLanguage.layer = L::citations;

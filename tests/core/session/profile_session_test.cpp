@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/audio/audio_cache.h"
 #include "core/services/audio/audio_engine.h"

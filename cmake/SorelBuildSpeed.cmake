@@ -1,0 +1,80 @@
+# Keeps a cold build short: precompiled headers for the libraries every file parses again (Qt, nlohmann json, QCoro,
+# GoogleTest) and unity batches. Both can be switched off:
+#   cmake -DSOREL_PRECOMPILED_HEADERS=OFF -DSOREL_UNITY_BUILD=OFF ...
+# Build with both off now and then (and before merging a branch that adds files): only that build shows a missing
+# #include, which a precompiled header or a neighbour in a unity batch otherwise provides.
+#
+# Unity batches: CMake joins up to SOREL_UNITY_BATCH_SIZE .cpp files of one target into one translation unit, in the
+# order of the file list. What a developer must know:
+#   - Names in an anonymous namespace or declared `static` are shared by every file of the batch: two files of one
+#     target must not define the same such name (a compile error tells) nor overloads of one name (which would
+#     silently call the other file's function). Give helpers names that say what they do rather than `helper`.
+#   - A `using namespace` or a #define in a .cpp reaches the files after it in the batch: keep both out of .cpp files
+#     that are in a batch, or #undef the macro at the end of the file.
+#   - A file that cannot share a translation unit (it defines main(), or needs its own macros before any include)
+#     is kept out with `set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)`.
+# Only our own headers change from one edit to the next, so none of them goes into a precompiled header: touching
+# core/error.h rebuilds the files that include it, never a header image.
+option(SOREL_PRECOMPILED_HEADERS "Precompile the headers of the libraries (Qt, JSON, QCoro, GoogleTest)" ON)
+option(SOREL_UNITY_BUILD "Compile the core library and the tests in unity batches" ON)
+set(SOREL_UNITY_BATCH_SIZE 4 CACHE STRING "Number of .cpp files joined into one unity translation unit")
+
+# Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
+set(sorel_pch_common
+  <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
+  <string_view> <utility> <vector>
+  <QByteArray> <QColor> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo> <QFuture> <QHash>
+  <QImage> <QList> <QMap> <QObject> <QPointer> <QRectF> <QRegularExpression> <QSet> <QString> <QStringList>
+  <QTimer> <QUrl> <QVariant>
+  <nlohmann/json.hpp>
+  <QCoro/QCoroTask> <QCoro/QCoroFuture> <QCoro/QCoroTimer>)
+# Windows, QML engines and Qt Quick items: the application module, the runner and their tests.
+set(sorel_pch_quick
+  <QGuiApplication> <QPainter> <QQmlComponent> <QQmlEngine> <QQuickItem> <QQuickWindow> <QScreen>
+  <QtQml/qqmlregistration.h>)
+set(sorel_pch_test <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTemporaryDir>)
+
+# A header image is made once by a small owner target and used by every target of its kind. GCC takes an image
+# only when each macro defined while it was made is defined alike where it is used, so the owner carries the
+# libraries' own flags and nothing of a target (no <target>_EXPORTS, no SOREL_TEST_DATA of one test family).
+#   sorel_header_image(<owner> LIBRARIES <imported targets...> HEADERS <list names: common quick test>)
+function(sorel_header_image owner)
+  if(NOT SOREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 image "" "" "LIBRARIES;HEADERS")
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The precompiled header of ${owner} is made beside this empty file.\n")
+  endif()
+  add_library(${owner} OBJECT ${source})
+  set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
+  # The same warnings as its users: -Wpedantic changes the predefined macros, which an image must match.
+  sorel_warnings(${owner})
+  target_link_libraries(${owner} PRIVATE ${image_LIBRARIES})
+  set(headers)
+  foreach(list ${image_HEADERS})
+    list(APPEND headers ${sorel_pch_${list}})
+  endforeach()
+  target_precompile_headers(${owner} PRIVATE ${headers})
+endfunction()
+
+# Compiles `target` with the header image of `owner`.
+function(sorel_use_header_image target owner)
+  if(NOT SOREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  # An image that does not fit (other flags) would silently cost the full parse again: say so.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# Compiles `target` in unity batches when SOREL_UNITY_BUILD is on.
+function(sorel_unity target)
+  if(SOREL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SOREL_UNITY_BATCH_SIZE})
+    # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
+    # header; it is not.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
