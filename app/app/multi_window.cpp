@@ -138,7 +138,8 @@ QCoro::Task<QVariant> MultiWindow::invokeMethod(QString windowId, QString method
         throw WindowStateError(QStringLiteral("La fenêtre %1 n'existe plus").arg(windowId));
     // Holding the end keeps the call valid if the window closes while it answers ("missing-handler" then).
     std::shared_ptr<MethodChannelEnd> end = target->outer_;
-    co_return co_await end->invoke(std::move(method), std::move(arguments));
+    auto awaited = co_await end->invoke(std::move(method), std::move(arguments));
+    co_return awaited;
 }
 
 } // namespace sorel::app

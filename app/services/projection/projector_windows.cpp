@@ -500,7 +500,8 @@ QCoro::Task<Json> ProjectorWindows::startNdi(QString outputId, Json ndi, Json pa
         arguments[key] = std::move(value);
     auto calling = Shared::call(d, OutputWindowType::ndi, std::move(outputId), QStringLiteral("ndi"),
                                 QStringLiteral("ndi-start"), std::move(arguments));
-    co_return co_await calling;
+    auto awaited = co_await calling;
+    co_return awaited;
 }
 
 QCoro::Task<Json> ProjectorWindows::send(OutputWindowType type, QString outputId, QString method, Json arguments)

@@ -482,15 +482,12 @@ QCoro::Task<QByteArray> ApiClient::download(RemotePackage package, ApiProgress p
     }
 }
 
-QCoro::Task<void> ApiClient::downloadToFile(QString address, QString path, ApiCancelToken* cancel,
-                                            ApiProgress progress)
+QCoro::Task<void> ApiClient::receiveIntoFile(ApiRequest request, QString path, ApiProgress progress,
+                                             ApiCancelToken* cancel)
 {
     QFile file(path);
     apiOpenForDownload(file);
     ApiPartialFileGuard partial(file);
-    ApiRequest request;
-    request.path = address;
-    request.auth = false;
     request.receiveTimeoutMs = timeouts_.downloadReceiveMs;
     Sink sink{&file, std::move(progress), cancel, 0, {}};
     try {
@@ -505,30 +502,26 @@ QCoro::Task<void> ApiClient::downloadToFile(QString address, QString path, ApiCa
     partial.keep();
 }
 
+QCoro::Task<void> ApiClient::downloadToFile(QString address, QString path, ApiCancelToken* cancel,
+                                            ApiProgress progress)
+{
+    ApiRequest request;
+    request.path = address;
+    request.auth = false;
+    co_await receiveIntoFile(request, path, std::move(progress), cancel);
+}
+
 QCoro::Task<QString> ApiClient::downloadVerified(QString address, QString path, ApiProgress onProgress)
 {
-    QFile file(path);
-    apiOpenForDownload(file);
-    ApiPartialFileGuard partial(file);
     ApiRequest request;
     request.path = address;
     request.auth = true;
     request.acceptBelow400 = true;
-    request.receiveTimeoutMs = timeouts_.downloadReceiveMs;
-    Sink sink{&file, std::move(onProgress), nullptr, 0, {}};
-    try {
-        co_await exchange(request, &sink);
-    } catch (const ApiExchangeFailure& failure) {
-        throw apiErrorFrom(failure.status, failure.body, baseUrl_);
-    }
-    if (!file.flush())
-        throw SorelError(sorel::tr(QStringLiteral("Impossible d'écrire le fichier {fichier} : {raison}"),
-                            {{QStringLiteral("fichier"), path}, {QStringLiteral("raison"), file.errorString()}}));
-    file.close();
-    partial.keep();
+    co_await receiveIntoFile(request, path, std::move(onProgress), nullptr);
     // Always on a worker of its own: a file of any size is read whole.
     QFuture<QString> digest = offMainThread(offMainThreadThreshold, [path] { return fileSha256(path); });
-    co_return co_await digest;
+    const QString sha256 = co_await digest;
+    co_return sha256;
 }
 
 QCoro::Task<void> ApiClient::storeSignIn(ApiAnswer answer)

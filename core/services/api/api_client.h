@@ -222,6 +222,8 @@ private:
     QCoro::Task<Exchange> decorateAndSend(const ApiRequest& request, Sink* sink);
     QCoro::Task<Exchange> transmit(const ApiRequest& request, std::optional<QString> bearer, Sink* sink);
     QCoro::Task<ApiAnswer> exchange(ApiRequest request, Sink* sink);
+    // Streams the answer to `request` into the file at `path`; a failed or cancelled transfer leaves no file.
+    QCoro::Task<void> receiveIntoFile(ApiRequest request, QString path, ApiProgress progress, ApiCancelToken* cancel);
     QCoro::Task<bool> refreshTokens();
     QCoro::Task<void> storeSignIn(ApiAnswer answer);
     QUrl resolve(const QString& path) const;

@@ -42,7 +42,8 @@ QCoro::Task<QByteArray> songbookStoreReadAsync(QString path)
 {
     const qint64 size = QFileInfo(path).size();
     QFuture<QByteArray> reading = offMainThread(static_cast<qsizetype>(size), [path] { return songbookStoreRead(path); });
-    co_return co_await reading;
+    auto awaited = co_await reading;
+    co_return awaited;
 }
 
 SongbookMeta songbookStoreDecodeMeta(const QByteArray& bytes)
@@ -114,7 +115,8 @@ QCoro::Task<std::vector<SongbookMeta>> SongbookStore::list() const
 QCoro::Task<std::shared_ptr<Songbook>> SongbookStore::load(QString code) const
 {
     const QByteArray bytes = co_await songbookStoreReadAsync(pathOf(code));
-    co_return co_await Songbook::decode(bytes);
+    auto awaited = co_await Songbook::decode(bytes);
+    co_return awaited;
 }
 
 QCoro::Task<std::optional<SongbookMeta>> SongbookStore::meta(QString code) const
@@ -189,7 +191,8 @@ QCoro::Task<void> SongbookStore::remove(QString code)
 
 QCoro::Task<QByteArray> SongbookStore::bytes(QString code) const
 {
-    co_return co_await songbookStoreReadAsync(pathOf(code));
+    auto awaited = co_await songbookStoreReadAsync(pathOf(code));
+    co_return awaited;
 }
 
 QString songbookCodeFromName(const QString& name)
