@@ -42,6 +42,15 @@ StateStore* storeOrNone(Ref& ref)
     }
 }
 
+// A length of the "interface" state, built on the profile's store.
+template <typename Controller>
+Provider<Controller> storedLengthProvider(QString name)
+{
+    return Provider<Controller>(
+        std::move(name), [](Ref& ref) { return std::make_shared<Controller>(storeOrNone(ref)); },
+        {readingStateStoreProvider()});
+}
+
 } // namespace
 
 const Provider<SettingsController>& settingsControllerProvider()
@@ -116,19 +125,13 @@ const Provider<SidebarController>& sidebarControllerProvider()
 
 const Provider<SidebarWidthController>& sidebarWidthProvider()
 {
-    static const Provider<SidebarWidthController> provider(
-        QStringLiteral("sidebarWidth"),
-        [](Ref& ref) { return std::make_shared<SidebarWidthController>(storeOrNone(ref)); },
-        {readingStateStoreProvider()});
+    static const auto provider = storedLengthProvider<SidebarWidthController>(QStringLiteral("sidebarWidth"));
     return provider;
 }
 
 const Provider<SongbookSplitController>& songbookSplitProvider()
 {
-    static const Provider<SongbookSplitController> provider(
-        QStringLiteral("songbookSplit"),
-        [](Ref& ref) { return std::make_shared<SongbookSplitController>(storeOrNone(ref)); },
-        {readingStateStoreProvider()});
+    static const auto provider = storedLengthProvider<SongbookSplitController>(QStringLiteral("songbookSplit"));
     return provider;
 }
 
