@@ -105,6 +105,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , limits_(limits)
     , router_(initialLocation, false)
     , settings_(readOptional(scope, settingsControllerProvider()))
+    , projectionMode_(readOptional(scope, projectionModeProvider()))
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
     , openFiles_(readOptional(scope, openFileQueueProvider()))
@@ -121,10 +122,10 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
             co_await self->quit();
     };
     hookOwner = this;
-    if (settings_) {
-        wasProjection_ = settings_->projectionMode();
+    if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
-    }
+    if (projectionMode_)
+        connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::modeMoved);
     if (content_)
         connect(content_.get(), &ContentController::stateChanged, this, &LaSorelApp::contentMoved);
     if (auto texts = readOptional(scope, interfaceTranslationsProvider()))
@@ -184,7 +185,7 @@ bool LaSorelApp::dark() const
 
 bool LaSorelApp::projectionMode() const
 {
-    return !settings_ || settings_->projectionMode();
+    return !projectionMode_ || projectionMode_->state();
 }
 
 bool LaSorelApp::maximized() const
@@ -213,7 +214,8 @@ void LaSorelApp::toggleSidebar()
 
 void LaSorelApp::openSearch()
 {
-    if (!settings_ || settings_->state().shows(AppModule::sermons))
+    const auto sermonsShown = readOptional(scope_.data(), moduleShownProvider(AppModule::sermons));
+    if (!sermonsShown || sermonsShown->state())
         router_.go(QStringLiteral("/recherche"));
 }
 
@@ -262,14 +264,16 @@ void LaSorelApp::settingsMoved()
         Q_EMIT textsChanged();
     }
     KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
-    const bool projection = projectionMode();
-    // Leaving projection mode ends live projection.
-    if (wasProjection_ && !projection)
-        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
-            controller->stop();
-    wasProjection_ = projection;
     rebuildRail();
     locationMoved();
+}
+
+void LaSorelApp::modeMoved()
+{
+    // Leaving projection mode ends live projection.
+    if (!projectionMode())
+        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
+            controller->stop();
 }
 
 void LaSorelApp::rebuildRail()

@@ -26,6 +26,8 @@ class OpenFileQueue;
 class ProviderScope;
 class SettingsController;
 class StateStore;
+template <typename S>
+class StateNotifier;
 } // namespace sorel
 
 namespace sorel::app {
@@ -119,6 +121,7 @@ Q_SIGNALS:
 private:
     void contentMoved();
     void settingsMoved();
+    void modeMoved();
     void locationMoved();
     void rebuildRail();
     bool readyForImport() const;
@@ -133,6 +136,7 @@ private:
     QuitLimits limits_;
     Router router_;
     std::shared_ptr<SettingsController> settings_;
+    std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ContentController> content_;
     std::shared_ptr<StateStore> readingState_;
     std::shared_ptr<OpenFileQueue> openFiles_;
@@ -143,7 +147,6 @@ private:
     bool confirmingClose_ = false;
     bool quitting_ = false;
     bool readyReported_ = false;
-    bool wasProjection_ = true;
     QuitRoutine* ownHook_ = nullptr;
 };
 

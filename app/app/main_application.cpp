@@ -235,6 +235,12 @@ void MainApplication::reveal()
     qInfo("Démarrage terminé : %d étapes", startup_->progress()->done());
 }
 
+QVariant MainApplication::appSizeValue() const
+{
+    const std::optional<QSizeF> size = appSize(bounds_.get());
+    return size ? QVariant(*size) : QVariant();
+}
+
 QObject* MainApplication::shellObject() const
 {
     return shell_.get();

@@ -8,6 +8,7 @@
 #include "core/services/profiles/profile_registry.h"
 
 #include <QObject>
+#include <QVariant>
 #include <QPointer>
 #include <QQuickWindow>
 
@@ -36,6 +37,9 @@ class MainApplication : public QObject {
     Q_PROPERTY(QObject* profileHost READ profileHostObject NOTIFY loadedChanged)
     // The root of the opened profile's frame; null before the first profile and while a switch runs.
     Q_PROPERTY(QObject* shell READ shellObject NOTIFY shellChanged)
+    // The size the profile's root is laid out at while the splash shows (a size, or undefined without saved
+    // bounds loaded); once revealed the root follows the window.
+    Q_PROPERTY(QVariant appSize READ appSizeValue NOTIFY shellChanged)
 public:
     // How long the steps wait for the splash's first frame before they begin anyway.
     static constexpr int splashFrameTimeoutMs = 3000;
@@ -53,6 +57,7 @@ public:
     QObject* profileHostObject() const;
     LaSorelApp* shell() const { return shell_.get(); }
     QObject* shellObject() const;
+    QVariant appSizeValue() const;
     QString dataFolder() const { return dataFolder_; }
 
     // Writes what waits on a timer; called before the window goes away.

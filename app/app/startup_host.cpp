@@ -157,6 +157,13 @@ std::optional<QSizeF> appSize(const WindowBounds* bounds, std::optional<QSizeF> 
     return launchSize(firstDisplayPhysical, ratio);
 }
 
+std::optional<QSizeF> appSize(const WindowBounds* bounds)
+{
+    qreal ratio = 1;
+    const auto display = firstDisplay(ratio);
+    return appSize(bounds, display, ratio);
+}
+
 std::optional<QString> installIdIn(const QString& executableFolder)
 {
     QFile file(executableFolder + QStringLiteral("/sorel-install.json"));

@@ -101,6 +101,8 @@ QSizeF launchSize(std::optional<QSizeF> firstDisplayPhysical, qreal ratio);
 QSizeF launchSize();
 // The size the application is laid out at before the reveal; absent while the bounds are not loaded.
 std::optional<QSizeF> appSize(const WindowBounds* bounds, std::optional<QSizeF> firstDisplayPhysical, qreal ratio);
+// The same, from the screens of the session.
+std::optional<QSizeF> appSize(const WindowBounds* bounds);
 
 // The install id of the manifest "sorel-install.json" in `executableFolder`; absent when missing, unreadable or
 // without one. Present means this copy was installed by the installer.

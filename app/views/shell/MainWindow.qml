@@ -28,9 +28,15 @@ Window {
         onQuitRequested: startup.quit()
     }
 
-    // Built anew for every profile scope: a switch tears it down and the frame below shows the switch.
+    // Built anew for every profile scope: a switch tears it down and the frame below shows the switch. Until
+    // the reveal it is laid out, unseen, at the size the window will take, so that the first frame shown is final.
     Loader {
-        anchors.fill: parent
+        objectName: "applicationLoader"
+        readonly property bool forced: !application.revealed && application.appSize !== undefined
+        x: 0
+        y: 0
+        width: forced ? application.appSize.width : parent.width
+        height: forced ? application.appSize.height : parent.height
         active: application.shell !== null
         visible: application.revealed
         sourceComponent: ApplicationRoot { app: application.shell }

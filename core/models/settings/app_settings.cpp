@@ -45,6 +45,27 @@ ChoiceText textOf(AppModule module)
     return {QStringLiteral("Annonces"), QStringLiteral("Annonces visuelles animées à projeter (mode projection).")};
 }
 
+AppSettings AppSettings::copyWith(const Changes& changes) const
+{
+    AppSettings next = *this;
+    next.themeMode = changes.themeMode.value_or(themeMode);
+    next.language = changes.language.value_or(language);
+    next.fontScale = changes.fontScale.value_or(fontScale);
+    next.followAudio = changes.followAudio.value_or(followAudio);
+    next.syncOffsetMs = changes.syncOffsetMs.value_or(syncOffsetMs);
+    next.playbackRate = changes.playbackRate.value_or(playbackRate);
+    if (changes.lastMessageId)
+        next.lastMessageId = changes.lastMessageId;
+    next.checkUpdates = changes.checkUpdates.value_or(checkUpdates);
+    next.autoDownloadAudio = changes.autoDownloadAudio.value_or(autoDownloadAudio);
+    next.mode = changes.mode.value_or(mode);
+    if (changes.disabledModules)
+        next.disabledModules = *changes.disabledModules;
+    next.keepAwake = changes.keepAwake.value_or(keepAwake);
+    next.paragraphNumbers = changes.paragraphNumbers.value_or(paragraphNumbers);
+    return next;
+}
+
 bool AppSettings::shows(AppModule module) const
 {
     if (std::find(disabledModules.begin(), disabledModules.end(), module) != disabledModules.end())

@@ -83,6 +83,26 @@ struct AppSettings {
     QString serverAddress = QString::fromLatin1(defaultServerAddress);
     bool allowPlainHttp = false;
 
+    // The fields a change may give; one left out keeps its current value. The reading page's paper, font and
+    // justification, and the server address, are never changed this way. Every member is initialised so that
+    // a change names only what it gives (`copyWith({.mode = AppMode::lecture})`).
+    struct Changes {
+        std::optional<ThemeMode> themeMode{};
+        std::optional<QString> language{};
+        std::optional<double> fontScale{};
+        std::optional<bool> followAudio{};
+        std::optional<int> syncOffsetMs{};
+        std::optional<double> playbackRate{};
+        std::optional<QString> lastMessageId{};
+        std::optional<bool> checkUpdates{};
+        std::optional<bool> autoDownloadAudio{};
+        std::optional<AppMode> mode{};
+        std::optional<std::vector<AppModule>> disabledModules{};
+        std::optional<bool> keepAwake{};
+        std::optional<bool> paragraphNumbers{};
+    };
+    AppSettings copyWith(const Changes& changes) const;
+
     // Whether a module appears: never when disabled; in reading mode the editor and announcements are hidden.
     bool shows(AppModule module) const;
     // The address to talk to: `serverAddress`, unless it is plain HTTP without `allowPlainHttp`.

@@ -3,12 +3,55 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
+#include "core/json/json.h"
+#include "core/models/settings/app_settings.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_controller.h"
 
 namespace sorel {
+
+namespace {
+
+using SettingsRule = std::function<bool(const AppSettings&)>;
+
+// A flag that follows `rule` over the profile's settings; while they cannot be read it is the rule's answer for
+// the default record.
+std::shared_ptr<StateNotifier<bool>> settingsFlag(Ref& ref, const SettingsRule& rule)
+{
+    std::shared_ptr<SettingsController> settings;
+    try {
+        settings = ref.watch(settingsControllerProvider());
+    } catch (const SorelError&) {
+        return std::make_shared<StateNotifier<bool>>(rule(AppSettings{}));
+    }
+    auto flag = std::make_shared<StateNotifier<bool>>(rule(settings->state()));
+    QObject::connect(settings.get(), &SettingsController::changed, flag.get(),
+                     [flag = flag.get(), settings = settings.get(), rule] { flag->setState(rule(settings->state())); });
+    return flag;
+}
+
+// The reading-state store of the profile; none without a profile.
+StateStore* storeOrNone(Ref& ref)
+{
+    try {
+        return ref.watch(readingStateStoreProvider()).get();
+    } catch (const SorelError&) {
+        return nullptr;
+    }
+}
+
+// A length of the "interface" state, built on the profile's store.
+template <typename Controller>
+Provider<Controller> storedLengthProvider(QString name)
+{
+    return Provider<Controller>(
+        std::move(name), [](Ref& ref) { return std::make_shared<Controller>(storeOrNone(ref)); },
+        {readingStateStoreProvider()});
+}
+
+} // namespace
 
 const Provider<SettingsController>& settingsControllerProvider()
 {
@@ -17,6 +60,29 @@ const Provider<SettingsController>& settingsControllerProvider()
         [](Ref& ref) { return std::make_shared<SettingsController>(ref.watch(settingsServiceProvider())); },
         {settingsServiceProvider()});
     return provider;
+}
+
+const Provider<StateNotifier<bool>>& projectionModeProvider()
+{
+    static const Provider<StateNotifier<bool>> provider(
+        QStringLiteral("projectionMode"),
+        [](Ref& ref) { return settingsFlag(ref, [](const AppSettings& s) { return s.mode == AppMode::projection; }); },
+        {settingsControllerProvider()});
+    return provider;
+}
+
+const Provider<StateNotifier<bool>>& moduleShownProvider(AppModule module)
+{
+    static const std::vector<Provider<StateNotifier<bool>>> providers = [] {
+        std::vector<Provider<StateNotifier<bool>>> family;
+        for (const AppModule each : allModules)
+            family.emplace_back(
+                QStringLiteral("moduleShown:") + QString::fromLatin1(json::nameOf(each)),
+                [each](Ref& ref) { return settingsFlag(ref, [each](const AppSettings& s) { return s.shows(each); }); },
+                std::vector<ProviderHandle>{settingsControllerProvider()});
+        return family;
+    }();
+    return providers[std::size_t(module)];
 }
 
 const Provider<StateStore>& readingStateStoreProvider()
@@ -54,6 +120,27 @@ const Provider<SidebarController>& sidebarControllerProvider()
 {
     static const Provider<SidebarController> provider(QStringLiteral("sidebarController"),
                                                       [](Ref&) { return std::make_shared<SidebarController>(); });
+    return provider;
+}
+
+const Provider<SidebarWidthController>& sidebarWidthProvider()
+{
+    static const auto provider = storedLengthProvider<SidebarWidthController>(QStringLiteral("sidebarWidth"));
+    return provider;
+}
+
+const Provider<SongbookSplitController>& songbookSplitProvider()
+{
+    static const auto provider = storedLengthProvider<SongbookSplitController>(QStringLiteral("songbookSplit"));
+    return provider;
+}
+
+const Provider<ReturnWindowController>& returnWindowProvider()
+{
+    // Following the profile's databases keeps it in the profile's scope, so a profile switch starts it over.
+    static const Provider<ReturnWindowController> provider(
+        QStringLiteral("returnWindow"), [](Ref&) { return std::make_shared<ReturnWindowController>(); },
+        {databasesProvider()});
     return provider;
 }
 

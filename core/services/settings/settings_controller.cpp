@@ -21,9 +21,7 @@ QFuture<void> SettingsController::update(AppSettings next)
 #define SOREL_SETTER(name, type, field)                                                                               \
     QFuture<void> SettingsController::name(type value)                                                                \
     {                                                                                                                  \
-        AppSettings next = state_;                                                                                     \
-        next.field = value;                                                                                            \
-        return update(std::move(next));                                                                                \
+        return update(state_.copyWith({.field = value}));                                                              \
     }
 
 SOREL_SETTER(setLanguage, const QString&, language)
@@ -36,33 +34,23 @@ SOREL_SETTER(setAutoDownloadAudio, bool, autoDownloadAudio)
 SOREL_SETTER(setCheckUpdates, bool, checkUpdates)
 SOREL_SETTER(setMode, AppMode, mode)
 SOREL_SETTER(setPlaybackRate, double, playbackRate)
+SOREL_SETTER(setLastMessage, const std::optional<QString>&, lastMessageId) // an absent identifier keeps the current one
 #undef SOREL_SETTER
 
 QFuture<void> SettingsController::setFontScale(double scale)
 {
-    AppSettings next = state_;
-    next.fontScale = std::clamp(scale, 0.8, 1.8);
-    return update(std::move(next));
+    return update(state_.copyWith({.fontScale = std::clamp(scale, 0.8, 1.8)}));
 }
 
 QFuture<void> SettingsController::setModule(AppModule module, bool enabled)
 {
-    AppSettings next = state_;
-    auto& modules = next.disabledModules;
+    std::vector<AppModule> modules = state_.disabledModules;
     const auto found = std::find(modules.begin(), modules.end(), module);
     if (enabled && found != modules.end())
         modules.erase(found);
     else if (!enabled && found == modules.end())
         modules.push_back(module);
-    return update(std::move(next));
-}
-
-QFuture<void> SettingsController::setLastMessage(const std::optional<QString>& id)
-{
-    AppSettings next = state_;
-    if (id)
-        next.lastMessageId = id;
-    return update(std::move(next));
+    return update(state_.copyWith({.disabledModules = std::move(modules)}));
 }
 
 QFuture<void> SettingsController::setServerAddress(const QString& address, bool allowPlainHttp)

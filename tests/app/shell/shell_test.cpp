@@ -248,3 +248,33 @@ TEST_F(Shell, TheInterfaceLanguageAndTheShortcutsReachTheFrame)
     QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/recherche"); }));
 }
+
+TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsTheWindow)
+{
+    QTemporaryDir data;
+    test::writeFile(QDir(data.path()).filePath(QStringLiteral("fenetre.json")),
+                    R"({"x":40,"y":30,"w":1100,"h":700,"max":false})");
+    qputenv("LASOREL_DATA", data.path().toUtf8());
+    QQmlEngine engine;
+    OpenFileQueue queue;
+    auto application = std::make_unique<MainApplication>(EngineHost{&engine, {}, nullptr, nullptr}, &queue);
+    QQuickWindow* window = application->start();
+    ASSERT_TRUE(window);
+    std::optional<QSizeF> whileSplash;
+    std::optional<QSize> splashWindow;
+    QObject::connect(application.get(), &MainApplication::shellChanged, [&] {
+        if (application->shell() && !application->isRevealed()) {
+            const QQuickItem* root = test::findItem(window->contentItem(), QStringLiteral("applicationLoader"));
+            whileSplash = QSizeF(root->width(), root->height());
+            splashWindow = window->size();
+        }
+    });
+    ASSERT_TRUE(test::processEventsUntil([&] { return application->isRevealed(); }, 30000));
+    EXPECT_EQ(whileSplash, QSizeF(1100, 700));
+    EXPECT_EQ(splashWindow, QSize(560, 380));
+    const QQuickItem* root = test::findItem(window->contentItem(), QStringLiteral("applicationLoader"));
+    EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(window->size()));
+    delete window;
+    application.reset();
+    qunsetenv("LASOREL_DATA");
+}

@@ -1,6 +1,8 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/database/app_databases.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
 
 #include "tests/support/test_support.h"
 
@@ -177,4 +179,51 @@ TEST(InterfaceState, mergesMadeBeforeTheStatesArriveKeepTheStoredMembers)
         store.merge(kInterfaceStateKey, Json{{"sidebarWidth", 260.0}});
     }
     EXPECT_EQ(db.stored("interface"), uR"({"location":"/bible","sidebarWidth":260.0,"songbookSplit":90.0})"_s);
+}
+
+TEST(InterfaceState, providersReadEachProfileAndStartOverOnASwitch)
+{
+    UserDb first;
+    first.exec(R"(INSERT INTO kv VALUES ('etat:interface', '{"location":"/agenda","songbookSplit":90}'))");
+    UserDb second;
+    second.exec(R"(INSERT INTO kv VALUES ('etat:interface', '{"sidebarWidth":900,"songbookSplit":1}'))");
+    ProviderScope root;
+    ScopeHost host(root);
+    auto open = [&](UserDb& db, const QString& key) -> ProviderScope& {
+        auto databases = std::make_shared<AppDatabases>(nullptr, db.get());
+        ProviderScope& scope = host.scopeFor(key, {databasesProvider().overrideWithValue(databases)});
+        const auto store = scope.read(readingStateStoreProvider());
+        // The lengths show their start values at once and the stored ones on a later turn of the event loop.
+        EXPECT_EQ(scope.read(sidebarWidthProvider())->value(), 300);
+        EXPECT_EQ(scope.read(songbookSplitProvider())->value(), 220);
+        EXPECT_TRUE(test::processEventsUntil([&] { return store->isLoaded(); }));
+        QCoreApplication::processEvents();
+        return scope;
+    };
+
+    ProviderScope& profile = open(first, u"premier"_s);
+    EXPECT_EQ(profile.read(sidebarWidthProvider())->value(), 300);
+    EXPECT_EQ(profile.read(songbookSplitProvider())->value(), 90);
+    profile.read(songbookSplitProvider())->resize(640);
+    profile.read(songbookSplitProvider())->save();
+    profile.read(returnWindowProvider())->move({10, 20});
+    EXPECT_EQ(profile.read(returnWindowProvider())->state().position, QPointF(10, 20));
+
+    // The switch closes the first profile's store, which writes what was saved.
+    ProviderScope& next = open(second, u"second"_s);
+    EXPECT_EQ(first.stored("interface"), uR"({"location":"/agenda","songbookSplit":640.0})"_s);
+    EXPECT_EQ(next.read(songbookSplitProvider())->value(), 52);
+    EXPECT_EQ(next.read(sidebarWidthProvider())->value(), 520);
+    EXPECT_EQ(next.read(returnWindowProvider())->state(), ReturnWindowState{});
+}
+
+TEST(InterfaceState, withoutAProfileTheLengthsKeepTheirStartValuesAndSaveNothing)
+{
+    ProviderScope root;
+    const auto split = root.read(songbookSplitProvider());
+    EXPECT_EQ(split->resize(10), 52);
+    split->save();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split->value(), 52);
+    EXPECT_EQ(root.read(sidebarWidthProvider())->value(), 300);
 }
