@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QTimer>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -96,6 +97,9 @@ void EngineWindow::deliverOpenedFiles(const QStringList& paths)
 
 namespace {
 
+// Well above the sum of the quit sequence's own bounds (held button, outputs hidden, stores flushed).
+constexpr int quitSequenceLimitMs = 6000;
+
 // The application's quit sequence (outputs hidden, stores flushed, window closed), then the end of the event loop,
 // also when a step failed: a termination signal always ends the program.
 QCoro::Task<> quitThroughTheApplication(app::QuitRoutine quit)
@@ -116,6 +120,8 @@ void EngineWindow::requestClose()
     // The mounted application quits through its own sequence, without asking.
     if (const app::QuitRoutine& quit = app::quitHook()) {
         runDetached(quitThroughTheApplication(quit));
+        // Each step of the sequence is bounded; should one still never answer, the program ends all the same.
+        QTimer::singleShot(quitSequenceLimitMs, QGuiApplication::instance(), &QGuiApplication::quit);
         return;
     }
     // Before the application is mounted (splash, failed start), the window closes as the user would close it; the
