@@ -18,6 +18,13 @@
 option(SOREL_PRECOMPILED_HEADERS "Precompile the headers of the libraries (Qt, JSON, QCoro, GoogleTest)" ON)
 option(SOREL_UNITY_BUILD "Compile the core library and the tests in unity batches" ON)
 set(SOREL_UNITY_BATCH_SIZE 4 CACHE STRING "Number of .cpp files joined into one unity translation unit")
+# Most of a step's time is code generation and debug information, not parsing. Line tables alone (-g1) keep function
+# names and lines in backtraces and the debugger's stack, without variables, for about a quarter less compile time;
+# the test script builds so, a developer who debugs keeps the full information.
+option(SOREL_DEBUG_LINES_ONLY "Debug information limited to line tables (-g1)" OFF)
+if(SOREL_DEBUG_LINES_ONLY)
+  add_compile_options(-g1)
+endif()
 
 # Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
 set(sorel_pch_common
