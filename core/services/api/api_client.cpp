@@ -260,7 +260,19 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
                 p.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
             }
             p.setHeader(QNetworkRequest::ContentDispositionHeader, disposition.toUtf8());
-            p.setBody(part.data);
+            if (part.filePath.isEmpty()) {
+                p.setBody(part.data);
+            } else {
+                auto* file = new QFile(part.filePath, form);
+                if (!file->open(QIODevice::ReadOnly)) {
+                    const QString reason = file->errorString();
+                    delete form;
+                    throw SorelError(sorel::tr(QStringLiteral("Impossible de lire le fichier {fichier} : {raison}"),
+                                               {{QStringLiteral("fichier"), part.filePath},
+                                                {QStringLiteral("raison"), reason}}));
+                }
+                p.setBodyDevice(file);
+            }
             form->append(p);
         }
         reply = network_.sendCustomRequest(net, request.method, form);
