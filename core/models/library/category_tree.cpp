@@ -48,6 +48,7 @@ ContentCategory ContentCategory::fromJson(const Json& object)
         r.fail("order", "un entier");
     c.order = r.integer("order", 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     c.description = r.text("description");
+    c.filters = defaultFilters();
     if (const Json* filters = r.find("filters"); filters && filters->is_array()) {
         c.filters.clear();
         for (const Json& filter : *filters)

@@ -23,7 +23,7 @@ struct ContentCategory {
     std::optional<QString> parent; // absent for a root
     qint64 order = 0;
     QString description;
-    QStringList filters = defaultFilters();
+    QStringList filters; // `defaultFilters()` when read from a server that names none
 
     // The library filters a category offers unless the server names others.
     static QStringList defaultFilters();
