@@ -13,6 +13,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -246,6 +247,11 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
     QNetworkRequest net(url);
     net.setTransferTimeout(request.receiveTimeoutMs > 0 ? request.receiveTimeoutMs : timeouts_.receiveMs);
     net.setRawHeader("Accept", "application/json");
+    if (!extraAuthorities_.isEmpty()) {
+        QSslConfiguration tls = net.sslConfiguration();
+        tls.addCaCertificates(extraAuthorities_);
+        net.setSslConfiguration(tls);
+    }
     if (bearer && mayCarryBearer(url))
         net.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
 

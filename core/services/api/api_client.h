@@ -25,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -160,6 +161,9 @@ public:
     ~ApiClient() override;
 
     QString baseUrl() const { return baseUrl_; }
+    // Certificate authorities trusted besides the system's, for a server with a private authority; certificate
+    // errors are never ignored.
+    void trustAuthorities(QList<QSslCertificate> authorities) { extraAuthorities_ = std::move(authorities); }
     // True when a refresh token is stored.
     QCoro::Task<bool> isLoggedIn();
     // Forgets both tokens; nothing is sent.
@@ -258,6 +262,7 @@ private:
     QUrl base_;
     std::shared_ptr<TokenStore> tokens_;
     ApiTimeouts timeouts_;
+    QList<QSslCertificate> extraAuthorities_;
     QNetworkAccessManager network_;
     ApiTurnQueue requestStage_;
     ApiTurnQueue errorStage_;
