@@ -23,7 +23,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring
+  xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

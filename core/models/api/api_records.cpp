@@ -258,6 +258,70 @@ FeedbackReceipt FeedbackReceipt::fromJson(const Json& object)
     return {recordAnyText(reference ? reference : r.find("id"))};
 }
 
+RemoteSpeaker RemoteSpeaker::fromJson(const Json& object)
+{
+    const RecordAnswerReader r(object, "orateur");
+    RemoteSpeaker s{r.requiredText("name"), r.optionalText("image_url"), {}};
+    for (const Json& category : r.array("categories")) {
+        if (!category.is_string())
+            r.fail("categories", "une liste de textes");
+        s.categories << QString::fromStdString(category.get<std::string>());
+    }
+    return s;
+}
+
+namespace {
+
+std::optional<QDateTime> recordLooseTime(const Json* value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(QString::fromStdString(value->get<std::string>()), Qt::ISODateWithMs);
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+// One entry of a manifest list; `nameKey` is the member that names it (none for songbooks).
+CloudFileInfo recordManifestFile(const Json& entry, const char* nameKey, bool withMeta)
+{
+    const RecordAnswerReader r(entry, "élément du manifeste");
+    CloudFileInfo info;
+    info.sha256 = r.text("sha256").toLower();
+    if (nameKey)
+        info.name = r.text(nameKey);
+    const Json* deleted = r.find("deleted");
+    info.deleted = deleted && deleted->is_boolean() && deleted->get<bool>();
+    info.clientUpdatedAt = recordLooseTime(r.find("client_updated_at"));
+    if (withMeta)
+        info.meta = ScoreServerMeta::fromManifest(entry);
+    return info;
+}
+
+} // namespace
+
+CloudManifest CloudManifest::fromJson(const Json& object)
+{
+    const RecordAnswerReader r(object, "manifeste");
+    CloudManifest m;
+    const Json& sections = r.object("sections");
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        const RecordAnswerReader section(it.value(), "section du manifeste");
+        section.requiredTime("client_updated_at");
+        m.sections.insert(QString::fromStdString(it.key()), {section.requiredInteger("version")});
+    }
+    for (const Json& entry : r.array("scores"))
+        m.scores.insert(recordAnyText(json::readObject(entry, QStringLiteral("partition")).find("id")),
+                        recordManifestFile(entry, "title", true));
+    for (const Json& entry : r.array("files")) {
+        const json::ObjectReader file = json::readObject(entry, QStringLiteral("fichier"));
+        m.files.insert(recordAnyText(file.find("kind")) + u'/' + recordAnyText(file.find("code")),
+                       recordManifestFile(entry, "name", false));
+    }
+    for (const Json& entry : r.array("songbooks"))
+        m.songbooks.insert(recordAnyText(json::readObject(entry, QStringLiteral("recueil")).find("code")),
+                           recordManifestFile(entry, nullptr, false));
+    return m;
+}
+
 CloudSection CloudSection::fromJson(const Json& object)
 {
     const RecordAnswerReader r(object, "section");

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -159,6 +160,22 @@ struct FeedbackReceipt {
     static FeedbackReceipt fromJson(const Json& object);
 };
 
+// A speaker of the catalogue ("/api/catalog/speakers/").
+struct RemoteSpeaker {
+    QString name;
+    std::optional<QString> imageUrl;
+    QStringList categories; // category codes
+
+    static RemoteSpeaker fromJson(const Json& object);
+};
+
+// One attachment of a feedback as it is sent: bytes from memory, or a file streamed from disk.
+struct FeedbackAttachment {
+    QString name; // the file name sent to the server
+    std::optional<QByteArray> bytes;
+    QString path; // read when `bytes` is absent
+};
+
 // One synchronised section of the profile's configuration.
 struct CloudSection {
     qint64 version = 0;
@@ -181,6 +198,30 @@ struct ScoreServerMeta {
     static ScoreServerMeta fromManifest(const Json& entry);
     // The upload's form fields, cut to the server's lengths.
     QList<QPair<QString, QString>> formFields() const;
+};
+
+// What the manifest says of one section: its version alone.
+struct CloudSectionInfo {
+    qint64 version = 0;
+};
+
+// What the manifest says of one score, user file or songbook copy.
+struct CloudFileInfo {
+    QString sha256;
+    QString name; // a score's title, a file's name; empty for songbooks
+    bool deleted = false;
+    std::optional<QDateTime> clientUpdatedAt;
+    ScoreServerMeta meta; // scores only
+};
+
+// The server's view of everything synchronised ("/api/sync/manifest/").
+struct CloudManifest {
+    QMap<QString, CloudSectionInfo> sections;
+    QMap<QString, CloudFileInfo> scores;    // by id
+    QMap<QString, CloudFileInfo> files;     // by "<kind>/<code>"
+    QMap<QString, CloudFileInfo> songbooks; // by code
+
+    static CloudManifest fromJson(const Json& object);
 };
 
 // One change of one annotation, pushed and pulled by annotation sync.

@@ -1,6 +1,7 @@
 #include "core/models/library/category_tree.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sorel {
 
@@ -18,6 +19,43 @@ std::optional<AppModule> moduleOfCategory(const ContentCategory& category)
         break;
     }
     return std::nullopt;
+}
+
+QStringList ContentCategory::defaultFilters()
+{
+    return {QStringLiteral("year"), QStringLiteral("title"), QStringLiteral("duration"), QStringLiteral("series"),
+            QStringLiteral("place")};
+}
+
+ContentCategory ContentCategory::fromJson(const Json& object)
+{
+    const json::ObjectReader r = json::readObject(object, QStringLiteral("catégorie"));
+    ContentCategory c;
+    if (!r.find("slug") || !r.find("slug")->is_string())
+        r.fail("slug", "un texte");
+    if (!r.find("name") || !r.find("name")->is_string())
+        r.fail("name", "un texte");
+    c.code = r.text("slug");
+    c.name = r.text("name");
+    c.parent = r.optionalText("parent");
+    const QString kind = r.text("kind");
+    c.kind = kind == u"ouvrages" ? CategoryKind::ouvrages
+             : kind == u"bibles" ? CategoryKind::bibles
+             : kind == u"cantiques" ? CategoryKind::cantiques
+                                    : CategoryKind::sermons;
+    c.icon = r.text("icon", QStringLiteral("folder"));
+    if (const Json* order = r.find("order"); order && !order->is_number_integer())
+        r.fail("order", "un entier");
+    c.order = r.integer("order", 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    c.description = r.text("description");
+    c.filters = defaultFilters();
+    if (const Json* filters = r.find("filters"); filters && filters->is_array()) {
+        c.filters.clear();
+        for (const Json& filter : *filters)
+            c.filters << (filter.is_string() ? QString::fromStdString(filter.get<std::string>())
+                                             : QString::fromUtf8(json::dump(filter)));
+    }
+    return c;
 }
 
 CategoryTree::CategoryTree(std::vector<ContentCategory> categories)

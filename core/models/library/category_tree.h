@@ -2,9 +2,11 @@
 // and parent, and the module of the settings that shows or hides a category.
 #pragma once
 
+#include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -19,6 +21,15 @@ struct ContentCategory {
     CategoryKind kind = CategoryKind::other;
     QString icon;                  // icon name ("book", "music"…)
     std::optional<QString> parent; // absent for a root
+    qint64 order = 0;
+    QString description;
+    QStringList filters; // `defaultFilters()` when read from a server that names none
+
+    // The library filters a category offers unless the server names others.
+    static QStringList defaultFilters();
+    // One category of the server ("/api/catalog/categories/"): "slug" and "name" required; an absent or unknown
+    // "kind" reads as `sermons`; "filters" other than a list gives the default filters.
+    static ContentCategory fromJson(const Json& object);
 };
 
 // `bibles` gives `bible`, `cantiques` gives `cantiques`, `sermons` and `ouvrages` give `sermons`, others none.

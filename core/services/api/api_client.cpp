@@ -13,6 +13,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -246,6 +247,11 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
     QNetworkRequest net(url);
     net.setTransferTimeout(request.receiveTimeoutMs > 0 ? request.receiveTimeoutMs : timeouts_.receiveMs);
     net.setRawHeader("Accept", "application/json");
+    if (!extraAuthorities_.isEmpty()) {
+        QSslConfiguration tls = net.sslConfiguration();
+        tls.addCaCertificates(extraAuthorities_);
+        net.setSslConfiguration(tls);
+    }
     if (bearer && mayCarryBearer(url))
         net.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
 
@@ -260,7 +266,19 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
                 p.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
             }
             p.setHeader(QNetworkRequest::ContentDispositionHeader, disposition.toUtf8());
-            p.setBody(part.data);
+            if (part.filePath.isEmpty()) {
+                p.setBody(part.data);
+            } else {
+                auto* file = new QFile(part.filePath, form);
+                if (!file->open(QIODevice::ReadOnly)) {
+                    const QString reason = file->errorString();
+                    delete form;
+                    throw SorelError(sorel::tr(QStringLiteral("Impossible de lire le fichier {fichier} : {raison}"),
+                                               {{QStringLiteral("fichier"), part.filePath},
+                                                {QStringLiteral("raison"), reason}}));
+                }
+                p.setBodyDevice(file);
+            }
             form->append(p);
         }
         reply = network_.sendCustomRequest(net, request.method, form);

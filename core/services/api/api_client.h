@@ -12,6 +12,9 @@
 #include "core/app/translations.h"
 #include "core/json/json.h"
 #include "core/models/api/api_records.h"
+#include "core/models/catalogue/remote_content_item.h"
+#include "core/models/library/category_tree.h"
+#include "core/models/songbooks/bas_file.h"
 #include "core/services/api/api_exception.h"
 #include "core/services/api/token_store.h"
 
@@ -22,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -40,11 +44,13 @@ struct ApiTimeouts {
     int feedbackSendMs = 600'000;
 };
 
-// One part of a multipart form: a text field, or a file part when it has a file name.
+// One part of a multipart form: a text field, or a file part when it has a file name; a file part with a
+// `filePath` is streamed from that file when the request is sent.
 struct FormPart {
     QString name;
     std::optional<QString> fileName;
     QByteArray data;
+    QString filePath = {};
 };
 
 // One request as the client sends it; the flags travel with it, never as headers.
@@ -136,6 +142,12 @@ struct JournalPage {
     bool hasMore = false;
 };
 
+// One page of the online content catalogue of one kind.
+struct ContentItemsPage {
+    qint64 count = 0; // items of the kind on the server
+    QList<RemoteContentItem> items;
+};
+
 struct GoogleConfig {
     QString clientId; // empty when Google sign-in is off
     QStringList scopes;
@@ -149,6 +161,9 @@ public:
     ~ApiClient() override;
 
     QString baseUrl() const { return baseUrl_; }
+    // Certificate authorities trusted besides the system's, for a server with a private authority; certificate
+    // errors are never ignored.
+    void trustAuthorities(QList<QSslCertificate> authorities) { extraAuthorities_ = std::move(authorities); }
     // True when a refresh token is stored.
     QCoro::Task<bool> isLoggedIn();
     // Forgets both tokens; nothing is sent.
@@ -185,7 +200,11 @@ public:
     QCoro::Task<QList<RemoteLanguage>> languages() override;
     QCoro::Task<TextTable> interfaceTexts(QString code) override;
     QCoro::Task<QList<RemotePackage>> catalog();
+    QCoro::Task<QList<RemoteSpeaker>> speakers();
+    QCoro::Task<QList<ContentCategory>> categories(QString languageCode);
     QCoro::Task<QList<RemoteAudioItem>> audioList(QString language);
+    // Online content items.
+    QCoro::Task<ContentItemsPage> contentItems(ContentKind kind, int offset = 0);
     QCoro::Task<void> markContentDownloaded(QString itemId, QString sha256);
     // Library.
     QCoro::Task<QList<RemoteLibraryFile>> songbooks();
@@ -205,10 +224,19 @@ public:
     QCoro::Task<void> registerDevice(QString deviceId, QString name);
     QCoro::Task<qint64> push(QString deviceId, QList<JournalEntry> entries);
     QCoro::Task<JournalPage> pull(QString deviceId, qint64 cursor);
+    QCoro::Task<CloudManifest> manifest();
     QCoro::Task<CloudSection> section(QString name);
     // The server's section after the save, and whether it was accepted (not 409).
     QCoro::Task<QPair<CloudSection, bool>> saveSection(QString name, Json data, std::optional<qint64> baseVersion,
                                                        QString deviceName, QDateTime clientUpdatedAt);
+    // `.bas` documents: one encoded document per file, in order (an empty list is still sent).
+    QCoro::Task<QList<QByteArray>> encodeBas(QList<BasFile> files);
+    QCoro::Task<BasFile> decodeBas(QByteArray bytes);
+    // Feedback: the request's text fields in their order, then one "attachments" file part per attachment.
+    static QList<FormPart> feedbackForm(const QList<QPair<QString, QString>>& fields,
+                                        const QList<FeedbackAttachment>& attachments);
+    QCoro::Task<FeedbackReceipt> sendFeedback(QList<QPair<QString, QString>> fields,
+                                              QList<FeedbackAttachment> attachments);
     // Releases.
     QCoro::Task<std::optional<ReleaseNote>> latestRelease(QString languageCode);
 
@@ -234,6 +262,7 @@ private:
     QUrl base_;
     std::shared_ptr<TokenStore> tokens_;
     ApiTimeouts timeouts_;
+    QList<QSslCertificate> extraAuthorities_;
     QNetworkAccessManager network_;
     ApiTurnQueue requestStage_;
     ApiTurnQueue errorStage_;

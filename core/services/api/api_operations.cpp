@@ -172,11 +172,38 @@ QCoro::Task<QList<RemotePackage>> ApiClient::catalog()
                                       "paquets");
 }
 
+QCoro::Task<QList<RemoteSpeaker>> ApiClient::speakers()
+{
+    co_return opListOf<RemoteSpeaker>((co_await call(opGet(QStringLiteral("/api/catalog/speakers/"), false))).json(),
+                                      "orateurs");
+}
+
+QCoro::Task<QList<ContentCategory>> ApiClient::categories(QString languageCode)
+{
+    ApiRequest request = opGet(QStringLiteral("/api/catalog/categories/"), false);
+    request.query = {{QStringLiteral("lang"), languageCode}};
+    co_return opListOf<ContentCategory>((co_await call(request)).json(), "catégories");
+}
+
 QCoro::Task<QList<RemoteAudioItem>> ApiClient::audioList(QString language)
 {
     co_return opListOf<RemoteAudioItem>(
         (co_await call(opGet(QStringLiteral("/api/catalog/audio/%1/").arg(opSegment(language)), false))).json(),
         "audios");
+}
+
+QCoro::Task<ContentItemsPage> ApiClient::contentItems(ContentKind kind, int offset)
+{
+    ApiRequest request = opGet(QStringLiteral("/api/content/items/"), true);
+    request.query = {{QStringLiteral("kind"), contentKindName(kind)},
+                     {QStringLiteral("offset"), QString::number(offset)},
+                     {QStringLiteral("limit"), QStringLiteral("40")}};
+    const Json answer = (co_await call(request)).json();
+    ContentItemsPage page;
+    page.count = qint64(opMember(answer, "count", &Json::is_number, "un nombre").get<double>());
+    for (const Json& item : opMember(answer, "results", &Json::is_array, "une liste"))
+        page.items << RemoteContentItem::fromJson(item);
+    co_return page;
 }
 
 QCoro::Task<void> ApiClient::markContentDownloaded(QString itemId, QString sha256)
@@ -301,6 +328,11 @@ QCoro::Task<JournalPage> ApiClient::pull(QString deviceId, qint64 cursor)
     co_return page;
 }
 
+QCoro::Task<CloudManifest> ApiClient::manifest()
+{
+    co_return CloudManifest::fromJson((co_await call(opGet(QStringLiteral("/api/sync/manifest/"), true))).json());
+}
+
 QCoro::Task<CloudSection> ApiClient::section(QString name)
 {
     co_return CloudSection::fromJson(
@@ -320,6 +352,59 @@ QCoro::Task<QPair<CloudSection, bool>> ApiClient::saveSection(QString name, Json
     request.alsoAccepted = {409};
     const ApiAnswer answer = co_await call(request);
     co_return QPair<CloudSection, bool>{CloudSection::fromJson(answer.json()), answer.status != 409};
+}
+
+QCoro::Task<QList<QByteArray>> ApiClient::encodeBas(QList<BasFile> files)
+{
+    Json body = Json::object();
+    body["files"] = Json::array();
+    for (const BasFile& file : files)
+        body["files"].push_back(file.toJson());
+    const Json answer = (co_await call(opJson("POST", QStringLiteral("/api/bas/encode/"), body, true))).json();
+    QList<QByteArray> encoded;
+    for (const Json& text : opMember(answer, "files", &Json::is_array, "une liste")) {
+        if (!text.is_string())
+            throw JsonReadError(QStringLiteral("Réponse du serveur illisible : « files » devrait être une liste de textes."));
+        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.get<std::string>()),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw JsonReadError(QStringLiteral("Réponse du serveur illisible : document .bas mal encodé."));
+        encoded << *decoded;
+    }
+    co_return encoded;
+}
+
+QCoro::Task<BasFile> ApiClient::decodeBas(QByteArray bytes)
+{
+    Json body = Json::object();
+    body["file"] = bytes.toBase64().toStdString();
+    co_return BasFile::fromJson((co_await call(opJson("POST", QStringLiteral("/api/bas/decode/"), body, true))).json());
+}
+
+QList<FormPart> ApiClient::feedbackForm(const QList<QPair<QString, QString>>& fields,
+                                        const QList<FeedbackAttachment>& attachments)
+{
+    QList<FormPart> form;
+    for (const auto& [name, value] : fields)
+        form.append({name, std::nullopt, value.toUtf8()});
+    for (const FeedbackAttachment& attachment : attachments) {
+        if (attachment.bytes)
+            form.append({QStringLiteral("attachments"), attachment.name, *attachment.bytes});
+        else
+            form.append({QStringLiteral("attachments"), attachment.name, {}, attachment.path});
+    }
+    return form;
+}
+
+QCoro::Task<FeedbackReceipt> ApiClient::sendFeedback(QList<QPair<QString, QString>> fields,
+                                                     QList<FeedbackAttachment> attachments)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/feedback/");
+    request.form = feedbackForm(fields, attachments);
+    request.receiveTimeoutMs = timeouts_.feedbackSendMs;
+    co_return FeedbackReceipt::fromJson((co_await call(request)).json());
 }
 
 QCoro::Task<std::optional<ReleaseNote>> ApiClient::latestRelease(QString languageCode)

@@ -328,5 +328,33 @@ TEST_F(ClientFixture, aLargeDownloadIsStreamedWithFlatMemory)
     EXPECT_LT(growthMib, 64);
 }
 
+TEST(ApiClientTls, theBearerGoesOverHttpsToAServerTrustedThroughItsAuthority)
+{
+    QTemporaryDir dir;
+    const test::TestAuthority authority = test::TestAuthority::make(dir.path());
+    ApiTestServer server(authority.certificate, authority.key);
+    server.route("GET", u"/api/auth/me/"_s, [](const LoggedRequest&) {
+        return ScriptedResponse::json(200, R"({"id":1,"email":"a@b.c"})");
+    });
+    auto tokens = std::make_shared<SessionTokenStore>();
+    test::await(tokens->save(u"tok"_s, u"ref"_s));
+    ASSERT_TRUE(server.origin().startsWith(u"https://"_s));
+
+    ApiClient stranger(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    try {
+        test::await(stranger.me());
+        ADD_FAILURE() << "a certificate of an unknown authority must be refused";
+    } catch (const ApiException& error) {
+        EXPECT_FALSE(error.status());
+    }
+    EXPECT_TRUE(server.log().isEmpty()) << "nothing was sent before the certificate was checked";
+
+    ApiClient trusting(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    trusting.trustAuthorities({authority.certificate});
+    EXPECT_EQ(test::await(trusting.me()).email, u"a@b.c"_s);
+    ASSERT_EQ(server.log().size(), 1);
+    EXPECT_EQ(server.log().last().authorization(), "Bearer tok");
+}
+
 } // namespace
 } // namespace sorel

@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,15 @@ TEST(ApiOperations, eachOperationSendsWhatTheServerExpects)
          u"/api/catalog/packages/"_s, {}, {}, false, "[]"},
         {"audioList", [](ApiClient& c) -> QCoro::Task<void> { co_await c.audioList(u"fr ca"_s); }, "GET",
          u"/api/catalog/audio/fr ca/"_s, u"/api/catalog/audio/fr%20ca/"_s, {}, {}, false, "[]"},
+        {"speakers", [](ApiClient& c) -> QCoro::Task<void> { co_await c.speakers(); }, "GET",
+         u"/api/catalog/speakers/"_s, u"/api/catalog/speakers/"_s, {}, {}, false, R"([{"name":"A"}])"},
+        {"categories", [](ApiClient& c) -> QCoro::Task<void> { co_await c.categories(u"fr"_s); }, "GET",
+         u"/api/catalog/categories/"_s, u"/api/catalog/categories/"_s, {{u"lang"_s, u"fr"_s}}, {}, false,
+         R"([{"slug":"sermons","name":"Prédications"}])"},
+        {"contentItems", [](ApiClient& c) -> QCoro::Task<void> { co_await c.contentItems(ContentKind::template_, 80); },
+         "GET", u"/api/content/items/"_s, u"/api/content/items/"_s,
+         {{u"kind"_s, u"template"_s}, {u"offset"_s, u"80"_s}, {u"limit"_s, u"40"_s}}, {}, true,
+         R"({"count":81,"results":[{"id":"t1"}]})"},
         {"markContentDownloaded", [](ApiClient& c) { return c.markContentDownloaded(u"i/d"_s, u"ab"_s); }, "POST",
          u"/api/content/items/i/d/downloaded/"_s, u"/api/content/items/i/d/downloaded/"_s, {}, {u"sha256"_s}, true},
         {"songbooks", [](ApiClient& c) -> QCoro::Task<void> { co_await c.songbooks(); }, "GET",
@@ -144,6 +154,28 @@ TEST(ApiOperations, eachOperationSendsWhatTheServerExpects)
          "PUT", u"/api/sync/sections/reglages/"_s, u"/api/sync/sections/reglages/"_s, {},
          {u"data"_s, u"base_version"_s, u"client_updated_at"_s, u"device_name"_s}, true,
          R"({"name":"reglages","version":4,"data":{},"device_name":"Poste"})", 409},
+        {"manifest", [](ApiClient& c) -> QCoro::Task<void> { co_await c.manifest(); }, "GET",
+         u"/api/sync/manifest/"_s, u"/api/sync/manifest/"_s, {}, {}, true, R"({"sections":{}})"},
+        {"encodeBas",
+         [when](ApiClient& c) -> QCoro::Task<void> {
+             BasFile file;
+             file.kind = u"songs"_s;
+             file.exported = when;
+             QList<BasFile> files;
+             files << file;
+             co_await c.encodeBas(files);
+         },
+         "POST", u"/api/bas/encode/"_s, u"/api/bas/encode/"_s, {}, {u"files"_s}, true, R"({"files":["QUI="]})"},
+        {"decodeBas", [](ApiClient& c) -> QCoro::Task<void> { co_await c.decodeBas("BAS"); }, "POST",
+         u"/api/bas/decode/"_s, u"/api/bas/decode/"_s, {}, {u"file"_s}, true, R"({"kind":"songs","name":"N","data":{}})"},
+        {"sendFeedback",
+         [](ApiClient& c) -> QCoro::Task<void> {
+             const QList<QPair<QString, QString>> fields{{u"kind"_s, u"issue"_s}, {u"subject"_s, u"S"_s}};
+             const QList<FeedbackAttachment> attachments{FeedbackAttachment{u"capture.jpg"_s, QByteArray("jpg"), {}}};
+             co_await c.sendFeedback(fields, attachments);
+         },
+         "POST", u"/api/feedback/"_s, u"/api/feedback/"_s, {}, {u"kind"_s, u"subject"_s, u"attachments"_s}, true,
+         R"({"reference":"R-1"})"},
         {"latestRelease", [](ApiClient& c) -> QCoro::Task<void> { co_await c.latestRelease(u"fr"_s); }, "GET",
          u"/api/releases/latest/"_s, u"/api/releases/latest/"_s,
          {{u"platform"_s, ApiClient::platformName()}, {u"lang"_s, u"fr"_s}}, {}, false, "[]"},
@@ -215,6 +247,33 @@ TEST_F(AnswerFixture, answersWithSpecialRules)
     answer("GET", u"/api/releases/latest/"_s, 404, R"({"detail":"Aucune."})");
     EXPECT_FALSE(test::await(client.latestRelease(u"fr"_s)));
 
+    answer("POST", u"/api/bas/encode/"_s, 200, R"({"files":[]})");
+    EXPECT_TRUE(test::await(client.encodeBas({})).isEmpty());
+    EXPECT_EQ(server.log().last().body, R"({"files":[]})") << "an empty list is still sent";
+    answer("POST", u"/api/bas/encode/"_s, 200, R"({"files":["QUJD","RA=="]})");
+    const BasFile song{u"songs"_s, u"Louange"_s, std::nullopt, Json::parse(R"({"n":1})")};
+    EXPECT_EQ(test::await(client.encodeBas({song, song})), (QList<QByteArray>{"ABC", "D"}));
+    EXPECT_EQ(server.log().last().body, R"({"files":[{"kind":"songs","name":"Louange","data":{"n":1}},)"
+                                        R"({"kind":"songs","name":"Louange","data":{"n":1}}]})");
+    answer("POST", u"/api/bas/encode/"_s, 200, R"({"files":["pas du base64 !"]})");
+    EXPECT_THROW(test::await(client.encodeBas({song})), JsonReadError);
+
+    answer("POST", u"/api/bas/decode/"_s, 200, R"({"kind":"songs","name":"N","exported":"2024-03-05T10:00:00Z","data":[1]})");
+    const BasFile decoded = test::await(client.decodeBas(QByteArray("\x00\xff", 2)));
+    EXPECT_EQ(server.log().last().body, R"({"file":"AP8="})");
+    EXPECT_EQ(decoded.exported, QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(decoded.data, Json::parse("[1]"));
+
+    answer("GET", u"/api/content/items/"_s, 200, R"({"count":2.0,"results":[{"id":"a","kind":"nouveau"},{"id":"b","kind":"score"}]})");
+    const ContentItemsPage page = test::await(client.contentItems(ContentKind::score));
+    EXPECT_EQ(page.count, 2);
+    ASSERT_EQ(page.items.size(), 2);
+    EXPECT_EQ(page.items[0].kind, ContentKind::image) << "an unknown kind reads as image";
+    EXPECT_EQ(page.items[1].kind, ContentKind::score);
+    EXPECT_EQ(server.log().last().query.value(1), (QPair<QString, QString>{u"offset"_s, u"0"_s}));
+    answer("GET", u"/api/content/items/"_s, 200, R"({"results":[]})");
+    EXPECT_THROW(test::await(client.contentItems(ContentKind::score)), JsonReadError);
+
     answer("POST", u"/api/auth/token/"_s, 200, R"({"access":"a1","refresh":"r1"})");
     test::await(client.login(u"a"_s, u"p"_s));
     EXPECT_EQ(test::await(tokens->access()), u"a1"_s);
@@ -225,6 +284,32 @@ TEST_F(AnswerFixture, answersWithSpecialRules)
     answer("POST", u"/api/auth/token/"_s, 200, R"({"access":"a2"})");
     EXPECT_THROW(test::await(client.login(u"a"_s, u"p"_s)), JsonReadError) << "a sign-in answer without refresh";
     EXPECT_FALSE(test::await(tokens->access()));
+}
+
+TEST_F(AnswerFixture, feedbackStreamsFileAttachmentsInOrder)
+{
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(u"journal.log"_s);
+    test::writeFile(journal, "ligne du journal");
+    answer("POST", u"/api/feedback/"_s, 200, R"({"id":17,"kind":"issue"})");
+    const FeedbackReceipt receipt = test::await(client.sendFeedback(
+        {{u"kind"_s, u"issue"_s}, {u"email"_s, u"a@b.c"_s}},
+        {FeedbackAttachment{u"journal-la-sorel.log"_s, std::nullopt, journal},
+         FeedbackAttachment{u"capture.jpg"_s, QByteArray("JPEG"), {}}}));
+    EXPECT_EQ(receipt.reference, u"17"_s);
+    const QByteArray body = server.log().last().body;
+    EXPECT_EQ(formNames(body), (QStringList{u"kind"_s, u"email"_s, u"attachments"_s, u"attachments"_s}));
+    const qsizetype fromDisk = body.indexOf("filename=\"journal-la-sorel.log\"");
+    ASSERT_GE(fromDisk, 0);
+    EXPECT_GT(body.indexOf("ligne du journal"), fromDisk);
+    EXPECT_GT(body.indexOf("filename=\"capture.jpg\""), body.indexOf("ligne du journal"));
+
+    const qsizetype before = server.log().size();
+    EXPECT_THROW(test::await(client.sendFeedback({{u"kind"_s, u"issue"_s}},
+                                                 {FeedbackAttachment{u"parti.log"_s, std::nullopt, dir.filePath(u"parti.log"_s)}})),
+                 SorelError)
+        << "a file that vanished before sending fails the send";
+    EXPECT_EQ(server.log().size(), before);
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 // Reading the server's records (required keys, defaults, lower-cased digests) and the account profile's JSON.
 #include "core/models/api/api_records.h"
+#include "core/models/catalogue/remote_content_item.h"
+#include "core/models/library/category_tree.h"
+#include "core/models/songbooks/bas_file.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,88 @@ TEST(ApiRecords, releaseNotes)
     EXPECT_EQ(note.downloadSize, 12);
     EXPECT_THROW(ReleaseNote::fromJson(parsed(R"({"highlights":{}})")), JsonReadError);
     EXPECT_THROW(ReleaseNote::fromJson(parsed(R"({"download_url":3})")), JsonReadError);
+}
+
+TEST(ApiRecords, catalogueRecordsTakeTheirDefaults)
+{
+    const ContentCategory bare = ContentCategory::fromJson(parsed(R"({"slug":"livres","name":"Livres","kind":"autre"})"));
+    EXPECT_EQ(bare.kind, CategoryKind::sermons) << "an unknown kind reads as sermons";
+    EXPECT_EQ(bare.icon, u"folder"_s);
+    EXPECT_EQ(bare.order, 0);
+    EXPECT_FALSE(bare.parent);
+    EXPECT_EQ(bare.filters, (QStringList{u"year"_s, u"title"_s, u"duration"_s, u"series"_s, u"place"_s}));
+    const ContentCategory full = ContentCategory::fromJson(parsed(
+        R"({"slug":"chants","name":"Chants","parent":"musique","kind":"cantiques","icon":"music","order":3,"description":"D","filters":["title",2]})"));
+    EXPECT_EQ(full.kind, CategoryKind::cantiques);
+    EXPECT_EQ(full.parent, u"musique"_s);
+    EXPECT_EQ(full.order, 3);
+    EXPECT_EQ(full.filters, (QStringList{u"title"_s, u"2"_s}));
+    for (const char* broken : {R"({"name":"N"})", R"({"slug":"s","name":"N","order":1.5})", R"({"slug":"s","name":"N","icon":3})"})
+        EXPECT_THROW(ContentCategory::fromJson(parsed(broken)), JsonReadError) << broken;
+
+    const RemoteSpeaker speaker = RemoteSpeaker::fromJson(parsed(R"({"name":"Jean","image_url":null})"));
+    EXPECT_FALSE(speaker.imageUrl);
+    EXPECT_TRUE(speaker.categories.isEmpty());
+    EXPECT_THROW(RemoteSpeaker::fromJson(parsed(R"({"image_url":"/i"})")), JsonReadError);
+
+    const RemoteContentItem item = RemoteContentItem::fromJson(parsed(
+        R"({"id":"c1","kind":"color","sha256":"AB","version":2.7,"colors":["#fff",3],"width":null,"duration_ms":1500.9})"));
+    EXPECT_EQ(item.kind, ContentKind::color);
+    EXPECT_EQ(item.sha256, u"ab"_s);
+    EXPECT_EQ(item.version, 2) << "numbers are truncated";
+    EXPECT_EQ(item.colors, (QStringList{u"#fff"_s, u"3"_s}));
+    EXPECT_FALSE(item.width);
+    EXPECT_EQ(item.durationMs, 1500);
+    EXPECT_EQ(item.sizeBytes, 0);
+    EXPECT_FALSE(item.folder);
+    EXPECT_FALSE(item.downloadUrl);
+    EXPECT_EQ(RemoteContentItem::fromJson(parsed(R"({"id":"c2"})")).version, 1);
+    EXPECT_THROW(RemoteContentItem::fromJson(parsed(R"({"id":5})")), JsonReadError);
+    EXPECT_EQ(parseContentKind(u"Template"_s), std::nullopt) << "kind names are case-sensitive";
+    EXPECT_EQ(parseContentKind(u"template"_s), ContentKind::template_);
+}
+
+TEST(ApiRecords, basFileWritesItsExportTimeOnlyWhenKnown)
+{
+    const BasFile plain{u"songs"_s, u"N"_s, std::nullopt, Json::object()};
+    EXPECT_EQ(json::dump(plain.toJson()), R"({"kind":"songs","name":"N","data":{}})");
+    BasFile dated = plain;
+    dated.exported = QDateTime(QDate(2024, 3, 5), QTime(11, 0), QTimeZone(3600));
+    EXPECT_EQ(json::dump(dated.toJson()), R"({"kind":"songs","name":"N","exported":"2024-03-05T10:00:00.000Z","data":{}})");
+    EXPECT_EQ(BasFile::fromJson(dated.toJson()).exported, dated.exported);
+    EXPECT_THROW(BasFile::fromJson(parsed(R"({"kind":"songs","name":"N","exported":"hier"})")), JsonReadError);
+    EXPECT_THROW(BasFile::fromJson(parsed(R"({"name":"N"})")), JsonReadError);
+}
+
+TEST(ApiRecords, manifestKeysEveryEntry)
+{
+    const CloudManifest manifest = CloudManifest::fromJson(parsed(R"({
+        "sections":{"reglages":{"version":4,"client_updated_at":"2024-03-05T10:00:00Z"}},
+        "scores":[{"id":12,"sha256":"AB","title":"Gloire","deleted":"yes","client_updated_at":"n'importe","number":7,"themes":"[\"Paix\", \" \"]"}],
+        "files":[{"kind":"bible","code":"lsg","name":"Segond","deleted":true,"client_updated_at":"2024-03-05T10:00:00Z"}],
+        "songbooks":[{"code":"chants","sha256":"CD"}]})"));
+    EXPECT_EQ(manifest.sections.value(u"reglages"_s).version, 4);
+    ASSERT_TRUE(manifest.scores.contains(u"12"_s));
+    const CloudFileInfo score = manifest.scores.value(u"12"_s);
+    EXPECT_EQ(score.sha256, u"ab"_s);
+    EXPECT_EQ(score.name, u"Gloire"_s);
+    EXPECT_FALSE(score.deleted) << "only true deletes";
+    EXPECT_FALSE(score.clientUpdatedAt);
+    EXPECT_EQ(score.meta.number, u"7"_s);
+    EXPECT_EQ(score.meta.themes, QStringList{u"Paix"_s});
+    const CloudFileInfo file = manifest.files.value(u"bible/lsg"_s);
+    EXPECT_TRUE(file.deleted);
+    EXPECT_EQ(file.name, u"Segond"_s);
+    EXPECT_TRUE(file.clientUpdatedAt);
+    EXPECT_TRUE(file.meta.isEmpty());
+    EXPECT_EQ(manifest.songbooks.value(u"chants"_s).sha256, u"cd"_s);
+    EXPECT_TRUE(manifest.songbooks.value(u"chants"_s).name.isEmpty());
+
+    EXPECT_TRUE(CloudManifest::fromJson(parsed("{}")).scores.isEmpty());
+    for (const char* broken : {R"({"sections":{"a":{"version":1}}})",
+                               R"({"sections":{"a":{"version":1,"client_updated_at":"hier"}}})",
+                               R"({"sections":[]})", R"({"scores":{}})", R"({"files":[3]})"})
+        EXPECT_THROW(CloudManifest::fromJson(parsed(broken)), JsonReadError) << broken;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "api_test_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -8,15 +12,37 @@
 namespace sorel::test {
 
 ApiTestServer::ApiTestServer()
+    : server_(std::make_unique<QTcpServer>())
 {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection())
+    listen();
+}
+
+ApiTestServer::ApiTestServer(const QSslCertificate& certificate, const QSslKey& key)
+    : tls_(true)
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // the client presents no certificate
+    server->setSslConfiguration(tls);
+    server_ = std::move(server);
+    listen();
+}
+
+void ApiTestServer::listen()
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection())
             serve(socket);
     });
 }
 
-QString ApiTestServer::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+QString ApiTestServer::origin() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? u"https" : u"http").arg(server_->serverPort());
+}
 
 void ApiTestServer::route(const QByteArray& method, const QString& path, Handler handler)
 {
@@ -124,6 +150,26 @@ void ApiTestServer::answer(QTcpSocket* socket, int order, const ScriptedResponse
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, pump);
     pump();
+}
+
+TestAuthority TestAuthority::make(const QString& folder)
+{
+    const QString keyPath = QDir(folder).filePath(QStringLiteral("cle.pem"));
+    const QString certificatePath = QDir(folder).filePath(QStringLiteral("certificat.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
+        throw std::runtime_error("openssl could not make the test certificate: "
+                                 + openssl.readAllStandardError().toStdString());
+    QFile keyFile(keyPath);
+    QFile certificateFile(certificatePath);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the test certificate cannot be read");
+    return {QSslCertificate(&certificateFile, QSsl::Pem), QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem)};
 }
 
 } // namespace sorel::test

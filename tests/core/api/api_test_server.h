@@ -7,11 +7,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace sorel::test {
 
@@ -51,7 +54,9 @@ public:
     using Handler = std::function<ScriptedResponse(const LoggedRequest&)>;
 
     ApiTestServer();
-    // "http://127.0.0.1:<port>"
+    // Over TLS with `certificate` and its `key` (see `TestAuthority`).
+    ApiTestServer(const QSslCertificate& certificate, const QSslKey& key);
+    // "http://127.0.0.1:<port>", or "https://…" over TLS
     QString origin() const;
     // Answers `method` `path` (decoded, without query); an unrouted request gets 404.
     void route(const QByteArray& method, const QString& path, Handler handler);
@@ -64,11 +69,23 @@ private:
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, int order, const ScriptedResponse& response);
 
-    QTcpServer server_;
+    void listen();
+
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
     QHash<QByteArray, Handler> routes_;
     QList<LoggedRequest> log_;
     QHash<int, int> answeredAt_; // request order → event counter when answered
     int events_ = 0;
+};
+
+// A self-signed certificate for 127.0.0.1 made by the openssl tool in a folder of the test; a client trusts it only
+// when it is handed over as an authority.
+struct TestAuthority {
+    QSslCertificate certificate;
+    QSslKey key;
+
+    static TestAuthority make(const QString& folder);
 };
 
 } // namespace sorel::test

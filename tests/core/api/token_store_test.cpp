@@ -5,6 +5,7 @@
 
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
@@ -14,6 +15,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,39 @@ bool startSecretService(const QString& folder)
     return test::processEventsUntil(secretServiceAnswers, 30'000);
 }
 
+constexpr const char* tokenReaderService = "SOREL_TEST_TOKENS_OF";
+
+// Runs this test program again, as a process of its own on the same session bus, to read the tokens of `service`.
+QStringList tokensReadByAnotherProcess(const QString& service)
+{
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(tokenReaderService), service);
+    reader.setProcessEnvironment(env);
+    reader.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=KeychainTokenReader.*"_s});
+    if (!reader.waitForFinished(120'000) || reader.exitCode() != 0)
+        return {u"the reader process failed: "_s + QString::fromUtf8(reader.readAllStandardError())};
+    QStringList tokens;
+    for (const QByteArray& line : reader.readAllStandardOutput().split('\n'))
+        if (line.startsWith("token="))
+            tokens << QString::fromUtf8(line.mid(6));
+    return tokens;
+}
+
+// The second process of the test above: runs only when that test starts it.
+TEST(KeychainTokenReader, printsTheStoredTokens)
+{
+    const QString service = qEnvironmentVariable(tokenReaderService);
+    if (service.isEmpty())
+        GTEST_SKIP() << "started by KeychainTokenStore.keepsTheTokensInTheSystemKeyringOnly only";
+    KeychainTokenStore store(service);
+    const std::optional<QString> access = test::await(store.access());
+    const std::optional<QString> refresh = test::await(store.refresh());
+    std::printf("token=%s\ntoken=%s\n", qPrintable(access.value_or(u"(aucun)"_s)),
+                qPrintable(refresh.value_or(u"(aucun)"_s)));
+    std::fflush(stdout);
+}
+
 TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
 {
     QTemporaryDir folder;
@@ -66,6 +102,7 @@ TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
         test::await(writer.save(access, refresh));
         EXPECT_FALSE(writer.sessionOnly());
     }
+    EXPECT_EQ(tokensReadByAnotherProcess(service), (QStringList{access, refresh}));
     KeychainTokenStore reader(service);
     EXPECT_EQ(test::await(reader.access()), access);
     EXPECT_EQ(test::await(reader.refresh()), refresh);
