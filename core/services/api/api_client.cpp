@@ -23,6 +23,15 @@ namespace sorel {
 
 namespace {
 
+// A name inside a form part's quoted header: quotes and line breaks are percent-encoded, as browsers do, so a file
+// name can neither end the header nor add one.
+QString apiFormQuoted(QString text)
+{
+    return text.replace(QLatin1Char('"'), QStringLiteral("%22"))
+        .replace(QLatin1Char('\r'), QStringLiteral("%0D"))
+        .replace(QLatin1Char('\n'), QStringLiteral("%0A"));
+}
+
 // Error bodies are kept for the message only.
 constexpr qsizetype apiErrorBodyCap = 1 << 20;
 constexpr int apiMaxRedirects = 3;
@@ -260,9 +269,9 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
         auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const FormPart& part : request.form) {
             QHttpPart p;
-            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(part.name);
+            QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(apiFormQuoted(part.name));
             if (part.fileName) {
-                disposition += QStringLiteral("; filename=\"%1\"").arg(*part.fileName);
+                disposition += QStringLiteral("; filename=\"%1\"").arg(apiFormQuoted(*part.fileName));
                 p.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
             }
             p.setHeader(QNetworkRequest::ContentDispositionHeader, disposition.toUtf8());

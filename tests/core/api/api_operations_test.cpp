@@ -295,10 +295,13 @@ TEST_F(AnswerFixture, feedbackStreamsFileAttachmentsInOrder)
     const FeedbackReceipt receipt = test::await(client.sendFeedback(
         {{u"kind"_s, u"issue"_s}, {u"email"_s, u"a@b.c"_s}},
         {FeedbackAttachment{u"journal-la-sorel.log"_s, std::nullopt, journal},
-         FeedbackAttachment{u"capture.jpg"_s, QByteArray("JPEG"), {}}}));
+         FeedbackAttachment{u"capture.jpg"_s, QByteArray("JPEG"), {}},
+         FeedbackAttachment{u"a\"b\r\nX-Injecte: 1.txt"_s, QByteArray("texte"), {}}}));
     EXPECT_EQ(receipt.reference, u"17"_s);
     const QByteArray body = server.log().last().body;
-    EXPECT_EQ(formNames(body), (QStringList{u"kind"_s, u"email"_s, u"attachments"_s, u"attachments"_s}));
+    EXPECT_EQ(formNames(body), (QStringList{u"kind"_s, u"email"_s, u"attachments"_s, u"attachments"_s, u"attachments"_s}));
+    EXPECT_TRUE(body.contains("filename=\"a%22b%0D%0AX-Injecte: 1.txt\"")) << "a file name cannot end its header";
+    EXPECT_FALSE(body.contains("\r\nX-Injecte"));
     const qsizetype fromDisk = body.indexOf("filename=\"journal-la-sorel.log\"");
     ASSERT_GE(fromDisk, 0);
     EXPECT_GT(body.indexOf("ligne du journal"), fromDisk);

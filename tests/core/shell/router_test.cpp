@@ -118,15 +118,25 @@ AppSettings settingsWith(AppMode mode, std::vector<AppModule> disabled)
     return settings;
 }
 
+ContentCategory category(QString code, QString name, CategoryKind kind, std::optional<QString> parent)
+{
+    ContentCategory made;
+    made.code = std::move(code);
+    made.name = std::move(name);
+    made.kind = kind;
+    made.parent = std::move(parent);
+    return made;
+}
+
 CategoryTree library()
 {
     return CategoryTree({
-        {QStringLiteral("sub"), QStringLiteral("Sous-partie"), CategoryKind::sermons, {}, QStringLiteral("serm")},
-        {QStringLiteral("serm"), QStringLiteral("Sermons"), CategoryKind::sermons, {}, std::nullopt},
-        {QStringLiteral("lsg"), QStringLiteral("Louis Segond"), CategoryKind::bibles, {}, std::nullopt},
-        {QStringLiteral("nt"), QStringLiteral("Nouveau Testament"), CategoryKind::bibles, {}, QStringLiteral("lsg")},
-        {QStringLiteral("kjv"), QStringLiteral("King James"), CategoryKind::bibles, {}, std::nullopt},
-        {QStringLiteral("hymnes"), QStringLiteral("Hymnes"), CategoryKind::cantiques, {}, std::nullopt},
+        category(QStringLiteral("sub"), QStringLiteral("Sous-partie"), CategoryKind::sermons, QStringLiteral("serm")),
+        category(QStringLiteral("serm"), QStringLiteral("Sermons"), CategoryKind::sermons, std::nullopt),
+        category(QStringLiteral("lsg"), QStringLiteral("Louis Segond"), CategoryKind::bibles, std::nullopt),
+        category(QStringLiteral("nt"), QStringLiteral("Nouveau Testament"), CategoryKind::bibles, QStringLiteral("lsg")),
+        category(QStringLiteral("kjv"), QStringLiteral("King James"), CategoryKind::bibles, std::nullopt),
+        category(QStringLiteral("hymnes"), QStringLiteral("Hymnes"), CategoryKind::cantiques, std::nullopt),
     });
 }
 
