@@ -2,6 +2,8 @@
 
 #include "core/models/templates/text_fields.h"
 
+#include "core/models/templates/number_limits.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -12,9 +14,9 @@ namespace sorel {
 
 namespace {
 
-constexpr double big = std::numeric_limits<double>::max();
-constexpr std::int64_t intMin = std::numeric_limits<int>::min();
-constexpr std::int64_t intMax = std::numeric_limits<int>::max();
+using template_limits::big;
+using template_limits::intMax;
+using template_limits::intMin;
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
