@@ -1,5 +1,7 @@
 #include "core/models/templates/motion.h"
 
+#include "core/models/templates/number_limits.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -12,9 +14,9 @@ namespace sorel {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr std::int64_t intMin = std::numeric_limits<int>::min();
-constexpr std::int64_t intMax = std::numeric_limits<int>::max();
-constexpr double big = std::numeric_limits<double>::max();
+using template_limits::big;
+using template_limits::intMax;
+using template_limits::intMin;
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 

@@ -2,6 +2,8 @@
 
 #include "core/models/templates/text_fields.h"
 
+#include "core/models/templates/number_limits.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -12,9 +14,9 @@ namespace sorel {
 
 namespace {
 
-constexpr double templateBig = std::numeric_limits<double>::max();
-constexpr std::int64_t templateIntMin = std::numeric_limits<int>::min();
-constexpr std::int64_t templateIntMax = std::numeric_limits<int>::max();
+using template_limits::big;
+using template_limits::intMax;
+using template_limits::intMin;
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
@@ -447,8 +449,8 @@ QRectF readRect(const json::ObjectReader& r)
 TemplateElement TemplateElement::fromJson(const Json& value)
 {
     const json::ObjectReader r = json::readObject(value, QStringLiteral("élément"));
-    auto num = [&r](const char* key, double fallback) { return r.number(key, fallback, -templateBig, templateBig); };
-    auto integer = [&r](const char* key, int fallback) { return int(r.integer(key, fallback, templateIntMin, templateIntMax)); };
+    auto num = [&r](const char* key, double fallback) { return r.number(key, fallback, -big, big); };
+    auto integer = [&r](const char* key, int fallback) { return int(r.integer(key, fallback, intMin, intMax)); };
 
     TemplateElement e;
     e.id = requiredId(r, value);

@@ -3,6 +3,7 @@
 #include "core/app/open_file_queue.h"
 #include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
+#include "core/services/annotations/annotation_repository.h"
 #include "core/services/audio/audio_cache.h"
 #include "core/services/audio/audio_engine.h"
 #include "core/services/bibles/bible_repository.h"
@@ -24,6 +25,15 @@ namespace sorel {
 const Provider<AppDatabases>& databasesProvider()
 {
     static const auto provider = Provider<AppDatabases>::bound(QStringLiteral("databases"));
+    return provider;
+}
+
+const Provider<AnnotationRepository>& annotationRepositoryProvider()
+{
+    static const Provider<AnnotationRepository> provider(
+        QStringLiteral("annotationRepository"),
+        [](Ref& ref) { return std::make_shared<AnnotationRepository>(ref.watch(databasesProvider())->user()); },
+        {databasesProvider()});
     return provider;
 }
 

@@ -19,6 +19,7 @@
 
 namespace sorel {
 
+class AnnotationRepository;
 class OpenFileQueue;
 class OutputStore;
 class ProjectionStore;
@@ -26,6 +27,8 @@ class SettingsService;
 
 // The shared providers whose value exists only once a profile is open.
 const Provider<AppDatabases>& databasesProvider();
+// The annotation repository over the opened profile's user database, rebuilt when the databases change.
+const Provider<AnnotationRepository>& annotationRepositoryProvider();
 const Provider<SettingsService>& settingsServiceProvider();
 const Provider<ProjectionStore>& projectionStoreProvider();
 const Provider<OutputStore>& outputStoreProvider();

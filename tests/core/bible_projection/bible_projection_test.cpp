@@ -1,0 +1,124 @@
+#include "core/controllers/bible_projection.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ofLength(int n) { return QString(n, u'a'); }
+
+BibleChapterView chapter(const QList<QString>& texts, std::optional<QList<int>> only = std::nullopt)
+{
+    BibleChapterView view;
+    view.code = u"lsg"_s;
+    view.book = 43;
+    view.chapter = 3;
+    for (int i = 0; i < texts.size(); ++i)
+        view.verses << BibleVerse{43, 3, i + 1, texts[i]};
+    view.only = std::move(only);
+    view.bible = BibleInfo{u"lsg"_s, {}, u"Louis Segond"_s, u"LSG"_s, u"fr"_s, 1, std::nullopt};
+    view.bookRecord = BibleBook{43, 1, u"Jn"_s, u"Jean"_s, 21};
+    return view;
+}
+
+ProjectionSettings limits(int maxVerses, int maxChars, bool numbers = false)
+{
+    ProjectionSettings settings;
+    settings.maxVerses = maxVerses;
+    settings.maxChars = maxChars;
+    settings.verseNumbers = numbers;
+    return settings;
+}
+
+struct GroupCase {
+    const char* name;
+    QList<QString> texts;
+    std::optional<QList<int>> only;
+    int from;
+    int maxVerses;
+    int maxChars;
+    QString key;
+};
+
+class VerseGroupTest : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(VerseGroupTest, TheSettingsLimitTheGroup)
+{
+    const GroupCase& c = GetParam();
+    const auto content = bibleVerseContent(chapter(c.texts, c.only), c.from, limits(c.maxVerses, c.maxChars), {});
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->key, c.key);
+    EXPECT_EQ(content->title, u"Jean 3:"_s + c.key.section(u':', 3));
+    EXPECT_EQ(content->layer, ProjectionLayer::bible);
+    EXPECT_EQ(content->scene, u"lsg:43:3"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerseGroupTest,
+    testing::Values(GroupCase{"defaultsOneVerse", {u"a"_s, u"b"_s}, std::nullopt, 2, 1, 0, u"lsg:43:3:2"_s},
+                    GroupCase{"charsStopTheGroup", {ofLength(150), ofLength(80), ofLength(30)}, std::nullopt, 1, 3, 200,
+                              u"lsg:43:3:1"_s},
+                    GroupCase{"longFirstVerseAlone", {ofLength(400), u"b"_s}, std::nullopt, 1, 3, 200, u"lsg:43:3:1"_s},
+                    GroupCase{"withinLimits", {ofLength(100), ofLength(80), ofLength(30)}, std::nullopt, 1, 3, 200,
+                              u"lsg:43:3:1-2"_s},
+                    GroupCase{"noCharLimit", {ofLength(900), ofLength(900), ofLength(900)}, std::nullopt, 1, 3, 0,
+                              u"lsg:43:3:1-3"_s},
+                    GroupCase{"maxVersesAtTheEnd", {u"a"_s, u"b"_s, u"c"_s}, std::nullopt, 2, 50, 0, u"lsg:43:3:2-3"_s},
+                    GroupCase{"subsetSpansItsGaps", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s},
+                              QList<int>{1, 5, 6}, 1, 3, 0, u"lsg:43:3:1-6"_s},
+                    GroupCase{"unshownVerseStartsAtFirst", {u"a"_s, u"b"_s, u"c"_s}, QList<int>{2, 3}, 1, 1, 0,
+                              u"lsg:43:3:2"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VerseContent, BandTextMarksAndFields)
+{
+    const BibleChapterView view =
+        chapter({u"x"_s, u"Il y avait <b>un homme</b> [cf. note-3]."_s, u"Car Dieu"_s});
+    HighlightColors colors{{2, 0xFF3BA55C}};
+    ProjectionSettings settings = limits(1, 0, true);
+    settings.showAnnotations = true;
+
+    const ProjectedContent single = *bibleVerseContent(view, 2, settings, colors);
+    ASSERT_EQ(single.bands.size(), 1);
+    const ProjectedBand& band = single.bands.front();
+    EXPECT_EQ(band.text, u"2 Il y avait <b>un homme</b>."_s);
+    EXPECT_TRUE(band.styled);
+    EXPECT_EQ(band.language, u"fr"_s);
+    EXPECT_EQ(band.marks, (QVector<ProjectedMark>{{2, 22, 0xFF3BA55C}}));
+    EXPECT_EQ(single.fields.value(u"reference"_s), u"Jean 3:2"_s);
+    EXPECT_EQ(single.fields.value(u"abreviation"_s), u"LSG"_s);
+
+    settings.showAnnotations = false;
+    EXPECT_TRUE(bibleVerseContent(view, 2, settings, colors)->bands.front().marks.isEmpty());
+    EXPECT_EQ(bibleVerseContent(chapter({}), 1, settings, colors), std::nullopt);
+
+    // Chosen verses: chapter order, every verse numbered even with numbers off; one verse is a single verse.
+    const ProjectedContent chosen = *bibleChosenVersesContent(view, {3, 1}, limits(1, 0), colors);
+    EXPECT_EQ(chosen.key, u"lsg:43:3:1,3"_s);
+    EXPECT_EQ(chosen.bands.front().text, u"1 x 3 Car Dieu"_s);
+    EXPECT_FALSE(chosen.bands.front().styled);
+    EXPECT_EQ(bibleChosenVersesContent(view, {3}, limits(1, 0), colors)->key, u"lsg:43:3:3"_s);
+    EXPECT_EQ(bibleChosenVersesContent(view, {9}, limits(1, 0), colors), std::nullopt);
+
+    // Without a Bible record the version falls back to the code and the language is empty.
+    BibleChapterView unknown = view;
+    unknown.bible.reset();
+    const ProjectedContent bare = *bibleVerseContent(unknown, 3, limits(1, 0), {});
+    EXPECT_EQ(bare.fields.value(u"version"_s), u"lsg"_s);
+    EXPECT_TRUE(bare.bands.front().language.isEmpty());
+}
+
+TEST(VerseContent, ProjectedVersesReadBackFromTheKey)
+{
+    const BibleChapterView view = chapter({u"a"_s});
+    const std::vector<std::pair<std::optional<QString>, QSet<int>>> cases = {
+        {u"lsg:43:3:12"_s, {12}},        {u"lsg:43:3:1-6"_s, {1, 2, 3, 4, 5, 6}},
+        {u"lsg:43:3:3-4,7"_s, {}},       {u"lsg:43:3:sélection"_s, {}},
+        {u"lsg:43:4:12"_s, {}},          {std::nullopt, {}}};
+    for (const auto& [key, verses] : cases)
+        EXPECT_EQ(bibleProjectedVerses(view, key), verses) << key.value_or(u"aucune"_s).toStdString();
+}
+
+} // namespace
