@@ -1,5 +1,7 @@
 #include "core/io/atomic_file.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -60,6 +62,11 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
+QString temporarySiblingOf(const QString& path)
+{
+    return path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
@@ -67,7 +74,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
     if (!QDir().mkpath(folder))
         failWrite(path, QStringLiteral("le dossier ne peut pas être créé"));
 
-    const QString temporary = target.absoluteFilePath() + QStringLiteral(".tmp");
+    const QString temporary = temporarySiblingOf(target.absoluteFilePath());
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

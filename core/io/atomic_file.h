@@ -1,6 +1,6 @@
 // Writing stored files so that a crash or a power cut never leaves a truncated or mixed file.
 //
-// A write goes to a sibling "<name>.tmp", is flushed to the disk and then renamed over the target, so a reader sees
+// A write goes to a sibling "<name>.<process id>.tmp", is flushed to the disk and then renamed over the target, so a reader sees
 // either the old content or the new one. Writes to one path are chained: `FileWriteChain` runs them one after the
 // other, in the order they were asked for, on a worker thread.
 #pragma once
@@ -18,6 +18,10 @@ class FileWriteError : public ErrorOf<FileWriteError> {
 public:
     using ErrorOf::ErrorOf;
 };
+
+// The sibling a write of this process goes through. It carries the process id: two programs sharing a data folder
+// (allowed with LASOREL_DATA) never write into, or rename, each other's temporary.
+QString temporarySiblingOf(const QString& path);
 
 // Writes `bytes` to `path` atomically on the calling thread; creates the parent folder when needed.
 // Throws FileWriteError; the target is then unchanged and the ".tmp" sibling removed.

@@ -322,17 +322,20 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
         sqlite3_busy_timeout(handle, 5000);
         SqliteDb db(handle);
         try {
-            const int stored = db.userVersion();
             // A database left by a later release keeps its version: lowering it would make that release
             // run its upgrade steps a second time.
-            if (stored < version) {
+            if (db.userVersion() < version) {
                 db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
                 try {
+                    // Read again under the lock: another program on the same data folder may have created or
+                    // upgraded the schema since the first look.
+                    const int stored = db.userVersion();
                     if (stored == 0)
                         create(db, 0, version);
-                    else
+                    else if (stored < version)
                         upgrade(db, stored, version);
-                    db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+                    if (stored < version)
+                        db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
                     db.execScript(QStringLiteral("COMMIT"));
                 } catch (...) {
                     sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include "app/app/startup_host.h"
 
 #include "core/services/support/virtual_delayed_call.h"
+#include "core/io/atomic_file.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ TEST(WindowReveal, OpensAtTheSavedBoundsThenDebouncesMovesIntoOneWrite)
         window.setPosition(200 + 10 * i, 150);
     test::processEventsUntil([&] { return timer->isPending(); }, 2000);
     ASSERT_TRUE(timer->isPending());
-    EXPECT_FALSE(QFile::exists(dir.filePath("fenetre.json.tmp")));
+    EXPECT_FALSE(QFile::exists(temporarySiblingOf(dir.filePath("fenetre.json"))));
     clock.now = 10000;
     timer->poll();
     QFile written(dir.filePath("fenetre.json"));

@@ -53,7 +53,7 @@ TEST(AtomicFile, WritesAndReplaces)
     writeFileAtomically(path, "un");
     writeFileAtomically(path, "deux");
     EXPECT_EQ(test::readFile(path), QByteArray("deux"));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+    EXPECT_FALSE(QFile::exists(temporarySiblingOf(path)));
 }
 
 TEST(AtomicFile, FailureLeavesTheTargetUnchanged)
@@ -74,7 +74,7 @@ TEST(AtomicFile, FailureToCreateTheTemporaryIsAFrenchError)
     QTemporaryDir dir;
     // A folder where the ".tmp" sibling must go makes the open fail for any user.
     const QString path = dir.filePath(QStringLiteral("cible"));
-    QDir().mkpath(path + QStringLiteral(".tmp"));
+    QDir().mkpath(temporarySiblingOf(path));
     try {
         writeFileAtomically(path, "x");
         FAIL() << "the write should fail";
@@ -121,7 +121,7 @@ TEST(FileWriteChain, ReportsAFailedWriteThroughItsFuture)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cible"));
-    QDir().mkpath(path + QStringLiteral(".tmp"));
+    QDir().mkpath(temporarySiblingOf(path));
     QFuture<void> write = FileWriteChain::write(path, "x");
     EXPECT_THROW(write.waitForFinished(), FileWriteError);
 }

@@ -171,10 +171,10 @@ TEST(ProfileRegistry, FailedSaveLeavesTheOldFileByteIdentical)
     registry.dirFor(QStringLiteral("b"), {}, {});
 
     // The temporary file cannot be created: a folder stands in its place (works for root too).
-    QDir(dir.path()).mkdir(QStringLiteral("profils.json.tmp"));
+    QDir().mkdir(temporarySiblingOf(registry.file()));
     EXPECT_THROW(registry.save(), FileWriteError);
     EXPECT_EQ(readFile(registry.file()), before);
-    QDir(dir.filePath(QStringLiteral("profils.json.tmp"))).removeRecursively();
+    QDir(temporarySiblingOf(registry.file())).removeRecursively();
 
     if (::geteuid() != 0) { // permissions do not stop root
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

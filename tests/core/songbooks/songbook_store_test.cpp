@@ -171,7 +171,7 @@ TEST_F(SongbookStoreTest, ConcurrentSavesOfOneBookLeaveADecodableFile)
     // The writes keep the order they were asked in: the last one wins.
     EXPECT_EQ(test::await(store_.bytes(QStringLiteral("livre"))), second.toBytes());
     EXPECT_EQ(test::await(store_.load(QStringLiteral("livre")))->songCount(), 200);
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("livre.json.tmp"))));
+    EXPECT_FALSE(QFileInfo::exists(temporarySiblingOf(file(QStringLiteral("livre.json")))));
 }
 
 TEST(SongbookCodes, FromNames)
