@@ -1,0 +1,103 @@
+// Bounded random mutation of every fixture through its reader: any outcome but songs or a format error is a fault.
+// SOREL_FUZZ_SECONDS runs each reader for that long instead of the fixed number of rounds.
+#include "core/io/capped_zip.h"
+#include "core/services/importers/decode_text.h"
+#include "core/services/importers/import_format_error.h"
+#include "core/services/importers/video_psalm_file.h"
+
+#include "tests/core/song_importers/song_import_support.h"
+#include "tests/support/test_support.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <zip.h>
+
+using namespace sorel;
+
+namespace {
+
+QByteArray mutated(QByteArray bytes, std::mt19937& random)
+{
+    const int edits = 1 + int(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+        const qsizetype at = bytes.isEmpty() ? 0 : qsizetype(random() % quint32(bytes.size()));
+        switch (random() % 5) {
+        case 0:
+            if (!bytes.isEmpty())
+                bytes[at] = char(random());
+            break;
+        case 1:
+            bytes.insert(at, char(random()));
+            break;
+        case 2:
+            bytes.remove(at, qsizetype(random() % 16));
+            break;
+        case 3:
+            bytes.insert(at, bytes.mid(qsizetype(random() % quint32(bytes.size() + 1)), qsizetype(random() % 64)));
+            break;
+        default:
+            // Characters that the readers give meaning to.
+            bytes.insert(at, "<>[]{}:#=/\n\r\"&;.|_-"[random() % 20]);
+            break;
+        }
+    }
+    return bytes;
+}
+
+template <typename Read>
+void fuzz(const QByteArray& seed, Read read, std::uint32_t seedValue)
+{
+    std::mt19937 random(seedValue);
+    const qint64 seconds = qEnvironmentVariableIntValue("SOREL_FUZZ_SECONDS");
+    const QDeadlineTimer deadline(seconds * 1000);
+    for (int round = 0; seconds > 0 ? !deadline.hasExpired() : round < 400; ++round) {
+        const QByteArray input = mutated(seed, random);
+        try {
+            read(input);
+        } catch (const ImportFormatError&) {
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "erreur inattendue : " << error.what() << " sur " << input.toBase64().constData();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TEST(SongImportFuzz, EveryReaderSurvivesMutatedFixtures)
+{
+    const QFileInfoList files = QDir(QStringLiteral(SOREL_TEST_DATA)).entryInfoList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    std::uint32_t seedValue = 1;
+    for (const QFileInfo& file : files) {
+        const QString extension = file.suffix().toLower();
+        const std::vector<SongFormat>& formats = songFormats();
+        auto format = std::find_if(formats.begin(), formats.end(), [&](const SongFormat& f) { return f.extensions.contains(extension); });
+        if (format == formats.end())
+            format = std::find_if(formats.begin(), formats.end(), [](const SongFormat& f) { return f.extensions.isEmpty(); });
+        if (!format->readText)
+            continue;
+        SCOPED_TRACE(file.fileName().toStdString());
+        fuzz(test::readFile(file.filePath()), [&](const QByteArray& bytes) { format->readText(decodeText(bytes), QStringLiteral("t")); },
+            seedValue++);
+    }
+}
+
+TEST(SongImportFuzz, VpcReaderSurvivesMutatedContainers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    const QByteArray book = QByteArray("{Guid:\"a\",Songs:[{Text:\"Gloire\"}]}").repeated(20);
+    zip_file_add(zip, "lisezmoi.txt", zip_source_buffer(zip, "Bonjour", 7, 0), 0);
+    zip_file_add(zip, "livre/chants.json", zip_source_buffer(zip, book.constData(), zip_uint64_t(book.size()), 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    fuzz(test::readFile(path), [](const QByteArray& bytes) { videoPsalmFromVpc(bytes); }, 99);
+}
