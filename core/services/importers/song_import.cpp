@@ -41,21 +41,13 @@ const QHash<QString, VerseTag>& labelWords()
     return words;
 }
 
-QString withoutTrailingSpace(const QString& line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1).isSpace())
-        --end;
-    return line.left(end);
-}
-
 } // namespace
 
 void ImportedSong::addVerse(VerseTag tag, int number, const QString& text)
 {
     QStringList lines = text.split(u'\n');
     for (QString& line : lines)
-        line = withoutTrailingSpace(line);
+        line = song_readers::withoutTrailingWhiteSpace(line);
     const QString cleaned = lines.join(u'\n').trimmed();
     if (!cleaned.isEmpty())
         verses.push_back({tag, number, cleaned});
@@ -87,6 +79,14 @@ std::optional<VerseLabel> parseVerseLabel(const QString& label)
 
 namespace song_readers {
 
+QString withoutTrailingWhiteSpace(const QString& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    return line.left(end);
+}
+
 QString unixLines(const QString& text)
 {
     QString copy = text;
@@ -105,6 +105,16 @@ QStringList splitBlocks(const QString& text)
     return blocks;
 }
 
+int verseNumberOf(const VerseLabel& label, int& counter)
+{
+    if (label.tag != VerseTag::verse)
+        return label.number;
+    if (label.number == 0)
+        return ++counter;
+    counter = label.number;
+    return label.number;
+}
+
 void addBlocks(ImportedSong& song, const QStringList& blocks)
 {
     int counter = 0;
@@ -115,14 +125,7 @@ void addBlocks(ImportedSong& song, const QStringList& blocks)
             song.addVerse(VerseTag::verse, ++counter, block);
             continue;
         }
-        int number = label->number;
-        if (label->tag == VerseTag::verse) {
-            if (number == 0)
-                number = ++counter;
-            else
-                counter = number;
-        }
-        song.addVerse(label->tag, number, lines.mid(1).join(u'\n'));
+        song.addVerse(label->tag, verseNumberOf(*label, counter), lines.mid(1).join(u'\n'));
     }
 }
 

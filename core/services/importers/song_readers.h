@@ -13,8 +13,13 @@ namespace sorel::song_readers {
 QStringList splitBlocks(const QString& text);
 // Adds blocks as numbered verses; a block of two lines or more headed by a label becomes a verse of that label.
 void addBlocks(ImportedSong& song, const QStringList& blocks);
+// The number of a labelled block under a running verse counter: a verse label without number takes the next one,
+// a verse label with a number moves the counter there, other kinds keep their own number.
+int verseNumberOf(const VerseLabel& label, int& counter);
 // Appends every token that is a label to the song's play order.
 void addSequence(ImportedSong& song, const QStringList& tokens);
+// The line without its trailing white space.
+QString withoutTrailingWhiteSpace(const QString& line);
 // Carriage-return line-feed pairs turned into line feeds.
 QString unixLines(const QString& text);
 

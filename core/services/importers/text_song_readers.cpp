@@ -6,29 +6,6 @@
 #include <QRegularExpression>
 
 namespace sorel::song_readers {
-namespace {
-
-QString withoutTrailingWhiteSpace(const QString& line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1).isSpace())
-        --end;
-    return line.left(end);
-}
-
-// The verse counter shared by ChordPro's numbered paragraphs and its labels.
-int numberAfter(const VerseLabel& label, int& counter)
-{
-    if (label.tag != VerseTag::verse)
-        return label.number;
-    if (label.number == 0)
-        return ++counter;
-    counter = label.number;
-    return label.number;
-}
-
-} // namespace
-
 std::vector<ImportedSong> chordPro(const QString& text, const QString& defaultTitle)
 {
     static const QRegularExpression directive(QStringLiteral("^\\{\\s*([^:}]+?)\\s*(?::\\s*(.*?))?\\s*\\}$"));
@@ -92,7 +69,7 @@ std::vector<ImportedSong> chordPro(const QString& text, const QString& defaultTi
         } else if (QStringList{"comment", "c", "ci", "comment_italic", "cb"}.contains(key)) {
             if (const std::optional<VerseLabel> named = parseVerseLabel(value)) {
                 flush();
-                label = VerseLabel{named->tag, numberAfter(*named, counter)};
+                label = VerseLabel{named->tag, verseNumberOf(*named, counter)};
             }
         }
     }

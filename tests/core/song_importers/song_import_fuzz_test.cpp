@@ -1,5 +1,6 @@
 // Bounded random mutation of every fixture through its reader: any outcome but songs or a format error is a fault.
-// SOREL_FUZZ_SECONDS runs each reader for that long instead of the fixed number of rounds.
+// SOREL_FUZZ_SECONDS runs each fixture for that long instead of the fixed number of rounds; SOREL_FUZZ_FILES
+// (names separated by ",") keeps only those fixtures, so long runs can share the readers out between processes.
 #include "core/io/capped_zip.h"
 #include "core/services/importers/decode_text.h"
 #include "core/services/importers/import_format_error.h"
@@ -73,8 +74,11 @@ TEST(SongImportFuzz, EveryReaderSurvivesMutatedFixtures)
 {
     const QFileInfoList files = QDir(QStringLiteral(SOREL_TEST_DATA)).entryInfoList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
+    const QStringList only = qEnvironmentVariable("SOREL_FUZZ_FILES").split(u',', Qt::SkipEmptyParts);
     std::uint32_t seedValue = 1;
     for (const QFileInfo& file : files) {
+        if (!only.isEmpty() && !only.contains(file.fileName()))
+            continue;
         const QString extension = file.suffix().toLower();
         const std::vector<SongFormat>& formats = songFormats();
         auto format = std::find_if(formats.begin(), formats.end(), [&](const SongFormat& f) { return f.extensions.contains(extension); });
