@@ -141,3 +141,16 @@ TEST(OpenLpDatabase, SchemaOfTheFileIsNotTrusted)
     createDatabase(path, QStringLiteral("CREATE VIEW songs AS SELECT 1 AS id, load_extension('/tmp/x') AS title;"));
     EXPECT_EQ(test::formatErrorOf(path), QStringLiteral("Base SQLite non reconnue : la table « songs » d'OpenLP est absente."));
 }
+
+TEST(OpenLpDatabase, ReaderSurvivesMutatedDatabases)
+{
+    QTemporaryDir dir;
+    const QString seed = dir.filePath(QStringLiteral("seed.sqlite"));
+    createDatabase(seed, QString::fromUtf8(openLpSongs) + QString::fromUtf8(openLpAuthors));
+    const QString path = dir.filePath(QStringLiteral("mutated.sqlite"));
+    // A damaged page may also fail the row reading itself, which is no format error but must not crash.
+    test::fuzz<SorelError>(test::readFile(seed), [&](const QByteArray& bytes) {
+        test::writeFile(path, bytes);
+        readSongFile(path);
+    }, 7);
+}

@@ -1,6 +1,5 @@
-// Bounded random mutation of every fixture through its reader: any outcome but songs or a format error is a fault.
-// SOREL_FUZZ_SECONDS runs each fixture for that long instead of the fixed number of rounds; SOREL_FUZZ_FILES
-// (names separated by ",") keeps only those fixtures, so long runs can share the readers out between processes.
+// Bounded random mutation of every fixture through its reader (see test::fuzz). SOREL_FUZZ_FILES (names separated
+// by ",") keeps only those fixtures, so long runs can share the readers out between processes.
 #include "core/io/capped_zip.h"
 #include "core/services/importers/decode_text.h"
 #include "core/services/importers/import_format_error.h"
@@ -20,56 +19,6 @@
 
 using namespace sorel;
 
-namespace {
-
-QByteArray mutated(QByteArray bytes, std::mt19937& random)
-{
-    const int edits = 1 + int(random() % 8);
-    for (int e = 0; e < edits; ++e) {
-        const qsizetype at = bytes.isEmpty() ? 0 : qsizetype(random() % quint32(bytes.size()));
-        switch (random() % 5) {
-        case 0:
-            if (!bytes.isEmpty())
-                bytes[at] = char(random());
-            break;
-        case 1:
-            bytes.insert(at, char(random()));
-            break;
-        case 2:
-            bytes.remove(at, qsizetype(random() % 16));
-            break;
-        case 3:
-            bytes.insert(at, bytes.mid(qsizetype(random() % quint32(bytes.size() + 1)), qsizetype(random() % 64)));
-            break;
-        default:
-            // Characters that the readers give meaning to.
-            bytes.insert(at, "<>[]{}:#=/\n\r\"&;.|_-"[random() % 20]);
-            break;
-        }
-    }
-    return bytes;
-}
-
-template <typename Read>
-void fuzz(const QByteArray& seed, Read read, std::uint32_t seedValue)
-{
-    std::mt19937 random(seedValue);
-    const qint64 seconds = qEnvironmentVariableIntValue("SOREL_FUZZ_SECONDS");
-    const QDeadlineTimer deadline(seconds * 1000);
-    for (int round = 0; seconds > 0 ? !deadline.hasExpired() : round < 400; ++round) {
-        const QByteArray input = mutated(seed, random);
-        try {
-            read(input);
-        } catch (const ImportFormatError&) {
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "erreur inattendue : " << error.what() << " sur " << input.toBase64().constData();
-            return;
-        }
-    }
-}
-
-} // namespace
-
 TEST(SongImportFuzz, EveryReaderSurvivesMutatedFixtures)
 {
     const QFileInfoList files = QDir(QStringLiteral(SOREL_TEST_DATA)).entryInfoList(QDir::Files);
@@ -87,7 +36,7 @@ TEST(SongImportFuzz, EveryReaderSurvivesMutatedFixtures)
         if (!format->readText)
             continue;
         SCOPED_TRACE(file.fileName().toStdString());
-        fuzz(test::readFile(file.filePath()), [&](const QByteArray& bytes) { format->readText(decodeText(bytes), QStringLiteral("t")); },
+        test::fuzz(test::readFile(file.filePath()), [&](const QByteArray& bytes) { format->readText(decodeText(bytes), QStringLiteral("t")); },
             seedValue++);
     }
 }
@@ -103,5 +52,5 @@ TEST(SongImportFuzz, VpcReaderSurvivesMutatedContainers)
     zip_file_add(zip, "lisezmoi.txt", zip_source_buffer(zip, "Bonjour", 7, 0), 0);
     zip_file_add(zip, "livre/chants.json", zip_source_buffer(zip, book.constData(), zip_uint64_t(book.size()), 0), 0);
     ASSERT_EQ(zip_close(zip), 0);
-    fuzz(test::readFile(path), [](const QByteArray& bytes) { videoPsalmFromVpc(bytes); }, 99);
+    test::fuzz(test::readFile(path), [](const QByteArray& bytes) { videoPsalmFromVpc(bytes); }, 99);
 }
