@@ -152,17 +152,23 @@ const std::vector<SongFormat>& songFormats()
     return formats;
 }
 
-std::vector<ImportedSong> readSongFile(const QString& path)
+const SongFormat& songFormatFor(const QString& extension)
 {
-    const QFileInfo info(path);
-    const QString extension = info.suffix().toLower();
-    const QString defaultTitle = info.completeBaseName();
     const std::vector<SongFormat>& formats = songFormats();
+    const QString lower = extension.toLower();
     auto format = std::find_if(formats.begin(), formats.end(),
-        [&](const SongFormat& candidate) { return candidate.extensions.contains(extension); });
+        [&](const SongFormat& candidate) { return candidate.extensions.contains(lower); });
     if (format == formats.end())
         format = std::find_if(formats.begin(), formats.end(),
             [](const SongFormat& candidate) { return candidate.extensions.isEmpty(); });
+    return *format;
+}
+
+std::vector<ImportedSong> readSongFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString defaultTitle = info.completeBaseName();
+    const SongFormat* format = &songFormatFor(info.suffix());
     if (format->readPath)
         return format->readPath(path);
 

@@ -75,6 +75,8 @@ struct SongFormat {
 
 // The table of song formats, in the order the extension is tested.
 const std::vector<SongFormat>& songFormats();
+// The format that reads files of this extension (any case, without dot): its row, else the fallback row.
+const SongFormat& songFormatFor(const QString& extension);
 
 // Reads and parses one file on the calling thread. Throws ImportFormatError when the file holds no song or its
 // content is not recognised; a file that cannot be read throws SorelError (not a format error).

@@ -28,11 +28,7 @@ TEST(SongImportFuzz, EveryReaderSurvivesMutatedFixtures)
     for (const QFileInfo& file : files) {
         if (!only.isEmpty() && !only.contains(file.fileName()))
             continue;
-        const QString extension = file.suffix().toLower();
-        const std::vector<SongFormat>& formats = songFormats();
-        auto format = std::find_if(formats.begin(), formats.end(), [&](const SongFormat& f) { return f.extensions.contains(extension); });
-        if (format == formats.end())
-            format = std::find_if(formats.begin(), formats.end(), [](const SongFormat& f) { return f.extensions.isEmpty(); });
+        const SongFormat* format = &songFormatFor(file.suffix());
         if (!format->readText)
             continue;
         SCOPED_TRACE(file.fileName().toStdString());

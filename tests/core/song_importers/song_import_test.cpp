@@ -111,4 +111,7 @@ TEST(SongFormats, OneRowPerFormatAndOneFallback)
         }
     }
     EXPECT_EQ(fallbacks, 1);
+    for (const auto& [extension, label] : {std::pair{"CHO", "ChordPro"}, {"Db", "OpenLP"}, {"", "OpenLyrics, OpenSong, EasySlides (XML)"},
+             {"xml", "OpenLyrics, OpenSong, EasySlides (XML)"}, {"json", "OpenLyrics, OpenSong, EasySlides (XML)"}})
+        EXPECT_EQ(songFormatFor(QString::fromLatin1(extension)).label, QString::fromLatin1(label)) << extension;
 }
