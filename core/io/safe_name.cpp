@@ -10,6 +10,13 @@ bool isSafeFileName(const QString& name)
     return safe.match(name).hasMatch() && !name.contains(QLatin1String(".."));
 }
 
+bool isSafeArchivePath(const QString& path)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return !path.contains(QLatin1String("..")) && !path.startsWith(u'/') && !path.startsWith(u'\\')
+        && !drive.match(path).hasMatch();
+}
+
 void requireSafeFileName(const QString& name, const QString& what)
 {
     if (isSafeFileName(name))

@@ -17,6 +17,9 @@ public:
 
 bool isSafeFileName(const QString& name);
 
+// A path inside an archive that stays inside the folder it is extracted to: relative, no "..", no drive letter.
+bool isSafeArchivePath(const QString& path);
+
 // Throws UnsafeNameError naming `what` ("Code de Bible"...) and the name, bounded, when it is not safe.
 void requireSafeFileName(const QString& name, const QString& what);
 

@@ -1,5 +1,7 @@
 #include "core/services/templates/theme_package.h"
 
+#include "core/io/safe_name.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -161,9 +163,7 @@ QString ThemePackage::safe(const QString& text)
 
 bool ThemePackage::unsafeEntryName(const QString& name)
 {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    return name.contains(QStringLiteral("..")) || name.startsWith(u'/') || name.startsWith(u'\\')
-        || drive.match(name).hasMatch();
+    return !isSafeArchivePath(name);
 }
 
 std::optional<QString> ThemePackage::local(const QString& imagePath, const QStringList& assetRoots)
