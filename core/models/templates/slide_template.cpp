@@ -12,9 +12,9 @@ namespace sorel {
 
 namespace {
 
-constexpr double big = std::numeric_limits<double>::max();
-constexpr std::int64_t intMin = std::numeric_limits<int>::min();
-constexpr std::int64_t intMax = std::numeric_limits<int>::max();
+constexpr double largestNumber = std::numeric_limits<double>::max();
+constexpr std::int64_t smallestInt = std::numeric_limits<int>::min();
+constexpr std::int64_t largestInt = std::numeric_limits<int>::max();
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
@@ -447,8 +447,8 @@ QRectF readRect(const json::ObjectReader& r)
 TemplateElement TemplateElement::fromJson(const Json& value)
 {
     const json::ObjectReader r = json::readObject(value, QStringLiteral("élément"));
-    auto num = [&r](const char* key, double fallback) { return r.number(key, fallback, -big, big); };
-    auto integer = [&r](const char* key, int fallback) { return int(r.integer(key, fallback, intMin, intMax)); };
+    auto num = [&r](const char* key, double fallback) { return r.number(key, fallback, -largestNumber, largestNumber); };
+    auto integer = [&r](const char* key, int fallback) { return int(r.integer(key, fallback, smallestInt, largestInt)); };
 
     TemplateElement e;
     e.id = requiredId(r, value);
