@@ -3,6 +3,8 @@
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/agendas/agenda_store.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/projection_providers.h"
 
 #include <algorithm>
 #include <vector>
@@ -394,6 +396,30 @@ void AgendaController::followProjection(const QList<Agenda>& previous, const QLi
                 projection_->replaceShown(*content);
         }
     }
+}
+
+const Provider<AgendaController>& agendaControllerProvider()
+{
+    static const Provider<AgendaController> provider(
+        QStringLiteral("agendaController"),
+        [](Ref& ref) {
+            std::shared_ptr<AgendaStore> store = ref.read(agendaStoreProvider());
+            std::shared_ptr<ProjectionController> projection;
+            try {
+                projection = ref.read(projectionControllerProvider());
+            } catch (const ProviderError&) {
+                // Without projection (a scope without outputs) nothing on screen is followed.
+            }
+            auto controller = std::make_shared<AgendaController>(store.get(), projection.get());
+            ref.onDispose([store] {
+                if (store)
+                    store->flush();
+            });
+            return std::shared_ptr<AgendaController>(controller.get(),
+                                                     [controller, store, projection](AgendaController*) {});
+        },
+        {agendaStoreProvider(), projectionControllerProvider()});
+    return provider;
 }
 
 } // namespace sorel

@@ -68,4 +68,7 @@ private:
     Clock clock_;
 };
 
+// The agenda controller of the opened profile, on the profile's agenda store; rebuilt with the profile scope.
+const Provider<AgendaController>& agendaControllerProvider();
+
 } // namespace sorel

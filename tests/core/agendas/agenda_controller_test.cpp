@@ -3,6 +3,9 @@
 #include "core/controllers/projection_controller.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/output_sync/output_sync.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/projection_providers.h"
+#include "core/json/json.h"
 #include "tests/support/test_support.h"
 
 #include <QTemporaryDir>
@@ -251,6 +254,21 @@ TEST(AgendaController, AnEditOfTheAgendaOnScreenReplacesTheShownCard)
     // Card 2 no longer exists: the outputs keep what they show.
     controller.removeItem(id, 2);
     EXPECT_EQ(projection.state().contentOf(ProjectionLayer::agenda)->bands[0].text, QStringLiteral("C modifié"));
+}
+
+TEST(AgendaController, TheProfileScopeBuildsItOnTheProfileStore)
+{
+    QTemporaryDir dir;
+    auto store = std::make_shared<AgendaStore>(dir.filePath(QStringLiteral("agendas")));
+    store->save({agendajson::agendaFromJson(Json{{"id", "culte"}}, fixedNow)}, AgendaSettings());
+    SilentSync outputs;
+    auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
+    ProviderScope scope({agendaStoreProvider().overrideWithValue(store),
+                         projectionControllerProvider().overrideWithValue(projection)});
+    const std::shared_ptr<AgendaController> controller = scope.read(agendaControllerProvider());
+    ASSERT_EQ(controller->state().agendas.size(), 1);
+    EXPECT_EQ(controller->state().agendas[0].id, QStringLiteral("culte"));
+    scope.disposeAll();
 }
 
 TEST(AgendaProjection, SlidesKeysAndFields)
