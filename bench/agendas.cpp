@@ -5,6 +5,7 @@
 #include "core/services/agendas/agenda_store.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -44,21 +45,31 @@ StoredAgendas generatedAgendas()
     return stored;
 }
 
+// A controller saving through a real store, as in a profile.
 class Fixture {
 public:
     Fixture()
-        : controller(nullptr, nullptr)
+        : store(folder.filePath(QStringLiteral("agendas")))
+        , controller(&store, nullptr)
     {
         const StoredAgendas stored = generatedAgendas();
         controller.replaceAll(stored.agendas, stored.settings);
+        settle();
     }
-    QByteArray encoded() const
+    // Lets the write started by a change finish, outside the measured time: what the interface thread does to
+    // start it is measured, the encoding and the write run on workers.
+    void settle()
     {
-        return AgendaStore::encode({controller.state().agendas, controller.state().settings});
+        QCoreApplication::processEvents();
+        while (store.writing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
+    QTemporaryDir folder;
+    AgendaStore store;
     AgendaController controller;
 };
 
+// One keystroke in the agenda editor: the texts aligned with the items, the state published, the save started.
 void BM_editorKeystrokeAndSave(benchmark::State& state)
 {
     Fixture f;
@@ -70,11 +81,15 @@ void BM_editorKeystrokeAndSave(benchmark::State& state)
     for (auto _ : state) {
         texts[20] += QString::number(++n % 10);
         f.controller.setBlocks(agenda.id, texts);
-        benchmark::DoNotOptimize(f.encoded());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        f.settle();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_editorKeystrokeAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_editorKeystrokeAndSave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// One keystroke in a format of the settings: every item of every agenda formatted again, the save started.
 void BM_formatKeystrokeAndSave(benchmark::State& state)
 {
     Fixture f;
@@ -82,10 +97,22 @@ void BM_formatKeystrokeAndSave(benchmark::State& state)
     for (auto _ : state) {
         const QString format = QStringLiteral("{livre} {chapitre}:{versets} ({version})") + QString(++n % 2, u'.');
         f.controller.setSettings(f.controller.state().settings.withVerseFormat(format));
-        benchmark::DoNotOptimize(f.encoded());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        f.settle();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_formatKeystrokeAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_formatKeystrokeAndSave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The encoding of the whole file, which a save runs on a worker.
+void BM_encodeOnWorker(benchmark::State& state)
+{
+    const StoredAgendas stored = generatedAgendas();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AgendaStore::encode(stored));
+}
+BENCHMARK(BM_encodeOnWorker)->Unit(benchmark::kMillisecond);
 
 void BM_decodeAtStart(benchmark::State& state)
 {

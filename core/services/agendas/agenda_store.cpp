@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
@@ -16,8 +17,9 @@ AgendaStore::AgendaStore(QString folder, CoalescedWriter::WriteFunction write, Q
     , folder_(std::move(folder))
     , fileWrite_(write ? std::move(write) : CoalescedWriter::WriteFunction(&FileWriteChain::write))
     , writer_(
-          filePath(), [this] { return encode(loaded_); },
-          [this](const QString& path, const QByteArray& bytes) { return this->write(path, bytes); }, this)
+          // The encoding of a large state takes long: the write encodes the state it was started for itself.
+          filePath(), [] { return QByteArray(); },
+          [this](const QString& path, const QByteArray&) { return this->write(path); }, this)
 {
 }
 
@@ -95,10 +97,13 @@ void AgendaStore::save(QList<Agenda> agendas, AgendaSettings settings)
 
 void AgendaStore::flush()
 {
+    // At shutdown the bytes must be queued before the file writer is waited for: encode here.
+    encodeInline_ = true;
     writer_.flush();
+    encodeInline_ = false;
 }
 
-QFuture<void> AgendaStore::write(const QString& path, const QByteArray& bytes)
+QFuture<void> AgendaStore::write(const QString& path)
 {
     auto failed = [this](const QString& message) {
         qCritical().noquote() << QStringLiteral("Les agendas n'ont pas pu être enregistrés : ") + message;
@@ -111,7 +116,16 @@ QFuture<void> AgendaStore::write(const QString& path, const QByteArray& bytes)
         failed(QStringLiteral("%1 est illisible et n'a pas pu être mis de côté ; il n'est pas remplacé.").arg(path));
         return QtFuture::makeReadyFuture();
     }
-    return fileWrite_(path, bytes)
+    QFuture<void> writing;
+    if (encodeInline_) {
+        writing = fileWrite_(path, encode(loaded_));
+    } else {
+        // The records are values shared by reference count: the worker reads its own snapshot.
+        writing = QtConcurrent::run([snapshot = loaded_, path, fileWrite = fileWrite_] {
+            fileWrite(path, encode(snapshot)).waitForFinished();
+        });
+    }
+    return writing
         .then(this, [this] { failing_ = false; })
         .onFailed(this, [failed](const SorelError& error) { failed(error.message()); })
         .onFailed(this, [failed] { failed(QStringLiteral("erreur inconnue")); });

@@ -27,6 +27,7 @@ class AgendaStore : public QObject {
     Q_OBJECT
 public:
 
+    // `write` queues the bytes of one file and may be called from a worker; FileWriteChain when none is given.
     explicit AgendaStore(QString folder, CoalescedWriter::WriteFunction write = {}, QObject* parent = nullptr);
     ~AgendaStore() override;
 
@@ -57,7 +58,8 @@ signals:
     void writeFailed(const QString& message);
 
 private:
-    QFuture<void> write(const QString& path, const QByteArray& bytes);
+    // Encodes the loaded state (on a worker, or at once while flushing) and queues its atomic write.
+    QFuture<void> write(const QString& path);
 
     QString folder_;
     StoredAgendas loaded_;
@@ -66,6 +68,7 @@ private:
     // Set while an unreadable file could not be kept aside: writing would destroy it.
     bool keepFile_ = false;
     bool failing_ = false;
+    bool encodeInline_ = false;
 };
 
 } // namespace sorel
