@@ -117,8 +117,8 @@ TEST(AgendaStore, SavesTheNewestStateAndReadsItBack)
     QTemporaryDir dir;
     AgendaStore store(dir.filePath(QStringLiteral("agendas")));
     test::await(store.preload());
-    // A leftover of an interrupted write is neither read nor kept.
-    test::writeFile(agendasFile(dir) + QStringLiteral(".tmp"), "{tronqué");
+    // A leftover of an interrupted write of this process is neither read nor kept.
+    test::writeFile(temporarySiblingOf(agendasFile(dir)), "{tronqué");
     for (int n = 1; n <= 3; ++n)
         store.save(sampleState(n).agendas, sampleState(n).settings);
     EXPECT_EQ(store.loaded(), sampleState(3));
@@ -126,7 +126,7 @@ TEST(AgendaStore, SavesTheNewestStateAndReadsItBack)
     const QByteArray text = test::readFile(agendasFile(dir));
     EXPECT_EQ(text, AgendaStore::encode(sampleState(3)));
     EXPECT_TRUE(text.startsWith("{\n \"settings\": {\n  \"verseFormat\": "));
-    EXPECT_FALSE(QFile::exists(agendasFile(dir) + QStringLiteral(".tmp")));
+    EXPECT_FALSE(QFile::exists(temporarySiblingOf(agendasFile(dir))));
 
     AgendaStore reopened(dir.filePath(QStringLiteral("agendas")));
     test::await(reopened.preload());
