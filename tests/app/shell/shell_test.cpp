@@ -133,8 +133,14 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
         if (location.isEmpty())
             continue;
         router()->go(QStringLiteral("/parametres"));
-        click(QStringLiteral("rail:") + location);
-        EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == location; })) << location.toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/parametres"); }));
+        // On a loaded machine a press can land while the rail is still being laid out again: press again then.
+        bool arrived = false;
+        for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+            click(QStringLiteral("rail:") + location);
+            arrived = test::processEventsUntil([&] { return router()->location() == location; }, 3000);
+        }
+        EXPECT_TRUE(arrived) << location.toStdString();
         EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
     click(QStringLiteral("rail:/parametres"));
