@@ -1,5 +1,7 @@
 #include "core/models/bibles/bible_json.h"
 
+#include "core/models/songbooks/video_psalm.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -10,67 +12,6 @@
 namespace sorel::bible_json {
 
 namespace {
-
-bool bibleIdentifierStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
-}
-
-bool bibleIdentifierPart(char c)
-{
-    return bibleIdentifierStart(c) || (c >= '0' && c <= '9');
-}
-
-// VideoPsalm text to strict JSON: bare keys quoted; raw line breaks and tabs in strings escaped, other control
-// characters in strings dropped. Works on the UTF-8 bytes: no byte of a multi-byte sequence is below 0x80.
-std::string strictBibleJson(const QByteArray& bytes)
-{
-    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const qsizetype n = bytes.size();
-    std::string out;
-    out.reserve(size_t(n + n / 32));
-    bool inString = false;
-    for (; i < n; ++i) {
-        const char c = bytes[i];
-        if (inString) {
-            if (c == '\\') {
-                out += c;
-                if (i + 1 < n)
-                    out += bytes[++i];
-            } else if (c == '"') {
-                inString = false;
-                out += c;
-            } else if (c == '\n') {
-                out += "\\n";
-            } else if (c == '\r') {
-                out += "\\r";
-            } else if (c == '\t') {
-                out += "\\t";
-            } else if (static_cast<unsigned char>(c) >= 0x20) {
-                out += c;
-            }
-        } else if (c == '"') {
-            inString = true;
-            out += c;
-        } else if (bibleIdentifierStart(c)) {
-            qsizetype end = i;
-            while (end < n && bibleIdentifierPart(bytes[end]))
-                ++end;
-            qsizetype next = end;
-            while (next < n && (bytes[next] == ' ' || bytes[next] == '\t' || bytes[next] == '\n' || bytes[next] == '\r'))
-                ++next;
-            const std::string word(bytes.constData() + i, size_t(end - i));
-            if (next < n && bytes[next] == ':')
-                out += '"' + word + '"';
-            else
-                out += word;
-            i = end - 1;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 [[noreturn]] void bibleShapeError(const char* key, const char* expected)
 {
@@ -130,62 +71,19 @@ QList<int> bibleListNumbers(const Json& list, int previous)
     return numbers;
 }
 
-void writeBibleString(QByteArray& out, const std::string& text)
-{
-    out += '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
-}
-
-void writeBibleValue(QByteArray& out, const Json& value)
-{
-    if (value.is_object()) {
-        out += '{';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            if (it.key() == "Text")
-                out += '\n';
-            out += QByteArray::fromStdString(it.key());
-            out += ':';
-            writeBibleValue(out, it.value());
-        }
-        out += '}';
-    } else if (value.is_array()) {
-        out += '[';
-        bool first = true;
-        for (const Json& item : value) {
-            if (!first)
-                out += ',';
-            first = false;
-            writeBibleValue(out, item);
-        }
-        out += ']';
-    } else if (value.is_string()) {
-        writeBibleString(out, value.get_ref<const std::string&>());
-    } else {
-        out += QByteArray::fromStdString(value.dump());
-    }
-}
-
 } // namespace
 
 Json decode(const QByteArray& bytes)
 {
+    // The Bible's own message for bytes that are not UTF-8; the dialect itself is the songbooks' one.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes).operator QString();
+    const QString text = utf8.decode(bytes);
     if (utf8.hasError())
         throw BibleFormatError(QStringLiteral("Le fichier de la Bible n'est pas du texte UTF-8 valide."));
     try {
-        return Json::parse(strictBibleJson(bytes));
-    } catch (const Json::parse_error& error) {
-        throw BibleFormatError(QStringLiteral("Fichier VideoPsalm illisible : ") + QString::fromUtf8(error.what()));
+        return VideoPsalm::decode(text);
+    } catch (const VideoPsalmFormatError& error) {
+        throw BibleFormatError(error.message());
     }
 }
 
@@ -246,9 +144,11 @@ BibleText parse(const QByteArray& bytes)
 
 QByteArray encode(const Json& tree)
 {
-    QByteArray out("\xEF\xBB\xBF");
-    writeBibleValue(out, tree);
-    return out;
+    try {
+        return VideoPsalm::encodeBytes(tree);
+    } catch (const VideoPsalmFormatError& error) {
+        throw BibleFormatError(error.message());
+    }
 }
 
 } // namespace sorel::bible_json
