@@ -46,12 +46,9 @@ QQuickWindow* runMainApplication(const EngineHost& host)
     queue->addAll(basFilesFromArgs(host.arguments));
     if (host.openFileChannel)
         OpenFileChannel::connect(host.openFileChannel, queue);
-    // Without a usable media engine the program still starts; videos and sounds then report their own error.
-    try {
-        initMediaEngine();
-    } catch (const MediaEngineError& error) {
-        qWarning("%s", qPrintable(error.message()));
-    }
+    // The media engine itself is opened by the first player; the numeric locale it needs is the process's from
+    // the start, so no formatting of numbers changes when media first plays.
+    keepNumericLocale();
     auto* application = new MainApplication(host, queue);
     return application->start();
 }

@@ -1,8 +1,8 @@
 #include "app/services/media/media_engine.h"
 
-#include <QDebug>
+#include "app/services/media/mpv_library.h"
 
-#include <mpv/client.h>
+#include <QDebug>
 
 #include <clocale>
 #include <cstring>
@@ -21,6 +21,22 @@ QString versionText(unsigned long version)
     return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
 }
 
+// Why the library cannot serve, or nothing when it can.
+std::optional<QString> checkLibrary()
+{
+    QString failure;
+    const MpvLibrary* library = loadMpvLibrary(&failure);
+    if (!library)
+        return failure;
+    const unsigned long loaded = library->client_api_version();
+    const unsigned long built = MPV_CLIENT_API_VERSION;
+    // Same major version and at least the minor one we were built with.
+    if ((loaded >> 16) != (built >> 16) || loaded < built)
+        return QStringLiteral("Moteur multimédia incompatible : libmpv %1 au lieu de %2")
+            .arg(versionText(loaded), versionText(built));
+    return std::nullopt;
+}
+
 } // namespace
 
 void keepNumericLocale()
@@ -32,23 +48,18 @@ void keepNumericLocale()
 
 QString mediaEngineApiVersion()
 {
-    return versionText(mpv_client_api_version());
+    return mediaEngineReady() ? versionText(mpv().client_api_version()) : QString();
 }
 
 void initMediaEngine()
 {
     std::call_once(initOnce, [] {
         keepNumericLocale();
-        const unsigned long loaded = mpv_client_api_version();
-        const unsigned long built = MPV_CLIENT_API_VERSION;
-        // Same major version and at least the minor one we were built with.
-        if ((loaded >> 16) != (built >> 16) || loaded < built) {
-            initFailure = QStringLiteral("Moteur multimédia incompatible : libmpv %1 au lieu de %2")
-                              .arg(versionText(loaded), versionText(built));
+        initFailure = checkLibrary();
+        if (initFailure)
             qCritical().noquote() << *initFailure;
-        } else {
-            qInfo().noquote() << "Moteur multimédia prêt : libmpv API" << versionText(loaded);
-        }
+        else
+            qInfo().noquote() << "Moteur multimédia prêt : libmpv API" << versionText(mpv().client_api_version());
         initDone = true;
     });
     if (initFailure)

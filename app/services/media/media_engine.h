@@ -1,5 +1,6 @@
-// The once-per-process set-up of the media engine (libmpv): the numeric "C" locale libmpv insists on, and the
-// check that the library loaded at run time speaks the client API this program was built against.
+// The once-per-process set-up of the media engine (libmpv), run by the first player rather than at start: the
+// library is opened then, the numeric "C" locale it insists on is set, and it is checked to speak the client API
+// this program was built against.
 #pragma once
 
 #include "core/error.h"
@@ -20,7 +21,7 @@ void initMediaEngine();
 // Whether initMediaEngine has succeeded.
 bool mediaEngineReady();
 
-// "major.minor" of the loaded library's client API.
+// "major.minor" of the loaded library's client API, empty before a successful set-up.
 QString mediaEngineApiVersion();
 
 // Puts LC_NUMERIC back to "C" when something has changed it since; libmpv refuses to create a player otherwise.

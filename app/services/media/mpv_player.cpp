@@ -1,12 +1,11 @@
 #include "app/services/media/mpv_player.h"
 
 #include "app/services/media/media_engine.h"
+#include "app/services/media/mpv_library.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QtDebug>
-
-#include <mpv/client.h>
 
 namespace sorel::app {
 namespace {
@@ -37,8 +36,8 @@ void setStartOptions(mpv_handle* h)
         {"volume", "100"},
     };
     for (const auto& [name, value] : options)
-        if (const int rc = mpv_set_option_string(h, name, value); rc < 0)
-            qWarning().noquote() << "libmpv : option" << name << "refusée :" << mpv_error_string(rc);
+        if (const int rc = mpv().set_option_string(h, name, value); rc < 0)
+            qWarning().noquote() << "libmpv : option" << name << "refusée :" << mpv().error_string(rc);
 }
 
 } // namespace
@@ -51,16 +50,16 @@ std::shared_ptr<MpvPlayer> makeMpvPlayer()
         return nullptr;
     }
     keepNumericLocale();
-    mpv_handle* h = mpv_create();
+    mpv_handle* h = mpv().create();
     if (!h) {
         qWarning() << "libmpv : impossible de créer un lecteur";
         return nullptr;
     }
     setStartOptions(h);
-    mpv_request_log_messages(h, "error");
-    if (const int rc = mpv_initialize(h); rc < 0) {
-        qWarning().noquote() << "libmpv : démarrage du lecteur impossible :" << mpv_error_string(rc);
-        mpv_terminate_destroy(h);
+    mpv().request_log_messages(h, "error");
+    if (const int rc = mpv().initialize(h); rc < 0) {
+        qWarning().noquote() << "libmpv : démarrage du lecteur impossible :" << mpv().error_string(rc);
+        mpv().terminate_destroy(h);
         return nullptr;
     }
     return std::shared_ptr<MpvPlayer>(new MpvPlayer(h), [](MpvPlayer* player) { player->deleteLater(); });
@@ -69,16 +68,16 @@ std::shared_ptr<MpvPlayer> makeMpvPlayer()
 MpvPlayer::MpvPlayer(mpv_handle* handle)
     : m_handle(handle)
 {
-    mpv_observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
+    mpv().observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer()
 {
     // No wake-up may reach this object once it starts going away.
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(m_handle);
+    mpv().set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv().terminate_destroy(m_handle);
 }
 
 void MpvPlayer::wakeUp(void* self)
@@ -90,7 +89,7 @@ void MpvPlayer::wakeUp(void* self)
 void MpvPlayer::drainEvents()
 {
     while (true) {
-        mpv_event* event = mpv_wait_event(m_handle, 0);
+        mpv_event* event = mpv().wait_event(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
@@ -114,7 +113,7 @@ void MpvPlayer::drainEvents()
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const QString message = QString::fromUtf8(mpv_error_string(end->error));
+                const QString message = QString::fromUtf8(mpv().error_string(end->error));
                 qWarning().noquote() << "libmpv : lecture impossible :" << message;
                 emit openFailed(message);
             }
@@ -164,28 +163,28 @@ void MpvPlayer::load(const QString& path)
 {
     if (path.isEmpty()) {
         const char* command[] = {"stop", nullptr};
-        mpv_command(m_handle, command);
+        mpv().command(m_handle, command);
         return;
     }
     // An absolute path, so that nothing in the name can read as a protocol ("x://...") to the player.
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
-    if (const int rc = mpv_command(m_handle, command); rc < 0) {
-        qWarning().noquote() << "libmpv : ouverture impossible :" << mpv_error_string(rc);
-        emit openFailed(QString::fromUtf8(mpv_error_string(rc)));
+    if (const int rc = mpv().command(m_handle, command); rc < 0) {
+        qWarning().noquote() << "libmpv : ouverture impossible :" << mpv().error_string(rc);
+        emit openFailed(QString::fromUtf8(mpv().error_string(rc)));
     }
 }
 
 void MpvPlayer::setText(const char* name, const QString& value)
 {
-    if (const int rc = mpv_set_property_string(m_handle, name, value.toUtf8().constData()); rc < 0)
-        qWarning().noquote() << "libmpv :" << name << "=" << value << "refusé :" << mpv_error_string(rc);
+    if (const int rc = mpv().set_property_string(m_handle, name, value.toUtf8().constData()); rc < 0)
+        qWarning().noquote() << "libmpv :" << name << "=" << value << "refusé :" << mpv().error_string(rc);
 }
 
 void MpvPlayer::setVolume(double volume)
 {
     double value = std::clamp(volume, 0.0, 100.0);
-    mpv_set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
+    mpv().set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvPlayer::setLoop(bool loop)
@@ -218,18 +217,18 @@ void MpvPlayer::setBackground(const QString& argb)
 
 QString MpvPlayer::property(const QString& name) const
 {
-    char* value = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    char* value = mpv().get_property_string(m_handle, name.toUtf8().constData());
     if (!value)
         return {};
     const QString text = QString::fromUtf8(value);
-    mpv_free(value);
+    mpv().free(value);
     return text;
 }
 
 double MpvPlayer::doubleProperty(const QString& name, double fallback) const
 {
     double value = fallback;
-    if (mpv_get_property(m_handle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
+    if (mpv().get_property(m_handle, name.toUtf8().constData(), MPV_FORMAT_DOUBLE, &value) < 0)
         return fallback;
     return value;
 }

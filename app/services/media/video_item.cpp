@@ -1,5 +1,6 @@
 #include "app/services/media/video_item.h"
 
+#include "app/services/media/mpv_library.h"
 #include "app/services/media/mpv_player.h"
 
 #include <QOpenGLContext>
@@ -33,7 +34,7 @@ public:
         if (!m_context)
             return;
         // Only render functions may be called here: the player itself is told on its own thread.
-        mpv_render_context_free(m_context);
+        mpv().render_context_free(m_context);
         QMetaObject::invokeMethod(m_player.get(), "renderContextLost", Qt::QueuedConnection);
     }
 
@@ -62,7 +63,7 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_context, params);
+        mpv().render_context_render(m_context, params);
         if (m_window)
             QQuickOpenGLUtils::resetOpenGLState();
     }
@@ -76,13 +77,13 @@ private:
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
                                      {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (const int rc = mpv_render_context_create(&m_context, m_player->handle(), params); rc < 0) {
-            qWarning().noquote() << "libmpv : rendu OpenGL impossible :" << mpv_error_string(rc);
+        if (const int rc = mpv().render_context_create(&m_context, m_player->handle(), params); rc < 0) {
+            qWarning().noquote() << "libmpv : rendu OpenGL impossible :" << mpv().error_string(rc);
             m_context = nullptr;
             m_initFailed = true;
             return;
         }
-        mpv_render_context_set_update_callback(m_context, &onRenderUpdate, m_player.get());
+        mpv().render_context_set_update_callback(m_context, &onRenderUpdate, m_player.get());
         QMetaObject::invokeMethod(m_player.get(), "renderContextReady", Qt::QueuedConnection);
     }
 

@@ -92,6 +92,8 @@ TEST(MediaEngine, InitialisedOnceWithTheNumericCLocale)
     EXPECT_NO_THROW(initMediaEngine());
     EXPECT_NO_THROW(initMediaEngine());
     EXPECT_TRUE(mediaEngineReady());
+    // Opened by path on first use, not linked.
+    EXPECT_TRUE(test::readFile(QStringLiteral("/proc/self/maps")).contains("/libmpv.so"));
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     // The library loaded at run time has the major client API version the program was built with.
     EXPECT_TRUE(mediaEngineApiVersion().startsWith(QString::number(MPV_CLIENT_API_VERSION >> 16) + u'.'))

@@ -21,12 +21,16 @@ class FirstStart : public sorel::test::ProgramRun {};
 
 } // namespace
 
-TEST_F(FirstStart, CreatesTheDatabasesAndCountsTwelveSteps)
+TEST_F(FirstStart, CreatesTheDatabasesCountsTwelveStepsAndLeavesTheMediaEngineUnloaded)
 {
     auto program = start();
     EXPECT_TRUE(journalSays("Démarrage terminé : 12 étapes", 1, 20000)) << program->readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("data/content.db"))));
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("data/user.db"))));
+    // Nothing plays yet, so libmpv and the libraries it brings are not in the process.
+    const QByteArray maps = sorel::test::readFile(QStringLiteral("/proc/%1/maps").arg(program->processId()));
+    EXPECT_FALSE(maps.isEmpty());
+    EXPECT_FALSE(maps.contains("/libmpv.so"));
     stop(*program);
 }
 
