@@ -1,5 +1,6 @@
-// One frame of projected text: the whole of Psalm 119 in three language bands on a 1920 x 1080 output, laid out
-// cold (font size searched) and with its fitted size cached. Runs on an off-screen GUI platform.
+// One frame of projected text on a 1920 x 1080 output: the whole of Psalm 119 in three language bands, laid out
+// cold (font size searched) and with its fitted size cached; and the common slide, one verse at 86 px, painted
+// with and without its shadow. Runs on an off-screen GUI platform.
 #include "core/models/screen/projected_text_layout.h"
 
 #include <QGuiApplication>
@@ -100,6 +101,33 @@ void cachedLayoutAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(cachedLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+// One verse at a fixed 86 px, the size of a typical fitted verse: above the raster engine's 64 px glyph cache.
+void oneVersePaint(benchmark::State& state)
+{
+    ProjectedTextInputs in;
+    in.content.layer = ProjectionLayer::bible;
+    in.content.key = QStringLiteral("jn3.16");
+    in.content.bands = {ProjectedBand{QStringLiteral("fr"),
+        QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que quiconque croit en lui "
+                       "ne périsse point, mais qu'il ait la vie éternelle."),
+        false, {}, false}};
+    in.settings.showTitle = false;
+    in.settings.autoSize = false;
+    in.settings.size = 86;
+    in.settings.shadow = state.range(0) != 0;
+    in.size = QSizeF(1920, 1080);
+    FittedSizes sizes;
+    const ProjectedTextLayout layout(in, sizes);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        layout.paint(painter);
+    }
+    state.SetLabel(in.settings.shadow ? "ombre" : "sans ombre");
+}
+BENCHMARK(oneVersePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

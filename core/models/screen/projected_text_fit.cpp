@@ -7,6 +7,9 @@ namespace sorel {
 double searchFittingSize(double lo, double hi, const std::function<bool(double)>& fits)
 {
     hi = std::max(lo, hi);
+    // Text that overflows even at the minimum (a long psalm in a small zone) costs one layout, not a search.
+    if (!fits(lo) || hi == lo)
+        return lo;
     if (fits(hi))
         return hi;
     for (int round = 0; round < 22 && hi - lo > 0.25; ++round) {

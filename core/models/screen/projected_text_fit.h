@@ -18,8 +18,8 @@
 
 namespace sorel {
 
-// The largest size in [lo, hi] that fits, to within a quarter pixel: hi itself when it fits, else a bisection
-// of at most 22 rounds; lo when nothing fits (the text then overflows and is cut off).
+// The largest size in [lo, hi] that fits, to within a quarter pixel: lo at once when even lo does not fit (the
+// text then overflows and is cut off), hi itself when it fits, else a bisection of at most 22 rounds.
 double searchFittingSize(double lo, double hi, const std::function<bool(double)>& fits);
 
 // The size without automatic sizing: the settings' size, scaled, smaller for two and for three or more bands.

@@ -71,6 +71,8 @@ struct ProjectedTextLayout::Block {
     std::vector<Placed> texts;
     std::vector<QRectF> bars;
     QColor barColor;
+    // Where anything is drawn: every text's lines and every bar.
+    QRectF ink;
 };
 
 ProjectedTextLayout::ProjectedTextLayout(ProjectedTextInputs inputs, FittedSizes& sizes)
@@ -283,6 +285,13 @@ void ProjectedTextLayout::chooseSize(FittedSizes& sizes)
     sizes.store(key, m_fontSize);
 }
 
+void ProjectedTextLayout::addInk(const QTextLayout& layout, QPointF origin, double size)
+{
+    // Glyphs may reach past their line boxes (tight line heights, italics): half the size covers them.
+    const double pad = size / 2;
+    m_block->ink |= layout.boundingRect().translated(origin).adjusted(-pad, -pad, pad, pad);
+}
+
 void ProjectedTextLayout::build()
 {
     const double s = m_in.scale;
@@ -349,8 +358,11 @@ void ProjectedTextLayout::build()
     for (Row& row : rows) {
         if (row.band)
             m_bandRects.emplace_back(left, top + row.top, m_usableWidth, row.height);
+        addInk(*row.layout, QPointF(left, top + row.top), m_fontSize);
         m_block->texts.push_back({std::move(row.layout), QPointF(left, top + row.top)});
     }
+    for (const QRectF& bar : m_block->bars)
+        m_block->ink |= bar;
 
     if (m_title) {
         const double titleSize = std::max(0.5 * m_in.settings.size, 40.0) * s;
@@ -364,6 +376,7 @@ void ProjectedTextLayout::build()
         const double lineHeight = layOut(*layout, m_width, titleSize, false);
         const double titleTop = titleAbove ? top - m_titleHeight : top + blockHeight + g;
         m_titleRect = QRectF(0, titleTop, m_width, lineHeight);
+        addInk(*layout, QPointF(0, titleTop), titleSize);
         m_block->texts.push_back({std::move(layout), QPointF(0, titleTop)});
     }
 }
@@ -383,33 +396,36 @@ void ProjectedTextLayout::paint(QPainter& painter) const
             placed.layout->draw(&p, placed.origin);
     };
     if (m_in.settings.shadow && m_width >= 1 && m_height >= 1) {
-        // The shadow is the drawn text's own shape in translucent black, a little lower and blurred.
-        QImage ink(QSize(int(std::ceil(m_width)), int(std::ceil(m_height))), QImage::Format_ARGB32_Premultiplied);
-        ink.fill(Qt::transparent);
-        {
-            QPainter p(&ink);
-            p.setRenderHints(painter.renderHints());
-            draw(p);
-        }
-        QImage shade = ink;
-        {
-            QPainter p(&shade);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(shade.rect(), QColor(0, 0, 0, 217));
-        }
-        // Shrunk and stretched back with smoothing, the shade is blurred by about its 8-unit radius.
+        // The shadow is the drawn text's own shape in translucent black, a little lower and blurred by about its
+        // 8-unit radius: drawn at a reduced resolution over the text's own area only, then stretched back with
+        // smoothing. Its cost follows the text, never the zone.
         const int factor = std::max(1, int(std::lround(4 * m_in.scale)));
-        if (factor > 1)
-            shade = shade.scaled(std::max(1, shade.width() / factor), std::max(1, shade.height() / factor),
-                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 2 * m_in.scale, ink.width(), ink.height()), shade);
-        painter.restore();
-        painter.drawImage(QPointF(0, 0), ink);
-    } else {
-        draw(painter);
+        // On the zone's own grid of factor-sized cells, so the blur does not shift with the text's place.
+        const QRectF inked = m_block->ink.adjusted(-2 * factor, -2 * factor, 2 * factor, 2 * factor)
+                                 .intersected(QRectF(0, 0, m_width, m_height));
+        const QPoint first(int(std::floor(inked.left() / factor)), int(std::floor(inked.top() / factor)));
+        const QPoint last(int(std::ceil(inked.right() / factor)), int(std::ceil(inked.bottom() / factor)));
+        if (!inked.isEmpty()) {
+            const QRectF area(first * factor, last * factor);
+            QImage shade(QSize(last.x() - first.x(), last.y() - first.y()), QImage::Format_ARGB32_Premultiplied);
+            shade.fill(Qt::transparent);
+            {
+                QPainter p(&shade);
+                p.setRenderHints(painter.renderHints());
+                p.scale(1.0 / factor, 1.0 / factor);
+                p.translate(-area.topLeft());
+                draw(p);
+                p.resetTransform();
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(shade.rect(), QColor(0, 0, 0, 217));
+            }
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(area.translated(0, 2 * m_in.scale), shade);
+            painter.restore();
+        }
     }
+    draw(painter);
     painter.restore();
 }
 

@@ -76,6 +76,7 @@ private:
     double layOut(QTextLayout& layout, double width, double z, bool wrap) const;
     void chooseSize(FittedSizes& sizes);
     void build();
+    void addInk(const QTextLayout& layout, QPointF origin, double size);
 
     ProjectedTextInputs m_in;
     double m_width = 0, m_height = 0;

@@ -211,3 +211,93 @@ TEST(ProjectedText, AFittedSizeIsNotReusedAtAnotherScale)
         EXPECT_DOUBLE_EQ(large.fontSize(), alone.fontSize());
     }
 }
+
+namespace {
+
+// What the shadow has always looked like: the whole zone's ink turned translucent black, shrunk by four units
+// and stretched back with smoothing, two units lower, under the text.
+QImage zoneWideShadow(ProjectedTextInputs in, QColor backdrop)
+{
+    in.settings.shadow = false;
+    FittedSizes sizes;
+    const ProjectedTextLayout layout(in, sizes);
+    const QSize zone = in.size.toSize();
+    QImage ink(zone, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    {
+        QPainter p(&ink);
+        layout.paint(p);
+    }
+    QImage shade = ink;
+    {
+        QPainter p(&shade);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(shade.rect(), QColor(0, 0, 0, 217));
+    }
+    const int factor = std::max(1, int(std::lround(4 * in.scale)));
+    shade = shade.scaled(zone.width() / factor, zone.height() / factor, Qt::IgnoreAspectRatio,
+        Qt::SmoothTransformation);
+    QImage out(zone, QImage::Format_ARGB32_Premultiplied);
+    out.fill(backdrop);
+    QPainter p(&out);
+    p.setClipRect(QRect(QPoint(), zone));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 2 * in.scale, zone.width(), zone.height()), shade);
+    p.drawImage(QPointF(0, 0), ink);
+    return out;
+}
+
+} // namespace
+
+TEST(ProjectedText, TheShadowDrawnOverTheTextAloneLooksAsTheZoneWideOne)
+{
+    struct Case {
+        const char* name;
+        QStringList texts;
+        QSizeF zone;
+        double scale;
+        bool autoSize;
+    };
+    const QString verse = QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique, afin que "
+                                         "quiconque croit en lui ne périsse point, mais qu'il ait la vie éternelle.");
+    const Case cases[] = {
+        {"one verse at 86 px", {verse}, {1920, 1080}, 1, false},
+        {"three bands fitted", {verse, QStringLiteral("For God so loved the world"), QStringLiteral("Amen")},
+            {1920, 1080}, 1, true},
+        {"a small output", {verse}, {960, 540}, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectedTextInputs in = inputsOf(contentOf(c.texts), c.zone, c.scale);
+        in.settings.autoSize = c.autoSize;
+        in.settings.size = 86;
+        in.settings.shadow = true;
+        in.settings.color = 0xFFFFFFFF;
+        const QColor backdrop(40, 90, 160);
+        const QImage expected = zoneWideShadow(in, backdrop);
+
+        FittedSizes sizes;
+        const ProjectedTextLayout layout(in, sizes);
+        QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(backdrop);
+        {
+            QPainter p(&drawn);
+            layout.paint(p);
+        }
+        double total = 0;
+        int far = 0, shaded = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b))});
+                total += d;
+                far += d > 32;
+                shaded += qBlue(b) < 150 && qRed(b) < 40;
+            }
+        const double pixels = double(drawn.width()) * drawn.height();
+        EXPECT_GT(shaded, 1000) << "the reference shows a shadow";
+        EXPECT_LT(total / pixels, 1.0);
+        EXPECT_LT(far / pixels, 0.005) << far;
+    }
+}

@@ -24,9 +24,18 @@ TEST(FittingSize, BisectionFindsTheLargestFittingSize)
         EXPECT_LE(calls, 23);
     }
     EXPECT_EQ(searchFittingSize(12, 100, [](double) { return true; }), 100);
-    EXPECT_EQ(searchFittingSize(12, 100, [](double) { return false; }), 12);
     // A zone lower than the minimum: the bounds collapse on the minimum.
     EXPECT_EQ(searchFittingSize(12, 3, [](double) { return false; }), 12);
+}
+
+TEST(FittingSize, TextThatOverflowsAtTheMinimumCostsOneTrial)
+{
+    int calls = 0;
+    EXPECT_EQ(searchFittingSize(12, 808, [&](double z) {
+        ++calls;
+        return z < 12;
+    }), 12);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(FixedBandSize, ShrinksWithTheNumberOfLanguages)
