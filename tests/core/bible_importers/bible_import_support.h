@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sorel::test {
 
