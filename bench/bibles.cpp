@@ -6,6 +6,8 @@
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"
 
+#include "bench/bench_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,35 +77,6 @@ QByteArray benchBible(int bible)
     return bible_json::encode(Json{{"Text", "Bible de mesure"}, {"Testaments", testaments}});
 }
 
-// Runs the event loop until the task is done; the longest single turn of the loop goes to `longestTurnMs`.
-template <typename T>
-T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    // The closure is named: a coroutine reads its captures from it while it runs.
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<> waiting = body();
-    QElapsedTimer turn;
-    while (!done) {
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (longestTurnMs)
-            *longestTurnMs = std::max(*longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
-
 struct BenchLibrary {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("bibles"));
@@ -123,13 +96,6 @@ BenchLibrary& benchLibrary()
 {
     static BenchLibrary library;
     return library;
-}
-
-double benchP90(const std::vector<double>& values)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[size_t(double(sorted.size() - 1) * 0.9)];
 }
 
 void BM_IndexBuild(benchmark::State& state)

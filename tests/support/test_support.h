@@ -53,6 +53,8 @@ T await(QCoro::Task<T>&& task)
 QByteArray readFile(const QString& path);
 // Writes a fixture file, creating its folder; a failure fails the current test.
 void writeFile(const QString& path, const QByteArray& bytes);
+// Creates a SQLite file from a script of statements; a failing statement fails the current test.
+void createSqliteFile(const QString& path, const QString& sql);
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -3,25 +3,13 @@
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/parse_csv.h"
 #include "core/services/importers/song_readers.h"
+#include "core/services/importers/sql_cells.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 namespace sorel::song_readers {
 namespace {
-
-QString cellText(const SqlValue& value)
-{
-    if (const auto* text = std::get_if<QString>(&value))
-        return *text;
-    if (const auto* integer = std::get_if<qint64>(&value))
-        return QString::number(*integer);
-    if (const auto* real = std::get_if<double>(&value))
-        return QString::number(*real);
-    if (const auto* blob = std::get_if<QByteArray>(&value))
-        return QString::fromUtf8(*blob);
-    return {};
-}
 
 QHash<QString, QStringList> openLpAuthors(SqliteDb& db)
 {
@@ -30,7 +18,7 @@ QHash<QString, QStringList> openLpAuthors(SqliteDb& db)
         const SqlResult authors = db.query(QStringLiteral(
             "SELECT s.song_id AS song, a.display_name AS name FROM authors_songs s JOIN authors a ON a.id = s.author_id"));
         for (const auto& row : authors.rows)
-            bySong[cellText(row.at(0))] << cellText(row.at(1));
+            bySong[sqlCellText(row.at(0))] << sqlCellText(row.at(1));
     } catch (const SqliteError&) {
         // A database without author tables: its songs have no authors.
     }
@@ -97,7 +85,7 @@ std::vector<ImportedSong> openLpDatabase(const QString& path)
     std::vector<ImportedSong> songs;
     songs.reserve(songRows.rows.size());
     for (const auto& row : songRows.rows) {
-        const auto cell = [&](qsizetype index) { return index >= 0 ? cellText(row.at(index)) : QString(); };
+        const auto cell = [&](qsizetype index) { return index >= 0 ? sqlCellText(row.at(index)) : QString(); };
         ImportedSong song(cell(title).trimmed());
         song.author = authors.value(cell(id)).join(QStringLiteral(", "));
         song.copyright = cell(copyright).trimmed();

@@ -3,9 +3,9 @@
 #include "core/models/songbooks/normalize_for_search.h"
 #include "core/services/importers/decode_text.h"
 #include "core/services/importers/import_format_error.h"
+#include "core/services/importers/imported_file.h"
 #include "core/services/importers/song_readers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -172,13 +172,7 @@ std::vector<ImportedSong> readSongFile(const QString& path)
     if (format->readPath)
         return format->readPath(path);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SorelError(boundedText(QStringLiteral("Impossible de lire « %1 » : %2").arg(path, file.errorString())));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SorelError(boundedText(QStringLiteral("Impossible de lire « %1 » : %2").arg(path, file.errorString())));
-    std::vector<ImportedSong> songs = format->readText(decodeText(bytes), defaultTitle);
+    std::vector<ImportedSong> songs = format->readText(decodeText(readImportedFile(path)), defaultTitle);
     std::erase_if(songs, [](const ImportedSong& song) { return song.verses.empty(); });
     if (songs.empty())
         throw ImportFormatError(QStringLiteral("Aucun chant trouvé dans ce fichier."));

@@ -2,8 +2,8 @@
 
 #include "core/io/capped_zip.h"
 #include "core/services/importers/import_format_error.h"
+#include "core/services/importers/imported_file.h"
 
-#include <QFile>
 #include <QtConcurrent>
 
 namespace sorel {
@@ -37,10 +37,7 @@ QByteArray videoPsalmFromVpc(const QByteArray& bytes)
 QFuture<QByteArray> readVideoPsalmFile(const QString& path)
 {
     return QtConcurrent::run([path] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SorelError(boundedText(QStringLiteral("Impossible de lire « %1 » : %2").arg(path, file.errorString())));
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = readImportedFile(path);
         return isVpc(path) ? videoPsalmFromVpc(bytes) : bytes;
     });
 }

@@ -1,70 +1,16 @@
 // The XML song formats: OpenLyrics and OpenSong (root "song") and EasySlides (root "EasiSlides").
 //
-// The document is first read into a small tree of elements and texts, so the readers can look at children by
-// local name; comments and processing instructions are left out, CDATA counts as text.
+// The document is first read into the importers' XML tree (xml_tree.h).
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/song_readers.h"
+#include "core/services/importers/xml_tree.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <map>
 
 namespace sorel::song_readers {
 namespace {
-
-// Deeper documents are refused rather than walked recursively until the stack ends.
-constexpr int maxXmlDepth = 256;
-
-struct XmlNode {
-    bool isText = false;
-    // Local name of an element, content of a text.
-    QString value;
-    QXmlStreamAttributes attributes;
-    std::vector<XmlNode> children;
-
-    QString attribute(const QString& name) const { return attributes.value(name).toString(); }
-};
-
-[[noreturn]] void unreadable(const QString& detail)
-{
-    throw ImportFormatError(boundedText(QStringLiteral("Fichier XML illisible : ") + detail));
-}
-
-XmlNode parseXml(const QString& text)
-{
-    QXmlStreamReader reader(text);
-    XmlNode document;
-    std::vector<XmlNode*> open{&document};
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (int(open.size()) > maxXmlDepth)
-                unreadable(QStringLiteral("imbrication trop profonde."));
-            XmlNode element;
-            element.value = reader.name().toString();
-            element.attributes = reader.attributes();
-            open.back()->children.push_back(std::move(element));
-            open.push_back(&open.back()->children.back());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            open.back()->children.push_back({true, reader.text().toString(), {}, {}});
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        unreadable(reader.errorString());
-    for (XmlNode& child : document.children)
-        if (!child.isText)
-            return std::move(child);
-    unreadable(QStringLiteral("aucun élément racine."));
-}
 
 const XmlNode* child(const XmlNode* element, QStringView name)
 {
@@ -245,7 +191,7 @@ bool addOpenLpVerses(ImportedSong& song, const QString& lyrics)
 {
     std::optional<XmlNode> root;
     try {
-        root = parseXml(lyrics);
+        root = parseXmlTree(lyrics);
     } catch (const ImportFormatError&) {
         return false;
     }
@@ -269,7 +215,7 @@ bool addOpenLpVerses(ImportedSong& song, const QString& lyrics)
 
 std::vector<ImportedSong> xml(const QString& text, const QString& defaultTitle)
 {
-    const XmlNode root = parseXml(text);
+    const XmlNode root = parseXmlTree(text);
     const QString kind = root.value.toLower();
     if (kind == u"song") {
         const XmlNode* lyrics = child(&root, u"lyrics");

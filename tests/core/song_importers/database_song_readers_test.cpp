@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace sorel;
 
@@ -37,16 +36,6 @@ CREATE TABLE authors_songs (author_id INTEGER NOT NULL, song_id INTEGER NOT NULL
 INSERT INTO authors VALUES (1, 'John', 'Newton', 'John Newton'), (2, NULL, NULL, 'Anonyme');
 INSERT INTO authors_songs VALUES (1, 1, 'words'), (2, 1, 'music');
 )sql";
-
-void createDatabase(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
 
 } // namespace
 
@@ -105,7 +94,7 @@ TEST(OpenLpDatabase, SongsAreReadWithOrWithoutAuthors)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
-        createDatabase(path, c.sql);
+        test::createSqliteFile(path, c.sql);
         const QByteArray before = test::readFile(path);
         QFuture<std::vector<ImportedSong>> imported = importSongFile(path);
         EXPECT_EQ(test::describe(imported.result()), QStringList({c.first, rest[0], rest[1]}));
@@ -117,7 +106,7 @@ TEST(OpenLpDatabase, OtherFilesAreRefused)
 {
     QTemporaryDir dir;
     const QString bible = dir.filePath(QStringLiteral("bible.sqlite"));
-    createDatabase(bible, QStringLiteral("CREATE TABLE metadata (key TEXT, value TEXT); CREATE TABLE verse (id INTEGER, text TEXT);"));
+    test::createSqliteFile(bible, QStringLiteral("CREATE TABLE metadata (key TEXT, value TEXT); CREATE TABLE verse (id INTEGER, text TEXT);"));
     const struct {
         QString path;
         const char* message;
@@ -138,7 +127,7 @@ TEST(OpenLpDatabase, SchemaOfTheFileIsNotTrusted)
     // touch the connection is refused like a missing table.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("piege.sqlite"));
-    createDatabase(path, QStringLiteral("CREATE VIEW songs AS SELECT 1 AS id, load_extension('/tmp/x') AS title;"));
+    test::createSqliteFile(path, QStringLiteral("CREATE VIEW songs AS SELECT 1 AS id, load_extension('/tmp/x') AS title;"));
     EXPECT_EQ(test::formatErrorOf(path), QStringLiteral("Base SQLite non reconnue : la table « songs » d'OpenLP est absente."));
 }
 
@@ -146,7 +135,7 @@ TEST(OpenLpDatabase, ReaderSurvivesMutatedDatabases)
 {
     QTemporaryDir dir;
     const QString seed = dir.filePath(QStringLiteral("seed.sqlite"));
-    createDatabase(seed, QString::fromUtf8(openLpSongs) + QString::fromUtf8(openLpAuthors));
+    test::createSqliteFile(seed, QString::fromUtf8(openLpSongs) + QString::fromUtf8(openLpAuthors));
     const QString path = dir.filePath(QStringLiteral("mutated.sqlite"));
     // A damaged page may also fail the row reading itself, which is no format error but must not crash.
     test::fuzz<SorelError>(test::readFile(seed), [&](const QByteArray& bytes) {

@@ -1,0 +1,193 @@
+// Importing a whole Bible file of another program into the store: a generated OSIS Bible (31,102 container verses
+// with notes, about 5 MB) and a generated e-Sword module (31,102 rows with RTF markup and footnotes), each read,
+// converted, stored and indexed as the Bible page does it. "ui_block_ms" is the longest time the user-interface
+// thread spent in one turn of its event loop over the whole import.
+#include "core/models/bibles/bible_json.h"
+#include "core/services/bibles/bible_books.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/importers/bible_import.h"
+
+#include "bench/bench_support.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace sorel;
+
+namespace {
+
+constexpr int importChapterCounts[66] = {50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31,
+                                         12, 8, 66, 52, 5, 48, 12, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 28, 16, 24, 21,
+                                         28, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 5, 5, 3, 5, 1, 1, 1, 22};
+constexpr int importVerseTotal = 31102;
+
+const char* const importWords[] = {"et", "la", "parole", "dit", "lumière", "peuple", "maison", "terre", "cœur",
+                                   "père", "fils", "roi", "ville", "jour", "main", "chemin", "eau", "feu", "vérité",
+                                   "grâce", "paix", "gloire", "esprit", "élus", "frères", "montagne", "désert"};
+
+QByteArray importVerse(int serial)
+{
+    QByteArray text;
+    quint32 state = quint32(serial) * 2654435761u;
+    for (int w = 0; w < 18; ++w) {
+        state = state * 1103515245u + 12345u;
+        text += importWords[(state >> 16) % (sizeof importWords / sizeof *importWords)];
+        text += ' ';
+    }
+    if (serial % 5 != 0)
+        text += "le Seigneur";
+    return text;
+}
+
+// Calls `verse` for every verse of a full Bible: 1,189 chapters, the first ones with 27 verses, the others 26.
+void forEachVerse(const std::function<void(int book, int chapter, int verse, int serial)>& verse)
+{
+    const int extra = importVerseTotal - 1189 * 26;
+    int chapterSerial = 0;
+    int serial = 0;
+    for (int book = 1; book <= 66; ++book)
+        for (int chapter = 1; chapter <= importChapterCounts[book - 1]; ++chapter) {
+            const int count = chapterSerial++ < extra ? 27 : 26;
+            for (int v = 1; v <= count; ++v)
+                verse(book, chapter, v, serial++);
+        }
+}
+
+void writeOsis(const QString& path)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osis><osisText osisIDWork=\"MES\"><header><work>"
+                     "<title>Bible de mesure</title><language>fr</language></work></header>\n";
+    int openBook = 0;
+    int openChapter = 0;
+    forEachVerse([&](int book, int chapter, int verse, int serial) {
+        const QByteArray id = QByteArray(bibleBookRow(book).osisId) + '.' + QByteArray::number(chapter);
+        if (chapter != openChapter || book != openBook) {
+            if (openChapter)
+                xml += "</chapter>\n";
+            if (book != openBook) {
+                if (openBook)
+                    xml += "</div>\n";
+                xml += "<div type=\"book\" osisID=\"" + QByteArray(bibleBookRow(book).osisId) + "\">\n";
+                openBook = book;
+            }
+            xml += "<chapter osisID=\"" + id + "\"><title>Chapitre</title>\n";
+            openChapter = chapter;
+        }
+        xml += "<verse osisID=\"" + id + '.' + QByteArray::number(verse) + "\">" + importVerse(serial)
+            + (serial % 7 == 0 ? "<note>Ou : « autrement »</note>" : "") + "</verse>\n";
+    });
+    xml += "</chapter>\n</div>\n</osisText></osis>\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        qFatal("cannot write the OSIS Bible");
+}
+
+void writeESword(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db,
+        "CREATE TABLE Details (Description NVARCHAR(255), Abbreviation NVARCHAR(50), Version INT);"
+        "INSERT INTO Details VALUES ('Bible de mesure', 'MES', 9);"
+        "CREATE TABLE Bible (Book INT, Chapter INT, Verse INT, Scripture TEXT);"
+        "CREATE INDEX BookChapterVerseIndex ON Bible (Book, Chapter, Verse); BEGIN;",
+        nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Bible VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    forEachVerse([&](int book, int chapter, int verse, int serial) {
+        const QByteArray text = "{\\cf6 " + importVerse(serial) + "}" + (serial % 7 == 0 ? "<RF>Ou : autrement<Rf>" : "");
+        sqlite3_bind_int(insert, 1, book);
+        sqlite3_bind_int(insert, 2, chapter);
+        sqlite3_bind_int(insert, 3, verse);
+        sqlite3_bind_text(insert, 4, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    });
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot write the e-Sword module");
+    sqlite3_close(db);
+}
+
+// What the Bible page does with a chosen file: read it on a worker, convert and encode it on a worker, store it
+// and build its word index.
+QCoro::Task<int> importToIndexedBible(BibleRepository& bibles, QString path, QString code)
+{
+    const ImportedBible imported = co_await importBibleFile(path);
+    const QString name = imported.name;
+    const QByteArray bytes = co_await QtConcurrent::run([&imported] { return bible_json::encode(imported.toVideoPsalm()); });
+    co_await bibles.importBytes(bytes, code, QStringLiteral("bibles"), name);
+    const QList<BibleHit> hits = co_await bibles.search(code, QStringLiteral("seigneur"), std::nullopt, 10);
+    co_return int(hits.size());
+}
+
+struct ImportFiles {
+    QTemporaryDir dir;
+    QString osis = dir.filePath(QStringLiteral("mesure.osis"));
+    QString eSword = dir.filePath(QStringLiteral("mesure.bblx"));
+
+    ImportFiles()
+    {
+        writeOsis(osis);
+        writeESword(eSword);
+    }
+};
+
+ImportFiles& importFiles()
+{
+    static ImportFiles files;
+    return files;
+}
+
+void BM_ImportToIndexedBible(benchmark::State& state, bool osis)
+{
+    ImportFiles& files = importFiles();
+    const QString path = osis ? files.osis : files.eSword;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir store;
+        BibleRepository bibles(store.filePath(QStringLiteral("bibles")));
+        state.ResumeTiming();
+        if (benchAwait(importToIndexedBible(bibles, path, QStringLiteral("mesure")), &longest) == 0)
+            state.SkipWithError("the imported Bible has no hits");
+    }
+    state.counters["ui_block_ms"] = longest;
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_ImportToIndexedBible, osis, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ImportToIndexedBible, esword, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+
+// The conversion and encoding alone, which the import runs on a worker: what the user-interface thread would
+// stall for if it did them itself.
+void BM_ConvertAndEncode(benchmark::State& state)
+{
+    const ImportedBible imported = readBibleFile(importFiles().osis);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bible_json::encode(imported.toVideoPsalm()));
+}
+BENCHMARK(BM_ConvertAndEncode)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "core/services/importers/bible_import.h"
+
+#include "core/services/bibles/bible_books.h"
+#include "core/services/importers/bible_readers.h"
+#include "core/services/importers/decode_text.h"
+#include "core/services/importers/import_format_error.h"
+#include "core/services/importers/imported_file.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <vector>
+
+namespace sorel {
+namespace {
+
+// One family of Bible files: the last extensions that choose it (lower case, without dot; empty for every other
+// extension and none) and its reader, given the path and the fallback name.
+struct BibleFileFamily {
+    QStringList extensions;
+    ImportedBible (*read)(const QString& path, const QString& fallbackName);
+};
+
+ImportedBible readSqliteFamily(const QString& path, const QString& fallbackName)
+{
+    return bible_readers::fromSqlite(path, fallbackName);
+}
+
+ImportedBible readZipFamily(const QString& path, const QString& fallbackName)
+{
+    return bible_readers::fromUnboundZip(readImportedFile(path), fallbackName);
+}
+
+ImportedBible readTextFamily(const QString& path, const QString& fallbackName)
+{
+    return bible_readers::fromUnbound(decodeText(readImportedFile(path)), fallbackName);
+}
+
+ImportedBible refuseTheWord(const QString&, const QString&)
+{
+    throw ImportFormatError(QStringLiteral("Les Bibles theWord (.ont, .ot, .nt) ne donnent pas les limites des "
+                                           "chapitres : exportez-la au format Zefania ou OSIS depuis theWord."));
+}
+
+ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
+{
+    return bible_readers::fromXml(decodeText(readImportedFile(path)), fallbackName);
+}
+
+// In the order the extension is tested.
+const std::vector<BibleFileFamily>& bibleFileFamilies()
+{
+    static const std::vector<BibleFileFamily> families = {
+        {{"bblx", "bbl", "mybible", "sqlite", "db"}, &readSqliteFamily},
+        {{"zip"}, &readZipFamily},
+        {{"txt"}, &readTextFamily},
+        {{"ont", "ot", "nt"}, &refuseTheWord},
+        {{}, &readXmlFamily},
+    };
+    return families;
+}
+
+const BibleFileFamily& bibleFileFamilyFor(const QString& extension)
+{
+    const std::vector<BibleFileFamily>& families = bibleFileFamilies();
+    const QString lower = extension.toLower();
+    for (const BibleFileFamily& family : families)
+        if (family.extensions.isEmpty() || family.extensions.contains(lower))
+            return family;
+    return families.back();
+}
+
+Json bookOfVideoPsalm(int number, const ImportedBible::Book& chapters, const std::map<int, QString>& names)
+{
+    const BibleBookRow& row = bibleBookRow(number);
+    const auto named = names.find(number);
+    Json chapterList = Json::array();
+    int previousChapter = 0;
+    for (const auto& [chapterNumber, verses] : chapters) {
+        Json chapter = Json::object();
+        if (chapterNumber != previousChapter + 1)
+            chapter["ID"] = chapterNumber;
+        previousChapter = chapterNumber;
+        Json verseList = Json::array();
+        int previousVerse = 0;
+        for (const auto& [verseNumber, text] : verses) {
+            Json verse = Json::object();
+            if (verseNumber != previousVerse + 1)
+                verse["ID"] = verseNumber;
+            previousVerse = verseNumber;
+            verse["Text"] = json::utf8(text);
+            verseList.push_back(std::move(verse));
+        }
+        chapter["Verses"] = std::move(verseList);
+        chapterList.push_back(std::move(chapter));
+    }
+    Json book = Json::object();
+    book["ID"] = number;
+    book["Abbreviation"] = row.abbreviation;
+    book["Text"] = named != names.end() ? json::utf8(named->second) : std::string(row.frenchName);
+    book["Chapters"] = std::move(chapterList);
+    return book;
+}
+
+} // namespace
+
+ImportedBible::ImportedBible(QString name, QString abbreviation, QString language, QString copyright)
+    : name(std::move(name))
+    , abbreviation(std::move(abbreviation))
+    , language(std::move(language))
+    , copyright(std::move(copyright))
+{
+}
+
+void ImportedBible::add(int book, int chapter, int verse, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (book < 1 || book > 66 || chapter < 1 || verse < 1 || trimmed.isEmpty())
+        return;
+    QString& stored = books_[book][chapter][verse];
+    if (!stored.isEmpty())
+        stored += u' ';
+    stored += trimmed;
+}
+
+Json ImportedBible::toVideoPsalm() const
+{
+    if (books_.empty())
+        throw ImportFormatError(QStringLiteral("Aucun verset trouvé dans ce fichier."));
+    Json testaments = Json::array();
+    for (const auto& [first, last] : {std::pair{1, 39}, std::pair{40, 66}}) {
+        Json books = Json::array();
+        for (auto book = books_.lower_bound(first); book != books_.end() && book->first <= last; ++book)
+            books.push_back(bookOfVideoPsalm(book->first, book->second, bookNames));
+        testaments.push_back(Json{{"Books", std::move(books)}});
+    }
+    Json root = Json::object();
+    root["Abbreviation"] = json::utf8(abbreviation.isEmpty() ? name : abbreviation);
+    root["Language"] = json::utf8(language);
+    if (!copyright.isEmpty())
+        root["Copyright"] = json::utf8(copyright);
+    root["Text"] = json::utf8(name);
+    root["Testaments"] = std::move(testaments);
+    return root;
+}
+
+QString cleanBibleMarkup(const QString& text)
+{
+    using Option = QRegularExpression::PatternOption;
+    static const QRegularExpression footnote(QStringLiteral("<RF>.*?<Rf>"), Option::DotMatchesEverythingOption);
+    static const QRegularExpression title(QStringLiteral("<TS>.*?<Ts>"), Option::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression controlWord(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
+    static const QRegularExpression brace(QStringLiteral("[{}]"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString cleaned = text;
+    cleaned.replace(footnote, QStringLiteral(" "));
+    cleaned.replace(title, QStringLiteral(" "));
+    cleaned.remove(tag);
+    cleaned.replace(controlWord, QStringLiteral(" "));
+    cleaned.remove(brace);
+    cleaned.replace(space, QStringLiteral(" "));
+    return cleaned;
+}
+
+QString bibleFallbackName(const QString& path)
+{
+    static const QRegularExpression moduleSuffix(QStringLiteral("\\.(bbl|bblx)$"));
+    return QFileInfo(path).completeBaseName().remove(moduleSuffix);
+}
+
+ImportedBible readBibleFile(const QString& path)
+{
+    return bibleFileFamilyFor(QFileInfo(path).suffix()).read(path, bibleFallbackName(path));
+}
+
+QFuture<ImportedBible> importBibleFile(const QString& path)
+{
+    return QtConcurrent::run([path] { return readBibleFile(path); });
+}
+
+} // namespace sorel

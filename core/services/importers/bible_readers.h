@@ -1,0 +1,23 @@
+// The readers behind the table of Bible file families and the steps they share. Private to the importers.
+#pragma once
+
+#include "core/services/importers/bible_import.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace sorel::bible_readers {
+
+// The trimmed text as a whole integer; an absent or unreadable number gives 0.
+int intOf(const QString& text);
+
+// Zefania, OSIS, OpenSong or Beblia, told apart by the root element.
+ImportedBible fromXml(const QString& text, const QString& fallbackName);
+// The Unbound Bible's tab-separated text.
+ImportedBible fromUnbound(const QString& text, const QString& fallbackName);
+// The first The Unbound Bible text inside a ZIP archive, UTF-8 entries first.
+ImportedBible fromUnboundZip(const QByteArray& bytes, const QString& fallbackName);
+// e-Sword and MySword modules or OpenLP Bible databases, told apart by their tables.
+ImportedBible fromSqlite(const QString& path, const QString& fallbackName);
+
+} // namespace sorel::bible_readers

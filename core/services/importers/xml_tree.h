@@ -1,0 +1,31 @@
+// The small tree of elements and texts that the XML importers (songs and Bibles) read a document into, so readers
+// can look at children by local name. Comments and processing instructions are left out, CDATA counts as text,
+// and nesting is bounded so that no walk over the tree can exhaust the stack.
+#pragma once
+
+#include <QString>
+#include <QXmlStreamAttributes>
+
+#include <vector>
+
+namespace sorel {
+
+// Deeper documents are refused rather than walked recursively until the stack ends.
+inline constexpr int maxXmlDepth = 256;
+
+struct XmlNode {
+    bool isText = false;
+    // Local name of an element, content of a text.
+    QString value;
+    QXmlStreamAttributes attributes;
+    std::vector<XmlNode> children;
+
+    QString attribute(const QString& name) const { return attributes.value(name).toString(); }
+    bool hasAttribute(const QString& name) const { return attributes.hasAttribute(name); }
+};
+
+// The root element of the document. Throws ImportFormatError "Fichier XML illisible : " followed by the parser's
+// message, for a document that does not parse, nests deeper than `maxXmlDepth` or has no root element.
+XmlNode parseXmlTree(const QString& text);
+
+} // namespace sorel
