@@ -83,7 +83,7 @@ protected:
     {
         // The rail is laid out again after a navigation: the click waits for the next frame.
         QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-        window_->contentItem()->update();
+        window_->update();
         ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
         QQuickItem* target = item(name);
         ASSERT_TRUE(target) << name.toStdString();
