@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,25 @@ TEST_F(NdiOutputSessionTest, ClosingDuringACaptureSendsNothing)
     EXPECT_EQ(sends, 0);
     EXPECT_FALSE(standIn.published(name));
     EXPECT_EQ(standIn.destroyed(), destroyed + 1);
+}
+
+TEST_F(NdiOutputSessionTest, AFrameAskedByTheTreeIsCapturedAndCountsAsTheWindowsFrame)
+{
+    start(QStringLiteral("Frames"));
+    QQuickWindow* offscreen = session->renderer()->content()->window();
+    ASSERT_TRUE(offscreen);
+    int frames = 0;
+    QObject::connect(offscreen, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    standIn.setConnections(name, 1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return captures == 1; }));
+    EXPECT_EQ(frames, 1);
+
+    // A still tree asks for nothing; an animation step (a window update) is captured at the next tick.
+    ASSERT_TRUE(ticksPass(3));
+    EXPECT_EQ(captures, 1);
+    offscreen->update();
+    ASSERT_TRUE(ticksPass(1));
+    EXPECT_EQ(captures, 2);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(standIn.frameCount(name), 2);
 }
