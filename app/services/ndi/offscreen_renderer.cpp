@@ -89,7 +89,10 @@ OffscreenRenderer::OffscreenRenderer(std::unique_ptr<QQuickItem> content, QSize 
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, g.pixelBuffer);
     gl.glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(size.width()) * size.height() * 4, nullptr, GL_STREAM_READ);
     gl.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    g.window->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(g.texture, size));
+    // One logical unit a pixel, whatever the displays' scale.
+    QQuickRenderTarget target = QQuickRenderTarget::fromOpenGLTexture(g.texture, size);
+    target.setDevicePixelRatio(1);
+    g.window->setRenderTarget(target);
 
     g.content = std::move(content);
     g.content->setParentItem(g.window->contentItem());
