@@ -262,22 +262,28 @@ QVariantMap stageInputs(const OutputPayload& payload)
     return stage;
 }
 
+// What an output view draws from a payload (see ProjectorApp::view).
+QVariantMap outputViewMap(const OutputPayload& payload)
+{
+    return {
+        {QStringLiteral("main"),
+            mainContentName(outputMainContent(payload.screen, payload.frame, payload.remote, payload.test))},
+        {QStringLiteral("projection"), projectionInputs(payload)},
+        {QStringLiteral("stage"), stageInputs(payload)},
+        {QStringLiteral("screen"), jsonVariant(payload.screen.toJson())},
+        {QStringLiteral("formatLabel"), payload.screen.formatLabel()},
+        {QStringLiteral("test"), payload.test},
+        {QStringLiteral("remote"), payload.remote},
+        {QStringLiteral("identify"), payload.identify},
+        {QStringLiteral("sound"), payload.sound},
+    };
+}
+
 } // namespace
 
 QVariantMap ProjectorApp::view() const
 {
-    return {
-        {QStringLiteral("main"),
-            mainContentName(outputMainContent(payload_.screen, payload_.frame, payload_.remote, payload_.test))},
-        {QStringLiteral("projection"), projectionInputs(payload_)},
-        {QStringLiteral("stage"), stageInputs(payload_)},
-        {QStringLiteral("screen"), QVariant::fromValue(QJsonDocument::fromJson(json::dump(payload_.screen.toJson())).toVariant())},
-        {QStringLiteral("formatLabel"), payload_.screen.formatLabel()},
-        {QStringLiteral("test"), payload_.test},
-        {QStringLiteral("remote"), payload_.remote},
-        {QStringLiteral("identify"), payload_.identify},
-        {QStringLiteral("sound"), payload_.sound},
-    };
+    return outputViewMap(payload_);
 }
 
 void ProjectorApp::bump()
@@ -444,10 +450,16 @@ bool ProjectorApp::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-NdiApp::NdiApp(WindowController* controller, QObject* parent)
+NdiApp::NdiApp(WindowController* controller, QQmlContext* context, QObject* parent)
     : QObject(parent)
     , controller_(controller)
+    , context_(context)
 {
+}
+
+NdiApp::~NdiApp()
+{
+    closeSession();
 }
 
 void NdiApp::attach()
@@ -463,18 +475,43 @@ void NdiApp::attach()
     });
 }
 
+QVariantMap NdiApp::view() const
+{
+    return outputViewMap(payload_);
+}
+
 QString NdiApp::runtimeMissingText()
 {
     return QStringLiteral("NDI : le « NDI Runtime » n'est pas installé sur cet ordinateur")
         + QStringLiteral(" (gratuit sur ") + QStringLiteral("https://ndi.video/tools/") + QStringLiteral(").");
 }
 
+void NdiApp::bump()
+{
+    ++revision_;
+    emit revisionChanged();
+}
+
 void NdiApp::apply(const Json& arguments)
 {
     payload_.apply(arguments);
-    // The off-screen render loop decodes its own images; nothing is shown here to warm a cache for.
+    // The off-screen view decodes its own images; nothing is shown here to warm a cache for.
     payload_.takePrecache();
-    ++revision_;
+    bump();
+    if (session_) {
+        session_->setRemote(payload_.remote);
+        session_->setContinuous(payload_.continuous());
+        session_->setTransparent(payload_.screen.backdrop == ScreenBackdrop::transparent);
+        session_->markDirty();
+    }
+}
+
+void NdiApp::closeSession()
+{
+    if (session_)
+        session_->close();
+    session_.reset();
+    sessionKey_.clear();
 }
 
 QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
@@ -486,28 +523,46 @@ QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
         return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
     }
     if (method == QLatin1String("preload")) {
-        if (sessionKey_.isEmpty())
+        if (!session_)
             payload_.apply(arguments);
         return true;
     }
     if (method == QLatin1String("score-beat")) {
         if (!applyBeat(payload_, arguments))
             return QStringLiteral("score-missing");
-        ++revision_;
+        bump();
+        if (session_)
+            session_->markDirty();
         return true;
     }
     if (method == QLatin1String("audio-clock")) {
         payload_.applyAudio(arguments);
-        ++revision_;
+        bump();
+        if (session_)
+            session_->markDirty();
         return true;
     }
     if (method == QLatin1String("ndi-start"))
         return start(arguments);
     if (method == QLatin1String("ndi-stop")) {
-        sessionKey_.clear();
+        closeSession();
         return true;
     }
     return true;
+}
+
+std::unique_ptr<QQuickItem> NdiApp::createView()
+{
+    if (!context_)
+        throw SorelError(QStringLiteral("la fenêtre NDI n’a plus de moteur"));
+    QQmlComponent component(context_->engine(), QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/projection/NdiFrame.qml")));
+    std::unique_ptr<QObject> created(component.create(context_));
+    auto* item = qobject_cast<QQuickItem*>(created.get());
+    if (!item)
+        throw SorelError(QStringLiteral("la vue NDI ne peut pas être construite : ") + component.errorString());
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    created.release();
+    return std::unique_ptr<QQuickItem>(item);
 }
 
 QVariant NdiApp::start(const Json& arguments)
@@ -521,32 +576,46 @@ QVariant NdiApp::start(const Json& arguments)
         parts.append(!value ? QString() : value->is_string() ? QString::fromStdString(value->get<std::string>())
                                                              : QString::fromStdString(value->dump()));
     }
-    // No session can run without the runtime, so a new start always begins from none.
-    sessionKey_.clear();
-
-    OutputScreen format;
-    try {
-        const auto integer = [&](const char* key) -> std::int64_t {
-            const Json* value = member(*ndi, key);
-            if (!value || !value->is_number_integer())
-                throw JsonReadError(QStringLiteral("« %1 » doit être un entier").arg(QLatin1String(key)));
-            return value->get<std::int64_t>();
-        };
-        const Json* name = member(*ndi, "name");
-        if (!name || !name->is_string())
-            throw JsonReadError(QStringLiteral("« name » doit être un texte"));
-        format.width = integer("width");
-        format.height = integer("height");
-        format.rateN = integer("rateN");
-        format.rateD = integer("rateD");
-    } catch (const std::exception& error) {
-        return QStringLiteral("NDI : ") + errorText(error);
+    const QString key = parts.join(QLatin1Char('|'));
+    if (!session_ || key != sessionKey_) {
+        closeSession();
+        OutputScreen format;
+        QString name;
+        try {
+            const auto integer = [&](const char* field) -> std::int64_t {
+                const Json* value = member(*ndi, field);
+                if (!value || !value->is_number_integer())
+                    throw JsonReadError(QStringLiteral("« %1 » doit être un entier").arg(QLatin1String(field)));
+                return value->get<std::int64_t>();
+            };
+            const Json* nameValue = member(*ndi, "name");
+            if (!nameValue || !nameValue->is_string())
+                throw JsonReadError(QStringLiteral("« name » doit être un texte"));
+            name = QString::fromStdString(nameValue->get<std::string>());
+            format.width = integer("width");
+            format.height = integer("height");
+            format.rateN = integer("rateN");
+            format.rateD = integer("rateD");
+        } catch (const std::exception& error) {
+            return QStringLiteral("NDI : ") + errorText(error);
+        }
+        // Checked before anything divides by the rate or allocates a frame of that size.
+        if (const auto problem = ndiFormatProblem(format))
+            return QStringLiteral("NDI : ") + *problem;
+        const std::shared_ptr<Ndi> runtime = runtime_.load();
+        if (!runtime)
+            return runtimeMissingText();
+        try {
+            session_ = std::make_unique<NdiOutputSession>(
+                createView(), format.width, format.height, name, runtime, format.rateN, format.rateD);
+        } catch (const std::exception& error) {
+            session_.reset();
+            return QStringLiteral("NDI : ") + errorText(error);
+        }
+        sessionKey_ = key;
     }
-    // Checked before anything divides by the rate or allocates a frame of that size.
-    if (const auto problem = ndiFormatProblem(format))
-        return QStringLiteral("NDI : ") + *problem;
-    // The NDI runtime is not bundled with this build; the off-screen session needs it.
-    return runtimeMissingText();
+    apply(arguments);
+    return QVariant();
 }
 
 QQuickWindow* runProjectorWindow(const EngineHost& host)
@@ -560,7 +629,8 @@ QQuickWindow* runProjectorWindow(const EngineHost& host)
     ProjectorApp* projector = nullptr;
     NdiApp* ndi = nullptr;
     if (arguments.kind == OutputWindowKind::ndi) {
-        ndi = new NdiApp(controller, engine);
+        ndi = new NdiApp(controller, context, engine);
+        context->setContextProperty(QStringLiteral("ndi"), ndi);
     }
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/projection/")
                                          + (ndi ? QStringLiteral("NdiWindow.qml") : QStringLiteral("ProjectorWindow.qml"))));
@@ -589,8 +659,10 @@ QQuickWindow* runProjectorWindow(const EngineHost& host)
 
     if (projector)
         projector->attach(window);
-    else
+    else {
         ndi->attach();
+        QObject::connect(window, &QObject::destroyed, ndi, &NdiApp::closeSession);
+    }
     return window;
 }
 

@@ -4,11 +4,15 @@
 #pragma once
 
 #include "app/app/app_module.h"
+#include "app/services/ndi/ndi_output_session.h"
 #include "core/json/json.h"
 #include "core/models/output/output_payload.h"
+#include "core/services/ndi/ndi_runtime.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QTimer>
@@ -16,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace sorel::app {
@@ -119,32 +124,51 @@ private:
     QStringList precacheSources_;
 };
 
-// An NDI window's state and its protocol handler. Its picture is rendered off-screen; the window is never shown.
+// An NDI window's state and its protocol handler. Its picture is rendered off-screen by its session while one
+// runs; the window is never shown.
 class NdiApp : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantMap view READ view NOTIFY revisionChanged)
 public:
-    NdiApp(WindowController* controller, QObject* parent = nullptr);
+    // `context` is where the off-screen view is created (it must name this object "ndi").
+    NdiApp(WindowController* controller, QQmlContext* context, QObject* parent = nullptr);
+    ~NdiApp() override;
 
     void attach();
 
     int revision() const { return revision_; }
     const OutputPayload& payload() const { return payload_; }
+    // What the off-screen view draws, as ProjectorApp::view.
+    QVariantMap view() const;
     QString sessionKey() const { return sessionKey_; }
+    NdiOutputSession* session() const { return session_.get(); }
 
     // Serves one call; a malformed call throws, which fails the invocation.
     QVariant handleCall(const QString& method, const Json& arguments);
 
+    // Ends the running session, if any. Done before the window's objects go, since the view lives in its engine.
+    void closeSession();
+
     // The reply of "ndi-start" when the NDI runtime cannot be loaded.
     static QString runtimeMissingText();
+
+signals:
+    void revisionChanged();
 
 private:
     QVariant start(const Json& arguments);
     void apply(const Json& arguments);
+    void bump();
+    std::unique_ptr<QQuickItem> createView();
 
     QPointer<WindowController> controller_;
+    QPointer<QQmlContext> context_;
     OutputPayload payload_;
     int revision_ = 0;
     QString sessionKey_;
+    EngineNdi runtime_;
+    std::unique_ptr<NdiOutputSession> session_;
 };
 
 // Builds the output window of `host` from its creation argument; null when its view cannot be built.

@@ -42,41 +42,8 @@ Window {
             objectName: "outputLoader"
             anchors.fill: parent
             active: !projector.identify && !projector.hidden
-            sourceComponent: OutputView {
-                readonly property var payloadView: projector.view
-                screen: payloadView.screen
-                formatLabel: payloadView.formatLabel
-                test: payloadView.test
-                remote: payloadView.remote
-                identify: payloadView.identify
-                Item {
-                    objectName: "projectionContent"
-                    anchors.fill: parent
-
-                    ProjectionScreen {
-                        objectName: "projectionScreen"
-                        anchors.fill: parent
-                        visible: payloadView.main === "audienceLayers"
-                        inputs: payloadView.projection
-                        animate: true
-                        playVideo: true
-                    }
-
-                    Loader {
-                        objectName: "stageLoader"
-                        anchors.fill: parent
-                        active: payloadView.main === "stageView"
-                        sourceComponent: StageView {
-                            readonly property var texts: payloadView.stage || ({})
-                            countdownTarget: texts.countdownTarget
-                            stageMessage: texts.stageMessage || ""
-                            currentTitle: texts.currentTitle || ""
-                            currentText: texts.currentText || ""
-                            nextTitle: texts.nextTitle || ""
-                            nextText: texts.nextText || ""
-                        }
-                    }
-                }
+            sourceComponent: PayloadView {
+                payloadView: projector.view
             }
         }
 

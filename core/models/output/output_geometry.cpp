@@ -28,14 +28,18 @@ std::array<double, 2> mapPoint(const Matrix4& m, double x, double y)
 
 std::optional<QString> ndiFormatProblem(const OutputScreen& screen)
 {
+    const auto invalid = [](const QString& why) { return QStringLiteral("format invalide (%1)").arg(why); };
     if (screen.width <= 0 || screen.height <= 0)
-        return QStringLiteral("la taille de l’image doit être positive");
-    if (screen.width > maxNdiSide || screen.height > maxNdiSide)
-        return QStringLiteral("la taille de l’image dépasse %1 pixels").arg(maxNdiSide);
+        return invalid(QStringLiteral("la taille de l’image doit être positive"));
+    if (screen.width > maxNdiWidth || screen.height > maxNdiHeight)
+        return invalid(QStringLiteral("l’image dépasse %1 × %2 pixels").arg(maxNdiWidth).arg(maxNdiHeight));
     if (screen.rateN <= 0 || screen.rateD <= 0)
-        return QStringLiteral("la fréquence d’images doit être positive");
-    if (static_cast<double>(screen.rateN) / static_cast<double>(screen.rateD) > maxNdiRate)
-        return QStringLiteral("la fréquence d’images dépasse %1 i/s").arg(maxNdiRate);
+        return invalid(QStringLiteral("la fréquence d’images doit être positive"));
+    const double rate = static_cast<double>(screen.rateN) / static_cast<double>(screen.rateD);
+    if (rate < minNdiRate || rate > maxNdiRate)
+        return invalid(QStringLiteral("la fréquence d’images doit être comprise entre %1 et %2 i/s")
+                           .arg(minNdiRate)
+                           .arg(maxNdiRate));
     return std::nullopt;
 }
 

@@ -21,12 +21,15 @@ Matrix4 cornerPinMatrix(const CornerPin& pin, double width, double height);
 // Applies a matrix to the point (x, y, 0, 1) and divides by w.
 std::array<double, 2> mapPoint(const Matrix4& m, double x, double y);
 
-// Largest accepted NDI picture side and frame rate.
-inline constexpr std::int64_t maxNdiSide = 8192;
+// Largest accepted NDI picture and the accepted frame rates.
+inline constexpr std::int64_t maxNdiWidth = 7680;
+inline constexpr std::int64_t maxNdiHeight = 4320;
+inline constexpr double minNdiRate = 1;
 inline constexpr double maxNdiRate = 240;
 
-// Why the output's NDI format cannot be rendered (French), or none when it is sound: positive size within
-// maxNdiSide, positive rate numerator and denominator giving a rate of at most maxNdiRate.
+// Why the output's NDI format cannot be rendered, a French text beginning "format invalide", or none when it is
+// sound: a positive size of at most maxNdiWidth × maxNdiHeight, and a positive rate numerator and denominator
+// giving minNdiRate to maxNdiRate frames a second. Every use of an NDI format from a file is checked by it.
 std::optional<QString> ndiFormatProblem(const OutputScreen& screen);
 
 } // namespace sorel

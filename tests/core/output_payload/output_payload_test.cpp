@@ -176,4 +176,12 @@ TEST(OutputGeometry, NdiFormatsAreCheckedBeforeUse)
     EXPECT_TRUE(format(1920, 1080, 30, 0));
     EXPECT_TRUE(format(1920, 1080, 0, 1));
     EXPECT_TRUE(format(1920, 1080, 1000000, 1));
+    // The largest picture and the rate bounds are inclusive.
+    EXPECT_FALSE(format(7680, 4320, 240, 1));
+    EXPECT_FALSE(format(1920, 1080, 1, 1));
+    EXPECT_TRUE(format(7681, 1080, 30, 1));
+    EXPECT_TRUE(format(1920, 4321, 30, 1));
+    EXPECT_TRUE(format(1920, 1080, 1, 2));
+    EXPECT_TRUE(format(1920, 1080, 241, 1));
+    EXPECT_TRUE(format(1920, 1080, 30, 0)->startsWith(QStringLiteral("format invalide")));
 }

@@ -1,0 +1,42 @@
+// The output view of an output window's last payload: the audience layer stack or the stage view inside the
+// output's backdrop and corrections. `payloadView` is the window state's view map.
+import QtQuick
+
+OutputView {
+    property var payloadView: ({})
+
+    screen: payloadView.screen || ({})
+    formatLabel: payloadView.formatLabel || ""
+    test: !!payloadView.test
+    remote: !!payloadView.remote
+    identify: !!payloadView.identify
+
+    Item {
+        objectName: "projectionContent"
+        anchors.fill: parent
+
+        ProjectionScreen {
+            objectName: "projectionScreen"
+            anchors.fill: parent
+            visible: payloadView.main === "audienceLayers"
+            inputs: payloadView.projection
+            animate: true
+            playVideo: true
+        }
+
+        Loader {
+            objectName: "stageLoader"
+            anchors.fill: parent
+            active: payloadView.main === "stageView"
+            sourceComponent: StageView {
+                readonly property var texts: payloadView.stage || ({})
+                countdownTarget: texts.countdownTarget
+                stageMessage: texts.stageMessage || ""
+                currentTitle: texts.currentTitle || ""
+                currentText: texts.currentText || ""
+                nextTitle: texts.nextTitle || ""
+                nextText: texts.nextText || ""
+            }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+// The tests' hold on the stand-in NDI runtime (tests/support/ndi_stand_in/): where its builds lie, pointing the
+// runtime search at one, and reading what its sources received.
+#pragma once
+
+#include "core/services/ndi/ndi_records.h"
+
+#include <QByteArray>
+#include <QLibrary>
+#include <QString>
+
+#include <optional>
+
+namespace sorel::test {
+
+// The complete stand-in ("v6", also built as "v5" under the version 5 name) and one without discovery
+// ("incomplete").
+inline QString ndiStandInFolder(const char* variant)
+{
+    return QStringLiteral(SOREL_BINARY_DIR "/ndi_stand_in/") + QLatin1String(variant);
+}
+
+// Sets the three runtime folder variables (a null folder unsets one).
+inline void setNdiRuntimeFolders(const char* v6, const char* v5 = nullptr, const char* v4 = nullptr)
+{
+    const std::pair<const char*, const char*> folders[] = {
+        {"NDI_RUNTIME_DIR_V6", v6}, {"NDI_RUNTIME_DIR_V5", v5}, {"NDI_RUNTIME_DIR_V4", v4}};
+    for (const auto& [variable, folder] : folders) {
+        if (folder)
+            qputenv(variable, folder);
+        else
+            qunsetenv(variable);
+    }
+}
+
+struct NdiReceivedFrame {
+    ndi::VideoFrameRecord record;
+    QByteArray pixels; // the last frame's pixels
+};
+
+// The complete stand-in, opened by the same path the runtime search loads, so that both share its state.
+class NdiStandIn {
+public:
+    NdiStandIn()
+        : library_(ndiStandInFolder("v6") + QStringLiteral("/libndi.so.6"))
+    {
+        library_.load();
+    }
+    bool loaded() const { return library_.isLoaded(); }
+
+    void setConnections(const QString& source, int connections)
+    {
+        call<void (*)(const char*, int)>("ndi_stand_in_set_connections")(source.toUtf8().constData(), connections);
+    }
+    bool published(const QString& source)
+    {
+        return call<bool (*)(const char*)>("ndi_stand_in_published")(source.toUtf8().constData());
+    }
+    int frameCount(const QString& source)
+    {
+        return call<int (*)(const char*)>("ndi_stand_in_frame_count")(source.toUtf8().constData());
+    }
+    std::optional<NdiReceivedFrame> frame(const QString& source, int index)
+    {
+        NdiReceivedFrame out;
+        std::size_t bytes = 0;
+        using Read = bool (*)(const char*, int, ndi::VideoFrameRecord*, std::size_t*);
+        if (!call<Read>("ndi_stand_in_frame")(source.toUtf8().constData(), index, &out.record, &bytes))
+            return std::nullopt;
+        out.pixels = QByteArray(reinterpret_cast<const char*>(out.record.data), qsizetype(bytes));
+        out.record.data = nullptr;
+        return out;
+    }
+    std::optional<NdiReceivedFrame> lastFrame(const QString& source) { return frame(source, frameCount(source) - 1); }
+    void setSources(const std::vector<const char*>& names)
+    {
+        call<void (*)(const char* const*, int)>("ndi_stand_in_set_sources")(names.data(), int(names.size()));
+    }
+    int destroyed() { return call<int (*)()>("ndi_stand_in_destroyed")(); }
+
+private:
+    template <typename F>
+    F call(const char* name)
+    {
+        return reinterpret_cast<F>(library_.resolve(name));
+    }
+
+    QLibrary library_;
+};
+
+} // namespace sorel::test
