@@ -73,15 +73,19 @@ QString originGroupKey(const AgendaOrigin& origin)
 
 QString agendaNumberRuns(const QList<int>& numbers)
 {
-    QStringList runs;
+    QString runs;
     for (qsizetype i = 0; i < numbers.size();) {
         qsizetype j = i;
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
             ++j;
-        runs << (j == i ? QString::number(numbers[i]) : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+        if (i > 0)
+            runs += u"; ";
+        runs += QString::number(numbers[i]);
+        if (j > i)
+            runs += u'-' + QString::number(numbers[j]);
         i = j + 1;
     }
-    return runs.join(QStringLiteral("; "));
+    return runs;
 }
 
 QString agendaDateKey(const QDate& date)
