@@ -56,6 +56,17 @@ std::vector<std::pair<int, int>> unchangedTexts(const QList<AgendaItem>& items, 
     return pairs;
 }
 
+std::optional<ProjectedContent> shownLive(const ProjectionState& state)
+{
+    return state.live ? state.content() : std::nullopt;
+}
+
+// Contents are values: one that equals the last one seen in everything it carries is the same content again.
+bool sameShown(const std::optional<ProjectedContent>& a, const std::optional<ProjectedContent>& b)
+{
+    return sameContent(a, b) && (!a || (a->layer == b->layer && a->fields == b->fields && a->origin == b->origin));
+}
+
 } // namespace
 
 AgendaController::AgendaController(AgendaStore* store, ProjectionController* projection, Clock clock,
@@ -65,6 +76,21 @@ AgendaController::AgendaController(AgendaStore* store, ProjectionController* pro
     , projection_(projection)
     , clock_(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
 {
+    if (!projection_)
+        return;
+    // What is on screen when the controller starts is not recorded; only what is shown afterwards.
+    lastShown_ = shownLive(projection_->state());
+    connect(projection_, &StateNotifierBase::stateChanged, this, &AgendaController::recordShown);
+}
+
+void AgendaController::recordShown()
+{
+    std::optional<ProjectedContent> shown = shownLive(projection_->state());
+    if (sameShown(shown, lastShown_))
+        return;
+    lastShown_ = std::move(shown);
+    if (lastShown_ && lastShown_->origin && state().settings.recordProjection)
+        record(*lastShown_->origin);
 }
 
 QString AgendaController::newId() const
@@ -321,9 +347,9 @@ void AgendaController::setSettings(const AgendaSettings& settings)
         for (AgendaItem& item : items) {
             if (!item.origin || item.edited)
                 continue;
-            const QString text = settings.format(*item.origin, today);
+            QString text = settings.format(*item.origin, today);
             if (text != item.text) {
-                item = item.withText(text);
+                item.text = std::move(text);
                 changed = true;
             }
         }

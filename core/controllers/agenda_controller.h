@@ -5,6 +5,7 @@
 #include "core/app/providers.h"
 #include "core/models/agendas/agenda.h"
 #include "core/models/agendas/agenda_settings.h"
+#include "core/models/projection/projected_content.h"
 
 #include <QDateTime>
 
@@ -20,7 +21,9 @@ class AgendaController : public StateNotifier<AgendaState> {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Without a store the agendas live in memory only; without projection nothing on the outputs is followed.
+    // Without a store the agendas live in memory only; without projection nothing on the outputs is followed or
+    // recorded. While projection is live, each newly shown passage or quotation is recorded (when the settings
+    // say so) into the default agenda of its kind.
     AgendaController(AgendaStore* store, ProjectionController* projection, Clock clock = {},
                      QObject* parent = nullptr);
 
@@ -61,11 +64,14 @@ private:
     void update(const QString& id, const std::function<Agenda(const Agenda&)>& change);
     void set(AgendaState next);
     void followProjection(const QList<Agenda>& previous, const QList<Agenda>& current);
+    void recordShown();
     QString newId() const;
 
     AgendaStore* store_;
     ProjectionController* projection_;
     Clock clock_;
+    // The content of the last layer shown while live, as last seen; none while not live.
+    std::optional<ProjectedContent> lastShown_;
 };
 
 // The agenda controller of the opened profile, on the profile's agenda store; rebuilt with the profile scope.

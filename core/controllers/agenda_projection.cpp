@@ -8,6 +8,8 @@
 
 namespace sorel {
 
+QString agendaScene(const QString& agendaId) { return QStringLiteral("agenda:") + agendaId; }
+
 int agendaSlides(const Agenda& agenda)
 {
     return int(isCardKind(agenda.kind) ? agenda.cards().size() : agenda.items.size());
@@ -15,7 +17,7 @@ int agendaSlides(const Agenda& agenda)
 
 QString agendaKey(const Agenda& agenda, int position)
 {
-    const QString prefix = QStringLiteral("agenda:") + agenda.id + QLatin1Char(':');
+    const QString prefix = agendaScene(agenda.id) + QLatin1Char(':');
     if (position < 0)
         return prefix + QStringLiteral("liste");
     if (isCardKind(agenda.kind))
@@ -25,7 +27,7 @@ QString agendaKey(const Agenda& agenda, int position)
 
 std::optional<int> agendaPositionOf(const Agenda& agenda, const QString& key)
 {
-    const QString prefix = QStringLiteral("agenda:") + agenda.id + QLatin1Char(':');
+    const QString prefix = agendaScene(agenda.id) + QLatin1Char(':');
     if (!key.startsWith(prefix))
         return std::nullopt;
     QString rest = key.mid(prefix.size());
@@ -91,7 +93,7 @@ std::optional<ProjectedContent> agendaContent(const Agenda& agenda, int position
     content.layer = ProjectionLayer::agenda;
     content.key = key;
     content.title = agenda.title;
-    content.scene = QStringLiteral("agenda:") + agenda.id;
+    content.scene = agendaScene(agenda.id);
     ProjectedBand band;
     band.text = bandText;
     band.styled = true;

@@ -12,6 +12,8 @@ namespace sorel {
 inline constexpr int agendaListPosition = -1;
 
 int agendaSlides(const Agenda& agenda);
+// "agenda:<id>", the scene of every slide of one agenda.
+QString agendaScene(const QString& agendaId);
 // "agenda:<id>:liste", "agenda:<id>:carte<c>" or "agenda:<id>:<i>"; any negative position gives the list.
 QString agendaKey(const Agenda& agenda, int position);
 // The position a key of this agenda names; none for another agenda's key or an unreadable one.

@@ -33,7 +33,37 @@ QMap<QString, QString> templateFields(const BibleChapterView& view, const QStrin
             {QStringLiteral("abreviation"), view.bible ? view.bible->abbreviation : fallback}};
 }
 
-ProjectedContent contentOf(const BibleChapterView& view, const QString& verseLabel, ProjectedBand band)
+// The passage for the agenda: the Bible's own name and abbreviation only (no fall-back to the code).
+VerseOrigin passageOrigin(const BibleChapterView& view, QList<int> verses)
+{
+    VerseOrigin origin;
+    origin.bible = view.code;
+    origin.version = view.bible ? view.bible->name : QString();
+    origin.abbreviation = view.bible ? view.bible->abbreviation : QString();
+    origin.book = view.book;
+    origin.bookName = bookNameOf(view);
+    origin.chapter = view.chapter;
+    origin.verses = std::move(verses);
+    if (view.bookRecord) {
+        if (!view.bookRecord->abbreviation.isEmpty())
+            origin.details.append({QStringLiteral("livre_abrege"), view.bookRecord->abbreviation});
+        origin.details.append({QStringLiteral("testament"), view.bookRecord->testament == 0
+                                                                ? QStringLiteral("Ancien Testament")
+                                                                : QStringLiteral("Nouveau Testament")});
+    }
+    return origin;
+}
+
+QList<int> numbersOfVerses(const QList<BibleVerse>& verses)
+{
+    QList<int> numbers;
+    for (const BibleVerse& verse : verses)
+        numbers << verse.verse;
+    return numbers;
+}
+
+ProjectedContent contentOf(const BibleChapterView& view, const QString& verseLabel, ProjectedBand band,
+                           const QList<BibleVerse>& verses)
 {
     ProjectedContent content;
     content.layer = ProjectionLayer::bible;
@@ -43,6 +73,7 @@ ProjectedContent contentOf(const BibleChapterView& view, const QString& verseLab
     content.fields = templateFields(view, verseLabel);
     band.language = view.bible ? view.bible->language : QString();
     content.bands = {std::move(band)};
+    content.origin = passageOrigin(view, numbersOfVerses(verses));
     return content;
 }
 
@@ -57,7 +88,7 @@ ProjectedContent singleVerse(const BibleChapterView& view, const BibleVerse& ver
     if (settings.showAnnotations)
         if (const auto color = colors.constFind(verse.verse); color != colors.cend())
             band.marks = {ProjectedMark{prefix.size(), plain.size(), std::int64_t(*color)}};
-    return contentOf(view, QString::number(verse.verse), std::move(band));
+    return contentOf(view, QString::number(verse.verse), std::move(band), {verse});
 }
 
 ProjectedContent manyVerses(const BibleChapterView& view, const QList<BibleVerse>& verses, bool number,
@@ -69,7 +100,7 @@ ProjectedContent manyVerses(const BibleChapterView& view, const QList<BibleVerse
     ProjectedBand band;
     band.text = texts.join(u' ');
     band.styled = hasMarkup(band.text);
-    return contentOf(view, verseLabel, std::move(band));
+    return contentOf(view, verseLabel, std::move(band), verses);
 }
 
 } // namespace
@@ -140,10 +171,7 @@ std::optional<ProjectedContent> bibleChosenVersesContent(const BibleChapterView&
         return std::nullopt;
     if (chosen.size() == 1)
         return bibleVerseContent(view, chosen.front().verse, settings, colors);
-    QList<int> numbers;
-    for (const BibleVerse& verse : chosen)
-        numbers << verse.verse;
-    return manyVerses(view, chosen, true, formatVerses(numbers));
+    return manyVerses(view, chosen, true, formatVerses(numbersOfVerses(chosen)));
 }
 
 QSet<int> bibleProjectedVerses(const BibleChapterView& view, const std::optional<QString>& key)

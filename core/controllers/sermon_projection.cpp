@@ -356,6 +356,7 @@ SermonQuotation sermonContent(const ProjectionSettings& settings, const Message&
     content.title = shownTitle;
     content.bands = std::move(bands);
     content.scene = summary.id;
+    content.origin = quotation.origin;
     return quotation;
 }
 

@@ -209,6 +209,9 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
     if (plan.announcements)
         out.insert(QStringLiteral("announcements"),
             elementList(placeTemplate(*plan.announcements, plan.data, std::nullopt, contents, std::nullopt, in.settings)));
+    if (plan.announcement)
+        out.insert(QStringLiteral("announcement"), elementList(placeTemplate(*plan.announcement, plan.data,
+            std::nullopt, contents, ProjectionLayer::annonces, in.settings)));
     return out;
 }
 

@@ -88,10 +88,16 @@ Item {
             elements: screen.plan.announcements || []
         }
 
-        // The built-in countdown and ticker, and the announcement stage, come with the announcements module.
+        // The built-in countdown and ticker come with the announcements module.
         Item { objectName: "countdownSlot"; anchors.fill: parent; visible: !!screen.plan.countdown }
         Item { objectName: "tickerSlot"; anchors.fill: parent; visible: !!screen.plan.ticker }
-        Item { objectName: "stageSlot"; anchors.fill: parent; visible: !!screen.plan.stage }
+        // The announcement stage: the announcement the operator shows.
+        TemplateLayer {
+            objectName: "stageSlot"
+            anchors.fill: parent
+            visible: !!screen.plan.stage && !!screen.plan.announcement
+            elements: screen.plan.announcement || []
+        }
     }
 
     Rectangle {

@@ -71,17 +71,44 @@ QString originGroupKey(const AgendaOrigin& origin)
     return {};
 }
 
+namespace {
+
+// Decimal digits appended without a temporary string: every item of every agenda is formatted again at a keystroke
+// in the settings.
+void appendDecimal(QString& text, int n)
+{
+    char16_t digits[12];
+    int start = 12;
+    unsigned value = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        digits[--start] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (n < 0)
+        digits[--start] = u'-';
+    text.append(QStringView(digits + start, 12 - start));
+}
+
+} // namespace
+
 QString agendaNumberRuns(const QList<int>& numbers)
 {
-    QStringList runs;
+    QString runs;
+    runs.reserve(numbers.size() * 5);
     for (qsizetype i = 0; i < numbers.size();) {
         qsizetype j = i;
         while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
             ++j;
-        runs << (j == i ? QString::number(numbers[i]) : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+        if (i > 0)
+            runs += u"; ";
+        appendDecimal(runs, numbers[i]);
+        if (j > i) {
+            runs += u'-';
+            appendDecimal(runs, numbers[j]);
+        }
         i = j + 1;
     }
-    return runs.join(QStringLiteral("; "));
+    return runs;
 }
 
 QString agendaDateKey(const QDate& date)

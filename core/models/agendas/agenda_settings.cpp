@@ -2,7 +2,6 @@
 
 #include "core/json/json.h"
 
-#include <QRegularExpression>
 
 namespace sorel {
 
@@ -106,68 +105,235 @@ QString AgendaSettings::formatOf(const AgendaOrigin& origin) const
     return QStringLiteral("{titre}");
 }
 
+namespace {
+
+// Filling and the five clean-up steps run as plain scans: a keystroke in a format of the settings formats every
+// item of every agenda again.
+
+bool isPlaceholderChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+bool isEdgeChar(QChar c)
+{
+    return c.isSpace() || c == u',' || c == u';' || c == u'\u00B7' || c == u'\u2014' || c == u'\u2013' || c == u'-';
+}
+
+// Each clean-up step only removes characters, so it compacts the text in place: the write position never passes
+// the read position, and look-ahead reads only what was not written yet.
+
+void removeSpaceBeforePunctuation(QString& text)
+{
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (!d[i].isSpace()) {
+            d[w++] = d[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && d[end].isSpace())
+            ++end;
+        if (end == n || (d[end] != u',' && d[end] != u';'))
+            while (i < end)
+                d[w++] = d[i++];
+        i = end;
+    }
+    text.truncate(w);
+}
+
+void removeEdges(QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isEdgeChar(text[start]))
+        ++start;
+    while (end > start && isEdgeChar(text[end - 1]))
+        --end;
+    text.truncate(end);
+    text.remove(0, start);
+}
+
+// "()" and "« »" with only whitespace inside, and two adjacent straight quotes, in one pass from the left.
+void removeEmptyPairs(QString& text)
+{
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        if (c == u'"' && i + 1 < n && d[i + 1] == u'"') {
+            ++i;
+            continue;
+        }
+        if (c == u'(' || c == u'\u00AB') {
+            const QChar close = c == u'(' ? QChar(u')') : QChar(u'\u00BB');
+            qsizetype end = i + 1;
+            while (end < n && d[end].isSpace())
+                ++end;
+            if (end < n && d[end] == close) {
+                i = end;
+                continue;
+            }
+        }
+        d[w++] = c;
+    }
+    text.truncate(w);
+}
+
+void collapseSpaces(QString& text)
+{
+    QChar* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    QChar previous;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        if (c != u' ' || previous != u' ')
+            d[w++] = c;
+        previous = c;
+    }
+    text.truncate(w);
+    text = std::move(text).trimmed();
+}
+
+// Each "{name}" replaced by its value, by nothing for a known name without value, else kept as written.
+template <typename Lookup>
+QString withPlaceholdersFilled(const QString& format, const Lookup& valueOf)
+{
+    QString text;
+    text.reserve(format.size() + 32);
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = format[i];
+        qsizetype end = i + 1;
+        if (c == u'{')
+            while (end < n && isPlaceholderChar(format[end]))
+                ++end;
+        if (c != u'{' || end == i + 1 || end == n || format[end] != u'}') {
+            text += c;
+            continue;
+        }
+        const QStringView name = QStringView(format).mid(i + 1, end - i - 1);
+        if (const std::optional<QString> value = valueOf(name))
+            text += *value;
+        else if (!AgendaSettings::knownNames().contains(name.toString()))
+            text += QStringView(format).mid(i, end - i + 1);
+        i = end;
+    }
+    return text;
+}
+
+QString cleaned(QString text)
+{
+    removeSpaceBeforePunctuation(text);
+    removeEdges(text);
+    removeEmptyPairs(text);
+    collapseSpaces(text);
+    return text;
+}
+
+// The names an origin fills from its own fields, which replace details of the same name.
+const QList<QString>& ownFieldNames(const AgendaOrigin& origin)
+{
+    static const QList<QString> verse = {QStringLiteral("livre"),     QStringLiteral("chapitre"),
+                                         QStringLiteral("versets"),   QStringLiteral("reference"),
+                                         QStringLiteral("version"),   QStringLiteral("abreviation")};
+    static const QList<QString> citation = {QStringLiteral("titre"), QStringLiteral("paragraphes"),
+                                            QStringLiteral("date"), QStringLiteral("orateur"),
+                                            QStringLiteral("lieu")};
+    static const QList<QString> song = {QStringLiteral("numero"), QStringLiteral("titre"), QStringLiteral("recueil")};
+    static const QList<QString> score = {QStringLiteral("titre")};
+    switch (origin.index()) {
+    case 0: return verse;
+    case 1: return citation;
+    case 2: return song;
+    default: return score;
+    }
+}
+
+std::optional<QString> ownField(const AgendaOrigin& origin, QStringView name)
+{
+    if (const auto* verse = std::get_if<VerseOrigin>(&origin)) {
+        if (name == u"livre")
+            return verse->bookName;
+        if (name == u"chapitre")
+            return QString::number(verse->chapter);
+        if (name == u"versets")
+            return agendaNumberRuns(verse->verses);
+        if (name == u"reference")
+            return verse->bookName + u' ' + QString::number(verse->chapter) + u':' + agendaNumberRuns(verse->verses);
+        if (name == u"version")
+            return verse->version;
+        if (name == u"abreviation")
+            return verse->abbreviation;
+    } else if (const auto* citation = std::get_if<CitationOrigin>(&origin)) {
+        if (name == u"titre")
+            return citation->title;
+        if (name == u"paragraphes")
+            return agendaNumberRuns(citation->paragraphs);
+        if (name == u"date")
+            return citation->date;
+        if (name == u"orateur")
+            return citation->speaker;
+        if (name == u"lieu")
+            return citation->place;
+    } else if (const auto* song = std::get_if<SongOrigin>(&origin)) {
+        if (name == u"numero")
+            return QString::number(song->number);
+        if (name == u"titre")
+            return song->title;
+        if (name == u"recueil")
+            return song->songbookName;
+    } else if (name == u"titre") {
+        return std::get<ScoreOrigin>(origin).title;
+    }
+    return std::nullopt;
+}
+
+// The value of one placeholder of an origin: its own field, "aujourdhui", else its last detail of that name.
+// Computed only for the placeholders a format holds.
+std::optional<QString> fieldOf(const AgendaOrigin& origin, QStringView name, const QDate& today)
+{
+    if (std::optional<QString> own = ownField(origin, name))
+        return own;
+    if (name == u"aujourdhui")
+        return agendaDateLabel(today);
+    const OriginDetails& details = originDetails(origin);
+    for (auto detail = details.crbegin(); detail != details.crend(); ++detail)
+        if (detail->first == name)
+            return detail->second;
+    return std::nullopt;
+}
+
+} // namespace
+
 QString AgendaSettings::format(const AgendaOrigin& origin, const QDate& today) const
 {
-    return fill(formatOf(origin), fieldsOf(origin, today));
+    return cleaned(withPlaceholdersFilled(formatOf(origin), [&](QStringView name) { return fieldOf(origin, name, today); }));
 }
 
 QMap<QString, QString> AgendaSettings::fieldsOf(const AgendaOrigin& origin, const QDate& today)
 {
     QMap<QString, QString> fields;
-    for (const auto& [key, value] : originDetails(origin))
-        fields.insert(key, value);
-    if (const auto* verse = std::get_if<VerseOrigin>(&origin)) {
-        const QString verses = agendaNumberRuns(verse->verses);
-        fields.insert(QStringLiteral("livre"), verse->bookName);
-        fields.insert(QStringLiteral("chapitre"), QString::number(verse->chapter));
-        fields.insert(QStringLiteral("versets"), verses);
-        fields.insert(QStringLiteral("reference"), QStringLiteral("%1 %2:%3").arg(verse->bookName).arg(verse->chapter).arg(verses));
-        fields.insert(QStringLiteral("version"), verse->version);
-        fields.insert(QStringLiteral("abreviation"), verse->abbreviation);
-    } else if (const auto* citation = std::get_if<CitationOrigin>(&origin)) {
-        fields.insert(QStringLiteral("titre"), citation->title);
-        fields.insert(QStringLiteral("paragraphes"), agendaNumberRuns(citation->paragraphs));
-        fields.insert(QStringLiteral("date"), citation->date);
-        fields.insert(QStringLiteral("orateur"), citation->speaker);
-        fields.insert(QStringLiteral("lieu"), citation->place);
-    } else if (const auto* song = std::get_if<SongOrigin>(&origin)) {
-        fields.insert(QStringLiteral("numero"), QString::number(song->number));
-        fields.insert(QStringLiteral("titre"), song->title);
-        fields.insert(QStringLiteral("recueil"), song->songbookName);
-    } else {
-        fields.insert(QStringLiteral("titre"), std::get<ScoreOrigin>(origin).title);
-    }
-    fields.insert(QStringLiteral("aujourdhui"), agendaDateLabel(today));
+    const auto add = [&](const QString& name) { fields.insert(name, *fieldOf(origin, name, today)); };
+    for (const auto& detail : originDetails(origin))
+        add(detail.first);
+    for (const QString& name : ownFieldNames(origin))
+        add(name);
+    add(QStringLiteral("aujourdhui"));
     return fields;
 }
 
+
 QString AgendaSettings::fill(const QString& format, const QMap<QString, QString>& values)
 {
-    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z0-9_]+)\\}"));
-    static const QRegularExpression spaceBeforePunctuation(QStringLiteral("\\s+([,;])"), unicode);
-    static const QRegularExpression edges(QStringLiteral("^[\\s,;·—–-]+|[\\s,;·—–-]+$"), unicode);
-    static const QRegularExpression emptyPairs(QStringLiteral("\\(\\s*\\)|\"\"|«\\s*»"), unicode);
-    static const QRegularExpression spaces(QStringLiteral(" {2,}"));
-
-    QString text;
-    qsizetype last = 0;
-    for (auto it = placeholder.globalMatch(format); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        text += QStringView(format).mid(last, match.capturedStart() - last);
-        const QString name = match.captured(1);
-        if (values.contains(name))
-            text += values.value(name);
-        else if (!knownNames().contains(name))
-            text += match.captured(0);
-        last = match.capturedEnd();
-    }
-    text += QStringView(format).mid(last);
-    text.replace(spaceBeforePunctuation, QStringLiteral("\\1"));
-    text.remove(edges);
-    text.remove(emptyPairs);
-    text.replace(spaces, QStringLiteral(" "));
-    return text.trimmed();
+    return cleaned(withPlaceholdersFilled(format, [&](QStringView name) -> std::optional<QString> {
+        const auto value = values.constFind(name.toString());
+        return value == values.cend() ? std::nullopt : std::optional<QString>(*value);
+    }));
 }
 
 namespace agendajson {

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/agendas/agenda.h"
 #include "core/models/projection/projection_layer.h"
 
 #include <QDateTime>
@@ -53,6 +54,9 @@ struct ProjectedContent {
     std::optional<QString> scene;
     QString title;
     QVector<ProjectedBand> bands;
+    // The passage or quotation the content shows, which the agenda records when it is projected live. Kept in
+    // this window's memory only: the wire form leaves it out.
+    std::optional<AgendaOrigin> origin;
 
     Json toJson() const;
     static ProjectedContent fromJson(const Json& object);

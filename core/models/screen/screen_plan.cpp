@@ -121,6 +121,13 @@ ScreenPlan planScreen(const ScreenInputs& inputs, StandardTemplateCache& cache)
 
     if (shows(inputs, ProjectionLayer::annonces)) {
         plan.stage = true;
+        if (frame.announcement) {
+            // A template the window cannot read is left off the stage; the rest of the frame is still drawn.
+            try {
+                plan.announcement = SlideTemplate::fromJson(*frame.announcement);
+            } catch (const SorelError&) {
+            }
+        }
         if (auto it = inputs.templates.find(ProjectionLayer::annonces); it != inputs.templates.end()) {
             if (frame.message || frame.countdownTarget || it->second.alwaysVisible)
                 plan.announcements = it->second;

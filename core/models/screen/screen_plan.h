@@ -87,6 +87,8 @@ struct ScreenPlan {
     bool countdown = false;
     bool ticker = false;
     bool stage = false;
+    // The announcement the operator shows on the stage.
+    std::optional<SlideTemplate> announcement;
     CurtainTiming curtain;
     // The data the screen-wide templates are filled with; text layers fill theirs with their own main content.
     FieldData data;

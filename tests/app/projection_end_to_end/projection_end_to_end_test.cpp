@@ -4,6 +4,9 @@
 #include "app/app/output_window_app.h"
 #include "app/services/displays.h"
 #include "app/services/projection/projector_windows.h"
+#include "core/controllers/agenda_controller.h"
+#include "core/controllers/agenda_projection.h"
+#include "core/controllers/announcements_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
@@ -230,11 +233,30 @@ protected:
     // Where the template's text element lies on the window: templates are drawn on a 1920-wide canvas.
     QRectF zoneOf(const SlideTemplate& slideTemplate) const
     {
+        return zoneOf(slideTemplate, QStringLiteral("{bible.texte}"));
+    }
+
+    // The text zone of the output's template for a layer: the element that draws `field`.
+    QRect templateZone(ProjectionLayer layer, const QString& field) const
+    {
+        const auto slideTemplate = screens_->state().templateFor(outputId, layer);
+        return slideTemplate ? zoneOf(*slideTemplate, field).toAlignedRect() : QRect();
+    }
+    QRectF zoneOf(const SlideTemplate& slideTemplate, const QString& field) const
+    {
         const double s = screenRect_.width() / 1920.0;
         for (const TemplateElement& element : slideTemplate.elements)
-            if (element.type == ElementType::text && element.text == QStringLiteral("{bible.texte}"))
+            if (element.type == ElementType::text && element.text == field)
                 return QRectF(element.rect.topLeft() * s, element.rect.size() * s);
         return {};
+    }
+    bool reachedAgendaText(const QString& text)
+    {
+        return reached([&](const OutputPayload& p) {
+            const auto layers = p.frame.layers();
+            const auto agenda = layers.find(ProjectionLayer::agenda);
+            return agenda != layers.end() && !agenda->second.bands.isEmpty() && agenda->second.bands[0].text == text;
+        });
     }
 
     ManualClock clock_;
@@ -410,4 +432,67 @@ TEST_F(ProjectionEndToEndTest, FreezeHoldsTheScreenUntilUnfrozen)
     ASSERT_TRUE(reached([](const OutputPayload& p) { return p.frame.black; }));
     clock_.step(1100);
     EXPECT_EQ(brightest(grab(), screenRect_), 0);
+}
+
+TEST_F(ProjectionEndToEndTest, AnAgendaItemShownThroughItsControllerIsDrawnAndFollowsItsEdits)
+{
+    AgendaController agendas(nullptr, controller_.get());
+    const QString id = agendas.create(QStringLiteral("Culte"), AgendaKind::chorale, false).id;
+    agendas.setBlocks(id, {QStringLiteral("Grâce infinie"), QStringLiteral("Quel ami fidèle")});
+    controller_->present(*agendaContent(*agendas.state().find(id), 0));
+    ASSERT_TRUE(reachedAgendaText(QStringLiteral("Grâce infinie")));
+    clock_.step(1100);
+    const QRect zone = templateZone(ProjectionLayer::agenda, QStringLiteral("{agendas.tous.texte}"));
+    ASSERT_FALSE(zone.isEmpty());
+    const QImage first = grab();
+    first.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_agenda.png"));
+    // The item's text in white inside the template's zone, nothing but the background around it.
+    EXPECT_GT(brightShare(first, zone), 0.001);
+    for (int y = 0; y < first.height(); y += 8)
+        for (int x = 0; x < first.width(); x += 8)
+            if (!zone.contains(x, y)) {
+                ASSERT_TRUE(sameColour(first.pixel(x, y), background)) << x << "," << y;
+            }
+
+    // The operator edits the item on screen: the output shows the new text without being asked again.
+    agendas.setBlocks(id, {QStringLiteral("Grâce infinie, ô joie parfaite du salut"), QStringLiteral("Quel ami fidèle")});
+    ASSERT_TRUE(reachedAgendaText(QStringLiteral("Grâce infinie, ô joie parfaite du salut")));
+    clock_.step(1100);
+    const QImage edited = grab();
+    EXPECT_GT(differingPixels(first, edited, zone), zone.width() * zone.height() / 200);
+    EXPECT_GT(brightShare(edited, zone), brightShare(first, zone));
+}
+
+TEST_F(ProjectionEndToEndTest, AnAnnouncementOfTheProfileIsDrawnOnItsLayerAndTakenAway)
+{
+    constexpr QRgb red = qRgb(0xE0, 0x20, 0x20);
+    SlideTemplate announcement;
+    announcement.id = QStringLiteral("annonce1");
+    announcement.name = QStringLiteral("Repas fraternel");
+    TemplateElement panel;
+    panel.id = QStringLiteral("panneau");
+    panel.type = ElementType::rect;
+    panel.rect = QRectF(480, 270, 960, 540);
+    panel.fill = 0xFFE02020;
+    announcement.elements = {panel};
+    AnnouncementsController announcements(nullptr);
+    announcements.save(announcement);
+    announcements.select(announcement.id);
+
+    controller_->showAnnouncement(announcements.state().byId(*announcements.state().selected)->toJson());
+    controller_->ensureLive();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return p.frame.announcement.has_value(); }));
+    clock_.step(1100);
+    const QPoint centre = screenRect_.center();
+    const QImage shown = grab();
+    shown.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_announcement.png"));
+    EXPECT_TRUE(sameColour(shown.pixel(centre), red, 8));
+    // The panel covers the middle quarter of the canvas only.
+    EXPECT_TRUE(sameColour(shown.pixel(screenRect_.width() / 5, screenRect_.height() / 5), background));
+    EXPECT_TRUE(sameColour(shown.pixel(screenRect_.width() * 3 / 10, centre.y()), red, 8));
+
+    controller_->clearAnnouncement();
+    ASSERT_TRUE(reached([](const OutputPayload& p) { return !p.frame.announcement; }));
+    clock_.step(1100);
+    EXPECT_TRUE(sameColour(grab().pixel(centre), background));
 }

@@ -1,4 +1,5 @@
 #include "core/controllers/agenda_controller.h"
+#include "core/controllers/agenda_item_projection.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/agendas/agenda_store.h"
@@ -254,6 +255,115 @@ TEST(AgendaController, AnEditOfTheAgendaOnScreenReplacesTheShownCard)
     // Card 2 no longer exists: the outputs keep what they show.
     controller.removeItem(id, 2);
     EXPECT_EQ(projection.state().contentOf(ProjectionLayer::agenda)->bands[0].text, QStringLiteral("C modifié"));
+}
+
+TEST(AgendaController, PassagesAndQuotationsShownLiveAreRecorded)
+{
+    SilentSync outputs;
+    ProjectionController projection(ProjectionSettings{}, outputs, [] { return true; });
+    const auto passage = [](QList<int> verses) {
+        ProjectedContent c;
+        c.layer = ProjectionLayer::bible;
+        c.key = QStringLiteral("lsg:43:3:") + agendaNumberRuns(verses);
+        c.title = c.key;
+        c.bands = {ProjectedBand{QStringLiteral("fr"), c.key, false, {}, false}};
+        c.origin = verse(43, 3, verses);
+        return c;
+    };
+    // Shown before the controller exists: not recorded, even when it stays on screen.
+    projection.show(passage({1}));
+    projection.start();
+    AgendaController controller(nullptr, &projection, [] { return fixedNow; });
+    const QString id = controller.create(QString(), AgendaKind::versets, true).id;
+    const auto history = [&] {
+        QStringList labels;
+        for (const AgendaItem& item : controller.state().find(id)->items)
+            for (const AgendaEntry& entry : item.history)
+                labels << entry.shortLabel();
+        return labels;
+    };
+
+    projection.show(passage({16}));
+    projection.toggleFreeze();
+    projection.toggleFreeze();
+    projection.show(passage({16}));
+    projection.show(passage({17}));
+    EXPECT_EQ(textsOf(*controller.state().find(id)), QStringList{QStringLiteral("Jean 3:16-17 (LSG)")});
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("3:16"), QStringLiteral("3:17")}));
+
+    // Content without origin (an agenda card, a song slide) and quotations without their default agenda.
+    projection.show(*agendaContent(*controller.state().find(id), 0));
+    ProjectedContent quotation;
+    quotation.key = QStringLiteral("65-1127#4");
+    quotation.origin = CitationOrigin{QStringLiteral("fr:65-1127"), QStringLiteral("T"), {}, {}, {}, {4}, {}};
+    projection.show(quotation);
+    EXPECT_EQ(controller.state().agendas.size(), 1);
+
+    // Off projection nothing is recorded; going live with a passage on screen records it.
+    projection.stop();
+    projection.show(passage({20}));
+    EXPECT_EQ(history().size(), 2);
+    projection.start();
+    projection.show(passage({20}));
+    EXPECT_EQ(history().last(), QStringLiteral("3:20"));
+
+    controller.setSettings(controller.state().settings.withRecordProjection(false));
+    projection.show(passage({21}));
+    EXPECT_EQ(history().size(), 3);
+}
+
+TEST(AgendaItemProjection, ASongShowsItsOwnSlideAndAnythingElseItsAgendaSlide)
+{
+    SilentSync outputs;
+    auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
+    auto agendas = std::make_shared<AgendaController>(nullptr, projection.get(), [] { return fixedNow; });
+    const QString id = agendas->create(QStringLiteral("Chorale"), AgendaKind::chorale, false).id;
+    const QString other = agendas->create(QStringLiteral("Ensemble"), AgendaKind::ensemble, false).id;
+    agendas->add(id, SongOrigin{QStringLiteral("cantiques"), QStringLiteral("Cantiques"), 12, QStringLiteral("Grâce"), {}});
+    agendas->add(id, SongOrigin{QStringLiteral("absent"), QStringLiteral("Absent"), 40, QStringLiteral("Perdu"), {}});
+    agendas->add(id, verse(43, 3, {16}));
+    agendas->setBlocks(other, {QStringLiteral("Accueil")});
+    QList<int> asked;
+    // The songbook side: song 12 is found and its first slide presented, the other songbook is not installed.
+    const AgendaSongPresenter presentSong = [&](SongOrigin song) -> QCoro::Task<bool> {
+        asked << song.number;
+        if (song.number != 12)
+            co_return false;
+        ProjectedContent slide;
+        slide.layer = ProjectionLayer::cantiques;
+        slide.key = QStringLiteral("cantiques:12:0");
+        projection->present(slide);
+        co_return true;
+    };
+    const auto shownOn = [&](ProjectionLayer layer) {
+        const std::optional<ProjectedContent> content = projection->state().contentOf(layer);
+        return content ? content->key : QString();
+    };
+    const auto item = [&](int i) { return agendas->state().find(id)->items[i]; };
+
+    // This agenda's slide leaves the agenda layer for the song, whose item gains an entry.
+    projection->present(*agendaContent(*agendas->state().find(id), 2));
+    test::await(projectAgendaItem(projection, agendas, id, 0, presentSong));
+    EXPECT_EQ(shownOn(ProjectionLayer::cantiques), QStringLiteral("cantiques:12:0"));
+    EXPECT_EQ(shownOn(ProjectionLayer::agenda), QString());
+    EXPECT_EQ(item(0).history.size(), 1);
+
+    // A song that cannot be presented, and a passage, show their agenda slides; nothing is noted.
+    test::await(projectAgendaItem(projection, agendas, id, 1, presentSong));
+    EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(id), 1));
+    test::await(projectAgendaItem(projection, agendas, id, 2, presentSong));
+    EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(id), 2));
+    EXPECT_EQ(asked, (QList<int>{12, 40}));
+    EXPECT_TRUE(item(1).history.isEmpty());
+
+    // Another agenda's slide stays on its layer under a presented song; without a songbook side the song item
+    // shows its agenda slide.
+    projection->present(*agendaContent(*agendas->state().find(other), 0));
+    test::await(projectAgendaItem(projection, agendas, id, 0, presentSong));
+    EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(other), 0));
+    test::await(projectAgendaItem(projection, agendas, id, 0, {}));
+    EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(id), 0));
+    EXPECT_EQ(item(0).history.size(), 2);
 }
 
 TEST(AgendaController, TheProfileScopeBuildsItOnTheProfileStore)

@@ -249,6 +249,9 @@ TEST(AgendaFormats, FillsPlaceholdersAndCleansWhatEmptyValuesLeave)
         {"", verseFieldsOf, ""},
         {" — Texte  fixe ; ", verseFieldsOf, "Texte fixe"},
         {"« {date} » {titre}", quotationFields, "La maison"},
+        {"{{livre}} {livre {} {Livre}", verseFieldsOf, "{Jean} {livre {} {Livre}"},
+        {"(( ))x \"\"\"y «»", verseFieldsOf, "()x \"y"},
+        {"{livre}\t\u00a0, {chapitre}\u2003;", verseFieldsOf, "Jean, 3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgendaSettings::fill(QString::fromUtf8(c.format), c.values), QString::fromUtf8(c.text)) << c.format;

@@ -110,6 +110,38 @@ TEST(VerseContent, BandTextMarksAndFields)
     EXPECT_TRUE(bare.bands.front().language.isEmpty());
 }
 
+TEST(VerseContent, EveryContentCarriesThePassageItShows)
+{
+    const BibleChapterView view = chapter({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    struct Case {
+        const char* name;
+        std::optional<ProjectedContent> content;
+        QList<int> verses;
+    };
+    const Case cases[] = {
+        {"single verse", bibleVerseContent(view, 2, limits(1, 0), {}), {2}},
+        {"group", bibleVerseContent(view, 2, limits(3, 0), {}), {2, 3, 4}},
+        {"chosen verses in chapter order", bibleChosenVersesContent(view, {4, 1}, limits(1, 0), {}), {1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.content && c.content->origin);
+        const auto* origin = std::get_if<VerseOrigin>(&*c.content->origin);
+        ASSERT_TRUE(origin);
+        EXPECT_EQ(*origin, (VerseOrigin{u"lsg"_s, u"Louis Segond"_s, u"LSG"_s, 43, u"Jean"_s, 3, c.verses,
+                                        {{u"livre_abrege"_s, u"Jn"_s}, {u"testament"_s, u"Nouveau Testament"_s}}}));
+    }
+
+    // Without Bible and book records the origin keeps the code and numbers, never the code as a version name.
+    BibleChapterView bare = view;
+    bare.bible.reset();
+    bare.bookRecord = BibleBook{43, 0, {}, u"Jean"_s, 21};
+    const VerseOrigin origin = std::get<VerseOrigin>(*bibleVerseContent(bare, 1, limits(1, 0), {})->origin);
+    EXPECT_EQ(origin, (VerseOrigin{u"lsg"_s, {}, {}, 43, u"Jean"_s, 3, {1}, {{u"testament"_s, u"Ancien Testament"_s}}}));
+    bare.bookRecord.reset();
+    EXPECT_TRUE(std::get<VerseOrigin>(*bibleVerseContent(bare, 1, limits(1, 0), {})->origin).details.isEmpty());
+}
+
 TEST(VerseContent, ProjectedVersesReadBackFromTheKey)
 {
     const BibleChapterView view = chapter({u"a"_s});

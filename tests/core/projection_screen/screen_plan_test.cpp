@@ -146,6 +146,27 @@ TEST(ScreenPlan, AssignedAnnouncementsTemplateReplacesTheBuiltInOnesEvenWhenHidd
     EXPECT_TRUE(plan.stage);
 }
 
+TEST(ScreenPlan, TheShownAnnouncementGoesOnTheStageOfTheAnnouncementsLayer)
+{
+    StandardTemplateCache cache;
+    ScreenInputs in;
+    SlideTemplate announcement;
+    announcement.id = QStringLiteral("repas");
+    in.frame.announcement = announcement.toJson();
+    ScreenPlan plan = planScreen(in, cache);
+    ASSERT_TRUE(plan.announcement);
+    EXPECT_EQ(plan.announcement->id, QStringLiteral("repas"));
+
+    // Not on an output that does not show the layer, and not when the window cannot read the template.
+    in.layers = std::set<ProjectionLayer>{ProjectionLayer::fond, ProjectionLayer::bible};
+    EXPECT_FALSE(planScreen(in, cache).announcement);
+    in.layers.reset();
+    in.frame.announcement = Json::array();
+    plan = planScreen(in, cache);
+    EXPECT_FALSE(plan.announcement);
+    EXPECT_TRUE(plan.stage);
+}
+
 TEST(ScreenPlan, SwitchKeysAcrossFrames)
 {
     StandardTemplateCache cache;

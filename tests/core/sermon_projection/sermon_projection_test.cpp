@@ -460,6 +460,8 @@ TEST(SermonProjection, UnitFromDatabaseRowsToProjectedContent)
     EXPECT_EQ(quotation.origin.messageId, u"fr:65-0221M"_s);
     EXPECT_EQ(quotation.origin.paragraphs, QList<int>{2});
     EXPECT_EQ(quotation.origin.speaker, u"Frère Jonas"_s);
+    // The content carries the same origin for the agenda, and the wire form above leaves it out.
+    EXPECT_EQ(quotation.content.origin, AgendaOrigin(quotation.origin));
 
     // The last chunk in French takes the rest of the English paragraph, which has no more sentences here.
     EXPECT_EQ(bandTexts(sermonContent(settings, *message, {1, 2}, sources).content),
