@@ -3,12 +3,15 @@
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
+#include "core/app/key_map.h"
 #include "core/app/open_file_queue.h"
 #include "core/app/shell_navigation.h"
+#include "core/app/toolkit_locale.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
@@ -109,6 +112,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
     , openFiles_(readOptional(scope, openFileQueueProvider()))
+    , actions_({scope, &router_, window, manager, [this] { requestClose(); }})
 {
     if (manager_) {
         manager_->setPreventClose(true);
@@ -132,13 +136,16 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         connect(texts.get(), &InterfaceTranslationsController::generationChanged, this, [this] {
             ++textRevision_;
             Q_EMIT textsChanged();
+            rebuildMenus();
         });
     setInterfaceLanguage(language());
+    applyToolkitLocale(language());
     KeepAwake::instance().apply(settings_ && settings_->state().keepAwake);
     if (openFiles_)
         connect(openFiles_.get(), &OpenFileQueue::queued, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::changed, this, &LaSorelApp::locationMoved);
+    connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
     rebuildRail();
     locationMoved();
     afterNextFrame([this] {
@@ -206,24 +213,77 @@ QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) co
     return translate(french, language(), args);
 }
 
-void LaSorelApp::toggleSidebar()
+bool LaSorelApp::handleKey(int key, int modifiers)
 {
-    if (auto sidebar = readOptional(scope_.data(), sidebarControllerProvider()))
-        sidebar->toggle();
+    const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
+    std::vector<KeyBinding> keys = frameBindings(projectionMode(), settings.shows(AppModule::sermons));
+    const std::vector<KeyBinding> commands = commandBindings(projectionMode());
+    keys.insert(keys.end(), commands.begin(), commands.end());
+    const std::optional<AppCommand> command
+        = commandForKey(keys, key, Qt::KeyboardModifiers::fromInt(modifiers));
+    if (!command)
+        return false;
+    actions_.run(*command);
+    return true;
 }
 
-void LaSorelApp::openSearch()
+namespace {
+
+QVariantList variantsOf(const std::vector<MenuEntry>& entries)
 {
-    const auto sermonsShown = readOptional(scope_.data(), moduleShownProvider(AppModule::sermons));
-    if (!sermonsShown || sermonsShown->state())
-        router_.go(QStringLiteral("/recherche"));
+    QVariantList list;
+    for (const MenuEntry& entry : entries) {
+        static const char* kinds[] = {"item", "submenu", "separator"};
+        QVariantMap map{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(entry.kind)])},
+                        {QStringLiteral("label"), entry.label},
+                        {QStringLiteral("keyHint"), entry.keyHint},
+                        {QStringLiteral("icon"), entry.icon},
+                        {QStringLiteral("checkable"), entry.checked.has_value()},
+                        {QStringLiteral("checked"), entry.checked.value_or(false)},
+                        {QStringLiteral("enabled"), entry.enabled()},
+                        {QStringLiteral("command"), entry.command ? entry.command->name : QString()},
+                        {QStringLiteral("argument"), entry.command ? entry.command->argument : QString()},
+                        {QStringLiteral("tourKey"), entry.tourKey}};
+        if (entry.kind == MenuEntry::Kind::submenu)
+            map.insert(QStringLiteral("children"), variantsOf(entry.children));
+        list.append(map);
+    }
+    return list;
 }
 
-void LaSorelApp::showStaged()
+} // namespace
+
+void LaSorelApp::rebuildMenus()
 {
-    if (projectionMode())
-        if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
-            controller->show();
+    // The projection objects are built with the menu that shows their state, in projection mode only.
+    if (projectionMode() && !projection_) {
+        projection_ = readOptional(scope_.data(), projectionControllerProvider());
+        screens_ = readOptional(scope_.data(), screensControllerProvider());
+        if (projection_)
+            connect(projection_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::rebuildMenus);
+        if (screens_)
+            connect(screens_.get(), &ScreensController::stateChanged, this, &LaSorelApp::rebuildMenus);
+    }
+    AppMenuInputs inputs;
+    inputs.location = router_.location();
+    inputs.settings = settings_ ? settings_->state() : AppSettings{};
+    if (projection_)
+        inputs.projection = MenuProjection::of(projection_->state());
+    if (screens_) {
+        inputs.looks = screens_->state().setup.looks;
+        inputs.activeLook = screens_->state().setup.activeLook;
+    }
+    inputs.dark = dark();
+    inputs.interfaceLanguages = AppLanguages::interfaceCodes();
+    if (content_)
+        for (const InstalledPackage& package : content_->state().installed)
+            inputs.packageLanguages.emplace_back(package.languageCode, QString());
+    inputs.available = &AppActions::canRun;
+    const QVariantList menus = variantsOf(buildAppMenus(inputs));
+    if (menus == menus_)
+        return;
+    menus_ = menus;
+    Q_EMIT menusChanged();
 }
 
 void LaSorelApp::afterNextFrame(std::function<void()> action)
@@ -248,6 +308,7 @@ void LaSorelApp::afterNextFrame(std::function<void()> action)
 void LaSorelApp::contentMoved()
 {
     Q_EMIT contentChanged();
+    rebuildMenus();
     if (!readyReported_ && contentStatus() != QLatin1String("loading")) {
         readyReported_ = true;
         afterNextFrame([this] { Q_EMIT ready(); });
@@ -260,6 +321,7 @@ void LaSorelApp::settingsMoved()
     Q_EMIT settingsChanged();
     if (language() != interfaceLanguage()) {
         setInterfaceLanguage(language());
+        applyToolkitLocale(language());
         ++textRevision_;
         Q_EMIT textsChanged();
     }
@@ -301,6 +363,7 @@ void LaSorelApp::rebuildRail()
 void LaSorelApp::locationMoved()
 {
     rebuildRail();
+    rebuildMenus();
     if (!router_.framed())
         return;
     const QString path = router_.path();

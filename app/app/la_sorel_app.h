@@ -5,6 +5,8 @@
 // Built by the main application inside the profile's scope and replaced on every profile switch.
 #pragma once
 
+#include "app/app/app_actions.h"
+#include "core/app/app_menu.h"
 #include "core/app/router.h"
 
 #include <QObject>
@@ -23,7 +25,9 @@ class QQuickWindow;
 namespace sorel {
 class ContentController;
 class OpenFileQueue;
+class ProjectionController;
 class ProviderScope;
+class ScreensController;
 class SettingsController;
 class StateStore;
 template <typename S>
@@ -59,6 +63,10 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QVariantList railMenu READ railMenu NOTIFY railChanged)
     Q_PROPERTY(QVariantMap railSettings READ railSettings NOTIFY railChanged)
     Q_PROPERTY(bool maximized READ maximized NOTIFY maximizedChanged)
+    // The menus of the menu bar (label, keyHint, icon, checked, enabled, command, argument, tourKey, children)
+    // and the commands they run.
+    Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
+    Q_PROPERTY(QObject* actions READ actionsObject CONSTANT)
     // The interface language ("fr" unless the settings name an interface language) and the revision of the
     // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
     Q_PROPERTY(QString language READ language NOTIFY textsChanged)
@@ -80,6 +88,9 @@ public:
     QVariantList railMenu() const { return railMenu_; }
     QVariantMap railSettings() const { return railSettings_; }
     bool maximized() const;
+    QVariantList menus() const { return menus_; }
+    AppActions* actions() { return &actions_; }
+    QObject* actionsObject() { return &actions_; }
     QString language() const;
     int textRevision() const { return textRevision_; }
 
@@ -99,10 +110,8 @@ public:
     // The close button of the window strip: the same close request as any other.
     Q_INVOKABLE void requestClose();
 
-    // Window-wide shortcuts of the frame.
-    Q_INVOKABLE void toggleSidebar();    // Ctrl+B
-    Q_INVOKABLE void openSearch();       // Ctrl+F, while the sermons are shown
-    Q_INVOKABLE void showStaged();       // Ctrl+Enter, in projection mode
+    // A key press that reached the frame unhandled: runs the command bound to it; false when none is.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
 
 Q_SIGNALS:
     void contentChanged();
@@ -110,6 +119,7 @@ Q_SIGNALS:
     void settingsChanged();
     void railChanged();
     void maximizedChanged();
+    void menusChanged();
     void textsChanged();
     // Once, after the first frame in which the content library's first load has ended.
     void ready();
@@ -124,6 +134,7 @@ private:
     void modeMoved();
     void locationMoved();
     void rebuildRail();
+    void rebuildMenus();
     bool readyForImport() const;
     void importOpenedFiles();
     QCoro::Task<void> drainOpenedFiles();
@@ -140,6 +151,10 @@ private:
     std::shared_ptr<ContentController> content_;
     std::shared_ptr<StateStore> readingState_;
     std::shared_ptr<OpenFileQueue> openFiles_;
+    std::shared_ptr<ProjectionController> projection_;
+    std::shared_ptr<ScreensController> screens_;
+    AppActions actions_;
+    QVariantList menus_;
     QVariantList railSections_;
     QVariantList railMenu_;
     QVariantMap railSettings_;

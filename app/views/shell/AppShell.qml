@@ -90,10 +90,27 @@ Item {
         target: shell.router
         function onChanged() { shell.showPage() }
     }
-    Component.onCompleted: showPage()
+    // The frame takes the keyboard focus when shown, so that its keys work without a click; a key that the
+    // focused control leaves unhandled (a text field keeps its own) reaches the frame's key map.
+    Component.onCompleted: {
+        showPage()
+        forceActiveFocus()
+    }
+    onVisibleChanged: if (visible) forceActiveFocus()
     focus: true
+    Keys.onPressed: (event) => { event.accepted = shell.app.handleKey(event.key, event.modifiers) }
 
-    Shortcut { sequence: "Ctrl+B"; onActivated: shell.app.toggleSidebar() }
-    Shortcut { sequence: "Ctrl+F"; onActivated: shell.app.openSearch() }
-    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; onActivated: shell.app.showStaged() }
+    StageMessageDialog {
+        id: stageMessage
+        app: shell.app
+    }
+    ShortcutsDialog {
+        id: shortcuts
+        app: shell.app
+    }
+    Connections {
+        target: shell.app.actions
+        function onStageMessageRequested(current) { stageMessage.ask(current) }
+        function onShortcutsHelpRequested() { shortcuts.open() }
+    }
 }

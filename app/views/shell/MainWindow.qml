@@ -32,6 +32,7 @@ Window {
     // the reveal it is laid out, unseen, at the size the window will take, so that the first frame shown is final.
     Loader {
         objectName: "applicationLoader"
+        focus: true
         readonly property bool forced: !application.revealed && application.appSize !== undefined
         x: 0
         y: 0

@@ -1,17 +1,23 @@
 import QtQuick
 import LaSorel.Ui
 
-// The 36 px band at the top of the frame standing in for the system title bar: an area that moves the window
-// when dragged, then the window buttons.
+// The 36 px band at the top of the frame standing in for the system title bar: the menu bar, an area that moves
+// the window when dragged, then the window buttons.
 Item {
     id: strip
     objectName: "windowStrip"
     property var app
     height: 36
 
+    AppMenuBar {
+        id: menuBar
+        anchors { left: parent.left; top: parent.top }
+        app: strip.app
+    }
+
     Item {
         objectName: "dragArea"
-        anchors { left: parent.left; right: buttons.left; top: parent.top; bottom: parent.bottom }
+        anchors { left: menuBar.right; right: buttons.left; top: parent.top; bottom: parent.bottom }
         DragHandler {
             target: null
             onActiveChanged: if (active) strip.app.startMove()

@@ -7,7 +7,7 @@
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/profile_session.h"
-#include "core/services/settings/settings_service.h"
+#include "core/services/session/shell_providers.h"
 
 #include <QPointer>
 
@@ -114,13 +114,10 @@ const Provider<ProjectionController>& projectionControllerProvider()
             std::shared_ptr<ProjectionStore> store = ref.read(projectionStoreProvider());
             std::shared_ptr<OutputSynchronizer> sync = ref.read(outputSyncProvider());
             std::shared_ptr<ScreensController> screens = ref.read(screensControllerProvider());
-            std::shared_ptr<SettingsService> settings;
-            try {
-                settings = ref.read(settingsServiceProvider());
-            } catch (const ProviderError&) {
-                // Without the profile's settings the usage mode is the default one.
-            }
-            auto mode = [settings] { return (settings ? settings->current().mode : AppSettings{}.mode) == AppMode::projection; };
+            // The usage mode of the profile's settings; a profile scope binds them beside the stores, so the
+            // mode lives and goes with this controller. (Where no scope binds settings it is the default mode.)
+            std::shared_ptr<StateNotifier<bool>> projectionMode = ref.read(projectionModeProvider());
+            auto mode = [projectionMode] { return projectionMode->state(); };
             auto controller =
                 std::make_shared<ProjectionController>(store->settings(), *sync, mode, screens.get(), store.get());
             sync->attach(controller.get());
@@ -137,7 +134,7 @@ const Provider<ProjectionController>& projectionControllerProvider()
             return std::shared_ptr<ProjectionController>(controller.get(),
                                                          [controller, sync, screens, store](ProjectionController*) {});
         },
-        profileStores());
+        {projectionStoreProvider(), outputStoreProvider(), projectionModeProvider()});
     return provider;
 }
 

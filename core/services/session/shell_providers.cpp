@@ -7,6 +7,7 @@
 #include "core/models/settings/app_settings.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/sermons/content_repository.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_controller.h"
 
@@ -32,23 +33,14 @@ std::shared_ptr<StateNotifier<bool>> settingsFlag(Ref& ref, const SettingsRule& 
     return flag;
 }
 
-// The reading-state store of the profile; none without a profile.
-StateStore* storeOrNone(Ref& ref)
-{
-    try {
-        return ref.watch(readingStateStoreProvider()).get();
-    } catch (const SorelError&) {
-        return nullptr;
-    }
-}
-
 // A length of the "interface" state, built on the profile's store.
 template <typename Controller>
 Provider<Controller> storedLengthProvider(QString name)
 {
     return Provider<Controller>(
-        std::move(name), [](Ref& ref) { return std::make_shared<Controller>(storeOrNone(ref)); },
-        {readingStateStoreProvider()});
+        std::move(name),
+        [](Ref& ref) { return std::make_shared<Controller>(ref.watch(optionalReadingStateProvider()).get()); },
+        {optionalReadingStateProvider()});
 }
 
 } // namespace
@@ -94,11 +86,35 @@ const Provider<StateStore>& readingStateStoreProvider()
     return provider;
 }
 
+const Provider<StateStore>& optionalReadingStateProvider()
+{
+    static const Provider<StateStore> provider(
+        QStringLiteral("optionalReadingState"),
+        [](Ref& ref) -> std::shared_ptr<StateStore> {
+            try {
+                return ref.watch(readingStateStoreProvider());
+            } catch (const SorelError&) {
+                return nullptr;
+            }
+        },
+        {readingStateStoreProvider()});
+    return provider;
+}
+
 const Provider<ContentController>& contentControllerProvider()
 {
     static const Provider<ContentController> provider(
         QStringLiteral("contentController"),
         [](Ref& ref) { return std::make_shared<ContentController>(ref.watch(databasesProvider())->content()); },
+        {databasesProvider()});
+    return provider;
+}
+
+const Provider<ContentRepository>& contentRepositoryProvider()
+{
+    static const Provider<ContentRepository> provider(
+        QStringLiteral("contentRepository"),
+        [](Ref& ref) { return std::make_shared<ContentRepository>(ref.watch(databasesProvider())->content()); },
         {databasesProvider()});
     return provider;
 }
@@ -118,8 +134,10 @@ const Provider<InterfaceTranslationsController>& interfaceTranslationsProvider()
 
 const Provider<SidebarController>& sidebarControllerProvider()
 {
-    static const Provider<SidebarController> provider(QStringLiteral("sidebarController"),
-                                                      [](Ref&) { return std::make_shared<SidebarController>(); });
+    // Following the profile's databases keeps it in the profile's scope, so a profile switch opens it again.
+    static const Provider<SidebarController> provider(
+        QStringLiteral("sidebarController"), [](Ref&) { return std::make_shared<SidebarController>(); },
+        {databasesProvider()});
     return provider;
 }
 

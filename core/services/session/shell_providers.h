@@ -9,6 +9,7 @@
 namespace sorel {
 
 class ContentController;
+class ContentRepository;
 class InterfaceTranslationsController;
 class ReturnWindowController;
 class SidebarController;
@@ -26,10 +27,14 @@ const Provider<StateNotifier<bool>>& projectionModeProvider();
 // provider per module, publishing only when its answer changes.
 const Provider<StateNotifier<bool>>& moduleShownProvider(AppModule module);
 const Provider<StateStore>& readingStateStoreProvider();
+// The profile's reading-state store, or null where no profile is open.
+const Provider<StateStore>& optionalReadingStateProvider();
 const Provider<ContentController>& contentControllerProvider();
+// The messages of the content database, rebuilt when the databases change.
+const Provider<ContentRepository>& contentRepositoryProvider();
 // The downloaded interface texts, read from the content database when first asked for.
 const Provider<InterfaceTranslationsController>& interfaceTranslationsProvider();
-// The section sidebar of every page; its open state lasts for the run, across profiles.
+// The section sidebar of every page; its open state starts over with every profile.
 const Provider<SidebarController>& sidebarControllerProvider();
 // The sidebar's width and the songbook page's divider, read from and saved into the profile's "interface" state
 // (neither read nor saved without a profile).

@@ -6,6 +6,8 @@
 #include "app/app/multi_window.h"
 #include "app/services/projection/projector_windows.h"
 #include "core/app/open_file_queue.h"
+#include "core/controllers/projection_controller.h"
+#include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -283,4 +288,97 @@ TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsThe
     delete window;
     application.reset();
     qunsetenv("LASOREL_DATA");
+}
+
+TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
+{
+    router()->go(QStringLiteral("/"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
+    ASSERT_TRUE(item(QStringLiteral("menuButton:Projection")));
+    click(QStringLiteral("menuButton:Projection"));
+    QQuickItem* start = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        start = item(QStringLiteral("menuItem:Démarrer la projection"));
+        return start && start->isVisible() && start->height() > 0;
+    }));
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("menu-projection.png");
+    // Not live: what acts on the screen is disabled, starting is not.
+    EXPECT_TRUE(start->isEnabled());
+    ASSERT_TRUE(item(QStringLiteral("menuItem:Figer l'écran")));
+    EXPECT_FALSE(item(QStringLiteral("menuItem:Figer l'écran"))->isEnabled());
+
+    // The stage message: the dialog's text is trimmed; "Retirer" takes it away.
+    QQuickItem* stage = item(QStringLiteral("menuItem:Message pour la scène…"));
+    ASSERT_TRUE(stage);
+    QMetaObject::invokeMethod(stage, "triggered");
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        field = item(QStringLiteral("stageMessageField"));
+        return field && field->isVisible();
+    }));
+    field->setProperty("text", QStringLiteral("  Encore 5 minutes \n"));
+    QMetaObject::invokeMethod(item(QStringLiteral("showStageMessage")), "clicked");
+    auto projection = application_->profileHost()->scope()->read(projectionControllerProvider());
+    EXPECT_EQ(projection->state().stageMessage, QStringLiteral("Encore 5 minutes"));
+    app()->actions()->run(QStringLiteral("stageMessage"));
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        remove = item(QStringLiteral("removeStageMessage"));
+        return remove && remove->isVisible();
+    }));
+    QMetaObject::invokeMethod(remove, "clicked");
+    EXPECT_EQ(projection->state().stageMessage, std::nullopt);
+
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("menuButton:Projection")) == nullptr; }));
+    EXPECT_TRUE(item(QStringLiteral("menuButton:Outils")));
+}
+
+TEST_F(Shell, FrameKeysNeedTheirExactModifiersAndATextFieldKeepsItsOwn)
+{
+    router()->go(QStringLiteral("/agenda"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }));
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    auto sidebar = application_->profileHost()->scope()->read(sidebarControllerProvider());
+    auto scale = [&] { return settings->state().fontScale; };
+    const double start = scale();
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double scale;
+    } presses[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, start + 0.1},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, start + 0.1},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, start + 0.2},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, start + 0.1},
+        {Qt::Key_0, Qt::ControlModifier, 1.0},
+    };
+    for (const auto& press : presses) {
+        QTest::keyClick(window_, press.key, press.modifiers);
+        EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(scale() - press.scale) < 1e-9; }))
+            << QKeySequence(press.key | press.modifiers.toInt()).toString().toStdString() << " " << scale();
+    }
+    QTest::keyClick(window_, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(sidebar->isOpen());
+
+    // A text field on the page: the keys it uses stay with it, the others reach the frame.
+    QQmlComponent component(&engine_);
+    component.setData("import QtQuick.Controls\nTextField { width: 200; text: \"un deux trois\" }", QUrl());
+    auto* field = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(qobject_cast<QQuickItem*>(page()));
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", 13);
+    ASSERT_TRUE(test::processEventsUntil([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(window_, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 8);
+    QTest::keyClick(window_, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(scale() - 1.1) < 1e-9; }));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("un deux trois"));
+    delete field;
 }

@@ -208,6 +208,8 @@ TEST(InterfaceState, providersReadEachProfileAndStartOverOnASwitch)
     profile.read(songbookSplitProvider())->save();
     profile.read(returnWindowProvider())->move({10, 20});
     EXPECT_EQ(profile.read(returnWindowProvider())->state().position, QPointF(10, 20));
+    EXPECT_FALSE(profile.read(sidebarControllerProvider())->toggle());
+    EXPECT_TRUE(root.liveProviders().isEmpty()) << root.liveProviders().join(u", ").toStdString();
 
     // The switch closes the first profile's store, which writes what was saved.
     ProviderScope& next = open(second, u"second"_s);
@@ -215,6 +217,7 @@ TEST(InterfaceState, providersReadEachProfileAndStartOverOnASwitch)
     EXPECT_EQ(next.read(songbookSplitProvider())->value(), 52);
     EXPECT_EQ(next.read(sidebarWidthProvider())->value(), 520);
     EXPECT_EQ(next.read(returnWindowProvider())->state(), ReturnWindowState{});
+    EXPECT_TRUE(next.read(sidebarControllerProvider())->isOpen());
 }
 
 TEST(InterfaceState, withoutAProfileTheLengthsKeepTheirStartValuesAndSaveNothing)
@@ -226,4 +229,5 @@ TEST(InterfaceState, withoutAProfileTheLengthsKeepTheirStartValuesAndSaveNothing
     QCoreApplication::processEvents();
     EXPECT_EQ(split->value(), 52);
     EXPECT_EQ(root.read(sidebarWidthProvider())->value(), 300);
+    EXPECT_EQ(root.read(optionalReadingStateProvider()), nullptr);
 }

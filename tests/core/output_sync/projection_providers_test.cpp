@@ -2,12 +2,17 @@
 #include "core/controllers/screens_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
+#include "core/services/database/app_databases.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "core/services/settings/settings_service.h"
 #include "tests/core/output_sync/scripted_windows.h"
+#include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -18,12 +23,16 @@ using namespace sorel;
 
 namespace {
 
+// What a profile scope binds for projection: its stores and its settings, on a real user database.
 std::vector<ProviderOverride> profileOverrides(const QString& folder)
 {
     auto projection = std::make_shared<ProjectionStore>(folder);
     projection->preload();
+    std::shared_ptr<SqliteConnection> user = AppDatabases::openUser(folder).result();
+    std::shared_ptr<SettingsService> settings = test::await(SettingsService::open(user));
     return {projectionStoreProvider().overrideWithValue(projection),
-            outputStoreProvider().overrideWithValue(std::make_shared<OutputStore>(folder))};
+            outputStoreProvider().overrideWithValue(std::make_shared<OutputStore>(folder)),
+            settingsServiceProvider().overrideWithValue(settings)};
 }
 
 } // namespace
@@ -53,8 +62,16 @@ TEST(ProjectionProviders, BuiltPerProfileScopeAndWiredToTheOutputWindows)
         ProviderScope& scope = host.scopeFor(QStringLiteral("a#0"), profileOverrides(first.path()));
         std::shared_ptr<ProjectionController> controller = scope.read(projectionControllerProvider());
         EXPECT_TRUE(root.liveProviders().isEmpty());
-        for (const char* name : {"projectorWindows", "screensController", "outputSync", "projectionController"})
+        for (const char* name :
+             {"projectorWindows", "screensController", "outputSync", "projectionMode", "projectionController"})
             EXPECT_TRUE(scope.liveProviders().contains(QString::fromUtf8(name))) << name;
+
+        // The controller follows the profile's usage mode: nothing goes live in reading mode.
+        auto settings = scope.read(settingsControllerProvider());
+        settings->setMode(AppMode::lecture).waitForFinished();
+        controller->start();
+        EXPECT_FALSE(controller->state().live);
+        settings->setMode(AppMode::projection).waitForFinished();
 
         ProjectedContent content;
         content.layer = ProjectionLayer::cantiques;

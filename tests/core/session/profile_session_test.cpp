@@ -9,7 +9,11 @@
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/scores/score_store.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/sermons/content_repository.h"
 #include "core/services/session/desktop_sync_extension.h"
+#include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/songbooks/songbook_store.h"
 #include "tests/support/test_support.h"
@@ -171,6 +175,30 @@ TEST_F(Session, OverridesBindEveryStoreOnItsFolder)
     EXPECT_TRUE(scope.read(audioEngineFactoryProvider())->make(true)->isSimulated());
 }
 
+TEST_F(Session, DerivedProvidersAreBuiltInTheProfileScopeOnItsDatabases)
+{
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
+    test::await(session.load());
+    ProviderScope root;
+    ScopeHost host(root);
+    ProviderScope& scope = host.scopeFor(QStringLiteral("#0"), session.overrides());
+
+    EXPECT_NE(scope.read(annotationRepositoryProvider()), nullptr);
+    EXPECT_EQ(scope.read(optionalReadingStateProvider()), scope.read(readingStateStoreProvider()));
+    // The repository reads the profile's content database: an unknown message is no message.
+    QFuture<std::shared_ptr<const Message>> message
+        = scope.read(contentRepositoryProvider())->getMessage(QStringLiteral("fr:inconnu"));
+    message.waitForFinished();
+    EXPECT_EQ(message.result(), nullptr);
+    for (const char* name : {"annotationRepository", "readingStateStore", "optionalReadingState", "contentRepository"})
+        EXPECT_TRUE(scope.liveProviders().contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(root.liveProviders().isEmpty()) << root.liveProviders().join(u", ").toStdString();
+
+    const std::shared_ptr<ContentRepository> first = scope.read(contentRepositoryProvider());
+    ProviderScope& next = host.scopeFor(QStringLiteral("#1"), session.overrides());
+    EXPECT_NE(next.read(contentRepositoryProvider()), first);
+}
+
 TEST(ProfileProviders, OutsideAProfileBoundStoresFailAndOptionalOnesAreAbsent)
 {
     ProviderScope root;
@@ -195,6 +223,8 @@ TEST(ProfileProviders, OutsideAProfileBoundStoresFailAndOptionalOnesAreAbsent)
               QStringLiteral("Lecteur audio fourni par l'application"));
     EXPECT_TRUE(root.read(audioEngineFactoryProvider())->make(true)->isSimulated());
 
+    EXPECT_EQ(failure([&] { root.read(contentRepositoryProvider()); }), bound);
+    EXPECT_EQ(root.read(optionalReadingStateProvider()), nullptr);
     EXPECT_EQ(root.read(agendaStoreProvider()), nullptr);
     EXPECT_EQ(root.read(scoreStoreProvider()), nullptr);
     EXPECT_EQ(root.read(catalogueStoreProvider()), nullptr);

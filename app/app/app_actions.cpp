@@ -1,0 +1,177 @@
+#include "app/app/app_actions.h"
+
+#include "app/services/support/find_mouse.h"
+#include "app/services/window_manager.h"
+#include "core/app/providers.h"
+#include "core/app/router.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/interface_state/interface_state.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+
+#include <QDesktopServices>
+#include <QQuickWindow>
+#include <QSet>
+#include <QUrl>
+
+namespace sorel::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> readOrNone(ProviderScope* scope, const Provider<T>& provider)
+{
+    try {
+        return scope ? scope->read(provider) : nullptr;
+    } catch (const ProviderError&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+AppActions::AppActions(Context context, QObject* parent)
+    : QObject(parent)
+    , scope_(context.scope)
+    , router_(context.router)
+    , window_(context.window)
+    , manager_(context.manager)
+    , requestClose_(std::move(context.requestClose))
+{
+}
+
+bool AppActions::canRun(const QString& name)
+{
+    // The imports, exports, dialogs and support actions of later versions are not here yet, nor the message
+    // player the audio keys drive.
+    static const QSet<QString> runnable{
+        QStringLiteral("go"),           QStringLiteral("settings"),         QStringLiteral("toggleProjection"),
+        QStringLiteral("showSelection"), QStringLiteral("blank"),           QStringLiteral("toggleFreeze"),
+        QStringLiteral("toggleTextHidden"), QStringLiteral("toggleBlack"),  QStringLiteral("toggleReturnWindow"),
+        QStringLiteral("identifyDisplays"), QStringLiteral("activateLook"), QStringLiteral("clearLayer"),
+        QStringLiteral("stageMessage"), QStringLiteral("toggleSidebar"),    QStringLiteral("toggleTheme"),
+        QStringLiteral("textSize"),     QStringLiteral("toggleFullScreen"), QStringLiteral("toggleMaximize"),
+        QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
+        QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
+    };
+    return runnable.contains(name);
+}
+
+void AppActions::run(const AppCommand& command)
+{
+    const QString& name = command.name;
+    const QString& argument = command.argument;
+    if (!canRun(name))
+        return;
+    if (name == u"go") {
+        router_->go(argument);
+        return;
+    }
+    if (name == u"settings") {
+        router_->go(argument.isEmpty() ? QStringLiteral("/parametres") : Routes::settingsPage(argument));
+        return;
+    }
+    if (name == u"quit") {
+        if (requestClose_)
+            requestClose_();
+        return;
+    }
+    if (name == u"openUrl") {
+        QDesktopServices::openUrl(QUrl(argument));
+        return;
+    }
+    if (name == u"shortcutsHelp") {
+        Q_EMIT shortcutsHelpRequested();
+        return;
+    }
+    if (name == u"findMouse") {
+        if (window_)
+            findMouse(window_);
+        return;
+    }
+    if (name == u"textSize") {
+        textSize(argument);
+        return;
+    }
+    if (name == u"minimize" || name == u"toggleMaximize" || name == u"toggleFullScreen") {
+        if (!manager_)
+            return;
+        if (name == u"minimize")
+            window_ ? window_->showMinimized() : void();
+        else if (name == u"toggleMaximize")
+            manager_->isMaximized() ? manager_->unmaximize() : manager_->maximize();
+        else
+            manager_->setFullScreen(!manager_->isFullScreen());
+        return;
+    }
+    if (name == u"toggleSidebar") {
+        if (auto sidebar = readOrNone(scope_.data(), sidebarControllerProvider()))
+            sidebar->toggle();
+        return;
+    }
+    if (name == u"toggleTheme" || name == u"setLanguage") {
+        if (auto settings = readOrNone(scope_.data(), settingsControllerProvider())) {
+            if (name == u"setLanguage")
+                settings->setLanguage(argument);
+            else
+                settings->setThemeMode(settings->state().themeMode == ThemeMode::light ? ThemeMode::dark
+                                                                                        : ThemeMode::light);
+        }
+        return;
+    }
+    if (name == u"activateLook") {
+        if (auto screens = readOrNone(scope_.data(), screensControllerProvider()))
+            screens->activateLook(argument);
+        return;
+    }
+
+    auto projection = readOrNone(scope_.data(), projectionControllerProvider());
+    if (!projection)
+        return;
+    if (name == u"toggleProjection")
+        projection->toggle();
+    else if (name == u"showSelection")
+        projection->show();
+    else if (name == u"blank")
+        projection->blank();
+    else if (name == u"toggleFreeze")
+        projection->toggleFreeze();
+    else if (name == u"toggleTextHidden")
+        projection->toggleTextHidden();
+    else if (name == u"toggleBlack")
+        projection->toggleBlack();
+    else if (name == u"identifyDisplays")
+        projection->identifyDisplays();
+    else if (name == u"toggleReturnWindow")
+        projection->updateSettings([](const ProjectionSettings& settings) {
+            ProjectionSettings next = settings;
+            next.showReturnWindow = !settings.showReturnWindow;
+            return next;
+        });
+    else if (name == u"clearLayer") {
+        if (const std::optional<ProjectionLayer> layer = projectionLayerFromName(argument))
+            projection->clearLayer(*layer);
+    } else if (name == u"stageMessage")
+        Q_EMIT stageMessageRequested(projection->state().stageMessage.value_or(QString()));
+}
+
+void AppActions::setStageMessage(const QString& text)
+{
+    if (auto projection = readOrNone(scope_.data(), projectionControllerProvider()))
+        projection->setStageMessage(text);
+}
+
+void AppActions::textSize(const QString& step)
+{
+    auto settings = readOrNone(scope_.data(), settingsControllerProvider());
+    if (!settings)
+        return;
+    bool numeric = false;
+    const double delta = step.toDouble(&numeric);
+    settings->setFontScale(steppedTextScale(settings->state().fontScale,
+                                            numeric ? std::optional<double>(delta) : std::nullopt));
+}
+
+} // namespace sorel::app

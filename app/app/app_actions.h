@@ -1,0 +1,63 @@
+// The commands behind the menu bar and the command keys of the main window: navigation, projection control,
+// window control, text size and the dialogs the frame shows (stage message, keyboard shortcuts). A command that
+// belongs to a part of the program not in this version cannot run, and its menu entry is shown disabled.
+#pragma once
+
+#include "core/app/app_menu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QQuickWindow;
+
+namespace sorel {
+class ProviderScope;
+class Router;
+} // namespace sorel
+
+namespace sorel::app {
+
+class WindowManager;
+
+class AppActions : public QObject {
+    Q_OBJECT
+public:
+    struct Context {
+        ProviderScope* scope = nullptr;
+        Router* router = nullptr;
+        QQuickWindow* window = nullptr;
+        WindowManager* manager = nullptr;
+        // Asks the main window to close, through its close confirmation.
+        std::function<void()> requestClose;
+    };
+    explicit AppActions(Context context, QObject* parent = nullptr);
+
+    // Whether this version can run the command.
+    static bool canRun(const QString& name);
+    // Runs a command; one that cannot run does nothing.
+    void run(const AppCommand& command);
+    Q_INVOKABLE void run(const QString& name, const QString& argument = {}) { run(AppCommand{name, argument}); }
+
+    // The stage-message dialog's answer: the text shown on the stage outputs, trimmed; empty removes it.
+    Q_INVOKABLE void setStageMessage(const QString& text);
+
+Q_SIGNALS:
+    // The frame opens the stage-message dialog with the message shown now (empty when none).
+    void stageMessageRequested(const QString& current);
+    void shortcutsHelpRequested();
+    void snack(const QString& text);
+
+private:
+    void textSize(const QString& step);
+
+    QPointer<ProviderScope> scope_;
+    Router* router_;
+    QPointer<QQuickWindow> window_;
+    QPointer<WindowManager> manager_;
+    std::function<void()> requestClose_;
+};
+
+} // namespace sorel::app
