@@ -156,6 +156,16 @@ QString Song::title() const
     return songbookText(*map_, "Text");
 }
 
+void Song::setTitle(const QString& title)
+{
+    songbookSet(*map_, "Text", json::value(title));
+}
+
+QString Song::guid() const
+{
+    return songbookText(*map_, "Guid");
+}
+
 QString Song::copyright() const
 {
     return songbookText(*map_, "Copyright");

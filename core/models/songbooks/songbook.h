@@ -82,6 +82,9 @@ public:
     explicit Song(Json& map);
 
     QString title() const;
+    void setTitle(const QString& title);
+    // The "Guid" text, empty when absent.
+    QString guid() const;
     QString copyright() const;
     // The "Number" value when it is not blank, else `n` when it is 1 or more, else empty.
     QString shownNumber(std::int64_t n) const;
