@@ -329,31 +329,28 @@ void SongbookController::changed(Song* song)
     saveTimer_->start(songbookSaveDelayMs, [this] { runDetached(writeNow()); });
 }
 
-void SongbookController::setTitle(int song, const QString& title)
+void SongbookController::editSong(int song, const std::function<void(Song&)>& edit)
 {
     if (!state().songbook || song < 0 || song >= state().songbook->songCount())
         return;
     Song& edited = state().songbook->song(song);
-    edited.setTitle(title);
+    edit(edited);
     changed(&edited);
+}
+
+void SongbookController::setTitle(int song, const QString& title)
+{
+    editSong(song, [&](Song& edited) { edited.setTitle(title); });
 }
 
 void SongbookController::setSequence(int song, const std::vector<SequenceItem>& sequence)
 {
-    if (!state().songbook || song < 0 || song >= state().songbook->songCount())
-        return;
-    Song& edited = state().songbook->song(song);
-    edited.setSequence(sequence);
-    changed(&edited);
+    editSong(song, [&](Song& edited) { edited.setSequence(sequence); });
 }
 
 void SongbookController::replaceVerses(int song, const std::vector<VerseContent>& blocks)
 {
-    if (!state().songbook || song < 0 || song >= state().songbook->songCount())
-        return;
-    Song& edited = state().songbook->song(song);
-    edited.replaceVerses(blocks);
-    changed(&edited);
+    editSong(song, [&](Song& edited) { edited.replaceVerses(blocks); });
 }
 
 void SongbookController::addSong()
@@ -470,8 +467,11 @@ QCoro::Task<QString> SongbookController::addSongToBook(QString code, SongContent
         co_await flush();
         co_return guid;
     }
-    const auto waiting = pending_.find(code);
-    const std::shared_ptr<Songbook> book = waiting != pending_.end() ? waiting->second : co_await store_->load(code);
+    std::shared_ptr<Songbook> book;
+    if (const auto waiting = pending_.find(code); waiting != pending_.end())
+        book = waiting->second;
+    else
+        book = co_await store_->load(code);
     const QString guid = book->addSongFrom(content).guid();
     co_await store_->save(code, *book);
     pending_.erase(code);
@@ -485,10 +485,11 @@ QCoro::Task<QString> SongbookController::addSongToBook(QString code, SongContent
 
 QCoro::Task<std::shared_ptr<Songbook>> SongbookController::loadOther(QString code)
 {
+    // Copies: a coroutine moves from what it returns.
     if (const auto waiting = pending_.find(code); waiting != pending_.end())
-        co_return waiting->second;
+        co_return std::shared_ptr<Songbook>(waiting->second);
     if (const auto cached = others_.find(code); cached != others_.end())
-        co_return cached->second;
+        co_return std::shared_ptr<Songbook>(cached->second);
     try {
         std::shared_ptr<Songbook> book = co_await store_->load(code);
         others_[code] = book;

@@ -91,6 +91,8 @@ private:
     QCoro::Task<void> writeNow();
     QCoro::Task<std::shared_ptr<Songbook>> loadOther(QString code);
     void changed(Song* song);
+    // Applies an edit to a song of the open book; nothing for another index.
+    void editSong(int song, const std::function<void(Song&)>& edit);
     void remember();
     void persist();
     void restoreMemory(const Json& record);

@@ -159,6 +159,7 @@ QString Song::title() const
 void Song::setTitle(const QString& title)
 {
     songbookSet(*map_, "Text", json::value(title));
+    rebuildVerses();
 }
 
 QString Song::guid() const
@@ -215,6 +216,8 @@ void Song::setSequence(const std::vector<SequenceItem>& items)
         map_->erase("Sequence");
     else
         songbookSet(*map_, "Sequence", json::value(stored));
+    // Adding or removing a key may copy the song's members elsewhere, "Verses" among them.
+    rebuildVerses();
 }
 
 std::vector<SequenceItem> Song::defaultSequence(bool insertChorus) const

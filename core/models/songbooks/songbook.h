@@ -5,7 +5,8 @@
 // and save unchanged except where an operation says otherwise. Decoding checks the types the views read, so a
 // malformed book is refused at once rather than failing later in a page.
 //
-// A `Song&` stays valid until that song is removed; the views of a song's blocks until its blocks are replaced.
+// A `Song&` stays valid until that song is removed; the views of a song's blocks until its blocks, title or play
+// order are written.
 // Everything here belongs to one thread at a time.
 #pragma once
 
