@@ -5,6 +5,8 @@
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/shell_providers.h"
 #include "core/services/songbooks/songbook_store.h"
 
 #include "tests/support/test_support.h"
@@ -388,4 +390,20 @@ TEST_F(SongbookControllerTest, SearchNeverUsesAStaleCopyOfABookEditedSince)
     EXPECT_EQ(first("nouvelle louange")->index, 0);
     test::await(controller.openSong(moved->code, moved->index));
     EXPECT_EQ(state().songbook->song(*state().selected).title(), u"Cible"_s);
+}
+
+TEST_F(SongbookControllerTest, ProviderKeepsOneControllerPerCategoryAndWritesAtDisposal)
+{
+    auto memory = std::make_shared<StateStore>(user_, 0);
+    {
+        ProviderScope scope({songbookStoreProvider().overrideWithValue(store_),
+                             readingStateStoreProvider().overrideWithValue(memory)});
+        const std::shared_ptr<SongbookController> songs = scope.read(songbookControllerProvider(u"cantiques"_s));
+        EXPECT_EQ(songs, scope.read(songbookControllerProvider(u"cantiques"_s)));
+        EXPECT_NE(songs, scope.read(songbookControllerProvider(u"chants"_s)));
+        test::await(songs->loaded());
+        songs->setTitle(0, u"Avant la fermeture"_s);
+    }
+    ASSERT_TRUE(test::processEventsUntil([&] { return saves_ == 1; }));
+    EXPECT_EQ(storedTitle(u"a"_s, 0), u"Avant la fermeture"_s);
 }
