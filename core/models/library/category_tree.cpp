@@ -97,4 +97,19 @@ const ContentCategory* CategoryTree::rootOf(const QString& code) const
     return chain.empty() ? find(code) : find(chain.front().code);
 }
 
+QStringList CategoryTree::subtree(const QString& code) const
+{
+    QStringList codes{code};
+    QStringList level{code};
+    for (int round = 0; round < 1000 && !level.isEmpty(); ++round) {
+        QStringList next;
+        for (const ContentCategory& category : categories_)
+            if (category.parent && level.contains(*category.parent) && !codes.contains(category.code))
+                next << category.code;
+        codes << next;
+        level = std::move(next);
+    }
+    return codes;
+}
+
 } // namespace sorel

@@ -7,16 +7,17 @@ namespace sorel {
 BasFile BasFile::fromJson(const Json &object) {
   const json::ObjectReader r =
       json::readObject(object, QStringLiteral("document .bas"));
-  for (const char *key : {"kind", "name"})
-    if (const Json *v = r.find(key); !v || !v->is_string())
-      r.fail(key, "un texte");
   BasFile file{r.text("kind"), r.text("name"), std::nullopt,
                r.find("data") ? *r.find("data") : Json()};
-  if (const auto exported = r.optionalText("exported")) {
-    const QDateTime time = QDateTime::fromString(*exported, Qt::ISODateWithMs);
+  // A date the server writes in another ISO form, or none at all, only
+  // leaves the document undated.
+  if (const Json *exported = r.find("exported"); exported && exported->is_string()) {
+    const QString text = QString::fromStdString(exported->get<std::string>());
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
-      r.fail("exported", "une date ISO 8601");
-    file.exported = time;
+      time = QDateTime::fromString(text, Qt::ISODate);
+    if (time.isValid())
+      file.exported = time;
   }
   return file;
 }

@@ -17,8 +17,9 @@ struct BasFile {
   std::optional<QDateTime> exported;
   Json data;
 
-  // "kind" and "name" required texts, "exported" an ISO 8601 date-time or
-  // absent, "data" any value.
+  // "kind" and "name" texts (empty when absent, an error when of another
+  // type), "data" any value (null when absent), "exported" an ISO 8601
+  // date-time, left absent when missing or unreadable.
   static BasFile fromJson(const Json &object);
   // "kind", "name", then "exported" in UTC only when present, then "data".
   Json toJson() const;

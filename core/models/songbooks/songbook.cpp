@@ -156,6 +156,17 @@ QString Song::title() const
     return songbookText(*map_, "Text");
 }
 
+void Song::setTitle(const QString& title)
+{
+    songbookSet(*map_, "Text", json::value(title));
+    rebuildVerses();
+}
+
+QString Song::guid() const
+{
+    return songbookText(*map_, "Guid");
+}
+
 QString Song::copyright() const
 {
     return songbookText(*map_, "Copyright");
@@ -205,6 +216,8 @@ void Song::setSequence(const std::vector<SequenceItem>& items)
         map_->erase("Sequence");
     else
         songbookSet(*map_, "Sequence", json::value(stored));
+    // Adding or removing a key may copy the song's members elsewhere, "Verses" among them.
+    rebuildVerses();
 }
 
 std::vector<SequenceItem> Song::defaultSequence(bool insertChorus) const

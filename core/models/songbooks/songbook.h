@@ -5,7 +5,8 @@
 // and save unchanged except where an operation says otherwise. Decoding checks the types the views read, so a
 // malformed book is refused at once rather than failing later in a page.
 //
-// A `Song&` stays valid until that song is removed; the views of a song's blocks until its blocks are replaced.
+// A `Song&` stays valid until that song is removed; the views of a song's blocks until its blocks, title or play
+// order are written.
 // Everything here belongs to one thread at a time.
 #pragma once
 
@@ -82,6 +83,9 @@ public:
     explicit Song(Json& map);
 
     QString title() const;
+    void setTitle(const QString& title);
+    // The "Guid" text, empty when absent.
+    QString guid() const;
     QString copyright() const;
     // The "Number" value when it is not blank, else `n` when it is 1 or more, else empty.
     QString shownNumber(std::int64_t n) const;

@@ -9,6 +9,7 @@
 #include "core/controllers/announcements_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "core/controllers/song_slides.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -320,6 +321,43 @@ TEST_F(ProjectionEndToEndTest, ShownVerseAppearsInItsBandsWithTheStandardTemplat
                 ASSERT_TRUE(sameColour(shown.pixel(x, y), background)) << x << "," << y;
             }
         }
+}
+
+TEST_F(ProjectionEndToEndTest, ChosenSongSlideAppearsOnTheSongLayer)
+{
+    Songbook book = Songbook::create(QStringLiteral("Recueil"), {}, [] { return QStringLiteral("G"); });
+    SongContent chosen;
+    chosen.title = QStringLiteral("Grâce infinie");
+    chosen.number = 12;
+    chosen.verses = {{VerseTag::verse, 1, QStringLiteral("Grâce infinie de Dieu\nqui m'a sauvé")},
+                     {VerseTag::verse, 2, QStringLiteral("Second couplet")}};
+    const Song& song = book.addSongFrom(chosen);
+    const auto slide = songSlide(song, 12, QStringLiteral("recueil"), songSlidesOf(song, controller_->state().settings),
+                                 0, controller_->state().settings.songLines);
+    ASSERT_TRUE(slide);
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(*slide));
+    EXPECT_FALSE(controller_->state().error);
+    const QImage shown = grab();
+    shown.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_song.png"));
+    ASSERT_EQ(shown.rect(), screenRect_);
+
+    const auto standard = screens_->state().templateFor(outputId, ProjectionLayer::cantiques);
+    ASSERT_TRUE(standard);
+    QQuickItem* layer = visibleItemsNamed(screenItem(), QStringLiteral("layer-cantiques")).value(0);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->property("presentKey").toString().startsWith(QStringLiteral("cantiques:") + standard->id + ":"))
+        << layer->property("presentKey").toString().toStdString();
+
+    // The lyrics in one band, everything around it the background.
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_GT(brightShare(shown, rects[0]), 0.03);
+    const QRect around = rects[0].adjusted(-4, -4, 4, 4);
+    for (int y = 0; y < shown.height(); y += 5)
+        for (int x = 0; x < shown.width(); x += 5)
+            if (!around.contains(x, y)) {
+                ASSERT_TRUE(sameColour(shown.pixel(x, y), background)) << x << "," << y;
+            }
 }
 
 TEST_F(ProjectionEndToEndTest, SecondVerseCrossesWithTheSettingsTransition)

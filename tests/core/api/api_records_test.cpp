@@ -179,8 +179,13 @@ TEST(ApiRecords, basFileWritesItsExportTimeOnlyWhenKnown)
     dated.exported = QDateTime(QDate(2024, 3, 5), QTime(11, 0), QTimeZone(3600));
     EXPECT_EQ(json::dump(dated.toJson()), R"({"kind":"songs","name":"N","exported":"2024-03-05T10:00:00.000Z","data":{}})");
     EXPECT_EQ(BasFile::fromJson(dated.toJson()).exported, dated.exported);
-    EXPECT_THROW(BasFile::fromJson(parsed(R"({"kind":"songs","name":"N","exported":"hier"})")), JsonReadError);
-    EXPECT_THROW(BasFile::fromJson(parsed(R"({"name":"N"})")), JsonReadError);
+    // A date that cannot be read only leaves the document undated; a missing text reads as empty, a text of
+    // another type is refused.
+    EXPECT_FALSE(BasFile::fromJson(parsed(R"({"kind":"songs","name":"N","exported":"hier"})")).exported);
+    EXPECT_FALSE(BasFile::fromJson(parsed(R"({"kind":"songs","name":"N","exported":17})")).exported);
+    EXPECT_EQ(BasFile::fromJson(parsed(R"({"name":"N"})")).kind, QString());
+    EXPECT_TRUE(BasFile::fromJson(parsed(R"({"name":"N"})")).data.is_null());
+    EXPECT_THROW(BasFile::fromJson(parsed(R"({"kind":3,"name":"N"})")), JsonReadError);
 }
 
 TEST(ApiRecords, manifestKeysEveryEntry)

@@ -110,6 +110,14 @@ TEST(SongSequences, FirstOrderIsReadAndTheRestKept)
     Songbook plain = songbookOf(R"({Songs:[{Sequence:"V1",Text:"t"}]})");
     plain.song(0).setSequence({});
     EXPECT_FALSE(plain.song(0).raw().contains("Sequence"));
+
+    // A key added to or removed from the song moves its members: the block views still read the blocks.
+    Songbook blocks = songbookOf(R"({Songs:[{Verses:[{ID:1,Text:"un"},{ID:2,Text:"deux"}]}]})");
+    blocks.song(0).setSequence(songbookParsed(QStringLiteral("V2 V1")));
+    blocks.song(0).setTitle(QStringLiteral("Titre"));
+    blocks.song(0).setSequence({});
+    ASSERT_EQ(blocks.song(0).verses().size(), 2u);
+    EXPECT_EQ(blocks.song(0).verses()[1].text(), QStringLiteral("deux"));
 }
 
 TEST(SongSequences, DefaultOrderAndSlideOrder)

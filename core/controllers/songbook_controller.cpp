@@ -1,0 +1,556 @@
+#include "core/controllers/songbook_controller.h"
+
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/songbooks/songbook_store.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
+namespace sorel {
+
+namespace {
+
+constexpr int songbookSaveDelayMs = 400;
+
+QString songbookErrorText(std::exception_ptr error) { return describeError(std::move(error)); }
+
+Json songbookIntMap(const std::map<QString, int>& values)
+{
+    Json map = Json::object();
+    for (const auto& [code, value] : values)
+        map[code.toStdString()] = value;
+    return map;
+}
+
+Json songbookDoubleMap(const std::map<QString, double>& values)
+{
+    Json map = Json::object();
+    for (const auto& [code, value] : values)
+        map[code.toStdString()] = value;
+    return map;
+}
+
+} // namespace
+
+SongbookController::SongbookController(QString category, std::shared_ptr<SongbookStore> store, StateStore* memory,
+                                       CategorySource categories, std::unique_ptr<DelayTimer> saveTimer,
+                                       QObject* parent)
+    : StateNotifier(SongbookState{}, parent)
+    , category_(std::move(category))
+    , store_(std::move(store))
+    , memory_(memory)
+    , categories_(std::move(categories))
+    , saveTimer_(saveTimer ? std::move(saveTimer) : std::make_unique<QtDelayTimer>())
+{
+    runDetached(loadInstalled());
+}
+
+SongbookController::~SongbookController()
+{
+    saveTimer_->stop();
+    for (const auto& [code, book] : pending_)
+        runDetached([](std::shared_ptr<SongbookStore> store, QString code, std::shared_ptr<Songbook> book) -> QCoro::Task<> {
+            co_await store->save(code, *book);
+        }(store_, code, book));
+}
+
+QCoro::Task<void> SongbookController::loaded()
+{
+    if (!firstLoadDone_)
+        co_await qCoro(this, &SongbookController::firstLoadEnded);
+}
+
+std::optional<QString> SongbookController::openCode() const
+{
+    if (!state().songbook || !state().meta)
+        return std::nullopt;
+    return state().meta->code;
+}
+
+// ---- Loading and opening
+
+void SongbookController::restoreMemory(const Json& record)
+{
+    if (!record.is_object())
+        return;
+    if (const auto songs = record.find("songs"); songs != record.end() && songs->is_object())
+        for (auto it = songs->begin(); it != songs->end(); ++it)
+            if (it->is_number())
+                songs_[QString::fromStdString(it.key())] = int(it->get<double>());
+    if (const auto offsets = record.find("offsets"); offsets != record.end() && offsets->is_object())
+        for (auto it = offsets->begin(); it != offsets->end(); ++it)
+            if (it->is_number())
+                offsets_[QString::fromStdString(it.key())] = it->get<double>();
+    if (const auto books = record.find("booksOffset"); books != record.end() && books->is_number())
+        booksOffset_ = books->get<double>();
+    const auto code = record.find("code");
+    const auto song = record.find("song");
+    if (code != record.end() && code->is_string() && song != record.end() && song->is_number())
+        songs_.try_emplace(QString::fromStdString(code->get<std::string>()), int(song->get<double>()));
+}
+
+QCoro::Task<void> SongbookController::loadInstalled()
+{
+    try {
+        QStringList subtree{category_};
+        if (categories_)
+            subtree = (co_await categories_()).subtree(category_);
+        std::vector<SongbookMeta> installed;
+        for (SongbookMeta& meta : co_await store_->list())
+            if (subtree.contains(meta.category))
+                installed.push_back(std::move(meta));
+
+        std::optional<Json> memory;
+        if (!state().songbook && memory_) {
+            if (!memory_->isLoaded())
+                co_await qCoro(memory_.data(), &StateStore::loaded);
+            if (memory_)
+                memory = memory_->read(stateKey());
+            if (memory)
+                restoreMemory(*memory);
+        }
+        ++installedLoads_;
+        SongbookState::Changes listed;
+        listed.installed = installed;
+        listed.busy = false;
+        setState(state().copyWith(listed));
+
+        std::optional<QString> remembered;
+        if (memory && memory->contains("code") && (*memory)["code"].is_string())
+            remembered = QString::fromStdString((*memory)["code"].get<std::string>());
+        const auto isInstalled = [&](const QString& code) {
+            return std::any_of(installed.begin(), installed.end(),
+                               [&](const SongbookMeta& meta) { return meta.code == code; });
+        };
+        std::optional<QString> chosen;
+        if (!state().songbook) {
+            if (remembered && isInstalled(*remembered))
+                chosen = remembered;
+            else if (!installed.empty())
+                chosen = installed.front().code;
+        }
+        std::optional<int> rememberedSong;
+        if (memory && memory->contains("song") && (*memory)["song"].is_number())
+            rememberedSong = int((*memory)["song"].get<double>());
+        if (chosen) {
+            co_await open(*chosen);
+            if (chosen == remembered && openCode() == chosen && rememberedSong && *rememberedSong >= 0
+                && *rememberedSong < state().songbook->songCount())
+                select(*rememberedSong);
+        }
+        if (!state().loaded) {
+            SongbookState::Changes done;
+            done.loaded = true;
+            setState(state().copyWith(done));
+        }
+    } catch (...) {
+        SongbookState::Changes failed;
+        failed.busy = false;
+        failed.loaded = true;
+        failed.message = songbookErrorText(std::current_exception());
+        setState(state().copyWith(failed));
+    }
+    firstLoadDone_ = true;
+    emit firstLoadEnded();
+}
+
+QCoro::Task<void> SongbookController::open(QString code)
+{
+    co_await flush();
+    std::shared_ptr<Songbook> book;
+    std::optional<SongbookMeta> meta;
+    try {
+        // A book whose edits are still waiting opens as edited: the file on disk is older.
+        if (const auto waiting = pending_.find(code); waiting != pending_.end())
+            book = waiting->second;
+        else
+            book = co_await store_->load(code);
+        meta = co_await store_->meta(code);
+        if (!meta)
+            throw SongbookFileError(QStringLiteral("Le recueil « %1 » n'est pas installé.").arg(code));
+    } catch (...) {
+        SongbookState::Changes failed;
+        failed.message = sorel::tr(QStringLiteral("Recueil illisible : {erreur}"),
+                                   {{QStringLiteral("erreur"), songbookErrorText(std::current_exception())}});
+        setState(state().copyWith(failed));
+        co_return;
+    }
+    others_.erase(code);
+    std::optional<int> selection;
+    if (book->songCount() > 0) {
+        const auto remembered = songs_.find(code);
+        selection = remembered != songs_.end() && remembered->second >= 0 && remembered->second < book->songCount()
+            ? remembered->second
+            : 0;
+    }
+    SongbookState next = state();
+    next.songbook = std::move(book);
+    SongbookState::Changes opened;
+    opened.meta = meta;
+    opened.revision = state().revision + 1;
+    opened.selected = [selection] { return selection; };
+    opened.query = QString();
+    opened.saveStatus = restingStatus();
+    opened.busy = false;
+    opened.loaded = true;
+    setState(next.copyWith(opened));
+    remember();
+}
+
+void SongbookController::select(int index)
+{
+    SongbookState::Changes chosen;
+    chosen.selected = [index] { return std::optional<int>(index); };
+    setState(state().copyWith(chosen));
+    remember();
+}
+
+QCoro::Task<void> SongbookController::openSong(QString code, int index)
+{
+    if (openCode() != code)
+        co_await open(code);
+    if (openCode() == code && index >= 0 && index < state().songbook->songCount())
+        select(index);
+}
+
+QCoro::Task<void> SongbookController::openSongNumber(QString code, std::int64_t number)
+{
+    co_await loaded();
+    if (openCode() != code)
+        co_await open(code);
+    if (openCode() != code)
+        co_return;
+    const std::vector<std::int64_t> numbers = state().songbook->numbers();
+    const auto found = std::find(numbers.begin(), numbers.end(), number);
+    if (found != numbers.end())
+        select(int(found - numbers.begin()));
+}
+
+QCoro::Task<bool> SongbookController::openSongGuid(QString code, QString guid)
+{
+    co_await loaded();
+    if (openCode() != code)
+        co_await open(code);
+    if (openCode() != code)
+        co_return false;
+    const Songbook& book = *state().songbook;
+    for (int i = 0; i < book.songCount(); ++i) {
+        if (book.song(i).guid() != guid)
+            continue;
+        if (!state().query.isEmpty()) {
+            SongbookState::Changes cleared;
+            cleared.query = QString();
+            setState(state().copyWith(cleared));
+        }
+        select(i);
+        co_return true;
+    }
+    co_return false;
+}
+
+void SongbookController::setQuery(const QString& text)
+{
+    SongbookState::Changes typed;
+    typed.query = text;
+    setState(state().copyWith(typed));
+}
+
+void SongbookController::setSearchAll(bool all)
+{
+    SongbookState::Changes scope;
+    scope.searchAll = all;
+    setState(state().copyWith(scope));
+}
+
+// ---- Remembered places
+
+void SongbookController::remember()
+{
+    if (const auto code = openCode(); code && state().selected)
+        songs_[*code] = *state().selected;
+    persist();
+}
+
+void SongbookController::persist()
+{
+    const auto code = openCode();
+    if (!code || !memory_)
+        return;
+    Json record = Json::object();
+    record["code"] = code->toStdString();
+    record["song"] = state().selected ? Json(*state().selected) : Json(nullptr);
+    record["songs"] = songbookIntMap(songs_);
+    record["offsets"] = songbookDoubleMap(offsets_);
+    if (booksOffset_)
+        record["booksOffset"] = *booksOffset_;
+    memory_->write(stateKey(), std::move(record));
+}
+
+std::optional<double> SongbookController::songListOffset(const QString& code) const
+{
+    const auto found = offsets_.find(code);
+    return found == offsets_.end() ? std::nullopt : std::optional<double>(found->second);
+}
+
+void SongbookController::rememberSongListOffset(const QString& code, double offset)
+{
+    if (songListOffset(code) == offset)
+        return;
+    offsets_[code] = offset;
+    persist();
+}
+
+void SongbookController::rememberBooksListOffset(double offset)
+{
+    if (booksOffset_ == offset)
+        return;
+    booksOffset_ = offset;
+    persist();
+}
+
+// ---- Edits and the delayed save
+
+void SongbookController::changed(Song* song)
+{
+    if (song)
+        song->touch();
+    if (const auto code = openCode())
+        pending_[*code] = state().songbook;
+    ++edits_;
+    SongbookState::Changes edited;
+    edited.revision = state().revision + 1;
+    edited.saveStatus = SaveStatus::pending;
+    setState(state().copyWith(edited));
+    saveTimer_->start(songbookSaveDelayMs, [this] { runDetached(writeNow()); });
+}
+
+void SongbookController::editSong(int song, const std::function<void(Song&)>& edit)
+{
+    if (!state().songbook || song < 0 || song >= state().songbook->songCount())
+        return;
+    Song& edited = state().songbook->song(song);
+    edit(edited);
+    changed(&edited);
+}
+
+void SongbookController::setTitle(int song, const QString& title)
+{
+    editSong(song, [&](Song& edited) { edited.setTitle(title); });
+}
+
+void SongbookController::setSequence(int song, const std::vector<SequenceItem>& sequence)
+{
+    editSong(song, [&](Song& edited) { edited.setSequence(sequence); });
+}
+
+void SongbookController::replaceVerses(int song, const std::vector<VerseContent>& blocks)
+{
+    editSong(song, [&](Song& edited) { edited.replaceVerses(blocks); });
+}
+
+void SongbookController::addSong()
+{
+    const auto code = openCode();
+    if (!code)
+        return;
+    Song& added = state().songbook->addSong();
+    guidsDirty_.insert(*code);
+    changed(&added);
+    const int last = int(state().songbook->songCount()) - 1;
+    SongbookState::Changes shown;
+    shown.selected = [last] { return std::optional<int>(last); };
+    shown.query = QString();
+    setState(state().copyWith(shown));
+    remember();
+}
+
+void SongbookController::removeSong(int index)
+{
+    const auto code = openCode();
+    if (!code || index < 0 || index >= state().songbook->songCount())
+        return;
+    state().songbook->removeSong(index);
+    guidsDirty_.insert(*code);
+    changed(nullptr);
+    const int count = int(state().songbook->songCount());
+    const std::optional<int> selection = count == 0 ? std::nullopt : std::optional<int>(std::min(index, count - 1));
+    SongbookState::Changes shown;
+    shown.selected = [selection] { return selection; };
+    setState(state().copyWith(shown));
+    remember();
+}
+
+QCoro::Task<void> SongbookController::writeNow()
+{
+    while (saving_)
+        co_await qCoro(this, &SongbookController::writeEnded);
+    if (pending_.empty())
+        co_return;
+    saving_ = true;
+    const std::uint64_t editsAtStart = edits_;
+    const auto current = openCode();
+    if (current && pending_.count(*current)) {
+        SongbookState::Changes writing;
+        writing.saveStatus = SaveStatus::saving;
+        setState(state().copyWith(writing));
+    }
+
+    std::optional<QString> failure;
+    std::optional<SongbookMeta> openMeta;
+    // The open book first, then those whose earlier write failed.
+    std::vector<std::pair<QString, std::shared_ptr<Songbook>>> waiting(pending_.begin(), pending_.end());
+    std::stable_partition(waiting.begin(), waiting.end(), [&](const auto& entry) { return entry.first == current; });
+    for (const auto& [code, book] : waiting) {
+        try {
+            SongbookMeta written = co_await store_->save(code, *book);
+            failed_.remove(code);
+            others_.erase(code);
+            const bool editedMeanwhile = code == openCode() && edits_ != editsAtStart;
+            if (!editedMeanwhile && pending_.count(code) && pending_[code] == book)
+                pending_.erase(code);
+            if (guidsDirty_.remove(code))
+                emit guidsChanged(code);
+            if (code == openCode())
+                openMeta = std::move(written);
+        } catch (...) {
+            failed_.insert(code);
+            if (!failure)
+                failure = songbookErrorText(std::current_exception());
+        }
+    }
+    saving_ = false;
+    emit writeEnded();
+
+    // An edit during the write has restarted the delay: the status belongs to that edit.
+    if (saveTimer_->active())
+        co_return;
+    SongbookState next = state();
+    if (openMeta && openCode() == openMeta->code)
+        next.meta = openMeta;
+    SongbookState::Changes written;
+    written.saveStatus = restingStatus();
+    if (failure)
+        written.message = sorel::tr(QStringLiteral("Enregistrement impossible : {erreur}"),
+                                    {{QStringLiteral("erreur"), *failure}});
+    setState(next.copyWith(written));
+}
+
+QCoro::Task<void> SongbookController::flush()
+{
+    if (saveTimer_->active()) {
+        saveTimer_->stop();
+        co_await writeNow();
+    } else if (saving_) {
+        co_await qCoro(this, &SongbookController::writeEnded);
+    } else if (!failed_.isEmpty()) {
+        co_await writeNow();
+    }
+}
+
+QCoro::Task<QString> SongbookController::addSongToBook(QString code, SongContent content)
+{
+    co_await loaded();
+    content.title = content.title.trimmed();
+    if (content.title.isEmpty())
+        content.title = QStringLiteral("Sans titre");
+    content.author = content.author.trimmed();
+    if (openCode() == code) {
+        Song& added = state().songbook->addSongFrom(content);
+        const QString guid = added.guid();
+        guidsDirty_.insert(code);
+        changed(&added);
+        co_await flush();
+        co_return guid;
+    }
+    std::shared_ptr<Songbook> book;
+    if (const auto waiting = pending_.find(code); waiting != pending_.end())
+        book = waiting->second;
+    else
+        book = co_await store_->load(code);
+    const QString guid = book->addSongFrom(content).guid();
+    co_await store_->save(code, *book);
+    pending_.erase(code);
+    failed_.remove(code);
+    others_.erase(code);
+    emit guidsChanged(code);
+    co_return guid;
+}
+
+// ---- Search
+
+QCoro::Task<std::shared_ptr<Songbook>> SongbookController::loadOther(QString code)
+{
+    // Copies: a coroutine moves from what it returns.
+    if (const auto waiting = pending_.find(code); waiting != pending_.end())
+        co_return std::shared_ptr<Songbook>(waiting->second);
+    if (const auto cached = others_.find(code); cached != others_.end())
+        co_return std::shared_ptr<Songbook>(cached->second);
+    try {
+        std::shared_ptr<Songbook> book = co_await store_->load(code);
+        others_[code] = book;
+        co_return book;
+    } catch (const SorelError&) {
+        // An unreadable book is left out of this search and tried again by the next.
+        co_return std::shared_ptr<Songbook>();
+    }
+}
+
+QCoro::Task<std::vector<SongHit>> SongbookController::searchSongs(QString query)
+{
+    if (query.trimmed().isEmpty())
+        co_return {};
+    if (othersOf_ != installedLoads_) {
+        others_.clear();
+        othersOf_ = installedLoads_;
+    }
+    // The books are gathered first; the walk itself never waits.
+    const auto current = openCode();
+    std::vector<std::pair<SongbookMeta, std::shared_ptr<Songbook>>> books;
+    if (current)
+        books.emplace_back(*state().meta, state().songbook);
+    if (state().searchAll) {
+        const std::vector<SongbookMeta> installed = state().installed;
+        for (const SongbookMeta& meta : installed) {
+            if (meta.code == current)
+                continue;
+            if (std::shared_ptr<Songbook> book = co_await loadOther(meta.code))
+                books.emplace_back(meta, std::move(book));
+        }
+    }
+    std::vector<SearchedBook> searched;
+    for (const auto& [meta, book] : books)
+        searched.push_back({meta.code, meta.name, book.get()});
+    co_return searchSongBooks(searched, query);
+}
+
+// ---- Providers
+
+const Provider<SongbookController>& songbookControllerProvider(const QString& category)
+{
+    static std::map<QString, Provider<SongbookController>> family;
+    auto found = family.find(category);
+    if (found != family.end())
+        return found->second;
+    Provider<SongbookController> provider(
+        QStringLiteral("songbookController:") + category,
+        [category](Ref& ref) {
+            std::shared_ptr<SongbookStore> store = ref.read(songbookStoreProvider());
+            std::shared_ptr<StateStore> memory;
+            try {
+                memory = ref.read(readingStateStoreProvider());
+            } catch (const SorelError&) {
+                // Without a reading-state store nothing is remembered.
+            }
+            auto controller = std::make_shared<SongbookController>(category, store, memory.get());
+            return std::shared_ptr<SongbookController>(controller.get(), [controller, memory](SongbookController*) {});
+        },
+        {songbookStoreProvider(), readingStateStoreProvider()});
+    return family.emplace(category, std::move(provider)).first->second;
+}
+
+} // namespace sorel
