@@ -1,8 +1,12 @@
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_item_projection.h"
 #include "core/controllers/agenda_projection.h"
+#include "core/controllers/agenda_song.h"
+#include "core/controllers/songbook_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/models/songbooks/video_psalm.h"
 #include "core/services/agendas/agenda_store.h"
+#include "core/services/songbooks/songbook_store.h"
 #include "core/services/output_sync/output_sync.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
@@ -364,6 +368,58 @@ TEST(AgendaItemProjection, ASongShowsItsOwnSlideAndAnythingElseItsAgendaSlide)
     test::await(projectAgendaItem(projection, agendas, id, 0, {}));
     EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(id), 0));
     EXPECT_EQ(item(0).history.size(), 2);
+}
+
+TEST(AgendaItemProjection, ASongItemOpensItsBookAndPresentsTheSongsFirstSlide)
+{
+    QTemporaryDir folder;
+    auto store = std::make_shared<SongbookStore>(folder.path());
+    const Json book = {{"Text", "Louanges"},
+                       {"Songs", Json::array({Json{{"ID", 5}, {"Guid", "g-5"}, {"Text", "Cinq"},
+                                                   {"Verses", Json::array({Json{{"ID", 1}, {"Text", "Un chant"}}})}},
+                                              Json{{"ID", 12}, {"Guid", "g-12"}, {"Text", "Grâce"},
+                                                   {"Verses", Json::array({Json{{"ID", 1}, {"Text", "Grâce infinie"}},
+                                                                           Json{{"ID", 2}, {"Text", "Second"}}})}},
+                                              Json{{"ID", 20}, {"Guid", "g-20"}, {"Text", "Vide"},
+                                                   {"Verses", Json::array()}}})}};
+    SongbookStore::InstallOptions options;
+    options.category = QStringLiteral("chorale");
+    test::await(store->install(QStringLiteral("louanges"), VideoPsalm::encodeBytes(book), options));
+
+    SilentSync outputs;
+    auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
+    std::map<QString, std::shared_ptr<SongbookController>> controllers;
+    QStringList shownCategories;
+    const AgendaSongSources sources{
+        store,
+        [&](const QString& category) {
+            auto& controller = controllers[category];
+            if (!controller)
+                controller = std::make_shared<SongbookController>(category, store, nullptr);
+            return controller;
+        },
+        projection,
+        [&](const QString& category) { shownCategories << category; }};
+    const auto origin = [](const QString& book, int number) {
+        return SongOrigin{book, QStringLiteral("Louanges"), number, QString(), {}};
+    };
+
+    ASSERT_TRUE(test::await(presentAgendaSong(sources, origin(QStringLiteral("louanges"), 12))));
+    const std::optional<ProjectedContent> shown = projection->state().contentOf(ProjectionLayer::cantiques);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->key, QStringLiteral("louanges:g-12:0"));
+    EXPECT_EQ(shown->bands.value(0).text, QStringLiteral("Grâce infinie"));
+    // The songbook page of the book's category now shows that book with the song selected.
+    EXPECT_EQ(shownCategories, QStringList{QStringLiteral("chorale")});
+    EXPECT_EQ(controllers.at(QStringLiteral("chorale"))->state().selected, 1);
+
+    // A book that is not installed, a number it does not hold, a song without a slide: nothing is presented.
+    for (const SongOrigin& missing : {origin(QStringLiteral("absent"), 12), origin(QStringLiteral("louanges"), 99),
+                                      origin(QStringLiteral("louanges"), 20)}) {
+        SCOPED_TRACE(missing.number);
+        EXPECT_FALSE(test::await(presentAgendaSong(sources, missing)));
+        EXPECT_EQ(projection->state().contentOf(ProjectionLayer::cantiques)->key, shown->key);
+    }
 }
 
 TEST(AgendaController, TheProfileScopeBuildsItOnTheProfileStore)
