@@ -97,4 +97,15 @@ const ContentCategory* CategoryTree::rootOf(const QString& code) const
     return chain.empty() ? find(code) : find(chain.front().code);
 }
 
+QStringList CategoryTree::subtree(const QString& code) const
+{
+    QStringList codes{code};
+    constexpr int maxSteps = 1000;
+    for (qsizetype next = 0; next < codes.size() && next < maxSteps; ++next)
+        for (const ContentCategory& category : categories_)
+            if (category.parent == codes[next] && !codes.contains(category.code))
+                codes << category.code;
+    return codes;
+}
+
 } // namespace sorel

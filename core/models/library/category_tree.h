@@ -47,6 +47,9 @@ public:
     std::vector<ContentCategory> ancestors(const QString& code) const;
     // The root of `code` (the category itself when it has no ancestor); none for an unknown code.
     const ContentCategory* rootOf(const QString& code) const;
+    // The code itself, then breadth first the codes of every category below it (children of a code are the
+    // categories whose parent it is), after at most 1,000 expansion steps.
+    QStringList subtree(const QString& code) const;
 
 private:
     std::vector<ContentCategory> categories_;

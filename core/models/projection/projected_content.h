@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/agendas/agenda.h"
 #include "core/models/projection/projection_layer.h"
 
 #include <QDateTime>
@@ -53,6 +54,8 @@ struct ProjectedContent {
     std::optional<QString> scene;
     QString title;
     QVector<ProjectedBand> bands;
+    // Where the content comes from, for the agenda's record of what was projected; kept in memory only.
+    std::optional<AgendaOrigin> origin;
 
     Json toJson() const;
     static ProjectedContent fromJson(const Json& object);
