@@ -9,32 +9,27 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <limits>
+
 namespace sorel {
 
 namespace {
 
-std::optional<int> storedNumber(const Json& record, const char* key)
+// A number of the stored position, none when absent or null; another type fails the read.
+std::optional<int> storedNumber(const json::ObjectReader& record, const char* key)
 {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null())
+    if (!record.has(key))
         return std::nullopt;
-    if (!found->is_number())
-        throw JsonReadError(QStringLiteral("Position illisible : %1").arg(QString::fromLatin1(key)));
-    return int(found->get<double>());
+    return int(record.integer(key, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-QList<int> storedNumbers(const Json& record, const char* key)
+QList<int> storedNumbers(const json::ObjectReader& record, const char* key)
 {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null())
-        return {};
-    if (!found->is_array())
-        throw JsonReadError(QStringLiteral("Position illisible : %1").arg(QString::fromLatin1(key)));
     QList<int> numbers;
-    for (const Json& each : *found) {
-        if (!each.is_number())
-            throw JsonReadError(QStringLiteral("Position illisible : %1").arg(QString::fromLatin1(key)));
-        numbers << int(each.get<double>());
+    for (const Json& each : record.array(key)) {
+        if (!each.is_number_integer())
+            record.fail(key, "une liste d'entiers");
+        numbers << int(each.get<std::int64_t>());
     }
     return numbers;
 }
@@ -133,24 +128,21 @@ QCoro::Task<void> BibleController::build()
         const std::optional<Json> stored = co_await storedPosition();
         BibleState base;
         base.bibles = listed;
-        if (stored)
+        std::optional<BibleState> restored;
+        if (stored) {
+            const json::ObjectReader record(*stored, QStringLiteral("position de la Bible"));
             try {
-                base.testament = storedNumber(*stored, "testament");
+                base.testament = storedNumber(record, "testament");
             } catch (const JsonReadError&) {
             }
-        std::optional<BibleState> restored;
-        const auto code = stored ? stored->find("code") : Json::const_iterator{};
-        if (stored && code != stored->end() && code->is_string()
-            && isListed(listed, json::text(code->get<std::string>()))) {
             try {
-                Place place;
-                place.book = storedNumber(*stored, "book");
-                place.chapter = storedNumber(*stored, "chapter").value_or(1);
-                place.verse = storedNumber(*stored, "verse");
-                place.only = storedNumbers(*stored, "only");
-                const QString storedCode = json::text(code->get<std::string>());
-                BibleState reopened = co_await open(base, storedCode, place);
-                restored = std::move(reopened);
+                const std::optional<QString> storedCode = record.optionalText("code");
+                if (storedCode && isListed(listed, *storedCode)) {
+                    const Place place{storedNumber(record, "book"), storedNumber(record, "chapter").value_or(1),
+                                      storedNumber(record, "verse"), storedNumbers(record, "only")};
+                    BibleState reopened = co_await open(base, *storedCode, place);
+                    restored = std::move(reopened);
+                }
             } catch (const std::exception&) {
                 // A position that cannot be restored is ignored.
             }
