@@ -158,7 +158,7 @@ QCoro::Task<void> BibleController::build()
     }
 }
 
-QCoro::Task<void> BibleController::run(Transform transform, Turn options)
+QCoro::Task<void> BibleController::run(Transform transform, ChangeKind options)
 {
     const auto self = shared_from_this();
     const ApiTurnQueue::Turn turn = co_await queue_.enter();
@@ -445,7 +445,7 @@ QCoro::Task<void> BibleController::install(RemoteLibraryFile file)
                                     : Transform([this, bytes, file](BibleState s) {
                                           return installIn(std::move(s), bytes, file);
                                       });
-    const Turn options{std::nullopt, true, !failure};
+    const ChangeKind options{std::nullopt, true, !failure};
     co_await run(apply, options);
 }
 

@@ -95,14 +95,14 @@ private:
         std::optional<QList<int>> only;
     };
     using Transform = std::function<QCoro::Task<BibleState>(BibleState)>;
-    struct Turn {
+    struct ChangeKind {
         std::optional<int> search; // the search ticket this change answers
         bool endsJob = false;      // the change ends an install
         bool remember = true;
     };
 
     QCoro::Task<void> build();
-    QCoro::Task<void> run(Transform transform, Turn turn);
+    QCoro::Task<void> run(Transform transform, ChangeKind kind);
     QCoro::Task<void> edit(std::function<BibleState(BibleState)> change, bool remember);
 
     QCoro::Task<QList<BibleInfo>> installed();
