@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -171,6 +172,42 @@ public:
 private:
     std::shared_ptr<const ProviderNode> node_;
     Factory create_;
+};
+
+// Providers of one kind told apart by a text key (a category code, a chapter id): one provider per key, named
+// "<name>:<key>", made on the first ask and kept as long as the family, so every scope sees one value per key.
+// Every member follows the family's own follow list.
+template <typename T>
+class ProviderFamily {
+public:
+    using Factory = std::function<std::shared_ptr<T>(Ref&, const QString& key)>;
+
+    ProviderFamily(QString name, Factory create, std::vector<ProviderHandle> follows = {})
+        : name_(std::move(name))
+        , create_(std::move(create))
+        , follows_(std::move(follows))
+    {
+    }
+
+    const QString& name() const { return name_; }
+    // The provider of `key`; the same object on every call with that key.
+    const Provider<T>& operator()(const QString& key) const
+    {
+        auto found = members_.find(key);
+        if (found == members_.end())
+            found = members_
+                        .emplace(key, std::make_unique<Provider<T>>(
+                                          name_ + u':' + key,
+                                          [create = create_, key](Ref& ref) { return create(ref, key); }, follows_))
+                        .first;
+        return *found->second;
+    }
+
+private:
+    QString name_;
+    Factory create_;
+    std::vector<ProviderHandle> follows_;
+    mutable std::map<QString, std::unique_ptr<Provider<T>>> members_;
 };
 
 class ProviderScope : public QObject {

@@ -1,5 +1,7 @@
 #include "core/controllers/bible_projection.h"
 
+#include "core/app/translations.h"
+#include "core/models/markup/block_selection.h"
 #include "core/models/markup/markup.h"
 #include "core/services/bibles/bible_links.h"
 
@@ -33,28 +35,7 @@ QMap<QString, QString> templateFields(const BibleChapterView& view, const QStrin
             {QStringLiteral("abreviation"), view.bible ? view.bible->abbreviation : fallback}};
 }
 
-// The passage for the agenda: the Bible's own name and abbreviation only (no fall-back to the code).
-VerseOrigin passageOrigin(const BibleChapterView& view, QList<int> verses)
-{
-    VerseOrigin origin;
-    origin.bible = view.code;
-    origin.version = view.bible ? view.bible->name : QString();
-    origin.abbreviation = view.bible ? view.bible->abbreviation : QString();
-    origin.book = view.book;
-    origin.bookName = bookNameOf(view);
-    origin.chapter = view.chapter;
-    origin.verses = std::move(verses);
-    if (view.bookRecord) {
-        if (!view.bookRecord->abbreviation.isEmpty())
-            origin.details.append({QStringLiteral("livre_abrege"), view.bookRecord->abbreviation});
-        origin.details.append({QStringLiteral("testament"), view.bookRecord->testament == 0
-                                                                ? QStringLiteral("Ancien Testament")
-                                                                : QStringLiteral("Nouveau Testament")});
-    }
-    return origin;
-}
-
-QList<int> numbersOfVerses(const QList<BibleVerse>& verses)
+QList<int> numbersOf(const QList<BibleVerse>& verses)
 {
     QList<int> numbers;
     for (const BibleVerse& verse : verses)
@@ -63,7 +44,7 @@ QList<int> numbersOfVerses(const QList<BibleVerse>& verses)
 }
 
 ProjectedContent contentOf(const BibleChapterView& view, const QString& verseLabel, ProjectedBand band,
-                           const QList<BibleVerse>& verses)
+                           const QList<int>& verses)
 {
     ProjectedContent content;
     content.layer = ProjectionLayer::bible;
@@ -73,8 +54,16 @@ ProjectedContent contentOf(const BibleChapterView& view, const QString& verseLab
     content.fields = templateFields(view, verseLabel);
     band.language = view.bible ? view.bible->language : QString();
     content.bands = {std::move(band)};
-    content.origin = passageOrigin(view, numbersOfVerses(verses));
+    content.origin = bibleVerseOrigin(view, verses);
     return content;
+}
+
+QString displayedText(const QString& markup)
+{
+    QString text;
+    for (const MarkupRun& run : parseMarkup(markup))
+        text += run.text;
+    return text;
 }
 
 ProjectedContent singleVerse(const BibleChapterView& view, const BibleVerse& verse, const ProjectionSettings& settings,
@@ -88,7 +77,7 @@ ProjectedContent singleVerse(const BibleChapterView& view, const BibleVerse& ver
     if (settings.showAnnotations)
         if (const auto color = colors.constFind(verse.verse); color != colors.cend())
             band.marks = {ProjectedMark{prefix.size(), plain.size(), std::int64_t(*color)}};
-    return contentOf(view, QString::number(verse.verse), std::move(band), {verse});
+    return contentOf(view, QString::number(verse.verse), std::move(band), {verse.verse});
 }
 
 ProjectedContent manyVerses(const BibleChapterView& view, const QList<BibleVerse>& verses, bool number,
@@ -100,20 +89,17 @@ ProjectedContent manyVerses(const BibleChapterView& view, const QList<BibleVerse
     ProjectedBand band;
     band.text = texts.join(u' ');
     band.styled = hasMarkup(band.text);
-    return contentOf(view, verseLabel, std::move(band), verses);
+    return contentOf(view, verseLabel, std::move(band), numbersOf(verses));
 }
 
 } // namespace
 
-QList<BibleVerse> BibleChapterView::shownVerses() const
+QList<BibleVerse> BibleChapterView::shownVerses() const { return versesShown(verses, only); }
+
+BibleChapterView bibleChapterView(const BibleState& state)
 {
-    if (!only)
-        return verses;
-    QList<BibleVerse> shown;
-    for (const BibleVerse& verse : verses)
-        if (only->contains(verse.verse))
-            shown << verse;
-    return shown;
+    return {state.code.value_or(QString()), state.book.value_or(0), state.chapter, state.verses, state.only,
+            state.current(), state.currentBook()};
 }
 
 QString bibleProjectionText(const QString& verseText)
@@ -171,7 +157,83 @@ std::optional<ProjectedContent> bibleChosenVersesContent(const BibleChapterView&
         return std::nullopt;
     if (chosen.size() == 1)
         return bibleVerseContent(view, chosen.front().verse, settings, colors);
-    return manyVerses(view, chosen, true, formatVerses(numbersOfVerses(chosen)));
+    return manyVerses(view, chosen, true, formatVerses(numbersOf(chosen)));
+}
+
+QString bibleSelectionKey(const BibleChapterView& view) { return chapterPrefix(view) + QStringLiteral("sélection"); }
+
+std::optional<ProjectedContent> bibleSelectionContent(const BibleChapterView& view, const QString& selected,
+                                                      const QList<BibleChapterNotes>& notes,
+                                                      const ProjectionSettings& settings)
+{
+    const QList<BibleVerse> shown = view.shownVerses();
+    QList<SelectionBlock> blocks;
+    for (const BibleVerse& verse : shown)
+        blocks.append({numbered(verse.verse, {}), displayedText(verse.text)});
+    // The texts the pane shows above the verses, then below them.
+    QString before = bookNameOf(view) + u' ' + QString::number(view.chapter);
+    if (view.only)
+        before += u':' + formatVerses(*view.only);
+    if (view.bible)
+        before += view.bible->name;
+    if (view.only)
+        before += tr(QStringLiteral("Afficher tout le chapitre"));
+    QString after;
+    if (!notes.isEmpty()) {
+        after = tr(QStringLiteral("Notes"));
+        for (const BibleChapterNotes& note : notes)
+            after += QStringLiteral("note-") + QString::number(note.number) + QStringLiteral("  ") + displayedText(note.text);
+    }
+
+    const auto mapped = selectedBlockParts(selected, blocks, before, after);
+    QList<int> verses;
+    QStringList parts;
+    for (const auto& [block, part] : mapped.value_or(QList<std::pair<qsizetype, QString>>{})) {
+        const QString kept = withoutNoteMarkers(part).trimmed();
+        if (kept.isEmpty())
+            continue;
+        verses << shown[block].verse;
+        parts << kept;
+    }
+    const QString typed = selected.trimmed();
+    if (parts.isEmpty() && (mapped || typed.isEmpty()))
+        return std::nullopt;
+
+    ProjectedBand band;
+    if (parts.isEmpty()) {
+        band.text = typed;
+    } else {
+        const bool number = settings.verseNumbers && parts.size() >= 2;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (number)
+                parts[i] = numbered(verses[i], parts[i]);
+        band.text = parts.join(u' ');
+    }
+    const QString label = verses.isEmpty() ? QString() : formatVerses(verses);
+    ProjectedContent content = contentOf(view, label, std::move(band), verses);
+    content.key = bibleSelectionKey(view);
+    content.title = bookNameOf(view) + u' ' + QString::number(view.chapter) + (label.isEmpty() ? QString() : u':' + label);
+    return content;
+}
+
+VerseOrigin bibleVerseOrigin(const BibleChapterView& view, const QList<int>& verses)
+{
+    VerseOrigin origin;
+    origin.bible = view.code;
+    origin.version = view.bible ? view.bible->name : QString();
+    origin.abbreviation = view.bible ? view.bible->abbreviation : QString();
+    origin.book = view.book;
+    origin.bookName = bookNameOf(view);
+    origin.chapter = view.chapter;
+    origin.verses = verses;
+    if (view.bookRecord) {
+        if (!view.bookRecord->abbreviation.isEmpty())
+            origin.details.append({QStringLiteral("livre_abrege"), view.bookRecord->abbreviation});
+        origin.details.append({QStringLiteral("testament"), view.bookRecord->testament == 0
+                                                                ? QStringLiteral("Ancien Testament")
+                                                                : QStringLiteral("Nouveau Testament")});
+    }
+    return origin;
 }
 
 QSet<int> bibleProjectedVerses(const BibleChapterView& view, const std::optional<QString>& key)

@@ -3,7 +3,9 @@
 // characters of plain text), or a list of chosen verses.
 #pragma once
 
+#include "core/models/agendas/agenda.h"
 #include "core/models/bibles/bible.h"
+#include "core/models/bibles/bible_state.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/services/annotations/annotation_repository.h"
@@ -29,6 +31,9 @@ struct BibleChapterView {
     QList<BibleVerse> shownVerses() const;
 };
 
+// The open chapter of a Bible page.
+BibleChapterView bibleChapterView(const BibleState& state);
+
 // The verse text with note markers removed, reduced to projection markup and trimmed; and its plain form.
 QString bibleProjectionText(const QString& verseText);
 QString biblePlainText(const QString& verseText);
@@ -45,6 +50,25 @@ std::optional<ProjectedContent> bibleVerseContent(const BibleChapterView& view, 
 std::optional<ProjectedContent> bibleChosenVersesContent(const BibleChapterView& view, const QList<int>& verses,
                                                          const ProjectionSettings& settings,
                                                          const HighlightColors& colors);
+// What the chapter pane shows around the verses, besides the verses themselves.
+struct BibleChapterNotes {
+    int number = 0;
+    QString text; // markup
+};
+
+// The content of a settled text selection of the chapter pane (`selected` as the reading area reports it), or
+// none when it selects nothing of the verses (an empty selection, or one within the heading or the notes alone).
+// A text that is not found among what the pane shows is projected as it stands. `notes` is the pane's notes
+// section in its order.
+std::optional<ProjectedContent> bibleSelectionContent(const BibleChapterView& view, const QString& selected,
+                                                      const QList<BibleChapterNotes>& notes,
+                                                      const ProjectionSettings& settings);
+// The key of the selection content of the open chapter.
+QString bibleSelectionKey(const BibleChapterView& view);
+
+// Where verses of the open chapter come from, as the agenda records them.
+VerseOrigin bibleVerseOrigin(const BibleChapterView& view, const QList<int>& verses);
+
 // The verse numbers of the open chapter that a "bible" layer key shows (empty for other chapters, chosen-verse
 // lists and selections).
 QSet<int> bibleProjectedVerses(const BibleChapterView& view, const std::optional<QString>& key);

@@ -50,6 +50,7 @@ struct BibleHit {
 
     // "Jean 3:16"
     QString reference() const;
+    bool operator==(const BibleHit&) const = default;
 };
 
 // A passage: a book, a chapter and, unless the whole chapter is meant, the verses asked for.

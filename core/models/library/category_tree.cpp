@@ -100,15 +100,11 @@ const ContentCategory* CategoryTree::rootOf(const QString& code) const
 QStringList CategoryTree::subtree(const QString& code) const
 {
     QStringList codes{code};
-    QStringList level{code};
-    for (int round = 0; round < 1000 && !level.isEmpty(); ++round) {
-        QStringList next;
+    // Every code is listed once, so a loop of parents ends.
+    for (qsizetype next = 0; next < codes.size(); ++next)
         for (const ContentCategory& category : categories_)
-            if (category.parent && level.contains(*category.parent) && !codes.contains(category.code))
-                next << category.code;
-        codes << next;
-        level = std::move(next);
-    }
+            if (category.parent == codes[next] && !codes.contains(category.code))
+                codes << category.code;
     return codes;
 }
 

@@ -47,8 +47,8 @@ public:
     std::vector<ContentCategory> ancestors(const QString& code) const;
     // The root of `code` (the category itself when it has no ancestor); none for an unknown code.
     const ContentCategory* rootOf(const QString& code) const;
-    // `code` first, then the codes of its descendants level by level (at most 1000 levels, so a loop of
-    // parents ends).
+    // The code itself, then breadth first the codes of every category below it (children of a code are the
+    // categories whose parent it is), each once.
     QStringList subtree(const QString& code) const;
 
 private:

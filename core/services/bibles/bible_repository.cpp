@@ -344,7 +344,9 @@ QCoro::Task<std::shared_ptr<BibleRepository::LoadedBible>> BibleRepository::load
 QCoro::Task<QList<BibleBook>> BibleRepository::books(QString code)
 {
     const auto loaded = co_await load(code);
-    co_return loaded->text.books;
+    // A copy: a task's promise moves from any non-const lvalue it is handed, which would empty the cached list.
+    const QList<BibleBook> books = loaded->text.books;
+    co_return books;
 }
 
 QCoro::Task<QList<int>> BibleRepository::chapters(QString code, int book)

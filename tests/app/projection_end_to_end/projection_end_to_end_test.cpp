@@ -7,10 +7,14 @@
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/announcements_controller.h"
+#include "core/controllers/bible_controller.h"
+#include "core/controllers/bible_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/song_slides.h"
+#include "core/services/bibles/bible_repository.h"
 #include "core/services/output_sync/output_synchronizer.h"
+#include "tests/core/bibles/bible_fixture.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -24,6 +28,7 @@
 #include <QSGRendererInterface>
 #include <QVariantAnimation>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -533,4 +538,32 @@ TEST_F(ProjectionEndToEndTest, AnAnnouncementOfTheProfileIsDrawnOnItsLayerAndTak
     ASSERT_TRUE(reached([](const OutputPayload& p) { return !p.frame.announcement; }));
     clock_.step(1100);
     EXPECT_TRUE(sameColour(grab().pixel(centre), background));
+}
+
+TEST_F(ProjectionEndToEndTest, AVerseOpenedOnTheBiblePageReachesTheOutput)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto bibles = std::make_shared<BibleRepository>(dir.filePath(QStringLiteral("bibles")));
+    test::await(bibles->importBytes(test::frenchBibleBytes(3, 3, [](int book, int chapter, int verse) {
+        return book == 43 && chapter == 3 && verse == 2 ? QStringLiteral("Car Dieu a tant aimé le monde")
+                                                        : QStringLiteral("Parole");
+    }), QStringLiteral("lsg"), QStringLiteral("bibles")));
+    BibleSources sources;
+    sources.repository = bibles;
+    const auto page = BibleController::create(QStringLiteral("bibles"), sources);
+    test::await(page->search(QStringLiteral("Jean 3:2")));
+    const BibleState opened = page->current();
+    ASSERT_EQ(opened.selectedVerse, 2);
+
+    const auto content = bibleVerseContent(bibleChapterView(opened), opened.selectedVerse, settings(), {});
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->key, QStringLiteral("lsg:43:3:2"));
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(*content));
+    const QImage shown = grab();
+    shown.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_bible_page.png"));
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 1u) << "one band, in the open Bible's language";
+    EXPECT_GT(brightShare(shown, rects.front()), 0.03);
+    EXPECT_TRUE(sameColour(shown.pixel(4, 4), background));
 }

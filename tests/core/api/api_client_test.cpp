@@ -1,6 +1,6 @@
 // The API client against a real HTTP server on 127.0.0.1: where the Bearer goes, renewal on 401, the error
 // messages, time-outs and the streamed downloads.
-#include "api_test_server.h"
+#include "tests/support/api_test_server.h"
 
 #include "core/services/api/api_client.h"
 

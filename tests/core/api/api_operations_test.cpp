@@ -1,6 +1,6 @@
 // Every operation of the API client against the scripted server: method, path, query, body keys in order and
 // whether the Bearer went out, as the server logged them; then the answers with special rules.
-#include "api_test_server.h"
+#include "tests/support/api_test_server.h"
 
 #include "core/services/api/api_client.h"
 

@@ -1,6 +1,6 @@
 // The `.bas` codec against the scripted server: what each failure of the server or the network becomes for the
 // user, and the requests it makes.
-#include "api_test_server.h"
+#include "tests/support/api_test_server.h"
 
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_exception.h"

@@ -1,4 +1,5 @@
 #include "core/controllers/bible_projection.h"
+#include "core/models/markup/block_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,93 @@ TEST(VerseContent, ProjectedVersesReadBackFromTheKey)
         {u"lsg:43:4:12"_s, {}},          {std::nullopt, {}}};
     for (const auto& [key, verses] : cases)
         EXPECT_EQ(bibleProjectedVerses(view, key), verses) << key.value_or(u"aucune"_s).toStdString();
+}
+
+TEST(VerseContent, EveryContentCarriesTheOriginOfItsVerses)
+{
+    BibleChapterView view = chapter({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    const auto origin = [](const std::optional<ProjectedContent>& content) {
+        return std::get<VerseOrigin>(content.value().origin.value());
+    };
+    const VerseOrigin group = origin(bibleVerseContent(view, 2, limits(2, 0), {}));
+    EXPECT_EQ(group.bible, u"lsg"_s);
+    EXPECT_EQ(group.version, u"Louis Segond"_s);
+    EXPECT_EQ(group.abbreviation, u"LSG"_s);
+    EXPECT_EQ(group.book, 43);
+    EXPECT_EQ(group.bookName, u"Jean"_s);
+    EXPECT_EQ(group.chapter, 3);
+    EXPECT_EQ(group.verses, (QList<int>{2, 3}));
+    EXPECT_EQ(group.details, (OriginDetails{{u"livre_abrege"_s, u"Jn"_s}, {u"testament"_s, u"Nouveau Testament"_s}}));
+    EXPECT_EQ(origin(bibleChosenVersesContent(view, {4, 1}, limits(1, 0), {})).verses, (QList<int>{1, 4}));
+
+    // Without records the origin keeps the code but no version, and no details.
+    view.bible.reset();
+    view.bookRecord.reset();
+    const VerseOrigin bare = origin(bibleVerseContent(view, 1, limits(1, 0), {}));
+    EXPECT_EQ(bare.bible, u"lsg"_s);
+    EXPECT_TRUE(bare.version.isEmpty());
+    EXPECT_TRUE(bare.details.isEmpty());
+    view.bookRecord = BibleBook{1, 0, QString(), u"Genèse"_s, 50};
+    EXPECT_EQ(origin(bibleVerseContent(view, 1, limits(1, 0), {})).details,
+              (OriginDetails{{u"testament"_s, u"Ancien Testament"_s}}));
+}
+
+struct SelectionCase {
+    const char* name;
+    QString selected;
+    bool verseNumbers;
+    std::optional<QString> text; // none: nothing is projected
+    QString title;
+    QString versets;
+};
+
+class SelectionContentTest : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionContentTest, OnlyTheSelectedPartsOfVersesAreProjected)
+{
+    const SelectionCase& c = GetParam();
+    const BibleChapterView view = chapter({u"Au <i>commencement</i>"_s, u"Il y avait un homme [cf. note-3]."_s,
+                                           u"Car Dieu"_s});
+    const QList<BibleChapterNotes> notes{{3, u"Voir <i>Jean</i>"_s}};
+    const auto content = bibleSelectionContent(view, c.selected, notes, limits(1, 0, c.verseNumbers));
+    ASSERT_EQ(content.has_value(), c.text.has_value());
+    if (!content)
+        return;
+    EXPECT_EQ(content->key, u"lsg:43:3:sélection"_s);
+    EXPECT_EQ(content->key, bibleSelectionKey(view));
+    EXPECT_EQ(content->bands.front().text, *c.text);
+    EXPECT_FALSE(content->bands.front().styled);
+    EXPECT_EQ(content->title, c.title);
+    EXPECT_EQ(content->fields.value(u"versets"_s), c.versets);
+    EXPECT_EQ(content->fields.value(u"reference"_s), u"Jean 3:"_s + c.versets);
+    const VerseOrigin origin = std::get<VerseOrigin>(*content->origin);
+    EXPECT_EQ(formatVerses(origin.verses), c.versets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionContentTest,
+    testing::Values(
+        SelectionCase{"headingAndFirstVerse", u"Louis Segond1 Au comm"_s, true, u"Au comm"_s, u"Jean 3:1"_s, u"1"_s},
+        SelectionCase{"twoVersesNumbered", u"homme [cf. note-3].3 Car"_s, true, u"2 homme. 3 Car"_s, u"Jean 3:2-3"_s,
+                      u"2-3"_s},
+        SelectionCase{"twoVersesUnnumbered", u"homme [cf. note-3].3 Car"_s, false, u"homme. Car"_s,
+                      u"Jean 3:2-3"_s, u"2-3"_s},
+        SelectionCase{"oneVerseNeverNumbered", u" un homme "_s, true, u"un homme"_s, u"Jean 3:2"_s, u"2"_s},
+        SelectionCase{"headingAlone", u"Segond"_s, true, std::nullopt, {}, {}},
+        SelectionCase{"notesAlone", u"note-3  Voir Jean"_s, true, std::nullopt, {}, {}},
+        SelectionCase{"nothing", QString(), true, std::nullopt, {}, {}},
+        SelectionCase{"notShownAsIs", u"  texte d'ailleurs "_s, true, u"texte d'ailleurs"_s, u"Jean 3"_s, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlockSelection, FindsTheSelectedPartOfEveryBlockItTouches)
+{
+    const QList<SelectionBlock> blocks{{u"1 "_s, u"abc"_s}, {u"2 "_s, u"def"_s}};
+    using Parts = QList<std::pair<qsizetype, QString>>;
+    EXPECT_EQ(selectedBlockParts(u"bc2 d"_s, blocks, u"T"_s, u"N"_s), (Parts{{0, u"bc"_s}, {1, u"d"_s}}));
+    EXPECT_EQ(selectedBlockParts(u"2 "_s, blocks, u"T"_s, u"N"_s), Parts{}) << "a prefix alone selects nothing";
+    EXPECT_EQ(selectedBlockParts(u"efN"_s, blocks, u"T"_s, u"N"_s), (Parts{{1, u"ef"_s}}));
+    EXPECT_EQ(selectedBlockParts(QString(), blocks, u"T"_s, u"N"_s), Parts{});
+    EXPECT_EQ(selectedBlockParts(u"xyz"_s, blocks, u"T"_s, u"N"_s), std::nullopt);
 }
 
 } // namespace

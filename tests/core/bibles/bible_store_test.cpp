@@ -112,6 +112,7 @@ TEST_F(BibleStoreTest, ImportsListsAndDeletes)
     EXPECT_EQ(listed.last().sha256, std::nullopt);
 
     EXPECT_EQ(await(bibles.books(QStringLiteral("lsg"))).size(), 66);
+    EXPECT_EQ(await(bibles.books(QStringLiteral("lsg"))).size(), 66) << "a read leaves the cached books in place";
     await(bibles.remove(QStringLiteral("lsg")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lsg.json")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/lsg.meta.json")));

@@ -1,3 +1,5 @@
+#include "core/controllers/bible_annotations_controller.h"
+#include "core/controllers/bible_controller.h"
 #include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/audio/audio_cache.h"
@@ -7,7 +9,11 @@
 #include "core/services/media/media_library.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "core/services/songbooks/song_lists_controller.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/interface_state/state_store.h"
@@ -16,8 +22,10 @@
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/songbooks/songbook_store.h"
+#include "tests/core/bibles/bible_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QCoro/QCoroFuture>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -232,4 +240,41 @@ TEST(ProfileProviders, OutsideAProfileBoundStoresFailAndOptionalOnesAreAbsent)
     EXPECT_EQ(root.read(cloudSyncExtensionProvider()), nullptr);
     EXPECT_EQ(root.read(installIdProvider()), nullptr);
     EXPECT_EQ(*root.read(appVersionProvider()), QString());
+}
+
+TEST_F(Session, BiblePagesChaptersAndSongListsLiveInTheProfileScope)
+{
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
+    test::await(session.load());
+    ProviderScope root;
+    ScopeHost host(root);
+    ProviderScope& scope = host.scopeFor(QStringLiteral("#0"), session.overrides());
+    test::await(scope.read(bibleRepositoryProvider())
+                    ->importBytes(test::frenchBibleBytes(1, 2, [](int, int, int) { return QStringLiteral("Parole"); }),
+                                  QStringLiteral("lsg")));
+
+    const auto page = scope.read(bibleControllerProvider()(QStringLiteral("bibles")));
+    EXPECT_EQ(scope.read(bibleControllerProvider()(QStringLiteral("bibles"))), page);
+    test::await(page->settled());
+    EXPECT_EQ(page->current().code, QStringLiteral("lsg"));
+    EXPECT_TRUE(scope.liveProviders().contains(QStringLiteral("bibleController:bibles")));
+    EXPECT_FALSE(root.liveProviders().contains(QStringLiteral("bibleController:bibles")));
+
+    const QString chapter = bibleChapterId(QStringLiteral("lsg"), 1, 1);
+    const auto annotations = scope.read(bibleAnnotationsProvider()(chapter));
+    EXPECT_EQ(annotations->chapterId(), chapter);
+    EXPECT_TRUE(test::processEventsUntil([&] { return annotations->state().value.has_value(); }));
+    EXPECT_NE(scope.read(bibleAnnotationsProvider()(bibleChapterId(QStringLiteral("lsg"), 1, 2))), annotations);
+
+    const auto lists = scope.read(songListsProvider());
+    EXPECT_TRUE(test::processEventsUntil([&] { return lists->state().has_value(); }));
+
+    // Another interface language builds the page again: the French Bible is no longer listed.
+    test::await(QCoro::Task<void>([](ProviderScope& s) -> QCoro::Task<void> {
+        co_await s.read(settingsControllerProvider())->setLanguage(QStringLiteral("en"));
+    }(scope)));
+    const auto english = scope.read(bibleControllerProvider()(QStringLiteral("bibles")));
+    EXPECT_NE(english, page);
+    test::await(english->settled());
+    EXPECT_TRUE(english->current().bibles.isEmpty());
 }

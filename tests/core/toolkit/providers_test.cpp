@@ -201,6 +201,42 @@ TEST(Providers, DerivedValueFollowsItsSourceState)
     EXPECT_EQ(root.read(counter), notifier);
 }
 
+TEST(Providers, FamilyGivesOneValuePerKeyInTheScopeOfWhatItFollows)
+{
+    Journal journal;
+    const auto databases = Provider<Service>::bound("databases");
+    const ProviderFamily<Service> chapters(
+        "chapter",
+        [&](Ref& ref, const QString& key) {
+            journal.events.append("+" + key);
+            ref.onDispose([&journal, key] { journal.events.append("-" + key); });
+            return std::make_shared<Service>(Service{ref.watch(databases)->label + "/" + key});
+        },
+        {databases});
+
+    EXPECT_EQ(&chapters("jn:3"), &chapters("jn:3"));
+    EXPECT_NE(&chapters("jn:3"), &chapters("jn:4"));
+    EXPECT_EQ(chapters("jn:3").name(), "chapter:jn:3");
+
+    ProviderScope root;
+    EXPECT_THROW(root.read(chapters("jn:3")), ProviderError) << "members follow the family's sources";
+    journal.events.clear();
+    {
+        ProviderScope profile({databases.overrideWithValue(std::make_shared<Service>(Service{"user.db"}))}, &root);
+        const auto three = profile.read(chapters("jn:3"));
+        EXPECT_EQ(three->label, "user.db/jn:3");
+        EXPECT_EQ(profile.read(chapters("jn:3")), three);
+        EXPECT_EQ(profile.read(chapters("jn:4"))->label, "user.db/jn:4");
+        EXPECT_EQ(profile.liveProviders(), (QStringList{"databases", "chapter:jn:3", "chapter:jn:4"}));
+        EXPECT_TRUE(root.liveProviders().isEmpty());
+
+        profile.invalidate("chapter:jn:3");
+        EXPECT_NE(profile.read(chapters("jn:3")), three) << "one key is rebuilt alone";
+        EXPECT_EQ(journal.events, (QStringList{"+jn:3", "+jn:4", "-jn:3", "+jn:3"}));
+    }
+    EXPECT_EQ(journal.count("-"), 3);
+}
+
 TEST(Providers, CircularProvidersFailInsteadOfLooping)
 {
     std::function<std::shared_ptr<int>(Ref&)> second;

@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
@@ -64,6 +66,9 @@ public:
     QList<LoggedRequest> requestsTo(const QString& path) const;
     // When each request of `path` arrived and when its answer left, in log order numbers.
     QList<QPair<int, int>> spans(const QString& path) const;
+    // Answers a request that its route held (`ScriptedResponse::held`), by its order number; false when no such
+    // request waits (it was answered, or its client went away).
+    bool answerHeld(int order, const ScriptedResponse& response);
 
 private:
     void serve(QTcpSocket* socket);
@@ -76,6 +81,7 @@ private:
     QHash<QByteArray, Handler> routes_;
     QList<LoggedRequest> log_;
     QHash<int, int> answeredAt_; // request order → event counter when answered
+    QHash<int, QPointer<QTcpSocket>> held_;
     int events_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "api_test_server.h"
+#include "tests/support/api_test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,10 +104,21 @@ void ApiTestServer::serve(QTcpSocket* socket)
     });
 }
 
+bool ApiTestServer::answerHeld(int order, const ScriptedResponse& response)
+{
+    const QPointer<QTcpSocket> socket = held_.take(order);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    answer(socket, order, response);
+    return true;
+}
+
 void ApiTestServer::answer(QTcpSocket* socket, int order, const ScriptedResponse& response)
 {
-    if (response.hold)
+    if (response.hold) {
+        held_.insert(order, socket);
         return;
+    }
     if (response.reset) {
         socket->abort();
         return;

@@ -1,0 +1,112 @@
+#include "core/services/session/bible_providers.h"
+
+#include "core/app/uncaught_error.h"
+#include "core/controllers/bible_annotations_controller.h"
+#include "core/controllers/bible_controller.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "core/services/songbooks/song_lists_controller.h"
+
+namespace sorel {
+
+namespace {
+
+// A provider that may have no value here (no profile, no server address): none instead of its failure.
+template <typename T>
+std::shared_ptr<T> optionalRead(Ref& ref, const Provider<T>& provider)
+{
+    try {
+        return ref.watch(provider);
+    } catch (const SorelError&) {
+        return nullptr;
+    }
+}
+
+// The interface language of the profile's settings, publishing only when it changes ("fr" without settings).
+const Provider<StateNotifier<QString>>& interfaceLanguageProvider()
+{
+    static const Provider<StateNotifier<QString>> provider(
+        QStringLiteral("interfaceLanguage"),
+        [](Ref& ref) {
+            const std::shared_ptr<SettingsController> settings = optionalRead(ref, settingsControllerProvider());
+            if (!settings)
+                return std::make_shared<StateNotifier<QString>>(QStringLiteral("fr"));
+            auto language = std::make_shared<StateNotifier<QString>>(settings->state().language);
+            QObject::connect(settings.get(), &SettingsController::changed, language.get(),
+                             [language = language.get(), settings = settings.get()] {
+                                 language->setState(settings->state().language);
+                             });
+            return language;
+        },
+        {settingsControllerProvider()});
+    return provider;
+}
+
+// Keeps the controller alive until its first load ends, whoever lets go of it meanwhile.
+template <typename Controller>
+QCoro::Task<> firstLoad(std::shared_ptr<Controller> controller)
+{
+    co_await controller->build();
+}
+
+} // namespace
+
+const Provider<LibraryCategories>& categoriesProvider()
+{
+    static const Provider<LibraryCategories> provider(
+        QStringLiteral("categories"),
+        [](Ref& ref) { return std::make_shared<LibraryCategories>(ref.watch(databasesProvider())->content()); },
+        {databasesProvider()});
+    return provider;
+}
+
+const ProviderFamily<BibleController>& bibleControllerProvider()
+{
+    static const ProviderFamily<BibleController> family(
+        QStringLiteral("bibleController"),
+        [](Ref& ref, const QString& category) {
+            BibleSources sources;
+            sources.repository = ref.watch(bibleRepositoryProvider());
+            sources.categories = ref.watch(categoriesProvider());
+            sources.language = ref.watch(interfaceLanguageProvider())->state();
+            sources.readingState = optionalRead(ref, readingStateStoreProvider());
+            sources.api = optionalRead(ref, apiClientProvider());
+            return BibleController::create(category, std::move(sources));
+        },
+        {bibleRepositoryProvider(), databasesProvider()});
+    return family;
+}
+
+const ProviderFamily<BibleAnnotationsController>& bibleAnnotationsProvider()
+{
+    static const ProviderFamily<BibleAnnotationsController> family(
+        QStringLiteral("bibleAnnotations"),
+        [](Ref& ref, const QString& chapterId) {
+            auto controller =
+                std::make_shared<BibleAnnotationsController>(ref.watch(annotationRepositoryProvider()), chapterId);
+            runDetached(firstLoad(controller));
+            return controller;
+        },
+        {annotationRepositoryProvider()});
+    return family;
+}
+
+const Provider<SongListsController>& songListsProvider()
+{
+    static const Provider<SongListsController> provider(
+        QStringLiteral("songLists"),
+        [](Ref& ref) {
+            auto controller = std::make_shared<SongListsController>(ref.watch(annotationRepositoryProvider()));
+            runDetached(firstLoad(controller));
+            return controller;
+        },
+        {annotationRepositoryProvider()});
+    return provider;
+}
+
+} // namespace sorel

@@ -1,0 +1,23 @@
+// The providers of the Bible pages and of what is kept over the annotation repository: the library's categories,
+// one Bible controller per library category, one annotations controller per Bible chapter, and the song lists.
+// All of them live in the opened profile's scope.
+#pragma once
+
+#include "core/app/providers.h"
+
+namespace sorel {
+
+class BibleAnnotationsController;
+class BibleController;
+class LibraryCategories;
+class SongListsController;
+
+const Provider<LibraryCategories>& categoriesProvider();
+// Keyed by the library category code; the controller is built again when the interface language changes.
+const ProviderFamily<BibleController>& bibleControllerProvider();
+// Keyed by the chapter id (`bibleChapterId`); the chapter starts loading when first read.
+const ProviderFamily<BibleAnnotationsController>& bibleAnnotationsProvider();
+// The song lists kept for sync; they start loading when first read.
+const Provider<SongListsController>& songListsProvider();
+
+} // namespace sorel
