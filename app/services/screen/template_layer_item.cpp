@@ -381,20 +381,31 @@ void TemplateLayerItem::refreshRows()
         }
     }
     model_.setRows(std::move(rows));
+    announceRunning();
+}
+
+void TemplateLayerItem::announceRunning()
+{
     if (running() != wasRunning_) {
         wasRunning_ = running();
         emit runningChanged();
     }
 }
 
-void TemplateLayerItem::frame()
+template <typename Visit>
+void TemplateLayerItem::eachShownRow(Visit visit)
 {
     if (!sceneValue_)
         return;
     int row = 0;
-    for (const TemplateElement& e : sceneValue_->slideTemplate.elements) {
-        if (e.hidden)
-            continue;
+    for (const TemplateElement& e : sceneValue_->slideTemplate.elements)
+        if (!e.hidden)
+            visit(row++, e);
+}
+
+void TemplateLayerItem::frame()
+{
+    eachShownRow([this](int row, const TemplateElement& e) {
         const TemplateTimeline::ElementFrame f = timeline_.frameOf(e);
         // The old text's view is built when its leave phase begins and dropped when it ends.
         const bool leaving = f.leavingFrom != nullptr;
@@ -402,27 +413,17 @@ void TemplateLayerItem::frame()
             model_.setViews(row, model_.rows()[std::size_t(row)].view,
                 leaving ? elementViewDescription(placeElement(e, *f.leavingFrom), unit()) : QVariantMap());
         model_.setPose(row, poseOf(e, f));
-        ++row;
-    }
-    if (running() != wasRunning_) {
-        wasRunning_ = running();
-        emit runningChanged();
-    }
+    });
+    announceRunning();
 }
 
 void TemplateLayerItem::refreshTicking()
 {
-    if (!sceneValue_)
-        return;
-    int row = 0;
-    for (const TemplateElement& e : sceneValue_->slideTemplate.elements) {
-        if (e.hidden)
-            continue;
+    eachShownRow([this](int row, const TemplateElement& e) {
         if (e.ticks())
             model_.setViews(row, elementViewDescription(placeElement(e, *sceneValue_), unit()),
                 model_.rows()[std::size_t(row)].leavingView);
-        ++row;
-    }
+    });
 }
 
 } // namespace sorel::app

@@ -114,6 +114,10 @@ private:
     template <typename T>
     void changeInput(T& input, const T& value);
     void inputsUpdated();
+    void announceRunning();
+    // Calls `visit(row, element)` for every shown element, in row order.
+    template <typename Visit>
+    void eachShownRow(Visit visit);
     void frame();
     void refreshRows();
     void refreshTicking();
