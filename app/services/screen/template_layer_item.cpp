@@ -303,14 +303,24 @@ void TemplateLayerItem::inputsUpdated()
     }
     if (!started_) {
         started_ = true;
-        timeline_.start(sceneValue_, inputs_, QDateTime::currentDateTime());
+        timeline_.start(shownScene(), inputs_, QDateTime::currentDateTime());
     } else {
-        timeline_.update(sceneValue_, inputs_, QDateTime::currentDateTime());
+        timeline_.update(shownScene(), inputs_, QDateTime::currentDateTime());
     }
     if (const std::optional<double> at = optionalOf<double>(timeSource_))
         timeline_.follow(*at);
     schedule();
     refreshRows();
+}
+
+TemplateTimeline::Scene TemplateLayerItem::shownScene() const
+{
+    if (!inputs_.now || sceneValue_->data.now == inputs_.now)
+        return sceneValue_;
+    // A fixed wall-clock time: clock texts show it.
+    auto fixed = std::make_shared<TemplateScene>(*sceneValue_);
+    fixed->data.now = inputs_.now;
+    return fixed;
 }
 
 void TemplateLayerItem::schedule()
@@ -366,14 +376,15 @@ QVariantMap TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTi
 void TemplateLayerItem::refreshRows()
 {
     std::vector<TemplateElementModel::Row> rows;
-    if (sceneValue_) {
-        for (const TemplateElement& e : sceneValue_->slideTemplate.elements) {
+    if (sceneValue_ && timeline_.scene()) {
+        const TemplateScene& scene = *timeline_.scene();
+        for (const TemplateElement& e : scene.slideTemplate.elements) {
             if (e.hidden)
                 continue;
             const TemplateTimeline::ElementFrame f = timeline_.frameOf(e);
             TemplateElementModel::Row row;
             row.elementId = e.id;
-            row.view = elementViewDescription(placeElement(e, *sceneValue_), unit());
+            row.view = elementViewDescription(placeElement(e, scene), unit());
             if (f.leavingFrom)
                 row.leavingView = elementViewDescription(placeElement(e, *f.leavingFrom), unit());
             row.pose = poseOf(e, f);
@@ -395,10 +406,10 @@ void TemplateLayerItem::announceRunning()
 template <typename Visit>
 void TemplateLayerItem::eachShownRow(Visit visit)
 {
-    if (!sceneValue_)
+    if (!sceneValue_ || !timeline_.scene())
         return;
     int row = 0;
-    for (const TemplateElement& e : sceneValue_->slideTemplate.elements)
+    for (const TemplateElement& e : timeline_.scene()->slideTemplate.elements)
         if (!e.hidden)
             visit(row++, e);
 }
@@ -421,7 +432,7 @@ void TemplateLayerItem::refreshTicking()
 {
     eachShownRow([this](int row, const TemplateElement& e) {
         if (e.ticks())
-            model_.setViews(row, elementViewDescription(placeElement(e, *sceneValue_), unit()),
+            model_.setViews(row, elementViewDescription(placeElement(e, *timeline_.scene()), unit()),
                 model_.rows()[std::size_t(row)].leavingView);
     });
 }

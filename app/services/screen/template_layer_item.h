@@ -114,6 +114,7 @@ private:
     template <typename T>
     void changeInput(T& input, const T& value);
     void inputsUpdated();
+    TemplateTimeline::Scene shownScene() const;
     void announceRunning();
     // Calls `visit(row, element)` for every shown element, in row order.
     template <typename Visit>

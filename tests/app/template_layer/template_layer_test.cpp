@@ -136,6 +136,17 @@ TEST(TemplateLayer, KindsWithoutTheirViewShowAPlaceholder)
     EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
 }
 
+TEST(TemplateLayer, AFixedTimeShowsInClockTexts)
+{
+    TemplateElement clock(QStringLiteral("heure"), ElementType::text, QRectF(0, 0, 1920, 400));
+    clock.text = QStringLiteral("Il est {heure}");
+    const QDateTime fixed(QDate(2026, 3, 1), QTime(10, 30));
+    const auto scene = showLayer(sceneOf({clock}), {{QStringLiteral("now"), fixed}});
+    const QQuickItem* text = test::visibleItemsNamed(scene.root(), QStringLiteral("textElement")).value(0);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->property("text").toString().contains(QLatin1String("10:30"))) << text->property("text").toString().toStdString();
+}
+
 TEST(TemplateThumbnail, CapturedOnceThenReadBackAndReplacedAfterAnEdit)
 {
     QTemporaryDir profile;
