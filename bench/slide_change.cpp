@@ -5,6 +5,7 @@
 // it by hand on a virtual display two outputs wide:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
 #include "app/app/multi_window.h"
+#include "bench/wait_for.h"
 #include "app/app/output_window_app.h"
 #include "app/services/projection/projector_windows.h"
 #include "core/controllers/projection_controller.h"
@@ -129,16 +130,7 @@ struct Projection {
     std::optional<Clock::duration> change();
 };
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 bool Projection::start()
 {

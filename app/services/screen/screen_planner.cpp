@@ -1,11 +1,9 @@
 #include "app/services/screen/screen_planner.h"
 
 #include "app/services/screen/screen_json.h"
+#include "app/services/screen/template_layer_item.h"
 #include "core/json/json.h"
 
-#include <QColor>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <atomic>
 
@@ -19,71 +17,10 @@ constexpr std::uint64_t ownSerialBase = std::uint64_t(1) << 62;
 // must never number them alike.
 std::atomic<std::uint64_t> ownSerials{ownSerialBase};
 
-QVariant variantOf(const Json& json)
-{
-    return QJsonDocument::fromJson(json::dump(Json::array({json}))).array().at(0).toVariant();
-}
-
 QVariantList curveList(const CurvePoints& c)
 {
     // The easing form of QML: control points then the end point.
     return {c[0], c[1], c[2], c[3], 1.0, 1.0};
-}
-
-QColor colorOf(json::Argb argb) { return QColor::fromRgba(argb); }
-
-QVariantList elementList(const std::vector<PlacedElement>& placed)
-{
-    QVariantList list;
-    for (const PlacedElement& p : placed) {
-        const TemplateElement& e = *p.element;
-        QVariantMap m{
-            {QStringLiteral("id"), e.id},
-            {QStringLiteral("x"), e.rect.left()},
-            {QStringLiteral("y"), e.rect.top()},
-            {QStringLiteral("w"), std::max(e.rect.width(), 1.0)},
-            {QStringLiteral("h"), std::max(e.rect.height(), 1.0)},
-            {QStringLiteral("opacity"), e.opacity},
-            {QStringLiteral("rotation"), e.rotation},
-        };
-        switch (p.kind) {
-        case PlacedKind::box:
-        case PlacedKind::ellipse:
-            m.insert(QStringLiteral("kind"), p.kind == PlacedKind::box ? QStringLiteral("box") : QStringLiteral("ellipse"));
-            m.insert(QStringLiteral("fill"), colorOf(e.fill));
-            m.insert(QStringLiteral("stroke"), colorOf(isVisible(e.stroke) ? e.stroke : 0));
-            m.insert(QStringLiteral("strokeWidth"), isVisible(e.stroke) ? e.strokeWidth : 0.0);
-            m.insert(QStringLiteral("radius"), e.radius);
-            break;
-        case PlacedKind::text:
-            m.insert(QStringLiteral("kind"), QStringLiteral("text"));
-            m.insert(QStringLiteral("text"), apply(e.textCase, p.text));
-            m.insert(QStringLiteral("font"), e.font);
-            m.insert(QStringLiteral("size"), e.size);
-            m.insert(QStringLiteral("color"), colorOf(e.color));
-            m.insert(QStringLiteral("bold"), e.bold);
-            m.insert(QStringLiteral("italic"), e.italic);
-            m.insert(QStringLiteral("align"), QString::fromLatin1(json::nameOf(e.align).data()));
-            m.insert(QStringLiteral("vAlign"), e.vAlign);
-            m.insert(QStringLiteral("lineHeight"), e.lineHeight);
-            m.insert(QStringLiteral("shadow"), e.shadow);
-            break;
-        case PlacedKind::content:
-            m.insert(QStringLiteral("kind"), QStringLiteral("content"));
-            m.insert(QStringLiteral("content"), p.content ? variantOf(p.content->toJson()) : QVariant());
-            m.insert(QStringLiteral("zoneSettings"), variantOf(p.zoneSettings.toJson()));
-            m.insert(QStringLiteral("textCase"), QString::fromLatin1(json::nameOf(e.textCase).data()));
-            m.insert(QStringLiteral("letterSpacing"), e.letterSpacing);
-            break;
-        case PlacedKind::other:
-            // Images, videos, icons, effects, spectra and the other shapes are drawn by the full element views.
-            m.insert(QStringLiteral("kind"), QStringLiteral("other"));
-            m.insert(QStringLiteral("type"), QString::fromLatin1(json::nameOf(e.type).data()));
-            break;
-        }
-        list.append(m);
-    }
-    return list;
 }
 
 } // namespace
@@ -166,6 +103,17 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
 {
     const std::map<ProjectionLayer, ProjectedContent> contents =
         in.frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : in.frame.layers();
+    auto sceneOf = [&](const SlideTemplate& slideTemplate, const std::optional<ProjectedContent>& content,
+                       std::optional<ProjectionLayer> layer) {
+        auto scene = std::make_shared<TemplateScene>();
+        scene->slideTemplate = slideTemplate;
+        scene->data = plan.data;
+        scene->content = content;
+        scene->contents = contents;
+        scene->layer = layer;
+        scene->settings = in.settings;
+        return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
+    };
     QVariantMap layers;
     for (const TextLayerPlan& l : plan.textLayers) {
         const TransitionVisual visual =
@@ -188,8 +136,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("glass"), l.glass},
         };
         if (l.visible)
-            m.insert(QStringLiteral("elements"),
-                elementList(placeTemplate(l.slideTemplate, plan.data, l.content, contents, l.layer, in.settings)));
+            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer));
         layers.insert(projectionLayerName(l.layer), m);
     }
     QVariantMap out{
@@ -204,14 +151,11 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         {QStringLiteral("stage"), plan.stage},
     };
     if (plan.audio)
-        out.insert(QStringLiteral("audio"),
-            elementList(placeTemplate(*plan.audio, plan.data, std::nullopt, contents, ProjectionLayer::audio, in.settings)));
+        out.insert(QStringLiteral("audio"), sceneOf(*plan.audio, std::nullopt, ProjectionLayer::audio));
     if (plan.announcements)
-        out.insert(QStringLiteral("announcements"),
-            elementList(placeTemplate(*plan.announcements, plan.data, std::nullopt, contents, std::nullopt, in.settings)));
+        out.insert(QStringLiteral("announcements"), sceneOf(*plan.announcements, std::nullopt, std::nullopt));
     if (plan.announcement)
-        out.insert(QStringLiteral("announcement"), elementList(placeTemplate(*plan.announcement, plan.data,
-            std::nullopt, contents, ProjectionLayer::annonces, in.settings)));
+        out.insert(QStringLiteral("announcement"), sceneOf(*plan.announcement, std::nullopt, ProjectionLayer::annonces));
     return out;
 }
 

@@ -9,6 +9,8 @@ Item {
 
     // The layer's plan (key, timing, visual, elements), or null when the screen does not show the layer.
     property var plan: null
+    // Templates play their motions and exits.
+    property bool animate: true
     property Item present: null
     property string presentKey: ""
     // Children in the stack: the leaving ones beneath, the present one on top.
@@ -56,10 +58,15 @@ Item {
             readonly property real fadeAmount: visual.fade === "linear" ? eased
                 : visual.fade === "secondHalf" ? Math.min(1, Math.max(0, (eased - 0.5) * 2)) : 1
             readonly property real zoom: visual.scaleFrom + (1 - visual.scaleFrom) * eased
+            // While it fades, slides or zooms, the template moves as one picture: a text over a filled box
+            // never shows the box through it.
+            readonly property bool crossing: (entering.running || departing.running)
+                && (visual.fade !== "none" || visual.dx !== 0 || visual.dy !== 0 || visual.scaleFrom !== 1)
 
             width: layerSwitch.width
             height: layerSwitch.height
             opacity: fadeAmount
+            layer.enabled: crossing
             transform: [
                 Scale {
                     origin.x: h.width / 2
@@ -79,7 +86,8 @@ Item {
             TemplateLayer {
                 anchors.fill: parent
                 visible: !!h.plan.visible
-                elements: h.plan.visible ? h.plan.elements : []
+                scene: h.plan.visible ? h.plan.scene : null
+                animate: layerSwitch.animate
                 exiting: h.exiting
             }
 

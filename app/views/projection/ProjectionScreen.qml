@@ -51,7 +51,8 @@ Item {
             objectName: "audioLayer"
             anchors.fill: parent
             visible: !!screen.plan.audio
-            elements: screen.plan.audio || []
+            scene: screen.plan.audio || null
+            animate: screen.animate
         }
 
         Item {
@@ -63,21 +64,25 @@ Item {
         LayerSwitch {
             objectName: "layer-agenda"
             anchors.fill: parent
+            animate: screen.animate
             plan: screen.plan.layers ? (screen.plan.layers.agenda || null) : null
         }
         LayerSwitch {
             objectName: "layer-cantiques"
             anchors.fill: parent
+            animate: screen.animate
             plan: screen.plan.layers ? (screen.plan.layers.cantiques || null) : null
         }
         LayerSwitch {
             objectName: "layer-bible"
             anchors.fill: parent
+            animate: screen.animate
             plan: screen.plan.layers ? (screen.plan.layers.bible || null) : null
         }
         LayerSwitch {
             objectName: "layer-citations"
             anchors.fill: parent
+            animate: screen.animate
             plan: screen.plan.layers ? (screen.plan.layers.citations || null) : null
         }
 
@@ -85,7 +90,8 @@ Item {
             objectName: "announcementsLayer"
             anchors.fill: parent
             visible: !!screen.plan.announcements
-            elements: screen.plan.announcements || []
+            scene: screen.plan.announcements || null
+            animate: screen.animate
         }
 
         // The built-in countdown and ticker come with the announcements module.
@@ -96,7 +102,7 @@ Item {
             objectName: "stageSlot"
             anchors.fill: parent
             visible: !!screen.plan.stage && !!screen.plan.announcement
-            elements: screen.plan.announcement || []
+            scene: screen.plan.announcement || null
         }
     }
 

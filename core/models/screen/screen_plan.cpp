@@ -162,54 +162,79 @@ ProjectionSettings zoneSettings(const ProjectionSettings& settings, const Templa
     return s;
 }
 
+std::optional<QString> TemplateScene::layerHint() const
+{
+    if (layer)
+        return projectionLayerName(*layer);
+    if (slideTemplate.category)
+        return slideTemplate.category;
+    if (content)
+        return projectionLayerName(content->layer);
+    return std::nullopt;
+}
+
+PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
+{
+    const std::optional<QString> hint = scene.layerHint();
+    const std::optional<ProjectedContent>& mainContent = scene.content;
+    PlacedElement p;
+    p.element = &e;
+    switch (e.type) {
+    case ElementType::rect: p.kind = PlacedKind::box; break;
+    case ElementType::ellipse: p.kind = PlacedKind::ellipse; break;
+    case ElementType::text: {
+        if (const std::optional<QString> zone = e.mainLayer(hint)) {
+            p.kind = PlacedKind::content;
+            const std::optional<ProjectionLayer> zoneLayer = projectionLayerFromName(zone);
+            if (e.text.trimmed() == u"{texte}" || (mainContent && zoneLayer == mainContent->layer))
+                p.content = mainContent;
+            else if (zoneLayer)
+                if (auto it = scene.contents.find(*zoneLayer); it != scene.contents.end())
+                    p.content = it->second;
+            p.zoneSettings = zoneSettings(scene.settings, e);
+        } else {
+            p.kind = PlacedKind::text;
+            FieldData filled = scene.data;
+            filled.content = mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
+            const FieldContent* of = filled.of(hint.value_or(QString()));
+            p.text = stripMarkup(fillTemplateText(e.text, of, &filled));
+        }
+        break;
+    }
+    default: p.kind = PlacedKind::other; break;
+    }
+    return p;
+}
+
+std::optional<QString> swapIdentity(const TemplateElement& e, const TemplateScene& scene)
+{
+    if (e.type != ElementType::text || e.ticks())
+        return std::nullopt;
+    if (e.mainLayer(scene.layerHint())) {
+        const PlacedElement placed = placeElement(e, scene);
+        return QStringLiteral("zone:") + (placed.content ? placed.content->key : QStringLiteral("null"));
+    }
+    if (!e.text.contains(u'{'))
+        return std::nullopt;
+    return placeElement(e, scene).text;
+}
+
 std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
     const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
     const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings)
 {
-    std::optional<QString> hint;
-    if (layerHint)
-        hint = projectionLayerName(*layerHint);
-    else if (slideTemplate.category)
-        hint = slideTemplate.category;
-    else if (mainContent)
-        hint = projectionLayerName(mainContent->layer);
-
-    std::optional<FieldContent> main;
-    if (mainContent)
-        main = fieldContentOf(*mainContent);
-    FieldData filled = data;
-    filled.content = main;
-
+    TemplateScene scene;
+    scene.data = data;
+    scene.content = mainContent;
+    scene.contents = contents;
+    scene.layer = layerHint;
+    scene.settings = settings;
+    // The scene is only read through its category here; the elements are those of the caller's template.
+    scene.slideTemplate.category = slideTemplate.category;
     std::vector<PlacedElement> placed;
-    for (const TemplateElement& e : slideTemplate.elements) {
-        if (e.hidden)
-            continue;
-        PlacedElement p;
-        p.element = &e;
-        switch (e.type) {
-        case ElementType::rect: p.kind = PlacedKind::box; break;
-        case ElementType::ellipse: p.kind = PlacedKind::ellipse; break;
-        case ElementType::text: {
-            if (const std::optional<QString> zone = e.mainLayer(hint)) {
-                p.kind = PlacedKind::content;
-                const std::optional<ProjectionLayer> zoneLayer = projectionLayerFromName(zone);
-                if (e.text.trimmed() == u"{texte}" || (mainContent && zoneLayer == mainContent->layer))
-                    p.content = mainContent;
-                else if (zoneLayer)
-                    if (auto it = contents.find(*zoneLayer); it != contents.end())
-                        p.content = it->second;
-                p.zoneSettings = zoneSettings(settings, e);
-            } else {
-                p.kind = PlacedKind::text;
-                const FieldContent* of = filled.of(hint.value_or(QString()));
-                p.text = stripMarkup(fillTemplateText(e.text, of, &filled));
-            }
-            break;
-        }
-        default: p.kind = PlacedKind::other; break;
-        }
-        placed.push_back(std::move(p));
-    }
+    for (const TemplateElement& e : slideTemplate.elements)
+        if (!e.hidden)
+            placed.push_back(placeElement(e, scene));
     return placed;
 }
 

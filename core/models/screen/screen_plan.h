@@ -108,6 +108,31 @@ struct PlacedElement {
     ProjectionSettings zoneSettings;
 };
 
+// What one template layer shows: the template and everything it is filled with.
+struct TemplateScene {
+    SlideTemplate slideTemplate;
+    // The screen-wide fill data (message, countdown, contents by layer); its `content` is set from `content`.
+    FieldData data;
+    std::optional<ProjectedContent> content;
+    std::map<ProjectionLayer, ProjectedContent> contents;
+    // The layer the template is shown on, when known.
+    std::optional<ProjectionLayer> layer;
+    ProjectionSettings settings;
+    // Live output (animations, running clocks); cleared in still renders.
+    bool live = true;
+
+    // The layer that "{texte}" zones and text swaps refer to: `layer`, else the template's category, else the
+    // main content's layer.
+    std::optional<QString> layerHint() const;
+};
+
+// One visible element of the scene as drawn; `element` points into the scene's template.
+PlacedElement placeElement(const TemplateElement& element, const TemplateScene& scene);
+
+// What a text swap compares: "zone:" and the key of a text zone's content, or the filled text of a text with
+// placeholders; none for other elements, for elements whose text follows the clock and for fixed texts.
+std::optional<QString> swapIdentity(const TemplateElement& element, const TemplateScene& scene);
+
 // The visible elements, back to front. `layerHint` decides which layer a "{texte}" zone belongs to.
 std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
     const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,

@@ -1,5 +1,6 @@
 #include "app/services/screen/projected_text_item.h"
 #include "app/services/screen/screen_planner.h"
+#include "app/services/screen/template_layer_item.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
@@ -236,6 +237,43 @@ TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
     EXPECT_GT(brightShare(grab(), oldBand.toAlignedRect()), 0.03);
 }
 
+TEST_F(ProjectionScreenTest, ALeavingTemplateFadesAsOnePicture)
+{
+    // The look's Bible template: the text zone over a red box.
+    SlideTemplate boxed;
+    boxed.id = QStringLiteral("encadre");
+    TemplateElement panel(QStringLiteral("panneau"), ElementType::rect, QRectF(0, 0, 1920, 1080));
+    panel.fill = 0xFFFF0000;
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 888));
+    zone.text = QStringLiteral("{bible.texte}");
+    boxed.elements = {panel, zone};
+    const Json templates{{"bible", boxed.toJson()}};
+    const ProjectionSettings settings = settingsFor(ProjectionAnimation::fade);
+
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, templates));
+    ASSERT_TRUE(screen);
+    const QImage full = grab();
+    QList<QPoint> text;
+    for (int y = 0; y < full.height(); y += 2)
+        for (int x = 0; x < full.width(); x += 2)
+            if (qRed(full.pixel(x, y)) > 250 && qGreen(full.pixel(x, y)) > 250 && qBlue(full.pixel(x, y)) > 250)
+                text << QPoint(x, y);
+    ASSERT_GT(text.size(), 200);
+
+    // The verse is taken away: halfway through the 400 ms linear fade, each pixel of the text is half text and
+    // half background, with nothing of the box beneath it.
+    frame.content.reset();
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, templates), 200);
+    const QImage middle = grab();
+    const QRgb expected = qRgb((255 + 0x20) / 2, (255 + 0x30) / 2, (255 + 0x80) / 2);
+    int boxShowsThrough = 0;
+    for (const QPoint& p : text)
+        boxShowsThrough += !sameColour(middle.pixel(p), expected, 10);
+    EXPECT_LT(boxShowsThrough, text.size() / 20) << text.size();
+}
+
 TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
 {
     ScreenFrame frame;
@@ -248,6 +286,8 @@ TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
     ASSERT_TRUE(bible);
     const QString key = bible->property("presentKey").toString();
     QQuickItem* holder = test::layerSwitchHolders(bible).value(0);
+    const auto* text = qobject_cast<app::ProjectedTextItem*>(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0));
+    ASSERT_TRUE(text);
 
     verse.key = QStringLiteral("jn3-17");
     verse.bands[0].text = QStringLiteral("Dieu n'a pas envoyé son Fils pour juger le monde");
@@ -256,9 +296,10 @@ TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
     EXPECT_EQ(bible->property("presentKey").toString(), key);
     ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
     EXPECT_EQ(test::layerSwitchHolders(bible)[0], holder);
-    const auto* text = qobject_cast<app::ProjectedTextItem*>(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0));
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->content().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("jn3-17"));
+    // The same text view swaps to the new verse once the old one has left.
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return text->content().toMap().value(QStringLiteral("key")).toString() == QStringLiteral("jn3-17"); }));
+    EXPECT_EQ(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0), text);
 }
 
 TEST_F(ProjectionScreenTest, OnlyTheBackgroundLayerDrawsBackgroundAndCurtain)
@@ -339,10 +380,12 @@ TEST(ScreenPlannerTemplates, ScreensWithoutSerialKeepTheirOwnSettings)
         SCOPED_TRACE(i);
         const QVariantMap bible = planners[i]->plan().value(QStringLiteral("layers")).toMap().value(QStringLiteral("bible")).toMap();
         QStringList zoneFonts;
-        for (const QVariant& element : bible.value(QStringLiteral("elements")).toList()) {
-            const QVariantMap e = element.toMap();
-            if (e.value(QStringLiteral("kind")) == QStringLiteral("content"))
-                zoneFonts << e.value(QStringLiteral("zoneSettings")).toMap().value(QStringLiteral("font")).toString();
+        const auto scene = bible.value(QStringLiteral("scene")).value<app::TemplateSceneHandle>().scene;
+        ASSERT_TRUE(scene);
+        for (const TemplateElement& element : scene->slideTemplate.elements) {
+            const PlacedElement placed = placeElement(element, *scene);
+            if (placed.kind == PlacedKind::content)
+                zoneFonts << placed.zoneSettings.font;
         }
         ASSERT_FALSE(zoneFonts.isEmpty());
         for (const QString& font : zoneFonts)

@@ -1,0 +1,115 @@
+// One template element in its resting state, filling the box its parent gives it: the view of its kind, then
+// the element's own blur, flips, rotation and opacity. Each kind has one view; kinds whose views are still to
+// come draw a placeholder box.
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import LaSorel
+
+Item {
+    id: elementView
+
+    // The element's description (TemplateLayerItem's "view"): its "view" names the kind's view.
+    property var view: ({})
+    property real unit: 1
+    // Reveal fraction and mode of a typing animation, and the time given to an effect (null in still renders).
+    property real typed: 1
+    property int typeMode: 0
+    property var effectMs: null
+
+    // The view is a single picture, so an opacity needs no layer of its own.
+    readonly property bool flat: kindView.item ? !!kindView.item.flat : true
+    readonly property real restingOpacity: view.opacity === undefined ? 1 : Math.max(0, Math.min(1, view.opacity))
+
+    readonly property var kindViews: ({
+        "box": shapeView,
+        "shape": shapeView,
+        "line": shapeView,
+        "text": textView,
+        "zone": zoneView,
+        "placeholder": placeholderView
+    })
+
+    // fadedElement: the element is faded as one picture, never child by child.
+    Item {
+        id: faded
+        anchors.fill: parent
+        opacity: elementView.restingOpacity
+        visible: elementView.restingOpacity > 0
+        layer.enabled: elementView.restingOpacity < 1 && !elementView.flat
+        transform: [
+            Scale {
+                origin.x: elementView.width / 2
+                origin.y: elementView.height / 2
+                xScale: elementView.view.flipH ? -1 : 1
+                yScale: elementView.view.flipV ? -1 : 1
+            },
+            Rotation {
+                origin.x: elementView.width / 2
+                origin.y: elementView.height / 2
+                angle: elementView.view.rotation || 0
+            }
+        ]
+
+        Loader {
+            id: kindView
+            anchors.fill: parent
+            sourceComponent: elementView.kindViews[elementView.view.view] || placeholderView
+            layer.enabled: (elementView.view.blur || 0) > 0
+            layer.effect: GaussianBlur {
+                deviation: elementView.view.blur || 0
+                radius: Math.min(Math.ceil((elementView.view.blur || 0) * 2.5), 64)
+                samples: 2 * radius + 1
+                transparentBorder: true
+            }
+        }
+    }
+
+    Component {
+        id: shapeView
+        Item {
+            readonly property bool flat: true
+            ShapeElement {
+                objectName: "shapeElement"
+                x: -margin
+                y: -margin
+                width: parent.width + 2 * margin
+                height: parent.height + 2 * margin
+                element: elementView.view.element
+                unit: elementView.unit
+            }
+        }
+    }
+
+    Component {
+        id: textView
+        TextElement {
+            view: elementView.view
+            unit: elementView.unit
+        }
+    }
+
+    Component {
+        id: zoneView
+        Item {
+            readonly property bool flat: false
+            ProjectedText {
+                objectName: "projectedText"
+                anchors.fill: parent
+                visible: !!elementView.view.content
+                settings: elementView.view.zoneSettings
+                content: elementView.view.content || null
+                textScale: elementView.unit
+                textCase: elementView.view.textCase || "none"
+                letterSpacing: elementView.view.letterSpacing || 0
+            }
+        }
+    }
+
+    Component {
+        id: placeholderView
+        ElementPlaceholder {
+            kind: elementView.view.type || ""
+            unit: elementView.unit
+        }
+    }
+}

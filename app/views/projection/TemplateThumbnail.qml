@@ -1,0 +1,25 @@
+// A small picture of a template: the captured picture once there is one; while it is captured, the template
+// rendered live at 640 x 360 and scaled to the box, ignoring the pointer.
+import QtQuick
+import LaSorel
+
+TemplateThumbnailItem {
+    id: thumbnail
+
+    render: live.item
+
+    Loader {
+        id: live
+        active: thumbnail.capturing
+        sourceComponent: TemplateLayer {
+            objectName: "thumbnailRender"
+            width: 640
+            height: 360
+            scale: Math.min(thumbnail.width / 640, thumbnail.height / 360)
+            transformOrigin: Item.TopLeft
+            scene: thumbnail.scene
+            animate: false
+            enabled: false
+        }
+    }
+}

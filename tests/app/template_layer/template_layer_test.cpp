@@ -1,0 +1,187 @@
+#include "app/services/screen/template_layer_item.h"
+#include "app/services/screen/template_thumbnail_item.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+// Drawn at half size: 960 x 540 pixels for the 1920 x 1080 canvas, so canvas lengths are halved.
+const QSize half(960, 540);
+
+TemplateElement box(const QString& id, ElementType type, QRectF rect, json::Argb fill = 0xFFFFFFFF)
+{
+    TemplateElement e(id, type, rect);
+    e.fill = fill;
+    return e;
+}
+
+QVariant sceneOf(std::vector<TemplateElement> elements, const QString& id = QStringLiteral("t"))
+{
+    auto scene = std::make_shared<TemplateScene>();
+    scene->slideTemplate.id = id;
+    scene->slideTemplate.elements = std::move(elements);
+    return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
+}
+
+test::RenderedScene showLayer(const QVariant& scene, const QVariantMap& more = {})
+{
+    QVariantMap properties{{QStringLiteral("scene"), scene}};
+    properties.insert(more);
+    return test::renderQml("import LaSorel\nTemplateLayer {}", half, properties);
+}
+
+int grey(QRgb pixel) { return qGray(pixel); }
+
+} // namespace
+
+TEST(TemplateLayer, ShapesAsRendered)
+{
+    // An ellipse in a 400 x 200 pixel box, a white box at opacity 0.5, and a box wiped halfway from the left.
+    TemplateElement faded = box(QStringLiteral("demi"), ElementType::rect, QRectF(1000, 0, 400, 400));
+    faded.opacity = 0.5;
+    TemplateElement wiped = box(QStringLiteral("volet"), ElementType::rect, QRectF(1000, 600, 800, 400));
+    wiped.enter = ElementMotion{MotionKind::wipeRight, 1000, 0, MotionEase::linear, 1.0};
+    TemplateElement star = box(QStringLiteral("etoile"), ElementType::star, QRectF(0, 600, 400, 400));
+    const auto scene = showLayer(sceneOf({box(QStringLiteral("cercle"), ElementType::ellipse, QRectF(0, 0, 800, 400)),
+                                     faded, wiped, star}),
+        {{QStringLiteral("timeMs"), 500.0}});
+    const QImage image = scene.grab();
+    struct Probe {
+        QPoint at;
+        int grey;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {{200, 100}, 255, "circle centre"},
+        {{200, 3}, 255, "circle top"},
+        {{200, 196}, 255, "circle bottom"},
+        {{104, 100}, 255, "circle left edge"},
+        {{96, 100}, 0, "left of the circle"},
+        {{304, 100}, 0, "right of the circle"},
+        {{110, 10}, 0, "box corner outside the circle"},
+        {{600, 100}, 128, "half opacity"},
+        {{690, 400}, 255, "wiped box, shown half"},
+        {{710, 400}, 0, "wiped box, hidden half"},
+        {{100, 400}, 255, "star centre"},
+        {{100, 305}, 255, "star top point"},
+        {{30, 310}, 0, "between the star's points"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_NEAR(grey(image.pixel(p.at)), p.grey, 6) << p.what;
+}
+
+TEST(TemplateLayer, UpdatesKeepEachElementsView)
+{
+    const auto scene = showLayer(sceneOf({box(QStringLiteral("a"), ElementType::rect, QRectF(0, 0, 400, 400)),
+        box(QStringLiteral("b"), ElementType::triangle, QRectF(400, 0, 400, 400))}));
+    const QList<QQuickItem*> before = test::visibleItemsNamed(scene.root(), QStringLiteral("shapeElement"));
+    ASSERT_EQ(before.size(), 2);
+    // A new scene of the same template with another colour: the same views, repainted.
+    scene.root()->setProperty("scene", sceneOf({box(QStringLiteral("a"), ElementType::rect, QRectF(0, 0, 400, 400), 0xFFFF0000),
+        box(QStringLiteral("b"), ElementType::triangle, QRectF(400, 0, 400, 400))}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("shapeElement")), before);
+    EXPECT_TRUE(test::processEventsUntil([&] { return QColor(scene.grab().pixel(100, 100)) == QColor(Qt::red); }));
+}
+
+TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClock)
+{
+    const auto still = showLayer(sceneOf({box(QStringLiteral("a"), ElementType::rect, QRectF(0, 0, 400, 400))}));
+    auto* layer = qobject_cast<TemplateLayerItem*>(still.root());
+    ASSERT_TRUE(layer);
+    int frames = 0;
+    QObject::connect(still.view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    QSignalSpy running(layer, &TemplateLayerItem::runningChanged);
+    // Whatever else the window draws, the layer never asks for a frame.
+    still.grab();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(layer->running());
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_LE(frames, 1);
+
+    const auto effect = showLayer(sceneOf({box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 400, 400))}));
+    auto* effectLayer = qobject_cast<TemplateLayerItem*>(effect.root());
+    ASSERT_TRUE(effectLayer);
+    int effectFrames = 0;
+    QObject::connect(effect.view.get(), &QQuickWindow::frameSwapped, [&] { ++effectFrames; });
+    EXPECT_TRUE(test::processEventsUntil([&] { return effectFrames >= 5; }));
+    EXPECT_TRUE(effectLayer->running());
+    EXPECT_GT(effectLayer->timeline().elapsedMs(), 0);
+}
+
+TEST(TemplateLayer, KindsWithoutTheirViewShowAPlaceholder)
+{
+    std::vector<TemplateElement> elements;
+    for (ElementType type : {ElementType::image, ElementType::video, ElementType::icon, ElementType::effect,
+             ElementType::spectrum})
+        elements.push_back(box(QStringLiteral("k%1").arg(elements.size()), type, QRectF(elements.size() * 300.0, 0, 280, 200)));
+    const auto scene = showLayer(sceneOf(elements), {{QStringLiteral("animate"), false}});
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 5);
+    EXPECT_EQ(elementViewName(ElementType::star), QStringLiteral("shape"));
+    EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
+}
+
+TEST(TemplateLayer, AFixedTimeShowsInClockTexts)
+{
+    TemplateElement clock(QStringLiteral("heure"), ElementType::text, QRectF(0, 0, 1920, 400));
+    clock.text = QStringLiteral("Il est {heure}");
+    const QDateTime fixed(QDate(2026, 3, 1), QTime(10, 30));
+    const auto scene = showLayer(sceneOf({clock}), {{QStringLiteral("now"), fixed}});
+    const QQuickItem* text = test::visibleItemsNamed(scene.root(), QStringLiteral("textElement")).value(0);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->property("text").toString().contains(QLatin1String("10:30"))) << text->property("text").toString().toStdString();
+}
+
+TEST(TemplateThumbnail, CapturedOnceThenReadBackAndReplacedAfterAnEdit)
+{
+    QTemporaryDir profile;
+    const QString dir = profile.filePath(QStringLiteral("miniatures_modeles"));
+    auto thumbnailOf = [&](json::Argb fill) {
+        return test::renderQml("import LaSorel\nTemplateThumbnail {}", QSize(320, 180),
+            {{QStringLiteral("scene"), sceneOf({box(QStringLiteral("fond"), ElementType::rect, QRectF(0, 0, 1920, 1080), fill)},
+                  QStringLiteral("chant"))},
+                {QStringLiteral("dir"), dir}});
+    };
+    auto pictureOf = [](const test::RenderedScene& scene) {
+        return test::processEventsUntil([&] { return scene.root()->property("hasPicture").toBool(); });
+    };
+
+    QString firstFile;
+    {
+        const auto first = thumbnailOf(0xFFFF0000);
+        ASSERT_TRUE(pictureOf(first));
+        EXPECT_FALSE(first.root()->property("capturing").toBool());
+        EXPECT_EQ(QColor(first.grab().pixel(160, 90)), QColor(Qt::red));
+        firstFile = qobject_cast<TemplateThumbnailItem*>(first.root())->cacheFile();
+        EXPECT_TRUE(test::processEventsUntil([&] { return QFileInfo::exists(firstFile); }));
+    }
+    {
+        // Other data of the same template without a key: read back from its file, never rendered live.
+        const auto again = thumbnailOf(0xFFFF0000);
+        QSignalSpy capturing(again.root(), SIGNAL(capturingChanged()));
+        ASSERT_TRUE(pictureOf(again));
+        EXPECT_EQ(capturing.count(), 0);
+    }
+    // The edited template gets a new picture; the old one is deleted.
+    const auto edited = thumbnailOf(0xFF0000FF);
+    ASSERT_TRUE(pictureOf(edited));
+    const QString editedFile = qobject_cast<TemplateThumbnailItem*>(edited.root())->cacheFile();
+    EXPECT_NE(editedFile, firstFile);
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFileInfo::exists(editedFile) && !QFileInfo::exists(firstFile); }));
+    EXPECT_EQ(QColor(edited.grab().pixel(160, 90)), QColor(Qt::blue));
+}
