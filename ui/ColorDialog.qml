@@ -36,7 +36,8 @@ Popup {
 
     modal: true
     focus: true
-    width: 300
+    // 300 px of content inside 12 px of padding on each side: room for the palette's twelve hues a row.
+    width: 300 + 24
     padding: 0
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -66,6 +67,29 @@ Popup {
             font.pixelSize: 13 // 12.5 px, the nearest whole pixel size
             font.weight: chip.selected ? 600 : 400
             color: chip.selected ? Theme.accent : Theme.muted
+        }
+    }
+    component DialogButton: AbstractButton {
+        id: dialogButton
+        property bool filled: false
+        implicitWidth: Math.max(64, buttonText.implicitWidth + 28)
+        implicitHeight: 32
+        hoverEnabled: true
+        background: Rectangle {
+            radius: 8
+            color: dialogButton.filled ? Theme.accent
+                 : dialogButton.hovered ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+        }
+        contentItem: Text {
+            id: buttonText
+            text: dialogButton.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: 600
+            color: dialogButton.filled ? "white" : Theme.accent
         }
     }
     component Heading: Text {
@@ -302,16 +326,15 @@ Popup {
                 tooltip: Texts.tr("Nouvelle couleur", Texts.revision)
             }
             Item { Layout.fillWidth: true }
-            Button {
+            DialogButton {
                 objectName: "cancelColor"
                 text: Texts.tr("Annuler", Texts.revision)
-                flat: true
                 onClicked: dialog.close()
             }
-            Button {
+            DialogButton {
                 objectName: "acceptColor"
                 text: Texts.tr("OK", Texts.revision)
-                highlighted: true
+                filled: true
                 onClicked: {
                     const result = state.color
                     dialog.finish(result)

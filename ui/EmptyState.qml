@@ -13,7 +13,7 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, state.width - 64)
+        readonly property real room: Math.max(0, state.width - 64)
         spacing: 0
         GlyphIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -24,7 +24,8 @@ Item {
         Item { width: 1; height: 12 }
         Text {
             objectName: "emptyTitle"
-            width: parent.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, column.room)
             text: state.title
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -38,7 +39,8 @@ Item {
         Text {
             objectName: "emptyMessage"
             visible: state.message !== ""
-            width: parent.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, column.room)
             text: state.message
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

@@ -48,7 +48,7 @@ Flow {
         background: Rectangle {
             radius: 8
             color: toggle.on ? Theme.accentSoft : toggle.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
-            Behavior on color { ColorAnimation { duration: 200 } }
+            Behavior on color { enabled: Theme.animationsEnabled; ColorAnimation { duration: 200 } }
         }
         contentItem: Item {
             implicitWidth: 20

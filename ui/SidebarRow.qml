@@ -26,7 +26,7 @@ Item {
         color: row.selected ? Theme.accentSoft
              : tap.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.2)
              : hover.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
-        Behavior on color { ColorAnimation { duration: 200 } }
+        Behavior on color { enabled: Theme.animationsEnabled; ColorAnimation { duration: 200 } }
         RowLayout {
             id: inner
             anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 10; bottomMargin: 10 }

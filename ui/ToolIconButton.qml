@@ -28,7 +28,7 @@ AbstractButton {
         color: button.selected ? Theme.accentSoft
              : button.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.22)
              : button.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
-        Behavior on color { ColorAnimation { duration: 200 } }
+        Behavior on color { enabled: Theme.animationsEnabled; ColorAnimation { duration: 200 } }
     }
     contentItem: GlyphIcon {
         objectName: "toolIcon"

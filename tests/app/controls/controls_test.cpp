@@ -242,9 +242,12 @@ TEST(CommonControls, ControlsPageInBothThemes)
     ASSERT_TRUE(scene.root());
     auto* theme = scene.engine->singletonInstance<ui::Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
     ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false); // colours change at once with the theme
     EXPECT_TRUE(item(scene, "styleToggle0")->property("on").toBool());
     QMetaObject::invokeMethod(scene.root(), "openColors");
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "acceptColor"); }));
+    auto* dialog = scene.root()->findChild<QObject*>(u"colorDialog"_s);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
     const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     for (bool dark : {true, false}) {
