@@ -3,11 +3,13 @@
 #include "core/services/interface_state/interface_state.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
+#include "ui/category_scope.h"
 #include "ui/color_dialog_state.h"
 #include "ui/theme.h"
 
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,37 @@ TEST(CommonControls, DisabledToolButtonSnackAndRevealSlots)
     first->setProperty("shown", true);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(scene, "below")->y() == 34; }));
     EXPECT_DOUBLE_EQ(item(scene, "revealContent")->opacity(), 1);
+}
+
+TEST(CommonControls, CategoryScopeReachesItemsBelowAndTellsOnlyChanges)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            CategoryScope {
+                objectName: "scope"
+                category: "cantiques"
+                Item { Text { objectName: "reader"; text: CategoryScope.category } }
+            }
+            Text { objectName: "outside"; text: CategoryScope.category }
+        })", {200, 100});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* scope = item(scene, "scope");
+    QQuickItem* reader = item(scene, "reader");
+    EXPECT_EQ(reader->property("text").toString(), "cantiques");
+    EXPECT_EQ(item(scene, "outside")->property("text").toString(), "") << "no scope, no category";
+    auto* attached = qobject_cast<ui::CategoryScopeAttached*>(qmlAttachedPropertiesObject<ui::CategoryScope>(reader, false));
+    ASSERT_TRUE(attached);
+    QSignalSpy told(attached, &ui::CategoryScopeAttached::categoryChanged);
+    scope->setProperty("category", u"cantiques"_s);
+    reader->setParentItem(reader->parentItem()); // laid out again under the same scope
+    EXPECT_EQ(told.count(), 0);
+    scope->setProperty("category", u"bibles-fr"_s);
+    EXPECT_EQ(reader->property("text").toString(), "bibles-fr");
+    EXPECT_EQ(told.count(), 1);
+    reader->setParentItem(scene.root());
+    EXPECT_EQ(reader->property("text").toString(), "") << "moved out of the scope";
 }
 
 TEST(CommonControls, ControlsPageInBothThemes)
