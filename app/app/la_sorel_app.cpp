@@ -21,13 +21,13 @@
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "core/services/support/support_center.h"
+#include "ui/instant_press.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -427,12 +427,10 @@ QCoro::Task<void> LaSorelApp::quit()
     QPointer<LaSorelApp> self(this);
     if (SupportCenter* support = SupportCenter::instance())
         support->endSession();
-    // The button that confirmed may still be down: the window goes once it is released, a lost release
-    // holding it no longer than the limit.
-    QElapsedTimer held;
-    held.start();
-    while (QGuiApplication::mouseButtons() != Qt::NoButton && held.elapsed() < limits_.pointerRelease.count())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    // The button that confirmed acted on its press and may still be down: the window goes once it is
+    // released, a lost release holding it no longer than the limit.
+    QCoro::Task<bool> released = atMost(ui::InstantPress::instance().whenReleased(), limits_.pointerRelease);
+    co_await std::move(released);
     if (!self)
         co_return;
     if (scope_ && scope_->liveProviders().contains(projectorWindowsProvider().name()))

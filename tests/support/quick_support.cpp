@@ -58,7 +58,9 @@ RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& pr
     out.view->setColor(Qt::black);
     QQmlComponent component(out.engine.get());
     component.setData(qml, QUrl(QStringLiteral("file:///inline.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+    // A component with errors is not ready, and creating it then would crash rather than fail.
+    auto* item = component.isReady() ? qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties))
+                                     : nullptr;
     EXPECT_TRUE(item) << component.errorString().toStdString();
     if (item)
         out.view->setContent(QUrl(), &component, item);

@@ -10,6 +10,9 @@ Item {
     property var app
 
     Binding { target: Theme; property: "dark"; value: root.app ? root.app.dark : true }
+    Binding { target: Texts; property: "revision"; value: root.app ? root.app.textRevision : 0 }
+    // Mouse clicks act on press throughout the window.
+    InstantPressScope { }
 
     Rectangle {
         anchors.fill: parent
@@ -44,37 +47,10 @@ Item {
         app: root.app
     }
 
-    Rectangle {
-        id: snackBar
-        objectName: "snackBar"
-        property alias text: snackText.text
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 48, snackText.implicitWidth + 32)
-        height: snackText.implicitHeight + 20
-        radius: 8
-        color: Theme.surface
-        border.color: Theme.border
-        visible: false
-        Text {
-            id: snackText
-            anchors.centerIn: parent
-            width: parent.width - 32
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.pixelSize: 13
-        }
-        Timer { id: snackTimer; interval: 4000; onTriggered: snackBar.visible = false }
-    }
+    SnackBar { id: snackBar }
     Connections {
         target: root.app
-        function onSnack(text) {
-            snackBar.text = text
-            snackBar.visible = true
-            snackTimer.restart()
-        }
+        function onSnack(text) { snackBar.show(text) }
     }
 
     Dialog {

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // Minimise, maximise or restore, and close; close goes through the same confirmation as any close request.
-// Each acts on release, and a press dragged away does nothing.
+// Each acts on release (outside the click on press of the rest of the window), and a press dragged away does
+// nothing.
 Row {
     id: buttons
     objectName: "windowButtons"
     property var app
 
-    component WindowButton: Item {
+    component WindowButton: InstantPressExclude {
         id: cell
         property string glyph
         property string text

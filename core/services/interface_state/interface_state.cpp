@@ -68,6 +68,11 @@ void StoredLengthController::save()
     store_->merge(kInterfaceStateKey, members);
 }
 
+double shownSidebarWidth(double stored, double available)
+{
+    return std::min(std::max(stored, 220.0), std::max(160.0, available - 240));
+}
+
 ReturnWindowState ReturnWindowState::copyWith(const Changes& c) const
 {
     ReturnWindowState s = *this;

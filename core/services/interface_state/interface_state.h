@@ -55,6 +55,11 @@ private:
     bool touched_ = false; // a resize before the stored value arrived wins over it
 };
 
+// The width a section shows its sidebar at in `available` pixels: the stored width, at least 220 and at most
+// the available width less 240 for the content, that upper limit never below 160 (and winning over the lower
+// one in sections narrower than 460).
+double shownSidebarWidth(double stored, double available);
+
 class SidebarWidthController : public StoredLengthController {
     Q_OBJECT
 public:
@@ -62,6 +67,7 @@ public:
         : StoredLengthController(store, QStringLiteral("sidebarWidth"), 300, 220, 520, parent)
     {
     }
+    Q_INVOKABLE double shownWidth(double stored, double available) const { return shownSidebarWidth(stored, available); }
 };
 
 class SongbookSplitController : public StoredLengthController {

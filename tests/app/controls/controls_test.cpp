@@ -1,0 +1,297 @@
+#include "core/controllers/song_text_controller.h"
+#include "core/models/theme/sorel_colors.h"
+#include "core/services/interface_state/interface_state.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+#include "ui/category_scope.h"
+#include "ui/color_dialog_state.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPoint centreOf(QQuickItem* item)
+{
+    return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+}
+
+// Searched from the window's content item, so that the contents of popups are found too.
+QQuickItem* find(const test::RenderedScene& scene, const char* name)
+{
+    return test::findItem(scene.view->contentItem(), QString::fromLatin1(name));
+}
+
+bool shown(const test::RenderedScene& scene, const char* name)
+{
+    QQuickItem* found = find(scene, name);
+    return found && found->isVisible();
+}
+
+QQuickItem* item(const test::RenderedScene& scene, const char* name)
+{
+    QQuickItem* found = find(scene, name);
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+const QByteArray kDialog = R"(
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+Item {
+    id: page
+    property var result: "none"
+    ColorDialog { id: dialog; objectName: "colorDialog" }
+    function open(color, alpha) { dialog.pickColor(color, alpha, (picked) => page.result = picked) }
+}
+)";
+
+ui::ColorDialogState* dialogState(const test::RenderedScene& scene)
+{
+    auto* dialog = scene.root()->findChild<QObject*>(u"colorDialog"_s);
+    return dialog ? dialog->property("state").value<ui::ColorDialogState*>() : nullptr;
+}
+
+void typeInto(QQuickWindow* window, QQuickItem* field, const QString& text)
+{
+    field->forceActiveFocus();
+    field->setProperty("text", QString());
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+TEST(ColorDialog, OpensOpaqueWithoutAlphaAndReturnsTheEditedColour)
+{
+    auto scene = test::renderQml(kDialog, {700, 600});
+    ASSERT_TRUE(scene.root());
+    QMetaObject::invokeMethod(scene.root(), "open", Q_ARG(QVariant, QColor::fromRgba(0x80FFA500)), Q_ARG(QVariant, false));
+    ui::ColorDialogState* state = dialogState(scene);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->argb(), 0xFFFFA500u);
+    EXPECT_EQ(state->hexText(), "FFA500");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "acceptColor"); }));
+    QQuickItem* advanced = item(scene, "tabAdvanced");
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(advanced));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "hexField"); }));
+
+    // Typed text changes the colour and stays as typed.
+    QQuickItem* hex = item(scene, "hexField");
+    typeInto(scene.view.get(), hex, u"#2b5bcf"_s);
+    EXPECT_EQ(state->argb(), 0xFF2B5BCFu);
+    EXPECT_EQ(hex->property("text").toString(), "#2b5bcf");
+
+    // A channel field being typed in is not rewritten although every keystroke changes the colour.
+    QQuickItem* red = item(scene, "channelField16");
+    typeInto(scene.view.get(), red, u"9"_s);
+    EXPECT_EQ(channelOf(state->argb(), 16), 9);
+    QTest::keyClick(scene.view.get(), '0');
+    EXPECT_EQ(channelOf(state->argb(), 16), 90);
+    EXPECT_EQ(red->property("text").toString(), "90");
+    EXPECT_EQ(hex->property("text").toString(), "5A5BCF") << "a channel rewrites the hexadecimal text";
+    QTest::keyClick(scene.view.get(), '0');
+    EXPECT_EQ(channelOf(state->argb(), 16), 255) << "900 is 255";
+    EXPECT_EQ(red->property("text").toString(), "900");
+
+    // The green field, not focused, follows.
+    EXPECT_EQ(item(scene, "channelField8")->property("text").toString(), "91");
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(item(scene, "acceptColor")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return scene.root()->property("result").typeId() == QMetaType::QColor; }));
+    EXPECT_EQ(scene.root()->property("result").value<QColor>().rgba(), 0xFFFF5BCFu);
+}
+
+TEST(ColorDialog, CancelGivesNothingAndSwatchesKeepTheTransparency)
+{
+    auto scene = test::renderQml(kDialog, {700, 600});
+    ASSERT_TRUE(scene.root());
+    QMetaObject::invokeMethod(scene.root(), "open", Q_ARG(QVariant, QColor::fromRgba(0x80FFFFFF)), Q_ARG(QVariant, true));
+    ui::ColorDialogState* state = dialogState(scene);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->hexText(), "80FFFFFF");
+    state->pick(QColor::fromRgba(0xFFFF0000));
+    EXPECT_EQ(state->argb(), 0x80FF0000u) << "the edited half transparency stays";
+    state->pick(Qt::transparent);
+    EXPECT_EQ(state->argb(), 0x00000000u);
+    state->pick(QColor::fromRgba(0xFF00FF00));
+    EXPECT_EQ(state->argb(), 0xFF00FF00u);
+    state->pick(state->initial());
+    EXPECT_EQ(state->argb(), 0xFFFFFFFFu) << "back to the initial colour, at the present opacity";
+    const QVariantList standard = state->standardSwatches();
+    ASSERT_EQ(standard.size(), 10);
+    EXPECT_EQ(standard[0].toMap()["hex"].toString(), "00000000");
+
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "cancelColor"); }));
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(item(scene, "cancelColor")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return scene.root()->property("result").toString() != "none"; }));
+    EXPECT_TRUE(scene.root()->property("result").isNull());
+}
+
+TEST(CommonControls, ClearButtonTakesNoSpaceUntilThereIsText)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            id: root
+            property int cleared: 0
+            InstantPressScope { }
+            RoundSearchField {
+                objectName: "search"; width: 300
+                suffix: ClearFieldButton { onCleared: root.cleared++ }
+            }
+        })", {400, 100});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* search = item(scene, "search");
+    QQuickItem* clear = item(scene, "clearFieldButton");
+    ASSERT_TRUE(search && clear);
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(clear->width(), 0);
+    search->forceActiveFocus();
+    QTest::keyClick(scene.view.get(), 'a');
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_GT(clear->width(), 0);
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(clear));
+    EXPECT_EQ(search->property("text").toString(), "");
+    EXPECT_EQ(scene.root()->property("cleared").toInt(), 1);
+    EXPECT_TRUE(search->hasActiveFocus()) << "the caret is back in the field";
+    EXPECT_FALSE(clear->isVisible());
+}
+
+TEST(CommonControls, AsyncViewShowsTheErrorOverAnEarlierValue)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        AsyncView {
+            width: 400; height: 300
+            delegate: Text { objectName: "shown"; property var value; text: value }
+        })", {400, 300});
+    ASSERT_TRUE(scene.root());
+    auto shows = [&] { return scene.root()->property("shows").toString(); };
+    EXPECT_EQ(shows(), "loading");
+    scene.root()->setProperty("value", u"Psaume 23"_s);
+    scene.root()->setProperty("hasValue", true);
+    EXPECT_EQ(shows(), "value");
+    ASSERT_TRUE(test::processEventsUntil([&] { return find(scene, "shown") != nullptr; }));
+    EXPECT_EQ(find(scene, "shown")->property("text").toString(), "Psaume 23");
+    scene.root()->setProperty("loading", true);
+    EXPECT_EQ(shows(), "value") << "a reload keeps the page";
+    scene.root()->setProperty("error", u"Base illisible"_s);
+    EXPECT_EQ(shows(), "error");
+    EXPECT_EQ(item(scene, "emptyTitle")->property("text").toString(), "Une erreur est survenue");
+    EXPECT_EQ(item(scene, "emptyMessage")->property("text").toString(), "Base illisible");
+}
+
+TEST(CommonControls, DisabledToolButtonSnackAndRevealSlots)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            width: 400; height: 300
+            property int pressed: 0
+            InstantPressScope { }
+            ToolIconButton { objectName: "tool"; actionable: false; onClicked: parent.pressed++ }
+            SnackBar { objectName: "snack" }
+            Column {
+                objectName: "toolbar"; x: 100
+                RevealSlot { objectName: "first"; Rectangle { width: 44; height: 30 } }
+                RevealSlot { objectName: "second"; Rectangle { width: 44; height: 30 } }
+                Rectangle { objectName: "below"; width: 44; height: 10 }
+            }
+        })", {400, 300});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* tool = item(scene, "tool");
+    EXPECT_DOUBLE_EQ(item(scene, "toolIcon")->opacity(), 0.4);
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(tool));
+    EXPECT_EQ(scene.root()->property("pressed").toInt(), 0);
+
+    QQuickItem* snack = item(scene, "snack");
+    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Premier"_s));
+    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Second"_s));
+    EXPECT_EQ(snack->property("text").toString(), "Second");
+    EXPECT_TRUE(snack->isVisible());
+
+    EXPECT_EQ(item(scene, "below")->y(), 0) << "two hidden slots leave no gap";
+    QQuickItem* first = item(scene, "first");
+    first->setProperty("shown", true);
+    first->setProperty("shown", false);
+    first->setProperty("shown", true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(scene, "below")->y() == 34; }));
+    EXPECT_DOUBLE_EQ(item(scene, "revealContent")->opacity(), 1);
+}
+
+TEST(CommonControls, CategoryScopeReachesItemsBelowAndTellsOnlyChanges)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            CategoryScope {
+                objectName: "scope"
+                category: "cantiques"
+                Item { Text { objectName: "reader"; text: CategoryScope.category } }
+            }
+            Text { objectName: "outside"; text: CategoryScope.category }
+        })", {200, 100});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* scope = item(scene, "scope");
+    QQuickItem* reader = item(scene, "reader");
+    EXPECT_EQ(reader->property("text").toString(), "cantiques");
+    EXPECT_EQ(item(scene, "outside")->property("text").toString(), "") << "no scope, no category";
+    auto* attached = qobject_cast<ui::CategoryScopeAttached*>(qmlAttachedPropertiesObject<ui::CategoryScope>(reader, false));
+    ASSERT_TRUE(attached);
+    QSignalSpy told(attached, &ui::CategoryScopeAttached::categoryChanged);
+    scope->setProperty("category", u"cantiques"_s);
+    reader->setParentItem(reader->parentItem()); // laid out again under the same scope
+    EXPECT_EQ(told.count(), 0);
+    scope->setProperty("category", u"bibles-fr"_s);
+    EXPECT_EQ(reader->property("text").toString(), "bibles-fr");
+    EXPECT_EQ(told.count(), 1);
+    reader->setParentItem(scene.root());
+    EXPECT_EQ(reader->property("text").toString(), "") << "moved out of the scope";
+}
+
+TEST(CommonControls, ControlsPageInBothThemes)
+{
+    SidebarWidthController width(nullptr);
+    SongTextController text;
+    text.setMarkup(u"<b>Gloire</b> à Dieu"_s);
+    text.select(0, 6);
+    QByteArray page = test::readFile(QStringLiteral(SOREL_TEST_DATA "/controls_page.qml"));
+    ASSERT_FALSE(page.isEmpty());
+    auto scene = test::renderQml(page, {1100, 720},
+        {{"widthController", QVariant::fromValue<QObject*>(&width)}, {"textController", QVariant::fromValue<QObject*>(&text)}});
+    ASSERT_TRUE(scene.root());
+    auto* theme = scene.engine->singletonInstance<ui::Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false); // colours change at once with the theme
+    EXPECT_TRUE(item(scene, "styleToggle0")->property("on").toBool());
+    QMetaObject::invokeMethod(scene.root(), "openColors");
+    auto* dialog = scene.root()->findChild<QObject*>(u"colorDialog"_s);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (bool dark : {true, false}) {
+        theme->setDark(dark);
+        const SorelColors palette = dark ? SorelColors::dark() : SorelColors::light();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const QImage shot = scene.grab();
+            return test::sameColour(shot.pixel(770, 700), palette.background)
+                && test::sameColour(shot.pixel(100, 700), palette.surface);
+        })) << (dark ? "dark" : "light");
+        const QImage shot = scene.grab();
+        EXPECT_TRUE(shot.save(folder + (dark ? "/controls_dark.png" : "/controls_light.png")));
+    }
+}

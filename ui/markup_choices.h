@@ -1,0 +1,27 @@
+// The rows of the style bar's size and colour menus, and markup text as styled text for display.
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace sorel::ui {
+
+class MarkupChoices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // {label (French source text), size}
+    Q_PROPERTY(QVariantList sizes READ sizes CONSTANT)
+    // {label (French source text), color, argb}
+    Q_PROPERTY(QVariantList colors READ colors CONSTANT)
+public:
+    using QObject::QObject;
+    QVariantList sizes() const;
+    QVariantList colors() const;
+
+    // Markup text as rich text over a base pixel size (every text escaped), for a Text with Text.RichText.
+    Q_INVOKABLE QString richText(const QString& markup, double basePixelSize = 14) const;
+};
+
+} // namespace sorel::ui
