@@ -3,10 +3,18 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/json/json.h"
+#include "core/models/songbooks/video_psalm.h"
 #include "core/services/bibles/bible_repository.h"
+#include "core/services/importers/bible_import.h"
+#include "core/services/importers/video_psalm_file.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/library_categories.h"
+#include "core/services/songbooks/songbook_store.h"
 
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <limits>
@@ -39,6 +47,29 @@ Json numberOrNull(const std::optional<int>& value) { return value ? Json(*value)
 bool isListed(const QList<BibleInfo>& bibles, const QString& code)
 {
     return std::any_of(bibles.begin(), bibles.end(), [&](const BibleInfo& b) { return b.code == code; });
+}
+
+// A chosen file as the bytes of a VideoPsalm Bible, with the imported Bible's own name when it was converted.
+struct LocalBible {
+    QByteArray bytes;
+    std::optional<QString> name;
+};
+
+QFuture<LocalBible> readLocalBible(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"json" || suffix == u"vpc")
+        return readVideoPsalmFile(path).then([](QByteArray bytes) { return LocalBible{std::move(bytes), std::nullopt}; });
+    return QtConcurrent::run([path] {
+        const ImportedBible bible = readBibleFile(path);
+        return LocalBible{VideoPsalm::encodeBytes(bible.toVideoPsalm()), bible.name};
+    });
+}
+
+// "local-" and the file name without its extension, normalised, within the length of a safe file name.
+QString localBibleCode(const QString& path)
+{
+    return QStringLiteral("local-") + songbookCodeFromName(QFileInfo(path).fileName()).left(58);
 }
 
 } // namespace
@@ -314,6 +345,17 @@ QCoro::Task<BibleState> BibleController::installIn(BibleState state, QByteArray 
         sorel::tr(QStringLiteral("{nom} v{version} installée."), {{"nom", file.name}, {"version", file.version}}));
 }
 
+QCoro::Task<BibleState> BibleController::importIn(BibleState state, QByteArray bytes, QString code,
+                                                  std::optional<QString> name)
+{
+    const BibleInfo stored = co_await sources_.repository->importBytes(std::move(bytes), code, category_, name);
+    const QList<BibleInfo> listed = co_await installed();
+    const BibleState relisted = state.withBibles(listed);
+    const Place first;
+    BibleState next = co_await open(relisted, stored.code, first);
+    co_return next.withMessage(sorel::tr(QStringLiteral("{nom} importée."), {{"nom", stored.name}}));
+}
+
 QCoro::Task<BibleState> BibleController::removeIn(BibleState state, QString code)
 {
     co_await sources_.repository->remove(code);
@@ -444,6 +486,29 @@ QCoro::Task<void> BibleController::install(RemoteLibraryFile file)
     const Transform apply = failure ? Transform([failure](BibleState) { return rethrow(failure); })
                                     : Transform([this, bytes, file](BibleState s) {
                                           return installIn(std::move(s), bytes, file);
+                                      });
+    const ChangeKind options{std::nullopt, true, !failure};
+    co_await run(apply, options);
+}
+
+QCoro::Task<void> BibleController::importFile(QString path)
+{
+    const auto self = shared_from_this();
+    ++jobs_;
+    if (state().value)
+        publish(current().withBusy(true));
+    std::exception_ptr failure;
+    LocalBible local;
+    try {
+        QFuture<LocalBible> read = readLocalBible(path);
+        local = co_await read;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString code = localBibleCode(path);
+    const Transform apply = failure ? Transform([failure](BibleState) { return rethrow(failure); })
+                                    : Transform([this, local, code](BibleState s) {
+                                          return importIn(std::move(s), local.bytes, code, local.name);
                                       });
     const ChangeKind options{std::nullopt, true, !failure};
     co_await run(apply, options);

@@ -83,6 +83,10 @@ public:
     QCoro::Task<void> showWholeChapter();
     // Downloads a server Bible (without the access token) and installs it.
     QCoro::Task<void> install(RemoteLibraryFile file);
+    // Stores a Bible file of this program (".json", ".vpc") as it is, or one of another program converted, under
+    // "local-" and a code made from the file name (a file of the same name replaces the earlier import), then opens
+    // it. The file is read and converted off the interface thread; a failure stores nothing.
+    QCoro::Task<void> importFile(QString path);
     QCoro::Task<void> remove(QString code);
 
 private:
@@ -112,6 +116,7 @@ private:
     QCoro::Task<BibleState> testamentIn(BibleState state, std::optional<int> testament);
     QCoro::Task<BibleState> searchIn(BibleState state, QString text);
     QCoro::Task<BibleState> installIn(BibleState state, QByteArray bytes, RemoteLibraryFile file);
+    QCoro::Task<BibleState> importIn(BibleState state, QByteArray bytes, QString code, std::optional<QString> name);
     QCoro::Task<BibleState> removeIn(BibleState state, QString code);
     static QCoro::Task<BibleState> rethrow(std::exception_ptr failure);
     QCoro::Task<std::optional<Json>> storedPosition();
@@ -123,7 +128,7 @@ private:
     BibleSources sources_;
     ApiTurnQueue queue_;
     int searches_ = 0; // tickets of searches asked for
-    int jobs_ = 0;     // installs running
+    int jobs_ = 0;     // installs and imports running
 };
 
 } // namespace sorel

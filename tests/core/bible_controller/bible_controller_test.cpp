@@ -358,4 +358,43 @@ TEST_F(BibleControllerTest, DeletingOpensTheFirstRemainingBibleOrEmptiesThePage)
 }
 
 } // namespace
+TEST_F(BibleControllerTest, ImportsAFileOfThisOrAnotherProgramAndStoresNothingOnFailure)
+{
+    install(u"lsg"_s, u"Segond"_s);
+    auto controller = page();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        test::writeFile(path, bytes);
+        return path;
+    };
+
+    // Another program's file is converted and stored under its file name, then opened at its first book.
+    await(controller->importFile(write(u"Ma Bible.xml"_s, R"xml(<?xml version="1.0" encoding="utf-8"?>
+<XMLBIBLE biblename="Bible des tests">
+ <BIBLEBOOK bnumber="43" bname="Jean"><CHAPTER cnumber="3"><VERS vnumber="16">Car Dieu a tant aimé le monde</VERS></CHAPTER></BIBLEBOOK>
+</XMLBIBLE>)xml")));
+    BibleState s = controller->current();
+    EXPECT_EQ(s.code, u"local-ma-bible"_s);
+    EXPECT_EQ(s.book, 43);
+    EXPECT_EQ(s.message, u"Bible des tests importée."_s);
+    EXPECT_FALSE(s.busy);
+    EXPECT_EQ(s.bibles.size(), 2);
+
+    // A file of this program is stored as it is, with its own name; the same file name replaces the import.
+    await(controller->importFile(write(u"ma bible.json"_s, bibleNamed(u"Darby"_s))));
+    s = controller->current();
+    EXPECT_EQ(s.code, u"local-ma-bible"_s);
+    EXPECT_EQ(s.message, u"Darby importée."_s);
+    EXPECT_EQ(await(repository_->installed()).size(), 2);
+
+    // A file that no reader understands changes nothing but the message.
+    const BibleState before = controller->current();
+    await(controller->importFile(write(u"Cassée.xml"_s, "<XMLBIBLE><BIBLEBOOK bnumber=\"1\">")));
+    s = controller->current();
+    ASSERT_TRUE(s.message);
+    EXPECT_FALSE(s.busy);
+    EXPECT_EQ(s.withMessage(std::nullopt), before.withMessage(std::nullopt));
+    EXPECT_EQ(await(repository_->installed()).size(), 2) << "nothing was stored";
+}
+
 } // namespace sorel
