@@ -26,22 +26,13 @@ using namespace sorel;
 
 namespace {
 
-constexpr int importChapterCounts[66] = {50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31,
-                                         12, 8, 66, 52, 5, 48, 12, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 28, 16, 24, 21,
-                                         28, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 5, 5, 3, 5, 1, 1, 1, 22};
-constexpr int importVerseTotal = 31102;
-
-const char* const importWords[] = {"et", "la", "parole", "dit", "lumière", "peuple", "maison", "terre", "cœur",
-                                   "père", "fils", "roi", "ville", "jour", "main", "chemin", "eau", "feu", "vérité",
-                                   "grâce", "paix", "gloire", "esprit", "élus", "frères", "montagne", "désert"};
-
 QByteArray importVerse(int serial)
 {
     QByteArray text;
     quint32 state = quint32(serial) * 2654435761u;
     for (int w = 0; w < 18; ++w) {
         state = state * 1103515245u + 12345u;
-        text += importWords[(state >> 16) % (sizeof importWords / sizeof *importWords)];
+        text += benchWords[(state >> 16) % (sizeof benchWords / sizeof *benchWords)];
         text += ' ';
     }
     if (serial % 5 != 0)
@@ -52,11 +43,11 @@ QByteArray importVerse(int serial)
 // Calls `verse` for every verse of a full Bible: 1,189 chapters, the first ones with 27 verses, the others 26.
 void forEachVerse(const std::function<void(int book, int chapter, int verse, int serial)>& verse)
 {
-    const int extra = importVerseTotal - 1189 * 26;
+    const int extra = benchVerseTotal - 1189 * 26;
     int chapterSerial = 0;
     int serial = 0;
     for (int book = 1; book <= 66; ++book)
-        for (int chapter = 1; chapter <= importChapterCounts[book - 1]; ++chapter) {
+        for (int chapter = 1; chapter <= benchChapterCounts[book - 1]; ++chapter) {
             const int count = chapterSerial++ < extra ? 27 : 26;
             for (int v = 1; v <= count; ++v)
                 verse(book, chapter, v, serial++);

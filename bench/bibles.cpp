@@ -26,15 +26,6 @@ using namespace sorel;
 
 namespace {
 
-constexpr int benchChapterCounts[66] = {50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31,
-                                        12, 8, 66, 52, 5, 48, 12, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 28, 16, 24, 21,
-                                        28, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 5, 5, 3, 5, 1, 1, 1, 22};
-constexpr int benchVerseTotal = 31102;
-
-const char* const benchWords[] = {"et", "la", "parole", "dit", "lumière", "peuple", "maison", "terre", "cœur",
-                                  "père", "fils", "roi", "ville", "jour", "main", "chemin", "eau", "feu", "vérité",
-                                  "grâce", "paix", "gloire", "esprit", "élus", "frères", "montagne", "désert"};
-
 // About 20 words a verse; "seigneur" in four verses out of five, "zorobabel" in one verse out of 6,000.
 QString benchVerse(int bible, int serial)
 {
