@@ -4,6 +4,9 @@
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QQmlComponent>
 #include <QSGRendererInterface>
 #include <QUrl>
@@ -151,6 +154,25 @@ bool sameColour(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& source)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        ADD_FAILURE() << "ffmpeg is required to generate the test clips (scripts/install-deps.sh installs it)";
+        return {};
+    }
+    const QString path = dir.filePath(name);
+    QProcess process;
+    process.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           source, QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+                           QStringLiteral("2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished && process.exitCode() == 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    return path;
 }
 
 } // namespace sorel::test

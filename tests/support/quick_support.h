@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariantAnimation>
 #include <QVariantMap>
 
@@ -78,5 +79,9 @@ inline bool isBright(QRgb pixel) { return qGray(pixel) > 160; }
 // The share of the pixels of `rect` (clipped to the picture) that are bright.
 double brightShare(const QImage& image, const QRect& rect);
 bool sameColour(QRgb a, QRgb b, int tolerance = 3);
+
+// A two-second 25 frames/s clip `name` in `dir` from ffmpeg's lavfi `source` graph; fails the test when ffmpeg is
+// missing.
+QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& source);
 
 } // namespace sorel::test

@@ -31,8 +31,8 @@ constexpr KindView kindViews[] = {
     {ElementType::rect, "box"}, {ElementType::ellipse, "box"}, {ElementType::line, "line"},
     {ElementType::triangle, "shape"}, {ElementType::rightTriangle, "shape"}, {ElementType::rhombus, "shape"},
     {ElementType::polygon, "shape"}, {ElementType::star, "shape"}, {ElementType::arrow, "shape"},
-    {ElementType::doubleArrow, "shape"}, {ElementType::text, "text"}, {ElementType::image, "placeholder"},
-    {ElementType::video, "placeholder"}, {ElementType::icon, "placeholder"}, {ElementType::effect, "placeholder"},
+    {ElementType::doubleArrow, "shape"}, {ElementType::text, "text"}, {ElementType::image, "image"},
+    {ElementType::video, "video"}, {ElementType::icon, "icon"}, {ElementType::effect, "placeholder"},
     {ElementType::spectrum, "placeholder"},
 };
 
@@ -47,6 +47,24 @@ template <typename T>
 QVariant optionalVariant(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// The inputs of the picture, video and icon views.
+void insertMediaInputs(QVariantMap& m, const TemplateElement& e)
+{
+    m.insert(QStringLiteral("imagePath"), e.imagePath);
+    m.insert(QStringLiteral("cover"), e.cover);
+    m.insert(QStringLiteral("videoLoop"), e.videoLoop);
+    m.insert(QStringLiteral("videoMuted"), e.videoMuted);
+    m.insert(QStringLiteral("videoHideAtEnd"), e.videoHideAtEnd);
+    m.insert(QStringLiteral("icon"), e.icon);
+    m.insert(QStringLiteral("color"), colorOf(e.color));
+    m.insert(QStringLiteral("padding"), e.padding);
+    m.insert(QStringLiteral("shadow"), e.shadow);
+    m.insert(QStringLiteral("shadowColor"), colorOf(e.shadowColor));
+    m.insert(QStringLiteral("shadowBlur"), e.shadowBlur);
+    m.insert(QStringLiteral("shadowDx"), e.shadowDx);
+    m.insert(QStringLiteral("shadowDy"), e.shadowDy);
 }
 
 const QVariantMap& restingPose()
@@ -107,6 +125,8 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
         break;
     default:
         m.insert(QStringLiteral("element"), QVariant::fromValue(e));
+        if (e.type == ElementType::image || e.type == ElementType::video || e.type == ElementType::icon)
+            insertMediaInputs(m, e);
         break;
     }
     m.insert(QStringLiteral("view"), view);

@@ -11,6 +11,9 @@ Item {
     property var plan: null
     // Templates play their motions and exits.
     property bool animate: true
+    // Video elements play, with sound when the output allows it.
+    property bool playVideo: false
+    property bool videoSound: true
     property Item present: null
     property string presentKey: ""
     // Children in the stack: the leaving ones beneath, the present one on top.
@@ -89,6 +92,8 @@ Item {
                 scene: h.plan.visible ? h.plan.scene : null
                 animate: layerSwitch.animate
                 exiting: h.exiting
+                playVideo: layerSwitch.playVideo
+                videoSound: layerSwitch.videoSound
             }
 
             NumberAnimation {

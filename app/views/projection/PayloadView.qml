@@ -22,6 +22,7 @@ OutputView {
             inputs: payloadView.projection
             animate: true
             playVideo: true
+            videoSound: payloadView.sound !== false
         }
 
         Loader {

@@ -11,6 +11,9 @@ Item {
     property var shown: ({})
     property var posed: ({})
     property real unit: 1
+    property bool still: false
+    property bool playVideo: false
+    property bool videoSound: true
 
     readonly property bool masked: posed.irisRadius >= 0 || !!posed.waveOn
     readonly property real poseOpacity: posed.opacity === undefined ? 1 : posed.opacity
@@ -67,6 +70,9 @@ Item {
                         typed: slot.posed.typed === undefined ? 1 : slot.posed.typed
                         typeMode: slot.posed.typeMode || 0
                         effectMs: slot.posed.effectMs === undefined ? null : slot.posed.effectMs
+                        still: slot.still
+                        playVideo: slot.playVideo
+                        videoSound: slot.videoSound
                     }
                 }
             }

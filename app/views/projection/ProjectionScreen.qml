@@ -13,6 +13,8 @@ Item {
     property bool animate: true
     // Video backgrounds and video elements really play (only on outputs).
     property bool playVideo: false
+    // The output lets videos play sound.
+    property bool videoSound: true
     // The projected web page view, supplied by the caller.
     property Item web: null
     readonly property var plan: planner.plan
@@ -53,6 +55,8 @@ Item {
             visible: !!screen.plan.audio
             scene: screen.plan.audio || null
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
         }
 
         Item {
@@ -65,24 +69,32 @@ Item {
             objectName: "layer-agenda"
             anchors.fill: parent
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
             plan: screen.plan.layers ? (screen.plan.layers.agenda || null) : null
         }
         LayerSwitch {
             objectName: "layer-cantiques"
             anchors.fill: parent
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
             plan: screen.plan.layers ? (screen.plan.layers.cantiques || null) : null
         }
         LayerSwitch {
             objectName: "layer-bible"
             anchors.fill: parent
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
             plan: screen.plan.layers ? (screen.plan.layers.bible || null) : null
         }
         LayerSwitch {
             objectName: "layer-citations"
             anchors.fill: parent
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
             plan: screen.plan.layers ? (screen.plan.layers.citations || null) : null
         }
 
@@ -92,6 +104,8 @@ Item {
             visible: !!screen.plan.announcements
             scene: screen.plan.announcements || null
             animate: screen.animate
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
         }
 
         // The built-in countdown and ticker come with the announcements module.
@@ -103,6 +117,8 @@ Item {
             anchors.fill: parent
             visible: !!screen.plan.stage && !!screen.plan.announcement
             scene: screen.plan.announcement || null
+            playVideo: screen.playVideo
+            videoSound: screen.videoSound
         }
     }
 

@@ -15,6 +15,11 @@ Item {
     property real typed: 1
     property int typeMode: 0
     property var effectMs: null
+    // A still render (thumbnails, previews): pictures decode small and videos show their still.
+    property bool still: false
+    // Videos play (live outputs only) and may sound (the output allows video sound).
+    property bool playVideo: false
+    property bool videoSound: true
 
     // The view is a single picture, so an opacity needs no layer of its own.
     readonly property bool flat: kindView.item ? !!kindView.item.flat : true
@@ -26,6 +31,9 @@ Item {
         "line": shapeView,
         "text": textView,
         "zone": zoneView,
+        "image": imageView,
+        "video": videoView,
+        "icon": iconView,
         "placeholder": placeholderView
     })
 
@@ -102,6 +110,46 @@ Item {
                 textCase: elementView.view.textCase || "none"
                 letterSpacing: elementView.view.letterSpacing || 0
             }
+        }
+    }
+
+    Component {
+        id: imageView
+        ImageElement {
+            view: elementView.view
+            unit: elementView.unit
+            still: elementView.still
+        }
+    }
+
+    Component {
+        id: videoView
+        Loader {
+            readonly property bool flat: item ? !!item.flat : true
+            sourceComponent: elementView.playVideo && !elementView.still ? playingVideo : videoStill
+            Component {
+                id: playingVideo
+                VideoElement {
+                    view: elementView.view
+                    unit: elementView.unit
+                    sound: elementView.videoSound
+                }
+            }
+            Component {
+                id: videoStill
+                VideoStill {
+                    view: elementView.view
+                    unit: elementView.unit
+                }
+            }
+        }
+    }
+
+    Component {
+        id: iconView
+        IconElement {
+            view: elementView.view
+            unit: elementView.unit
         }
     }
 

@@ -8,6 +8,11 @@ TemplateLayerItem {
     id: templateLayer
 
     readonly property real unit: width / 1920
+    // A still render: pictures decode at a reduced size and videos show their still picture.
+    property bool still: false
+    // Video elements play (live outputs), with sound when the output allows it.
+    property bool playVideo: false
+    property bool videoSound: true
 
     clip: true
 
@@ -19,6 +24,9 @@ TemplateLayerItem {
             required property var leavingView
             required property var pose
             unit: templateLayer.unit
+            still: templateLayer.still
+            playVideo: templateLayer.playVideo
+            videoSound: templateLayer.videoSound
             shown: leavingView || view
             posed: pose
         }

@@ -19,6 +19,7 @@ TemplateThumbnailItem {
             transformOrigin: Item.TopLeft
             scene: thumbnail.scene
             animate: false
+            still: true
             enabled: false
         }
     }

@@ -8,14 +8,12 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -58,26 +56,6 @@ void saveImage(const QString& path, QSize size, QColor fill)
     image.fill(fill);
     QDir().mkpath(QFileInfo(path).path());
     ASSERT_TRUE(image.save(path)) << path.toStdString();
-}
-
-// A two-second 25 frames/s clip from ffmpeg's lavfi `source` graph; fails the test when ffmpeg is missing.
-QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& source)
-{
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
-        ADD_FAILURE() << "ffmpeg is required to generate the test clips (scripts/install-deps.sh installs it)";
-        return {};
-    }
-    const QString path = dir.filePath(name);
-    QProcess process;
-    process.start(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                           QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           source, QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
-                           QStringLiteral("2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished && process.exitCode() == 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(path));
-    return path;
 }
 
 constexpr QRgb magenta = qRgb(255, 0, 255);
@@ -209,7 +187,7 @@ TEST(BackgroundVideo, PlaysInALoopSilentlyWithSafePlayerOptions)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString clip = makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=320x240:rate=25"));
+    const QString clip = test::makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=320x240:rate=25"));
     ASSERT_FALSE(clip.isEmpty());
     const QRgb bg = qRgb(0, 255, 0);
     test::RenderedScene r = test::renderQml(backgroundQml, {320, 180},
@@ -282,7 +260,7 @@ TEST(VideoSurface, HideAtEndLeavesAnEmptyBoxOtherwiseTheLastFrameStays)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Red above, blue below: also shows that the picture is not upside down.
-    const QString clip = makeClip(dir, QStringLiteral("haut_bas.mp4"),
+    const QString clip = test::makeClip(dir, QStringLiteral("haut_bas.mp4"),
                                   QStringLiteral("color=c=red:s=320x240:d=2:r=25,"
                                                  "drawbox=x=0:y=120:w=320:h=120:color=blue:t=fill"));
     ASSERT_FALSE(clip.isEmpty());
@@ -326,7 +304,7 @@ TEST(VideoSurface, FitModesOnATransparentBackgroundAtBothFilterQualities)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // 320 x 120: red up to x = 80, green to 240, blue after, shown in a 240 x 240 box.
-    const QString clip = makeClip(dir, QStringLiteral("bandes.mp4"),
+    const QString clip = test::makeClip(dir, QStringLiteral("bandes.mp4"),
                                   QStringLiteral("color=c=lime:s=320x120:d=2:r=25,"
                                                  "drawbox=x=0:y=0:w=80:h=120:color=red:t=fill,"
                                                  "drawbox=x=240:y=0:w=80:h=120:color=blue:t=fill"));
@@ -371,7 +349,7 @@ TEST(VideoSurface, VolumeFollowsMuteAndVolumeWithoutReopening)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString clip = makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=160x120:rate=25"));
+    const QString clip = test::makeClip(dir, QStringLiteral("mire.mp4"), QStringLiteral("testsrc=duration=2:size=160x120:rate=25"));
     ASSERT_FALSE(clip.isEmpty());
     test::RenderedScene r = test::renderQml(R"(import LaSorel
         VideoSurface { muted: true; loop: true })", {160, 120}, {{QStringLiteral("source"), clip}});
