@@ -1,6 +1,8 @@
 #include "core/controllers/bible_projection.h"
 #include "core/models/markup/block_selection.h"
 
+#include "tests/core/bibles/bible_chapter_fixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorel;
@@ -12,16 +14,7 @@ QString ofLength(int n) { return QString(n, u'a'); }
 
 BibleChapterView chapter(const QList<QString>& texts, std::optional<QList<int>> only = std::nullopt)
 {
-    BibleChapterView view;
-    view.code = u"lsg"_s;
-    view.book = 43;
-    view.chapter = 3;
-    for (int i = 0; i < texts.size(); ++i)
-        view.verses << BibleVerse{43, 3, i + 1, texts[i]};
-    view.only = std::move(only);
-    view.bible = BibleInfo{u"lsg"_s, {}, u"Louis Segond"_s, u"LSG"_s, u"fr"_s, 1, std::nullopt};
-    view.bookRecord = BibleBook{43, 1, u"Jn"_s, u"Jean"_s, 21};
-    return view;
+    return test::johnThree(texts, std::move(only));
 }
 
 ProjectionSettings limits(int maxVerses, int maxChars, bool numbers = false)
