@@ -1,5 +1,6 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/app/setup_wizard_model.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -31,6 +32,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -211,6 +213,14 @@ QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) co
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         args.append({it.key(), it.value()});
     return translate(french, language(), args);
+}
+
+QObject* LaSorelApp::newSetupWizard()
+{
+    setupWizard_ = std::make_unique<SetupWizardModel>(scope_.data(), &router_);
+    // Kept by this object, not by the view's garbage collector.
+    QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
+    return setupWizard_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

@@ -36,6 +36,7 @@ class StateNotifier;
 
 namespace sorel::app {
 
+class SetupWizardModel;
 class WindowManager;
 
 // The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
@@ -112,6 +113,8 @@ public:
 
     // A key press that reached the frame unhandled: runs the command bound to it; false when none is.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
+    // The state of a newly shown set-up wizard; the previous wizard's goes.
+    Q_INVOKABLE QObject* newSetupWizard();
 
 Q_SIGNALS:
     void contentChanged();
@@ -163,6 +166,7 @@ private:
     bool quitting_ = false;
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
+    std::unique_ptr<SetupWizardModel> setupWizard_;
 };
 
 } // namespace sorel::app

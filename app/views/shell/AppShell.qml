@@ -67,14 +67,20 @@ Item {
             property string identity: ""
             anchors.fill: parent
             active: false
-            sourceComponent: PlaceholderPage {
+            sourceComponent: shell.router.page === "SetupWizard" ? setupWizardPage : placeholderPage
+        }
+        Component {
+            id: setupWizardPage
+            SetupWizard { app: shell.app }
+        }
+        Component {
+            id: placeholderPage
+            PlaceholderPage {
                 title: shell.app.tr(shell.router.title, shell.app.textRevision)
                 note: shell.app.tr("Cette page arrive dans une prochaine version de {app}.", shell.app.textRevision,
                                    { app: "La Sorel" })
-                continueText: shell.app.tr("Continuer", shell.app.textRevision)
                 pageName: shell.router.page
                 arguments: shell.router.arguments
-                onContinueRequested: shell.app.go("/")
             }
         }
     }

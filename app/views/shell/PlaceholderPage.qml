@@ -10,8 +10,6 @@ Item {
     property string pageName
     property var arguments: ({})
     property string note
-    property string continueText
-    signal continueRequested()
 
     Column {
         anchors.centerIn: parent
@@ -31,15 +29,6 @@ Item {
             textFormat: Text.PlainText
             color: Theme.muted
             font.pixelSize: 14
-        }
-        // The first-run set-up is not there yet: its page lets the user go on to the library.
-        Button {
-            objectName: "continueButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: placeholder.pageName === "SetupWizard"
-            text: placeholder.continueText
-            highlighted: true
-            onClicked: placeholder.continueRequested()
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "core/services/session/profile_session.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/controllers/setup_controller.h"
 #include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/annotations/annotation_repository.h"
@@ -71,15 +72,7 @@ QString initialLocation(const std::optional<QString>& saved, bool setupDone)
 
 bool isSetupDone(const std::optional<Json>& installation, const QString& installId)
 {
-    if (!installation || !installation->is_object())
-        return false;
-    const auto done = installation->find("done");
-    if (done == installation->end() || !done->is_boolean() || !done->get<bool>())
-        return false;
-    if (installId.isEmpty())
-        return true;
-    const auto install = installation->find("install");
-    return install != installation->end() && install->is_string() && json::text(install->get<std::string>()) == installId;
+    return SetupController::isDone(installation, installId);
 }
 
 QString backupRootFor(const QString& documents, const QString& profileKey)

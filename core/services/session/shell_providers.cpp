@@ -3,11 +3,13 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
+#include "core/controllers/setup_controller.h"
 #include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/sermons/content_repository.h"
+#include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_controller.h"
 
@@ -98,6 +100,19 @@ const Provider<StateStore>& optionalReadingStateProvider()
             }
         },
         {readingStateStoreProvider()});
+    return provider;
+}
+
+const Provider<SetupController>& setupControllerProvider()
+{
+    static const Provider<SetupController> provider(
+        QStringLiteral("setupController"),
+        [](Ref& ref) {
+            const std::shared_ptr<QString> installId = ref.watch(installIdProvider());
+            return std::make_shared<SetupController>(ref.watch(optionalReadingStateProvider()).get(),
+                                                     installId ? *installId : QString());
+        },
+        {optionalReadingStateProvider(), installIdProvider()});
     return provider;
 }
 

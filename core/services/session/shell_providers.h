@@ -15,6 +15,7 @@ class ReturnWindowController;
 class SidebarController;
 class SidebarWidthController;
 class SettingsController;
+class SetupController;
 class SongbookSplitController;
 class StateStore;
 enum class AppModule;
@@ -29,6 +30,8 @@ const Provider<StateNotifier<bool>>& moduleShownProvider(AppModule module);
 const Provider<StateStore>& readingStateStoreProvider();
 // The profile's reading-state store, or null where no profile is open.
 const Provider<StateStore>& optionalReadingStateProvider();
+// The first-run set-up of the opened profile, over its optional reading-state store and this copy's install id.
+const Provider<SetupController>& setupControllerProvider();
 const Provider<ContentController>& contentControllerProvider();
 // The messages of the content database, rebuilt when the databases change.
 const Provider<ContentRepository>& contentRepositoryProvider();

@@ -104,6 +104,25 @@ protected:
         return locations;
     }
 
+    // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard". No server
+    // answers here, so the account step lets the user go on.
+    void walkThroughTheSetUp()
+    {
+        const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "ready0"};
+        for (const QString& key : pages) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("setupPage_") + key) != nullptr; }))
+                << key.toStdString();
+            test::processEventsUntil([&] { return item(QStringLiteral("setupPage_") + key)->opacity() == 1.0; });
+            shoot(qPrintable(QStringLiteral("setup-") + key + QStringLiteral(".png")));
+            if (key == QLatin1String("ready0"))
+                break;
+            QQuickItem* next = item(QStringLiteral("continueButton"));
+            ASSERT_TRUE(test::processEventsUntil([&] { return next->isEnabled(); }, 30000)) << key.toStdString();
+            click(QStringLiteral("continueButton"));
+        }
+        click(QStringLiteral("laterButton"));
+    }
+
     void shoot(const char* name)
     {
         const QString folder = qEnvironmentVariable("SOREL_SHOTS");
@@ -127,7 +146,7 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     // A first run opens on the set-up, outside the frame.
     EXPECT_EQ(router()->location(), QStringLiteral("/bienvenue"));
     EXPECT_FALSE(item(QStringLiteral("navRail"))->isVisible());
-    click(QStringLiteral("continueButton"));
+    walkThroughTheSetUp();
     ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());

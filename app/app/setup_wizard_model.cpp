@@ -1,0 +1,296 @@
+#include "app/app/setup_wizard_model.h"
+
+#include "app/services/displays.h"
+#include "core/app/providers.h"
+#include "core/app/router.h"
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/screens_controller.h"
+#include "core/controllers/setup_controller.h"
+#include "core/controllers/setup_outputs.h"
+#include "core/json/json.h"
+#include "core/models/settings/app_settings.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+
+#include <QVariantMap>
+
+#include <QCoro/QCoroSignal>
+
+#include <cmath>
+
+namespace sorel::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> readIfThere(ProviderScope* scope, const Provider<T>& provider)
+{
+    try {
+        return scope ? scope->read(provider) : nullptr;
+    } catch (const SorelError& error) {
+        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
+        return nullptr;
+    }
+}
+
+template <typename E>
+QString nameText(E value)
+{
+    return QString::fromLatin1(json::nameOf(value).data(), qsizetype(json::nameOf(value).size()));
+}
+
+// The outputs page's choices: none, the first secondary display, then every connected display.
+QVariantList choicesFor(const QList<DisplayInfo>& displays)
+{
+    QVariantList choices{QVariantMap{{QStringLiteral("choice"), QString()}, {QStringLiteral("label"), tr(QStringLiteral("Aucun"))}},
+                         QVariantMap{{QStringLiteral("choice"), QString::fromLatin1(automaticDisplay)},
+                                     {QStringLiteral("label"), tr(QStringLiteral("Automatique (le premier écran secondaire)"))}}};
+    for (const DisplayInfo& display : displays) {
+        QString label = tr(QStringLiteral("Écran {n} – {l} × {h}"),
+                           {{QStringLiteral("n"), display.number},
+                            {QStringLiteral("l"), qRound64(display.rect.width())},
+                            {QStringLiteral("h"), qRound64(display.rect.height())}});
+        if (display.primary)
+            label += tr(QStringLiteral(" (principal)"));
+        choices.push_back(QVariantMap{{QStringLiteral("choice"), display.id}, {QStringLiteral("label"), label}});
+    }
+    return choices;
+}
+
+} // namespace
+
+SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject* parent)
+    : QObject(parent)
+    , scope_(scope)
+    , router_(router)
+    , setup_(readIfThere(scope, setupControllerProvider()))
+    , settings_(readIfThere(scope, settingsControllerProvider()))
+    , projectionMode_(readIfThere(scope, projectionModeProvider()))
+    , screens_(readIfThere(scope, screensControllerProvider()))
+    , displayChoices_(choicesFor(Displays::all()))
+{
+    if (settings_)
+        connect(settings_.get(), &SettingsController::changed, this, &SetupWizardModel::settingsChanged);
+    if (projectionMode_)
+        connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
+    if (setup_)
+        connect(setup_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
+    if (screens_)
+        connect(screens_.get(), &ScreensController::stateChanged, this, &SetupWizardModel::outputsChanged);
+    runDetached(readAccount());
+    runDetached(resume());
+}
+
+SetupWizardModel::~SetupWizardModel() = default;
+
+QVariantList SetupWizardModel::steps() const
+{
+    QVariantList steps;
+    for (int i = 0; i < setupStepCount; ++i)
+        steps.push_back(QVariantMap{{QStringLiteral("name"), setupStepName(SetupStep(i))},
+                                    {QStringLiteral("label"), setupStepLabel(SetupStep(i))}});
+    return steps;
+}
+
+SetupContext SetupWizardModel::context() const
+{
+    SetupContext context;
+    context.accountReady = isAccountReady(account_);
+    context.projectionMode = projectionMode_ ? projectionMode_->state() : true;
+    context.busy = finishing_ || (setup_ && setup_->state().installing);
+    return context;
+}
+
+QVariantMap SetupWizardModel::footer() const
+{
+    const SetupFooter f = setupFooter(state_, context());
+    return {{QStringLiteral("backShown"), f.backShown},         {QStringLiteral("backEnabled"), f.backEnabled},
+            {QStringLiteral("skipShown"), f.skipShown},         {QStringLiteral("skipEnabled"), f.skipEnabled},
+            {QStringLiteral("continueShown"), f.continueShown}, {QStringLiteral("continueEnabled"), f.continueEnabled},
+            {QStringLiteral("dotsShown"), f.dotsShown}};
+}
+
+QString SetupWizardModel::language() const
+{
+    return AppLanguages::interfaceOf(settings_ ? settings_->state().language : QStringLiteral("fr"));
+}
+
+QVariantList SetupWizardModel::interfaceLanguages() const
+{
+    QVariantList languages;
+    for (const QString& code : AppLanguages::interfaceCodes())
+        languages.push_back(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), AppLanguages::nameOf(code)}});
+    return languages;
+}
+
+QString SetupWizardModel::mode() const
+{
+    return nameText(settings_ ? settings_->state().mode : AppMode::projection);
+}
+
+QVariantList SetupWizardModel::modes() const
+{
+    QVariantList modes;
+    for (const AppMode mode : {AppMode::lecture, AppMode::projection}) {
+        const ChoiceText text = textOf(mode);
+        modes.push_back(QVariantMap{{QStringLiteral("name"), nameText(mode)},
+                                    {QStringLiteral("label"), text.label},
+                                    {QStringLiteral("description"), text.description}});
+    }
+    return modes;
+}
+
+QVariantList SetupWizardModel::modules() const
+{
+    const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
+    const bool projection = settings.mode == AppMode::projection;
+    QVariantList modules;
+    for (const AppModule module : allModules) {
+        const ChoiceText text = textOf(module);
+        const bool disabled = std::find(settings.disabledModules.begin(), settings.disabledModules.end(), module)
+                              != settings.disabledModules.end();
+        const bool projectionOnly = module == AppModule::editeur || module == AppModule::annonces;
+        modules.push_back(QVariantMap{{QStringLiteral("name"), nameText(module)},
+                                      {QStringLiteral("label"), text.label},
+                                      {QStringLiteral("description"), text.description},
+                                      {QStringLiteral("selected"), !disabled},
+                                      {QStringLiteral("changeable"), projection || !projectionOnly}});
+    }
+    return modules;
+}
+
+QString SetupWizardModel::audienceChoice() const
+{
+    return screens_ ? displayChoiceOf(screens_->state().setup, ScreenRole::audience) : QString();
+}
+
+QString SetupWizardModel::stageChoice() const
+{
+    return screens_ ? displayChoiceOf(screens_->state().setup, ScreenRole::stage) : QString();
+}
+
+void SetupWizardModel::moveTo(const SetupWizardState& next)
+{
+    if (next == state_)
+        return;
+    state_ = next;
+    Q_EMIT moved();
+    Q_EMIT footerChanged();
+}
+
+void SetupWizardModel::next()
+{
+    const SetupContext now = context();
+    if (now.busy)
+        return;
+    const std::optional<SetupWizardState> target = nextStep(state_, now);
+    if (!target)
+        return;
+    // Signing in rebuilds the application: the wizard built again then continues at the usage step.
+    if (entersAccount(state_, *target) && setup_)
+        runDetached(setup_->markResume(setupStepName(SetupStep::usage)));
+    moveTo(*target);
+}
+
+void SetupWizardModel::back()
+{
+    const SetupContext now = context();
+    if (now.busy)
+        return;
+    if (const std::optional<SetupWizardState> target = previousStep(state_, now))
+        moveTo(*target);
+}
+
+void SetupWizardModel::finish(bool tour)
+{
+    if (finishing_)
+        return;
+    runDetached(finishing(tour));
+}
+
+QCoro::Task<void> SetupWizardModel::finishing(bool tour)
+{
+    if (!setup_)
+        throw SorelError(QStringLiteral("La configuration de ce profil ne peut pas être enregistrée."));
+    finishing_ = true;
+    Q_EMIT footerChanged();
+    QPointer<SetupWizardModel> self(this);
+    std::shared_ptr<SetupController> setup = setup_;
+    try {
+        co_await setup->finish();
+    } catch (...) {
+        if (self) {
+            self->finishing_ = false;
+            Q_EMIT self->footerChanged();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    Q_EMIT finished(tour);
+    if (router_)
+        router_->go(QStringLiteral("/"));
+}
+
+void SetupWizardModel::setLanguage(const QString& code)
+{
+    if (settings_)
+        settings_->setLanguage(code);
+}
+
+void SetupWizardModel::setMode(const QString& mode)
+{
+    if (const auto value = json::enumFromName<AppMode>(mode.toStdString()); value && settings_)
+        settings_->setMode(*value);
+}
+
+void SetupWizardModel::setModule(const QString& module, bool selected)
+{
+    if (const auto value = json::enumFromName<AppModule>(module.toStdString()); value && settings_)
+        settings_->setModule(*value, selected);
+}
+
+void SetupWizardModel::setDisplay(const QString& role, const QString& choice)
+{
+    if (!screens_)
+        return;
+    const ScreenRole which = role == QLatin1String("stage") ? ScreenRole::stage : ScreenRole::audience;
+    screens_->setSetup(withDisplayChoice(screens_->state().setup, which, choice));
+}
+
+QCoro::Task<void> SetupWizardModel::readAccount()
+{
+    std::shared_ptr<ApiClient> client = readIfThere(scope_.data(), apiClientProvider());
+    if (!client)
+        co_return;
+    QPointer<SetupWizardModel> self(this);
+    const AccountState state = co_await readAccountState(*client);
+    if (!self)
+        co_return;
+    account_ = state;
+    Q_EMIT footerChanged();
+}
+
+QCoro::Task<void> SetupWizardModel::resume()
+{
+    if (!setup_)
+        co_return;
+    QPointer<SetupWizardModel> self(this);
+    std::shared_ptr<SetupController> setup = setup_;
+    const std::optional<QString> mark = co_await setup->takeResume();
+    if (!self || !mark)
+        co_return;
+    // The footer changes for other reasons too: wait until the account's answer is there.
+    while (self && !self->account_)
+        co_await qCoro(self.data(), &SetupWizardModel::footerChanged);
+    if (!self || !isAccountReady(account_))
+        co_return;
+    if (setupStepNamed(*mark) == SetupStep::usage)
+        moveTo(state_.go(SetupStep::usage));
+}
+
+} // namespace sorel::app

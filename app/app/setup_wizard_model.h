@@ -1,0 +1,110 @@
+// The first-run set-up as its view sees it: the current step and slide with the footer's buttons, the choices of
+// the welcome, usage and outputs pages, and the commands of its buttons. The rules of the moves are the core's
+// (`setup_wizard_flow.h`); every choice is written at once to the settings or the output setup, so this object
+// keeps nothing but the step, the slide and the direction.
+#pragma once
+
+#include "core/app/setup_wizard_flow.h"
+#include "core/services/api/account_state.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace sorel {
+class ProviderScope;
+class Router;
+class ScreensController;
+class SettingsController;
+class SetupController;
+template <typename S>
+class StateNotifier;
+} // namespace sorel
+
+namespace sorel::app {
+
+class SetupWizardModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString step READ step NOTIFY moved)
+    Q_PROPERTY(int stepIndex READ stepIndex NOTIFY moved)
+    Q_PROPERTY(int slide READ slide NOTIFY moved)
+    Q_PROPERTY(bool forward READ forward NOTIFY moved)
+    Q_PROPERTY(QString pageKey READ pageKey NOTIFY moved)
+    Q_PROPERTY(QVariantList steps READ steps CONSTANT)
+    Q_PROPERTY(QVariantMap footer READ footer NOTIFY footerChanged)
+    Q_PROPERTY(bool accountKnown READ accountKnown NOTIFY footerChanged)
+    Q_PROPERTY(bool offline READ offline NOTIFY footerChanged)
+    Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList interfaceLanguages READ interfaceLanguages NOTIFY settingsChanged)
+    Q_PROPERTY(QString mode READ mode NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList modes READ modes CONSTANT)
+    Q_PROPERTY(QVariantList modules READ modules NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList displayChoices READ displayChoices CONSTANT)
+    Q_PROPERTY(QString audienceChoice READ audienceChoice NOTIFY outputsChanged)
+    Q_PROPERTY(QString stageChoice READ stageChoice NOTIFY outputsChanged)
+public:
+    // `scope` is the opened profile's; `router` leads to the library once the set-up is finished.
+    SetupWizardModel(ProviderScope* scope, Router* router, QObject* parent = nullptr);
+    ~SetupWizardModel() override;
+
+    QString step() const { return setupStepName(state_.step); }
+    int stepIndex() const { return int(state_.step); }
+    int slide() const { return state_.slide; }
+    bool forward() const { return state_.forward; }
+    QString pageKey() const { return state_.pageKey(); }
+    QVariantList steps() const;
+    QVariantMap footer() const;
+    bool accountKnown() const { return account_.has_value(); }
+    bool offline() const { return account_ && account_->offline; }
+    QString language() const;
+    QVariantList interfaceLanguages() const;
+    QString mode() const;
+    QVariantList modes() const;
+    QVariantList modules() const;
+    QVariantList displayChoices() const { return displayChoices_; }
+    QString audienceChoice() const;
+    QString stageChoice() const;
+
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void back();
+    // Ends the set-up: the record is stored as done, then the library opens ("Passer" and the closing page).
+    Q_INVOKABLE void finish(bool tour);
+    Q_INVOKABLE void setLanguage(const QString& code);
+    Q_INVOKABLE void setMode(const QString& mode);
+    Q_INVOKABLE void setModule(const QString& module, bool selected);
+    // `role` is "audience" or "stage"; `choice` "", "auto" or a display id.
+    Q_INVOKABLE void setDisplay(const QString& role, const QString& choice);
+
+Q_SIGNALS:
+    void moved();
+    void footerChanged();
+    void settingsChanged();
+    void outputsChanged();
+    // The set-up record is stored; `tour` asks for the guided tour.
+    void finished(bool tour);
+
+private:
+    SetupContext context() const;
+    void moveTo(const SetupWizardState& next);
+    QCoro::Task<void> readAccount();
+    QCoro::Task<void> resume();
+    QCoro::Task<void> finishing(bool tour);
+
+    QPointer<ProviderScope> scope_;
+    QPointer<Router> router_;
+    std::shared_ptr<SetupController> setup_;
+    std::shared_ptr<SettingsController> settings_;
+    std::shared_ptr<StateNotifier<bool>> projectionMode_;
+    std::shared_ptr<ScreensController> screens_;
+    SetupWizardState state_;
+    std::optional<AccountState> account_;
+    QVariantList displayChoices_;
+    bool finishing_ = false;
+};
+
+} // namespace sorel::app
