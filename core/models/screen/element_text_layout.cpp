@@ -18,24 +18,11 @@ namespace sorel {
 
 namespace {
 
-QColor withAlpha(json::Argb argb, double factor)
+QColor fadedColor(json::Argb argb, double factor)
 {
     QColor c = QColor::fromRgba(argb);
     c.setAlphaF(float(std::clamp(c.alphaF() * factor, 0.0, 1.0)));
     return c;
-}
-
-Qt::Alignment alignmentOf(TextAlign align)
-{
-    switch (align) {
-    case TextAlign::left:
-    case TextAlign::start: return Qt::AlignLeft;
-    case TextAlign::right:
-    case TextAlign::end: return Qt::AlignRight;
-    case TextAlign::justify: return Qt::AlignJustify;
-    case TextAlign::center: break;
-    }
-    return Qt::AlignHCenter;
 }
 
 // Paints `draw` blurred by about `sigma` pixels: drawn at a reduced resolution over `area`, stretched back smoothly.
@@ -339,7 +326,7 @@ void ElementTextLayout::paintGlyphs(QPainter& painter) const
                 for (qsizetype i = 0; i < glyphs.size(); ++i)
                     path.addPath(font.pathForGlyph(glyphs[i]).translated(piece.at + positions[i]));
             }
-            QPen pen(withAlpha(e.textStroke, piece.shown), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen pen(fadedColor(e.textStroke, piece.shown), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             painter.strokePath(path, pen);
         }
         return;
@@ -365,7 +352,7 @@ void ElementTextLayout::paintGlyphs(QPainter& painter) const
                         QPointF(std::cos(k * std::numbers::pi / 4) * w, std::sin(k * std::numbers::pi / 4) * w),
                         QColor::fromRgba(e.textStroke));
     for (const Piece& piece : pieces)
-        drawRuns(painter, piece, {}, withAlpha(e.color, piece.shown));
+        drawRuns(painter, piece, {}, fadedColor(e.color, piece.shown));
 }
 
 } // namespace sorel

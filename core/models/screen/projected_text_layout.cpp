@@ -38,19 +38,6 @@ json::Argb withAlpha(json::Argb argb, double alpha)
     return (json::Argb(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)) << 24) | (argb & 0xFFFFFFu);
 }
 
-Qt::Alignment alignmentOf(TextAlign align)
-{
-    switch (align) {
-    case TextAlign::left:
-    case TextAlign::start: return Qt::AlignLeft;
-    case TextAlign::right:
-    case TextAlign::end: return Qt::AlignRight;
-    case TextAlign::justify: return Qt::AlignJustify;
-    case TextAlign::center: return Qt::AlignHCenter;
-    }
-    return Qt::AlignHCenter;
-}
-
 // Hard line breaks as the layout engine breaks lines.
 QString withLineSeparators(QString text)
 {
