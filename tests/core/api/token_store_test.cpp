@@ -87,8 +87,31 @@ TEST(KeychainTokenReader, printsTheStoredTokens)
     std::fflush(stdout);
 }
 
+constexpr const char* ownBusMarker = "SOREL_TEST_ON_OWN_BUS";
+
 TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
 {
+    // The suite's tests share one session bus, where another test may already have had a keyring daemon started
+    // without a password (by D-Bus activation): its first write then waits on a prompt nobody answers. So the test
+    // runs again as a process of its own on a session bus of its own, with the daemon it starts itself.
+    if (qEnvironmentVariableIsEmpty(ownBusMarker)) {
+        const QString session = QStandardPaths::findExecutable(u"dbus-run-session"_s);
+        if (session.isEmpty())
+            GTEST_SKIP() << "no dbus-run-session to give the test a session bus of its own";
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ownBusMarker), u"1"_s);
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(session, {u"--"_s, QCoreApplication::applicationFilePath(),
+                            u"--gtest_filter=KeychainTokenStore.keepsTheTokensInTheSystemKeyringOnly"_s});
+        ASSERT_TRUE(run.waitForFinished(300'000)) << "the test on its own bus did not end";
+        const QByteArray output = run.readAll();
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        if (output.contains("[  SKIPPED ]"))
+            GTEST_SKIP() << output.toStdString();
+        return;
+    }
     QTemporaryDir folder;
     if (!startSecretService(folder.path()))
         GTEST_SKIP() << "no Secret Service can run here (no session bus or no gnome-keyring-daemon)";
