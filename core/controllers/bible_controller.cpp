@@ -467,12 +467,24 @@ QCoro::Task<void> BibleController::showWholeChapter()
     return edit([](BibleState s) { return s.withOnly(std::nullopt); }, true);
 }
 
-QCoro::Task<void> BibleController::install(RemoteLibraryFile file)
+void BibleController::beginJob()
 {
-    const auto self = shared_from_this();
     ++jobs_;
     if (state().value)
         publish(current().withBusy(true));
+}
+
+QCoro::Task<void> BibleController::finishJob(std::exception_ptr failure, Transform apply)
+{
+    const Transform chosen = failure ? Transform([failure](BibleState) { return rethrow(failure); }) : std::move(apply);
+    const ChangeKind options{std::nullopt, true, !failure};
+    return run(chosen, options);
+}
+
+QCoro::Task<void> BibleController::install(RemoteLibraryFile file)
+{
+    const auto self = shared_from_this();
+    beginJob();
     std::exception_ptr failure;
     QByteArray bytes;
     try {
@@ -482,21 +494,15 @@ QCoro::Task<void> BibleController::install(RemoteLibraryFile file)
     } catch (...) {
         failure = std::current_exception();
     }
-    // The transform and options are named: GCC 12 mishandles temporaries inside an awaited expression.
-    const Transform apply = failure ? Transform([failure](BibleState) { return rethrow(failure); })
-                                    : Transform([this, bytes, file](BibleState s) {
-                                          return installIn(std::move(s), bytes, file);
-                                      });
-    const ChangeKind options{std::nullopt, true, !failure};
-    co_await run(apply, options);
+    // The transform is named: GCC 12 mishandles temporaries inside an awaited expression.
+    const Transform apply([this, bytes, file](BibleState s) { return installIn(std::move(s), bytes, file); });
+    co_await finishJob(failure, apply);
 }
 
 QCoro::Task<void> BibleController::importFile(QString path)
 {
     const auto self = shared_from_this();
-    ++jobs_;
-    if (state().value)
-        publish(current().withBusy(true));
+    beginJob();
     std::exception_ptr failure;
     LocalBible local;
     try {
@@ -506,12 +512,8 @@ QCoro::Task<void> BibleController::importFile(QString path)
         failure = std::current_exception();
     }
     const QString code = localBibleCode(path);
-    const Transform apply = failure ? Transform([failure](BibleState) { return rethrow(failure); })
-                                    : Transform([this, local, code](BibleState s) {
-                                          return importIn(std::move(s), local.bytes, code, local.name);
-                                      });
-    const ChangeKind options{std::nullopt, true, !failure};
-    co_await run(apply, options);
+    const Transform apply([this, local, code](BibleState s) { return importIn(std::move(s), local.bytes, code, local.name); });
+    co_await finishJob(failure, apply);
 }
 
 QCoro::Task<void> BibleController::remove(QString code)

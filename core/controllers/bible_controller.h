@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +108,10 @@ private:
 
     QCoro::Task<void> build();
     QCoro::Task<void> run(Transform transform, ChangeKind kind);
+    // An install or import: counted as running (the page shows busy) from its start, its bytes prepared outside the
+    // turn queue, then applied in turn, or only its failure's message.
+    void beginJob();
+    QCoro::Task<void> finishJob(std::exception_ptr failure, Transform apply);
     QCoro::Task<void> edit(std::function<BibleState(BibleState)> change, bool remember);
 
     QCoro::Task<QList<BibleInfo>> installed();
