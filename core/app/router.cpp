@@ -17,7 +17,7 @@ struct RouteRow {
     bool framed;
 };
 
-constexpr std::array<RouteRow, 16> routeTable{{
+constexpr auto routeTable = std::to_array<RouteRow>({
     {"/", "LibraryView", "Sermons et ouvrages", true},
     {"/categorie/:category", "CategoryView", "Catégorie", true},
     {"/recherche", "SearchView", "Recherche", true},
@@ -34,7 +34,7 @@ constexpr std::array<RouteRow, 16> routeTable{{
     {"/bienvenue", "SetupWizard", "Bienvenue", false},
     {"/compte", "AccountGateView", "Compte", false},
     {"/presentation/:id", "PresentationView", "Présentation", false},
-}};
+});
 
 QStringList segmentsOf(const QString& path)
 {

@@ -67,8 +67,12 @@ Item {
             property string identity: ""
             anchors.fill: parent
             active: false
-            sourceComponent: shell.router.page === "SetupWizard" ? setupWizardPage : placeholderPage
+            sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
         }
+        // The page of each route's page name; a name without a page yet shows the placeholder.
+        readonly property var pages: ({
+            "SetupWizard": setupWizardPage,
+        })
         Component {
             id: setupWizardPage
             SetupWizard { app: shell.app }
