@@ -4,8 +4,8 @@
 # Build with both off now and then (and before merging a branch that adds files): only that build shows a missing
 # #include, which a precompiled header or a neighbour in a unity batch otherwise provides.
 #
-# Unity batches: CMake joins up to SOREL_UNITY_BATCH_SIZE .cpp files of one target into one translation unit, in the
-# order of the file list. What a developer must know:
+# Unity batches: CMake joins up to SOREL_UNITY_BATCH_SIZE .cpp files of one folder of a target into one translation
+# unit, in name order. What a developer must know:
 #   - Names in an anonymous namespace or declared `static` are shared by every file of the batch: two files of one
 #     target must not define the same such name (a compile error tells) nor overloads of one name (which would
 #     silently call the other file's function). Give helpers names that say what they do rather than `helper`.
@@ -76,12 +76,35 @@ function(sorel_use_header_image target owner)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# Compiles `target` in unity batches when SOREL_UNITY_BUILD is on.
+# Compiles `target` in unity batches when SOREL_UNITY_BUILD is on. Batches never cross a folder: the .cpp files
+# of one folder are joined in name order, SOREL_UNITY_BATCH_SIZE at a time, so a file added to or removed from one
+# folder rebuilds only that folder's batches. Call it after the target has all its sources.
 function(sorel_unity target)
-  if(SOREL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SOREL_UNITY_BATCH_SIZE})
-    # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
-    # header; it is not.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(NOT SOREL_UNITY_BUILD)
+    return()
   endif()
+  get_target_property(sources ${target} SOURCES)
+  list(SORT sources)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      continue()
+    endif()
+    get_filename_component(folder ${source} DIRECTORY)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    if(NOT DEFINED files_in_${folder})
+      set(files_in_${folder} 0)
+    endif()
+    math(EXPR batch "${files_in_${folder}} / ${SOREL_UNITY_BATCH_SIZE}")
+    math(EXPR files_in_${folder} "${files_in_${folder}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${folder}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
+  # header; it is not.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
