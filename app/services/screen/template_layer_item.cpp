@@ -32,7 +32,7 @@ constexpr KindView kindViews[] = {
     {ElementType::triangle, "shape"}, {ElementType::rightTriangle, "shape"}, {ElementType::rhombus, "shape"},
     {ElementType::polygon, "shape"}, {ElementType::star, "shape"}, {ElementType::arrow, "shape"},
     {ElementType::doubleArrow, "shape"}, {ElementType::text, "text"}, {ElementType::image, "image"},
-    {ElementType::video, "video"}, {ElementType::icon, "icon"}, {ElementType::effect, "placeholder"},
+    {ElementType::video, "video"}, {ElementType::icon, "icon"}, {ElementType::effect, "effect"},
     {ElementType::spectrum, "placeholder"},
 };
 

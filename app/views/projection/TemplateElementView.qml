@@ -34,6 +34,7 @@ Item {
         "image": imageView,
         "video": videoView,
         "icon": iconView,
+        "effect": effectView,
         "placeholder": placeholderView
     })
 
@@ -150,6 +151,20 @@ Item {
         IconElement {
             view: elementView.view
             unit: elementView.unit
+        }
+    }
+
+    Component {
+        id: effectView
+        Item {
+            readonly property bool flat: true
+            EffectElement {
+                objectName: "effectElement"
+                anchors.fill: parent
+                element: elementView.view.element
+                effectMs: elementView.effectMs
+                unit: elementView.unit
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "core/models/screen/element_text_layout.h"
 
+#include "core/models/screen/reduced_blur.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -23,32 +25,6 @@ QColor fadedColor(json::Argb argb, double factor)
     QColor c = QColor::fromRgba(argb);
     c.setAlphaF(float(std::clamp(c.alphaF() * factor, 0.0, 1.0)));
     return c;
-}
-
-// Paints `draw` blurred by about `sigma` pixels: drawn at a reduced resolution over `area`, stretched back smoothly.
-template <typename Draw>
-void paintBlurred(QPainter& painter, QRectF area, double sigma, Draw draw)
-{
-    if (sigma < 1) {
-        draw(painter);
-        return;
-    }
-    const double factor = std::max(2.0, sigma);
-    const QRectF grown = area.adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
-    const QSize size(std::max(1, int(std::ceil(grown.width() / factor))), std::max(1, int(std::ceil(grown.height() / factor))));
-    QImage small(size, QImage::Format_ARGB32_Premultiplied);
-    small.fill(Qt::transparent);
-    {
-        QPainter p(&small);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1 / factor, 1 / factor);
-        p.translate(-grown.topLeft());
-        draw(p);
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(grown.topLeft(), QSizeF(size.width() * factor, size.height() * factor)), small);
-    painter.restore();
 }
 
 // The element's two fill colours across `box`: radial from the centre, or linear along the gradient angle between

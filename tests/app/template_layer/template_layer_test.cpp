@@ -1,10 +1,12 @@
 #include "app/services/screen/template_layer_item.h"
 #include "app/services/screen/template_thumbnail_item.h"
+#include "core/models/screen/effect_painter.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,15 +124,42 @@ TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClock)
     EXPECT_TRUE(test::processEventsUntil([&] { return effectFrames >= 5; }));
     EXPECT_TRUE(effectLayer->running());
     EXPECT_GT(effectLayer->timeline().elapsedMs(), 0);
+    const QImage before = effect.grab();
+    EXPECT_TRUE(test::processEventsUntil([&] { return effect.grab() != before; })) << "the effect stands still";
+}
+
+TEST(TemplateLayer, AStillEffectShowsItsStillMoment)
+{
+    TemplateElement stars = box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 800, 400), 0xFFFFD040);
+    stars.effect = QStringLiteral("etoiles");
+    const auto scene = showLayer(sceneOf({stars}), {{QStringLiteral("animate"), false}});
+    ASSERT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("effectElement")).size(), 1);
+
+    QImage expected(400, 200, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        EffectPainter{stars, stillEffectMs, 0.5}.paint(painter, expected.size());
+    }
+    const QImage shown = scene.grab().copy(0, 0, 400, 200);
+    // The shown picture lies over the window's black: compare against the expected one over black too.
+    QImage over(expected.size(), QImage::Format_ARGB32);
+    over.fill(Qt::black);
+    QPainter(&over).drawImage(0, 0, expected);
+    int differing = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x)
+            differing += std::abs(qGray(over.pixel(x, y)) - qGray(shown.pixel(x, y))) > 24;
+    EXPECT_LT(differing, over.width() * over.height() / 100);
 }
 
 TEST(TemplateLayer, KindsWithoutTheirViewShowAPlaceholder)
 {
     std::vector<TemplateElement> elements;
-    for (ElementType type : {ElementType::effect, ElementType::spectrum})
+    for (ElementType type : {ElementType::spectrum})
         elements.push_back(box(QStringLiteral("k%1").arg(elements.size()), type, QRectF(elements.size() * 300.0, 0, 280, 200)));
     const auto scene = showLayer(sceneOf(elements), {{QStringLiteral("animate"), false}});
-    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 2);
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 1);
     EXPECT_EQ(elementViewName(ElementType::star), QStringLiteral("shape"));
     EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
     EXPECT_EQ(elementViewName(ElementType::video), QStringLiteral("video"));
