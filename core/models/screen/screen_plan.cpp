@@ -1,6 +1,7 @@
 #include "core/models/screen/screen_plan.h"
 
 #include "core/models/markup/markup.h"
+#include "core/models/templates/text_fields.h"
 
 namespace sorel {
 
@@ -173,7 +174,8 @@ std::optional<QString> TemplateScene::layerHint() const
     return std::nullopt;
 }
 
-PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
+PlacedElement placeElement(
+    const TemplateElement& e, const TemplateScene& scene, std::optional<std::chrono::milliseconds> shownFor)
 {
     const std::optional<QString> hint = scene.layerHint();
     const std::optional<ProjectedContent>& mainContent = scene.content;
@@ -183,7 +185,8 @@ PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
     case ElementType::rect: p.kind = PlacedKind::box; break;
     case ElementType::ellipse: p.kind = PlacedKind::ellipse; break;
     case ElementType::text: {
-        if (const std::optional<QString> zone = e.mainLayer(hint)) {
+        const std::optional<QString> zone = e.textFn == TextFn::none ? e.mainLayer(hint) : std::nullopt;
+        if (zone) {
             p.kind = PlacedKind::content;
             const std::optional<ProjectionLayer> zoneLayer = projectionLayerFromName(zone);
             if (e.text.trimmed() == u"{texte}" || (mainContent && zoneLayer == mainContent->layer))
@@ -194,10 +197,16 @@ PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
             p.zoneSettings = zoneSettings(scene.settings, e);
         } else {
             p.kind = PlacedKind::text;
-            FieldData filled = scene.data;
-            filled.content = mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
-            const FieldContent* of = filled.of(hint.value_or(QString()));
-            p.text = stripMarkup(fillTemplateText(e.text, of, &filled));
+            std::optional<QString> text =
+                functionText(e, scene.data.now.value_or(QDateTime::currentDateTime()), shownFor);
+            if (!text) {
+                FieldData filled = scene.data;
+                filled.content =
+                    mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
+                const FieldContent* of = filled.of(hint.value_or(QString()));
+                text = stripMarkup(fillTemplateText(e.text, of, &filled));
+            }
+            p.text = truncateText(*text, e.maxChars);
         }
         break;
     }

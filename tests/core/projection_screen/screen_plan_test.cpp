@@ -218,3 +218,42 @@ TEST(PlaceTemplate, ZonesBoundToContentAndFilledTexts)
     EXPECT_EQ(placed[0].zoneSettings.lineHeight, standard.elements[0].lineHeight);
     EXPECT_EQ(placed[1].kind, PlacedKind::text);
 }
+
+TEST(PlaceElement, TextsOfPlainTextElements)
+{
+    // The text a plain text element shows: its clock or countdown text, else its filled placeholders, then cut.
+    TemplateScene scene;
+    scene.content = verse(QStringLiteral("v16"));
+    scene.data.now = QDateTime(QDate(2026, 3, 1), QTime(10, 30, 5));
+    struct Row {
+        const char* text;
+        TextFn fn;
+        int maxChars;
+        std::optional<std::chrono::milliseconds> shownFor;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"{texte}!", TextFn::none, 0, std::nullopt, "Car Dieu a tant aimé le monde!"},
+        // Ten characters, the trailing blank trimmed, then the ellipsis.
+        {"{texte}!", TextFn::none, 10, std::nullopt, "Car Dieu a…"},
+        {"{texte}!", TextFn::none, 9, std::nullopt, "Car Dieu…"},
+        {"Amen", TextFn::none, 4, std::nullopt, "Amen"},
+        {"Amen", TextFn::none, -1, std::nullopt, "Amen"},
+        // A clock shows the data's time, whatever its text says.
+        {"{texte}", TextFn::clock, 0, std::nullopt, "10:30"},
+        // A timer counts down from when the template appeared.
+        {"", TextFn::countdown, 0, std::chrono::milliseconds(0), "05:00"},
+        {"", TextFn::countdown, 0, std::chrono::milliseconds(61500), "03:59"},
+        {"", TextFn::countdown, 4, std::chrono::milliseconds(61500), "03:5…"},
+    };
+    for (const Row& row : rows) {
+        TemplateElement e(QStringLiteral("t"), ElementType::text, QRectF(0, 0, 400, 100));
+        e.text = QString::fromUtf8(row.text);
+        e.textFn = row.fn;
+        e.countdownTo = QStringLiteral("5:00");
+        e.maxChars = row.maxChars;
+        const PlacedElement placed = placeElement(e, scene, row.shownFor);
+        EXPECT_EQ(placed.kind, PlacedKind::text) << row.text;
+        EXPECT_EQ(placed.text, QString::fromUtf8(row.shown)) << row.text << " limit " << row.maxChars;
+    }
+}
