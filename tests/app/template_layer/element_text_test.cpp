@@ -80,6 +80,15 @@ std::pair<int, int> inkColumns(const QImage& image, QRect area)
     return {left, right};
 }
 
+// Big bold letters over the whole canvas.
+TemplateElement bigLetters(const QString& text, double size)
+{
+    TemplateElement e = textOf(text, QRectF(0, 0, 1920, 1080));
+    e.size = size;
+    e.bold = true;
+    return e;
+}
+
 // A wrapped paragraph of unequal lines and a short second paragraph, on red bands padded by 20 units.
 TemplateElement banded(LineFillWidth width)
 {
@@ -175,9 +184,7 @@ TEST(ElementTextView, AShiftMovesTheBandsAndNotTheText)
 TEST(ElementTextView, HollowTextAgainstItsOutlinedForm)
 {
     // The same big letters outlined in green: filled white with an eight-shadow outline, or the outline alone.
-    TemplateElement outlined = textOf(QStringLiteral("MOI"), QRectF(0, 0, 1920, 1080));
-    outlined.size = 500;
-    outlined.bold = true;
+    TemplateElement outlined = bigLetters(QStringLiteral("MOI"), 500);
     outlined.textStroke = 0xFF00C000;
     outlined.textStrokeWidth = 8;
     TemplateElement hollow = outlined;
@@ -195,17 +202,14 @@ TEST(ElementTextView, HollowTextAgainstItsOutlinedForm)
     // The outline alone covers far less than the filled letters.
     EXPECT_LT(hollowGreen, (filledWhite + filledGreen) / 2);
     // Inside a stem of the M the hollow text is black, the filled one white.
-    const auto [left, right] = inkColumns(filled, filled.rect());
-    const QPoint stem(left + 30, 270);
+    const QPoint stem(inkColumns(filled, filled.rect()).first + 30, 270);
     EXPECT_TRUE(isWhite(filled.pixel(stem)));
     EXPECT_LT(qGray(empty.pixel(stem)), 30);
 }
 
 TEST(ElementTextView, GradientTextRunsAcrossTheTextsOwnBounds)
 {
-    TemplateElement e = textOf(QStringLiteral("MMMMMM"), QRectF(0, 0, 1920, 1080));
-    e.size = 300;
-    e.bold = true;
+    TemplateElement e = bigLetters(QStringLiteral("MMMMMM"), 300);
     e.color = 0xFFFF0000;
     e.color2 = 0xFF0000FF;
     e.gradientAngle = 0;
@@ -293,8 +297,9 @@ TEST(ElementTextView, TickerCopiesTravelOnTheClockAndFadeAtTheEdges)
     for (std::size_t i = 0; i < copies.size(); ++i) {
         EXPECT_LT(copies[i], 960);
         EXPECT_GT(copies[i], 100 - period);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(copies[i] - copies[i - 1], period, 1e-9);
+        }
     }
     // One line: the break became blanks. Ink starts at each copy and the gap after it stays black.
     const QImage image = scene.grab();
