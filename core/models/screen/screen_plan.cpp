@@ -16,6 +16,37 @@ bool shows(const ScreenInputs& inputs, ProjectionLayer layer)
 constexpr std::array<ProjectionLayer, 4> textLayerOrder{
     ProjectionLayer::agenda, ProjectionLayer::cantiques, ProjectionLayer::bible, ProjectionLayer::citations};
 
+// The content with the markup of its styled bands taken out (their marks kept), for zones that show plain text.
+ProjectedContent unstyledContent(const ProjectedContent& content)
+{
+    ProjectedContent plain = content;
+    for (ProjectedBand& band : plain.bands)
+        if (band.styled) {
+            band.text = stripMarkup(band.text);
+            band.styled = false;
+        }
+    return plain;
+}
+
+// Every band at most `limit` characters long: a styled band that is longer shows its plain text cut, a plain one
+// is cut, the others stand; no band keeps its marks. Without a limit, the content itself.
+ProjectedContent truncatedContent(const ProjectedContent& content, int limit)
+{
+    if (limit <= 0)
+        return content;
+    ProjectedContent cut = content;
+    cut.scene = content.scene.value_or(content.key);
+    for (ProjectedBand& band : cut.bands) {
+        const QString plain = band.styled ? stripMarkup(band.text) : band.text;
+        if (const QString shortened = truncateText(plain, limit); shortened != plain) {
+            band.text = shortened;
+            band.styled = false;
+        }
+        band.marks.clear();
+    }
+    return cut;
+}
+
 } // namespace
 
 const SlideTemplate& StandardTemplateCache::get(ProjectionLayer layer, const ProjectionSettings& settings,
@@ -194,6 +225,10 @@ PlacedElement placeElement(
             else if (zoneLayer)
                 if (auto it = scene.contents.find(*zoneLayer); it != scene.contents.end())
                     p.content = it->second;
+            if (p.content && e.plainText)
+                p.content = unstyledContent(*p.content);
+            if (p.content)
+                p.content = truncatedContent(*p.content, e.maxChars);
             p.zoneSettings = zoneSettings(scene.settings, e);
         } else {
             p.kind = PlacedKind::text;

@@ -257,3 +257,44 @@ TEST(PlaceElement, TextsOfPlainTextElements)
         EXPECT_EQ(placed.text, QString::fromUtf8(row.shown)) << row.text << " limit " << row.maxChars;
     }
 }
+
+TEST(PlaceElement, ZonesCutEveryBandToTheCharacterLimit)
+{
+    ProjectedContent content = verse(QStringLiteral("v16"));
+    content.bands = {ProjectedBand{QStringLiteral("fr"), QStringLiteral("Car Dieu a tant aimé le monde"), false,
+                         {ProjectedMark{0, 3, 0xFFFFFF00}}, false},
+        ProjectedBand{QStringLiteral("en"), QStringLiteral("For <b>God</b> so loved"), false, {}, true},
+        ProjectedBand{QStringLiteral("de"), QStringLiteral("<i>Gott</i>"), false, {}, true}};
+    TemplateScene scene;
+    scene.content = content;
+    TemplateElement zone(QStringLiteral("z"), ElementType::text, QRectF(0, 0, 1000, 500));
+    zone.text = QStringLiteral("{texte}");
+    struct Row {
+        int maxChars;
+        bool plainText;
+        std::vector<const char*> texts;
+        std::vector<bool> styled;
+    };
+    const Row rows[] = {
+        {0, false, {"Car Dieu a tant aimé le monde", "For <b>God</b> so loved", "<i>Gott</i>"}, {false, true, true}},
+        {0, true, {"Car Dieu a tant aimé le monde", "For God so loved", "Gott"}, {false, false, false}},
+        // A longer styled band shows its plain text cut; a short one keeps its markup.
+        {10, false, {"Car Dieu a…", "For God so…", "<i>Gott</i>"}, {false, false, true}},
+    };
+    for (const Row& row : rows) {
+        zone.maxChars = row.maxChars;
+        zone.plainText = row.plainText;
+        const PlacedElement placed = placeElement(zone, scene);
+        ASSERT_EQ(placed.kind, PlacedKind::content);
+        ASSERT_TRUE(placed.content);
+        ASSERT_EQ(placed.content->bands.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(placed.content->bands[i].text, QString::fromUtf8(row.texts[std::size_t(i)])) << row.maxChars;
+            EXPECT_EQ(placed.content->bands[i].styled, row.styled[std::size_t(i)]) << row.maxChars << " " << i;
+        }
+        // With a limit no band keeps its marks, and the content stays one scene.
+        EXPECT_EQ(placed.content->bands[0].marks.isEmpty(), row.maxChars > 0);
+        EXPECT_EQ(placed.content->scene, row.maxChars > 0 ? std::optional<QString>(QStringLiteral("v16")) : std::nullopt);
+        EXPECT_EQ(placed.content->key, QStringLiteral("v16"));
+    }
+}
