@@ -2,11 +2,12 @@
 
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
+#include "app/services/screen/template_layer_item.h"
 #include "app/services/window_manager.h"
 #include "core/models/output/output_geometry.h"
+#include "core/models/output/stage_view_model.h"
 #include "core/models/output/output_view_model.h"
 #include "core/json/variant_json.h"
-#include "core/models/markup/markup.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>
@@ -213,16 +214,6 @@ QString mainContentName(OutputMainContent content)
     return QStringLiteral("audienceLayers");
 }
 
-// The loaded band texts of a content, without markup, one band a paragraph.
-QString plainBands(const ProjectedContent& content)
-{
-    QStringList texts;
-    for (const ProjectedBand& band : content.bands)
-        if (!band.missing)
-            texts.append(stripMarkup(band.text));
-    return texts.join(QStringLiteral("\n\n"));
-}
-
 // The inputs of the audience layer stack.
 QVariantMap projectionInputs(const OutputPayload& payload)
 {
@@ -242,21 +233,38 @@ QVariantMap projectionInputs(const OutputPayload& payload)
     };
 }
 
-// What the stage view shows: the content on screen (the last layer's), the prepared one, the message.
+// A text zone of the stage view as the template element view draws it: the content in the zone's own style.
+QVariantMap stageZoneView(const std::optional<ProjectedContent>& content, const TemplateElement& zone,
+    const ProjectionSettings& settings)
+{
+    PlacedElement placed;
+    placed.kind = PlacedKind::content;
+    placed.element = &zone;
+    placed.content = content;
+    placed.zoneSettings = zoneSettings(settings, zone);
+    // Stage zones shrink their text to fit, never above the zone's size.
+    placed.zoneSettings.autoSize = true;
+    return elementViewDescription(placed, 1);
+}
+
+// What the stage view shows: the content on screen (the last layer's, even while the audience output is black),
+// the prepared one and the message, each as a text zone in the projection font.
 QVariantMap stageInputs(const OutputPayload& payload)
 {
-    QVariantMap stage{{QStringLiteral("stageMessage"), payload.stageMessage.value_or(QString())}};
+    const QString& font = payload.settings.font;
+    const QString message = payload.stageMessage.value_or(QString()).trimmed();
+    QVariantMap stage{{QStringLiteral("stageMessage"), message}, {QStringLiteral("font"), font}};
     std::optional<ProjectedContent> current = payload.frame.content;
     if (!current && !payload.frame.contents.empty())
         current = payload.frame.contents.rbegin()->second;
-    if (current && !payload.frame.black) {
-        stage.insert(QStringLiteral("currentTitle"), current->title);
-        stage.insert(QStringLiteral("currentText"), plainBands(*current));
-    }
-    if (payload.staged) {
-        stage.insert(QStringLiteral("nextTitle"), payload.staged->title);
-        stage.insert(QStringLiteral("nextText"), plainBands(*payload.staged));
-    }
+    stage.insert(QStringLiteral("currentTitle"), current ? current->title : QString());
+    stage.insert(QStringLiteral("current"), stageZoneView(current, stageTextZone(font, 80, 0xFFFFFFFF, false), payload.settings));
+    stage.insert(QStringLiteral("nextTitle"), payload.staged ? payload.staged->title : QString());
+    stage.insert(QStringLiteral("next"),
+        stageZoneView(payload.staged, stageTextZone(font, 48, 0xFFBFD0FF, false), payload.settings));
+    if (!message.isEmpty())
+        stage.insert(QStringLiteral("message"),
+            stageZoneView(stageMessageContent(message), stageMessageZone(font), payload.settings));
     if (payload.frame.countdownTarget)
         stage.insert(QStringLiteral("countdownTarget"), *payload.frame.countdownTarget);
     return stage;

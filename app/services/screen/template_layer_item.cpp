@@ -3,6 +3,7 @@
 #include "app/services/output/animation_rate.h"
 #include "core/json/json.h"
 #include "core/models/screen/element_geometry.h"
+#include "core/models/screen/element_text.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -106,15 +107,10 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
     switch (p.kind) {
     case PlacedKind::text:
         m.insert(QStringLiteral("text"), apply(e.textCase, p.text));
-        m.insert(QStringLiteral("font"), e.font);
-        m.insert(QStringLiteral("size"), e.size);
-        m.insert(QStringLiteral("color"), colorOf(e.color));
-        m.insert(QStringLiteral("bold"), e.bold);
-        m.insert(QStringLiteral("italic"), e.italic);
-        m.insert(QStringLiteral("align"), QString::fromLatin1(json::nameOf(e.align).data()));
-        m.insert(QStringLiteral("vAlign"), e.vAlign);
-        m.insert(QStringLiteral("lineHeight"), e.lineHeight);
-        m.insert(QStringLiteral("shadow"), e.shadow);
+        m.insert(QStringLiteral("element"), QVariant::fromValue(e));
+        // Line-fill bands of glass fade with the text themselves.
+        if ((e.glass > 0 || e.liquid > 0) && drawsLineFill(e))
+            m.insert(QStringLiteral("opacity"), 1.0);
         break;
     case PlacedKind::content:
         view = QStringLiteral("zone");
@@ -122,6 +118,9 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
         m.insert(QStringLiteral("zoneSettings"), variantOf(p.zoneSettings.toJson()));
         m.insert(QStringLiteral("textCase"), QString::fromLatin1(json::nameOf(e.textCase).data()));
         m.insert(QStringLiteral("letterSpacing"), e.letterSpacing);
+        m.insert(QStringLiteral("padding"), e.padding);
+        // A shrinking zone never grows its text beyond the element's size.
+        m.insert(QStringLiteral("maxSize"), e.fit == TextFit::shrink ? e.size : 0.0);
         break;
     default:
         m.insert(QStringLiteral("element"), QVariant::fromValue(e));
@@ -393,6 +392,15 @@ QVariantMap TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTi
     return pose;
 }
 
+PlacedElement TemplateLayerItem::placed(const TemplateElement& e, const TemplateScene& scene) const
+{
+    // Countdown timers count from when the template appeared; at a fixed wall-clock time they stand at their start.
+    std::optional<std::chrono::milliseconds> shownFor;
+    if (!inputs_.now && timeline_.shownSince().isValid())
+        shownFor = std::chrono::milliseconds(timeline_.shownSince().msecsTo(QDateTime::currentDateTime()));
+    return placeElement(e, scene, shownFor);
+}
+
 void TemplateLayerItem::refreshRows()
 {
     std::vector<TemplateElementModel::Row> rows;
@@ -404,9 +412,9 @@ void TemplateLayerItem::refreshRows()
             const TemplateTimeline::ElementFrame f = timeline_.frameOf(e);
             TemplateElementModel::Row row;
             row.elementId = e.id;
-            row.view = elementViewDescription(placeElement(e, scene), unit());
+            row.view = elementViewDescription(placed(e, scene), unit());
             if (f.leavingFrom)
-                row.leavingView = elementViewDescription(placeElement(e, *f.leavingFrom), unit());
+                row.leavingView = elementViewDescription(placed(e, *f.leavingFrom), unit());
             row.pose = poseOf(e, f);
             rows.push_back(std::move(row));
         }
@@ -442,7 +450,7 @@ void TemplateLayerItem::frame()
         const bool leaving = f.leavingFrom != nullptr;
         if (leaving != !model_.rows()[std::size_t(row)].leavingView.isEmpty())
             model_.setViews(row, model_.rows()[std::size_t(row)].view,
-                leaving ? elementViewDescription(placeElement(e, *f.leavingFrom), unit()) : QVariantMap());
+                leaving ? elementViewDescription(placed(e, *f.leavingFrom), unit()) : QVariantMap());
         model_.setPose(row, poseOf(e, f));
     });
     announceRunning();
@@ -452,7 +460,7 @@ void TemplateLayerItem::refreshTicking()
 {
     eachShownRow([this](int row, const TemplateElement& e) {
         if (e.ticks())
-            model_.setViews(row, elementViewDescription(placeElement(e, *timeline_.scene()), unit()),
+            model_.setViews(row, elementViewDescription(placed(e, *timeline_.scene()), unit()),
                 model_.rows()[std::size_t(row)].leavingView);
     });
 }

@@ -123,6 +123,7 @@ private:
     void refreshRows();
     void refreshTicking();
     void schedule();
+    PlacedElement placed(const TemplateElement& element, const TemplateScene& scene) const;
     QVariantMap poseOf(const TemplateElement& element, const TemplateTimeline::ElementFrame& frame) const;
     double unit() const { return width() / canvasWidth; }
 

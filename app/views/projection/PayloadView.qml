@@ -34,9 +34,11 @@ OutputView {
                 countdownTarget: texts.countdownTarget
                 stageMessage: texts.stageMessage || ""
                 currentTitle: texts.currentTitle || ""
-                currentText: texts.currentText || ""
                 nextTitle: texts.nextTitle || ""
-                nextText: texts.nextText || ""
+                message: texts.message || null
+                current: texts.current || ({})
+                next: texts.next || ({})
+                fontFamily: texts.font || ""
             }
         }
     }

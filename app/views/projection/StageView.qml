@@ -2,16 +2,19 @@ import QtQuick
 import LaSorel
 
 // The stage output: time, countdown, the operator's message, the text on screen and the text prepared next,
-// on black. Zones come from the stage layout; text zones shrink to fit.
+// on black. Zones come from the stage layout; the message and the two texts are template text zones (their
+// descriptions come with the payload), the clock and the labels plain texts, all in the projection font.
 Rectangle {
     id: stage
     property var countdownTarget: undefined
     property string stageMessage: ""
     property string currentTitle: ""
-    property string currentText: ""
     property string nextTitle: ""
-    property string nextText: ""
-    property string fontFamily: "Segoe UI"
+    // The text zones' descriptions: the message, the text on screen and the one prepared next.
+    property var message: null
+    property var current: ({})
+    property var next: ({})
+    property string fontFamily: ""
 
     readonly property var zones: clock.layout(width, stageMessage)
     readonly property real s: zones.scale
@@ -23,20 +26,25 @@ Rectangle {
         countdownTarget: stage.countdownTarget instanceof Date ? stage.countdownTarget : new Date(NaN)
     }
 
-    component Zone: Text {
+    component Line: Text {
         property rect zone
         x: zone.x; y: zone.y; width: zone.width; height: zone.height
         font.family: stage.fontFamily
         textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
         fontSizeMode: Text.Fit
         minimumPixelSize: 8
-        lineHeight: 1.25
         elide: Text.ElideRight
     }
 
-    Zone { zone: stage.zones.clock; text: clock.clockText; color: "white"; font.pixelSize: 96 * stage.s; font.bold: true }
-    Zone {
+    component TextZone: TemplateElementView {
+        property rect zone
+        x: zone.x; y: zone.y; width: zone.width; height: zone.height
+        unit: stage.s
+        visible: view.view !== undefined
+    }
+
+    Line { zone: stage.zones.clock; text: clock.clockText; color: "white"; font.pixelSize: 96 * stage.s; font.bold: true }
+    Line {
         zone: stage.zones.countdown
         visible: clock.hasCountdown
         horizontalAlignment: Text.AlignRight
@@ -51,17 +59,13 @@ Rectangle {
         width: stage.zones.message.width; height: stage.zones.message.height
         radius: 16 * stage.s
         color: "#E2B657"
-        Zone {
-            zone: Qt.rect(14 * stage.s, 14 * stage.s, parent.width - 28 * stage.s, parent.height - 28 * stage.s)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: stage.stageMessage.trim()
-            color: "black"
-            font.pixelSize: 60 * stage.s
-            font.bold: true
+        TextZone {
+            objectName: "stageMessageZone"
+            zone: Qt.rect(0, 0, parent.width, parent.height)
+            view: stage.message || ({})
         }
     }
-    Zone {
+    Line {
         zone: stage.zones.currentLabel
         text: clock.currentLabel(stage.currentTitle)
         color: "#8AFFFFFF"
@@ -69,8 +73,8 @@ Rectangle {
         font.bold: true
         font.letterSpacing: 2 * stage.s
     }
-    Zone { zone: stage.zones.current; text: stage.currentText; color: "white"; font.pixelSize: 80 * stage.s }
-    Zone {
+    TextZone { objectName: "stageCurrentZone"; zone: stage.zones.current; view: stage.current }
+    Line {
         zone: stage.zones.nextLabel
         text: clock.nextLabel(stage.nextTitle)
         color: "#E2B657"
@@ -78,5 +82,5 @@ Rectangle {
         font.bold: true
         font.letterSpacing: 2 * stage.s
     }
-    Zone { zone: stage.zones.next; text: stage.nextText; color: "#BFD0FF"; font.pixelSize: 48 * stage.s }
+    TextZone { objectName: "stageNextZone"; zone: stage.zones.next; view: stage.next }
 }

@@ -94,6 +94,9 @@ Item {
         TextElement {
             view: elementView.view
             unit: elementView.unit
+            typed: elementView.typed
+            typeMode: elementView.typeMode
+            still: elementView.still
         }
     }
 
@@ -104,12 +107,14 @@ Item {
             ProjectedText {
                 objectName: "projectedText"
                 anchors.fill: parent
+                anchors.margins: (elementView.view.padding || 0) * elementView.unit
                 visible: !!elementView.view.content
                 settings: elementView.view.zoneSettings
                 content: elementView.view.content || null
                 textScale: elementView.unit
                 textCase: elementView.view.textCase || "none"
                 letterSpacing: elementView.view.letterSpacing || 0
+                maxSize: (elementView.view.maxSize || 0) * elementView.unit
             }
         }
     }

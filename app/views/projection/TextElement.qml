@@ -1,29 +1,15 @@
-// A plain text element: its filled text in the element's font, colour and alignment, shrunk to fit its box.
+// A text element of a template: its text in the element's style, fitted to its box, typed in by a typing
+// animation, or scrolling across as a ticker in live output.
 import QtQuick
+import LaSorel
 
-Text {
-    // The element's description (see TemplateLayerItem) and output pixels per canvas unit.
+ElementText {
+    // The element's description (see TemplateLayerItem).
     property var view: ({})
-    property real unit: 1
-    readonly property bool flat: !view.shadow
+    // One picture: an opacity needs no layer of its own.
+    readonly property bool flat: true
 
     objectName: "textElement"
+    element: view.element
     text: view.text || ""
-    textFormat: Text.PlainText
-    color: view.color || "white"
-    font.family: view.font || ""
-    font.pixelSize: Math.max(1, (view.size || 64) * unit)
-    font.bold: !!view.bold
-    font.italic: !!view.italic
-    lineHeight: view.lineHeight || 1.3
-    wrapMode: Text.WordWrap
-    fontSizeMode: Text.Fit
-    minimumPixelSize: Math.max(1, 12 * unit)
-    elide: Text.ElideRight
-    horizontalAlignment: view.align === "left" || view.align === "start" ? Text.AlignLeft
-        : view.align === "right" || view.align === "end" ? Text.AlignRight
-        : view.align === "justify" ? Text.AlignJustify : Text.AlignHCenter
-    verticalAlignment: view.vAlign < 0 ? Text.AlignTop : view.vAlign > 0 ? Text.AlignBottom : Text.AlignVCenter
-    style: view.shadow ? Text.Raised : Text.Normal
-    styleColor: "#d9000000"
 }

@@ -62,4 +62,39 @@ StageLayout stageLayout(double width, const QString& stageMessage)
     return layout;
 }
 
+TemplateElement stageTextZone(const QString& font, double size, json::Argb color, bool bold)
+{
+    TemplateElement e(QStringLiteral("{texte}"), ElementType::text, QRectF());
+    e.text = QStringLiteral("{texte}");
+    e.font = font;
+    e.size = size;
+    e.color = color;
+    e.bold = bold;
+    e.align = TextAlign::left;
+    e.vAlign = -1;
+    e.lineHeight = 1.25;
+    e.fit = TextFit::shrink;
+    return e;
+}
+
+TemplateElement stageMessageZone(const QString& font)
+{
+    TemplateElement e = stageTextZone(font, 60, 0xFF000000, true);
+    e.align = TextAlign::center;
+    e.vAlign = 0;
+    e.padding = 14;
+    return e;
+}
+
+ProjectedContent stageMessageContent(const QString& message)
+{
+    ProjectedContent content;
+    content.layer = ProjectionLayer::citations;
+    content.key = QStringLiteral("message");
+    ProjectedBand band;
+    band.text = message;
+    content.bands.append(band);
+    return content;
+}
+
 } // namespace sorel

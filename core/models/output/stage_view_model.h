@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/models/projection/projected_content.h"
+#include "core/models/templates/slide_template.h"
 
 #include <QDateTime>
 #include <QRectF>
@@ -35,5 +37,13 @@ struct StageLayout {
     QRectF clock, countdown, message, currentLabel, current, nextLabel, next;
 };
 StageLayout stageLayout(double width, const QString& stageMessage);
+
+// A text zone of the stage view: a main-text element in the projection font at `size` canvas units, left and top
+// aligned with a line height of 1.25, shrinking to fit the zone it is given.
+TemplateElement stageTextZone(const QString& font, double size, json::Argb color, bool bold);
+// The message zone: black bold text of size 60, centred both ways inside a padding of 14.
+TemplateElement stageMessageZone(const QString& font);
+// The operator's message as the content of the message zone: one band of the "citations" layer.
+ProjectedContent stageMessageContent(const QString& message);
 
 } // namespace sorel

@@ -65,6 +65,10 @@ ElementTextLayout::ElementTextLayout(ElementTextInputs inputs, ElementTextFits* 
 {
     const TemplateElement& e = in_.element;
     hollow_ = !isVisible(e.color) && e.textStrokeWidth > 0;
+    if (in_.scrolling) {
+        layOutScrolling();
+        return;
+    }
     pad_ = e.padding * in_.scale;
     available_ = QSizeF(std::max(in_.box.width() - 2 * pad_, 1.0), std::max(in_.box.height() - 2 * pad_, 1.0));
     const double nominal = e.size * in_.scale;
@@ -82,7 +86,34 @@ ElementTextLayout::ElementTextLayout(ElementTextInputs inputs, ElementTextFits* 
     laid_ = layOut(size_, available_.width());
     const double v = std::clamp(e.vAlign, -1.0, 1.0);
     origin_ = QPointF(pad_, pad_ + (available_.height() - laid_->height) * (v + 1) / 2);
+    findLines();
+}
 
+void ElementTextLayout::layOutScrolling()
+{
+    const TemplateElement& e = in_.element;
+    in_.text = scrollingText(e, in_.text);
+    size_ = e.size * in_.scale;
+    if (scrollsVertically(e)) {
+        available_.setWidth(std::max(in_.box.width(), 1.0));
+        laid_ = layOut(size_, available_.width());
+    } else {
+        // One line from the start, as long as the text: the ticker places it.
+        in_.element.align = TextAlign::left;
+        laid_ = layOut(size_, 1e7, QTextOption::NoWrap);
+        double width = 0;
+        for (const auto& layout : laid_->layouts)
+            for (int i = 0; i < layout->lineCount(); ++i)
+                width = std::max(width, layout->lineAt(i).naturalTextWidth());
+        available_.setWidth(width);
+    }
+    available_.setHeight(laid_->height);
+    findLines();
+}
+
+void ElementTextLayout::findLines()
+{
+    const TemplateElement& e = in_.element;
     for (const auto& layout : laid_->layouts) {
         std::vector<QRectF> boxes;
         for (int i = 0; i < layout->lineCount(); ++i)
@@ -97,13 +128,18 @@ ElementTextLayout::ElementTextLayout(ElementTextInputs inputs, ElementTextFits* 
             line.translate(origin_);
     for (QRectF& band : bands_)
         band.translate(origin_);
-    if (in_.typed < 1)
+    if (in_.typed < 1 && !in_.scrolling)
         spans_ = typedSpans(in_.text, in_.typed, in_.typeMode);
     else
         spans_.push_back({0, int(in_.text.size()), 1});
 }
 
 ElementTextLayout::~ElementTextLayout() = default;
+
+QSizeF ElementTextLayout::textSize() const
+{
+    return QSizeF(available_.width(), laid_->height);
+}
 
 QFont ElementTextLayout::fontOf(const TemplateElement& e, double scale, double size)
 {
@@ -119,12 +155,13 @@ QFont ElementTextLayout::fontOf(const TemplateElement& e, double scale, double s
     return font;
 }
 
-std::unique_ptr<ElementTextLayout::Paragraphs> ElementTextLayout::layOut(double size, double width) const
+std::unique_ptr<ElementTextLayout::Paragraphs> ElementTextLayout::layOut(
+    double size, double width, QTextOption::WrapMode wrap) const
 {
     auto laid = std::make_unique<Paragraphs>();
     const QFont font = fontOf(in_.element, in_.scale, size);
     QTextOption option(alignmentOf(in_.element.align));
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(wrap);
     option.setTextDirection(Qt::LeftToRight);
     const double step = in_.element.lineHeight * size;
     // One layout per paragraph, keeping its offset into the whole text so the typed spans map onto it.
@@ -165,7 +202,8 @@ void ElementTextLayout::paint(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setClipRect(QRectF(QPointF(0, 0), in_.box));
+    if (!in_.scrolling)
+        painter.setClipRect(QRectF(QPointF(0, 0), in_.box));
     const bool glassy = e.glass > 0 || e.liquid > 0;
     const double d = std::clamp(e.opacity, 0.0, 1.0);
     if (glassy && !bands_.empty() && d <= 0) {

@@ -23,6 +23,9 @@ struct ElementTextInputs {
     double typed = 1;
     TypeMode typeMode = TypeMode::typewriter;
     QSizeF box; // the element's box in output pixels
+    // The text of a scrolling ticker: laid out at the nominal size without padding, on one line across when it
+    // scrolls sideways (its line breaks become blanks), wrapped at the box's width when it scrolls up or down.
+    bool scrolling = false;
 };
 
 class ElementTextLayout {
@@ -32,9 +35,12 @@ public:
     ~ElementTextLayout();
 
     double fontSize() const { return size_; }
+    // The laid-out text's size; a scrolling text travels its width sideways or its height up and down.
+    QSizeF textSize() const;
     // The laid-out lines of each paragraph and the line-fill bands, in box coordinates.
     const std::vector<std::vector<QRectF>>& lines() const { return lines_; }
     const std::vector<QRectF>& bands() const { return bands_; }
+    // Paints the text at the box's origin, clipped to the box unless it scrolls (the ticker clips its copies).
     void paint(QPainter& painter) const;
 
     // The element's font at a pixel size: family, fallbacks, weight, italic, letter spacing and decorations.
@@ -42,7 +48,11 @@ public:
 
 private:
     struct Paragraphs;
-    std::unique_ptr<Paragraphs> layOut(double size, double width) const;
+    std::unique_ptr<Paragraphs> layOut(
+        double size, double width, QTextOption::WrapMode wrap = QTextOption::WordWrap) const;
+    void layOutScrolling();
+    // The lines of every paragraph, the bands behind them and the typed spans, once the text is laid out.
+    void findLines();
     bool fitsAt(double size, QSizeF available) const;
     void paintBands(QPainter& painter) const;
     void paintText(QPainter& painter) const;

@@ -1,6 +1,7 @@
 #include "core/models/screen/screen_plan.h"
 
 #include "core/models/markup/markup.h"
+#include "core/models/templates/text_fields.h"
 
 namespace sorel {
 
@@ -14,6 +15,37 @@ bool shows(const ScreenInputs& inputs, ProjectionLayer layer)
 
 constexpr std::array<ProjectionLayer, 4> textLayerOrder{
     ProjectionLayer::agenda, ProjectionLayer::cantiques, ProjectionLayer::bible, ProjectionLayer::citations};
+
+// The content with the markup of its styled bands taken out (their marks kept), for zones that show plain text.
+ProjectedContent unstyledContent(const ProjectedContent& content)
+{
+    ProjectedContent plain = content;
+    for (ProjectedBand& band : plain.bands)
+        if (band.styled) {
+            band.text = stripMarkup(band.text);
+            band.styled = false;
+        }
+    return plain;
+}
+
+// Every band at most `limit` characters long: a styled band that is longer shows its plain text cut, a plain one
+// is cut, the others stand; no band keeps its marks. Without a limit, the content itself.
+ProjectedContent truncatedContent(const ProjectedContent& content, int limit)
+{
+    if (limit <= 0)
+        return content;
+    ProjectedContent cut = content;
+    cut.scene = content.scene.value_or(content.key);
+    for (ProjectedBand& band : cut.bands) {
+        const QString plain = band.styled ? stripMarkup(band.text) : band.text;
+        if (const QString shortened = truncateText(plain, limit); shortened != plain) {
+            band.text = shortened;
+            band.styled = false;
+        }
+        band.marks.clear();
+    }
+    return cut;
+}
 
 } // namespace
 
@@ -173,7 +205,8 @@ std::optional<QString> TemplateScene::layerHint() const
     return std::nullopt;
 }
 
-PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
+PlacedElement placeElement(
+    const TemplateElement& e, const TemplateScene& scene, std::optional<std::chrono::milliseconds> shownFor)
 {
     const std::optional<QString> hint = scene.layerHint();
     const std::optional<ProjectedContent>& mainContent = scene.content;
@@ -183,7 +216,8 @@ PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
     case ElementType::rect: p.kind = PlacedKind::box; break;
     case ElementType::ellipse: p.kind = PlacedKind::ellipse; break;
     case ElementType::text: {
-        if (const std::optional<QString> zone = e.mainLayer(hint)) {
+        const std::optional<QString> zone = e.textFn == TextFn::none ? e.mainLayer(hint) : std::nullopt;
+        if (zone) {
             p.kind = PlacedKind::content;
             const std::optional<ProjectionLayer> zoneLayer = projectionLayerFromName(zone);
             if (e.text.trimmed() == u"{texte}" || (mainContent && zoneLayer == mainContent->layer))
@@ -191,13 +225,23 @@ PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
             else if (zoneLayer)
                 if (auto it = scene.contents.find(*zoneLayer); it != scene.contents.end())
                     p.content = it->second;
+            if (p.content && e.plainText)
+                p.content = unstyledContent(*p.content);
+            if (p.content)
+                p.content = truncatedContent(*p.content, e.maxChars);
             p.zoneSettings = zoneSettings(scene.settings, e);
         } else {
             p.kind = PlacedKind::text;
-            FieldData filled = scene.data;
-            filled.content = mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
-            const FieldContent* of = filled.of(hint.value_or(QString()));
-            p.text = stripMarkup(fillTemplateText(e.text, of, &filled));
+            std::optional<QString> text =
+                functionText(e, scene.data.now.value_or(QDateTime::currentDateTime()), shownFor);
+            if (!text) {
+                FieldData filled = scene.data;
+                filled.content =
+                    mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
+                const FieldContent* of = filled.of(hint.value_or(QString()));
+                text = stripMarkup(fillTemplateText(e.text, of, &filled));
+            }
+            p.text = truncateText(*text, e.maxChars);
         }
         break;
     }

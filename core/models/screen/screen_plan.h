@@ -11,6 +11,7 @@
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/template_fill.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -126,8 +127,11 @@ struct TemplateScene {
     std::optional<QString> layerHint() const;
 };
 
-// One visible element of the scene as drawn; `element` points into the scene's template.
-PlacedElement placeElement(const TemplateElement& element, const TemplateScene& scene);
+// One visible element of the scene as drawn; `element` points into the scene's template. A text element's text is
+// its clock or countdown text (counted from `shownFor`, the time the template has been shown) or its filled
+// placeholders, cut to its character limit.
+PlacedElement placeElement(const TemplateElement& element, const TemplateScene& scene,
+    std::optional<std::chrono::milliseconds> shownFor = std::nullopt);
 
 // What a text swap compares: "zone:" and the key of a text zone's content, or the filled text of a text with
 // placeholders; none for other elements, for elements whose text follows the clock and for fixed texts.

@@ -213,7 +213,6 @@ TEST(StageView, DrawsTheMessageBoxAndTheCountdownOnBlack)
             stageMessage: "Plus fort"
             countdownTarget: new Date(Date.now() + 75000)
             currentTitle: "Jean 3"
-            currentText: "Car Dieu a tant aimé le monde"
         })",
                               {1280, 720});
     const QImage image = out.grab();

@@ -1,12 +1,16 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "core/models/output/stage_view_model.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
+#include "core/models/screen/projected_text_layout.h"
+#include "core/models/screen/screen_plan.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -78,6 +82,38 @@ int brightPixels(const QImage& image, const QRect& rect)
     return bright;
 }
 
+// The text on screen as a stage zone of `size` pixels draws it in `font`, on black.
+QImage stageTextReference(const ProjectedContent& content, const ProjectionSettings& settings, const QString& font,
+    QSize size, double scale, int* bands)
+{
+    ProjectedTextInputs in;
+    in.settings = zoneSettings(settings, stageTextZone(font, 80, 0xFFFFFFFF, false));
+    in.settings.autoSize = true;
+    in.content = content;
+    in.scale = scale;
+    in.maxSize = 80 * scale;
+    in.size = size;
+    FittedSizes sizes;
+    const ProjectedTextLayout layout(std::move(in), sizes);
+    *bands = int(layout.bandRects().size());
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    layout.paint(painter);
+    return image;
+}
+
+// Pixels of `rect` in `shown` whose grey differs from the reference's by more than a quarter.
+int differingPixels(const QImage& shown, const QRect& rect, const QImage& reference)
+{
+    int differing = 0;
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+            differing += std::abs(qGray(shown.pixel(rect.x() + x, rect.y() + y)) - qGray(reference.pixel(x, y))) > 64;
+    return differing;
+}
+
 } // namespace
 
 TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
@@ -127,4 +163,47 @@ TEST_F(OutputWindowScreenTest, StageOutputShowsTheStageView)
     ASSERT_TRUE(stage);
     EXPECT_TRUE(stage->property("item").value<QQuickItem*>());
     EXPECT_FALSE(test::findItem(root, QStringLiteral("projectionScreen"))->isVisible());
+}
+
+TEST_F(OutputWindowScreenTest, StageOutputShowsTheVerseInItsBandsInTheProjectionFont)
+{
+    ProjectionSettings settings;
+    settings.font = QStringLiteral("DejaVu Serif");
+    ScreenFrame frame;
+    frame.content = verse();
+    // The audience output is black: the stage still shows the text on screen.
+    frame.black = true;
+    const QVariantMap screen{{"id", "scene"}, {"name", "Scène"}, {"role", "stage"}};
+    WindowController* output = create();
+    ASSERT_TRUE(output->window());
+    EXPECT_TRUE(call(output, "show",
+        {{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen}, {"settings", variantFromJson(settings.toJson())},
+            {"frame", variantFromJson(frame.toJson())}})
+            .toBool());
+    shownAt(output, QRect(0, 0, 960, 540));
+    QQuickItem* root = output->window()->contentItem();
+    QQuickItem* current = test::findItem(root, QStringLiteral("stageCurrentZone"));
+    ASSERT_TRUE(current);
+    QQuickItem* zone = test::findItem(current, QStringLiteral("projectedText"));
+    ASSERT_TRUE(zone);
+    // The current zone: (60, 220, 1800, 700) on the canvas, at half size.
+    const QRect rect(30, 110, 900, 350);
+    EXPECT_EQ(zone->mapRectToScene(zone->boundingRect()).toRect(), rect);
+    ASSERT_TRUE(test::processEventsUntil([&] { return zone->property("fontSize").toDouble() > 0; }));
+    const QImage shown = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+
+    int bands = 0;
+    const QImage serif = stageTextReference(verse(), settings, settings.font, rect.size(), 0.5, &bands);
+    EXPECT_EQ(bands, 3);
+    int ink = 0;
+    for (int y = 0; y < serif.height(); ++y)
+        for (int x = 0; x < serif.width(); ++x)
+            ink += qGray(serif.pixel(x, y)) > 128;
+    ASSERT_GT(ink, 3000);
+    int sansBands = 0;
+    const QImage sans = stageTextReference(verse(), settings, QStringLiteral("DejaVu Sans"), rect.size(), 0.5, &sansBands);
+    const int againstSerif = differingPixels(shown, rect, serif);
+    const int againstSans = differingPixels(shown, rect, sans);
+    EXPECT_LT(againstSerif, ink / 50) << "the stage draws the verse as the projection font does";
+    EXPECT_GT(againstSans, 10 * std::max(againstSerif, 50)) << "another font would look otherwise";
 }

@@ -218,3 +218,83 @@ TEST(PlaceTemplate, ZonesBoundToContentAndFilledTexts)
     EXPECT_EQ(placed[0].zoneSettings.lineHeight, standard.elements[0].lineHeight);
     EXPECT_EQ(placed[1].kind, PlacedKind::text);
 }
+
+TEST(PlaceElement, TextsOfPlainTextElements)
+{
+    // The text a plain text element shows: its clock or countdown text, else its filled placeholders, then cut.
+    TemplateScene scene;
+    scene.content = verse(QStringLiteral("v16"));
+    scene.data.now = QDateTime(QDate(2026, 3, 1), QTime(10, 30, 5));
+    struct Row {
+        const char* text;
+        TextFn fn;
+        int maxChars;
+        std::optional<std::chrono::milliseconds> shownFor;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"{texte}!", TextFn::none, 0, std::nullopt, "Car Dieu a tant aimé le monde!"},
+        // Ten characters, the trailing blank trimmed, then the ellipsis.
+        {"{texte}!", TextFn::none, 10, std::nullopt, "Car Dieu a…"},
+        {"{texte}!", TextFn::none, 9, std::nullopt, "Car Dieu…"},
+        {"Amen", TextFn::none, 4, std::nullopt, "Amen"},
+        {"Amen", TextFn::none, -1, std::nullopt, "Amen"},
+        // A clock shows the data's time, whatever its text says.
+        {"{texte}", TextFn::clock, 0, std::nullopt, "10:30"},
+        // A timer counts down from when the template appeared.
+        {"", TextFn::countdown, 0, std::chrono::milliseconds(0), "05:00"},
+        {"", TextFn::countdown, 0, std::chrono::milliseconds(61500), "03:59"},
+        {"", TextFn::countdown, 4, std::chrono::milliseconds(61500), "03:5…"},
+    };
+    for (const Row& row : rows) {
+        TemplateElement e(QStringLiteral("t"), ElementType::text, QRectF(0, 0, 400, 100));
+        e.text = QString::fromUtf8(row.text);
+        e.textFn = row.fn;
+        e.countdownTo = QStringLiteral("5:00");
+        e.maxChars = row.maxChars;
+        const PlacedElement placed = placeElement(e, scene, row.shownFor);
+        EXPECT_EQ(placed.kind, PlacedKind::text) << row.text;
+        EXPECT_EQ(placed.text, QString::fromUtf8(row.shown)) << row.text << " limit " << row.maxChars;
+    }
+}
+
+TEST(PlaceElement, ZonesCutEveryBandToTheCharacterLimit)
+{
+    ProjectedContent content = verse(QStringLiteral("v16"));
+    content.bands = {ProjectedBand{QStringLiteral("fr"), QStringLiteral("Car Dieu a tant aimé le monde"), false,
+                         {ProjectedMark{0, 3, 0xFFFFFF00}}, false},
+        ProjectedBand{QStringLiteral("en"), QStringLiteral("For <b>God</b> so loved"), false, {}, true},
+        ProjectedBand{QStringLiteral("de"), QStringLiteral("<i>Gott</i>"), false, {}, true}};
+    TemplateScene scene;
+    scene.content = content;
+    TemplateElement zone(QStringLiteral("z"), ElementType::text, QRectF(0, 0, 1000, 500));
+    zone.text = QStringLiteral("{texte}");
+    struct Row {
+        int maxChars;
+        bool plainText;
+        std::vector<const char*> texts;
+        std::vector<bool> styled;
+    };
+    const Row rows[] = {
+        {0, false, {"Car Dieu a tant aimé le monde", "For <b>God</b> so loved", "<i>Gott</i>"}, {false, true, true}},
+        {0, true, {"Car Dieu a tant aimé le monde", "For God so loved", "Gott"}, {false, false, false}},
+        // A longer styled band shows its plain text cut; a short one keeps its markup.
+        {10, false, {"Car Dieu a…", "For God so…", "<i>Gott</i>"}, {false, false, true}},
+    };
+    for (const Row& row : rows) {
+        zone.maxChars = row.maxChars;
+        zone.plainText = row.plainText;
+        const PlacedElement placed = placeElement(zone, scene);
+        ASSERT_EQ(placed.kind, PlacedKind::content);
+        ASSERT_TRUE(placed.content);
+        ASSERT_EQ(placed.content->bands.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(placed.content->bands[i].text, QString::fromUtf8(row.texts[std::size_t(i)])) << row.maxChars;
+            EXPECT_EQ(placed.content->bands[i].styled, row.styled[std::size_t(i)]) << row.maxChars << " " << i;
+        }
+        // With a limit no band keeps its marks, and the content stays one scene.
+        EXPECT_EQ(placed.content->bands[0].marks.isEmpty(), row.maxChars > 0);
+        EXPECT_EQ(placed.content->scene, row.maxChars > 0 ? std::optional<QString>(QStringLiteral("v16")) : std::nullopt);
+        EXPECT_EQ(placed.content->key, QStringLiteral("v16"));
+    }
+}
