@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,14 @@ TEST(BuiltInCountdown, ShowsTheTimeLeftThenTheEndTextAtTheNextCheck)
     // The caption above the time, both in white in the inset box.
     EXPECT_TRUE(test::visibleItemsNamed(scene.root(), QStringLiteral("countdownCaption")).size() == 1);
     EXPECT_TRUE(test::processEventsUntil([&] { return test::brightShare(scene.grab(), QRect(240, 200, 480, 140)) > 0.02; }));
+
+    // Checks within one displayed second announce nothing, so the countdown is not redrawn.
+    QSignalSpy announced(clock, &CountdownClock::shownChanged);
+    for (int aheadMs : {900, 600, 300, 1}) {
+        now = target.addMSecs(-aheadMs);
+        clock->useClock([&now] { return now; });
+    }
+    EXPECT_EQ(announced.count(), 0);
 
     // Past the target: nothing changes until the next check, which shows the end text alone.
     now = target.addMSecs(10);
