@@ -39,10 +39,11 @@ bool AnimationRate::followsPageOf(const QQuickItem* item)
     return rate && rate->followsPage();
 }
 
-ItemFrameClock::ItemFrameClock(QQuickItem* item, FrameClock::Tick onTick)
+ItemFrameClock::ItemFrameClock(QQuickItem* item, FrameClock::Tick onTick, FrameClock::Source source)
     : QObject(item)
     , m_item(item)
-    , m_clock(std::make_unique<FrameClock>(std::move(onTick), AnimationRate::followsPageOf(item), AnimationRate::of(item)))
+    , m_clock(std::make_unique<FrameClock>(
+          std::move(onTick), AnimationRate::followsPageOf(item), AnimationRate::of(item), std::move(source)))
 {
     if (!m_clock->fps()) {
         connect(item, &QQuickItem::windowChanged, this, &ItemFrameClock::attachWindow);

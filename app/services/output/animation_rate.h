@@ -48,7 +48,8 @@ private:
 class ItemFrameClock : public QObject {
     Q_OBJECT
 public:
-    ItemFrameClock(QQuickItem* item, FrameClock::Tick onTick);
+    // `source`: the clock's monotonic time, the steady clock when none is given.
+    ItemFrameClock(QQuickItem* item, FrameClock::Tick onTick, FrameClock::Source source = {});
 
     FrameClock& clock() { return *m_clock; }
     void start();

@@ -3,6 +3,10 @@
 #include "app/services/screen/screen_json.h"
 #include "app/services/screen/template_layer_item.h"
 #include "core/json/json.h"
+#include "core/models/screen/screen_text_style.h"
+
+#include <QColor>
+#include <QFontDatabase>
 
 
 #include <atomic>
@@ -16,6 +20,26 @@ constexpr std::uint64_t ownSerialBase = std::uint64_t(1) << 62;
 // Shared by every screen of the process, as the standard-template cache is: two screens with different settings
 // must never number them alike.
 std::atomic<std::uint64_t> ownSerials{ownSerialBase};
+
+QColor colourOf(json::Argb argb) { return QColor::fromRgba(argb); }
+
+// The first installed family of the style's list; the last one, a generic family, stands for the others.
+QString installedFamily(const QStringList& families)
+{
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    return families.isEmpty() ? QString() : families.back();
+}
+
+QVariantMap styleMap(const ScreenTextStyle& style)
+{
+    return {{QStringLiteral("family"), installedFamily(style.families)}, {QStringLiteral("weight"), style.weight},
+        {QStringLiteral("color"), colourOf(style.color)}, {QStringLiteral("shadow"), style.shadow},
+        {QStringLiteral("shadowColor"), QColor::fromRgbF(0, 0, 0, ScreenTextStyle::shadowAlpha)},
+        {QStringLiteral("shadowDy"), ScreenTextStyle::shadowDy},
+        {QStringLiteral("shadowBlur"), ScreenTextStyle::shadowBlur}};
+}
 
 QVariantList curveList(const CurvePoints& c)
 {
@@ -146,16 +170,35 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         {QStringLiteral("curtainMs"), plan.curtain.durationMs},
         {QStringLiteral("curtainCurve"), curveList(plan.curtain.curve)},
         {QStringLiteral("layers"), layers},
-        {QStringLiteral("countdown"), plan.countdown},
-        {QStringLiteral("ticker"), plan.ticker},
-        {QStringLiteral("stage"), plan.stage},
     };
+    const ProjectionSettings& settings = in.settings;
+    if (plan.countdown)
+        out.insert(QStringLiteral("countdown"), QVariantMap{
+            {QStringLiteral("target"), in.frame.countdownTarget.value_or(QDateTime())},
+            {QStringLiteral("caption"), settings.countdownCaption},
+            {QStringLiteral("endText"), settings.countdownEndText},
+            {QStringLiteral("side"), screenTextSide(settings.align)},
+            {QStringLiteral("marginPct"), settings.marginPct},
+            {QStringLiteral("style"), styleMap(screenTextStyle(settings))},
+        });
+    if (plan.ticker)
+        out.insert(QStringLiteral("ticker"), QVariantMap{
+            {QStringLiteral("message"), in.frame.message.value_or(QString())},
+            {QStringLiteral("speed"), settings.tickerSpeed},
+            {QStringLiteral("backColor"), colourOf(settings.tickerBackColor)},
+            {QStringLiteral("style"), styleMap(screenTextStyle(settings, settings.tickerTextColor))},
+        });
+    if (plan.stage) {
+        QVariantMap stage{{QStringLiteral("revision"), QVariant::fromValue(in.frame.announcementRev)}};
+        if (plan.announcement)
+            stage.insert(QStringLiteral("announcement"),
+                sceneOf(*plan.announcement, std::nullopt, ProjectionLayer::annonces));
+        out.insert(QStringLiteral("stage"), stage);
+    }
     if (plan.audio)
         out.insert(QStringLiteral("audio"), sceneOf(*plan.audio, std::nullopt, ProjectionLayer::audio));
     if (plan.announcements)
         out.insert(QStringLiteral("announcements"), sceneOf(*plan.announcements, std::nullopt, std::nullopt));
-    if (plan.announcement)
-        out.insert(QStringLiteral("announcement"), sceneOf(*plan.announcement, std::nullopt, ProjectionLayer::annonces));
     return out;
 }
 

@@ -108,17 +108,38 @@ Item {
             videoSound: screen.videoSound
         }
 
-        // The built-in countdown and ticker come with the announcements module.
-        Item { objectName: "countdownSlot"; anchors.fill: parent; visible: !!screen.plan.countdown }
-        Item { objectName: "tickerSlot"; anchors.fill: parent; visible: !!screen.plan.ticker }
-        // The announcement stage: the announcement the operator shows.
-        TemplateLayer {
+        // Without a template of the look on the announcements layer: the built-in countdown, inset by the
+        // margin, and the ticker along the bottom edge.
+        Loader {
+            objectName: "countdownSlot"
+            anchors.fill: parent
+            anchors.margins: screen.width * (screen.plan.countdown ? screen.plan.countdown.marginPct : 0) / 100
+            active: !!screen.plan.countdown
+            sourceComponent: Countdown {
+                plan: screen.plan.countdown
+                unit: screen.width / 1920
+            }
+        }
+        Loader {
+            objectName: "tickerSlot"
+            anchors.fill: parent
+            active: !!screen.plan.ticker
+            sourceComponent: Ticker {
+                plan: screen.plan.ticker
+                unit: screen.width / 1920
+            }
+        }
+        // The announcements the operator shows, with those still leaving.
+        Loader {
             objectName: "stageSlot"
             anchors.fill: parent
-            visible: !!screen.plan.stage && !!screen.plan.announcement
-            scene: screen.plan.announcement || null
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
+            active: !!screen.plan.stage
+            sourceComponent: AnnouncementStage {
+                plan: screen.plan.stage
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "core/models/screen/countdown_text.h"
 
+#include <algorithm>
+
 namespace sorel {
 
 qint64 countdownSeconds(const QDateTime& target, const QDateTime& now)
@@ -16,6 +18,11 @@ QString countdownText(qint64 seconds)
         return two(seconds / 60) + QLatin1Char(':') + two(seconds % 60);
     return QString::number(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':')
         + two(seconds % 60);
+}
+
+double countdownTimeSize(double width, double height)
+{
+    return std::max(0.0, std::min(0.42 * height, 0.26 * width));
 }
 
 } // namespace sorel

@@ -13,4 +13,10 @@ qint64 countdownSeconds(const QDateTime& target, const QDateTime& now);
 // "MM:SS" below 3,600 s, "H:MM:SS" from there on; meant for n >= 1.
 QString countdownText(qint64 seconds);
 
+// The size of the time in a countdown box of `width` x `height` pixels: min(0.42 height, 0.26 width); the caption
+// takes 0.28 of it and the end text 0.4.
+double countdownTimeSize(double width, double height);
+inline constexpr double countdownCaptionShare = 0.28;
+inline constexpr double countdownEndShare = 0.4;
+
 } // namespace sorel

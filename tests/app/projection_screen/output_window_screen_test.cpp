@@ -5,6 +5,7 @@
 #include "core/models/projection/projection_settings.h"
 #include "core/models/screen/projected_text_layout.h"
 #include "core/models/screen/screen_plan.h"
+#include "core/models/templates/slide_template.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -206,4 +207,46 @@ TEST_F(OutputWindowScreenTest, StageOutputShowsTheVerseInItsBandsInTheProjection
     const int againstSans = differingPixels(shown, rect, sans);
     EXPECT_LT(againstSerif, ink / 50) << "the stage draws the verse as the projection font does";
     EXPECT_GT(againstSans, 10 * std::max(againstSerif, 50)) << "another font would look otherwise";
+TEST_F(OutputWindowScreenTest, AnnouncementsLayerCarriesTheCountdownTickerAndStageUnlessTheLookGivesItATemplate)
+{
+    ProjectionSettings settings;
+    settings.bgColor = 0xFF000000;
+    settings.shadow = false;
+    settings.tickerBackColor = 0xFF2040A0;
+    SlideTemplate announcement;
+    announcement.id = QStringLiteral("repas");
+    TemplateElement panel(QStringLiteral("panneau"), ElementType::rect, QRectF(0, 0, 480, 480));
+    panel.fill = 0xFFE02020;
+    announcement.elements = {panel};
+    ScreenFrame frame;
+    frame.countdownTarget = QDateTime::currentDateTime().addSecs(600);
+    frame.message = QStringLiteral("Bienvenue");
+    frame.announcement = announcement.toJson();
+    frame.announcementRev = 1;
+    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
+    const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
+        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+
+    WindowController* output = create();
+    ASSERT_TRUE(output->window());
+    EXPECT_TRUE(call(output, "show", payload).toBool());
+    shownAt(output, QRect(0, 0, 960, 540));
+    QQuickItem* root = output->window()->contentItem();
+    const auto shows = [&](const char* name) { return !test::visibleItemsNamed(root, QString::fromLatin1(name)).isEmpty(); };
+    EXPECT_TRUE(shows("countdown"));
+    EXPECT_TRUE(shows("ticker"));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        const QImage image = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        return test::sameColour(image.pixel(120, 120), qRgb(0xE0, 0x20, 0x20), 6)
+            && test::sameColour(image.pixel(20, 530), qRgb(0x20, 0x40, 0xA0), 4);
+    }));
+
+    // A template of the look on the layer stands in for the countdown and the ticker; the stage stays.
+    SlideTemplate own;
+    own.id = QStringLiteral("annonces-maison");
+    Json templates = Json::object();
+    templates["annonces"] = own.toJson();
+    EXPECT_TRUE(call(output, "update", {{"templates", variantFromJson(templates)}}).toBool());
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shows("countdown") && !shows("ticker"); }));
+    EXPECT_TRUE(shows("announcementStage"));
 }

@@ -1,0 +1,15 @@
+// One line of the announcements layer's own texts in the screen style: the projection's font, heavy, in the
+// style's colour, with a line height of 1.15.
+import QtQuick
+
+Text {
+    // The planner's screen style.
+    property var look: ({})
+
+    wrapMode: Text.WordWrap
+    color: look.color || "white"
+    font.family: look.family || ""
+    font.weight: look.weight || Font.DemiBold
+    lineHeightMode: Text.ProportionalHeight
+    lineHeight: 1.15
+}
