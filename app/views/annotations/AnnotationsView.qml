@@ -21,12 +21,39 @@ Item {
         id: tabs
         objectName: "annotationTabs"
         anchors { left: parent.left; top: header.bottom; leftMargin: 24; topMargin: 12 }
+        background: Item {}
         Repeater {
-            model: ["Surlignages", "Notes", "Catégories"]
+            model: [{ label: "Surlignages", glyph: "\ue32a" }, { label: "Notes", glyph: "\ue34c" },
+                    { label: "Catégories", glyph: "\ue4a0" }]
             TabButton {
+                id: tab
                 objectName: "annotationTab:" + index
                 width: implicitWidth
-                text: view.app.tr(modelData, view.app.textRevision)
+                text: view.app.tr(modelData.label, view.app.textRevision)
+                background: Rectangle {
+                    color: "transparent"
+                    Rectangle {
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: 2
+                        color: tab.checked ? Theme.accent : "transparent"
+                    }
+                }
+                contentItem: Row {
+                    spacing: 6
+                    GlyphIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: modelData.glyph
+                        size: 16
+                        color: tab.checked ? Theme.accent : Theme.muted
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        font.weight: tab.checked ? Font.DemiBold : Font.Normal
+                        color: tab.checked ? Theme.text : Theme.muted
+                        text: tab.text
+                    }
+                }
             }
         }
     }
