@@ -302,3 +302,30 @@ TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
     EXPECT_TRUE(text.contains(u"aimé le monde"_s) && text.contains(u"envoyé son Fils"_s)) << text.toStdString();
     EXPECT_EQ(page()->selectedVerse(), 16);
 }
+
+TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 4:1"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 4"_s; }));
+    // John has four chapters in this Bible: the next one is the first chapter of Acts.
+    click(u"nextChapter"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Actes 1"_s; }));
+    EXPECT_FALSE(page()->atFirstChapter());
+    click(u"previousChapter"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 4"_s; }));
+
+    click(u"chapterPicker"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* cell = item(u"chapterCell:2"_s);
+        return cell && cell->isVisible();
+    }));
+    EXPECT_EQ(item(u"chapterPickerHeader"_s)->property("text").toString(), u"Jean · 4 chapitres"_s);
+    click(u"chapterCell:2"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 2"_s; }));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* cell = item(u"chapterCell:2"_s);
+        return !cell || !cell->isVisible();
+    })) << "choosing a chapter closes the picker";
+}
