@@ -26,36 +26,39 @@ QVariantList MarkupChoices::colors() const
     return rows;
 }
 
+QString markupSpanHtml(const QString& plain, const MarkupTextStyle& s)
+{
+    QString text = plain.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+    QString attributes;
+    if (s.fontSize)
+        attributes += QStringLiteral(" style=\"font-size:%1px\"").arg(*s.fontSize, 0, 'f', 1);
+    if (s.fontFamily)
+        attributes += QStringLiteral(" face=\"%1\"").arg(s.fontFamily->toHtmlEscaped());
+    if (s.color)
+        attributes += QStringLiteral(" color=\"%1\"").arg(QColor::fromRgba(*s.color).name(QColor::HexRgb));
+    if (!attributes.isEmpty())
+        text = QStringLiteral("<font%1>%2</font>").arg(attributes, text);
+    for (const auto& feature : s.fontFeatures)
+        text = feature.first == QLatin1String("sups") ? QStringLiteral("<sup>%1</sup>").arg(text)
+                                                      : QStringLiteral("<sub>%1</sub>").arg(text);
+    if (s.lineThrough)
+        text = QStringLiteral("<s>%1</s>").arg(text);
+    if (s.underline)
+        text = QStringLiteral("<u>%1</u>").arg(text);
+    if (s.italic.value_or(false))
+        text = QStringLiteral("<i>%1</i>").arg(text);
+    if (s.weight.value_or(400) >= 600)
+        text = QStringLiteral("<b>%1</b>").arg(text);
+    return text;
+}
+
 QString MarkupChoices::richText(const QString& markup, double basePixelSize) const
 {
     MarkupSpanOptions options;
     options.baseFontSize = basePixelSize;
     QString out;
-    for (const MarkupSpan& span : markupSpans(markup, options)) {
-        QString text = span.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
-        const MarkupTextStyle& s = span.style;
-        QString attributes;
-        if (s.fontSize)
-            attributes += QStringLiteral(" style=\"font-size:%1px\"").arg(*s.fontSize, 0, 'f', 1);
-        if (s.fontFamily)
-            attributes += QStringLiteral(" face=\"%1\"").arg(s.fontFamily->toHtmlEscaped());
-        if (s.color)
-            attributes += QStringLiteral(" color=\"%1\"").arg(QColor::fromRgba(*s.color).name(QColor::HexRgb));
-        if (!attributes.isEmpty())
-            text = QStringLiteral("<font%1>%2</font>").arg(attributes, text);
-        for (const auto& feature : s.fontFeatures)
-            text = feature.first == QLatin1String("sups") ? QStringLiteral("<sup>%1</sup>").arg(text)
-                                                          : QStringLiteral("<sub>%1</sub>").arg(text);
-        if (s.lineThrough)
-            text = QStringLiteral("<s>%1</s>").arg(text);
-        if (s.underline)
-            text = QStringLiteral("<u>%1</u>").arg(text);
-        if (s.italic.value_or(false))
-            text = QStringLiteral("<i>%1</i>").arg(text);
-        if (s.weight.value_or(400) >= 600)
-            text = QStringLiteral("<b>%1</b>").arg(text);
-        out += text;
-    }
+    for (const MarkupSpan& span : markupSpans(markup, options))
+        out += markupSpanHtml(span.text, span.style);
     return out;
 }
 

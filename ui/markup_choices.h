@@ -1,11 +1,16 @@
 // The rows of the style bar's size and colour menus, and markup text as styled text for display.
 #pragma once
 
+#include "core/models/markup/markup.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace sorel::ui {
+
+// One styled piece of text as rich text (escaped), as the markup views draw it.
+QString markupSpanHtml(const QString& text, const MarkupTextStyle& style);
 
 class MarkupChoices : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/controllers/annotations_page_model.h"
+#include "app/controllers/bible_page_model.h"
 #include "app/app/setup_wizard_model.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
@@ -13,10 +15,13 @@
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "core/error.h"
 #include "core/io/atomic_file.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/output/frame_clock.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -150,6 +155,13 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
     rebuildRail();
     locationMoved();
+    runDetached(loadCategories());
+    // The tree is read again when the library's categories change (a new content package).
+    if (scope_)
+        connect(scope_.data(), &ProviderScope::invalidated, this, [this](const QString& name) {
+            if (name == categoriesProvider().name())
+                runDetached(loadCategories());
+        });
     afterNextFrame([this] {
         contentMoved();
         importOpenedFiles();
@@ -213,6 +225,57 @@ QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) co
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         args.append({it.key(), it.value()});
     return translate(french, language(), args);
+}
+
+QCoro::Task<void> LaSorelApp::loadCategories()
+{
+    QPointer<LaSorelApp> self(this);
+    std::shared_ptr<LibraryCategories> library = readOptional(scope_.data(), categoriesProvider());
+    if (!library)
+        co_return;
+    std::optional<CategoryTree> tree;
+    try {
+        tree = co_await library->tree();
+    } catch (const SorelError& error) {
+        qWarning("categories : %s", qPrintable(error.message()));
+    }
+    if (!self || !tree)
+        co_return;
+    categories_ = std::move(tree);
+    rebuildRail();
+    Q_EMIT categoriesChanged();
+}
+
+QString LaSorelApp::categoryKind(const QString& code) const
+{
+    const ContentCategory* category = categories_ ? categories_->find(code) : nullptr;
+    if (!category)
+        return {};
+    switch (category->kind) {
+    case CategoryKind::sermons: return QStringLiteral("sermons");
+    case CategoryKind::ouvrages: return QStringLiteral("ouvrages");
+    case CategoryKind::bibles: return QStringLiteral("bibles");
+    case CategoryKind::cantiques: return QStringLiteral("cantiques");
+    case CategoryKind::other: break;
+    }
+    return QStringLiteral("other");
+}
+
+QObject* LaSorelApp::newBiblePage(const QString& category)
+{
+    biblePage_.reset();
+    biblePage_ = std::make_unique<BiblePageModel>(scope_.data(), category);
+    QQmlEngine::setObjectOwnership(biblePage_.get(), QQmlEngine::CppOwnership);
+    connect(biblePage_.get(), &BiblePageModel::snack, this, &LaSorelApp::snack);
+    return biblePage_.get();
+}
+
+QObject* LaSorelApp::newAnnotationsPage()
+{
+    annotationsPage_.reset();
+    annotationsPage_ = std::make_unique<AnnotationsPageModel>(scope_.data(), &router_);
+    QQmlEngine::setObjectOwnership(annotationsPage_.get(), QQmlEngine::CppOwnership);
+    return annotationsPage_.get();
 }
 
 QObject* LaSorelApp::newSetupWizard()
@@ -351,8 +414,8 @@ void LaSorelApp::modeMoved()
 void LaSorelApp::rebuildRail()
 {
     const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
-    // The library's category tree comes with the library pages; until then no root category has a button.
-    const NavRail rail = navRailFor(router_.path(), settings, nullptr, false);
+    // Until the library's category tree is read, no root category has a button.
+    const NavRail rail = navRailFor(router_.path(), settings, categories_ ? &*categories_ : nullptr, false);
     QVariantList sections;
     for (const RailButton& button : rail.sections)
         sections.append(mapOf(button));

@@ -8,6 +8,7 @@
 #include "app/app/app_actions.h"
 #include "core/app/app_menu.h"
 #include "core/app/router.h"
+#include "core/models/library/category_tree.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 
@@ -36,6 +38,8 @@ class StateNotifier;
 
 namespace sorel::app {
 
+class AnnotationsPageModel;
+class BiblePageModel;
 class SetupWizardModel;
 class WindowManager;
 
@@ -72,6 +76,8 @@ class LaSorelApp : public QObject {
     // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
     Q_PROPERTY(QString language READ language NOTIFY textsChanged)
     Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
+    // Raised once the library's category tree has been read.
+    Q_PROPERTY(bool categoriesKnown READ categoriesKnown NOTIFY categoriesChanged)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -94,6 +100,10 @@ public:
     QObject* actionsObject() { return &actions_; }
     QString language() const;
     int textRevision() const { return textRevision_; }
+    bool categoriesKnown() const { return categories_.has_value(); }
+    // The kind of a library category ("bibles", "cantiques", "sermons", "ouvrages", "other"); empty while the
+    // tree is not read or for an unknown code.
+    Q_INVOKABLE QString categoryKind(const QString& code) const;
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -115,6 +125,10 @@ public:
     Q_INVOKABLE bool handleKey(int key, int modifiers);
     // The state of a newly shown set-up wizard; the previous wizard's goes.
     Q_INVOKABLE QObject* newSetupWizard();
+    // The state of a newly shown Bible page of a library category; the previous page's goes.
+    Q_INVOKABLE QObject* newBiblePage(const QString& category);
+    // The state of a newly shown annotations page; the previous page's goes.
+    Q_INVOKABLE QObject* newAnnotationsPage();
 
 Q_SIGNALS:
     void contentChanged();
@@ -124,6 +138,7 @@ Q_SIGNALS:
     void maximizedChanged();
     void menusChanged();
     void textsChanged();
+    void categoriesChanged();
     // Once, after the first frame in which the content library's first load has ended.
     void ready();
     // A message for the page's snack bar.
@@ -137,6 +152,7 @@ private:
     void modeMoved();
     void locationMoved();
     void rebuildRail();
+    QCoro::Task<void> loadCategories();
     void rebuildMenus();
     bool readyForImport() const;
     void importOpenedFiles();
@@ -167,6 +183,9 @@ private:
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
     std::unique_ptr<SetupWizardModel> setupWizard_;
+    std::unique_ptr<BiblePageModel> biblePage_;
+    std::unique_ptr<AnnotationsPageModel> annotationsPage_;
+    std::optional<CategoryTree> categories_;
 };
 
 } // namespace sorel::app

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import LaSorel
 import LaSorel.Ui
 
 // The frame around every framed page: the navigation rail, the window strip and the page panel under a glow.
@@ -72,10 +73,29 @@ Item {
         // The page of each route's page name; a name without a page yet shows the placeholder.
         readonly property var pages: ({
             "SetupWizard": setupWizardPage,
+            "CategoryView": categoryPage,
+            "AnnotationsView": annotationsPage,
         })
         Component {
             id: setupWizardPage
             SetupWizard { app: shell.app }
+        }
+        // A Bible category shows the Bible page; other kinds of category have no page yet.
+        Component {
+            id: categoryPage
+            Loader {
+                readonly property string category: shell.router.arguments.category ?? ""
+                readonly property string kind: shell.app.categoriesKnown ? shell.app.categoryKind(category) : ""
+                sourceComponent: kind === "bibles" ? biblePage : placeholderPage
+            }
+        }
+        Component {
+            id: annotationsPage
+            AnnotationsView { app: shell.app }
+        }
+        Component {
+            id: biblePage
+            BibleView { app: shell.app; category: shell.router.arguments.category ?? "" }
         }
         Component {
             id: placeholderPage

@@ -1,5 +1,9 @@
 #include "core/services/sermons/content_repository.h"
 
+#include "core/models/markup/markup.h"
+
+#include <algorithm>
+
 namespace sorel {
 
 namespace {
@@ -49,6 +53,33 @@ const QString kLanguages = QStringLiteral(
     R"(SELECT v.langue, MIN(l."Libelle_langue") FROM "Vue_Contenus" v LEFT JOIN "Langue" l ON l."Abrev" = v.langue
   WHERE v.identifiant = ? GROUP BY v.langue ORDER BY MIN(l."IDLangue"), v.langue)");
 
+// The columns of `kSummary`, from the first.
+MessageSummary summaryOf(const std::vector<SqlValue>& row)
+{
+    MessageSummary summary;
+    summary.kind = text(row[0]) == u"ouvrage" ? MessageKind::book : MessageKind::sermon;
+    summary.id = text(row[2]);
+    summary.langue = text(row[3]);
+    summary.codeDate = text(row[4]);
+    summary.titre = text(row[5]);
+    summary.titreOriginal = text(row[6]);
+    summary.personne = text(row[7]);
+    summary.date1 = optionalText(row[8]);
+    summary.date2 = optionalText(row[9]);
+    summary.location = {text(row[10]), text(row[11]), text(row[12])};
+    summary.nomSerie = optionalText(row[13]);
+    return summary;
+}
+
+// Books first, so that a sermon of the same id replaces its book.
+const QString kSummariesOf = QStringLiteral(
+    R"(SELECT type, rid, id, langue, code_date, titre, titre_original, personne, date1, date2, salle, ville, pays,
+  nom_serie, langue || ':' || identifiant FROM "Vue_Contenus" WHERE langue || ':' || identifiant IN (%1)
+  ORDER BY type = 'sermon')");
+
+// Ids asked for at once, well under SQLite's limit of bound parameters.
+constexpr qsizetype kIdsPerQuery = 500;
+
 } // namespace
 
 ContentRepository::ContentRepository(std::shared_ptr<SqliteConnection> content)
@@ -66,18 +97,7 @@ QFuture<std::shared_ptr<const Message>> ContentRepository::getMessage(const QStr
         if (found.rows.empty())
             return nullptr;
         const auto& row = found.rows.front();
-        MessageSummary summary;
-        summary.kind = text(row[0]) == u"ouvrage" ? MessageKind::book : MessageKind::sermon;
-        summary.id = text(row[2]);
-        summary.langue = text(row[3]);
-        summary.codeDate = text(row[4]);
-        summary.titre = text(row[5]);
-        summary.titreOriginal = text(row[6]);
-        summary.personne = text(row[7]);
-        summary.date1 = optionalText(row[8]);
-        summary.date2 = optionalText(row[9]);
-        summary.location = {text(row[10]), text(row[11]), text(row[12])};
-        summary.nomSerie = optionalText(row[13]);
+        MessageSummary summary = summaryOf(row);
 
         const QString& sql = summary.kind == MessageKind::book ? kBookSentences : kSermonSentences;
         QList<Sentence> sentences;
@@ -99,6 +119,42 @@ QFuture<QList<MessageLanguage>> ContentRepository::languagesOf(const QString& id
             out.append({code, name.isEmpty() ? code : name});
         }
         return out;
+    });
+}
+
+QFuture<QHash<QString, MessageSummary>> ContentRepository::summaries(const QStringList& messageIds) const
+{
+    QStringList ids = messageIds;
+    ids.removeDuplicates();
+    return content_->run([ids](SqliteDb& db) {
+        QHash<QString, MessageSummary> out;
+        for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
+            const QStringList part = ids.mid(start, kIdsPerQuery);
+            std::vector<SqlValue> parameters(part.begin(), part.end());
+            QStringList marks(part.size(), QStringLiteral("?"));
+            for (const auto& row : db.query(kSummariesOf.arg(marks.join(u',')), parameters).rows)
+                out.insert(text(row[14]), summaryOf(row));
+        }
+        return out;
+    });
+}
+
+QFuture<QString> ContentRepository::sentencesText(const QString& messageId, std::vector<std::int64_t> sentenceIds) const
+{
+    return content_->run([messageId, sentenceIds = std::move(sentenceIds)](SqliteDb& db) {
+        const qsizetype colon = messageId.indexOf(u':');
+        if (sentenceIds.empty() || colon < 0)
+            return QString();
+        const SqlResult found = db.query(kSummary, {messageId.left(colon), messageId.mid(colon + 1)});
+        if (found.rows.empty())
+            return QString();
+        const auto& row = found.rows.front();
+        const QString& sql = text(row[0]) == u"ouvrage" ? kBookSentences : kSermonSentences;
+        QStringList texts;
+        for (const auto& r : db.query(sql, {integer(row[1])}).rows)
+            if (std::find(sentenceIds.begin(), sentenceIds.end(), integer(r[0])) != sentenceIds.end())
+                texts << stripMarkup(text(r[3]));
+        return texts.join(u' ');
     });
 }
 

@@ -7,9 +7,13 @@
 #include "core/services/sermons/message.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sorel {
 
@@ -29,6 +33,12 @@ public:
     QFuture<std::shared_ptr<const Message>> getMessage(const QString& messageId) const;
     // The languages in which the database holds that identifier (a message id without its language).
     QFuture<QList<MessageLanguage>> languagesOf(const QString& identifier) const;
+    // The summaries of those messages that the database holds, by message id, read together; repeated ids count
+    // once.
+    QFuture<QHash<QString, MessageSummary>> summaries(const QStringList& messageIds) const;
+    // The plain text of those sentences of the message in reading order, joined by single spaces; empty when
+    // none is asked for or the message is not in the database.
+    QFuture<QString> sentencesText(const QString& messageId, std::vector<std::int64_t> sentenceIds) const;
 
 private:
     std::shared_ptr<SqliteConnection> content_;

@@ -1,12 +1,14 @@
 #include "core/services/session/bible_providers.h"
 
 #include "core/app/uncaught_error.h"
+#include "core/controllers/annotations_controller.h"
 #include "core/controllers/bible_annotations_controller.h"
 #include "core/controllers/bible_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/library_categories.h"
+#include "core/services/sermons/content_repository.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -94,6 +96,21 @@ const ProviderFamily<BibleAnnotationsController>& bibleAnnotationsProvider()
         },
         {annotationRepositoryProvider()});
     return family;
+}
+
+const Provider<AnnotationsController>& annotationsControllerProvider()
+{
+    static const Provider<AnnotationsController> provider(
+        QStringLiteral("annotationsController"),
+        [](Ref& ref) {
+            auto controller = std::make_shared<AnnotationsController>(ref.watch(annotationRepositoryProvider()),
+                                                                      optionalRead(ref, contentRepositoryProvider()),
+                                                                      optionalRead(ref, bibleRepositoryProvider()));
+            runDetached(firstLoad(controller));
+            return controller;
+        },
+        {annotationRepositoryProvider(), databasesProvider()});
+    return provider;
 }
 
 const Provider<SongListsController>& songListsProvider()

@@ -1,5 +1,6 @@
 // The providers of the Bible pages and of what is kept over the annotation repository: the library's categories,
-// one Bible controller per library category, one annotations controller per Bible chapter, and the song lists.
+// one Bible controller per library category, one annotations controller per Bible chapter, the annotations page's
+// controller, and the song lists.
 // All of them live in the opened profile's scope.
 #pragma once
 
@@ -7,6 +8,7 @@
 
 namespace sorel {
 
+class AnnotationsController;
 class BibleAnnotationsController;
 class BibleController;
 class LibraryCategories;
@@ -17,6 +19,8 @@ const Provider<LibraryCategories>& categoriesProvider();
 const ProviderFamily<BibleController>& bibleControllerProvider();
 // Keyed by the chapter id (`bibleChapterId`); the chapter starts loading when first read.
 const ProviderFamily<BibleAnnotationsController>& bibleAnnotationsProvider();
+// Every annotation of the profile, for the annotations page; it builds its state when first read.
+const Provider<AnnotationsController>& annotationsControllerProvider();
 // The song lists kept for sync; they start loading when first read.
 const Provider<SongListsController>& songListsProvider();
 

@@ -567,3 +567,29 @@ TEST_F(ProjectionEndToEndTest, AVerseOpenedOnTheBiblePageReachesTheOutput)
     EXPECT_GT(brightShare(shown, rects.front()), 0.03);
     EXPECT_TRUE(sameColour(shown.pixel(4, 4), background));
 }
+
+TEST_F(ProjectionEndToEndTest, VersesChosenOnTheBiblePageReachTheOutputTogether)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto bibles = std::make_shared<BibleRepository>(dir.filePath(QStringLiteral("bibles")));
+    test::await(bibles->importBytes(test::frenchBibleBytes(3, 3, [](int, int, int verse) {
+        return QStringLiteral("Verset %1 de lumière").arg(verse);
+    }), QStringLiteral("lsg"), QStringLiteral("bibles")));
+    BibleSources sources;
+    sources.repository = bibles;
+    const auto page = BibleController::create(QStringLiteral("bibles"), sources);
+    test::await(page->search(QStringLiteral("Jean 3:1")));
+
+    const auto content = bibleChosenVersesContent(bibleChapterView(page->current()), {1, 2, 3}, settings(), {});
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->bands.size(), 1);
+    EXPECT_TRUE(content->bands.front().text.contains(QStringLiteral("Verset 3"))) << "the three verses in one band";
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(*content));
+    const QImage shown = grab();
+    shown.save(QStringLiteral(SOREL_BINARY_DIR "/projection_end_to_end_chosen_verses.png"));
+    const std::vector<QRect> rects = bands();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_GT(brightShare(shown, rects.front()), 0.03);
+    EXPECT_TRUE(sameColour(shown.pixel(4, 4), background));
+}

@@ -151,7 +151,9 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
 
-    const QStringList projection{"/", "/partitions", "/agenda", "/recherche", "/mediatheque", ""};
+    // The new profile's library has a Bible and a songbook category: the rail leads to each of them.
+    const QStringList projection{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda",
+                                 "/recherche", "/mediatheque", ""};
     EXPECT_EQ(railLocations(), projection);
     for (const QString& location : projection) {
         if (location.isEmpty())
@@ -165,7 +167,11 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
             arrived = test::processEventsUntil([&] { return router()->location() == location; }, 3000);
         }
         EXPECT_TRUE(arrived) << location.toStdString();
-        EXPECT_EQ(page()->property("title").toString(), router()->title());
+        // A category shows the page of its kind (the Bible page for a Bible category), the others their title.
+        if (location == QLatin1String("/categorie/bibles"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("bibleView")) != nullptr; }));
+        else if (!location.startsWith(QLatin1String("/categorie/")))
+            EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
     click(QStringLiteral("rail:/parametres"));
     EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/parametres"); }));
@@ -178,7 +184,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
     // The media page has no place in reading mode: the frame moves away from it.
     EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
-    EXPECT_EQ(railLocations(), (QStringList{"/", "/partitions", "/agenda", "/recherche", ""}));
+    EXPECT_EQ(railLocations(),
+              (QStringList{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda", "/recherche", ""}));
     EXPECT_EQ(app()->railMenu().size(), 1);
     EXPECT_EQ(item(QStringLiteral("rail:/mediatheque")), nullptr);
     test::processEventsUntil([] { return false; }, 200);

@@ -1,0 +1,712 @@
+#include "app/controllers/bible_page_model.h"
+
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_controller.h"
+#include "core/controllers/bible_annotations_controller.h"
+#include "core/controllers/bible_controller.h"
+#include "core/controllers/bible_page.h"
+#include "core/controllers/bible_projection.h"
+#include "core/controllers/projection_controller.h"
+#include "core/error.h"
+#include "core/models/markup/markup.h"
+#include "core/models/settings/app_settings.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/bibles/bible_links.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "app/services/native_file_dialog.h"
+#include "ui/markup_choices.h"
+
+#include <QClipboard>
+#include <QColor>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace sorel::app {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> readIfAny(ProviderScope* scope, const Provider<T>& provider)
+{
+    try {
+        return scope ? scope->read(provider) : nullptr;
+    } catch (const SorelError& error) {
+        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
+        return nullptr;
+    }
+}
+
+// The accent colour of links in verses and notes.
+constexpr json::Argb linkColour = 0xFF2F8F83;
+
+QString argbName(json::Argb colour, double alpha)
+{
+    QColor c = QColor::fromRgba(colour);
+    c.setAlphaF(float(alpha));
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
+}
+
+std::vector<std::int64_t> ascending(std::vector<std::int64_t> verses)
+{
+    std::sort(verses.begin(), verses.end());
+    return verses;
+}
+
+QList<int> asInts(const std::vector<std::int64_t>& verses)
+{
+    QList<int> out;
+    for (const std::int64_t verse : verses)
+        out << int(verse);
+    return out;
+}
+
+} // namespace
+
+BiblePageModel::BiblePageModel(ProviderScope* scope, QString category, QObject* parent)
+    : QObject(parent)
+    , scope_(scope)
+    , category_(std::move(category))
+    , bible_(readIfAny(scope, bibleControllerProvider()(category_)))
+    , projection_(readIfAny(scope, projectionControllerProvider()))
+    , settings_(readIfAny(scope, settingsControllerProvider()))
+    , projectionMode_(readIfAny(scope, projectionModeProvider()))
+    , readingState_(readIfAny(scope, readingStateStoreProvider()))
+    , api_(readIfAny(scope, apiClientProvider()))
+    , libraryCategories_(readIfAny(scope, categoriesProvider()))
+{
+    if (!bible_)
+        return;
+    QPointer<ProviderScope> annotationsScope = scope_;
+    pane_ = std::make_unique<BibleChapterPane>(BibleChapterPane::Sources{
+        bible_,
+        [annotationsScope](const QString& id) -> std::shared_ptr<BibleAnnotationsController> {
+            return readIfAny(annotationsScope.data(), bibleAnnotationsProvider()(id));
+        },
+        projection_.get(), readingState_});
+    state_ = bible_->current();
+    connect(bible_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::stateMoved);
+    if (projection_) {
+        settingsSignature_ = QString();
+        connect(projection_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::projectionMoved);
+    }
+    if (settings_)
+        connect(settings_.get(), &SettingsController::changed, this, &BiblePageModel::changed);
+    if (projectionMode_)
+        connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::changed);
+    followChapter();
+}
+
+BiblePageModel::~BiblePageModel() = default;
+
+bool BiblePageModel::loading() const { return bible_ && !bible_->state().value && bible_->state().error.isEmpty(); }
+
+QString BiblePageModel::error() const
+{
+    return bible_ ? bible_->state().error : sorel::tr(QStringLiteral("Bibles indisponibles sans profil ouvert."));
+}
+
+void BiblePageModel::stateMoved()
+{
+    const BibleState before = state_;
+    state_ = bible_->current();
+    if (state_.message && state_.message != before.message)
+        Q_EMIT snack(*state_.message);
+    const bool chapterChanged =
+        state_.chapter != before.chapter || state_.book != before.book || state_.code != before.code;
+    const bool flash = state_.flash != before.flash && state_.selectedVerse.has_value();
+    if (chapterChanged)
+        followChapter();
+    Q_EMIT changed();
+    if (chapterChanged || flash || state_.selectedVerse != before.selectedVerse || state_.only != before.only) {
+        Q_EMIT revealVerse(chapterChanged, flash);
+        if (pane_->restored())
+            pane_->stageSelected();
+    }
+}
+
+void BiblePageModel::followChapter()
+{
+    disconnect(annotationsWatch_);
+    annotations_ = pane_ ? pane_->annotations() : nullptr;
+    colorsSent_ = annotationsNow().colors;
+    if (!annotations_)
+        return;
+    annotationsWatch_ = connect(annotations_.get(), &StateNotifierBase::stateChanged, this, [this] {
+        const BibleAnnotations now = annotationsNow();
+        pane_->saveSelection();
+        if (now.colors != colorsSent_) {
+            colorsSent_ = now.colors;
+            if (projection_)
+                if (auto content = bibleVerseContent(bibleChapterView(state_), state_.selectedVerse,
+                                                     projection_->state().settings, now.colors))
+                    projection_->refresh(*content);
+        }
+        Q_EMIT changed();
+    });
+}
+
+void BiblePageModel::projectionMoved()
+{
+    const ProjectionSettings& s = projection_->state().settings;
+    const QString signature = QStringLiteral("%1|%2|%3|%4")
+                                  .arg(s.showAnnotations)
+                                  .arg(s.maxVerses)
+                                  .arg(s.maxChars)
+                                  .arg(s.verseNumbers);
+    if (!settingsSignature_.isEmpty() && signature != settingsSignature_ && hasBible())
+        if (auto content = bibleVerseContent(bibleChapterView(state_), state_.selectedVerse, s, annotationsNow().colors))
+            projection_->refresh(*content);
+    settingsSignature_ = signature;
+    Q_EMIT changed();
+}
+
+BibleAnnotations BiblePageModel::annotationsNow() const
+{
+    return annotations_ ? annotations_->current() : BibleAnnotations{};
+}
+
+QString BiblePageModel::bibleName() const
+{
+    const auto bible = state_.current();
+    return bible ? bible->name : QString();
+}
+
+QString BiblePageModel::shortName() const
+{
+    const auto bible = state_.current();
+    if (!bible)
+        return {};
+    return bible->abbreviation.isEmpty() ? bible->name : bible->abbreviation;
+}
+
+QVariantList BiblePageModel::bibles() const
+{
+    QVariantList rows;
+    for (const BibleInfo& bible : state_.bibles)
+        rows << QVariantMap{{QStringLiteral("code"), bible.code},
+                            {QStringLiteral("name"), bible.name},
+                            {QStringLiteral("badge"), bibleVersionCode(bible)},
+                            {QStringLiteral("selected"), state_.code == bible.code}};
+    return rows;
+}
+
+QVariantList BiblePageModel::bookGroups(const QString& filter) const
+{
+    QVariantList groups;
+    for (const BibleBookGroup& group : bibleBookGroups(state_.books, filter)) {
+        QVariantList books;
+        for (const BibleBook& book : group.books)
+            books << QVariantMap{{QStringLiteral("number"), book.number},
+                                 {QStringLiteral("name"), book.name},
+                                 {QStringLiteral("chapters"), book.chapterCount},
+                                 {QStringLiteral("selected"), state_.book == book.number}};
+        groups << QVariantMap{{QStringLiteral("heading"), sorel::tr(group.heading)}, {QStringLiteral("books"), books}};
+    }
+    return groups;
+}
+
+int BiblePageModel::firstBookMatching(const QString& filter) const
+{
+    for (const BibleBook& book : state_.books)
+        if (bibleBookMatches(book, filter))
+            return book.number;
+    return -1;
+}
+
+QString BiblePageModel::heading() const { return bibleChapterHeading(bibleChapterView(state_)); }
+
+QString BiblePageModel::emptyChapterText() const
+{
+    const auto bible = state_.current();
+    return sorel::tr(QStringLiteral("Le texte de {version} s'affichera ici, chargé depuis votre base de versets."),
+              {{QStringLiteral("version"), bible ? bible->name : sorel::tr(QStringLiteral("cette version"))}});
+}
+
+QString BiblePageModel::html(const QString& markup, double baseSize, const std::optional<QString>& background,
+                             bool underline) const
+{
+    const QList<MarkupRun> runs = parseMarkup(markup);
+    QString plain;
+    for (const MarkupRun& run : runs)
+        plain += run.text;
+    const QList<BibleLink> found = findBibleLinks(plain, state_.books, state_.book.value_or(0), state_.chapter);
+    QList<MarkupLink> links;
+    for (const BibleLink& link : found)
+        links << MarkupLink{link.start, link.end};
+    auto linkOf = [&](const MarkupLink& link) {
+        return *std::find_if(found.begin(), found.end(),
+                             [&](const BibleLink& l) { return l.start == link.start && l.end == link.end; });
+    };
+    // Each link's tap names its address, which the rich text carries instead of a callback.
+    QString tapped;
+    const auto spans = linkedMarkupSpans(
+        runs, links,
+        [&](const MarkupLink& link) {
+            MarkupTextStyle style;
+            style.color = linkColour;
+            if (std::holds_alternative<NoteLink>(linkOf(link).target)) {
+                style.weight = 600;
+                style.fontSize = baseSize * 0.78;
+            } else {
+                style.underline = true;
+            }
+            return style;
+        },
+        std::nullopt,
+        [&](const MarkupLink& link) -> std::function<void()> {
+            const BibleLink target = linkOf(link);
+            QString href;
+            if (const auto* note = std::get_if<NoteLink>(&target.target))
+                href = QStringLiteral("note:%1").arg(note->note);
+            else if (const auto* passage = std::get_if<PassageLink>(&target.target))
+                href = QStringLiteral("passage:%1:%2:%3").arg(passage->book).arg(passage->chapter).arg(passage->verse);
+            return [&tapped, href] { tapped = href; };
+        },
+        baseSize);
+    QString out;
+    for (const MarkupSpan& span : spans) {
+        QString piece = ui::markupSpanHtml(span.text, span.style);
+        if (span.onTap) {
+            span.onTap();
+            piece = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none\">%2</a>").arg(tapped, piece);
+        }
+        out += piece;
+    }
+    QString style;
+    if (background)
+        style += QStringLiteral("background-color:%1;").arg(*background);
+    if (underline)
+        style += QStringLiteral("text-decoration:underline;");
+    return style.isEmpty() ? out : QStringLiteral("<span style=\"%1\">%2</span>").arg(style, out);
+}
+
+QVariantList BiblePageModel::verses() const
+{
+    const BibleAnnotations annotations = annotationsNow();
+    const bool isLive = live();
+    const std::vector<std::int64_t> noted = annotations.versesWithNotes();
+    const QSet<int> projected = projection_ && isLive
+                                    ? bibleProjectedVerses(bibleChapterView(state_),
+                                                           [&]() -> std::optional<QString> {
+                                                               const auto shown =
+                                                                   projection_->state().contentOf(ProjectionLayer::bible);
+                                                               return shown ? std::optional(shown->key) : std::nullopt;
+                                                           }())
+                                    : QSet<int>{};
+    const double size = 18.5 * fontScale();
+    QVariantList rows;
+    for (const BibleVerse& verse : state_.shownVerses()) {
+        const bool selected = !isLive && std::find(annotations.selection.begin(), annotations.selection.end(),
+                                                   verse.verse) != annotations.selection.end();
+        const bool hasNote = std::find(noted.begin(), noted.end(), verse.verse) != noted.end();
+        const auto colour = annotations.colors.constFind(verse.verse);
+        const std::optional<QString> background =
+            colour == annotations.colors.constEnd() ? std::nullopt : std::optional(argbName(*colour, 0.32));
+        rows << QVariantMap{{QStringLiteral("number"), verse.verse},
+                            {QStringLiteral("html"), html(verse.text, size, background, selected || hasNote)},
+                            {QStringLiteral("selected"), selected},
+                            {QStringLiteral("noted"), hasNote},
+                            {QStringLiteral("projected"), projected.contains(verse.verse)}};
+    }
+    return rows;
+}
+
+QVariantList BiblePageModel::notes() const
+{
+    QVariantList rows;
+    for (const int number : notesCitedIn(state_.shownVerses()))
+        if (state_.notes.contains(number))
+            rows << QVariantMap{{QStringLiteral("number"), number},
+                                {QStringLiteral("html"), html(state_.notes.value(number), 15 * fontScale())}};
+    return rows;
+}
+
+double BiblePageModel::fontScale() const { return settings_ ? settings_->state().fontScale : 1.0; }
+
+bool BiblePageModel::live() const { return projection_ && projection_->state().live; }
+
+bool BiblePageModel::projectionMode() const { return !projectionMode_ || projectionMode_->state(); }
+
+QVariantList BiblePageModel::hits() const
+{
+    QVariantList rows;
+    for (const BibleHit& hit : state_.hits.value_or(QList<BibleHit>{})) {
+        QString snippet;
+        for (const BibleSnippetPart& part : bibleSnippetParts(hit.snippet))
+            snippet += part.match ? QStringLiteral("<b>%1</b>").arg(part.text.toHtmlEscaped()) : part.text.toHtmlEscaped();
+        rows << QVariantMap{{QStringLiteral("reference"), hit.reference()}, {QStringLiteral("snippet"), snippet}};
+    }
+    return rows;
+}
+
+QString BiblePageModel::hitSummary() const
+{
+    return bibleHitCountLabel(state_.hits ? state_.hits->size() : 0, testamentLabel());
+}
+
+QString BiblePageModel::noHitText() const
+{
+    return sorel::tr(QStringLiteral("Rien trouvé pour « {texte} » dans {partie}."),
+              {{QStringLiteral("texte"), state_.query}, {QStringLiteral("partie"), testamentLabel()}});
+}
+
+QString BiblePageModel::testamentLabel() const { return sorel::tr(bibleTestamentLabel(state_.testament)); }
+
+bool BiblePageModel::atFirstChapter() const { return bibleNavBounds(state_).atFirst; }
+bool BiblePageModel::atLastChapter() const { return bibleNavBounds(state_).atLast; }
+
+QVariantList BiblePageModel::chapters() const
+{
+    QVariantList out;
+    for (const int chapter : state_.chapters)
+        out << chapter;
+    return out;
+}
+
+QString BiblePageModel::pickerHeader() const { return bibleChapterPickerHeader(state_); }
+QString BiblePageModel::pickerLabel() const { return bibleChapterPickerLabel(state_, false); }
+QString BiblePageModel::compactPickerLabel() const { return bibleChapterPickerLabel(state_, true); }
+
+bool BiblePageModel::selectionBarShown() const
+{
+    return !live() && !showingHits() && !annotationsNow().selection.empty();
+}
+
+QString BiblePageModel::selectionLabel() const
+{
+    const auto book = state_.currentBook();
+    return (book ? book->name : QString()) + u' ' + QString::number(state_.chapter) + u':' +
+           formatVerses(asInts(annotationsNow().selection));
+}
+
+QVariantList BiblePageModel::categories() const
+{
+    QVariantList rows;
+    for (const Category& category : annotationsNow().categories)
+        rows << QVariantMap{{QStringLiteral("guid"), category.guid},
+                            {QStringLiteral("name"), category.name},
+                            {QStringLiteral("color"), QColor::fromRgba(category.color)}};
+    return rows;
+}
+
+bool BiblePageModel::selectionHasNote() const { return bibleSelectionNote(annotationsNow()).has_value(); }
+
+QString BiblePageModel::selectionNoteText() const
+{
+    const auto note = bibleSelectionNote(annotationsNow());
+    return note ? note->text : QString();
+}
+
+void BiblePageModel::selectBible(const QString& code) { runDetached(bible_->selectBible(code)); }
+void BiblePageModel::selectBook(int book) { runDetached(bible_->selectBook(book)); }
+void BiblePageModel::removeOpenBible()
+{
+    if (state_.code)
+        runDetached(bible_->remove(*state_.code));
+}
+void BiblePageModel::importFile(const QString& path) { runDetached(bible_->importFile(path)); }
+
+void BiblePageModel::pickBibleFile() { runDetached(pickAndImport()); }
+
+QCoro::Task<void> BiblePageModel::pickAndImport()
+{
+    std::shared_ptr<BibleController> bible = bible_;
+    NativeFileDialog dialog;
+    const QStringList extensions{QStringLiteral("json"), QStringLiteral("vpc"),     QStringLiteral("xml"),
+                                 QStringLiteral("zef"),  QStringLiteral("osis"),    QStringLiteral("xmm"),
+                                 QStringLiteral("bblx"), QStringLiteral("bbl"),     QStringLiteral("mybible"),
+                                 QStringLiteral("sqlite"), QStringLiteral("db"),    QStringLiteral("zip"),
+                                 QStringLiteral("txt")};
+    const std::optional<QString> path =
+        co_await dialog.openFile(extensions, sorel::tr(QStringLiteral("Bibles")), sorel::tr(QStringLiteral("Importer une Bible…")));
+    if (path)
+        co_await bible->importFile(*path);
+}
+
+void BiblePageModel::loadServerBibles() { runDetached(fetchServerBibles()); }
+
+QCoro::Task<void> BiblePageModel::fetchServerBibles()
+{
+    const int ticket = ++serverTicket_;
+    QPointer<BiblePageModel> self = this;
+    std::shared_ptr<ApiClient> api = api_;
+    std::shared_ptr<LibraryCategories> categories = libraryCategories_;
+    QList<RemoteLibraryFile> files;
+    QStringList subtree;
+    try {
+        if (!api)
+            throw SorelError(sorel::tr(QStringLiteral("Serveur indisponible.")));
+        files = co_await api->bibles();
+        if (categories) {
+            const CategoryTree tree = co_await categories->tree();
+            subtree = tree.subtree(category_);
+        }
+    } catch (const SorelError& failure) {
+        if (self && ticket == serverTicket_)
+            Q_EMIT serverBiblesFailed(failure.message());
+        co_return;
+    }
+    if (!self || ticket != serverTicket_)
+        co_return;
+    server_ = serverBiblesIn(files, subtree);
+    QVariantList rows;
+    for (const RemoteLibraryFile& file : server_) {
+        const ServerBibleAction action = serverBibleAction(file, state_.bibles);
+        rows << QVariantMap{
+            {QStringLiteral("name"), file.name},
+            {QStringLiteral("subtitle"), sorel::tr(QStringLiteral("{n} versets · {taille} Mo · v{version}"),
+                                            {{QStringLiteral("n"), file.count},
+                                             {QStringLiteral("taille"), serverBibleMegabytes(file)},
+                                             {QStringLiteral("version"), file.version}})},
+            {QStringLiteral("action"), action == ServerBibleAction::install  ? QStringLiteral("install")
+                                       : action == ServerBibleAction::update ? QStringLiteral("update")
+                                                                             : QStringLiteral("installed")}};
+    }
+    Q_EMIT serverBibles(rows);
+}
+
+void BiblePageModel::install(int index)
+{
+    if (index >= 0 && index < server_.size())
+        runDetached(bible_->install(server_[index]));
+}
+
+void BiblePageModel::selectChapter(int chapter) { runDetached(bible_->selectChapter(chapter)); }
+void BiblePageModel::step(int delta) { runDetached(bible_->step(delta)); }
+void BiblePageModel::showWholeChapter() { runDetached(bible_->showWholeChapter()); }
+void BiblePageModel::tapVerse(int verse, bool pressed, bool extend) { runDetached(pane_->tapVerse(verse, pressed, extend)); }
+void BiblePageModel::stepVerse(int direction) { runDetached(pane_->stepVerse(direction)); }
+
+void BiblePageModel::clearSelection()
+{
+    if (annotations_)
+        annotations_->clearSelection();
+}
+
+QString BiblePageModel::currentReference(const QVariantList& rowBottoms) const
+{
+    QList<std::pair<int, double>> rows;
+    for (const QVariant& row : rowBottoms) {
+        const QVariantList pair = row.toList();
+        if (pair.size() == 2)
+            rows << std::pair{pair[0].toInt(), pair[1].toDouble()};
+    }
+    return bibleCurrentReference(bibleChapterView(state_), rows);
+}
+
+double BiblePageModel::restore()
+{
+    if (!pane_)
+        return -1;
+    const std::optional<double> offset = pane_->restore();
+    return offset ? *offset : -1;
+}
+
+void BiblePageModel::saveOffset(double offset)
+{
+    if (pane_)
+        pane_->saveOffset(offset);
+}
+
+void BiblePageModel::projectSelection(const QString& selected)
+{
+    if (!projection_)
+        return;
+    QList<BibleChapterNotes> shownNotes;
+    for (const int number : notesCitedIn(state_.shownVerses()))
+        if (state_.notes.contains(number))
+            shownNotes << BibleChapterNotes{number, state_.notes.value(number)};
+    if (const auto content =
+            bibleSelectionContent(bibleChapterView(state_), selected, shownNotes, projection_->state().settings))
+        projection_->show(*content);
+}
+
+void BiblePageModel::openLink(const QString& href)
+{
+    const QStringList parts = href.split(u':');
+    if (parts.value(0) == QLatin1String("note") && parts.size() == 2)
+        Q_EMIT noteShown(parts[1].toInt());
+    else if (parts.value(0) == QLatin1String("passage") && parts.size() == 4)
+        runDetached(bible_->openPassage(parts[1].toInt(), parts[2].toInt(),
+                                        parts[3].toInt() > 0 ? std::optional(parts[3].toInt()) : std::nullopt));
+}
+
+QVariantList BiblePageModel::menuEntries(int verse) const
+{
+    const QList<int> acted = bibleMenuVerses(verse, annotationsNow().selection, live());
+    const int n = int(acted.size());
+    auto entry = [](const QString& label, const QString& action) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("action"), action}};
+    };
+    QVariantList entries;
+    if (projectionMode())
+        entries << entry(n == 1 ? sorel::tr(QStringLiteral("Projeter ce verset"))
+                                : sorel::tr(QStringLiteral("Projeter ces {n} versets"), {{QStringLiteral("n"), n}}),
+                         QStringLiteral("project"));
+    const auto agendaShown = readIfAny(scope_.data(), moduleShownProvider(AppModule::agenda));
+    const auto agenda = readIfAny(scope_.data(), agendaControllerProvider());
+    if (agendaShown && agendaShown->state() && agenda) {
+        const std::optional<Agenda> existing = agenda->defaultFor(bibleVerseOrigin(bibleChapterView(state_), acted));
+        entries << entry(existing ? sorel::tr(QStringLiteral("Ajouter à l'agenda « {titre} »"),
+                                       {{QStringLiteral("titre"), existing->title}})
+                                  : sorel::tr(QStringLiteral("Ajouter à l'agenda Versets bibliques")),
+                         QStringLiteral("agenda"));
+        entries << entry(QString(), QStringLiteral("divider"));
+    }
+    entries << entry(n == 1 ? sorel::tr(QStringLiteral("Copier ce verset"))
+                            : sorel::tr(QStringLiteral("Copier ces {n} versets"), {{QStringLiteral("n"), n}}),
+                     QStringLiteral("copy"));
+    return entries;
+}
+
+void BiblePageModel::runMenu(int verse, const QString& action)
+{
+    const QList<int> acted = bibleMenuVerses(verse, annotationsNow().selection, live());
+    const BibleChapterView view = bibleChapterView(state_);
+    const auto book = state_.currentBook();
+    const QString reference =
+        (book ? book->name : QString()) + u' ' + QString::number(state_.chapter) + u':' + formatVerses(acted);
+    if (action == QLatin1String("project")) {
+        runDetached(bible_->selectVerse(acted.first()));
+        if (projection_)
+            if (const auto content = bibleChosenVersesContent(view, acted, projection_->state().settings,
+                                                              annotationsNow().colors))
+                projection_->present(*content);
+    } else if (action == QLatin1String("agenda")) {
+        if (const auto agenda = readIfAny(scope_.data(), agendaControllerProvider())) {
+            const QString title = agenda->addToDefault(bibleVerseOrigin(view, acted));
+            Q_EMIT snack(sorel::tr(QStringLiteral("{reference} ajouté à « {titre} »."),
+                            {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
+        }
+    } else if (action == QLatin1String("copy")) {
+        copy(bibleMenuCopyText(view, acted),
+             sorel::tr(QStringLiteral("{reference} copié."), {{QStringLiteral("reference"), reference}}));
+    }
+}
+
+void BiblePageModel::copy(const QString& text, const QString& message)
+{
+    QGuiApplication::clipboard()->setText(text);
+    Q_EMIT snack(message);
+}
+
+void BiblePageModel::highlightSelection(const QString& categoryGuid)
+{
+    if (!annotations_)
+        return;
+    QStringList texts;
+    const std::vector<std::int64_t> selected = ascending(annotationsNow().selection);
+    for (const BibleVerse& verse : state_.verses)
+        if (std::binary_search(selected.begin(), selected.end(), std::int64_t(verse.verse)))
+            texts << stripMarkup(verse.text);
+    runDetached(annotations_->highlightSelection(categoryGuid, texts.join(u' ')));
+}
+
+void BiblePageModel::removeHighlight()
+{
+    if (annotations_)
+        runDetached(annotations_->removeHighlightOnSelection());
+}
+
+void BiblePageModel::copySelection()
+{
+    copy(bibleSelectionCopyText(bibleChapterView(state_), annotationsNow().selection),
+         sorel::tr(QStringLiteral("Texte copié")));
+}
+
+void BiblePageModel::closeNote(bool deleted, bool cancelled, const QString& text)
+{
+    if (!annotations_)
+        return;
+    const BibleAnnotations now = annotationsNow();
+    const std::optional<Note> note = bibleSelectionNote(now);
+    const std::vector<std::int64_t> selected = ascending(now.selection);
+    if (selected.empty())
+        return;
+    const BibleNoteEdit edit =
+        bibleNoteEdit(note.has_value(), deleted, cancelled ? std::nullopt : std::optional(text));
+    if (edit.kind == BibleNoteEdit::Kind::remove && note)
+        runDetached(annotations_->deleteNote(*note));
+    else if (edit.kind == BibleNoteEdit::Kind::save)
+        runDetached(annotations_->saveNote(note ? std::optional(note->guid) : std::nullopt, edit.text, selected.front()));
+}
+
+void BiblePageModel::fetchSuggestions(const QString& text) { runDetached(fetch(text, ++ticket_)); }
+
+void BiblePageModel::dropSuggestions() { ++ticket_; }
+
+QCoro::Task<void> BiblePageModel::fetch(QString text, int ticket)
+{
+    QPointer<BiblePageModel> self = this;
+    std::shared_ptr<BibleController> bible = bible_;
+    BibleSuggestions answer;
+    try {
+        answer = co_await bible->suggest(text);
+    } catch (const SorelError&) {
+        co_return;
+    }
+    if (!self || ticket != ticket_)
+        co_return;
+    suggested_ = answer.verses;
+    QVariantList items;
+    for (const QString& passage : answer.passages)
+        items << QVariantMap{{QStringLiteral("kind"), QStringLiteral("passage")}, {QStringLiteral("text"), passage}};
+    for (qsizetype i = 0; i < answer.verses.size(); ++i) {
+        QString snippet;
+        for (const BibleSnippetPart& part : bibleSnippetParts(answer.verses[i].snippet))
+            snippet += part.match ? QStringLiteral("<b>%1</b>").arg(part.text.toHtmlEscaped()) : part.text.toHtmlEscaped();
+        items << QVariantMap{{QStringLiteral("kind"), QStringLiteral("verse")},
+                             {QStringLiteral("index"), int(i)},
+                             {QStringLiteral("reference"), answer.verses[i].reference()},
+                             {QStringLiteral("snippet"), snippet}};
+    }
+    if (!BibleRepository::parseReference(text, state_.books))
+        items << QVariantMap{{QStringLiteral("kind"), QStringLiteral("all")}, {QStringLiteral("text"), text.trimmed()}};
+    Q_EMIT suggestions(items);
+}
+
+void BiblePageModel::search(const QString& text) { runDetached(bible_->search(text)); }
+
+void BiblePageModel::openHit(int index)
+{
+    const QList<BibleHit> hits = state_.hits.value_or(QList<BibleHit>{});
+    if (index >= 0 && index < hits.size())
+        runDetached(bible_->openHit(hits[index]));
+}
+
+void BiblePageModel::openSuggestedHit(int index)
+{
+    if (index >= 0 && index < suggested_.size())
+        runDetached(bible_->openHit(suggested_[index]));
+}
+
+void BiblePageModel::closeSearch()
+{
+    ++ticket_;
+    runDetached(bible_->closeSearch());
+}
+
+void BiblePageModel::setTestament(int testament, const QString& text) { runDetached(switchTestament(testament, text)); }
+
+QCoro::Task<void> BiblePageModel::switchTestament(int testament, QString text)
+{
+    QPointer<BiblePageModel> self = this;
+    std::shared_ptr<BibleController> bible = bible_;
+    const std::optional<int> value = testament < 0 ? std::nullopt : std::optional(testament);
+    co_await bible->setTestament(value);
+    if (self && !text.trimmed().isEmpty())
+        fetchSuggestions(text);
+}
+
+int BiblePageModel::moveSuggestion(int index, int count, int step) const { return bibleSuggestionMove(index, count, step); }
+
+} // namespace sorel::app

@@ -1,0 +1,331 @@
+// The Bible page in the real main window on a new data folder, with a Bible imported into the profile: the rail
+// leads to it, a typed reference opens the chapter on its verse, a word lists its hits, verses are selected with
+// the mouse, highlighted, noted, copied and projected, and what was written survives a restart.
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "app/controllers/annotations_page_model.h"
+#include "app/controllers/bible_page_model.h"
+#include "core/app/open_file_queue.h"
+#include "core/controllers/projection_controller.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/session/bible_providers.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/projection_providers.h"
+#include "tests/core/bibles/bible_fixture.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::app;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString verseText(int book, int chapter, int verse)
+{
+    if (book == 43 && chapter == 3) {
+        switch (verse) {
+        case 16: return u"Car Dieu a tant aimé le monde qu'il a donné son Fils unique."_s;
+        case 17: return u"Dieu, en effet, n'a pas envoyé son Fils dans le monde pour juger le monde."_s;
+        case 18: return u"Celui qui croit en lui n'est point jugé."_s;
+        default: break;
+        }
+    }
+    return u"Parole %1 %2 %3."_s.arg(book).arg(chapter).arg(verse);
+}
+
+class BiblePage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        ASSERT_NO_FATAL_FAILURE(start());
+        // The library gets a Bible category, and the profile a Bible in it and a highlight category.
+        ProviderScope* scope = this->scope();
+        test::await([&]() -> QCoro::Task<void> {
+            auto content = application_->profileHost()->session()->databases().content();
+            co_await content->exec(uR"(INSERT OR IGNORE INTO "Categorie" ("NomCategorie", "Code", "TypeContenu", "Ordre")
+                                        VALUES ('Bibles', 'bibles', 'bibles', 1))"_s);
+        }());
+        auto bibles = scope->read(bibleRepositoryProvider());
+        test::await(bibles->importBytes(test::frenchBibleBytes(4, 36, verseText), u"lsg"_s, u"bibles"_s));
+        auto annotations = scope->read(annotationRepositoryProvider());
+        category_ = test::await([&]() -> QCoro::Task<Category> {
+            co_return co_await annotations->saveCategory(0xFFF2A93B, u"Jaune"_s, 0);
+        }()).guid;
+        scope->invalidate(categoriesProvider().name());
+        ASSERT_TRUE(test::processEventsUntil([&] { return app()->categoryKind(u"bibles"_s) == u"bibles"_s; }));
+    }
+    void TearDown() override
+    {
+        stop();
+        qunsetenv("LASOREL_DATA");
+    }
+
+    void start()
+    {
+        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+        ASSERT_TRUE(app());
+    }
+    void stop()
+    {
+        delete window_;
+        delete application_;
+        window_ = nullptr;
+        application_ = nullptr;
+    }
+
+    LaSorelApp* app() const { return application_->shell(); }
+    ProviderScope* scope() const { return application_->profileHost()->scope(); }
+    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
+    BiblePageModel* page() const
+    {
+        QQuickItem* view = item(u"bibleView"_s);
+        return view ? qobject_cast<BiblePageModel*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    QVariantMap verse(int number) const
+    {
+        for (const QVariant& row : page()->verses())
+            if (row.toMap().value(u"number"_s).toInt() == number)
+                return row.toMap();
+        return {};
+    }
+
+    // Waits for the next frame, so that the scene is laid out, then gives the centre of a visible item.
+    QPoint centreOf(const QString& name)
+    {
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+        QQuickItem* target = item(name);
+        EXPECT_TRUE(target && target->isVisible()) << name.toStdString();
+        if (!target)
+            return {};
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    // Selecting a verse scrolls it into place: a click waits until the reading area stands still.
+    void settle()
+    {
+        QQuickItem* reading = item(u"bibleReading"_s);
+        if (!reading)
+            return;
+        double last = -1;
+        int still = 0;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            window_->update();
+            const double y = reading->property("contentY").toDouble();
+            still = y == last ? still + 1 : 0;
+            last = y;
+            return still >= 5;
+        }));
+    }
+    void click(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        settle();
+        QTest::mouseClick(window_, button, modifiers, centreOf(name));
+    }
+    // Each character as the keyboard sends it, accented letters included.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, window_, key, QString(c), Qt::NoModifier);
+        }
+    }
+    void typeInSearch(const QString& text)
+    {
+        click(u"bibleSearchField"_s);
+        type(text);
+    }
+    void shoot(const char* name)
+    {
+        const QString folder = qEnvironmentVariable("SOREL_SHOTS", QStringLiteral(SOREL_BINARY_DIR "/shots"));
+        QDir().mkpath(folder);
+        window_->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
+    }
+    void openBiblePage()
+    {
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            for (const QVariant& entry : app()->railSections())
+                if (entry.toMap().value(u"location"_s) == u"/categorie/bibles"_s)
+                    return true;
+            return false;
+        })) << "the rail leads to the Bible category";
+        app()->router()->go(u"/categorie/bibles"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] { return page() && item(u"bibleChapterPane"_s); }, 10000));
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    MainApplication* application_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    QString category_;
+};
+
+} // namespace
+
+TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    QQuickItem* pane = item(u"bibleChapterPane"_s);
+
+    typeInSearch(u"Jean 3:16"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"suggestion:0"_s) != nullptr; }))
+        << "a reference is suggested as a passage";
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return page()->heading() == u"Jean 3"_s && page()->selectedVerse() == 16;
+    }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pane->property("flashT").toDouble() > 0; }))
+        << "the verse flashes";
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QQuickItem* reading = item(u"bibleReading"_s);
+        const QQuickItem* row = item(u"verse:16"_s);
+        if (!row)
+            return false;
+        const double y = row->mapToItem(reading, QPointF(0, 0)).y();
+        return y > 0 && y < reading->height() * 0.5;
+    })) << "the verse is brought into view near the top";
+    shoot("bible-page.png");
+
+    click(u"clearBibleSearch"_s);
+    typeInSearch(u"aimé"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* last = item(u"suggestion:1"_s);
+        return last && last->isVisible();
+    })) << "the overlay lists the verse and the search of all verses";
+    shoot("bible-search-overlay.png");
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->showingHits() && !page()->hits().isEmpty(); }));
+    const QVariantMap hit = page()->hits().first().toMap();
+    EXPECT_EQ(hit.value(u"reference"_s).toString(), u"Jean 3:16"_s);
+    EXPECT_TRUE(hit.value(u"snippet"_s).toString().contains(u"<b>aimé</b>"_s)) << hit.value(u"snippet"_s).toString().toStdString();
+    click(u"clearBibleSearch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !page()->showingHits() && item(u"verse:16"_s); }));
+
+    // Verses 16 to 18 by a click and a Shift click, copied as they stand, then highlighted.
+    click(u"verse:16"_s);
+    click(u"verse:18"_s, Qt::ShiftModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionLabel() == u"Jean 3:16-18"_s; }));
+    click(u"copyAction"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              verseText(43, 3, 16) + u' ' + verseText(43, 3, 17) + u' ' + verseText(43, 3, 18) +
+                  u"\n— Jean 3:16-18 (LSG)"_s);
+    click(u"highlight:"_s + category_);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return verse(17).value(u"html"_s).toString().contains(u"background-color"_s) && !page()->selectionBarShown();
+    }));
+    EXPECT_FALSE(verse(15).value(u"html"_s).toString().contains(u"background-color"_s));
+
+    // A note on verse 16, through the selection bar and the note dialog.
+    click(u"verse:16"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionBarShown(); }));
+    click(u"noteAction"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"noteField"_s) && item(u"noteField"_s)->hasActiveFocus(); }));
+    type(u"  Pour dimanche  "_s);
+    click(u"noteSave"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return verse(16).value(u"noted"_s).toBool(); }));
+    EXPECT_EQ(page()->selectionNoteText(), u"Pour dimanche"_s);
+    // Escape belongs to the pane while it has the focus, as after a click on a verse.
+    item(u"bibleChapterPane"_s)->forceActiveFocus();
+    QTest::keyClick(window_, Qt::Key_Escape);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !page()->selectionBarShown(); })) << "Escape clears the selection";
+
+    stop();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 3"_s && item(u"verse:16"_s); }))
+        << "the page reopens on the chapter it showed";
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return verse(16).value(u"noted"_s).toBool() &&
+               verse(18).value(u"html"_s).toString().contains(u"background-color"_s);
+    })) << "the highlight and the note were kept";
+    shoot("bible-page-after-restart.png");
+
+    // The annotations page lists them with their passage, and a card opens the passage again.
+    app()->router()->go(u"/annotations"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"highlight:0"_s) != nullptr; }, 10000));
+    shoot("annotations-page.png");
+    click(u"annotationTab:1"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"note:0"_s) && item(u"note:0"_s)->isVisible(); }));
+    click(u"note:0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return page() && page()->heading() == u"Jean 3"_s && page()->selectedVerse() == 16;
+    })) << "the note opens its verse on the Bible page";
+}
+
+TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:18"_s); }));
+    click(u"verse:16"_s);
+    click(u"verse:18"_s, Qt::ShiftModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionLabel() == u"Jean 3:16-18"_s; }));
+
+    // A right click on a verse of the selection acts on the whole selection.
+    click(u"verse:17"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"verseMenu:project"_s) && item(u"verseMenu:copy"_s); }));
+    EXPECT_EQ(item(u"verseMenu:project"_s)->property("text").toString(), u"Projeter ces 3 versets"_s);
+    click(u"verseMenu:project"_s);
+
+    auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto shown = projection->state().contentOf(ProjectionLayer::bible);
+        return shown && !shown->bands.isEmpty() && shown->bands.first().text.contains(u"jugé"_s);
+    }));
+    const QString text = projection->state().contentOf(ProjectionLayer::bible)->bands.first().text;
+    EXPECT_TRUE(text.contains(u"aimé le monde"_s) && text.contains(u"envoyé son Fils"_s)) << text.toStdString();
+    EXPECT_EQ(page()->selectedVerse(), 16);
+}
+
+TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 4:1"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 4"_s; }));
+    // John has four chapters in this Bible: the next one is the first chapter of Acts.
+    click(u"nextChapter"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Actes 1"_s; }));
+    EXPECT_FALSE(page()->atFirstChapter());
+    click(u"previousChapter"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 4"_s; }));
+
+    click(u"chapterPicker"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* cell = item(u"chapterCell:2"_s);
+        return cell && cell->isVisible();
+    }));
+    EXPECT_EQ(item(u"chapterPickerHeader"_s)->property("text").toString(), u"Jean · 4 chapitres"_s);
+    click(u"chapterCell:2"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 2"_s; }));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* cell = item(u"chapterCell:2"_s);
+        return !cell || !cell->isVisible();
+    })) << "choosing a chapter closes the picker";
+}
