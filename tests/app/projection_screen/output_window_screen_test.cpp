@@ -207,6 +207,8 @@ TEST_F(OutputWindowScreenTest, StageOutputShowsTheVerseInItsBandsInTheProjection
     const int againstSans = differingPixels(shown, rect, sans);
     EXPECT_LT(againstSerif, ink / 50) << "the stage draws the verse as the projection font does";
     EXPECT_GT(againstSans, 10 * std::max(againstSerif, 50)) << "another font would look otherwise";
+}
+
 TEST_F(OutputWindowScreenTest, AnnouncementsLayerCarriesTheCountdownTickerAndStageUnlessTheLookGivesItATemplate)
 {
     ProjectionSettings settings;
