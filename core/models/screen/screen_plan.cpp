@@ -203,6 +203,11 @@ PlacedElement placeElement(const TemplateElement& e, const TemplateScene& scene)
     }
     default: p.kind = PlacedKind::other; break;
     }
+    if (e.type == ElementType::spectrum) {
+        p.audio = scene.audio;
+        p.demo = scene.data.preview;
+        p.still = !scene.live;
+    }
     return p;
 }
 
