@@ -34,6 +34,7 @@ Item {
         "image": imageView,
         "video": videoView,
         "icon": iconView,
+        "spectrum": spectrumView,
         "placeholder": placeholderView
     })
 
@@ -150,6 +151,19 @@ Item {
         IconElement {
             view: elementView.view
             unit: elementView.unit
+        }
+    }
+
+    Component {
+        id: spectrumView
+        SpectrumBox {
+            readonly property bool flat: true
+            objectName: "spectrumBox"
+            style: elementView.view.spectrumStyle || "barres"
+            colors: elementView.view.colors || []
+            clock: elementView.view.clock ?? null
+            demo: !!elementView.view.demo
+            still: !!elementView.view.still || elementView.still
         }
     }
 

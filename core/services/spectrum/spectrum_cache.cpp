@@ -34,14 +34,17 @@ QFuture<std::optional<Spectrum>> SpectrumCache::load(const QString& path)
     }
     ++reads_;
     const std::uint64_t serial = ++serials_;
-    QFuture<std::optional<Spectrum>> result = QtConcurrent::run(readSpectrumFile, path);
+    // A future takes one continuation only, so the one that forgets failures sits on the read itself and the
+    // callers share what it gives back.
+    QFuture<std::optional<Spectrum>> result = QtConcurrent::run(readSpectrumFile, path)
+        .then(this, [this, path, serial](std::optional<Spectrum> spectrum) {
+            if (!spectrum)
+                forget(path, serial);
+            return spectrum;
+        });
     entries_.push_front({path, serial, result});
     while (int(entries_.size()) > capacity_)
         entries_.pop_back();
-    result.then(this, [this, path, serial](const std::optional<Spectrum>& spectrum) {
-        if (!spectrum)
-            forget(path, serial);
-    });
     return result;
 }
 

@@ -23,7 +23,8 @@ public:
     explicit SpectrumCache(int capacity = defaultCapacity, QObject* parent = nullptr);
 
     // The spectrum of the file at `path`, or none when it is missing, unreadable or not a spectrum file. The
-    // file is read off the user-interface thread.
+    // file is read off the user-interface thread. The future is shared between callers: watch it (a
+    // QFutureWatcher, co_await) rather than chain a continuation to it, since a future keeps one continuation.
     QFuture<std::optional<Spectrum>> load(const QString& path);
 
     // Files read since the cache was made (each read of a file counts once, shared or not).

@@ -130,7 +130,8 @@ TEST(TemplateLayer, KindsWithoutTheirViewShowAPlaceholder)
     for (ElementType type : {ElementType::effect, ElementType::spectrum})
         elements.push_back(box(QStringLiteral("k%1").arg(elements.size()), type, QRectF(elements.size() * 300.0, 0, 280, 200)));
     const auto scene = showLayer(sceneOf(elements), {{QStringLiteral("animate"), false}});
-    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 2);
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 1);
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("spectrumBox")).size(), 1);
     EXPECT_EQ(elementViewName(ElementType::star), QStringLiteral("shape"));
     EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
     EXPECT_EQ(elementViewName(ElementType::video), QStringLiteral("video"));

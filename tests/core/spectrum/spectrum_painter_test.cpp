@@ -69,8 +69,8 @@ TEST(SpectrumPainter, EveryStyleDrawsAtSilenceAndFullLevelWithoutWarnings)
     // style keeps a minimum shape.
     const std::set<std::string> emptyAtSilence{"points", "egaliseur", "montagnes"};
     const QtMessageHandler previous = qInstallMessageHandler(catchWarnings);
-    for (const SpectrumStyle& style : spectrumStyles) {
-        const QString key = QString::fromUtf8(style.key.data(), qsizetype(style.key.size()));
+    for (const SpectrumStyle& style : spectrumStyles()) {
+        const QString key = QString::fromUtf8(style.key);
         for (double level : {0.0, 1.0}) {
             const QImage image = painted(key, levelsOf(level));
             const bool drawn = opaqueRows(image).first >= 0;
