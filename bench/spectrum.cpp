@@ -52,7 +52,8 @@ QString oneHourOfAudio()
 void analyzeOneHour(benchmark::State& state)
 {
     const QString audio = oneHourOfAudio();
-    int round = 0;
+    // A folder of its own for every repetition, so none finds the spectrum file of the one before.
+    static int round = 0;
     for (auto _ : state) {
         SpectrumAnalyzer analyzer(folder->filePath(QStringLiteral("spectres-%1").arg(++round)),
             std::make_shared<app::MpvAudioDecoder>());
