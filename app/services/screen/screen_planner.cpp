@@ -47,6 +47,19 @@ QVariantList curveList(const CurvePoints& c)
     return {c[0], c[1], c[2], c[3], 1.0, 1.0};
 }
 
+// The frame's audio clock; an unreadable one counts as none.
+std::optional<AudioClock> audioClockOf(const std::optional<Json>& audio)
+{
+    if (!audio)
+        return std::nullopt;
+    try {
+        return AudioClock::fromJson(*audio);
+    } catch (const SorelError& error) {
+        qWarning().noquote() << "Écran de projection : horloge audio illisible :" << error.message();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 ScreenPlanner::ScreenPlanner(QObject* parent)
@@ -127,6 +140,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
 {
     const std::map<ProjectionLayer, ProjectedContent> contents =
         in.frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : in.frame.layers();
+    const std::optional<AudioClock> audio = audioClockOf(in.frame.audio);
     auto sceneOf = [&](const SlideTemplate& slideTemplate, const std::optional<ProjectedContent>& content,
                        std::optional<ProjectionLayer> layer) {
         auto scene = std::make_shared<TemplateScene>();
@@ -136,6 +150,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         scene->contents = contents;
         scene->layer = layer;
         scene->settings = in.settings;
+        scene->audio = audio;
         return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
     };
     QVariantMap layers;

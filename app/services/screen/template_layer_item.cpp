@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/models/screen/element_geometry.h"
 #include "core/models/screen/element_text.h"
+#include "core/models/spectrum/spectrum_styles.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -34,8 +35,20 @@ constexpr KindView kindViews[] = {
     {ElementType::polygon, "shape"}, {ElementType::star, "shape"}, {ElementType::arrow, "shape"},
     {ElementType::doubleArrow, "shape"}, {ElementType::text, "text"}, {ElementType::image, "image"},
     {ElementType::video, "video"}, {ElementType::icon, "icon"}, {ElementType::effect, "effect"},
-    {ElementType::spectrum, "placeholder"},
+    {ElementType::spectrum, "spectrum"},
 };
+
+// The inputs of the spectrum view: its style and palette colours, the audio clock it follows and its modes.
+void insertSpectrumInputs(QVariantMap& m, const PlacedElement& p)
+{
+    const TemplateElement& e = *p.element;
+    m.insert(QStringLiteral("spectrumStyle"), spectrumStyleOrDefault(e.spectrumStyle));
+    const auto colors = spectrumPaletteColors(e.palette, e.fill, e.fill2);
+    m.insert(QStringLiteral("colors"), QVariantList{colorOf(colors[0]), colorOf(colors[1])});
+    m.insert(QStringLiteral("clock"), p.audio ? QVariant::fromValue(*p.audio) : QVariant());
+    m.insert(QStringLiteral("demo"), p.demo);
+    m.insert(QStringLiteral("still"), p.still);
+}
 
 // Null and undefined stand for none.
 template <typename T>
@@ -126,6 +139,8 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
         m.insert(QStringLiteral("element"), QVariant::fromValue(e));
         if (e.type == ElementType::image || e.type == ElementType::video || e.type == ElementType::icon)
             insertMediaInputs(m, e);
+        if (e.type == ElementType::spectrum)
+            insertSpectrumInputs(m, p);
         break;
     }
     m.insert(QStringLiteral("view"), view);

@@ -35,6 +35,7 @@ Item {
         "video": videoView,
         "icon": iconView,
         "effect": effectView,
+        "spectrum": spectrumView,
         "placeholder": placeholderView
     })
 
@@ -170,6 +171,19 @@ Item {
                 effectMs: elementView.effectMs
                 unit: elementView.unit
             }
+        }
+    }
+
+    Component {
+        id: spectrumView
+        SpectrumBox {
+            readonly property bool flat: true
+            objectName: "spectrumBox"
+            style: elementView.view.spectrumStyle || "barres"
+            colors: elementView.view.colors || []
+            clock: elementView.view.clock ?? null
+            demo: !!elementView.view.demo
+            still: !!elementView.view.still || elementView.still
         }
     }
 

@@ -247,6 +247,11 @@ PlacedElement placeElement(
     }
     default: p.kind = PlacedKind::other; break;
     }
+    if (e.type == ElementType::spectrum) {
+        p.audio = scene.audio;
+        p.demo = scene.data.preview;
+        p.still = !scene.live;
+    }
     return p;
 }
 

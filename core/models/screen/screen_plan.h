@@ -8,6 +8,7 @@
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/screen/layer_transition.h"
+#include "core/models/spectrum/audio_clock.h"
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/template_fill.h"
 
@@ -107,6 +108,11 @@ struct PlacedElement {
     // The content and text settings of a zone bound to projected content.
     std::optional<ProjectedContent> content;
     ProjectionSettings zoneSettings;
+    // What a spectrum element follows: the audio clock, and whether it animates demonstration levels (sample
+    // data) and is drawn still.
+    std::optional<AudioClock> audio;
+    bool demo = false;
+    bool still = false;
 };
 
 // What one template layer shows: the template and everything it is filled with.
@@ -121,6 +127,8 @@ struct TemplateScene {
     ProjectionSettings settings;
     // Live output (animations, running clocks); cleared in still renders.
     bool live = true;
+    // The audio clock of the frame, which spectrum elements follow.
+    std::optional<AudioClock> audio;
 
     // The layer that "{texte}" zones and text swaps refer to: `layer`, else the template's category, else the
     // main content's layer.

@@ -2,19 +2,10 @@
 
 namespace sorel {
 
-namespace {
-
-bool sameKey(const QString& key, std::string_view name)
-{
-    return key == QLatin1StringView(name.data(), qsizetype(name.size()));
-}
-
-} // namespace
-
 QString spectrumStyleOrDefault(const QString& key)
 {
-    for (const SpectrumStyle& style : spectrumStyles)
-        if (sameKey(key, style.key))
+    for (const SpectrumStyle& style : spectrumStyles())
+        if (key == QLatin1StringView(style.key))
             return key;
     return QStringLiteral("barres");
 }
@@ -25,10 +16,10 @@ std::array<std::uint32_t, 2> spectrumPaletteColors(const QString& key, std::uint
         const std::uint32_t first = (fill >> 24) == 0 ? 0xFFFFFFFFu : fill;
         return {first, (fill2 >> 24) == 0 ? first : fill2};
     }
-    for (const SpectrumPalette& palette : spectrumPalettes)
-        if (sameKey(key, palette.key))
-            return {palette.first, palette.last};
-    return {spectrumPalettes.front().first, spectrumPalettes.front().last};
+    for (const SpectrumPalette& palette : spectrumPalettes())
+        if (key == QLatin1StringView(palette.key))
+            return {palette.colors[0], palette.colors[1]};
+    return {spectrumPalettes().front().colors[0], spectrumPalettes().front().colors[1]};
 }
 
 } // namespace sorel

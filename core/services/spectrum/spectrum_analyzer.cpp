@@ -91,7 +91,9 @@ QCoro::Task<QString> SpectrumAnalyzer::analyze(QString audioPath)
     promise->start();
     std::exception_ptr failure;
     try {
-        promise->addResult(co_await runAnalysis(audioPath, spectrumPath));
+        QCoro::Task<QString> analysis = runAnalysis(audioPath, spectrumPath);
+        QString written = co_await std::move(analysis);
+        promise->addResult(written);
     } catch (...) {
         failure = std::current_exception();
         promise->setException(failure);
@@ -121,9 +123,12 @@ QCoro::Task<QString> SpectrumAnalyzer::runAnalysis(QString audioPath, QString sp
     }
     std::exception_ptr failure;
     try {
-        co_await decoder_->decode(audioPath, workPath);
-        const QByteArray bytes
-            = co_await offMainThread(offMainThreadThreshold, [workPath] { return computeSpectrumFile(workPath).toBytes(); });
+        // Awaited tasks and futures are named first: GCC 12 destroys the temporaries of a co_await expression twice.
+        QCoro::Task<void> decoding = decoder_->decode(audioPath, workPath);
+        co_await std::move(decoding);
+        QFuture<QByteArray> analysis
+            = offMainThread(offMainThreadThreshold, [workPath] { return computeSpectrumFile(workPath).toBytes(); });
+        const QByteArray bytes = co_await analysis;
         writeDurably(spectrumPath + QLatin1Char('.') + suffix + QStringLiteral(".tmp"), spectrumPath, bytes);
     } catch (...) {
         failure = std::current_exception();

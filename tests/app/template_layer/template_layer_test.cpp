@@ -153,13 +153,15 @@ TEST(TemplateLayer, AStillEffectShowsItsStillMoment)
     EXPECT_LT(differing, over.width() * over.height() / 100);
 }
 
-TEST(TemplateLayer, KindsWithoutTheirViewShowAPlaceholder)
+TEST(TemplateLayer, EveryKindHasItsView)
 {
     std::vector<TemplateElement> elements;
-    for (ElementType type : {ElementType::spectrum})
+    for (ElementType type : {ElementType::effect, ElementType::spectrum})
         elements.push_back(box(QStringLiteral("k%1").arg(elements.size()), type, QRectF(elements.size() * 300.0, 0, 280, 200)));
     const auto scene = showLayer(sceneOf(elements), {{QStringLiteral("animate"), false}});
-    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).size(), 1);
+    EXPECT_TRUE(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).isEmpty());
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("effectElement")).size(), 1);
+    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("spectrumBox")).size(), 1);
     EXPECT_EQ(elementViewName(ElementType::star), QStringLiteral("shape"));
     EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
     EXPECT_EQ(elementViewName(ElementType::video), QStringLiteral("video"));

@@ -63,7 +63,7 @@ TEST(SpectrumLevels, StillFrameIsTheDemoAtTwoPointThreeSeconds)
 TEST(SpectrumStyles, KeysAndPalettes)
 {
     std::set<std::string> keys;
-    for (const auto& s : spectrumStyles)
+    for (const auto& s : spectrumStyles())
         keys.insert(std::string(s.key));
     EXPECT_EQ(keys.size(), 20u);
     EXPECT_EQ(spectrumStyleOrDefault("aurore"), "aurore");
