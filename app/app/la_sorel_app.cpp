@@ -1,5 +1,6 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/app/settings_view_model.h"
 #include "app/app/setup_wizard_model.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
@@ -221,6 +222,15 @@ QObject* LaSorelApp::newSetupWizard()
     // Kept by this object, not by the view's garbage collector.
     QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
     return setupWizard_.get();
+}
+
+QObject* LaSorelApp::settingsView()
+{
+    if (!settingsView_) {
+        settingsView_ = std::make_unique<SettingsViewModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(settingsView_.get(), QQmlEngine::CppOwnership);
+    }
+    return settingsView_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

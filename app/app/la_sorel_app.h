@@ -36,6 +36,7 @@ class StateNotifier;
 
 namespace sorel::app {
 
+class SettingsViewModel;
 class SetupWizardModel;
 class WindowManager;
 
@@ -115,6 +116,8 @@ public:
     Q_INVOKABLE bool handleKey(int key, int modifiers);
     // The state of a newly shown set-up wizard; the previous wizard's goes.
     Q_INVOKABLE QObject* newSetupWizard();
+    // The state of the settings view, made when first asked for.
+    Q_INVOKABLE QObject* settingsView();
 
 Q_SIGNALS:
     void contentChanged();
@@ -167,6 +170,7 @@ private:
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
     std::unique_ptr<SetupWizardModel> setupWizard_;
+    std::unique_ptr<SettingsViewModel> settingsView_;
 };
 
 } // namespace sorel::app

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import LaSorel
 import LaSorel.Ui
 
 // The frame around every framed page: the navigation rail, the window strip and the page panel under a glow.
@@ -72,10 +73,15 @@ Item {
         // The page of each route's page name; a name without a page yet shows the placeholder.
         readonly property var pages: ({
             "SetupWizard": setupWizardPage,
+            "SettingsView": settingsPage,
         })
         Component {
             id: setupWizardPage
             SetupWizard { app: shell.app }
+        }
+        Component {
+            id: settingsPage
+            SettingsView { app: shell.app; arguments: shell.router.arguments }
         }
         Component {
             id: placeholderPage
