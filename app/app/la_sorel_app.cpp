@@ -2,6 +2,7 @@
 
 #include "app/app/settings_view_model.h"
 #include "app/app/setup_wizard_model.h"
+#include "app/app/tour_request.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -115,6 +116,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
     , openFiles_(readOptional(scope, openFileQueueProvider()))
+    , tourRequest_(readOptional(scope, tourRequestProvider()))
     , actions_({scope, &router_, window, manager, [this] { requestClose(); }})
 {
     if (manager_) {
@@ -131,6 +133,8 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     hookOwner = this;
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
+    if (tourRequest_)
+        connect(tourRequest_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::tourRequestChanged);
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::modeMoved);
     if (content_)
@@ -222,6 +226,14 @@ QObject* LaSorelApp::newSetupWizard()
     // Kept by this object, not by the view's garbage collector.
     QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
     return setupWizard_.get();
+}
+
+bool LaSorelApp::tourRequested() const { return tourRequest_ && tourRequest_->state(); }
+
+void LaSorelApp::tourStarted()
+{
+    if (tourRequest_)
+        tourRequest_->setState(false);
 }
 
 QObject* LaSorelApp::settingsView()

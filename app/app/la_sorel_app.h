@@ -73,6 +73,8 @@ class LaSorelApp : public QObject {
     // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
     Q_PROPERTY(QString language READ language NOTIFY textsChanged)
     Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
+    // A guided tour was asked for (the menu, the end of the set-up) and has not started yet.
+    Q_PROPERTY(bool tourRequested READ tourRequested NOTIFY tourRequestChanged)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -95,6 +97,9 @@ public:
     QObject* actionsObject() { return &actions_; }
     QString language() const;
     int textRevision() const { return textRevision_; }
+    bool tourRequested() const;
+    // The frame started the requested tour: the request is cleared.
+    Q_INVOKABLE void tourStarted();
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -127,6 +132,7 @@ Q_SIGNALS:
     void maximizedChanged();
     void menusChanged();
     void textsChanged();
+    void tourRequestChanged();
     // Once, after the first frame in which the content library's first load has ended.
     void ready();
     // A message for the page's snack bar.
@@ -159,6 +165,7 @@ private:
     std::shared_ptr<OpenFileQueue> openFiles_;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<ScreensController> screens_;
+    std::shared_ptr<StateNotifier<bool>> tourRequest_;
     AppActions actions_;
     QVariantList menus_;
     QVariantList railSections_;

@@ -1,6 +1,7 @@
 #include "app/app/setup_wizard_model.h"
 
 #include "app/app/provider_read.h"
+#include "app/app/tour_request.h"
 #include "app/services/displays.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
@@ -225,6 +226,11 @@ QCoro::Task<void> SetupWizardModel::finishing(bool tour)
     if (!self)
         co_return;
     Q_EMIT finished(tour);
+    // Asked before the navigation, so the frame that opens starts the tour after its first frame.
+    if (tour) {
+        if (std::shared_ptr<StateNotifier<bool>> request = readIfThere(scope_.data(), tourRequestProvider()))
+            request->setState(true);
+    }
     if (router_)
         router_->go(QStringLiteral("/"));
 }

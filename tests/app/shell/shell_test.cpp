@@ -15,6 +15,7 @@
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "core/services/support/support_center.h"
+#include "ui/guided_tour.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -158,9 +159,9 @@ protected:
         return locations;
     }
 
-    // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard". No server
-    // answers here, so the account step lets the user go on.
-    void walkThroughTheSetUp()
+    // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard" (or another
+    // of its buttons). No server answers here, so the account step lets the user go on.
+    void walkThroughTheSetUp(const QString& lastButton = QStringLiteral("laterButton"))
     {
         const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "ready0"};
         for (const QString& key : pages) {
@@ -174,7 +175,7 @@ protected:
             ASSERT_TRUE(test::processEventsUntil([&] { return next->isEnabled(); }, 30000)) << key.toStdString();
             click(QStringLiteral("continueButton"));
         }
-        click(QStringLiteral("laterButton"));
+        click(lastButton);
     }
 
     void shoot(const char* name)
@@ -618,4 +619,66 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
               QDir::toNativeSeparators(SupportCenter::instance()->folder()));
     EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("crashReportsSwitch"))->isEnabled(); }));
     shoot("settings-apropos.png");
+}
+
+TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnswersTheKeys)
+{
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    walkThroughTheSetUp(QStringLiteral("tourButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
+    EXPECT_FALSE(app()->tourRequested());
+    QObject* tour = item(QStringLiteral("tourOverlay"))->findChild<QObject*>(QStringLiteral("guidedTour"));
+    ASSERT_TRUE(tour);
+    // No Bible or songbook is installed: their rail entries are not there, nor their steps.
+    const int count = tour->property("count").toInt();
+    EXPECT_GE(count, 2);
+    EXPECT_LE(count, 11);
+    auto position = [&] { return item(QStringLiteral("tourPosition"))->property("text").toString(); };
+    EXPECT_EQ(position(), QStringLiteral("1 sur %1").arg(count));
+    EXPECT_FALSE(item(QStringLiteral("tourPrevious"))->isVisible());
+
+    // Asking again while it runs starts nothing new.
+    app()->actions()->run(QStringLiteral("tour"));
+    test::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+
+    // Left does nothing on the first step; Right moves the hole to the next control, grown by 6.
+    QTest::keyClick(window_, Qt::Key_Left);
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+    QTest::keyClick(window_, Qt::Key_Right);
+    ASSERT_EQ(tour->property("index").toInt(), 1);
+    const QString key = tour->property("step").toMap().value(QStringLiteral("key")).toString();
+    const std::optional<QRectF> control = sorel::ui::TourTargets::instance().rectOf(key);
+    ASSERT_TRUE(control) << key.toStdString();
+    QQuickItem* spotlight = item(QStringLiteral("spotlight"));
+    const QRectF target = control->adjusted(-6, -6, 6, 6);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QRectF hole = spotlight->property("hole").toRectF();
+        return std::abs(hole.x() - target.x()) < 0.01 && std::abs(hole.y() - target.y()) < 0.01
+            && std::abs(hole.width() - target.width()) < 0.01 && std::abs(hole.height() - target.height()) < 0.01;
+    }));
+    EXPECT_EQ(position(), QStringLiteral("2 sur %1").arg(count));
+    EXPECT_TRUE(item(QStringLiteral("tourPrevious"))->isVisible());
+    test::processEventsUntil([] { return false; }, 300);
+    shoot("tour-spotlight.png");
+    // A tap on the dimmed window, inside the hole too, changes nothing.
+    const QPoint inHole = control->center().toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inHole);
+    EXPECT_EQ(tour->property("index").toInt(), 1);
+    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+
+    QTest::keyClick(window_, Qt::Key_Escape);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
+
+    // From the menu: Enter goes through every step and closes after the last.
+    app()->actions()->run(QStringLiteral("tour"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+    for (int i = 1; i < count; ++i)
+        QTest::keyClick(window_, Qt::Key_Return);
+    EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
+    QTest::keyClick(window_, Qt::Key_Return);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
 }
