@@ -1,5 +1,6 @@
 #include "app/app/app_actions.h"
 
+#include "app/app/tour_request.h"
 #include "app/services/support/find_mouse.h"
 #include "app/services/window_manager.h"
 #include "core/app/providers.h"
@@ -55,6 +56,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("textSize"),     QStringLiteral("toggleFullScreen"), QStringLiteral("toggleMaximize"),
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
+        QStringLiteral("tour"),
     };
     return runnable.contains(name);
 }
@@ -67,6 +69,11 @@ void AppActions::run(const AppCommand& command)
         return;
     if (name == u"go") {
         router_->go(argument);
+        return;
+    }
+    if (name == u"tour") {
+        if (auto request = readOrNone(scope_.data(), tourRequestProvider()))
+            request->setState(true);
         return;
     }
     if (name == u"settings") {

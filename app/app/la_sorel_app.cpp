@@ -2,7 +2,9 @@
 
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/app/settings_view_model.h"
 #include "app/app/setup_wizard_model.h"
+#include "app/app/tour_request.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -119,6 +121,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
     , openFiles_(readOptional(scope, openFileQueueProvider()))
+    , tourRequest_(readOptional(scope, tourRequestProvider()))
     , actions_({scope, &router_, window, manager, [this] { requestClose(); }})
 {
     if (manager_) {
@@ -135,6 +138,8 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     hookOwner = this;
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
+    if (tourRequest_)
+        connect(tourRequest_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::tourRequestChanged);
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::modeMoved);
     if (content_)
@@ -284,6 +289,23 @@ QObject* LaSorelApp::newSetupWizard()
     // Kept by this object, not by the view's garbage collector.
     QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
     return setupWizard_.get();
+}
+
+bool LaSorelApp::tourRequested() const { return tourRequest_ && tourRequest_->state(); }
+
+void LaSorelApp::tourStarted()
+{
+    if (tourRequest_)
+        tourRequest_->setState(false);
+}
+
+QObject* LaSorelApp::settingsView()
+{
+    if (!settingsView_) {
+        settingsView_ = std::make_unique<SettingsViewModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(settingsView_.get(), QQmlEngine::CppOwnership);
+    }
+    return settingsView_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

@@ -40,6 +40,7 @@ namespace sorel::app {
 
 class AnnotationsPageModel;
 class BiblePageModel;
+class SettingsViewModel;
 class SetupWizardModel;
 class WindowManager;
 
@@ -78,6 +79,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
     // Raised once the library's category tree has been read.
     Q_PROPERTY(bool categoriesKnown READ categoriesKnown NOTIFY categoriesChanged)
+    // A guided tour was asked for (the menu, the end of the set-up) and has not started yet.
+    Q_PROPERTY(bool tourRequested READ tourRequested NOTIFY tourRequestChanged)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -104,6 +107,9 @@ public:
     // The kind of a library category ("bibles", "cantiques", "sermons", "ouvrages", "other"); empty while the
     // tree is not read or for an unknown code.
     Q_INVOKABLE QString categoryKind(const QString& code) const;
+    bool tourRequested() const;
+    // The frame started the requested tour: the request is cleared.
+    Q_INVOKABLE void tourStarted();
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -129,6 +135,8 @@ public:
     Q_INVOKABLE QObject* newBiblePage(const QString& category);
     // The state of a newly shown annotations page; the previous page's goes.
     Q_INVOKABLE QObject* newAnnotationsPage();
+    // The state of the settings view, made when first asked for.
+    Q_INVOKABLE QObject* settingsView();
 
 Q_SIGNALS:
     void contentChanged();
@@ -139,6 +147,7 @@ Q_SIGNALS:
     void menusChanged();
     void textsChanged();
     void categoriesChanged();
+    void tourRequestChanged();
     // Once, after the first frame in which the content library's first load has ended.
     void ready();
     // A message for the page's snack bar.
@@ -172,6 +181,7 @@ private:
     std::shared_ptr<OpenFileQueue> openFiles_;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<ScreensController> screens_;
+    std::shared_ptr<StateNotifier<bool>> tourRequest_;
     AppActions actions_;
     QVariantList menus_;
     QVariantList railSections_;
@@ -186,6 +196,7 @@ private:
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::optional<CategoryTree> categories_;
+    std::unique_ptr<SettingsViewModel> settingsView_;
 };
 
 } // namespace sorel::app

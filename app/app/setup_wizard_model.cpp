@@ -1,10 +1,13 @@
 #include "app/app/setup_wizard_model.h"
 
+#include "app/app/provider_read.h"
+#include "app/app/tour_request.h"
 #include "app/services/displays.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/account_panel.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/setup_controller.h"
 #include "core/controllers/setup_outputs.h"
@@ -25,17 +28,6 @@
 namespace sorel::app {
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> readIfThere(ProviderScope* scope, const Provider<T>& provider)
-{
-    try {
-        return scope ? scope->read(provider) : nullptr;
-    } catch (const SorelError& error) {
-        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
-        return nullptr;
-    }
-}
 
 template <typename E>
 QString nameText(E value)
@@ -71,8 +63,10 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , settings_(readIfThere(scope, settingsControllerProvider()))
     , projectionMode_(readIfThere(scope, projectionModeProvider()))
     , screens_(readIfThere(scope, screensControllerProvider()))
+    , account_(readIfThere(scope, apiClientProvider()))
     , displayChoices_(choicesFor(Displays::all()))
 {
+    connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SetupWizardModel::settingsChanged);
     if (projectionMode_)
@@ -81,7 +75,7 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
         connect(setup_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
     if (screens_)
         connect(screens_.get(), &ScreensController::stateChanged, this, &SetupWizardModel::outputsChanged);
-    runDetached(readAccount());
+    account_.refresh();
     runDetached(resume());
 }
 
@@ -99,7 +93,7 @@ QVariantList SetupWizardModel::steps() const
 SetupContext SetupWizardModel::context() const
 {
     SetupContext context;
-    context.accountReady = isAccountReady(account_);
+    context.accountReady = account_.ready();
     context.projectionMode = projectionMode_ ? projectionMode_->state() : true;
     context.busy = finishing_ || (setup_ && setup_->state().installing);
     return context;
@@ -232,6 +226,11 @@ QCoro::Task<void> SetupWizardModel::finishing(bool tour)
     if (!self)
         co_return;
     Q_EMIT finished(tour);
+    // Asked before the navigation, so the frame that opens starts the tour after its first frame.
+    if (tour) {
+        if (std::shared_ptr<StateNotifier<bool>> request = readIfThere(scope_.data(), tourRequestProvider()))
+            request->setState(true);
+    }
     if (router_)
         router_->go(QStringLiteral("/"));
 }
@@ -262,19 +261,6 @@ void SetupWizardModel::setDisplay(const QString& role, const QString& choice)
     screens_->setSetup(withDisplayChoice(screens_->state().setup, which, choice));
 }
 
-QCoro::Task<void> SetupWizardModel::readAccount()
-{
-    std::shared_ptr<ApiClient> client = readIfThere(scope_.data(), apiClientProvider());
-    if (!client)
-        co_return;
-    QPointer<SetupWizardModel> self(this);
-    const AccountState state = co_await readAccountState(*client);
-    if (!self)
-        co_return;
-    account_ = state;
-    Q_EMIT footerChanged();
-}
-
 QCoro::Task<void> SetupWizardModel::resume()
 {
     if (!setup_)
@@ -284,10 +270,10 @@ QCoro::Task<void> SetupWizardModel::resume()
     const std::optional<QString> mark = co_await setup->takeResume();
     if (!self || !mark)
         co_return;
-    // The footer changes for other reasons too: wait until the account's answer is there.
-    while (self && !self->account_)
-        co_await qCoro(self.data(), &SetupWizardModel::footerChanged);
-    if (!self || !isAccountReady(account_))
+    // Wait until the server has said who is signed in.
+    while (self && !self->account_.panel().state().account)
+        co_await qCoro(&self->account_, &AccountPanelModel::changed);
+    if (!self || !account_.ready())
         co_return;
     if (setupStepNamed(*mark) == SetupStep::usage)
         moveTo(state_.go(SetupStep::usage));

@@ -4,8 +4,8 @@
 // keeps nothing but the step, the slide and the direction.
 #pragma once
 
+#include "app/app/account_panel_model.h"
 #include "core/app/setup_wizard_flow.h"
-#include "core/services/api/account_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,8 +37,8 @@ class SetupWizardModel : public QObject {
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY moved)
     Q_PROPERTY(QVariantList steps READ steps CONSTANT)
     Q_PROPERTY(QVariantMap footer READ footer NOTIFY footerChanged)
-    Q_PROPERTY(bool accountKnown READ accountKnown NOTIFY footerChanged)
-    Q_PROPERTY(bool offline READ offline NOTIFY footerChanged)
+    // The account step's panel; its readiness lets the set-up go on.
+    Q_PROPERTY(QObject* account READ accountObject CONSTANT)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList interfaceLanguages READ interfaceLanguages NOTIFY settingsChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY settingsChanged)
@@ -59,8 +59,7 @@ public:
     QString pageKey() const { return state_.pageKey(); }
     QVariantList steps() const;
     QVariantMap footer() const;
-    bool accountKnown() const { return account_.has_value(); }
-    bool offline() const { return account_ && account_->offline; }
+    QObject* accountObject() { return &account_; }
     QString language() const;
     QVariantList interfaceLanguages() const;
     QString mode() const;
@@ -91,7 +90,6 @@ Q_SIGNALS:
 private:
     SetupContext context() const;
     void moveTo(const SetupWizardState& next);
-    QCoro::Task<void> readAccount();
     QCoro::Task<void> resume();
     QCoro::Task<void> finishing(bool tour);
 
@@ -102,7 +100,7 @@ private:
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ScreensController> screens_;
     SetupWizardState state_;
-    std::optional<AccountState> account_;
+    AccountPanelModel account_;
     QVariantList displayChoices_;
     bool finishing_ = false;
 };

@@ -23,6 +23,7 @@ Row {
         ToolTip.text: bar.app.tr("Afficher ou masquer le panneau (Ctrl+B)", bar.app.textRevision)
         focusPolicy: Qt.NoFocus
         onClicked: bar.app.actions.run("toggleSidebar", "")
+        Component.onCompleted: TourTargets.attach("rail.panneau", panelButton)
     }
 
     Repeater {
@@ -43,6 +44,7 @@ Row {
             focusPolicy: Qt.NoFocus
             background: Rectangle { color: title.hovered || title.down ? Theme.accentSoft : "transparent"; radius: 4 }
             onClicked: popup.open()
+            Component.onCompleted: if (modelData.tourKey) TourTargets.attach(modelData.tourKey, title)
             AppMenu {
                 id: popup
                 objectName: "menu:" + title.modelData.label

@@ -75,6 +75,7 @@ Item {
             "SetupWizard": setupWizardPage,
             "CategoryView": categoryPage,
             "AnnotationsView": annotationsPage,
+            "SettingsView": settingsPage,
         })
         Component {
             id: setupWizardPage
@@ -96,6 +97,10 @@ Item {
         Component {
             id: biblePage
             BibleView { app: shell.app; category: shell.router.arguments.category ?? "" }
+        }
+        Component {
+            id: settingsPage
+            SettingsView { app: shell.app; arguments: shell.router.arguments }
         }
         Component {
             id: placeholderPage
@@ -125,10 +130,45 @@ Item {
     Component.onCompleted: {
         showPage()
         forceActiveFocus()
+        scheduleTour()
     }
     onVisibleChanged: if (visible) forceActiveFocus()
     focus: true
     Keys.onPressed: (event) => { event.accepted = shell.app.handleKey(event.key, event.modifiers) }
+
+    // A requested tour starts after the frame's next frame, while the frame is shown.
+    TourOverlay {
+        id: tourOverlay
+        anchors.fill: parent
+        z: 100
+        app: shell.app
+    }
+    function scheduleTour() {
+        if (!shell.app.tourRequested)
+            return
+        afterFrame.enabled = true
+        if (shell.Window.window)
+            shell.Window.window.update()
+    }
+    Connections {
+        id: afterFrame
+        enabled: false
+        target: shell.Window.window
+        function onFrameSwapped() {
+            afterFrame.enabled = false
+            shell.app.tourStarted()
+            if (shell.visible && shell.router.framed)
+                tourOverlay.begin()
+        }
+    }
+    Connections {
+        target: shell.app
+        function onTourRequestChanged() { shell.scheduleTour() }
+    }
+    Connections {
+        target: tourOverlay
+        function onVisibleChanged() { if (!tourOverlay.visible) shell.forceActiveFocus() }
+    }
 
     StageMessageDialog {
         id: stageMessage

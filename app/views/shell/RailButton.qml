@@ -14,6 +14,8 @@ Item {
     height: 50
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // The guided tour points at the button by its tour key.
+    Component.onCompleted: if (entry && entry.tourKey) TourTargets.attach(entry.tourKey, button)
 
     Rectangle {
         anchors.centerIn: parent

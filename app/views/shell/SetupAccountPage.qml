@@ -1,27 +1,28 @@
 import QtQuick
+import QtQuick.Controls
+import LaSorel
 import LaSorel.Ui
 
-// The account step. The sign-in forms come with the account panel; until then the page says what the program
-// knows of the account: the server out of reach (the set-up goes on), or nobody signed in.
+// The account step: the account panel, 460 px wide and centred, scrolling when taller than the page. Its
+// signed-in card's "Continuer" moves the set-up on to the usage step.
 Item {
     id: page
     property var wizard
 
-    Column {
-        anchors.centerIn: parent
-        width: Math.min(460, parent.width - 48)
-        spacing: 10
-        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "teacher"; size: 48; color: Theme.accent }
-        Text {
-            objectName: "accountStatus"
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Item {
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Theme.text
-            font.pixelSize: 15
-            text: !page.wizard.model.accountKnown ? page.wizard.t("Chargement…")
-                : page.wizard.model.offline ? page.wizard.t("Serveur injoignable")
-                : page.wizard.t("Cette page arrive dans une prochaine version de {app}.", { app: "La Sorel" })
+            implicitHeight: Math.max(page.height, panel.implicitHeight + 48)
+            AccountPanel {
+                id: panel
+                anchors.centerIn: parent
+                width: Math.min(460, parent.width - 48)
+                model: page.wizard.model.account
+                t: page.wizard.t
+                done: function() { page.wizard.model.next() }
+            }
         }
     }
 }

@@ -7,11 +7,16 @@
 #include "app/services/projection/projector_windows.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
+#include "core/services/audio/audio_cache.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_host.h"
+#include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "core/services/support/support_center.h"
+#include "ui/guided_tour.h"
+#include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -19,6 +24,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QQmlComponent>
@@ -78,6 +84,55 @@ protected:
         qunsetenv("LASOREL_DATA");
     }
 
+    // Ends the program and starts it again on the same data folder.
+    void restart()
+    {
+        delete window_;
+        delete application_;
+        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+        ASSERT_TRUE(app());
+    }
+
+    // Waits until the set-up shows the page of `key` ("account0") fully faded in.
+    void waitForSetUpPage(const QString& key)
+    {
+        const QString name = QStringLiteral("setupPage_") + key;
+        ASSERT_TRUE(test::processEventsUntil([&] { return item(name) != nullptr; })) << key.toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return item(name)->opacity() == 1.0; })) << key.toStdString();
+    }
+
+    // Clicks a text field and types into it, as the user does.
+    void type(const QString& field, const QString& text)
+    {
+        click(field);
+        ASSERT_TRUE(test::processEventsUntil([&] { return item(field)->hasActiveFocus(); })) << field.toStdString();
+        for (const QChar c : text)
+            QTest::keyClick(window_, c.toLatin1());
+    }
+
+    // The first visible item below `root` whose text begins with `text`, popups included.
+    static QQuickItem* itemWithText(QQuickItem* root, const QString& text)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem* child : root->childItems()) {
+            if (child->isVisible() && child->property("text").toString().startsWith(text))
+                return child;
+            if (QQuickItem* found = itemWithText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    bool shown(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+
     LaSorelApp* app() const { return application_->shell(); }
     Router* router() const { return app()->router(); }
     QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
@@ -104,9 +159,9 @@ protected:
         return locations;
     }
 
-    // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard". No server
-    // answers here, so the account step lets the user go on.
-    void walkThroughTheSetUp()
+    // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard" (or another
+    // of its buttons). No server answers here, so the account step lets the user go on.
+    void walkThroughTheSetUp(const QString& lastButton = QStringLiteral("laterButton"))
     {
         const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "ready0"};
         for (const QString& key : pages) {
@@ -120,7 +175,7 @@ protected:
             ASSERT_TRUE(test::processEventsUntil([&] { return next->isEnabled(); }, 30000)) << key.toStdString();
             click(QStringLiteral("continueButton"));
         }
-        click(QStringLiteral("laterButton"));
+        click(lastButton);
     }
 
     void shoot(const char* name)
@@ -407,4 +462,230 @@ TEST_F(Shell, FrameKeysNeedTheirExactModifiersAndATextFieldKeepsItsOwn)
     EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(scale() - 1.1) < 1e-9; }));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("un deux trois"));
     delete field;
+}
+
+TEST_F(Shell, ASignedOutUserIsHeldAtTheAccountStepThenResumesAtTheUsageStepAndTheNextStartOpensTheLibrary)
+{
+    test::ApiTestServer server;
+    bool signedIn = false;
+    server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
+        return signedIn ? test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})")
+                        : test::ScriptedResponse::json(401, R"({"detail":"Non authentifié."})");
+    });
+    // Only refusals here: an accepted sign-in stores its tokens in the system keyring, which the core's tests
+    // of the account panel stand in for.
+    server.route("POST", QStringLiteral("/api/auth/token/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(401, R"({"detail":"Identifiants incorrects."})");
+    });
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server.origin(), true); }());
+    restart();
+    ASSERT_EQ(router()->location(), QStringLiteral("/bienvenue"));
+    settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+
+    for (const QString& key : {QStringLiteral("welcome0"), QStringLiteral("discover0"), QStringLiteral("discover1"),
+                               QStringLiteral("discover2")}) {
+        waitForSetUpPage(key);
+        click(QStringLiteral("continueButton"));
+    }
+    waitForSetUpPage(QStringLiteral("account0"));
+    // Signed out while the server answers: the sign-in form, no way past the step, no "Passer".
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("loginField")); }));
+    EXPECT_FALSE(item(QStringLiteral("continueButton"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("skipButton"))->isVisible());
+    shoot("setup-account-signin.png");
+
+    type(QStringLiteral("loginField"), QStringLiteral("ana@eglise.cd"));
+    type(QStringLiteral("passwordField"), QStringLiteral("mauvais"));
+    click(QStringLiteral("signInButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("accountMessage"))->property("text").toString() == QStringLiteral("Identifiants incorrects.");
+    }));
+    EXPECT_FALSE(item(QStringLiteral("continueButton"))->isEnabled());
+
+    // Signed in meanwhile (signing in rebuilds the program): the set-up built again goes on at the usage step.
+    signedIn = true;
+    restart();
+    settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    ASSERT_EQ(router()->location(), QStringLiteral("/bienvenue"));
+    // The usage page writes the mode and the modules at once; the projection-only chips follow the mode.
+    waitForSetUpPage(QStringLiteral("usage0"));
+    click(QStringLiteral("mode_lecture"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return settings->state().mode == AppMode::lecture; }));
+    EXPECT_FALSE(item(QStringLiteral("module_editeur"))->isEnabled());
+    click(QStringLiteral("module_agenda"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !settings->state().shows(AppModule::agenda); }));
+    click(QStringLiteral("module_agenda"));
+    click(QStringLiteral("mode_projection"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return settings->state().mode == AppMode::projection && settings->state().shows(AppModule::agenda);
+    }));
+    EXPECT_TRUE(item(QStringLiteral("module_editeur"))->isEnabled());
+    click(QStringLiteral("continueButton"));
+
+    // The outputs page: "Automatique" for the audience, picked from the list by keyboard.
+    waitForSetUpPage(QStringLiteral("screens0"));
+    QQuickItem* audience = item(QStringLiteral("display_audience"));
+    click(QStringLiteral("display_audience"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return audience->property("popup").value<QObject*>()->property("opened").toBool(); }));
+    QTest::keyClick(window_, Qt::Key_Down);
+    QTest::keyClick(window_, Qt::Key_Return);
+    auto automatic = [&] { return audience->property("currentText").toString().startsWith(QStringLiteral("Automatique")); };
+    if (!test::processEventsUntil(automatic, 3000)) {
+        // The list kept the keys: pick the entry with the pointer instead.
+        QQuickItem* entry = itemWithText(window_->contentItem()->parentItem(), QStringLiteral("Automatique"));
+        ASSERT_TRUE(entry);
+        const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    ASSERT_TRUE(test::processEventsUntil(automatic));
+    shoot("setup-screens-automatic.png");
+    // Read back from the profile's folder: the audience output made for the choice, switched on.
+    Json written;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QDirIterator files(data_.path(), {QStringLiteral("ecrans.json")}, QDir::Files, QDirIterator::Subdirectories);
+        if (!files.hasNext())
+            return false;
+        written = json::parse(test::readFile(files.next()));
+        const Json* first = written.contains("screens") && !written["screens"].empty() ? &written["screens"][0] : nullptr;
+        return first && first->value("displayId", std::string()) == "auto";
+    }));
+    const Json& first = written["screens"][0];
+    EXPECT_EQ(first.value("id", std::string()), "ecran-1");
+    EXPECT_EQ(first.value("kind", std::string()), "display");
+    EXPECT_TRUE(written.value("audienceEnabled", false)) << written.dump();
+    click(QStringLiteral("continueButton"));
+
+    waitForSetUpPage(QStringLiteral("ready0"));
+    click(QStringLiteral("laterButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+
+    // The set-up is done: the next start goes straight to the library.
+    restart();
+    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(item(QStringLiteral("setupWizard")), nullptr);
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("navRail")); }));
+}
+
+TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnce)
+{
+    ProviderScope* scope = application_->profileHost()->scope();
+    auto settings = scope->read(settingsControllerProvider());
+    const QString heading = QStringLiteral("settingsHeading");
+    auto headingText = [&] { return item(heading) ? item(heading)->property("text").toString() : QString(); };
+
+    // Without a page, or with one that is unknown, the appearance shows with its row selected.
+    for (const QString& location : {QStringLiteral("/parametres"), QStringLiteral("/parametres?page=inconnue")}) {
+        router()->go(location);
+        ASSERT_TRUE(test::processEventsUntil([&] { return headingText() == QStringLiteral("Apparence"); }))
+            << location.toStdString();
+        EXPECT_TRUE(item(QStringLiteral("settingsRow:apparence"))->property("selected").toBool());
+    }
+    for (const QString& key : {QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
+                               QStringLiteral("apropos")})
+        EXPECT_TRUE(shown(QStringLiteral("settingsRow:") + key)) << key.toStdString();
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("settings-apparence.png");
+
+    // A switch writes its setting at once.
+    const bool keepAwake = settings->state().keepAwake;
+    click(QStringLiteral("keepAwakeSwitch"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return settings->state().keepAwake != keepAwake; }));
+
+    // A row leads to its page through the location.
+    click(QStringLiteral("settingsRow:lecture"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/parametres?page=lecture"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return headingText() == QStringLiteral("Lecture et audio"); }));
+    const bool followAudio = settings->state().followAudio;
+    click(QStringLiteral("followAudioSwitch"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return settings->state().followAudio != followAudio; }));
+
+    // The downloaded audio: its size, and "Tout supprimer" after the confirmation.
+    const QString cache = scope->read(audioCacheProvider())->folder();
+    QDir().mkpath(cache);
+    test::writeFile(QDir(cache).filePath(QStringLiteral("a.mp3")), QByteArray(3'670'016, 'a'));
+    router()->go(QStringLiteral("/parametres?page=contenu"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return item(QStringLiteral("audioCacheRow")) && item(QStringLiteral("audioCacheRow"))->property("subtitle").toString() == QStringLiteral("3.5 Mo");
+    }));
+    shoot("settings-contenu.png");
+    click(QStringLiteral("clearAudioButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("confirmClearButton")); }));
+    click(QStringLiteral("confirmClearButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("audioCacheRow"))->property("subtitle").toString() == QStringLiteral("Aucun"); }));
+    EXPECT_FALSE(QFileInfo::exists(cache));
+    EXPECT_FALSE(item(QStringLiteral("clearAudioButton"))->isVisible());
+
+    // The diagnostics name the journal folder of the run.
+    router()->go(QStringLiteral("/parametres?page=apropos"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return headingText() == QStringLiteral("À propos"); }));
+    ASSERT_TRUE(SupportCenter::instance());
+    EXPECT_EQ(item(QStringLiteral("journalFolderRow"))->property("subtitle").toString(),
+              QDir::toNativeSeparators(SupportCenter::instance()->folder()));
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("crashReportsSwitch"))->isEnabled(); }));
+    shoot("settings-apropos.png");
+}
+
+TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnswersTheKeys)
+{
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    walkThroughTheSetUp(QStringLiteral("tourButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
+    EXPECT_FALSE(app()->tourRequested());
+    QObject* tour = item(QStringLiteral("tourOverlay"))->findChild<QObject*>(QStringLiteral("guidedTour"));
+    ASSERT_TRUE(tour);
+    // No Bible or songbook is installed: their rail entries are not there, nor their steps.
+    const int count = tour->property("count").toInt();
+    EXPECT_GE(count, 2);
+    EXPECT_LE(count, 11);
+    auto position = [&] { return item(QStringLiteral("tourPosition"))->property("text").toString(); };
+    EXPECT_EQ(position(), QStringLiteral("1 sur %1").arg(count));
+    EXPECT_FALSE(item(QStringLiteral("tourPrevious"))->isVisible());
+
+    // Asking again while it runs starts nothing new.
+    app()->actions()->run(QStringLiteral("tour"));
+    test::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+
+    // Left does nothing on the first step; Right moves the hole to the next control, grown by 6.
+    QTest::keyClick(window_, Qt::Key_Left);
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+    QTest::keyClick(window_, Qt::Key_Right);
+    ASSERT_EQ(tour->property("index").toInt(), 1);
+    const QString key = tour->property("step").toMap().value(QStringLiteral("key")).toString();
+    const std::optional<QRectF> control = sorel::ui::TourTargets::instance().rectOf(key);
+    ASSERT_TRUE(control) << key.toStdString();
+    QQuickItem* spotlight = item(QStringLiteral("spotlight"));
+    const QRectF target = control->adjusted(-6, -6, 6, 6);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QRectF hole = spotlight->property("hole").toRectF();
+        return std::abs(hole.x() - target.x()) < 0.01 && std::abs(hole.y() - target.y()) < 0.01
+            && std::abs(hole.width() - target.width()) < 0.01 && std::abs(hole.height() - target.height()) < 0.01;
+    }));
+    EXPECT_EQ(position(), QStringLiteral("2 sur %1").arg(count));
+    EXPECT_TRUE(item(QStringLiteral("tourPrevious"))->isVisible());
+    test::processEventsUntil([] { return false; }, 300);
+    shoot("tour-spotlight.png");
+    // A tap on the dimmed window, inside the hole too, changes nothing.
+    const QPoint inHole = control->center().toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inHole);
+    EXPECT_EQ(tour->property("index").toInt(), 1);
+    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+
+    QTest::keyClick(window_, Qt::Key_Escape);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
+
+    // From the menu: Enter goes through every step and closes after the last.
+    app()->actions()->run(QStringLiteral("tour"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
+    EXPECT_EQ(tour->property("index").toInt(), 0);
+    for (int i = 1; i < count; ++i)
+        QTest::keyClick(window_, Qt::Key_Return);
+    EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
+    QTest::keyClick(window_, Qt::Key_Return);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
 }

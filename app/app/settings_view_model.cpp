@@ -1,0 +1,294 @@
+#include "app/app/settings_view_model.h"
+
+#include "app/app/provider_read.h"
+#include "core/app/providers.h"
+#include "core/app/router.h"
+#include "core/app/settings_pages.h"
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/content_controller.h"
+#include "core/error.h"
+#include "core/services/audio/audio_cache.h"
+#include "core/services/interface_state/interface_state.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
+#include "core/services/songbooks/songbook_store.h"
+#include "core/services/support/support_center.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cmath>
+
+namespace sorel::app {
+
+namespace {
+
+// The pages whose view this program has; the others come with their subsystems.
+const QSet<QString>& builtPages()
+{
+    static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
+                                     QStringLiteral("apropos")};
+    return built;
+}
+
+qint64 folderBytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        bytes += files.fileInfo().size();
+    }
+    return bytes;
+}
+
+QVariantMap row(const QString& title, const QString& subtitle)
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}};
+}
+
+} // namespace
+
+SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
+    : QObject(parent)
+    , scope_(scope)
+    , settings_(readIfThere(scope, settingsControllerProvider()))
+    , content_(readIfThere(scope, contentControllerProvider()))
+    , bibles_(readIfThere(scope, bibleRepositoryProvider()))
+    , songbooks_(readIfThere(scope, songbookStoreProvider()))
+    , sidebar_(readIfThere(scope, sidebarControllerProvider()))
+    , sidebarWidth_(readIfThere(scope, sidebarWidthProvider()))
+{
+    if (const std::shared_ptr<AudioCache> cache = readIfThere(scope, audioCacheProvider()))
+        audioCacheFolder_ = cache->folder();
+    if (settings_)
+        connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);
+    if (content_)
+        connect(content_.get(), &ContentController::stateChanged, this, &SettingsViewModel::refresh);
+    refresh();
+    runDetached(readSupportPrefs());
+}
+
+SettingsViewModel::~SettingsViewModel() = default;
+
+QVariantList SettingsViewModel::pages() const
+{
+    QVariantList pages;
+    for (const SettingsPage& page : visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtPages()))
+        pages.push_back(QVariantMap{{QStringLiteral("key"), page.key},
+                                    {QStringLiteral("icon"), page.icon},
+                                    {QStringLiteral("title"), page.title},
+                                    {QStringLiteral("alone"), page.alone}});
+    return pages;
+}
+
+QString SettingsViewModel::currentPage(const QVariant& asked) const
+{
+    const std::optional<QString> key = asked.isValid() && !asked.isNull() ? std::optional(asked.toString()) : std::nullopt;
+    return currentSettingsPage(key, visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtPages()));
+}
+
+QString SettingsViewModel::location(const QString& key) const { return Routes::settingsPage(key); }
+
+QString SettingsViewModel::language() const { return settings_ ? settings_->state().language : QStringLiteral("fr"); }
+
+QVariantList SettingsViewModel::languages() const
+{
+    // The chosen content languages are kept by the content installer; until it is there, the current language.
+    QVariantList choices;
+    for (const auto& [code, name] : languageChoices({}, language()))
+        choices.push_back(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}});
+    return choices;
+}
+
+bool SettingsViewModel::dark() const { return !settings_ || settings_->state().themeMode != ThemeMode::light; }
+bool SettingsViewModel::keepAwake() const { return settings_ && settings_->state().keepAwake; }
+double SettingsViewModel::fontScale() const { return settings_ ? settings_->state().fontScale : 1.0; }
+QString SettingsViewModel::fontScaleText() const { return scalePercentText(fontScale()); }
+bool SettingsViewModel::followAudio() const { return settings_ && settings_->state().followAudio; }
+bool SettingsViewModel::paragraphNumbers() const { return settings_ && settings_->state().paragraphNumbers; }
+int SettingsViewModel::syncOffset() const { return settings_ ? settings_->state().syncOffsetMs : 0; }
+QString SettingsViewModel::syncOffsetText() const { return millisecondsText(syncOffset()); }
+bool SettingsViewModel::checkUpdates() const { return settings_ && settings_->state().checkUpdates; }
+bool SettingsViewModel::autoDownloadAudio() const { return settings_ && settings_->state().autoDownloadAudio; }
+QString SettingsViewModel::audioCacheText() const { return sorel::tr(audioCacheSizeText(audioCacheBytes_)); }
+
+bool SettingsViewModel::autoCrashReports() const { return !supportPrefs_ || supportPrefs_->autoCrashReports; }
+bool SettingsViewModel::crashReportsChangeable() const { return SupportCenter::instance() && supportPrefs_; }
+
+QString SettingsViewModel::journalFolder() const
+{
+    const SupportCenter* support = SupportCenter::instance();
+    return support ? QDir::toNativeSeparators(support->folder()) : QStringLiteral("—");
+}
+
+QObject* SettingsViewModel::sidebar() const { return sidebar_.get(); }
+QObject* SettingsViewModel::sidebarWidth() const { return sidebarWidth_.get(); }
+
+void SettingsViewModel::setLanguage(const QString& code)
+{
+    if (settings_ && !code.isEmpty())
+        settings_->setLanguage(code);
+}
+
+void SettingsViewModel::setDark(bool dark)
+{
+    if (settings_)
+        settings_->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+}
+
+void SettingsViewModel::setKeepAwake(bool on)
+{
+    if (settings_)
+        settings_->setKeepAwake(on);
+}
+
+void SettingsViewModel::setFontScale(double scale)
+{
+    if (settings_)
+        settings_->setFontScale(scale);
+}
+
+void SettingsViewModel::setFollowAudio(bool on)
+{
+    if (settings_)
+        settings_->setFollowAudio(on);
+}
+
+void SettingsViewModel::setParagraphNumbers(bool on)
+{
+    if (settings_)
+        settings_->setParagraphNumbers(on);
+}
+
+void SettingsViewModel::setSyncOffset(double milliseconds)
+{
+    if (settings_)
+        settings_->setSyncOffset(int(std::lround(milliseconds)));
+}
+
+void SettingsViewModel::setCheckUpdates(bool on)
+{
+    if (settings_)
+        settings_->setCheckUpdates(on);
+}
+
+void SettingsViewModel::setAutoDownloadAudio(bool on)
+{
+    if (settings_)
+        settings_->setAutoDownloadAudio(on);
+}
+
+void SettingsViewModel::clearAudioCache()
+{
+    if (audioCacheFolder_.isEmpty())
+        return;
+    const QString folder = audioCacheFolder_;
+    QPointer<SettingsViewModel> self(this);
+    runDetached([](QString folder, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
+        QFuture<void> removing = QtConcurrent::run([folder] { QDir(folder).removeRecursively(); });
+        co_await removing;
+        if (self)
+            self->measureAudioCache();
+    }(folder, self));
+}
+
+void SettingsViewModel::setAutoCrashReports(bool on)
+{
+    SupportCenter* support = SupportCenter::instance();
+    if (!support || !supportPrefs_)
+        return;
+    *supportPrefs_ = supportPrefs_->withAutoCrashReports(on);
+    Q_EMIT supportChanged();
+    runDetached(support->savePrefs(*supportPrefs_));
+}
+
+void SettingsViewModel::openJournalFolder() const
+{
+    if (const SupportCenter* support = SupportCenter::instance())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(support->folder()));
+}
+
+void SettingsViewModel::refresh()
+{
+    runDetached(readLibraries());
+    measureAudioCache();
+}
+
+void SettingsViewModel::measureAudioCache()
+{
+    if (audioCacheFolder_.isEmpty())
+        return;
+    QPointer<SettingsViewModel> self(this);
+    runDetached([](QString folder, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
+        QFuture<qint64> measuring = QtConcurrent::run([folder] { return folderBytes(folder); });
+        const qint64 bytes = co_await measuring;
+        if (!self || self->audioCacheBytes_ == bytes)
+            co_return;
+        self->audioCacheBytes_ = bytes;
+        Q_EMIT self->audioCacheChanged();
+    }(audioCacheFolder_, self));
+}
+
+QCoro::Task<void> SettingsViewModel::readLibraries()
+{
+    QPointer<SettingsViewModel> self(this);
+    std::shared_ptr<BibleRepository> bibles = bibles_;
+    std::shared_ptr<SongbookStore> songbooks = songbooks_;
+    QVariantList rows;
+    if (content_) {
+        for (const InstalledPackage& package : content_->state().installed)
+            rows.push_back(row(package.categoryCode + QStringLiteral(" — ") + AppLanguages::nameOf(package.languageCode),
+                               sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), package.version}})));
+    }
+    // While a list cannot be read it stays empty; this view shows no error of its own.
+    QList<BibleInfo> installedBibles;
+    std::vector<SongbookMeta> installedSongbooks;
+    try {
+        if (bibles) {
+            QList<BibleInfo> read = co_await bibles->installed();
+            installedBibles = std::move(read);
+        }
+        if (songbooks) {
+            std::vector<SongbookMeta> read = co_await songbooks->list();
+            installedSongbooks = std::move(read);
+        }
+    } catch (const SorelError& error) {
+        qWarning("Bibliothèques installées : %s", qPrintable(error.message()));
+    }
+    if (!self)
+        co_return;
+    for (const BibleInfo& bible : installedBibles)
+        rows.push_back(row(sorel::tr(QStringLiteral("Bibles")) + QStringLiteral(" — ") + bible.name,
+                           bible.version < 1 ? sorel::tr(QStringLiteral("Importée")) : sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), bible.version}})));
+    for (const SongbookMeta& book : installedSongbooks)
+        rows.push_back(row(sorel::tr(QStringLiteral("Cantiques")) + QStringLiteral(" — ") + book.name,
+                           book.localModified ? sorel::tr(QStringLiteral("Modifié sur ce poste")) : sorel::tr(QStringLiteral("Recueil installé"))));
+    if (rows == self->libraries_)
+        co_return;
+    self->libraries_ = rows;
+    Q_EMIT self->librariesChanged();
+}
+
+QCoro::Task<void> SettingsViewModel::readSupportPrefs()
+{
+    SupportCenter* support = SupportCenter::instance();
+    if (!support)
+        co_return;
+    QPointer<SettingsViewModel> self(this);
+    SupportPrefs prefs = co_await support->prefs();
+    if (!self)
+        co_return;
+    self->supportPrefs_ = std::make_unique<SupportPrefs>(std::move(prefs));
+    Q_EMIT self->supportChanged();
+}
+
+} // namespace sorel::app

@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+
+// The settings: the list of pages in the sidebar and the sections of the current page. Every control writes
+// its one setting at once; the page follows the location's "page" argument.
+Item {
+    id: view
+    objectName: "settingsView"
+    property var app
+    property var arguments: ({})
+    readonly property var model: app.settingsView()
+    readonly property var pages: model.pages
+    readonly property string current: model.currentPage(view.arguments.page)
+    readonly property var currentEntry: pages.find(p => p.key === current) || ({ title: "", alone: false })
+    function t(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
+
+    SectionLayout {
+        anchors.fill: parent
+        open: view.model.sidebar ? view.model.sidebar.open : true
+        widthController: view.model.sidebarWidth
+        sidebar: Column {
+            width: parent ? parent.width : 0
+            SidebarTitle { width: parent.width; text: view.t("Paramètres") }
+            Repeater {
+                model: view.pages
+                SidebarRow {
+                    id: pageRow
+                    required property var modelData
+                    objectName: "settingsRow:" + modelData.key
+                    width: parent.width
+                    title: view.t(modelData.title)
+                    selected: modelData.key === view.current
+                    leading: Component {
+                        SorelIcon { name: pageRow.modelData.icon; size: 20; color: pageRow.selected ? Theme.accent : Theme.text }
+                    }
+                    onTapped: view.app.go(view.model.location(modelData.key))
+                }
+            }
+        }
+
+        ScrollView {
+            id: scroll
+            anchors.fill: parent
+            contentWidth: availableWidth
+            Column {
+                width: scroll.availableWidth
+                padding: 28
+                spacing: 12
+                Text {
+                    objectName: "settingsHeading"
+                    visible: !view.currentEntry.alone
+                    text: view.t(view.currentEntry.title)
+                    color: Theme.text
+                    font.pixelSize: 24
+                    font.weight: Font.DemiBold
+                }
+                Loader {
+                    width: parent.width - 56
+                    sourceComponent: sections[view.current] ?? null
+                    readonly property var sections: ({
+                        apparence: appearance, lecture: reading, contenu: contents, apropos: about
+                    })
+                }
+            }
+        }
+    }
+
+    Component {
+        id: appearance
+        SettingsSection {
+            SettingRow {
+                icon: "global"
+                title: view.t("Langue de l'application et des contenus")
+                ComboBox {
+                    objectName: "languageChoice"
+                    flat: true
+                    model: view.model.languages
+                    textRole: "name"
+                    valueRole: "code"
+                    currentIndex: view.model.languages.findIndex(l => l.code === view.model.language)
+                    onActivated: (i) => { if (i >= 0) view.model.setLanguage(valueAt(i)) }
+                }
+            }
+            SettingRow {
+                title: view.t("Mode")
+                Repeater {
+                    model: [{ dark: false, label: "Clair" }, { dark: true, label: "Sombre" }]
+                    Button {
+                        required property var modelData
+                        objectName: "theme:" + modelData.label
+                        checkable: true
+                        checked: Theme.dark === modelData.dark
+                        highlighted: checked
+                        text: view.t(modelData.label)
+                        onClicked: view.model.setDark(modelData.dark)
+                    }
+                }
+            }
+            SettingRow {
+                title: view.t("Empêcher la mise en veille")
+                Switch { objectName: "keepAwakeSwitch"; checked: view.model.keepAwake; onToggled: view.model.setKeepAwake(checked) }
+            }
+            SettingRow {
+                title: view.t("Taille du texte de lecture")
+                subtitle: view.model.fontScaleText
+                Slider {
+                    objectName: "fontScaleSlider"
+                    width: 280
+                    from: 0.8; to: 1.8; stepSize: 0.1; snapMode: Slider.SnapAlways
+                    value: view.model.fontScale
+                    onMoved: view.model.setFontScale(value)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: reading
+        SettingsSection {
+            SettingRow {
+                title: view.t("Suivre l'audio")
+                Switch { objectName: "followAudioSwitch"; checked: view.model.followAudio; onToggled: view.model.setFollowAudio(checked) }
+            }
+            SettingRow {
+                title: view.t("Numéros de paragraphe")
+                Switch { objectName: "paragraphNumbersSwitch"; checked: view.model.paragraphNumbers
+                         onToggled: view.model.setParagraphNumbers(checked) }
+            }
+            SettingRow {
+                title: view.t("Décalage de la surbrillance")
+                tooltip: view.t("Négatif : la surbrillance arrive plus tôt")
+                subtitle: view.model.syncOffsetText
+                Slider {
+                    objectName: "syncOffsetSlider"
+                    width: 280
+                    from: -1000; to: 1000; stepSize: 50; snapMode: Slider.SnapAlways
+                    value: view.model.syncOffset
+                    onMoved: view.model.setSyncOffset(value)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: contents
+        SettingsSection {
+            Component.onCompleted: view.model.refresh()
+            Text { leftPadding: 16; topPadding: 10; bottomPadding: 4; text: view.t("Bibliothèques installées")
+                   color: Theme.muted; font.pixelSize: 13; font.weight: Font.DemiBold }
+            Repeater {
+                model: view.model.libraries
+                SettingRow {
+                    required property var modelData
+                    objectName: "libraryRow"
+                    icon: "book"
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                }
+            }
+            SettingRow {
+                objectName: "audioCacheRow"
+                icon: "headphone"
+                title: view.t("Audios téléchargés")
+                subtitle: view.model.audioCacheText
+                Button {
+                    objectName: "clearAudioButton"
+                    visible: view.model.audioCacheBytes > 0
+                    flat: true
+                    text: view.t("Tout supprimer")
+                    onClicked: confirmClear.open()
+                }
+            }
+            SettingRow {
+                icon: "notification"
+                title: view.t("Rechercher les mises à jour automatiquement")
+                Switch { objectName: "checkUpdatesSwitch"; checked: view.model.checkUpdates; onToggled: view.model.setCheckUpdates(checked) }
+            }
+            SettingRow {
+                icon: "sound"
+                title: view.t("Télécharger aussi les audios lors des mises à jour")
+                Switch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
+                         onToggled: view.model.setAutoDownloadAudio(checked) }
+            }
+        }
+    }
+
+    Component {
+        id: about
+        SettingsSection {
+            SettingRow {
+                title: view.t("Envoyer automatiquement les rapports de plantage")
+                subtitle: view.t("Le journal du plantage et les informations système, sans vos coordonnées.")
+                Switch { objectName: "crashReportsSwitch"; checked: view.model.autoCrashReports
+                         enabled: view.model.crashReportsChangeable; onToggled: view.model.setAutoCrashReports(checked) }
+            }
+            SettingRow {
+                objectName: "journalFolderRow"
+                icon: "link"
+                title: view.t("Dossier du journal de l'application")
+                subtitle: view.model.journalFolder
+                tappable: true
+                onTapped: view.model.openJournalFolder()
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmClear
+        objectName: "confirmClearAudio"
+        anchors.centerIn: parent
+        modal: true
+        title: view.t("Supprimer les audios téléchargés ?")
+        Label { text: view.t("Ils resteront disponibles en streaming tant que le serveur est joignable.") }
+        footer: DialogButtonBox {
+            Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "confirmClearButton"; text: view.t("Supprimer"); highlighted: true
+                     DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: view.model.clearAudioCache()
+    }
+}

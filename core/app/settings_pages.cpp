@@ -1,0 +1,86 @@
+#include "core/app/settings_pages.h"
+
+#include "core/app/translations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorel {
+
+const QList<SettingsPage>& settingsPageTable()
+{
+    static const QList<SettingsPage> table{
+        {QStringLiteral("apparence"), QStringLiteral("sun_1"), QStringLiteral("Apparence"), false},
+        {QStringLiteral("lecture"), QStringLiteral("book_1"), QStringLiteral("Lecture et audio"), false},
+        {QStringLiteral("audio"), QStringLiteral("headphone"), QStringLiteral("Audio"), true},
+        {QStringLiteral("projection"), QStringLiteral("monitor"), QStringLiteral("Projection"), true},
+        {QStringLiteral("reseau"), QStringLiteral("wifi"), QStringLiteral("Télécommande et réseau"), false},
+        {QStringLiteral("navigateur"), QStringLiteral("global"), QStringLiteral("Navigateur"), false},
+        {QStringLiteral("agenda"), QStringLiteral("calendar_1"), QStringLiteral("Agenda"), true},
+        {QStringLiteral("contenu"), QStringLiteral("book"), QStringLiteral("Bibliothèques et contenu"), false},
+        {QStringLiteral("ia"), QStringLiteral("magic_star"), QStringLiteral("Assistant IA"), false},
+        {QStringLiteral("sauvegarde"), QStringLiteral("shield_tick"), QStringLiteral("Sauvegarde"), true},
+        {QStringLiteral("compte"), QStringLiteral("profile_2user"), QStringLiteral("Mon compte"), false},
+        {QStringLiteral("apropos"), QStringLiteral("info_circle"), QStringLiteral("À propos"), false},
+    };
+    return table;
+}
+
+QList<SettingsPage> visibleSettingsPages(const AppSettings& settings, const QSet<QString>& built)
+{
+    static const QSet<QString> projectionOnly{QStringLiteral("projection"), QStringLiteral("reseau"),
+                                              QStringLiteral("navigateur")};
+    const bool projection = settings.mode == AppMode::projection;
+    const bool agenda = std::find(settings.disabledModules.begin(), settings.disabledModules.end(), AppModule::agenda)
+                        == settings.disabledModules.end();
+    QList<SettingsPage> visible;
+    for (const SettingsPage& page : settingsPageTable()) {
+        if (!built.contains(page.key))
+            continue;
+        if (!projection && projectionOnly.contains(page.key))
+            continue;
+        if (!agenda && page.key == QLatin1String("agenda"))
+            continue;
+        visible.push_back(page);
+    }
+    return visible;
+}
+
+QString currentSettingsPage(const std::optional<QString>& asked, const QList<SettingsPage>& visible)
+{
+    if (asked) {
+        for (const SettingsPage& page : visible)
+            if (page.key == *asked)
+                return page.key;
+    }
+    return visible.isEmpty() ? QStringLiteral("apparence") : visible.front().key;
+}
+
+QString scalePercentText(double scale)
+{
+    return QString::number(std::lround(scale * 100)) + QStringLiteral(" %");
+}
+
+QString millisecondsText(int milliseconds)
+{
+    return QString::number(milliseconds) + QStringLiteral(" ms");
+}
+
+QString audioCacheSizeText(qint64 bytes)
+{
+    if (bytes <= 0)
+        return QStringLiteral("Aucun");
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" Mo");
+}
+
+QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current)
+{
+    QList<QPair<QString, QString>> choices;
+    for (const QString& code : chosen)
+        choices.push_back({code, AppLanguages::nameOf(code)});
+    if (!chosen.contains(current))
+        choices.push_back({current, AppLanguages::nameOf(current)});
+    return choices;
+}
+
+} // namespace sorel

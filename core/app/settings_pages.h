@@ -1,0 +1,46 @@
+// The pages of the settings view: the constant table of every page (key, icon, French title, whether the page
+// fills the content pane alone), which of them show for the profile's usage and modules, which one is current for
+// the location's "page" argument, and the texts of the values the sections show.
+#pragma once
+
+#include "core/models/settings/app_settings.h"
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sorel {
+
+struct SettingsPage {
+    QString key;   // the "page" argument of "/parametres"
+    QString icon;  // catalogue icon name
+    QString title; // French, shown through the translation
+    bool alone = false; // the page fills the content pane by itself, without the title above it
+};
+
+// All twelve pages in their order.
+const QList<SettingsPage>& settingsPageTable();
+
+// The pages listed for `settings`, among those whose view exists (`built`): without projection mode no
+// "projection", "reseau" and "navigateur"; without the agenda module no "agenda".
+QList<SettingsPage> visibleSettingsPages(const AppSettings& settings, const QSet<QString>& built);
+
+// The key of the current page: `asked` when it names a listed page, otherwise the first listed ("apparence").
+QString currentSettingsPage(const std::optional<QString>& asked, const QList<SettingsPage>& visible);
+
+// "120 %" for a reading scale of 1.2.
+QString scalePercentText(double scale);
+// "-350 ms".
+QString millisecondsText(int milliseconds);
+// "Aucun" for an empty audio cache, else the size in megabytes with one decimal: "3.5 Mo".
+QString audioCacheSizeText(qint64 bytes);
+
+// The language drop-down: the chosen content languages in their order, each with its name, then the current
+// language when it is not among them, so that it is always selectable.
+QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current);
+
+} // namespace sorel

@@ -1,0 +1,187 @@
+#include "core/controllers/account_panel.h"
+
+#include "core/error.h"
+#include "core/services/api/api_client.h"
+
+#include <QPointer>
+
+namespace sorel {
+
+AccountPanelView AccountPanelState::view() const
+{
+    if (!account)
+        return AccountPanelView::loading;
+    if (account->offline)
+        return AccountPanelView::offline;
+    if (account->account)
+        return account->account->profileComplete ? AccountPanelView::signedIn : AccountPanelView::profile;
+    if (!registering)
+        return AccountPanelView::signIn;
+    switch (registrationStage) {
+    case 0:
+        return AccountPanelView::registerAddress;
+    case 1:
+        return AccountPanelView::registerCode;
+    default:
+        return AccountPanelView::registerPassword;
+    }
+}
+
+AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client)
+    : client_(std::move(client))
+{
+    if (!client_) {
+        AccountPanelState next = state();
+        next.account = AccountState{true, std::nullopt};
+        setState(next);
+    }
+}
+
+AccountPanel::~AccountPanel() = default;
+
+QCoro::Task<bool> AccountPanel::attempt(Exchange exchange)
+{
+    if (!client_ || state().busy)
+        co_return false;
+    QPointer<AccountPanel> self(this);
+    AccountPanelState start = state();
+    start.busy = true;
+    start.message.clear();
+    setState(start);
+    QString failure;
+    try {
+        co_await exchange();
+    } catch (const ApiException& error) {
+        failure = error.detail();
+    } catch (const SorelError& error) {
+        failure = error.message();
+    }
+    if (!self)
+        co_return false;
+    AccountPanelState end = state();
+    end.busy = false;
+    end.message = failure;
+    setState(end);
+    co_return failure.isEmpty();
+}
+
+QCoro::Task<void> AccountPanel::refresh()
+{
+    if (!client_)
+        co_return;
+    QPointer<AccountPanel> self(this);
+    std::shared_ptr<ApiClient> client = client_;
+    std::optional<AccountState> account;
+    QString failure;
+    try {
+        AccountState answer = co_await readAccountState(*client);
+        account = std::move(answer);
+    } catch (const SorelError& error) {
+        failure = error.message(); // an answer of the wrong shape: what is known stays
+    }
+    if (!self)
+        co_return;
+    AccountPanelState next = state();
+    if (account)
+        next.account = account;
+    next.message = failure;
+    setState(next);
+}
+
+QCoro::Task<void> AccountPanel::signIn(QString login, QString password)
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    Exchange exchange = [client, login, password]() -> QCoro::Task<void> {
+        co_await client->login(login.trimmed(), password);
+    };
+    const bool done = co_await attempt(std::move(exchange));
+    if (done && self)
+        co_await refresh();
+}
+
+void AccountPanel::chooseRegistration(bool registering)
+{
+    AccountPanelState next = state();
+    next.registering = registering;
+    next.registrationStage = 0;
+    next.message.clear();
+    registrationToken_.clear();
+    setState(next);
+}
+
+QCoro::Task<void> AccountPanel::startRegistration(QString email, AccountProfile profile)
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    const QString address = email.trimmed();
+    Exchange exchange = [client, address, profile]() -> QCoro::Task<void> {
+        co_await client->registerStart(address, profile, std::nullopt);
+    };
+    const bool done = co_await attempt(std::move(exchange));
+    if (!done || !self)
+        co_return;
+    AccountPanelState next = state();
+    next.email = address;
+    next.registrationStage = 1;
+    setState(next);
+}
+
+QCoro::Task<void> AccountPanel::verifyCode(QString code)
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    const QString email = state().email;
+    auto token = std::make_shared<QString>();
+    Exchange exchange = [client, email, code, token]() -> QCoro::Task<void> {
+        QString answer = co_await client->registerVerify(email, code);
+        *token = std::move(answer);
+    };
+    const bool done = co_await attempt(std::move(exchange));
+    if (!done || !self)
+        co_return;
+    registrationToken_ = *token;
+    AccountPanelState next = state();
+    next.registrationStage = 2;
+    setState(next);
+}
+
+QCoro::Task<void> AccountPanel::completeRegistration(QString password, QString confirmation)
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    const QString token = registrationToken_;
+    Exchange exchange = [client, token, password, confirmation]() -> QCoro::Task<void> {
+        co_await client->registerComplete(token, password, confirmation);
+    };
+    const bool done = co_await attempt(std::move(exchange));
+    if (!done || !self)
+        co_return;
+    registrationToken_.clear();
+    AccountPanelState next = state();
+    next.registering = false;
+    next.registrationStage = 0;
+    setState(next);
+    co_await refresh();
+}
+
+QCoro::Task<void> AccountPanel::saveProfile(AccountProfile profile)
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    auto saved = std::make_shared<std::optional<UserAccount>>();
+    Exchange exchange = [client, profile, saved]() -> QCoro::Task<void> {
+        UserAccount account = co_await client->saveProfile(profile);
+        *saved = std::move(account);
+    };
+    const bool done = co_await attempt(std::move(exchange));
+    if (!done || !self || !*saved)
+        co_return;
+    AccountState account;
+    account.account = **saved;
+    AccountPanelState next = state();
+    next.account = account;
+    setState(next);
+}
+
+} // namespace sorel
