@@ -1,6 +1,8 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/app/read_optional.h"
 #include "app/app/setup_wizard_model.h"
+#include "app/app/songbook_pages.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -16,6 +18,8 @@
 #include "core/io/atomic_file.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/output/frame_clock.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
@@ -82,17 +86,6 @@ QVariantMap mapOf(const RailButton& button)
             {QStringLiteral("selected"), button.selected}, {QStringLiteral("badge"), button.badge}};
 }
 
-template <typename T>
-std::shared_ptr<T> readOptional(ProviderScope* scope, const Provider<T>& provider)
-{
-    try {
-        return scope ? scope->read(provider) : nullptr;
-    } catch (const ProviderError& error) {
-        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
-        return nullptr;
-    }
-}
-
 } // namespace
 
 QuitRoutine& quitHook()
@@ -154,6 +147,50 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         contentMoved();
         importOpenedFiles();
     });
+    runDetached(loadCategories());
+}
+
+QCoro::Task<void> LaSorelApp::loadCategories()
+{
+    std::shared_ptr<LibraryCategories> library = readOptional(scope_.data(), categoriesProvider());
+    if (!library)
+        co_return;
+    QPointer<LaSorelApp> self(this);
+    try {
+        QCoro::Task<CategoryTree> reading = library->tree();
+        CategoryTree tree = co_await std::move(reading);
+        if (!self)
+            co_return;
+        categories_ = std::make_shared<const CategoryTree>(std::move(tree));
+    } catch (const SorelError& error) {
+        qWarning("Catégories : %s", qPrintable(error.message()));
+        co_return;
+    }
+    rebuildRail();
+}
+
+QObject* LaSorelApp::songbooksObject()
+{
+    if (!songbooks_) {
+        songbooks_ = std::make_unique<SongbookPages>(scope_.data());
+        QQmlEngine::setObjectOwnership(songbooks_.get(), QQmlEngine::CppOwnership);
+    }
+    return songbooks_.get();
+}
+
+QString LaSorelApp::categoryKind(const QString& code) const
+{
+    const ContentCategory* category = categories_ ? categories_->find(code) : nullptr;
+    if (!category)
+        return {};
+    switch (category->kind) {
+    case CategoryKind::cantiques: return QStringLiteral("cantiques");
+    case CategoryKind::bibles: return QStringLiteral("bibles");
+    case CategoryKind::sermons: return QStringLiteral("sermons");
+    case CategoryKind::ouvrages: return QStringLiteral("ouvrages");
+    case CategoryKind::other: return QStringLiteral("autre");
+    }
+    return {};
 }
 
 LaSorelApp::~LaSorelApp()
@@ -351,8 +388,8 @@ void LaSorelApp::modeMoved()
 void LaSorelApp::rebuildRail()
 {
     const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
-    // The library's category tree comes with the library pages; until then no root category has a button.
-    const NavRail rail = navRailFor(router_.path(), settings, nullptr, false);
+    // Until the library's categories are read no root category has a button.
+    const NavRail rail = navRailFor(router_.path(), settings, categories_.get(), false);
     QVariantList sections;
     for (const RailButton& button : rail.sections)
         sections.append(mapOf(button));

@@ -23,6 +23,7 @@
 class QQuickWindow;
 
 namespace sorel {
+class CategoryTree;
 class ContentController;
 class OpenFileQueue;
 class ProjectionController;
@@ -37,6 +38,7 @@ class StateNotifier;
 namespace sorel::app {
 
 class SetupWizardModel;
+class SongbookPages;
 class WindowManager;
 
 // The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
@@ -72,6 +74,8 @@ class LaSorelApp : public QObject {
     // interface texts; views pass the revision to `tr` so that they redraw when new texts arrive.
     Q_PROPERTY(QString language READ language NOTIFY textsChanged)
     Q_PROPERTY(int textRevision READ textRevision NOTIFY textsChanged)
+    // The models of the songbook pages.
+    Q_PROPERTY(QObject* songbooks READ songbooksObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -94,6 +98,10 @@ public:
     QObject* actionsObject() { return &actions_; }
     QString language() const;
     int textRevision() const { return textRevision_; }
+    QObject* songbooksObject();
+    // The kind of a library category ("cantiques", "bibles", "sermons", "ouvrages", "autre"); empty while the
+    // library's categories are not known or for an unknown code.
+    Q_INVOKABLE QString categoryKind(const QString& code) const;
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -143,6 +151,7 @@ private:
     QCoro::Task<void> drainOpenedFiles();
     QCoro::Task<void> flushStores();
     void afterNextFrame(std::function<void()> action);
+    QCoro::Task<void> loadCategories();
 
     QPointer<ProviderScope> scope_;
     QPointer<QQuickWindow> window_;
@@ -167,6 +176,9 @@ private:
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
     std::unique_ptr<SetupWizardModel> setupWizard_;
+    std::unique_ptr<SongbookPages> songbooks_;
+    // The library's categories once read: the rail shows their roots.
+    std::shared_ptr<const CategoryTree> categories_;
 };
 
 } // namespace sorel::app

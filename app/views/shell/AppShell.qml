@@ -72,10 +72,15 @@ Item {
         // The page of each route's page name; a name without a page yet shows the placeholder.
         readonly property var pages: ({
             "SetupWizard": setupWizardPage,
+            "CategoryView": categoryPage,
         })
         Component {
             id: setupWizardPage
             SetupWizard { app: shell.app }
+        }
+        Component {
+            id: categoryPage
+            CategoryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
         }
         Component {
             id: placeholderPage

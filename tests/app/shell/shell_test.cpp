@@ -151,8 +151,10 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
 
-    const QStringList projection{"/", "/partitions", "/agenda", "/recherche", "/mediatheque", ""};
-    EXPECT_EQ(railLocations(), projection);
+    // The library's roots of Bibles and songbooks have their buttons once its categories are read.
+    const QStringList projection{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda",
+                                 "/recherche", "/mediatheque", ""};
+    EXPECT_TRUE(test::processEventsUntil([&] { return railLocations() == projection; })) << railLocations().join(u' ').toStdString();
     for (const QString& location : projection) {
         if (location.isEmpty())
             continue;
@@ -178,7 +180,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
     // The media page has no place in reading mode: the frame moves away from it.
     EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
-    EXPECT_EQ(railLocations(), (QStringList{"/", "/partitions", "/agenda", "/recherche", ""}));
+    EXPECT_EQ(railLocations(),
+              (QStringList{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda", "/recherche", ""}));
     EXPECT_EQ(app()->railMenu().size(), 1);
     EXPECT_EQ(item(QStringLiteral("rail:/mediatheque")), nullptr);
     test::processEventsUntil([] { return false; }, 200);
