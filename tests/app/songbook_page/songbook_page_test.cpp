@@ -7,8 +7,10 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
 #include "app/app/songbook_pages.h"
+#include "app/services/displays.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
 #include "core/models/songbooks/video_psalm.h"
@@ -63,11 +65,12 @@ protected:
         ASSERT_TRUE(data_.isValid());
         qputenv("LASOREL_DATA", data_.path().toUtf8());
         application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        MultiWindow::instance().setEntryPoint({});
         window_ = application_->start();
         ASSERT_TRUE(window_);
-        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
-        MultiWindow::instance().setEntryPoint({});
+        // Adopted as the runner adopts it, before the profile opens: its output windows are made from it.
         MultiWindow::instance().adoptWindow(&engine_, window_);
+        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
         SongbookStore::InstallOptions options;
         options.category = u"cantiques"_s;
         test::await(scope()->read(songbookStoreProvider())->install(u"fete"_s, pageBook(), options));
@@ -76,6 +79,13 @@ protected:
     }
     void TearDown() override
     {
+        // The output windows go first, as the program's quit sequence hides them before the main window closes.
+        auto& layer = MultiWindow::instance();
+        WindowController* main = WindowController::of(&engine_);
+        for (const WindowInfo& info : layer.windows())
+            if (!main || info.id != main->id())
+                layer.window(info.id)->close();
+        test::processEventsUntil([&] { return layer.windows().size() <= 1; });
         delete window_;
         delete application_;
         qunsetenv("LASOREL_DATA");
@@ -223,6 +233,15 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
 
     // Opening the song prepared its first slide; the operator starts projecting, then presses the second slide.
+    // The audience output goes to the display, as the set-up's screens step would have it.
+    auto screens = scope()->read(screensControllerProvider());
+    const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+    ASSERT_FALSE(audience.empty());
+    ASSERT_FALSE(Displays::all().empty());
+    OutputScreen output0 = audience.front();
+    output0.kind = OutputKind::display;
+    output0.displayId = Displays::all().front().id;
+    screens->updateScreen(output0);
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(projection->state().staged);
     EXPECT_EQ(projection->state().staged->key, u"fete:eternel:0"_s);
@@ -266,6 +285,8 @@ TEST_F(SongbookPage, DraggingABadgeReordersThePlayOrderAndTheBookFileFollows)
         const Json& raw = book->song(0).raw();
         return raw.contains("Sequence") && raw["Sequence"] == "V2 V1 C1";
     }, 5000));
+    // The write ends with the book's side-car record; the controller goes only after it.
+    EXPECT_TRUE(test::processEventsUntil([&] { return page()->controller()->state().saveStatus == SaveStatus::saved; }));
 }
 
 TEST_F(SongbookPage, AnEditOfABlockRedrawsItsSlidePicture)
