@@ -8,6 +8,7 @@
 //   QSG_RENDER_LOOP=basic LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_songbook_page
 // (one command line).
+#include "app/app/multi_window.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/controllers/projection_controller.h"
@@ -17,6 +18,7 @@
 #include "core/services/songbooks/songbook_store.h"
 
 #include <QCoroTask>
+#include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -155,6 +157,8 @@ void thirtySlidePictures(benchmark::State& state)
         state.SkipWithError("the song does not have 30 slides");
         return;
     }
+    // The views come with the application library, loaded once one of its symbols is used.
+    app::MultiWindow::instance();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQuickView view(&engine, nullptr);
@@ -171,10 +175,14 @@ void thirtySlidePictures(benchmark::State& state)
         const Clock::time_point from = Clock::now();
         QQmlComponent component(&engine);
         component.setData(slidesColumnQml, QUrl(QStringLiteral("file:///slides.qml")));
-        auto* root = qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject*>(model.get())}}));
+        waitFor([&] { return !component.isLoading(); }, 20000);
+        // A component with errors is not ready, and creating it then would crash.
+        auto* root = component.isReady() ? qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+                                               {{QStringLiteral("page"), QVariant::fromValue<QObject*>(model.get())}}))
+                                         : nullptr;
         if (!root) {
-            state.SkipWithError(qPrintable(component.errorString()));
+            qWarning().noquote() << component.errorString();
+            state.SkipWithError("the slides column could not be made");
             break;
         }
         root->setSize(view.size());
