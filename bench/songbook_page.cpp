@@ -1,9 +1,9 @@
 // What the operator waits for on the songbook page:
 // - openBookToList: a book of 3,000 songs read from disk, decoded, listed and labelled, from the page's controller
 //   being made to the songs list holding every row;
-// - thirtySlidePictures: the slide pictures of a 30-slide song, each one the output screen view drawn on a
-//   1920 x 1080 canvas into a layer of its own, from the column being made to the first frame that shows all of
-//   them; the resident memory the column adds is reported as "rss_mb".
+// - thirtySlidePictures: the slide pictures of a 30-slide song, each one taken from the output screen view drawn
+//   on a 1920 x 1080 canvas, from the column being made to the first frame that shows all of them; the resident
+//   memory the column adds is reported as "rss_mb".
 // Run it by hand on a virtual display:
 //   QSG_RENDER_LOOP=basic LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_songbook_page
@@ -98,7 +98,7 @@ struct Fixture {
 
 int picturesBelow(QQuickItem* item)
 {
-    int count = item->objectName() == QLatin1String("slidePicture") ? 1 : 0;
+    int count = item->objectName() == QLatin1String("slidePicture") && item->property("drawn").toBool() ? 1 : 0;
     for (QQuickItem* child : item->childItems())
         count += picturesBelow(child);
     return count;
@@ -188,7 +188,7 @@ void thirtySlidePictures(benchmark::State& state)
         root->setSize(view.size());
         root->setParentItem(view.contentItem());
         int seen = -1;
-        // Every picture made, then the frame that draws them.
+        // Every picture taken, then the frame that shows them.
         const bool drawn = waitFor([&] {
             if (seen < 0 && picturesBelow(root) == 30)
                 seen = swaps;
