@@ -4,6 +4,7 @@
 // (the rest is the rasteriser, which the thread does not wait on). Run by hand under a virtual display:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl xvfb-run -a build/bench/bench_ndi_capture
 #include "app/services/ndi/offscreen_renderer.h"
+#include "bench/window_main.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -109,10 +110,5 @@ BENCHMARK(captureFrame)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runWindowBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "app/app/app_actions.h"
 
+#include "app/app/read_optional.h"
 #include "app/app/tour_request.h"
 #include "app/services/support/find_mouse.h"
 #include "app/services/window_manager.h"
@@ -18,20 +19,6 @@
 #include <QUrl>
 
 namespace sorel::app {
-
-namespace {
-
-template <typename T>
-std::shared_ptr<T> readOrNone(ProviderScope* scope, const Provider<T>& provider)
-{
-    try {
-        return scope ? scope->read(provider) : nullptr;
-    } catch (const ProviderError&) {
-        return nullptr;
-    }
-}
-
-} // namespace
 
 AppActions::AppActions(Context context, QObject* parent)
     : QObject(parent)
@@ -72,7 +59,7 @@ void AppActions::run(const AppCommand& command)
         return;
     }
     if (name == u"tour") {
-        if (auto request = readOrNone(scope_.data(), tourRequestProvider()))
+        if (auto request = readOptional(scope_.data(), tourRequestProvider()))
             request->setState(true);
         return;
     }
@@ -114,12 +101,12 @@ void AppActions::run(const AppCommand& command)
         return;
     }
     if (name == u"toggleSidebar") {
-        if (auto sidebar = readOrNone(scope_.data(), sidebarControllerProvider()))
+        if (auto sidebar = readOptional(scope_.data(), sidebarControllerProvider()))
             sidebar->toggle();
         return;
     }
     if (name == u"toggleTheme" || name == u"setLanguage") {
-        if (auto settings = readOrNone(scope_.data(), settingsControllerProvider())) {
+        if (auto settings = readOptional(scope_.data(), settingsControllerProvider())) {
             if (name == u"setLanguage")
                 settings->setLanguage(argument);
             else
@@ -129,12 +116,12 @@ void AppActions::run(const AppCommand& command)
         return;
     }
     if (name == u"activateLook") {
-        if (auto screens = readOrNone(scope_.data(), screensControllerProvider()))
+        if (auto screens = readOptional(scope_.data(), screensControllerProvider()))
             screens->activateLook(argument);
         return;
     }
 
-    auto projection = readOrNone(scope_.data(), projectionControllerProvider());
+    auto projection = readOptional(scope_.data(), projectionControllerProvider());
     if (!projection)
         return;
     if (name == u"toggleProjection")
@@ -166,13 +153,13 @@ void AppActions::run(const AppCommand& command)
 
 void AppActions::setStageMessage(const QString& text)
 {
-    if (auto projection = readOrNone(scope_.data(), projectionControllerProvider()))
+    if (auto projection = readOptional(scope_.data(), projectionControllerProvider()))
         projection->setStageMessage(text);
 }
 
 void AppActions::textSize(const QString& step)
 {
-    auto settings = readOrNone(scope_.data(), settingsControllerProvider());
+    auto settings = readOptional(scope_.data(), settingsControllerProvider());
     if (!settings)
         return;
     bool numeric = false;

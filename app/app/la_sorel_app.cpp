@@ -2,8 +2,10 @@
 
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/app/read_optional.h"
 #include "app/app/settings_view_model.h"
 #include "app/app/setup_wizard_model.h"
+#include "app/app/songbook_pages.h"
 #include "app/app/tour_request.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
@@ -21,6 +23,8 @@
 #include "core/io/atomic_file.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/output/frame_clock.h"
 #include "core/services/library/library_categories.h"
 #include "core/services/session/bible_providers.h"
@@ -87,17 +91,6 @@ QVariantMap mapOf(const RailButton& button)
             {QStringLiteral("selectedIcon"), button.selectedIcon}, {QStringLiteral("glyph"), button.glyph},
             {QStringLiteral("location"), button.location}, {QStringLiteral("tourKey"), button.tourKey},
             {QStringLiteral("selected"), button.selected}, {QStringLiteral("badge"), button.badge}};
-}
-
-template <typename T>
-std::shared_ptr<T> readOptional(ProviderScope* scope, const Provider<T>& provider)
-{
-    try {
-        return scope ? scope->read(provider) : nullptr;
-    } catch (const ProviderError& error) {
-        qWarning("%s : %s", qPrintable(provider.name()), qPrintable(error.message()));
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -172,6 +165,16 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         importOpenedFiles();
     });
 }
+
+QObject* LaSorelApp::songbooksObject()
+{
+    if (!songbooks_) {
+        songbooks_ = std::make_unique<SongbookPages>(scope_.data());
+        QQmlEngine::setObjectOwnership(songbooks_.get(), QQmlEngine::CppOwnership);
+    }
+    return songbooks_.get();
+}
+
 
 LaSorelApp::~LaSorelApp()
 {

@@ -42,6 +42,7 @@ class AnnotationsPageModel;
 class BiblePageModel;
 class SettingsViewModel;
 class SetupWizardModel;
+class SongbookPages;
 class WindowManager;
 
 // The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
@@ -81,6 +82,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(bool categoriesKnown READ categoriesKnown NOTIFY categoriesChanged)
     // A guided tour was asked for (the menu, the end of the set-up) and has not started yet.
     Q_PROPERTY(bool tourRequested READ tourRequested NOTIFY tourRequestChanged)
+    // The models of the songbook pages.
+    Q_PROPERTY(QObject* songbooks READ songbooksObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -110,6 +113,7 @@ public:
     bool tourRequested() const;
     // The frame started the requested tour: the request is cleared.
     Q_INVOKABLE void tourStarted();
+    QObject* songbooksObject();
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::optional<CategoryTree> categories_;
     std::unique_ptr<SettingsViewModel> settingsView_;
+    std::unique_ptr<SongbookPages> songbooks_;
 };
 
 } // namespace sorel::app

@@ -1,6 +1,6 @@
 #include "app/app/settings_view_model.h"
 
-#include "app/app/provider_read.h"
+#include "app/app/read_optional.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
 #include "core/app/settings_pages.h"
@@ -60,14 +60,14 @@ QVariantMap row(const QString& title, const QString& subtitle)
 SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     : QObject(parent)
     , scope_(scope)
-    , settings_(readIfThere(scope, settingsControllerProvider()))
-    , content_(readIfThere(scope, contentControllerProvider()))
-    , bibles_(readIfThere(scope, bibleRepositoryProvider()))
-    , songbooks_(readIfThere(scope, songbookStoreProvider()))
-    , sidebar_(readIfThere(scope, sidebarControllerProvider()))
-    , sidebarWidth_(readIfThere(scope, sidebarWidthProvider()))
+    , settings_(readOptional(scope, settingsControllerProvider()))
+    , content_(readOptional(scope, contentControllerProvider()))
+    , bibles_(readOptional(scope, bibleRepositoryProvider()))
+    , songbooks_(readOptional(scope, songbookStoreProvider()))
+    , sidebar_(readOptional(scope, sidebarControllerProvider()))
+    , sidebarWidth_(readOptional(scope, sidebarWidthProvider()))
 {
-    if (const std::shared_ptr<AudioCache> cache = readIfThere(scope, audioCacheProvider()))
+    if (const std::shared_ptr<AudioCache> cache = readOptional(scope, audioCacheProvider()))
         audioCacheFolder_ = cache->folder();
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);

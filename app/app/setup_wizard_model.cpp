@@ -1,6 +1,6 @@
 #include "app/app/setup_wizard_model.h"
 
-#include "app/app/provider_read.h"
+#include "app/app/read_optional.h"
 #include "app/app/tour_request.h"
 #include "app/services/displays.h"
 #include "core/app/providers.h"
@@ -59,11 +59,11 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     : QObject(parent)
     , scope_(scope)
     , router_(router)
-    , setup_(readIfThere(scope, setupControllerProvider()))
-    , settings_(readIfThere(scope, settingsControllerProvider()))
-    , projectionMode_(readIfThere(scope, projectionModeProvider()))
-    , screens_(readIfThere(scope, screensControllerProvider()))
-    , account_(readIfThere(scope, apiClientProvider()))
+    , setup_(readOptional(scope, setupControllerProvider()))
+    , settings_(readOptional(scope, settingsControllerProvider()))
+    , projectionMode_(readOptional(scope, projectionModeProvider()))
+    , screens_(readOptional(scope, screensControllerProvider()))
+    , account_(readOptional(scope, apiClientProvider()))
     , displayChoices_(choicesFor(Displays::all()))
 {
     connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);
@@ -228,7 +228,7 @@ QCoro::Task<void> SetupWizardModel::finishing(bool tour)
     Q_EMIT finished(tour);
     // Asked before the navigation, so the frame that opens starts the tour after its first frame.
     if (tour) {
-        if (std::shared_ptr<StateNotifier<bool>> request = readIfThere(scope_.data(), tourRequestProvider()))
+        if (std::shared_ptr<StateNotifier<bool>> request = readOptional(scope_.data(), tourRequestProvider()))
             request->setState(true);
     }
     if (router_)

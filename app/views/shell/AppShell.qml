@@ -81,26 +81,17 @@ Item {
             id: setupWizardPage
             SetupWizard { app: shell.app }
         }
-        // A Bible category shows the Bible page; other kinds of category have no page yet.
-        Component {
-            id: categoryPage
-            Loader {
-                readonly property string category: shell.router.arguments.category ?? ""
-                readonly property string kind: shell.app.categoriesKnown ? shell.app.categoryKind(category) : ""
-                sourceComponent: kind === "bibles" ? biblePage : placeholderPage
-            }
-        }
         Component {
             id: annotationsPage
             AnnotationsView { app: shell.app }
         }
         Component {
-            id: biblePage
-            BibleView { app: shell.app; category: shell.router.arguments.category ?? "" }
-        }
-        Component {
             id: settingsPage
             SettingsView { app: shell.app; arguments: shell.router.arguments }
+        }
+        Component {
+            id: categoryPage
+            CategoryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
         }
         Component {
             id: placeholderPage

@@ -206,10 +206,10 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
 
-    // The new profile's library has a Bible and a songbook category: the rail leads to each of them.
+    // The library's roots of Bibles and songbooks have their buttons once its categories are read.
     const QStringList projection{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda",
                                  "/recherche", "/mediatheque", ""};
-    EXPECT_EQ(railLocations(), projection);
+    EXPECT_TRUE(test::processEventsUntil([&] { return railLocations() == projection; })) << railLocations().join(u' ').toStdString();
     for (const QString& location : projection) {
         if (location.isEmpty())
             continue;

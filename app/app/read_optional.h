@@ -1,5 +1,5 @@
-// Reads a provider of the opened profile for a view's model that works, with less, without it: a provider that
-// cannot be built (no profile open, a store that failed) gives null and a warning instead of an error.
+// A provider's value in a scope, or null (with a warning) when the scope is gone or the provider cannot be built
+// (no profile open, a store that failed): for the parts of the main window that work on, with less, without it.
 #pragma once
 
 #include "core/app/providers.h"
@@ -10,7 +10,7 @@
 namespace sorel::app {
 
 template <typename T>
-std::shared_ptr<T> readIfThere(ProviderScope* scope, const Provider<T>& provider)
+std::shared_ptr<T> readOptional(ProviderScope* scope, const Provider<T>& provider)
 {
     try {
         return scope ? scope->read(provider) : nullptr;

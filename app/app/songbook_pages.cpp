@@ -1,0 +1,57 @@
+#include "app/app/songbook_pages.h"
+
+#include "app/app/read_optional.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/song_search_bar_model.h"
+#include "core/controllers/songbook_controller.h"
+#include "core/controllers/songbook_page_model.h"
+#include "core/services/interface_state/interface_state.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+
+#include <QQmlEngine>
+
+namespace sorel::app {
+
+SongbookPages::SongbookPages(ProviderScope* scope, QObject* parent)
+    : QObject(parent)
+    , scope_(scope)
+{
+}
+
+SongbookPages::~SongbookPages() = default;
+
+SongbookPageModel* SongbookPages::pageModel(const QString& category)
+{
+    if (const auto found = pages_.find(category); found != pages_.end())
+        return found->second.get();
+    std::shared_ptr<SongbookController> songbook = readOptional(scope_.data(), songbookControllerProvider(category));
+    if (!songbook)
+        return nullptr;
+    auto model = std::make_unique<SongbookPageModel>(
+        songbook, readOptional(scope_.data(), projectionControllerProvider()));
+    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+    return pages_.emplace(category, std::move(model)).first->second.get();
+}
+
+QObject* SongbookPages::split()
+{
+    std::shared_ptr<SongbookSplitController> controller = readOptional(scope_.data(), songbookSplitProvider());
+    return controller.get();
+}
+
+QObject* SongbookPages::page(const QString& category) { return pageModel(category); }
+
+QObject* SongbookPages::searchBar(const QString& category)
+{
+    if (const auto found = searchBars_.find(category); found != searchBars_.end())
+        return found->second.get();
+    std::shared_ptr<SongbookController> songbook = readOptional(scope_.data(), songbookControllerProvider(category));
+    if (!songbook)
+        return nullptr;
+    auto bar = std::make_unique<SongSearchBarModel>(songbook);
+    QQmlEngine::setObjectOwnership(bar.get(), QQmlEngine::CppOwnership);
+    return searchBars_.emplace(category, std::move(bar)).first->second.get();
+}
+
+} // namespace sorel::app

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import LaSorel
+import LaSorel.Ui
+
+// The slides of the song as pictures of the output screen; the current slide is framed in the accent colour.
+// Each picture is taken once from an output view made for it alone, one slide after the other, and kept while
+// its slide's key stays; a press shows the slide.
+Item {
+    id: column
+    objectName: "slidesColumn"
+    property var page
+    property var app
+    // The slide whose picture is being taken; -1 while none is.
+    property int drawing: -1
+
+    function drawNext() {
+        if (drawing >= 0)
+            return
+        for (let i = 0; i < list.count; ++i) {
+            const entry = list.itemAtIndex(i)
+            if (entry && !entry.drawn) {
+                drawing = i
+                return
+            }
+        }
+    }
+
+    Text {
+        id: heading
+        objectName: "slidesHeading"
+        text: column.app.tr("Diapositives ({n})", column.app.textRevision, { n: column.page.slideCount })
+        textFormat: Text.PlainText
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: 600
+        color: Theme.muted
+    }
+    ListView {
+        id: list
+        anchors { left: parent.left; right: parent.right; top: heading.bottom; topMargin: 4; bottom: parent.bottom }
+        clip: true
+        bottomMargin: 32
+        cacheBuffer: 100000
+        model: column.page.slideRows
+        delegate: Item {
+            id: entry
+            objectName: "slide:" + slideIndex
+            width: list.width
+            height: frame.height + 10
+            readonly property bool current: slideIndex === column.page.currentSlide
+            readonly property bool projected: slideIndex === column.page.projectedSlide
+            readonly property bool drawn: picture.drawn
+            Rectangle {
+                id: frame
+                width: parent.width
+                height: (width - 6) * 9 / 16 + 6
+                radius: 10
+                color: "transparent"
+                border.width: entry.current ? 2 : 1
+                border.color: entry.current ? Theme.accent : Theme.border
+                Item {
+                    id: picture
+                    objectName: "slidePicture"
+                    // The key the shown picture was taken for; a slide whose key moved is drawn again.
+                    property string drawnKey: ""
+                    readonly property bool drawn: drawnKey === key
+                    x: 3; y: 3
+                    width: parent.width - 6
+                    height: parent.height - 6
+                    clip: true
+                    Image {
+                        id: shot
+                        anchors.fill: parent
+                        cache: false
+                        smooth: true
+                    }
+                    // The output view lives only while its picture is taken, one slide at a time.
+                    Loader {
+                        id: live
+                        active: column.drawing === slideIndex && !picture.drawn
+                        sourceComponent: Item {
+                            width: 1920
+                            height: 1080
+                            scale: picture.width / 1920
+                            transformOrigin: Item.TopLeft
+                            ProjectionScreen {
+                                anchors.fill: parent
+                                inputs: model.inputs
+                                animate: false
+                                playVideo: false
+                                videoSound: false
+                            }
+                        }
+                        onLoaded: {
+                            const taken = key
+                            const asked = item.grabToImage((result) => {
+                                shot.source = result.url
+                                picture.drawnKey = taken
+                                column.drawing = -1
+                                Qt.callLater(column.drawNext)
+                            }, Qt.size(Math.ceil(picture.width * Screen.devicePixelRatio),
+                                       Math.ceil(picture.height * Screen.devicePixelRatio)))
+                            if (!asked)
+                                column.drawing = -1
+                        }
+                    }
+                    onDrawnChanged: if (!drawn) Qt.callLater(column.drawNext)
+                    Component.onCompleted: Qt.callLater(column.drawNext)
+                }
+            }
+            PressTap {
+                anchors.fill: parent
+                onTapped: column.page.project(slideIndex, true)
+            }
+        }
+    }
+}

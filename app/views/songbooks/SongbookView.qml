@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import LaSorel.Ui
+
+// The page of a songbook category: the books and the songs in the sidebar, the selected song on the right.
+// Every value comes from the page's model; the view only binds and forwards the operator's actions.
+Item {
+    id: view
+    objectName: "songbookView"
+    property var app
+    property string category
+    readonly property var page: app.songbooks.page(category)
+    readonly property var split: app.songbooks.split
+
+    function tr(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
+
+    SectionLayout {
+        anchors.fill: parent
+        sidebar: SongbookSidebar {
+            anchors.fill: parent
+            page: view.page
+            split: view.split
+            app: view.app
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            ProgressBar {
+                objectName: "songbookProgress"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 2
+                visible: view.page.progress
+                indeterminate: true
+            }
+            Loader {
+                objectName: "songbookContent"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: ({
+                    placeholder: placeholderContent,
+                    nothing: null,
+                    noSongbook: noSongbookContent,
+                    emptyBook: emptyBookContent,
+                    chooseSong: chooseSongContent,
+                    editor: songContent,
+                })[view.page.content] ?? null
+            }
+        }
+    }
+
+    Component {
+        id: placeholderContent
+        Skeleton { SkeletonParagraphs { width: 700; paragraphs: 4 } }
+    }
+    Component {
+        id: noSongbookContent
+        EmptyState {
+            objectName: "noSongbook"
+            title: view.tr("Aucun recueil de cantiques")
+            message: view.tr("Installez ou importez un recueil avec le menu ⋮ ci-dessus.")
+        }
+    }
+    Component {
+        id: emptyBookContent
+        EmptyState {
+            title: view.tr("Ce recueil est vide")
+            message: view.tr("Créez un cantique pour commencer à l'éditer ici.")
+        }
+    }
+    Component {
+        id: chooseSongContent
+        EmptyState { title: view.tr("Choisissez un cantique") }
+    }
+    Component {
+        id: songContent
+        SongView {
+            page: view.page
+            app: view.app
+            searchBar: view.app.songbooks.searchBar(view.category)
+        }
+    }
+
+    SnackBar { id: snack; objectName: "songbookSnack" }
+    Connections {
+        target: view.page
+        function onMessage(text) { snack.show(text) }
+    }
+}

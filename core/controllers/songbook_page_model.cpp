@@ -1,0 +1,627 @@
+#include "core/controllers/songbook_page_model.h"
+
+#include "core/app/uncaught_error.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/songbook_controller.h"
+#include "core/io/atomic_file.h"
+#include "core/models/markup/markup.h"
+#include "core/error.h"
+#include "core/models/songbooks/songbook_page.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace sorel {
+
+namespace {
+
+QString contentName(SongbookContent content)
+{
+    switch (content) {
+    case SongbookContent::placeholder: return QStringLiteral("placeholder");
+    case SongbookContent::nothing: return QStringLiteral("nothing");
+    case SongbookContent::noSongbook: return QStringLiteral("noSongbook");
+    case SongbookContent::emptyBook: return QStringLiteral("emptyBook");
+    case SongbookContent::chooseSong: return QStringLiteral("chooseSong");
+    case SongbookContent::editor: return QStringLiteral("editor");
+    }
+    return {};
+}
+
+QString sidebarName(SongbookSidebar sidebar)
+{
+    switch (sidebar) {
+    case SongbookSidebar::placeholder: return QStringLiteral("placeholder");
+    case SongbookSidebar::noBooks: return QStringLiteral("noBooks");
+    case SongbookSidebar::books: return QStringLiteral("books");
+    }
+    return {};
+}
+
+QString songsAreaName(SongsArea area)
+{
+    switch (area) {
+    case SongsArea::nothing: return QStringLiteral("nothing");
+    case SongsArea::placeholder: return QStringLiteral("placeholder");
+    case SongsArea::emptyBook: return QStringLiteral("emptyBook");
+    case SongsArea::list: return QStringLiteral("list");
+    }
+    return {};
+}
+
+// JSON as the views take it: maps and lists of plain values.
+QVariant viewValue(const Json& json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).toVariant();
+}
+
+QVariantMap sequenceEntry(int position, const SequenceItem& item)
+{
+    QString tooltip = verseTagHeaderWord(item.tag);
+    if (item.number >= 1)
+        tooltip += u' ' + QString::number(item.number);
+    return {{QStringLiteral("key"), QString::number(position) + u'-' + item.token()},
+            {QStringLiteral("label"), item.label()},
+            {QStringLiteral("token"), item.token()},
+            {QStringLiteral("chorus"), item.tag == VerseTag::chorus},
+            {QStringLiteral("tooltip"), tooltip}};
+}
+
+// The first line of a block's lyrics that holds more than white space, markup removed.
+QString firstLine(const QString& markup)
+{
+    const QStringList lines = stripMarkup(markup).split(u'\n');
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    return {};
+}
+
+} // namespace
+
+QString songSlideThumbnailKey(const QString& bookCode, const Song& song, std::int64_t number, const SongSlide& slide,
+                              const ProjectionSettings& settings)
+{
+    const Json shown = {{"title", song.title().trimmed().toStdString()},
+                        {"number", song.shownNumber(number).toStdString()},
+                        {"fixed", slide.styled.fixed.toStdString()},
+                        {"free", slide.styled.free.toStdString()},
+                        {"settings", settings.toJson()}};
+    return songSlideKey(bookCode, song, slide) + u'|' + QString::fromStdString(shown.dump());
+}
+
+int SongRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(indices_.size());
+}
+
+QVariant SongRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(indices_.size()))
+        return {};
+    const int book = indices_[size_t(index.row())];
+    switch (role) {
+    case indexRole: return book;
+    case labelRole: return labels_.value(index.row());
+    case selectedRole: return selected_ == book;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SongRowsModel::roleNames() const
+{
+    return {{indexRole, "songIndex"}, {labelRole, "label"}, {selectedRole, "selected"}};
+}
+
+void SongRowsModel::update(std::vector<int> indices, QStringList labels, std::optional<int> selected)
+{
+    if (indices != indices_ || labels != labels_) {
+        beginResetModel();
+        indices_ = std::move(indices);
+        labels_ = std::move(labels);
+        selected_ = selected;
+        endResetModel();
+        return;
+    }
+    if (selected == selected_)
+        return;
+    const int before = rowOf(selected_);
+    selected_ = selected;
+    for (const int row : {before, rowOf(selected_)})
+        if (row >= 0)
+            emit dataChanged(index(row), index(row), {selectedRole});
+}
+
+int SongRowsModel::rowOf(std::optional<int> bookIndex) const
+{
+    if (!bookIndex)
+        return -1;
+    const auto it = std::find(indices_.begin(), indices_.end(), *bookIndex);
+    return it == indices_.end() ? -1 : int(it - indices_.begin());
+}
+
+int SlideRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant SlideRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const QVariantMap row = rows_[index.row()].toMap();
+    switch (role) {
+    case indexRole: return row.value(QStringLiteral("index"));
+    case posRole: return row.value(QStringLiteral("pos"));
+    case keyRole: return row.value(QStringLiteral("key"));
+    case inputsRole: return row.value(QStringLiteral("inputs"));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SlideRowsModel::roleNames() const
+{
+    return {{indexRole, "slideIndex"}, {posRole, "pos"}, {keyRole, "key"}, {inputsRole, "inputs"}};
+}
+
+void SlideRowsModel::update(const QVariantList& rows)
+{
+    if (rows.size() != rows_.size()) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString key = rows[i].toMap().value(QStringLiteral("key")).toString();
+        if (key == rows_[i].toMap().value(QStringLiteral("key")).toString())
+            continue;
+        rows_[i] = rows[i];
+        emit dataChanged(index(int(i)), index(int(i)), {keyRole, inputsRole});
+    }
+}
+
+SongbookPageModel::SongbookPageModel(std::shared_ptr<SongbookController> songbook,
+                                     std::shared_ptr<ProjectionController> projection, QObject* parent)
+    : QObject(parent)
+    , songbook_(std::move(songbook))
+    , projection_(std::move(projection))
+{
+    if (projection_)
+        settings_ = projection_->state().settings;
+    lastMessage_ = songbook_->state().message;
+    connect(songbook_.get(), &StateNotifierBase::stateChanged, this, &SongbookPageModel::songbookMoved);
+    if (projection_)
+        connect(projection_.get(), &StateNotifierBase::stateChanged, this, &SongbookPageModel::projectionMoved);
+    songbookMoved();
+}
+
+SongbookPageModel::~SongbookPageModel() = default;
+
+QString SongbookPageModel::content() const { return contentName(songbookContentOf(songbook_->state())); }
+QString SongbookPageModel::sidebar() const { return sidebarName(songbookSidebarOf(songbook_->state())); }
+QString SongbookPageModel::songsArea() const { return songsAreaName(songsAreaOf(songbook_->state())); }
+bool SongbookPageModel::progress() const { return songbookShowsProgress(songbook_->state()); }
+
+QVariantList SongbookPageModel::books() const
+{
+    const SongbookState& state = songbook_->state();
+    QVariantList list;
+    for (const SongbookMeta& meta : state.installed) {
+        const bool open = state.meta && state.meta->code == meta.code;
+        QString subtitle;
+        if (open && state.songbook)
+            subtitle = QStringLiteral("%1 cantiques").arg(state.songbook->songCount());
+        list.append(QVariantMap{{QStringLiteral("code"), meta.code}, {QStringLiteral("name"), meta.name},
+                                {QStringLiteral("open"), open}, {QStringLiteral("subtitle"), subtitle}});
+    }
+    return list;
+}
+
+QString SongbookPageModel::openCode() const
+{
+    const auto& meta = songbook_->state().meta;
+    return meta ? meta->code : QString();
+}
+
+QString SongbookPageModel::openName() const
+{
+    const SongbookState& state = songbook_->state();
+    if (state.meta && !state.meta->name.isEmpty())
+        return state.meta->name;
+    return state.songbook ? state.songbook->name() : QString();
+}
+
+bool SongbookPageModel::bookLoaded() const { return songbook_->state().songbook != nullptr; }
+bool SongbookPageModel::hasMeta() const { return songbook_->state().meta.has_value(); }
+QString SongbookPageModel::query() const { return songbook_->state().query; }
+int SongbookPageModel::selectedRow() const { return rows_.rowOf(selectedSongOf(songbook_->state())); }
+int SongbookPageModel::selectedSong() const { return selectedSongOf(songbook_->state()).value_or(-1); }
+
+const Song* SongbookPageModel::song() const
+{
+    const SongbookState& state = songbook_->state();
+    const std::optional<int> index = selectedSongOf(state);
+    return index ? &state.songbook->song(*index) : nullptr;
+}
+
+std::int64_t SongbookPageModel::numberOf(int index) const
+{
+    const auto& book = songbook_->state().songbook;
+    if (!book)
+        return 0;
+    const std::vector<std::int64_t> numbers = book->numbers();
+    return index >= 0 && size_t(index) < numbers.size() ? numbers[size_t(index)] : 0;
+}
+
+QString SongbookPageModel::songLabel() const
+{
+    const Song* s = song();
+    return s ? sorel::songLabel(s->shownNumber(numberOf(selectedSong())), s->title().trimmed()) : QString();
+}
+
+QString SongbookPageModel::songNumber() const
+{
+    const Song* s = song();
+    return s ? s->shownNumber(numberOf(selectedSong())) : QString();
+}
+
+QString SongbookPageModel::songTitle() const
+{
+    const Song* s = song();
+    return s ? s->title().trimmed() : QString();
+}
+
+std::vector<SequenceItem> SongbookPageModel::shownItems() const
+{
+    const Song* s = song();
+    if (!s)
+        return {};
+    std::vector<SequenceItem> items = s->sequence();
+    if (!items.empty())
+        return items;
+    const std::vector<std::int64_t> numbers = s->verseNumbers();
+    for (size_t i = 0; i < s->verses().size(); ++i)
+        items.push_back({s->verses()[i].tag(), int(i < numbers.size() ? numbers[i] : 0)});
+    return items;
+}
+
+QVariantList SongbookPageModel::sequence() const
+{
+    QVariantList list;
+    const std::vector<SequenceItem> items = shownItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        list.append(sequenceEntry(int(i), items[i]));
+    return list;
+}
+
+bool SongbookPageModel::hasSequence() const
+{
+    const Song* s = song();
+    return s && !s->sequence().empty();
+}
+
+QVariantList SongbookPageModel::blocks() const
+{
+    QVariantList list;
+    const Song* s = song();
+    if (!s)
+        return list;
+    const std::vector<std::int64_t> numbers = s->verseNumbers();
+    for (size_t i = 0; i < s->verses().size(); ++i) {
+        QVariantMap entry = sequenceEntry(int(i), {s->verses()[i].tag(), int(i < numbers.size() ? numbers[i] : 0)});
+        entry.insert(QStringLiteral("line"), firstLine(s->verses()[i].text()));
+        list.append(entry);
+    }
+    return list;
+}
+
+void SongbookPageModel::storeSequence(const std::vector<SequenceItem>& items)
+{
+    const int index = selectedSong();
+    if (index >= 0)
+        songbook_->setSequence(index, items);
+}
+
+void SongbookPageModel::moveSequenceItem(int from, int to)
+{
+    std::vector<SequenceItem> items = shownItems();
+    if (from < 0 || from >= int(items.size()) || to < 0 || to >= int(items.size()) || from == to)
+        return;
+    const SequenceItem moved = items[size_t(from)];
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + to, moved);
+    storeSequence(items);
+}
+
+void SongbookPageModel::removeSequenceItem(int position)
+{
+    std::vector<SequenceItem> items = shownItems();
+    if (position < 0 || position >= int(items.size()))
+        return;
+    items.erase(items.begin() + position);
+    storeSequence(items);
+}
+
+void SongbookPageModel::appendBlock(int block)
+{
+    const Song* s = song();
+    if (!s || block < 0 || block >= int(s->verses().size()))
+        return;
+    const std::vector<std::int64_t> numbers = s->verseNumbers();
+    std::vector<SequenceItem> items = shownItems();
+    items.push_back({s->verses()[size_t(block)].tag(), int(size_t(block) < numbers.size() ? numbers[size_t(block)] : 0)});
+    storeSequence(items);
+}
+
+void SongbookPageModel::applySequenceTemplate(const QString& name)
+{
+    const Song* s = song();
+    if (!s)
+        return;
+    if (name == u"chorusAfterVerses")
+        storeSequence(s->defaultSequence(true));
+    else if (name == u"blocksInOrder")
+        storeSequence(s->defaultSequence(false));
+    else if (name == u"clear")
+        storeSequence({});
+}
+
+void SongbookPageModel::open(const QString& code) { runDetached(songbook_->open(code)); }
+void SongbookPageModel::select(int index) { songbook_->select(index); }
+void SongbookPageModel::addSong() { songbook_->addSong(); }
+void SongbookPageModel::setQuery(const QString& text) { songbook_->setQuery(text); }
+
+void SongbookPageModel::rememberSongListOffset(double offset)
+{
+    const QString code = openCode();
+    if (!code.isEmpty())
+        songbook_->rememberSongListOffset(code, offset);
+}
+
+void SongbookPageModel::rememberBooksListOffset(double offset) { songbook_->rememberBooksListOffset(offset); }
+
+double SongbookPageModel::songListOffset() const { return songbook_->songListOffset(openCode()).value_or(-1); }
+double SongbookPageModel::booksListOffset() const { return songbook_->booksListOffset().value_or(-1); }
+
+double SongbookPageModel::songRowHeight() const { return sidebarRowExtent(1.0); }
+
+double SongbookPageModel::initialSongsOffset(double viewport) const
+{
+    const double remembered = songListOffset();
+    return initialScrollOffset(remembered >= 0 ? std::optional(remembered) : std::nullopt, viewport,
+                               songsListReveal(songbook_->state(), visible_, songRowHeight()));
+}
+
+double SongbookPageModel::revealSongsOffset(double offset, double viewport) const
+{
+    return revealOffset(offset, viewport, songsListReveal(songbook_->state(), visible_, songRowHeight()));
+}
+
+double SongbookPageModel::clampSplit(double height, double available) const
+{
+    return clampBooksSplit(height, available);
+}
+
+void SongbookPageModel::songbookMoved()
+{
+    const SongbookState& state = songbook_->state();
+    visible_ = state.songbook ? state.visible() : std::vector<int>{};
+    QStringList labels;
+    labels.reserve(qsizetype(visible_.size()));
+    if (state.songbook) {
+        const std::vector<std::int64_t> numbers = state.songbook->numbers();
+        for (const int index : visible_) {
+            const Song& s = state.songbook->song(index);
+            labels << sorel::songLabel(s.shownNumber(numbers[size_t(index)]), s.title().trimmed());
+        }
+    }
+    rows_.update(visible_, labels, selectedSongOf(state));
+    if (state.message && state.message != lastMessage_)
+        emit message(*state.message);
+    lastMessage_ = state.message;
+    emit changed();
+    rebuildSlides();
+}
+
+void SongbookPageModel::rebuildSlides()
+{
+    const Song* s = song();
+    const QString identity = s ? openCode() + u':' + s->guid() + u':' + QString::number(selectedSong()) : QString();
+    const bool newSong = identity != slidesFor_.section(u'#', 0, 0);
+    const QString revision = identity + u'#' + QString::number(songbook_->state().revision);
+    if (revision == slidesFor_ && !newSong)
+        return;
+    slidesFor_ = revision;
+    slides_ = s ? songSlidesOf(*s, settings_) : std::vector<SongSlide>{};
+    slideRows_.clear();
+    if (s) {
+        const std::int64_t number = numberOf(selectedSong());
+        for (size_t i = 0; i < slides_.size(); ++i) {
+            const SongSlide& slide = slides_[i];
+            const std::optional<ProjectedContent> content
+                = songSlide(*s, number, openCode(), slides_, qsizetype(i), settings_.songLines);
+            ScreenFrame frame;
+            if (content)
+                frame.contents.emplace(ProjectionLayer::cantiques, *content);
+            slideRows_.append(QVariantMap{
+                {QStringLiteral("index"), int(i)},
+                {QStringLiteral("pos"), slide.pos},
+                {QStringLiteral("start"), slide.start},
+                {QStringLiteral("end"), slide.end},
+                {QStringLiteral("key"), songSlideThumbnailKey(openCode(), *s, number, slide, settings_)},
+                {QStringLiteral("inputs"), QVariantMap{{QStringLiteral("settings"), viewValue(settings_.toJson())},
+                                                       {QStringLiteral("frame"), viewValue(frame.toJson())}}},
+            });
+        }
+    }
+    slideModel_.update(slideRows_);
+    if (newSong) {
+        current_ = 0;
+        lastProjected_.reset();
+    } else {
+        current_ = std::clamp(current_, 0, std::max(0, int(slides_.size()) - 1));
+    }
+    emit slidesChanged();
+    emit projectionChanged();
+    // Opening a song prepares its first slide without showing it.
+    if (newSong && s)
+        project(0, false);
+}
+
+void SongbookPageModel::projectionMoved()
+{
+    const ProjectionSettings next = projection_->state().settings;
+    const bool resplitNeeded = next.songSentences != settings_.songSentences || next.songLines != settings_.songLines;
+    const bool settingsMoved = !(next.toJson() == settings_.toJson());
+    settings_ = next;
+    if (settingsMoved) {
+        // The slides are cut again for the same song.
+        slidesFor_ = slidesFor_.section(u'#', 0, 0) + QStringLiteral("#settings");
+        rebuildSlides();
+        if (resplitNeeded)
+            resplit();
+    }
+    emit projectionChanged();
+}
+
+void SongbookPageModel::resplit()
+{
+    const Song* s = song();
+    if (!s)
+        return;
+    if (!lastProjected_ || slides_.empty()) {
+        project(0, false);
+        return;
+    }
+    int found = -1;
+    for (size_t i = 0; i < slides_.size() && found < 0; ++i)
+        if (slides_[i].pos == lastProjected_->pos && slides_[i].start <= lastProjected_->start
+            && lastProjected_->start < slides_[i].end)
+            found = int(i);
+    if (found < 0)
+        found = slideAt(lastProjected_->pos, -1);
+    const std::optional<ProjectedContent> onLayer = projection_->state().contentOf(ProjectionLayer::cantiques);
+    const QString prefix = openCode() + u':' + s->guid() + u':';
+    project(std::max(found, 0), onLayer && onLayer->key.startsWith(prefix));
+}
+
+void SongbookPageModel::project(int index, bool display)
+{
+    const Song* s = song();
+    if (!s || slides_.empty() || !projection_)
+        return;
+    current_ = std::clamp(index, 0, int(slides_.size()) - 1);
+    const SongSlide& slide = slides_[size_t(current_)];
+    lastProjected_ = Projected{slide.pos, slide.start};
+    const std::optional<ProjectedContent> content
+        = songSlide(*s, numberOf(selectedSong()), openCode(), slides_, current_, settings_.songLines);
+    emit projectionChanged();
+    if (!content)
+        return;
+    if (display)
+        projection_->show(*content);
+    else
+        projection_->stage(*content);
+}
+
+void SongbookPageModel::step(int delta) { project(current_ + delta, true); }
+
+int SongbookPageModel::slideAt(int pos, int offset) const
+{
+    int first = -1;
+    for (size_t i = 0; i < slides_.size(); ++i) {
+        if (slides_[i].pos != pos)
+            continue;
+        if (first < 0)
+            first = int(i);
+        if (offset >= 0 && slides_[i].end > offset)
+            return int(i);
+    }
+    return first;
+}
+
+int SongbookPageModel::projectedSlide() const
+{
+    const Song* s = song();
+    if (!s || !projection_)
+        return -1;
+    const std::optional<ProjectedContent> onLayer = projection_->state().contentOf(ProjectionLayer::cantiques);
+    if (!onLayer)
+        return -1;
+    for (size_t i = 0; i < slides_.size(); ++i)
+        if (songSlideKey(openCode(), *s, slides_[i]) == onLayer->key)
+            return int(i);
+    return -1;
+}
+
+QVariantList SongbookPageModel::previewBlocks() const
+{
+    QVariantList list;
+    const Song* s = song();
+    if (!s)
+        return list;
+    const int shown = projectedSlide();
+    const std::vector<int> order = s->slideOrder();
+    for (size_t pos = 0; pos < order.size(); ++pos) {
+        const int block = order[pos];
+        if (block < 0 || block >= int(s->verses().size()))
+            continue;
+        const SongVerse& verse = s->verses()[size_t(block)];
+        const bool holdsShown = shown >= 0 && slides_[size_t(shown)].pos == int(pos);
+        QVariantMap entry{{QStringLiteral("pos"), int(pos)},
+                          {QStringLiteral("text"), verse.text()},
+                          {QStringLiteral("chorus"), verse.tag() == VerseTag::chorus},
+                          {QStringLiteral("shown"), holdsShown}};
+        if (holdsShown && settings_.songSentences > 0)
+            entry.insert(QStringLiteral("highlight"),
+                         QVariantMap{{QStringLiteral("start"), slides_[size_t(shown)].start},
+                                     {QStringLiteral("end"), slides_[size_t(shown)].end}});
+        list.append(entry);
+    }
+    return list;
+}
+
+QString SongbookPageModel::highlightedText(int pos, int start, int end, const QString& color) const
+{
+    const Song* s = song();
+    const std::vector<int> order = s ? s->slideOrder() : std::vector<int>{};
+    if (pos < 0 || pos >= int(order.size()) || order[size_t(pos)] >= int(s->verses().size()))
+        return {};
+    const QString plain = stripMarkup(s->verses()[size_t(order[size_t(pos)])].text());
+    const int from = std::clamp(start, 0, int(plain.size()));
+    const int to = std::clamp(end, from, int(plain.size()));
+    const auto html = [](const QString& text) { return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")); };
+    return html(plain.left(from)) + QStringLiteral("<span style=\"background-color:%1\">").arg(color.toHtmlEscaped())
+        + html(plain.mid(from, to - from)) + QStringLiteral("</span>") + html(plain.mid(to));
+}
+
+QString SongbookPageModel::songPlainText() const
+{
+    const Song* s = song();
+    return s ? sorel::songPlainText(*s, numberOf(selectedSong())) : QString();
+}
+
+QString SongbookPageModel::songFileName() const { return songTextFileName(songLabel()); }
+
+void SongbookPageModel::saveSongText(const QString& path)
+{
+    const QString text = songPlainText();
+    if (path.isEmpty() || !song())
+        return;
+    try {
+        writeFileAtomically(path, text.toUtf8());
+        emit message(QStringLiteral("Enregistré : %1").arg(path));
+    } catch (const SorelError& error) {
+        emit message(error.message());
+    }
+}
+
+void SongbookPageModel::reportCopied()
+{
+    if (song())
+        emit message(QStringLiteral("« %1 » copié.").arg(songLabel()));
+}
+
+} // namespace sorel

@@ -1,0 +1,308 @@
+// The songbook page in the real main window on a new data folder with one book installed: the rail leads to it,
+// the search field finds songs by number and by a word of the title, a press on a slide picture shows that slide
+// on a real output window, the play-order bar reorders by dragging and the book's file follows, and an edit of a
+// block gives its slide a new picture.
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
+#include "app/app/songbook_pages.h"
+#include "app/services/displays.h"
+#include "core/app/open_file_queue.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/controllers/songbook_controller.h"
+#include "core/controllers/songbook_page_model.h"
+#include "core/models/songbooks/video_psalm.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/songbooks/songbook_store.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::app;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Songs numbered 1, 2 and 12; the first has a verse, a chorus and a second verse.
+QByteArray pageBook()
+{
+    const auto block = [](int id, const char* text, Json tag = nullptr) {
+        Json b{{"ID", id}, {"Text", text}};
+        if (!tag.is_null())
+            b["Tag"] = tag;
+        return b;
+    };
+    const Json songs = Json::array({
+        Json{{"ID", 1}, {"Guid", "eternel"}, {"Text", "Éternel, tu es bon"},
+             {"Verses", Json::array({block(1, "Éternel, tu es bon\nTa grâce dure à toujours"),
+                                     block(1, "Alléluia, alléluia", 1), block(2, "Ta fidélité\nDemeure à jamais")})}},
+        Json{{"ID", 2}, {"Guid", "roi"}, {"Text", "Louange au Roi"},
+             {"Verses", Json::array({block(1, "Louange au Roi des rois")})}},
+        Json{{"ID", 12}, {"Guid", "douze"}, {"Text", "Chant du soir"},
+             {"Verses", Json::array({block(1, "Le soir descend")})}},
+    });
+    return VideoPsalm::encodeBytes(Json{{"Text", "Chants de fête"}, {"Songs", songs}});
+}
+
+class SongbookPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        MultiWindow::instance().setEntryPoint({});
+        window_ = application_->start();
+        ASSERT_TRUE(window_);
+        // Adopted as the runner adopts it, before the profile opens: its output windows are made from it.
+        MultiWindow::instance().adoptWindow(&engine_, window_);
+        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+        SongbookStore::InstallOptions options;
+        options.category = u"cantiques"_s;
+        test::await(scope()->read(songbookStoreProvider())->install(u"fete"_s, pageBook(), options));
+        router()->go(u"/"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] { return item(u"rail:/categorie/cantiques"_s) != nullptr; }, 10000));
+    }
+    void TearDown() override
+    {
+        // The output windows go first, as the program's quit sequence hides them before the main window closes.
+        auto& layer = MultiWindow::instance();
+        WindowController* main = WindowController::of(&engine_);
+        for (const WindowInfo& info : layer.windows())
+            if (!main || info.id != main->id())
+                layer.window(info.id)->close();
+        test::processEventsUntil([&] { return layer.windows().size() <= 1; });
+        delete window_;
+        delete application_;
+        qunsetenv("LASOREL_DATA");
+    }
+
+    ProviderScope* scope() const { return application_->profileHost()->scope(); }
+    LaSorelApp* app() const { return application_->shell(); }
+    Router* router() const { return app()->router(); }
+    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
+    SongbookPageModel* page() const
+    {
+        return qobject_cast<SongbookPages*>(app()->songbooksObject())->pageModel(u"cantiques"_s);
+    }
+
+    // Waits for the next frame, so that what changed is laid out, then presses and releases in the middle of
+    // the item.
+    QPoint centreOf(const QString& name)
+    {
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+        QQuickItem* target = item(name);
+        EXPECT_TRUE(target) << name.toStdString();
+        return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
+    }
+    void click(const QString& name) { QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centreOf(name)); }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window_, c.toLatin1());
+    }
+
+    void openThePage()
+    {
+        bool arrived = false;
+        for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+            click(u"rail:/categorie/cantiques"_s);
+            arrived = test::processEventsUntil([&] { return item(u"songbookView"_s) != nullptr; }, 3000);
+        }
+        ASSERT_TRUE(arrived) << router()->location().toStdString() << " " << (item(u"categoryView"_s) != nullptr)
+                             << " " << app()->categoryKind(u"cantiques"_s).toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songView"_s) != nullptr; }, 10000));
+    }
+
+    QString hitTitle() const
+    {
+        auto* bar = qobject_cast<SongbookPages*>(app()->songbooksObject())->searchBar(u"cantiques"_s);
+        const QVariantList hits = bar->property("hits").toList();
+        return hits.isEmpty() ? QString() : hits[0].toMap().value(u"title"_s).toString();
+    }
+
+    ProjectorApp* outputShowing(const QString& key) const
+    {
+        for (const WindowInfo& info : MultiWindow::instance().windows()) {
+            WindowController* window = MultiWindow::instance().window(info.id);
+            auto* output = window && window->engine() ? window->engine()->findChild<ProjectorApp*>() : nullptr;
+            if (output && output->isShown() && output->payload().frame.layers().count(ProjectionLayer::cantiques)
+                && output->payload().frame.layers().at(ProjectionLayer::cantiques).key == key)
+                return output;
+        }
+        return nullptr;
+    }
+    QQuickWindow* windowOf(ProjectorApp* output) const
+    {
+        for (const WindowInfo& info : MultiWindow::instance().windows()) {
+            WindowController* window = MultiWindow::instance().window(info.id);
+            if (window && window->engine() && window->engine()->findChild<ProjectorApp*>() == output)
+                return window->window();
+        }
+        return nullptr;
+    }
+
+    void shoot(QQuickWindow* window, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("SOREL_SHOTS");
+        if (folder.isEmpty() || !window)
+            return;
+        QDir().mkpath(folder);
+        window->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
+    }
+
+    // The pixels of an item of the main window as drawn now.
+    QImage picture(const QString& name)
+    {
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+        QQuickItem* target = item(name);
+        if (!target)
+            return {};
+        const qreal ratio = window_->devicePixelRatio();
+        const QRectF r = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        return window_->grabWindow().copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect());
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    MainApplication* application_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+    return count;
+}
+
+// Whether something is drawn on the picture's background: pixels that differ from one near its top edge.
+bool withDrawing(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    QImage corner = image.copy();
+    corner.fill(image.pixel(image.width() / 2, 4));
+    return differingPixels(image, corner) > 20;
+}
+
+} // namespace
+
+TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShowsItOnTheOutput)
+{
+    openThePage();
+    EXPECT_EQ(page()->openName(), u"Chants de fête"_s);
+    EXPECT_EQ(page()->songs()->rowCount(), 3);
+    shoot(window_, "songbook-page.png");
+
+    // A number, entered at once, opens its song.
+    click(u"songSearchField"_s);
+    type(u"12"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Chant du soir"_s; }));
+
+    // A word of the title without its accent, picked from the drop-down.
+    click(u"songSearchField"_s);
+    type(u"eternel"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return hitTitle() == u"Éternel, tu es bon"_s && item(u"hit:0"_s); }));
+    shoot(window_, "songbook-search.png");
+    click(u"hit:0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+
+    // Opening the song prepared its first slide; the operator starts projecting, then presses the second slide.
+    // The audience output goes to the display, as the set-up's screens step would have it.
+    auto screens = scope()->read(screensControllerProvider());
+    const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+    ASSERT_FALSE(audience.empty());
+    ASSERT_FALSE(Displays::all().empty());
+    OutputScreen output0 = audience.front();
+    output0.kind = OutputKind::display;
+    output0.displayId = Displays::all().front().id;
+    screens->updateScreen(output0);
+    auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_TRUE(projection->state().staged);
+    EXPECT_EQ(projection->state().staged->key, u"fete:eternel:0"_s);
+    projection->start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"slide:1"_s) != nullptr; }));
+    click(u"slide:1"_s);
+    ProjectorApp* output = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (output = outputShowing(u"fete:eternel:1"_s)) != nullptr; }, 15000));
+    QQuickWindow* outputWindow = windowOf(output);
+    ASSERT_TRUE(outputWindow);
+    // The chorus is drawn in light text over the dark background.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        return test::brightShare(shown, shown.rect()) > 0.001;
+    }, 10000));
+    EXPECT_EQ(page()->projectedSlide(), 1);
+    EXPECT_TRUE(page()->previewBlocks()[1].toMap().value(u"shown"_s).toBool());
+    shoot(outputWindow, "songbook-output.png");
+    shoot(window_, "songbook-projected.png");
+}
+
+TEST_F(SongbookPage, DraggingABadgeReordersThePlayOrderAndTheBookFileFollows)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"sequenceDrag:2"_s) != nullptr; }));
+    const QPoint from = centreOf(u"sequenceDrag:2"_s);
+    const QPoint to = centreOf(u"sequenceDrag:0"_s) - QPoint(4, 0);
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window_, from + (to - from) * step / 10);
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, to);
+
+    QStringList shown;
+    for (const QVariant& entry : page()->sequence())
+        shown << entry.toMap().value(u"token"_s).toString();
+    EXPECT_EQ(shown, (QStringList{u"V2"_s, u"V1"_s, u"C1"_s}));
+    auto store = scope()->read(songbookStoreProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const std::shared_ptr<Songbook> book = test::await(store->load(u"fete"_s));
+        const Json& raw = book->song(0).raw();
+        return raw.contains("Sequence") && raw["Sequence"] == "V2 V1 C1";
+    }, 5000));
+    // The write ends with the book's side-car record; the controller goes only after it.
+    EXPECT_TRUE(test::processEventsUntil([&] { return page()->controller()->state().saveStatus == SaveStatus::saved; }));
+}
+
+TEST_F(SongbookPage, AnEditOfABlockRedrawsItsSlidePicture)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"slide:1"_s) != nullptr; }));
+    QImage before;
+    // The picture settles once its output view has drawn the slide.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage now = picture(u"slide:1"_s);
+        const bool settled = !before.isNull() && differingPixels(before, now) == 0 && withDrawing(now);
+        before = now;
+        return settled;
+    }, 10000));
+    page()->controller()->replaceVerses(0, {{VerseTag::verse, 1, u"Éternel, tu es bon\nTa grâce dure à toujours"_s},
+                                            {VerseTag::chorus, 0, u"Gloire à Dieu au plus haut des cieux"_s},
+                                            {VerseTag::verse, 2, u"Ta fidélité\nDemeure à jamais"_s}});
+    EXPECT_TRUE(test::processEventsUntil([&] { return differingPixels(before, picture(u"slide:1"_s)) > 20; }, 10000));
+}
