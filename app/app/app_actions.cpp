@@ -55,6 +55,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("textSize"),     QStringLiteral("toggleFullScreen"), QStringLiteral("toggleMaximize"),
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
+        QStringLiteral("screens"),
     };
     return runnable.contains(name);
 }
@@ -84,6 +85,10 @@ void AppActions::run(const AppCommand& command)
     }
     if (name == u"shortcutsHelp") {
         Q_EMIT shortcutsHelpRequested();
+        return;
+    }
+    if (name == u"screens") {
+        Q_EMIT screensDialogRequested();
         return;
     }
     if (name == u"findMouse") {

@@ -1,6 +1,8 @@
 #include "app/app/la_sorel_app.h"
 
 #include "app/app/setup_wizard_model.h"
+#include "app/services/displays.h"
+#include "app/services/screens/screens_dialog_model.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -221,6 +223,13 @@ QObject* LaSorelApp::newSetupWizard()
     // Kept by this object, not by the view's garbage collector.
     QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
     return setupWizard_.get();
+}
+
+QObject* LaSorelApp::newScreensDialog()
+{
+    screensDialog_ = std::make_unique<ScreensDialogModel>(screens_.get(), projection_.get(), Displays::all());
+    QQmlEngine::setObjectOwnership(screensDialog_.get(), QQmlEngine::CppOwnership);
+    return screensDialog_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

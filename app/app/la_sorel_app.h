@@ -36,6 +36,7 @@ class StateNotifier;
 
 namespace sorel::app {
 
+class ScreensDialogModel;
 class SetupWizardModel;
 class WindowManager;
 
@@ -115,6 +116,8 @@ public:
     Q_INVOKABLE bool handleKey(int key, int modifiers);
     // The state of a newly shown set-up wizard; the previous wizard's goes.
     Q_INVOKABLE QObject* newSetupWizard();
+    // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
+    Q_INVOKABLE QObject* newScreensDialog();
 
 Q_SIGNALS:
     void contentChanged();
@@ -167,6 +170,7 @@ private:
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
     std::unique_ptr<SetupWizardModel> setupWizard_;
+    std::unique_ptr<ScreensDialogModel> screensDialog_;
 };
 
 } // namespace sorel::app
