@@ -23,10 +23,10 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 8
             spacing: 8
-            Text {
-                text: editor.output.kind === "ndi" ? "📡" : editor.output.kind === "display" ? "🖵" : "▢"
+            SorelIcon {
+                name: editor.output.kind === "ndi" ? "wifi" : "monitor"
                 color: editor.output.kind === "none" ? Theme.muted : Theme.accent
-                font.pixelSize: 18
+                size: 18
             }
             TextField {
                 id: nameField
@@ -36,6 +36,7 @@ Item {
                 placeholderText: editor.dialog.tr("Nom de l'écran")
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
+                color: Theme.text
                 background: null
                 onTextEdited: editor.model.setName(text)
             }
@@ -47,7 +48,7 @@ Item {
             }
             ToolButton {
                 objectName: "removeScreen"
-                text: "🗑"
+                text: "✕"
                 font.pixelSize: 16
                 palette.buttonText: Theme.error
                 ToolTip.visible: hovered

@@ -29,6 +29,7 @@ ColumnLayout {
                 id: destination
                 objectName: "destinationButton"
                 width: Math.min(implicitWidth, 280)
+                background: Rectangle { radius: 8; color: Theme.surface; border.color: Theme.border }
                 contentItem: Text {
                     text: (tab.output.label || "") + "  ▾"
                     elide: Text.ElideMiddle

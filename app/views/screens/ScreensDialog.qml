@@ -50,7 +50,7 @@ Popup {
             Layout.leftMargin: 16
             Layout.rightMargin: 8
             spacing: 8
-            Text { text: "🖵"; color: Theme.accent; font.pixelSize: 18 }
+            SorelIcon { name: "monitor"; color: Theme.accent; size: 18 }
             Text {
                 Layout.fillWidth: true
                 text: root.tr("Configuration des écrans")
@@ -116,7 +116,7 @@ Popup {
                     anchors.centerIn: parent
                     spacing: 12
                     visible: !!root.model && !root.model.hasOutputs
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "🖵"; color: Theme.muted; font.pixelSize: 56 }
+                    SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "monitor"; color: Theme.muted; size: 56 }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.tr("Aucun écran configuré")

@@ -69,10 +69,10 @@ Rectangle {
                             RowLayout {
                                 anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                                 spacing: 8
-                                Text {
-                                    text: modelData.kind === "ndi" ? "📡" : modelData.kind === "display" ? "🖵" : "▢"
+                                SorelIcon {
+                                    name: modelData.kind === "ndi" ? "wifi" : "monitor"
                                     color: modelData.kind === "none" ? Theme.muted : Theme.accent
-                                    font.pixelSize: 18
+                                    size: 18
                                 }
                                 Column {
                                     Layout.fillWidth: true
