@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import LaSorel
 import LaSorel.Ui
 
 // The frame around every framed page: the navigation rail, the window strip and the page panel under a glow.

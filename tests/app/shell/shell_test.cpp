@@ -7,6 +7,7 @@
 #include "app/services/projection/projector_windows.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
@@ -400,4 +401,24 @@ TEST_F(Shell, FrameKeysNeedTheirExactModifiersAndATextFieldKeepsItsOwn)
     EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(scale() - 1.1) < 1e-9; }));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("un deux trois"));
     delete field;
+}
+
+TEST_F(Shell, TheScreensMenuEntryOpensTheScreensDialogOnTheProfilesOutputs)
+{
+    QQuickItem* frame = item(QStringLiteral("appShell"));
+    ASSERT_TRUE(frame);
+    QObject* dialog = frame->findChild<QObject*>(QStringLiteral("screensDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->property("opened").toBool());
+    ASSERT_TRUE(AppActions::canRun(QStringLiteral("screens")));
+    app()->actions()->run(QStringLiteral("screens"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    // The profile's own setup: its first output is the one selected.
+    auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
+    ASSERT_FALSE(screens->state().setup.screens.empty());
+    const auto* model = dialog->property("model").value<QObject*>();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->property("selectedId").toString(), screens->state().setup.screens.front().id);
+    QMetaObject::invokeMethod(dialog, "close");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
 }
