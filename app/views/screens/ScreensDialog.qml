@@ -39,111 +39,118 @@ Popup {
 
     background: Rectangle { radius: 14; color: Theme.panel; border.color: Theme.border }
 
-    contentItem: ColumnLayout {
-        spacing: 0
-        visible: root.model !== null
-
-        // Header.
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 48
-            Layout.leftMargin: 16
-            Layout.rightMargin: 8
-            spacing: 8
-            SorelIcon { name: "monitor"; color: Theme.accent; size: 18 }
-            Text {
-                Layout.fillWidth: true
-                text: root.tr("Configuration des écrans")
-                color: Theme.text
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-            }
-            ToolToggle {
-                objectName: "identifyToggle"
-                sign: "#"
-                text: root.tr("Identifier")
-                tooltip: root.tr("Identifier les écrans : affiche le numéro de chacun")
-                lit: !!root.model && root.model.identify
-                onClicked: root.model.toggleIdentify()
-            }
-            ToolToggle {
-                objectName: "testPatternToggle"
-                sign: "▦"
-                text: root.tr("Mires")
-                tooltip: root.tr("Mires de réglage sur tous les écrans configurés")
-                lit: !!root.model && root.model.testPattern
-                onClicked: root.model.toggleTestPattern()
-            }
-            ToolButton {
-                objectName: "closeScreensDialog"
-                text: "✕"
-                font.pixelSize: 16
-                ToolTip.visible: hovered
-                ToolTip.text: root.tr("Fermer")
-                onClicked: root.close()
-            }
-        }
-        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
-
-        ScreensLooksBar {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 44
-            model: root.model
-            dialog: root
-        }
-        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
-
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+    // Built only while a dialog state is given, so the frame carries nothing of it until the dialog opens.
+    contentItem: Loader {
+        active: root.model !== null
+        sourceComponent: dialogContent
+    }
+    Component {
+        id: dialogContent
+        ColumnLayout {
             spacing: 0
 
-            ScreensOutputList {
-                Layout.preferredWidth: 236
-                Layout.fillHeight: true
+            // Header.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.leftMargin: 16
+                Layout.rightMargin: 8
+                spacing: 8
+                SorelIcon { name: "monitor"; color: Theme.accent; size: 18 }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.tr("Configuration des écrans")
+                    color: Theme.text
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                ToolToggle {
+                    objectName: "identifyToggle"
+                    sign: "#"
+                    text: root.tr("Identifier")
+                    tooltip: root.tr("Identifier les écrans : affiche le numéro de chacun")
+                    lit: !!root.model && root.model.identify
+                    onClicked: root.model.toggleIdentify()
+                }
+                ToolToggle {
+                    objectName: "testPatternToggle"
+                    sign: "▦"
+                    text: root.tr("Mires")
+                    tooltip: root.tr("Mires de réglage sur tous les écrans configurés")
+                    lit: !!root.model && root.model.testPattern
+                    onClicked: root.model.toggleTestPattern()
+                }
+                ToolButton {
+                    objectName: "closeScreensDialog"
+                    text: "✕"
+                    font.pixelSize: 16
+                    ToolTip.visible: hovered
+                    ToolTip.text: root.tr("Fermer")
+                    onClicked: root.close()
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
+
+            ScreensLooksBar {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
                 model: root.model
                 dialog: root
             }
-            Rectangle { Layout.fillHeight: true; width: 1; color: Theme.border }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
 
-            Item {
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 0
 
-                Column {
-                    objectName: "screensEmptyState"
-                    anchors.centerIn: parent
-                    spacing: 12
-                    visible: !!root.model && !root.model.hasOutputs
-                    SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "monitor"; color: Theme.muted; size: 56 }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.tr("Aucun écran configuré")
-                        color: Theme.muted
-                        font.pixelSize: 14
-                    }
-                    Button {
-                        objectName: "addFirstScreen"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.tr("Ajouter un écran")
-                        highlighted: true
-                        onClicked: root.model.add("audience")
-                    }
+                ScreensOutputList {
+                    Layout.preferredWidth: 236
+                    Layout.fillHeight: true
+                    model: root.model
+                    dialog: root
                 }
+                Rectangle { Layout.fillHeight: true; width: 1; color: Theme.border }
 
-                // Keyed by the selected output: another output gets a fresh editor.
-                Loader {
-                    id: editorLoader
-                    objectName: "screenEditorLoader"
-                    anchors.fill: parent
-                    active: !!root.model && root.model.hasOutputs
-                    sourceComponent: ScreenEditor { model: root.model; dialog: root }
-                    Connections {
-                        target: root.model
-                        function onSelectionChanged() {
-                            editorLoader.active = false
-                            editorLoader.active = Qt.binding(() => !!root.model && root.model.hasOutputs)
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Column {
+                        objectName: "screensEmptyState"
+                        anchors.centerIn: parent
+                        spacing: 12
+                        visible: !!root.model && !root.model.hasOutputs
+                        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "monitor"; color: Theme.muted; size: 56 }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: root.tr("Aucun écran configuré")
+                            color: Theme.muted
+                            font.pixelSize: 14
+                        }
+                        Button {
+                            objectName: "addFirstScreen"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: root.tr("Ajouter un écran")
+                            highlighted: true
+                            onClicked: root.model.add("audience")
+                        }
+                    }
+
+                    // Keyed by the selected output: another output gets a fresh editor.
+                    Loader {
+                        id: editorLoader
+                        objectName: "screenEditorLoader"
+                        anchors.fill: parent
+                        active: !!root.model && root.model.hasOutputs
+                        sourceComponent: ScreenEditor { model: root.model; dialog: root }
+                        Connections {
+                            target: root.model
+                            function onSelectionChanged() {
+                                editorLoader.active = false
+                                editorLoader.active = Qt.binding(() => !!root.model && root.model.hasOutputs)
+                            }
                         }
                     }
                 }
