@@ -141,7 +141,7 @@ public:
     Q_INVOKABLE void setLayerOn(const QString& layer, bool on);
     // [{value, label}]: the picker's entries; `value` empty stands for no template.
     Q_INVOKABLE QVariantList templateEntries(const QString& layer, const QString& kind, int revision = 0) const;
-    // The chosen entry's value, or empty; `noneText` is what the box shows without one.
+    // The chosen entry's value: the template shown for the layer (or the agenda kind), empty for none.
     Q_INVOKABLE QString templateValue(const QString& layer, const QString& kind, int revision = 0) const;
     Q_INVOKABLE void chooseTemplate(const QString& layer, const QString& kind, const QString& templateId);
     Q_INVOKABLE void setFixedLines(const QString& layer, bool fixed);
