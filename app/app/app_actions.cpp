@@ -44,6 +44,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
         QStringLiteral("tour"),
+        QStringLiteral("screens"),
     };
     return runnable.contains(name);
 }
@@ -78,6 +79,10 @@ void AppActions::run(const AppCommand& command)
     }
     if (name == u"shortcutsHelp") {
         Q_EMIT shortcutsHelpRequested();
+        return;
+    }
+    if (name == u"screens") {
+        Q_EMIT screensDialogRequested();
         return;
     }
     if (name == u"findMouse") {

@@ -1,5 +1,5 @@
 // The commands behind the menu bar and the command keys of the main window: navigation, projection control,
-// window control, text size and the dialogs the frame shows (stage message, keyboard shortcuts). A command that
+// window control, text size and the dialogs the frame shows (stage message, keyboard shortcuts, screens). A command that
 // belongs to a part of the program not in this version cannot run, and its menu entry is shown disabled.
 #pragma once
 
@@ -48,6 +48,8 @@ Q_SIGNALS:
     // The frame opens the stage-message dialog with the message shown now (empty when none).
     void stageMessageRequested(const QString& current);
     void shortcutsHelpRequested();
+    // The frame opens the screens dialog ("Configuration des écrans…").
+    void screensDialogRequested();
     void snack(const QString& text);
 
 private:

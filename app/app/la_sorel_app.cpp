@@ -7,6 +7,8 @@
 #include "app/app/setup_wizard_model.h"
 #include "app/app/songbook_pages.h"
 #include "app/app/tour_request.h"
+#include "app/services/displays.h"
+#include "app/services/screens/screens_dialog_model.h"
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
@@ -309,6 +311,13 @@ QObject* LaSorelApp::settingsView()
         QQmlEngine::setObjectOwnership(settingsView_.get(), QQmlEngine::CppOwnership);
     }
     return settingsView_.get();
+}
+
+QObject* LaSorelApp::newScreensDialog()
+{
+    screensDialog_ = std::make_unique<ScreensDialogModel>(screens_.get(), projection_.get(), Displays::all());
+    QQmlEngine::setObjectOwnership(screensDialog_.get(), QQmlEngine::CppOwnership);
+    return screensDialog_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

@@ -41,6 +41,7 @@ namespace sorel::app {
 class AnnotationsPageModel;
 class BiblePageModel;
 class SettingsViewModel;
+class ScreensDialogModel;
 class SetupWizardModel;
 class SongbookPages;
 class WindowManager;
@@ -141,6 +142,8 @@ public:
     Q_INVOKABLE QObject* newAnnotationsPage();
     // The state of the settings view, made when first asked for.
     Q_INVOKABLE QObject* settingsView();
+    // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
+    Q_INVOKABLE QObject* newScreensDialog();
 
 Q_SIGNALS:
     void contentChanged();
@@ -202,6 +205,7 @@ private:
     std::optional<CategoryTree> categories_;
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;
+    std::unique_ptr<ScreensDialogModel> screensDialog_;
 };
 
 } // namespace sorel::app

@@ -2,16 +2,13 @@
 
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
-#include "app/services/screen/template_layer_item.h"
+#include "app/services/output/output_view_map.h"
 #include "app/services/window_manager.h"
 #include "core/models/output/output_geometry.h"
-#include "core/models/output/stage_view_model.h"
-#include "core/models/output/output_view_model.h"
 #include "core/json/variant_json.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -194,100 +191,6 @@ void ProjectorApp::attach(QQuickWindow* window)
         co_return self->handleCall(method, map);
     });
 }
-
-namespace {
-
-QVariant jsonVariant(const Json& value)
-{
-    return QJsonDocument::fromJson(json::dump(value)).toVariant();
-}
-
-QString mainContentName(OutputMainContent content)
-{
-    switch (content) {
-    case OutputMainContent::remoteFeed: return QStringLiteral("remoteFeed");
-    case OutputMainContent::testPattern: return QStringLiteral("testPattern");
-    case OutputMainContent::score: return QStringLiteral("score");
-    case OutputMainContent::audienceLayers: return QStringLiteral("audienceLayers");
-    case OutputMainContent::stageView: return QStringLiteral("stageView");
-    }
-    return QStringLiteral("audienceLayers");
-}
-
-// The inputs of the audience layer stack.
-QVariantMap projectionInputs(const OutputPayload& payload)
-{
-    Json templates = Json::object();
-    for (const auto& [layer, slideTemplate] : payload.templates)
-        templates[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
-    QVariantList layers;
-    for (ProjectionLayer layer : shownLayers(payload.look, payload.screen))
-        layers.append(projectionLayerName(layer));
-    return {
-        {QStringLiteral("settings"), jsonVariant(payload.settings.toJson())},
-        {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
-        {QStringLiteral("frame"), jsonVariant(withFixedLines(payload.frame, payload.look).toJson())},
-        {QStringLiteral("layers"), layers},
-        {QStringLiteral("templates"), jsonVariant(templates)},
-        {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
-    };
-}
-
-// A text zone of the stage view as the template element view draws it: the content in the zone's own style.
-QVariantMap stageZoneView(const std::optional<ProjectedContent>& content, const TemplateElement& zone,
-    const ProjectionSettings& settings)
-{
-    PlacedElement placed;
-    placed.kind = PlacedKind::content;
-    placed.element = &zone;
-    placed.content = content;
-    placed.zoneSettings = zoneSettings(settings, zone);
-    // Stage zones shrink their text to fit, never above the zone's size.
-    placed.zoneSettings.autoSize = true;
-    return elementViewDescription(placed, 1);
-}
-
-// What the stage view shows: the content on screen (the last layer's, even while the audience output is black),
-// the prepared one and the message, each as a text zone in the projection font.
-QVariantMap stageInputs(const OutputPayload& payload)
-{
-    const QString& font = payload.settings.font;
-    const QString message = payload.stageMessage.value_or(QString()).trimmed();
-    QVariantMap stage{{QStringLiteral("stageMessage"), message}, {QStringLiteral("font"), font}};
-    std::optional<ProjectedContent> current = payload.frame.content;
-    if (!current && !payload.frame.contents.empty())
-        current = payload.frame.contents.rbegin()->second;
-    stage.insert(QStringLiteral("currentTitle"), current ? current->title : QString());
-    stage.insert(QStringLiteral("current"), stageZoneView(current, stageTextZone(font, 80, 0xFFFFFFFF, false), payload.settings));
-    stage.insert(QStringLiteral("nextTitle"), payload.staged ? payload.staged->title : QString());
-    stage.insert(QStringLiteral("next"),
-        stageZoneView(payload.staged, stageTextZone(font, 48, 0xFFBFD0FF, false), payload.settings));
-    if (!message.isEmpty())
-        stage.insert(QStringLiteral("message"),
-            stageZoneView(stageMessageContent(message), stageMessageZone(font), payload.settings));
-    if (payload.frame.countdownTarget)
-        stage.insert(QStringLiteral("countdownTarget"), *payload.frame.countdownTarget);
-    return stage;
-}
-
-// What an output view draws from a payload (see ProjectorApp::view).
-QVariantMap outputViewMap(const OutputPayload& payload)
-{
-    return {
-        {QStringLiteral("main"),
-            mainContentName(outputMainContent(payload.screen, payload.frame, payload.remote, payload.test))},
-        {QStringLiteral("projection"), projectionInputs(payload)},
-        {QStringLiteral("stage"), stageInputs(payload)},
-        {QStringLiteral("screen"), jsonVariant(payload.screen.toJson())},
-        {QStringLiteral("formatLabel"), payload.screen.formatLabel()},
-        {QStringLiteral("test"), payload.test},
-        {QStringLiteral("remote"), payload.remote},
-        {QStringLiteral("identify"), payload.identify},
-        {QStringLiteral("sound"), payload.sound},
-    };
-}
-
-} // namespace
 
 QVariantMap ProjectorApp::view() const
 {

@@ -79,4 +79,13 @@ void Displays::hide(QWindow* window)
         window->hide();
 }
 
+std::vector<OutputDisplay> outputDisplays(const QList<DisplayInfo>& displays)
+{
+    std::vector<OutputDisplay> out;
+    out.reserve(std::size_t(displays.size()));
+    for (const DisplayInfo& info : displays)
+        out.push_back(OutputDisplay{info.id, info.rect, info.primary, info.number});
+    return out;
+}
+
 } // namespace sorel::app

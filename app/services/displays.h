@@ -4,10 +4,14 @@
 // their digits, so monitors are numbered 1, 2, ... from the sorted order rather than from their names.
 #pragma once
 
+#include "core/services/output_sync/output_windows.h"
+
 #include <QList>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+
+#include <vector>
 
 class QWindow;
 
@@ -38,5 +42,8 @@ public:
     static void nudge(QWindow* window, const QRectF& rect);
     static void hide(QWindow* window);
 };
+
+// The displays as the output synchronisation sees them, in the same order.
+std::vector<OutputDisplay> outputDisplays(const QList<DisplayInfo>& displays);
 
 } // namespace sorel::app

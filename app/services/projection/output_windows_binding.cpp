@@ -35,12 +35,7 @@ void installOutputWindows(QQmlEngine* mainEngine)
     platform.windows = [engine]() -> std::shared_ptr<OutputWindows> {
         return std::make_shared<ProjectorWindows>(WindowController::of(engine.data()));
     };
-    platform.displays = [] {
-        std::vector<OutputDisplay> displays;
-        for (const DisplayInfo& info : Displays::all())
-            displays.push_back(OutputDisplay{info.id, info.rect, info.primary, info.number});
-        return displays;
-    };
+    platform.displays = [] { return outputDisplays(Displays::all()); };
     setOutputPlatform(std::move(platform));
 }
 

@@ -3,7 +3,11 @@
 import QtQuick
 
 OutputView {
+    id: payload
     property var payloadView: ({})
+    // Videos play and templates move on outputs; the screens dialog's preview shows them still.
+    property bool playVideo: true
+    property bool animate: true
 
     screen: payloadView.screen || ({})
     formatLabel: payloadView.formatLabel || ""
@@ -20,8 +24,8 @@ OutputView {
             anchors.fill: parent
             visible: payloadView.main === "audienceLayers"
             inputs: payloadView.projection
-            animate: true
-            playVideo: true
+            animate: payload.animate
+            playVideo: payload.playVideo
             videoSound: payloadView.sound !== false
         }
 

@@ -169,9 +169,11 @@ Item {
         id: shortcuts
         app: shell.app
     }
+    ScreensDialog { id: screensDialog }
     Connections {
         target: shell.app.actions
         function onStageMessageRequested(current) { stageMessage.ask(current) }
         function onShortcutsHelpRequested() { shortcuts.open() }
+        function onScreensDialogRequested() { screensDialog.show(shell.app.newScreensDialog()) }
     }
 }

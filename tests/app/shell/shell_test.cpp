@@ -8,6 +8,7 @@
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/audio/audio_cache.h"
+#include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
@@ -688,4 +689,24 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
     QTest::keyClick(window_, Qt::Key_Return);
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
+}
+
+TEST_F(Shell, TheScreensMenuEntryOpensTheScreensDialogOnTheProfilesOutputs)
+{
+    QQuickItem* frame = item(QStringLiteral("appShell"));
+    ASSERT_TRUE(frame);
+    QObject* dialog = frame->findChild<QObject*>(QStringLiteral("screensDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->property("opened").toBool());
+    ASSERT_TRUE(AppActions::canRun(QStringLiteral("screens")));
+    app()->actions()->run(QStringLiteral("screens"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    // The profile's own setup: its first output is the one selected.
+    auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
+    ASSERT_FALSE(screens->state().setup.screens.empty());
+    const auto* model = dialog->property("model").value<QObject*>();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->property("selectedId").toString(), screens->state().setup.screens.front().id);
+    QMetaObject::invokeMethod(dialog, "close");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
 }
