@@ -17,4 +17,11 @@ QtObject {
     readonly property string arrowRight: "\ue06c"
     readonly property string folder: "\ue24a"
     readonly property string tray: "\ue4aa"
+    readonly property string monitorPlay: "\ue58c"
+    readonly property string snowflake: "\ue5aa"
+    readonly property string eyeSlash: "\ue224"
+    readonly property string caretUp: "\ue13c"
+    readonly property string caretDown: "\ue136"
+    readonly property string headphones: "\ue2a6"
+    readonly property string filePdf: "\ue702"
 }

@@ -1,5 +1,6 @@
 #include "core/models/markup/block_selection.h"
 #include "core/models/reading/reading_layout.h"
+#include "core/models/reading/reading_toolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,64 @@ TEST(ReadingGeometry, LinesBesideTheCutAreNarrowedOrSkipped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(planFlow(c.cut, c.length, 600, monospaced(c.length)), c.plan);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReadingToolbar, EntriesFollowTheUsageModeAndTheProjection)
+{
+    using A = ReadingToolbarEntry::Action;
+    struct Case {
+        const char* name;
+        ReadingToolbarInputs in;
+        QList<A> fixed;
+        QList<bool> enabled;
+        bool separator, listen, exportPdf;
+    };
+    const QList<A> all{A::ToggleProjection, A::ToggleFreeze, A::ToggleTextHidden, A::Previous, A::Next};
+    const std::vector<Case> cases{
+        {"reading mode: previous, next and the optional buttons", {false, false, false, false, true, true, true},
+         {A::Previous, A::Next}, {true, true}, true, true, true},
+        {"projection mode, not live: switches dimmed", {true, false, false, false, false, false, false}, all,
+         {true, false, false, true, true}, false, false, false},
+        {"sermon reader live: listen stays, export hides", {true, true, false, false, true, true, true}, all,
+         {true, true, true, true, true}, true, true, false},
+        {"live without listening while live: both hide, so does the separator",
+         {true, true, false, false, true, false, true}, all, {true, true, true, true, true}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadingToolbarLayout layout = readingToolbarLayout(c.in);
+        QList<A> actions;
+        QList<bool> enabled;
+        for (const ReadingToolbarEntry& e : layout.fixed) {
+            actions.append(e.action);
+            enabled.append(e.enabled);
+        }
+        EXPECT_EQ(actions, c.fixed);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(layout.separator, c.separator);
+        EXPECT_EQ(layout.listen, c.listen);
+        EXPECT_EQ(layout.exportPdf, c.exportPdf);
+    }
+}
+
+TEST(ReadingToolbar, SwitchTooltipsAndSelectionFollowTheirState)
+{
+    const ReadingToolbarLayout idle = readingToolbarLayout({true, false, false, false});
+    EXPECT_EQ(idle.fixed[0].tooltip, u"Projeter sur le deuxième écran (retour projection)"_s);
+    EXPECT_EQ(idle.fixed[1].tooltip, u"Figer l'écran (il ne change plus)"_s);
+    EXPECT_EQ(idle.fixed[2].tooltip, u"Fond seul (masquer le texte)"_s);
+    const ReadingToolbarLayout busy = readingToolbarLayout({true, true, true, true});
+    EXPECT_EQ(busy.fixed[0].tooltip, u"Arrêter la projection"_s);
+    EXPECT_EQ(busy.fixed[1].tooltip, u"Défiger l'écran (envoyer l'image à jour)"_s);
+    EXPECT_EQ(busy.fixed[2].tooltip, u"Afficher de nouveau le texte"_s);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(idle.fixed[i].selected);
+        EXPECT_TRUE(busy.fixed[i].selected);
     }
 }
 

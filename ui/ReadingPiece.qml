@@ -1,0 +1,51 @@
+import QtQuick
+import LaSorel.Ui
+
+// One piece of a paragraph of the selectable reading view: a read-only text item over [start, end) of the
+// paragraph that draws its share of the view's one selection and of the styled runs. The pointer is handled by
+// the view, never here.
+TextEdit {
+    id: piece
+    objectName: "readingEdit"
+    // The view's paragraph row (text, spans, selectionStart, selectionEnd) and the view (its look).
+    required property var paragraphRow
+    required property var readingView
+    property int start
+    property int end
+
+    visible: end > start
+    width: parent ? parent.width : 0
+    text: visible ? paragraphRow.text.substring(start, end) : ""
+    textFormat: TextEdit.PlainText
+    wrapMode: TextEdit.Wrap
+    readOnly: true
+    selectByMouse: false
+    persistentSelection: true
+    activeFocusOnPress: false
+    font: readingView.font
+    color: readingView.textColor
+    selectionColor: readingView.selectionColor
+    selectedTextColor: readingView.textColor
+    horizontalAlignment: readingView.horizontalAlignment
+
+    readonly property int shownFrom: Math.max(paragraphRow.selectionStart - start, 0)
+    readonly property int shownTo: Math.min(paragraphRow.selectionEnd - start, end - start)
+    // Shown once the text and the range agree, after the bindings of this change have all run.
+    readonly property string shownSelection: paragraphRow.selectionStart < 0 || shownTo <= shownFrom ? ""
+        : shownFrom + ":" + shownTo + ":" + text.length
+    function showSelection() {
+        if (shownSelection === "" || shownTo > text.length)
+            deselect()
+        else
+            select(shownFrom, shownTo)
+    }
+    onShownSelectionChanged: Qt.callLater(showSelection)
+    Component.onCompleted: showSelection()
+
+    ParagraphStyler {
+        document: piece.textDocument
+        spans: piece.visible ? piece.paragraphRow.spans : []
+        pieceStart: piece.start
+        playingStyle: piece.readingView.playingStyle
+    }
+}

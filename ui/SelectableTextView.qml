@@ -1,0 +1,266 @@
+import QtQuick
+import LaSorel.Ui
+
+// A long reading text (a sermon, a Bible chapter, a song) as one selectable surface: a list of read-only text
+// items, one per paragraph, with one selection over all of them held by the C++ model. One mouse area over the
+// list turns the pointer into (paragraph, offset) positions, so a drag may cross any number of paragraphs; the
+// settled selection comes back once, at the button's release, through `selectionReported`.
+FocusScope {
+    id: view
+    objectName: "selectableTextView"
+
+    // What to show: the paragraphs as plain texts and the styled runs over them (see ReadingTextModel).
+    property alias paragraphs: readingModel.paragraphs
+    property alias styles: readingModel.styles
+    readonly property alias textModel: readingModel
+    readonly property alias selectedText: readingModel.selectedText
+    readonly property alias hasSelection: readingModel.hasSelection
+    // The scrollable, for the title recall bar and the pages' own scrolling.
+    readonly property alias list: listView
+
+    property font font: Qt.font({ family: Theme.readingFamily, pixelSize: 18 })
+    property color textColor: Theme.text
+    property color selectionColor: Theme.accentSoft
+    // Added to the playing sentence's characters: any of color, background, bold, italic, underline.
+    property var playingStyle: ({ background: Theme.accentSoft })
+    property int horizontalAlignment: TextEdit.AlignLeft
+    property real paragraphSpacing: 12
+    property real topPadding: 24
+    property real bottomPadding: 48
+    property real leftPadding: 40
+    property real rightPadding: 80
+    // While projection is live the Up and Down keys step the projection instead of scrolling.
+    property bool projectionLive: false
+    // The view scrolls to keep the playing sentence in sight.
+    property bool followPlaying: true
+
+    signal selectionReported(string text, var parts)
+
+    function setPlaying(paragraph, start, end) { readingModel.setPlaying(paragraph, start, end) }
+    function clearPlaying() { readingModel.clearPlaying() }
+    function select(startParagraph, startOffset, endParagraph, endOffset) {
+        readingModel.select(startParagraph, startOffset, endParagraph, endOffset)
+    }
+    function selectAll() { readingModel.selectAll() }
+    function clearSelection() { readingModel.clearSelection() }
+    function copy() { return readingModel.copy() }
+
+    // The text position under a point of the view: {paragraph, offset}. Points above or below the view count as
+    // its top or bottom line, points in a gap between paragraphs as the end of the paragraph above.
+    function positionAt(x, y) {
+        if (listView.count === 0)
+            return { paragraph: 0, offset: 0 }
+        const probeX = listView.contentX + view.leftPadding + 1
+        const cy = listView.contentY + Math.max(0, Math.min(listView.height - 1, y))
+        let index = listView.indexAt(probeX, cy)
+        if (index >= 0) {
+            const item = listView.itemAtIndex(index)
+            const local = item.mapFromItem(listView.contentItem, x + listView.contentX, cy)
+            return { paragraph: index, offset: item.offsetAt(local.x, local.y) }
+        }
+        index = listView.indexAt(probeX, cy - listView.paragraphGap - 1)
+        if (index >= 0)
+            return { paragraph: index, offset: listView.itemAtIndex(index).text.length }
+        if (listView.headerItem && cy < listView.headerItem.y + listView.headerItem.height)
+            return { paragraph: 0, offset: 0 }
+        const last = listView.itemAtIndex(listView.count - 1)
+        return { paragraph: listView.count - 1, offset: last ? last.text.length : 0 }
+    }
+
+    function scrollTo(target, duration) {
+        const top = listView.originY
+        const bottom = Math.max(top, listView.originY + listView.contentHeight - listView.height)
+        scrollAnimation.stop()
+        scrollAnimation.to = Math.max(top, Math.min(bottom, target))
+        scrollAnimation.duration = duration
+        scrollAnimation.start()
+    }
+
+    function revealPlaying() {
+        const playing = readingModel.playing
+        if (playing.paragraph === undefined)
+            return
+        let item = listView.itemAtIndex(playing.paragraph)
+        if (!item) {
+            listView.positionViewAtIndex(playing.paragraph, ListView.Center)
+            item = listView.itemAtIndex(playing.paragraph)
+            if (!item)
+                return
+        }
+        const start = item.rectangleAt(playing.start)
+        const end = item.rectangleAt(playing.end)
+        const top = item.y + start.y
+        const bottom = item.y + end.y + end.height
+        const margin = 24
+        if (top >= listView.contentY + margin && bottom <= listView.contentY + listView.height - margin)
+            return
+        view.scrollTo(top - listView.height / 3, 250)
+    }
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: Texts.tr("Texte de lecture", Texts.revision)
+
+    Keys.onPressed: (event) => {
+        if (event.matches(StandardKey.Copy)) {
+            event.accepted = readingModel.copy()
+            return
+        }
+        if (event.matches(StandardKey.SelectAll)) {
+            readingModel.selectAll()
+            event.accepted = true
+            return
+        }
+        if (event.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return
+        let step = 0
+        if (event.key === Qt.Key_Down && !view.projectionLive)
+            step = 60
+        else if (event.key === Qt.Key_Up && !view.projectionLive)
+            step = -60
+        else if (event.key === Qt.Key_PageDown)
+            step = 0.8 * listView.height
+        else if (event.key === Qt.Key_PageUp)
+            step = -0.8 * listView.height
+        if (step === 0)
+            return
+        view.scrollTo((scrollAnimation.running ? scrollAnimation.to : listView.contentY) + step, 100)
+        event.accepted = true
+    }
+
+    ReadingTextModel {
+        id: readingModel
+        onSelectionReported: (text, parts) => view.selectionReported(text, parts)
+        onPlayingChanged: if (view.followPlaying) Qt.callLater(view.revealPlaying)
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: listView
+        property: "contentY"
+        easing.type: Easing.OutCubic
+    }
+
+    ListView {
+        id: listView
+        objectName: "readingList"
+        anchors.fill: parent
+        model: readingModel
+        clip: true
+        spacing: view.paragraphSpacing
+        boundsBehavior: Flickable.StopAtBounds
+        readonly property real paragraphGap: spacing
+        header: Item { height: view.topPadding; width: 1 }
+        footer: Item { height: view.bottomPadding; width: 1 }
+
+        delegate: Item {
+            id: paragraph
+            objectName: "readingParagraph"
+            required property int index
+            required property string text
+            required property var spans
+            required property int selectionStart
+            required property int selectionEnd
+
+            x: view.leftPadding
+            width: listView.width - view.leftPadding - view.rightPadding
+            height: pieces.height
+
+            // Offsets of the paragraph, from and to points of the paragraph item.
+            function pieceAt(y) {
+                if (middle.visible && y >= middle.y && (y < tail.y || !tail.visible))
+                    return middle
+                if (tail.visible && y >= tail.y - gapItem.height)
+                    return tail
+                return head.visible ? head : middle
+            }
+            function offsetAt(x, y) {
+                const piece = pieceAt(y)
+                return piece.start + piece.positionAt(x - piece.x, y - piece.y)
+            }
+            function rectangleAt(offset) {
+                const piece = offset >= tail.start && tail.visible ? tail
+                            : offset >= middle.start && middle.visible ? middle : head
+                const r = piece.positionToRectangle(offset - piece.start)
+                return Qt.rect(r.x + piece.x, r.y + piece.y, r.width, r.height)
+            }
+
+            FlowText {
+                id: flow
+                width: parent.width
+                text: paragraph.text
+                font: view.font
+                horizontalAlignment: view.horizontalAlignment
+                paragraphHeight: paragraph.height
+            }
+
+            Column {
+                id: pieces
+                width: parent.width
+                ReadingPiece { id: head; paragraphRow: paragraph; readingView: view; start: 0; end: flow.headEnd }
+                ReadingPiece {
+                    id: middle
+                    paragraphRow: paragraph; readingView: view
+                    start: flow.headEnd; end: flow.middleEnd
+                    rightPadding: flow.rightMargin
+                }
+                Item { id: gapItem; width: 1; height: flow.gap; visible: flow.gap > 0 }
+                ReadingPiece { id: tail; paragraphRow: paragraph; readingView: view; start: flow.middleEnd; end: paragraph.text.length }
+            }
+        }
+    }
+
+    MouseArea {
+        id: pointer
+        objectName: "readingPointer"
+        anchors.fill: listView
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        preventStealing: true
+        cursorShape: Qt.IBeamCursor
+        property real lastX: 0
+        property real lastY: 0
+
+        function track(mouse) {
+            lastX = mouse.x
+            lastY = mouse.y
+        }
+        onPressed: (mouse) => {
+            track(mouse)
+            const primary = mouse.button === Qt.LeftButton
+            if (primary)
+                view.forceActiveFocus(Qt.MouseFocusReason)
+            const at = view.positionAt(mouse.x, mouse.y)
+            readingModel.press(at.paragraph, at.offset, primary, mouse.button === Qt.RightButton,
+                            (mouse.modifiers & Qt.ShiftModifier) !== 0)
+        }
+        onPositionChanged: (mouse) => {
+            track(mouse)
+            if (!(pressedButtons & Qt.LeftButton))
+                return
+            const at = view.positionAt(mouse.x, mouse.y)
+            readingModel.dragTo(at.paragraph, at.offset)
+        }
+        onDoubleClicked: (mouse) => {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            const at = view.positionAt(mouse.x, mouse.y)
+            readingModel.selectWordAt(at.paragraph, at.offset)
+        }
+        onReleased: readingModel.release()
+        onCanceled: readingModel.release()
+
+        // Dragging past the top or the bottom edge scrolls the text under the pointer.
+        Timer {
+            interval: 16
+            repeat: true
+            running: pointer.pressedButtons & Qt.LeftButton && (pointer.lastY < 0 || pointer.lastY > pointer.height)
+            onTriggered: {
+                const beyond = pointer.lastY < 0 ? pointer.lastY : pointer.lastY - pointer.height
+                const top = listView.originY
+                const bottom = Math.max(top, listView.originY + listView.contentHeight - listView.height)
+                listView.contentY = Math.max(top, Math.min(bottom, listView.contentY + Math.max(-40, Math.min(40, beyond / 2))))
+                const at = view.positionAt(pointer.lastX, pointer.lastY)
+                readingModel.dragTo(at.paragraph, at.offset)
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#include "ui/paragraph_styler.h"
+
+#include <QColor>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace sorel::ui {
+
+namespace {
+
+QTextCharFormat formatOf(const QVariantMap& run)
+{
+    QTextCharFormat format;
+    if (const QVariant color = run.value(QStringLiteral("color")); color.isValid())
+        format.setForeground(color.value<QColor>());
+    if (const QVariant background = run.value(QStringLiteral("background")); background.isValid())
+        format.setBackground(background.value<QColor>());
+    if (run.contains(QStringLiteral("bold")))
+        format.setFontWeight(run.value(QStringLiteral("bold")).toBool() ? QFont::Bold : QFont::Normal);
+    if (run.contains(QStringLiteral("italic")))
+        format.setFontItalic(run.value(QStringLiteral("italic")).toBool());
+    if (run.contains(QStringLiteral("underline")))
+        format.setFontUnderline(run.value(QStringLiteral("underline")).toBool());
+    return format;
+}
+
+} // namespace
+
+// The text items hold one paragraph each, so the document has one block and its block text offsets are the
+// paragraph's offsets less pieceStart.
+class ParagraphStyler::Highlighter : public QSyntaxHighlighter {
+public:
+    Highlighter(const ParagraphStyler& styler, QTextDocument* document)
+        : QSyntaxHighlighter(static_cast<QObject*>(nullptr)) // owned by the styler, not by the document
+        , styler_(styler)
+    {
+        setDocument(document);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        const int blockStart = currentBlock().position();
+        const int shift = styler_.pieceStart_ + blockStart;
+        const int length = int(text.size());
+        for (const QVariant& value : styler_.spans_) {
+            QVariantMap run = value.toMap();
+            if (run.value(QStringLiteral("playing")).toBool())
+                run.insert(styler_.playingStyle_);
+            const int start = std::clamp(run.value(QStringLiteral("start")).toInt() - shift, 0, length);
+            const int end = std::clamp(run.value(QStringLiteral("end")).toInt() - shift, 0, length);
+            if (start >= end)
+                continue;
+            // Runs merge: a later run changes only the properties it sets.
+            for (int at = start; at < end;) {
+                QTextCharFormat merged = format(at);
+                int until = at + 1;
+                while (until < end && format(until) == merged)
+                    ++until;
+                merged.merge(formatOf(run));
+                setFormat(at, until - at, merged);
+                at = until;
+            }
+        }
+    }
+
+private:
+    const ParagraphStyler& styler_;
+};
+
+ParagraphStyler::ParagraphStyler(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ParagraphStyler::~ParagraphStyler() = default;
+
+void ParagraphStyler::setDocument(QQuickTextDocument* document)
+{
+    if (document == document_)
+        return;
+    highlighter_.reset();
+    document_ = document;
+    restyle();
+    emit documentChanged();
+}
+
+void ParagraphStyler::setSpans(const QVariantList& spans)
+{
+    if (spans == spans_)
+        return;
+    spans_ = spans;
+    restyle();
+    emit spansChanged();
+}
+
+void ParagraphStyler::setPlayingStyle(const QVariantMap& style)
+{
+    if (style == playingStyle_)
+        return;
+    playingStyle_ = style;
+    restyle();
+    emit playingStyleChanged();
+}
+
+void ParagraphStyler::setPieceStart(int start)
+{
+    if (start == pieceStart_)
+        return;
+    pieceStart_ = start;
+    restyle();
+    emit pieceStartChanged();
+}
+
+void ParagraphStyler::restyle()
+{
+    if (!document_)
+        return;
+    // Plain paragraphs, the most of a long text, carry no highlighter at all.
+    if (!highlighter_) {
+        if (spans_.isEmpty())
+            return;
+        highlighter_ = std::make_unique<Highlighter>(*this, document_->textDocument());
+    }
+    highlighter_->rehighlight();
+}
+
+} // namespace sorel::ui
