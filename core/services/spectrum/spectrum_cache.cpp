@@ -34,6 +34,9 @@ QFuture<std::optional<Spectrum>> SpectrumCache::load(const QString& path)
     }
     ++reads_;
     const std::uint64_t serial = ++serials_;
+    // The entry is there before the continuation is attached: a read that has already ended (a missing file fails
+    // at once) runs it right away, and its failure must find the entry to forget.
+    entries_.push_front({path, serial, {}});
     // A future takes one continuation only, so the one that forgets failures sits on the read itself and the
     // callers share what it gives back.
     QFuture<std::optional<Spectrum>> result = QtConcurrent::run(readSpectrumFile, path)
@@ -42,7 +45,9 @@ QFuture<std::optional<Spectrum>> SpectrumCache::load(const QString& path)
                 forget(path, serial);
             return spectrum;
         });
-    entries_.push_front({path, serial, result});
+    const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.serial == serial; });
+    if (entry != entries_.end())
+        entry->result = result;
     while (int(entries_.size()) > capacity_)
         entries_.pop_back();
     return result;
