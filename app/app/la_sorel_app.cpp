@@ -23,13 +23,12 @@
 #include "core/controllers/screens_controller.h"
 #include "core/error.h"
 #include "core/io/atomic_file.h"
+#include "core/models/reading/projection_stepper.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/library_categories.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/output/frame_clock.h"
-#include "core/services/library/library_categories.h"
-#include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -46,6 +45,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -318,6 +318,38 @@ QObject* LaSorelApp::newScreensDialog()
     screensDialog_ = std::make_unique<ScreensDialogModel>(screens_.get(), projection_.get(), Displays::all());
     QQmlEngine::setObjectOwnership(screensDialog_.get(), QQmlEngine::CppOwnership);
     return screensDialog_.get();
+}
+
+namespace {
+
+// The focused control is a text-editing field or lies inside one (read-only texts are not fields).
+bool focusInTextField(QQuickWindow* window)
+{
+    for (QQuickItem* item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem())
+        if (item->inherits("QQuickTextInput") || (item->inherits("QQuickTextEdit") && !item->property("readOnly").toBool()))
+            return true;
+    return false;
+}
+
+ProjectionKey::Arrow arrowOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Down: return ProjectionKey::Arrow::Down;
+    case Qt::Key_Up: return ProjectionKey::Arrow::Up;
+    case Qt::Key_Space: return ProjectionKey::Arrow::Space;
+    default: return ProjectionKey::Arrow::Other;
+    }
+}
+
+} // namespace
+
+int LaSorelApp::projectionKeyStep(int key, int modifiers) const
+{
+    ProjectionKey press;
+    press.key = arrowOf(key);
+    press.shiftControlOrAlt = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
+    press.focusInTextField = focusInTextField(window_);
+    return sorel::projectionKeyStep(press, projection_ && projection_->state().live, true);
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)

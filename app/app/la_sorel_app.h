@@ -134,6 +134,9 @@ public:
 
     // A key press that reached the frame unhandled: runs the command bound to it; false when none is.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
+    // The projection step such a key press asks for: +1 for Down or Space, -1 for Up while projection is live,
+    // without Shift, Control or Alt and outside text fields; 0 otherwise.
+    Q_INVOKABLE int projectionKeyStep(int key, int modifiers) const;
     // The state of a newly shown set-up wizard; the previous wizard's goes.
     Q_INVOKABLE QObject* newSetupWizard();
     // The state of a newly shown Bible page of a library category; the previous page's goes.

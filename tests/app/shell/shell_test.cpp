@@ -342,6 +342,45 @@ TEST_F(Shell, TheInterfaceLanguageAndTheShortcutsReachTheFrame)
     EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/recherche"); }));
 }
 
+TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
+{
+    router()->go(QStringLiteral("/"));
+    QQuickItem* frame = item(QStringLiteral("appShell"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
+    // A reading toolbar's stand-in, registered as every toolbar is when it is built.
+    QQmlComponent component(qmlEngine(frame));
+    component.setData("import QtQuick\nimport LaSorel.Ui\nItem { property int steps: 0\n"
+                      "Component.onCompleted: ProjectionSteps.registerToolbar(this, () => steps--, () => steps++) }",
+        QUrl());
+    std::unique_ptr<QObject> made(component.create(qmlContext(frame)));
+    auto* toolbar = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(toolbar) << component.errorString().toStdString();
+    toolbar->setParentItem(frame);
+    const auto steps = [&] { return toolbar->property("steps").toInt(); };
+
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
+    frame->forceActiveFocus();
+    QTest::keyClick(window_, Qt::Key_Down);
+    EXPECT_EQ(steps(), 0) << "not live";
+
+    auto projection = application_->profileHost()->scope()->read(projectionControllerProvider());
+    projection->start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live; }));
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int steps;
+    };
+    const Press presses[] = {{Qt::Key_Down, Qt::NoModifier, 1}, {Qt::Key_Space, Qt::NoModifier, 2},
+        {Qt::Key_Up, Qt::NoModifier, 1}, {Qt::Key_Down, Qt::ShiftModifier, 1}, {Qt::Key_Down, Qt::AltModifier, 1}};
+    for (const Press& p : presses) {
+        QTest::keyClick(window_, p.key, p.modifiers);
+        EXPECT_EQ(steps(), p.steps) << QKeySequence(p.key | p.modifiers).toString().toStdString();
+    }
+    projection->stop();
+}
+
 TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsTheWindow)
 {
     QTemporaryDir data;
