@@ -1,10 +1,13 @@
 // A slide change on two display outputs: from the projection controller's `show` of a new three-language verse
-// until both output windows have put on screen a frame that holds it (controller, output synchronisation,
-// window messages, payload decoding, screen plan, text layout and the frame itself). Each repetition is one
-// change; the aggregates give its median and worst. The screen is split into a left and a right output, so run
+// until both output windows have put on screen a frame whose projected text holds it (controller, output
+// synchronisation, window messages, payload decoding, screen plan, text layout and the frame itself). Each
+// repetition is one change; the aggregates give its median, p90 and worst. Cases: the text sized automatically
+// (about 45 px for this verse), a fixed 96 px text, and the same under a cross-fade (the change ends at the
+// first frame that draws the new verse). The screen is split into a left and a right output, so run
 // it by hand on a virtual display two outputs wide:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
 #include "app/app/multi_window.h"
+#include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "app/app/output_window_app.h"
 #include "app/services/projection/projector_windows.h"
@@ -59,28 +62,16 @@ ProjectedContent verse(int number)
     return c;
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-// Notes when an output window has swapped a frame that holds a content key: the key is seen in the scene before
-// a synchronisation, and the swap that follows that synchronisation is the frame on screen. Synchronisation and
-// swap may run on the render thread.
+// Notes when an output window has swapped a frame that holds a content: its projected text is seen in the scene
+// before a synchronisation, and the swap that follows that synchronisation is the frame on screen.
+// Synchronisation and swap may run on the render thread.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QQuickWindow* window)
         : window_(window)
     {
         connect(window, &QQuickWindow::afterAnimating, this, [this] {
-            QQuickItem* layer = findItem(window_->contentItem(), QStringLiteral("layer-bible"));
-            if (!expected_.isEmpty() && !seen_
-                && layer && layer->property("presentKey").toString().contains(u':' + expected_ + u'#'))
+            if (!expected_.isEmpty() && !seen_ && showsText(window_->contentItem()))
                 seen_ = true;
         });
         connect(window, &QQuickWindow::afterSynchronizing, this, [this] {
@@ -93,6 +84,18 @@ public:
                 done_ = true;
             }
         }, Qt::DirectConnection);
+    }
+
+    // A visible projected text of the expected content: it is painted in the synchronisation that follows.
+    bool showsText(QQuickItem* item) const
+    {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+        if (item->objectName() == u"projectedText"
+            && item->property("content").toMap().value(QStringLiteral("key")).toString() == expected_)
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [this](QQuickItem* child) { return showsText(child); });
     }
 
     void expect(const QString& key)
@@ -212,8 +215,27 @@ std::optional<Clock::duration> Projection::change()
 
 Projection* projection = nullptr;
 
+enum class Case { autoSized, fixed96, crossFade96 };
+
+void useCase(Case c)
+{
+    projection->controller->updateSettings([c](const ProjectionSettings& current) {
+        ProjectionSettings next = current;
+        next.autoSize = c == Case::autoSized;
+        next.size = 96;
+        next.animation = c == Case::crossFade96 ? ProjectionAnimation::fade : ProjectionAnimation::none;
+        return next;
+    });
+}
+
 void slideChangeOnTwoOutputs(benchmark::State& state)
 {
+    useCase(Case(state.range(0)));
+    // The first change after new settings also redraws what they change: it is not counted.
+    if (!projection->change()) {
+        state.SkipWithError("an output did not show the new verse within 10 s");
+        return;
+    }
     for (auto _ : state) {
         const auto took = projection->change();
         if (!took) {
@@ -225,10 +247,15 @@ void slideChangeOnTwoOutputs(benchmark::State& state)
 }
 // One change per repetition, so that the aggregates are those of single changes.
 BENCHMARK(slideChangeOnTwoOutputs)
+    ->ArgName("cas")
+    ->Arg(int(Case::autoSized))
+    ->Arg(int(Case::fixed96))
+    ->Arg(int(Case::crossFade96))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(60)
+    ->ComputeStatistics("p90", benchP90)
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
