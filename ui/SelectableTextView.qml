@@ -148,6 +148,9 @@ FocusScope {
         clip: true
         spacing: view.paragraphSpacing
         boundsBehavior: Flickable.StopAtBounds
+        // Paragraphs a screen above and below are built ahead, so following the playing sentence into the next
+        // paragraph finds it ready instead of building it in that frame.
+        cacheBuffer: Math.max(320, height)
         readonly property real paragraphGap: spacing
         header: Item { height: view.topPadding; width: 1 }
         footer: Item { height: view.bottomPadding; width: 1 }
