@@ -8,8 +8,8 @@
 #include "core/services/importers/bible_import.h"
 
 #include "bench/bench_support.h"
+#include "bench/core_main.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -176,9 +176,5 @@ BENCHMARK(BM_ConvertAndEncode)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

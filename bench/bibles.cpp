@@ -7,8 +7,8 @@
 #include "core/services/bibles/bible_repository.h"
 
 #include "bench/bench_support.h"
+#include "bench/core_main.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,9 +152,5 @@ BENCHMARK_CAPTURE(BM_Suggestion, rare_prefix, "zorob")->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

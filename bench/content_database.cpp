@@ -2,9 +2,9 @@
 //
 // The database (1,500 messages of 1,500 sentences with their full-text rows by default; SOREL_BENCH_MESSAGES and
 // SOREL_BENCH_SENTENCES change that) is built once into the temporary folder and reused by later runs.
+#include "bench/core_main.h"
 #include "core/services/database/app_databases.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -140,9 +140,5 @@ BENCHMARK(BM_FullTextQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

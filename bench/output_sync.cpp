@@ -1,5 +1,6 @@
 // One synchronisation of the outputs: 4 display and 2 NDI outputs, 6 templates of 40 elements, a verse in three
 // languages; payloads unchanged (nothing is sent), changed (a new verse each time) and with new settings.
+#include "bench/core_main.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
@@ -176,9 +177,5 @@ BENCHMARK(newSettings);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

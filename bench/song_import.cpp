@@ -1,6 +1,7 @@
 // Importing large song collections: an OpenLP database of 5,000 songs and a ZionWorx export of 5,000 rows.
 // Reported: the whole import's time, and as `ui_block_ms` the longest turn of the user-interface thread's event
 // loop while the import runs (goals: 10 s and 50 ms).
+#include "bench/core_main.h"
 #include "core/services/importers/song_import.h"
 
 #include <benchmark/benchmark.h>
@@ -119,9 +120,5 @@ BENCHMARK(BM_ZionWorxCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

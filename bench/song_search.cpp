@@ -1,6 +1,7 @@
 // What the operator feels while typing in a songbook: the song list filter on each keystroke over a book of
 // 3,000 songs (and the first query, which computes every song's search key), and the search across 20 books of
 // 1,000 songs, warm (books cached, keys known) and cold (every book read from disk and decoded first).
+#include "bench/core_main.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/models/songbooks/song_search.h"
 #include "core/models/songbooks/songbook_state.h"
@@ -137,9 +138,5 @@ BENCHMARK(BM_searchSongsCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }

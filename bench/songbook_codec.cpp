@@ -1,9 +1,9 @@
 // A generated book of 3,000 songs (about 4 MB) through the VideoPsalm codec: decoding on its worker (opening a
 // book), encoding (every save writes the whole book), and a check that the round trip is byte-identical.
+#include "bench/core_main.h"
 #include "core/models/songbooks/songbook.h"
 #include "core/models/songbooks/video_psalm.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -72,9 +72,5 @@ BENCHMARK(BM_encodeBook)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sorel::bench::runCoreBenchmarks(argc, argv);
 }
