@@ -1,6 +1,7 @@
 // One frame of projected text on a 1920 x 1080 output: the whole of Psalm 119 in three language bands, laid out
 // cold (font size searched) and with its fitted size cached; and the common slide, one verse at 86 px, painted
 // with and without its shadow. Runs on an off-screen GUI platform.
+#include "core/models/screen/glyph_pictures.h"
 #include "core/models/screen/projected_text_layout.h"
 
 #include <QGuiApplication>
@@ -103,6 +104,8 @@ void cachedLayoutAndPaint(benchmark::State& state)
 BENCHMARK(cachedLayoutAndPaint)->Unit(benchmark::kMillisecond);
 
 // One verse at a fixed 86 px, the size of a typical fitted verse: above the raster engine's 64 px glyph cache.
+// 0: no shadow; 1: shadow; 2: shadow, with the glyph pictures made again for every paint (a verse whose letters
+// no earlier slide showed at that size and place).
 void oneVersePaint(benchmark::State& state)
 {
     ProjectedTextInputs in;
@@ -116,18 +119,24 @@ void oneVersePaint(benchmark::State& state)
     in.settings.autoSize = false;
     in.settings.size = 86;
     in.settings.shadow = state.range(0) != 0;
+    const bool coldGlyphs = state.range(0) == 2;
     in.size = QSizeF(1920, 1080);
     FittedSizes sizes;
     const ProjectedTextLayout layout(in, sizes);
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::black);
     for (auto _ : state) {
+        if (coldGlyphs) {
+            state.PauseTiming();
+            GlyphPictures::shared().clear();
+            state.ResumeTiming();
+        }
         QPainter painter(&target);
         layout.paint(painter);
     }
-    state.SetLabel(in.settings.shadow ? "ombre" : "sans ombre");
+    state.SetLabel(coldGlyphs ? "ombre, glyphes neufs" : in.settings.shadow ? "ombre" : "sans ombre");
 }
-BENCHMARK(oneVersePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneVersePaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/models/screen/element_text_layout.h"
 
+#include "core/models/screen/glyph_pictures.h"
 #include "core/models/screen/reduced_blur.h"
 
 #include <QFontMetricsF>
@@ -325,9 +326,8 @@ void ElementTextLayout::paintGlyphs(QPainter& painter) const
         }
     }
     auto drawRuns = [](QPainter& p, const Piece& piece, QPointF offset, const QColor& color) {
-        p.setPen(color);
         for (const QGlyphRun& run : piece.runs)
-            p.drawGlyphRun(piece.at + offset, run);
+            GlyphPictures::shared().drawRun(p, piece.at + offset, run, color);
     };
     if (hollow_) {
         // Outline only: every glyph's outline stroked with round joins.

@@ -1,5 +1,7 @@
 #include "core/models/screen/projected_text_layout.h"
 
+#include "core/models/screen/glyph_pictures.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QImage>
@@ -380,7 +382,7 @@ void ProjectedTextLayout::paint(QPainter& painter) const
         for (const QRectF& bar : m_block->bars)
             p.fillRect(bar, m_block->barColor);
         for (const Block::Placed& placed : m_block->texts)
-            placed.layout->draw(&p, placed.origin);
+            GlyphPictures::shared().draw(p, *placed.layout, placed.origin);
     };
     if (m_in.settings.shadow && m_width >= 1 && m_height >= 1) {
         // The shadow is the drawn text's own shape in translucent black, a little lower and blurred by about its
