@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace sorel::app {
 
 namespace {
@@ -29,21 +32,43 @@ QString mainContentName(OutputMainContent content)
     return QStringLiteral("audienceLayers");
 }
 
+// The view form of a decoded object, made once per decode (serial; 0 for none): every slide change under the
+// same settings and templates hands the screen the same shared maps, which it knows again by their serial.
+// A few are kept, one or two for each output window of the thread.
+QVariant viewFormOnce(std::uint64_t serial, const std::function<Json()>& json)
+{
+    thread_local std::vector<std::pair<std::uint64_t, QVariant>> made;
+    if (serial != 0)
+        for (const auto& [madeSerial, form] : made)
+            if (madeSerial == serial)
+                return form;
+    QVariant form = jsonVariant(json());
+    if (serial != 0) {
+        if (made.size() >= 8)
+            made.erase(made.begin());
+        made.emplace_back(serial, form);
+    }
+    return form;
+}
+
 // The inputs of the audience layer stack.
 QVariantMap projectionInputs(const OutputPayload& payload)
 {
-    Json templates = Json::object();
-    for (const auto& [layer, slideTemplate] : payload.templates)
-        templates[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
     QVariantList layers;
     for (ProjectionLayer layer : shownLayers(payload.look, payload.screen))
         layers.append(projectionLayerName(layer));
     return {
-        {QStringLiteral("settings"), jsonVariant(payload.settings.toJson())},
+        {QStringLiteral("settings"), viewFormOnce(payload.settingsSerial(), [&] { return payload.settings.toJson(); })},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
         {QStringLiteral("frame"), jsonVariant(withFixedLines(payload.frame, payload.look).toJson())},
         {QStringLiteral("layers"), layers},
-        {QStringLiteral("templates"), jsonVariant(templates)},
+        {QStringLiteral("templates"), viewFormOnce(payload.templatesSerial(), [&] {
+             Json templates = Json::object();
+             for (const auto& [layer, slideTemplate] : payload.templates)
+                 templates[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
+             return templates;
+         })},
+        {QStringLiteral("templatesSerial"), QVariant::fromValue(payload.templatesSerial())},
         {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
     };
 }

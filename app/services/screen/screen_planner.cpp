@@ -99,11 +99,19 @@ void ScreenPlanner::rebuild()
         return;
     ScreenInputs in;
     try {
-        const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
-        in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
-        if (inputs_.contains(QStringLiteral("settingsSerial"))) {
-            in.settingsSerial = inputs_.value(QStringLiteral("settingsSerial")).toULongLong();
+        // Settings and templates a payload numbers are decoded once per number.
+        const QVariant settingsSerial = inputs_.value(QStringLiteral("settingsSerial"));
+        if (settingsSerial.isValid() && settingsSerial.toULongLong() != 0) {
+            in.settingsSerial = settingsSerial.toULongLong();
+            if (in.settingsSerial != decodedSettingsSerial_) {
+                const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
+                decodedSettings_ = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+                decodedSettingsSerial_ = in.settingsSerial;
+            }
+            in.settings = decodedSettings_;
         } else {
+            const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
+            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             // Without a payload serial, every change of the settings value counts as a new settings object.
             if (settings != lastSettings_) {
                 lastSettings_ = settings;
@@ -121,10 +129,17 @@ void ScreenPlanner::rebuild()
                     shown.insert(*layer);
             in.layers = shown;
         }
-        const QVariantMap templates = inputs_.value(QStringLiteral("templates")).toMap();
-        for (auto it = templates.begin(); it != templates.end(); ++it)
-            if (const auto layer = projectionLayerFromName(it.key()))
-                in.templates.emplace(*layer, SlideTemplate::fromJson(screenJson(it.value())));
+        const std::uint64_t templatesSerial = inputs_.value(QStringLiteral("templatesSerial")).toULongLong();
+        if (templatesSerial == 0 || templatesSerial != decodedTemplatesSerial_) {
+            std::map<ProjectionLayer, SlideTemplate> decoded;
+            const QVariantMap templates = inputs_.value(QStringLiteral("templates")).toMap();
+            for (auto it = templates.begin(); it != templates.end(); ++it)
+                if (const auto layer = projectionLayerFromName(it.key()))
+                    decoded.emplace(*layer, SlideTemplate::fromJson(screenJson(it.value())));
+            decodedTemplates_ = std::move(decoded);
+            decodedTemplatesSerial_ = templatesSerial;
+        }
+        in.templates = decodedTemplates_;
         in.replay = inputs_.value(QStringLiteral("replay")).toLongLong();
         in.animate = animate_;
     } catch (const SorelError& error) {

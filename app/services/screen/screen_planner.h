@@ -17,7 +17,8 @@ class ScreenPlanner : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     // One map, so that a new payload changes every input at once: "settings" (JSON), "settingsSerial" (number,
     // optional), "frame" (JSON), "layers" (list of layer names; absent for every layer), "templates" (layer name
-    // to template JSON), "replay" (number).
+    // to template JSON), "templatesSerial" (number, optional), "replay" (number). A serial names one decoded
+    // object: the same serial again is not read again.
     Q_PROPERTY(QVariantMap inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY inputsChanged)
     Q_PROPERTY(QVariantMap plan READ plan NOTIFY planChanged)
@@ -49,6 +50,10 @@ private:
     QVariantMap plan_;
     Json lastSettings_;
     std::uint64_t ownSerial_;
+    std::uint64_t decodedSettingsSerial_ = 0;
+    ProjectionSettings decodedSettings_;
+    std::uint64_t decodedTemplatesSerial_ = 0;
+    std::map<ProjectionLayer, SlideTemplate> decodedTemplates_;
 };
 
 } // namespace sorel::app

@@ -1,6 +1,8 @@
+#include "app/services/output/output_view_map.h"
 #include "app/services/screen/projected_text_item.h"
 #include "app/services/screen/screen_planner.h"
 #include "app/services/screen/template_layer_item.h"
+#include "core/models/output/output_payload.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
@@ -391,4 +393,60 @@ TEST(ScreenPlannerTemplates, ScreensWithoutSerialKeepTheirOwnSettings)
         for (const QString& font : zoneFonts)
             EXPECT_EQ(font.toStdString(), fonts[int(i)].toStdString());
     }
+}
+
+TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
+{
+    // A window's payload decodes settings and templates once; the slide changes under them hand the screen the
+    // same view of them, and only a payload with new templates changes what the screen draws around the text.
+    const auto templateNamed = [](const QString& name) {
+        SlideTemplate slideTemplate;
+        slideTemplate.name = name;
+        return slideTemplate;
+    };
+    const auto payloadJson = [&](const QString& key, std::optional<QString> templateName) {
+        ScreenFrame frame;
+        frame.content = threeLanguageVerse(key);
+        Json payload{{"frame", frame.toJson()}};
+        if (templateName) {
+            payload["settings"] = settingsFor().toJson();
+            payload["templates"] = Json{{"bible", templateNamed(*templateName).toJson()}};
+        }
+        return payload;
+    };
+    const auto shownTemplate = [](const app::ScreenPlanner& planner) {
+        const QVariantMap bible =
+            planner.plan().value(QStringLiteral("layers")).toMap().value(QStringLiteral("bible")).toMap();
+        const auto scene = bible.value(QStringLiteral("scene")).value<app::TemplateSceneHandle>().scene;
+        return scene ? scene->slideTemplate.name : QString();
+    };
+    const auto contentKey = [](const app::ScreenPlanner& planner) {
+        const QVariantMap bible =
+            planner.plan().value(QStringLiteral("layers")).toMap().value(QStringLiteral("bible")).toMap();
+        const auto scene = bible.value(QStringLiteral("scene")).value<app::TemplateSceneHandle>().scene;
+        return scene && scene->content ? scene->content->key : QString();
+    };
+
+    OutputPayload payload;
+    payload.apply(payloadJson(QStringLiteral("jn3-16"), QStringLiteral("Premier")));
+    app::ScreenPlanner planner;
+    planner.classBegin();
+    const QVariantMap first = app::outputViewMap(payload).value(QStringLiteral("projection")).toMap();
+    planner.setInputs(first);
+    planner.componentComplete();
+    EXPECT_EQ(shownTemplate(planner).toStdString(), "Premier");
+
+    payload.apply(payloadJson(QStringLiteral("jn3-17"), std::nullopt));
+    const QVariantMap second = app::outputViewMap(payload).value(QStringLiteral("projection")).toMap();
+    EXPECT_TRUE(second.value(QStringLiteral("templates")).toMap().isSharedWith(
+        first.value(QStringLiteral("templates")).toMap()))
+        << "the templates' view is made once";
+    planner.setInputs(second);
+    EXPECT_EQ(contentKey(planner).toStdString(), "jn3-17");
+    EXPECT_EQ(shownTemplate(planner).toStdString(), "Premier");
+
+    payload.apply(payloadJson(QStringLiteral("jn3-18"), QStringLiteral("Second")));
+    planner.setInputs(app::outputViewMap(payload).value(QStringLiteral("projection")).toMap());
+    EXPECT_EQ(contentKey(planner).toStdString(), "jn3-18");
+    EXPECT_EQ(shownTemplate(planner).toStdString(), "Second");
 }
