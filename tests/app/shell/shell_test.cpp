@@ -405,6 +405,10 @@ TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsThe
     EXPECT_EQ(whileSplash, QSizeF(1100, 700));
     EXPECT_EQ(splashWindow, QSize(560, 380));
     const QQuickItem* root = test::findItem(window->contentItem(), QStringLiteral("applicationLoader"));
+    // The window grows to its saved size as the window system answers, and the root follows it.
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return window->size() == QSize(1100, 700) && QSizeF(root->width(), root->height()) == QSizeF(window->size());
+    }));
     EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(window->size()));
     delete window;
     application.reset();
