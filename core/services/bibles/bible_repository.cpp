@@ -406,13 +406,16 @@ QCoro::Task<std::shared_ptr<SqliteConnection>> BibleRepository::openIndex(QStrin
     const QString signature = bibleIndexSignature(source);
     std::shared_ptr<SqliteConnection> db;
     bool current = false;
-    // A new, foreign or damaged file fails in SQLite itself: it is then rebuilt like an outdated one.
-    try {
-        db = co_await openBibleIndexDb(path);
-        current = co_await storedBibleSignature(db) == signature;
-    } catch (const SqliteError& error) {
-        qInfo().noquote() << QStringLiteral("Index de Bible reconstruit « %1 » : %2")
-                                 .arg(QFileInfo(path).fileName(), error.message().left(200));
+    // A foreign or damaged file fails in SQLite itself: it is then rebuilt like an outdated one. A Bible's first
+    // search has no index yet, and builds it without a word in the journal.
+    if (QFileInfo::exists(path)) {
+        try {
+            db = co_await openBibleIndexDb(path);
+            current = co_await storedBibleSignature(db) == signature;
+        } catch (const SqliteError& error) {
+            qInfo().noquote() << QStringLiteral("Index de Bible reconstruit « %1 » : %2")
+                                     .arg(QFileInfo(path).fileName(), error.message().left(200));
+        }
     }
     if (current)
         co_return db;
