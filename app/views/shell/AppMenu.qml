@@ -68,6 +68,7 @@ Menu {
     Component { id: entryComponent; Entry {} }
     Component { id: separatorComponent; MenuSeparator {} }
 
+    // Entries are made inside the menu's own list, so they belong to the scene from the start.
     function rebuild() {
         for (let i = menu.count - 1; i >= 0; --i) {
             const submenu = menu.menuAt(i)
@@ -77,7 +78,7 @@ Menu {
         }
         for (const entry of menu.entries) {
             if (entry.kind === "separator") {
-                menu.addItem(separatorComponent.createObject(menu))
+                menu.addItem(separatorComponent.createObject(menu.contentItem))
             } else if (entry.kind === "submenu") {
                 const submenu = Qt.createComponent("AppMenu.qml").createObject(menu, {
                     app: menu.app,
@@ -87,7 +88,7 @@ Menu {
                 submenu.title = Qt.binding(() => menu.app.tr(entry.label, menu.app.textRevision))
                 menu.addMenu(submenu)
             } else {
-                menu.addItem(entryComponent.createObject(menu, { app: menu.app, entry: entry }))
+                menu.addItem(entryComponent.createObject(menu.contentItem, { app: menu.app, entry: entry }))
             }
         }
     }
