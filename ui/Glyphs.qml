@@ -24,4 +24,6 @@ QtObject {
     readonly property string caretDown: "\ue136"
     readonly property string headphones: "\ue2a6"
     readonly property string filePdf: "\ue702"
+    readonly property string trash: "\ue4a6"
+    readonly property string signOut: "\ue42a"
 }

@@ -21,9 +21,10 @@ AccountProfile profileFrom(const QVariantMap& fields, AccountProfile profile = {
 
 } // namespace
 
-AccountPanelModel::AccountPanelModel(std::shared_ptr<ApiClient> client, QObject* parent)
+AccountPanelModel::AccountPanelModel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher,
+                                     QObject* parent)
     : QObject(parent)
-    , panel_(std::make_unique<AccountPanel>(std::move(client)))
+    , panel_(std::make_unique<AccountPanel>(std::move(client), std::move(switcher)))
 {
     connect(panel_.get(), &StateNotifierBase::stateChanged, this, &AccountPanelModel::changed);
 }
@@ -107,5 +108,7 @@ void AccountPanelModel::saveProfile(const QVariantMap& profile)
     const AccountProfile current = state && state->account ? state->account->profile : AccountProfile{};
     runDetached(panel_->saveProfile(profileFrom(profile, current)));
 }
+
+void AccountPanelModel::signOut() { runDetached(panel_->signOut()); }
 
 } // namespace sorel::app

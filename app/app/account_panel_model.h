@@ -11,6 +11,7 @@
 namespace sorel {
 class AccountPanel;
 class ApiClient;
+class ProfileSwitcher;
 } // namespace sorel
 
 namespace sorel::app {
@@ -26,7 +27,9 @@ class AccountPanelModel : public QObject {
     // The signed-in account: "name", "email", and the profile's fields as the profile form edits them.
     Q_PROPERTY(QVariantMap account READ account NOTIFY changed)
 public:
-    explicit AccountPanelModel(std::shared_ptr<ApiClient> client, QObject* parent = nullptr);
+    // Signing in opens the account's profile and signing out the guest profile through `switcher` when given.
+    explicit AccountPanelModel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {},
+                               QObject* parent = nullptr);
     ~AccountPanelModel() override;
 
     AccountPanel& panel() { return *panel_; }
@@ -45,6 +48,7 @@ public:
     Q_INVOKABLE void verifyCode(const QString& code);
     Q_INVOKABLE void completeRegistration(const QString& password, const QString& confirmation);
     Q_INVOKABLE void saveProfile(const QVariantMap& profile);
+    Q_INVOKABLE void signOut();
 
 Q_SIGNALS:
     void changed();

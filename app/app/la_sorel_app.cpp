@@ -309,6 +309,7 @@ QObject* LaSorelApp::settingsView()
     if (!settingsView_) {
         settingsView_ = std::make_unique<SettingsViewModel>(scope_.data());
         QQmlEngine::setObjectOwnership(settingsView_.get(), QQmlEngine::CppOwnership);
+        connect(settingsView_.get(), &SettingsViewModel::snack, this, &LaSorelApp::snack);
     }
     return settingsView_.get();
 }

@@ -1,5 +1,6 @@
 #include "app/app/settings_view_model.h"
 
+#include "app/app/account_panel_model.h"
 #include "app/app/read_optional.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
@@ -7,10 +8,17 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
+#include "core/controllers/setup_controller.h"
+#include "core/json/json.h"
 #include "core/error.h"
 #include "core/services/audio/audio_cache.h"
 #include "core/services/interface_state/interface_state.h"
+#include "core/services/interface_state/state_store.h"
+#include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
+#include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -35,7 +43,7 @@ namespace {
 const QSet<QString>& builtPages()
 {
     static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("apropos")};
+                                     QStringLiteral("compte"), QStringLiteral("apropos")};
     return built;
 }
 
@@ -50,11 +58,6 @@ qint64 folderBytes(const QString& folder)
     return bytes;
 }
 
-QVariantMap row(const QString& title, const QString& subtitle)
-{
-    return {{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}};
-}
-
 } // namespace
 
 SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
@@ -64,15 +67,26 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     , content_(readOptional(scope, contentControllerProvider()))
     , bibles_(readOptional(scope, bibleRepositoryProvider()))
     , songbooks_(readOptional(scope, songbookStoreProvider()))
+    , categories_(readOptional(scope, categoriesProvider()))
     , sidebar_(readOptional(scope, sidebarControllerProvider()))
     , sidebarWidth_(readOptional(scope, sidebarWidthProvider()))
+    , readingState_(readOptional(scope, optionalReadingStateProvider()).get())
+    , account_(std::make_unique<AccountPanelModel>(readOptional(scope, apiClientProvider()),
+                                                   readOptional(scope, profileSwitcherProvider())))
 {
     if (const std::shared_ptr<AudioCache> cache = readOptional(scope, audioCacheProvider()))
         audioCacheFolder_ = cache->folder();
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);
+    if (readingState_ && !readingState_->isLoaded())
+        connect(readingState_.data(), &StateStore::loaded, this, &SettingsViewModel::settingsChanged);
     if (content_)
-        connect(content_.get(), &ContentController::stateChanged, this, &SettingsViewModel::refresh);
+        connect(content_.get(), &ContentController::stateChanged, this, [this] {
+            refresh();
+            Q_EMIT settingsChanged();
+            if (const std::optional<QString>& message = content_->state().message)
+                Q_EMIT snack(sorel::tr(*message));
+        });
     refresh();
     runDetached(readSupportPrefs());
 }
@@ -102,9 +116,11 @@ QString SettingsViewModel::language() const { return settings_ ? settings_->stat
 
 QVariantList SettingsViewModel::languages() const
 {
-    // The chosen content languages are kept by the content installer; until it is there, the current language.
+    const StateStore* store = readingState_.data();
+    const std::optional<Json> record = store ? store->read(QLatin1String(setupRecordKey)) : std::nullopt;
+    const QStringList chosen = chosenContentLanguages(record, content_ ? content_->state().installed : QList<InstalledPackage>{});
     QVariantList choices;
-    for (const auto& [code, name] : languageChoices({}, language()))
+    for (const auto& [code, name] : languageChoices(chosen, language()))
         choices.push_back(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}});
     return choices;
 }
@@ -130,6 +146,7 @@ QString SettingsViewModel::journalFolder() const
     return support ? QDir::toNativeSeparators(support->folder()) : QStringLiteral("—");
 }
 
+QObject* SettingsViewModel::account() const { return account_.get(); }
 QObject* SettingsViewModel::sidebar() const { return sidebar_.get(); }
 QObject* SettingsViewModel::sidebarWidth() const { return sidebarWidth_.get(); }
 
@@ -217,6 +234,27 @@ void SettingsViewModel::openJournalFolder() const
         QDesktopServices::openUrl(QUrl::fromLocalFile(support->folder()));
 }
 
+QVariantList SettingsViewModel::libraries() const
+{
+    QVariantList rows;
+    for (qsizetype i = 0; i < libraryRows_.size(); ++i) {
+        const InstalledLibraryRow& row = libraryRows_[i];
+        rows.push_back(QVariantMap{{QStringLiteral("icon"), row.icon},
+                                   {QStringLiteral("title"), row.title},
+                                   {QStringLiteral("subtitle"), row.subtitle},
+                                   {QStringLiteral("index"), int(i)},
+                                   {QStringLiteral("deletable"), row.package.has_value()}});
+    }
+    return rows;
+}
+
+void SettingsViewModel::deleteLibrary(int index)
+{
+    if (!content_ || index < 0 || index >= libraryRows_.size() || !libraryRows_[index].package)
+        return;
+    runDetached(content_->deletePackage(*libraryRows_[index].package));
+}
+
 void SettingsViewModel::refresh()
 {
     runDetached(readLibraries());
@@ -243,15 +281,21 @@ QCoro::Task<void> SettingsViewModel::readLibraries()
     QPointer<SettingsViewModel> self(this);
     std::shared_ptr<BibleRepository> bibles = bibles_;
     std::shared_ptr<SongbookStore> songbooks = songbooks_;
-    QVariantList rows;
-    if (content_) {
-        for (const InstalledPackage& package : content_->state().installed)
-            rows.push_back(row(package.categoryCode + QStringLiteral(" — ") + AppLanguages::nameOf(package.languageCode),
-                               sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), package.version}})));
-    }
-    // While a list cannot be read it stays empty; this view shows no error of its own.
+    std::shared_ptr<LibraryCategories> categories = categories_;
+    const QList<InstalledPackage> packages = content_ ? content_->state().installed : QList<InstalledPackage>{};
+    // While a list cannot be read it stays empty, and without the category tree the names fall back; this view
+    // shows no error of its own.
+    std::optional<CategoryTree> tree;
     QList<BibleInfo> installedBibles;
     std::vector<SongbookMeta> installedSongbooks;
+    try {
+        if (categories) {
+            CategoryTree read = co_await categories->tree();
+            tree = std::move(read);
+        }
+    } catch (const SorelError& error) {
+        qWarning("Catégories de la bibliothèque : %s", qPrintable(error.message()));
+    }
     try {
         if (bibles) {
             QList<BibleInfo> read = co_await bibles->installed();
@@ -266,15 +310,10 @@ QCoro::Task<void> SettingsViewModel::readLibraries()
     }
     if (!self)
         co_return;
-    for (const BibleInfo& bible : installedBibles)
-        rows.push_back(row(sorel::tr(QStringLiteral("Bibles")) + QStringLiteral(" — ") + bible.name,
-                           bible.version < 1 ? sorel::tr(QStringLiteral("Importée")) : sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), bible.version}})));
-    for (const SongbookMeta& book : installedSongbooks)
-        rows.push_back(row(sorel::tr(QStringLiteral("Cantiques")) + QStringLiteral(" — ") + book.name,
-                           book.localModified ? sorel::tr(QStringLiteral("Modifié sur ce poste")) : sorel::tr(QStringLiteral("Recueil installé"))));
-    if (rows == self->libraries_)
+    QList<InstalledLibraryRow> read = installedLibraryRows(packages, installedBibles, installedSongbooks, tree ? &*tree : nullptr);
+    if (read == self->libraryRows_)
         co_return;
-    self->libraries_ = rows;
+    self->libraryRows_ = std::move(read);
     Q_EMIT self->librariesChanged();
 }
 

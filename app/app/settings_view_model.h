@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "core/app/settings_pages.h"
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -17,15 +19,19 @@
 namespace sorel {
 class BibleRepository;
 class ContentController;
+class LibraryCategories;
 class ProviderScope;
 class SettingsController;
 class SidebarController;
 class SidebarWidthController;
 class SongbookStore;
+class StateStore;
 struct SupportPrefs;
 } // namespace sorel
 
 namespace sorel::app {
+
+class AccountPanelModel;
 
 class SettingsViewModel : public QObject {
     Q_OBJECT
@@ -44,7 +50,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString syncOffsetText READ syncOffsetText NOTIFY settingsChanged)
     Q_PROPERTY(bool checkUpdates READ checkUpdates NOTIFY settingsChanged)
     Q_PROPERTY(bool autoDownloadAudio READ autoDownloadAudio NOTIFY settingsChanged)
-    // Rows {title, subtitle} of the installed libraries: content packages, then Bibles, then songbooks.
+    // Rows {icon, title, subtitle, index, deletable} of the installed libraries: content packages, then Bibles,
+    // then songbooks; only a content package's row can be deleted.
     Q_PROPERTY(QVariantList libraries READ libraries NOTIFY librariesChanged)
     Q_PROPERTY(qint64 audioCacheBytes READ audioCacheBytes NOTIFY audioCacheChanged)
     Q_PROPERTY(QString audioCacheText READ audioCacheText NOTIFY audioCacheChanged)
@@ -52,6 +59,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool autoCrashReports READ autoCrashReports NOTIFY supportChanged)
     Q_PROPERTY(bool crashReportsChangeable READ crashReportsChangeable NOTIFY supportChanged)
     Q_PROPERTY(QString journalFolder READ journalFolder CONSTANT)
+    // The account page's panel: the sign-in and registration forms, or the signed-in account with its sign-out.
+    Q_PROPERTY(QObject* account READ account CONSTANT)
     // The section sidebar shared by every page: its open flag and its width.
     Q_PROPERTY(QObject* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(QObject* sidebarWidth READ sidebarWidth CONSTANT)
@@ -72,12 +81,13 @@ public:
     QString syncOffsetText() const;
     bool checkUpdates() const;
     bool autoDownloadAudio() const;
-    QVariantList libraries() const { return libraries_; }
+    QVariantList libraries() const;
     qint64 audioCacheBytes() const { return audioCacheBytes_; }
     QString audioCacheText() const;
     bool autoCrashReports() const;
     bool crashReportsChangeable() const;
     QString journalFolder() const;
+    QObject* account() const;
     QObject* sidebar() const;
     QObject* sidebarWidth() const;
 
@@ -99,6 +109,8 @@ public:
     Q_INVOKABLE void setAutoCrashReports(bool on);
     // Shows the journal folder in the desktop's file manager; nothing without a support centre.
     Q_INVOKABLE void openJournalFolder() const;
+    // Deletes the content package of that library row at once; the outcome comes back as a snack message.
+    Q_INVOKABLE void deleteLibrary(int index);
     // Reads again what the contents page lists.
     Q_INVOKABLE void refresh();
 
@@ -107,6 +119,8 @@ Q_SIGNALS:
     void librariesChanged();
     void audioCacheChanged();
     void supportChanged();
+    // A message for the page's snack bar.
+    void snack(const QString& text);
 
 private:
     QCoro::Task<void> readLibraries();
@@ -118,12 +132,15 @@ private:
     std::shared_ptr<ContentController> content_;
     std::shared_ptr<BibleRepository> bibles_;
     std::shared_ptr<SongbookStore> songbooks_;
+    std::shared_ptr<LibraryCategories> categories_;
     std::shared_ptr<SidebarController> sidebar_;
     std::shared_ptr<SidebarWidthController> sidebarWidth_;
     QString audioCacheFolder_;
-    QVariantList libraries_;
+    QList<InstalledLibraryRow> libraryRows_;
     qint64 audioCacheBytes_ = 0;
     std::unique_ptr<SupportPrefs> supportPrefs_;
+    QPointer<StateStore> readingState_; // the set-up record's chosen languages
+    std::unique_ptr<AccountPanelModel> account_;
 };
 
 } // namespace sorel::app

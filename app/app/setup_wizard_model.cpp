@@ -15,6 +15,7 @@
 #include "core/models/settings/app_settings.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
+#include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -63,7 +64,7 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , settings_(readOptional(scope, settingsControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
-    , account_(readOptional(scope, apiClientProvider()))
+    , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()))
     , displayChoices_(choicesFor(Displays::all()))
 {
     connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);

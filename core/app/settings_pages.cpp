@@ -1,6 +1,7 @@
 #include "core/app/settings_pages.h"
 
 #include "core/app/translations.h"
+#include "core/json/json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,25 @@ QString audioCacheSizeText(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" Mo");
 }
 
+QStringList chosenContentLanguages(const std::optional<Json>& setupRecord, const QList<InstalledPackage>& installed)
+{
+    QStringList codes;
+    const Json* listed = setupRecord && setupRecord->is_object() && setupRecord->contains("languages")
+                             ? &(*setupRecord)["languages"]
+                             : nullptr;
+    if (listed && listed->is_array()) {
+        for (const Json& code : *listed)
+            if (code.is_string())
+                codes << QString::fromStdString(code.get<std::string>());
+    } else {
+        for (const InstalledPackage& package : installed)
+            codes << package.languageCode;
+    }
+    codes.removeDuplicates();
+    codes.sort();
+    return codes;
+}
+
 QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current)
 {
     QList<QPair<QString, QString>> choices;
@@ -81,6 +101,48 @@ QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const 
     if (!chosen.contains(current))
         choices.push_back({current, AppLanguages::nameOf(current)});
     return choices;
+}
+
+namespace {
+
+const QString kDefaultLibraryIcon = QStringLiteral("book");
+
+QString libraryIconOf(const CategoryTree* tree, const QString& category)
+{
+    const ContentCategory* found = tree ? tree->find(category) : nullptr;
+    return found && !found->icon.isEmpty() ? found->icon : kDefaultLibraryIcon;
+}
+
+QString libraryTitleOf(const CategoryTree* tree, const QString& category, const QString& fallback, const QString& name)
+{
+    const std::optional<QString> path = tree ? tree->path(category) : std::nullopt;
+    return path.value_or(fallback) + QStringLiteral(" — ") + name;
+}
+
+QString versionText(int version) { return sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), version}}); }
+
+} // namespace
+
+QList<InstalledLibraryRow> installedLibraryRows(const QList<InstalledPackage>& packages, const QList<BibleInfo>& bibles,
+                                                const std::vector<SongbookMeta>& songbooks, const CategoryTree* tree)
+{
+    QList<InstalledLibraryRow> rows;
+    for (const InstalledPackage& package : packages)
+        rows.push_back({libraryIconOf(tree, package.categoryCode),
+                        libraryTitleOf(tree, package.categoryCode, package.categoryCode,
+                                       AppLanguages::nameOf(package.languageCode)),
+                        versionText(package.version), package});
+    for (const BibleInfo& bible : bibles)
+        rows.push_back({libraryIconOf(tree, bible.category),
+                        libraryTitleOf(tree, bible.category, sorel::tr(QStringLiteral("Bibles")), bible.name),
+                        bible.version < 1 ? sorel::tr(QStringLiteral("Importée")) : versionText(bible.version), {}});
+    for (const SongbookMeta& book : songbooks)
+        rows.push_back({libraryIconOf(tree, book.category),
+                        libraryTitleOf(tree, book.category, sorel::tr(QStringLiteral("Cantiques")), book.name),
+                        book.localModified ? sorel::tr(QStringLiteral("Modifié sur ce poste"))
+                                           : sorel::tr(QStringLiteral("Recueil installé")),
+                        {}});
+    return rows;
 }
 
 } // namespace sorel

@@ -3,7 +3,12 @@
 // the location's "page" argument, and the texts of the values the sections show.
 #pragma once
 
+#include "core/controllers/content_controller.h"
+#include "core/json/json_fwd.h"
+#include "core/models/bibles/bible.h"
+#include "core/models/library/category_tree.h"
 #include "core/models/settings/app_settings.h"
+#include "core/models/songbooks/songbook_meta.h"
 
 #include <QList>
 #include <QPair>
@@ -12,6 +17,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace sorel {
 
@@ -39,8 +45,28 @@ QString millisecondsText(int milliseconds);
 // "Aucun" for an empty audio cache, else the size in megabytes with one decimal: "3.5 Mo".
 QString audioCacheSizeText(qint64 bytes);
 
+// The profile's chosen content languages, sorted: the "languages" list of the set-up record when it has one,
+// else the languages of the installed content packages.
+QStringList chosenContentLanguages(const std::optional<Json>& setupRecord, const QList<InstalledPackage>& installed);
+
 // The language drop-down: the chosen content languages in their order, each with its name, then the current
 // language when it is not among them, so that it is always selectable.
 QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current);
+
+// One row of the installed libraries: content packages (which can be deleted), then Bibles, then songbooks.
+struct InstalledLibraryRow {
+    QString icon;
+    QString title;    // translated
+    QString subtitle; // translated
+    std::optional<InstalledPackage> package; // the content package the row deletes; none for Bibles and songbooks
+
+    friend bool operator==(const InstalledLibraryRow&, const InstalledLibraryRow&) = default;
+};
+
+// The rows of the installed libraries. Titles are the category path, " — " and the language or the name; without
+// a category tree (still loading, or unreadable) a package shows its category code, a Bible "Bibles" and a songbook
+// "Cantiques" in place of the path, each with the default icon.
+QList<InstalledLibraryRow> installedLibraryRows(const QList<InstalledPackage>& packages, const QList<BibleInfo>& bibles,
+                                                const std::vector<SongbookMeta>& songbooks, const CategoryTree* tree);
 
 } // namespace sorel

@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 #include "core/services/api/api_client.h"
+#include "core/services/profiles/profile_registry.h"
+#include "core/services/session/profile_host.h"
 
 #include <QPointer>
 
@@ -27,8 +29,9 @@ AccountPanelView AccountPanelState::view() const
     }
 }
 
-AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client)
+AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher)
     : client_(std::move(client))
+    , switcher_(std::move(switcher))
 {
     if (!client_) {
         AccountPanelState next = state();
@@ -96,8 +99,39 @@ QCoro::Task<void> AccountPanel::signIn(QString login, QString password)
         co_await client->login(login.trimmed(), password);
     };
     const bool done = co_await attempt(std::move(exchange));
-    if (done && self)
-        co_await refresh();
+    if (!done || !self)
+        co_return;
+    co_await refresh();
+    if (self)
+        co_await openAccountProfile();
+}
+
+QCoro::Task<void> AccountPanel::openAccountProfile()
+{
+    const std::optional<AccountState>& known = state().account;
+    if (!switcher_ || !client_ || !known || !known->account)
+        co_return;
+    std::shared_ptr<ProfileSwitcher> switcher = switcher_;
+    const UserAccount account = *known->account;
+    const QString key = ProfileRegistry::accountKey(client_->baseUrl(), account.id);
+    co_await switcher->openAccount(key, account.email, account.displayName);
+}
+
+QCoro::Task<void> AccountPanel::signOut()
+{
+    std::shared_ptr<ApiClient> client = client_;
+    QPointer<AccountPanel> self(this);
+    Exchange exchange = [client]() -> QCoro::Task<void> { co_await client->logout(); };
+    const bool done = co_await attempt(std::move(exchange));
+    if (!done || !self)
+        co_return;
+    AccountPanelState next = state();
+    next.account = AccountState{false, std::nullopt};
+    next.registering = false;
+    next.registrationStage = 0;
+    setState(next);
+    if (std::shared_ptr<ProfileSwitcher> switcher = switcher_)
+        co_await switcher->openGuest(false);
 }
 
 void AccountPanel::chooseRegistration(bool registering)
@@ -163,6 +197,8 @@ QCoro::Task<void> AccountPanel::completeRegistration(QString password, QString c
     next.registrationStage = 0;
     setState(next);
     co_await refresh();
+    if (self)
+        co_await openAccountProfile();
 }
 
 QCoro::Task<void> AccountPanel::saveProfile(AccountProfile profile)

@@ -1,8 +1,9 @@
 // The account panel of the set-up's account step: what the program knows of the account (loading, the server out
 // of reach, signed out, signed in with an incomplete or a complete profile) and the forms that lead from signed out
 // to signed in with a complete profile — sign-in by password, registration in three steps (address and profile,
-// the code sent by e-mail, the password) and the profile form. Every operation asks the server, then reads the
-// account again, so the panel always shows the server's word.
+// the code sent by e-mail, the password) and the profile form — and back with the sign-out. Every operation asks the
+// server, then reads the account again, so the panel always shows the server's word. Signing in moves to the
+// account's own profile, signing out to the guest profile, when a profile switcher is given.
 #pragma once
 
 #include "core/app/providers.h"
@@ -19,6 +20,7 @@
 namespace sorel {
 
 class ApiClient;
+class ProfileSwitcher;
 
 // What the panel shows.
 enum class AccountPanelView { loading, offline, signIn, registerAddress, registerCode, registerPassword, profile, signedIn };
@@ -37,8 +39,9 @@ struct AccountPanelState {
 
 class AccountPanel : public StateNotifier<AccountPanelState> {
 public:
-    // Without a client nobody can be reached: the panel says so, and the set-up goes on.
-    explicit AccountPanel(std::shared_ptr<ApiClient> client);
+    // Without a client nobody can be reached: the panel says so, and the set-up goes on. Without a switcher the
+    // profile stays the one open.
+    explicit AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {});
     ~AccountPanel() override;
 
     // Asks the server who is signed in.
@@ -53,13 +56,20 @@ public:
     QCoro::Task<void> completeRegistration(QString password, QString confirmation);
     // Completes the profile of the signed-in account.
     QCoro::Task<void> saveProfile(AccountProfile profile);
+    // Forgets the account's tokens, shows the sign-in form and moves to the guest profile, keeping the account's
+    // local data.
+    QCoro::Task<void> signOut();
 
 private:
     // Runs one exchange with the server as the busy operation; a refused one leaves its text in `message`.
     using Exchange = std::function<QCoro::Task<void>()>;
     QCoro::Task<bool> attempt(Exchange exchange);
+    // After a sign-in: opens the signed-in account's own profile. The switch may tear this panel down, so it runs
+    // last and on copies.
+    QCoro::Task<void> openAccountProfile();
 
     std::shared_ptr<ApiClient> client_;
+    std::shared_ptr<ProfileSwitcher> switcher_;
     QString registrationToken_; // proves the verified address; never published with the state
 };
 

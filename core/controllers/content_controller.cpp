@@ -1,6 +1,12 @@
 #include "core/controllers/content_controller.h"
 
+#include "core/error.h"
+#include "core/services/sermons/content_repository.h"
+
 #include <QDebug>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
 
 namespace sorel {
 
@@ -8,19 +14,12 @@ ContentController::ContentController(std::shared_ptr<SqliteConnection> content, 
     : QObject(parent)
     , content_(std::move(content))
 {
-    content_->query(QStringLiteral(R"(SELECT "CodeCategorie", "Abrev", "Version" FROM "Paquet")"))
+    readInstalled()
         .then(this,
-              [this](const SqlResult& rows) {
+              [this](const QList<InstalledPackage>& installed) {
                   ContentState next;
                   next.status = ContentState::Status::loaded;
-                  for (const auto& row : rows.rows) {
-                      if (row.size() != 3 || !std::holds_alternative<QString>(row[0])
-                          || !std::holds_alternative<QString>(row[1]))
-                          continue;
-                      const auto* version = std::get_if<qint64>(&row[2]);
-                      next.installed.append(
-                          {std::get<QString>(row[0]), std::get<QString>(row[1]), version ? int(*version) : 0});
-                  }
+                  next.installed = installed;
                   publish(std::move(next));
               })
         .onFailed(this, [this](const QException& error) {
@@ -30,6 +29,41 @@ ContentController::ContentController(std::shared_ptr<SqliteConnection> content, 
             next.error = QStringLiteral("La bibliothèque ne peut pas être lue : %1").arg(QString::fromUtf8(error.what()));
             publish(std::move(next));
         });
+}
+
+QFuture<QList<InstalledPackage>> ContentController::readInstalled() const
+{
+    return content_->query(QStringLiteral(R"(SELECT "CodeCategorie", "Abrev", "Version" FROM "Paquet")"))
+        .then([](const SqlResult& rows) {
+            QList<InstalledPackage> installed;
+            for (const auto& row : rows.rows) {
+                if (row.size() != 3 || !std::holds_alternative<QString>(row[0]) || !std::holds_alternative<QString>(row[1]))
+                    continue;
+                const auto* version = std::get_if<qint64>(&row[2]);
+                installed.append({std::get<QString>(row[0]), std::get<QString>(row[1]), version ? int(*version) : 0});
+            }
+            return installed;
+        });
+}
+
+QCoro::Task<void> ContentController::deletePackage(InstalledPackage package)
+{
+    QPointer<ContentController> self(this);
+    ContentState next = state_;
+    try {
+        QFuture<void> deleting = ContentRepository(content_).deletePackage(package.categoryCode, package.languageCode);
+        co_await deleting;
+        QFuture<QList<InstalledPackage>> reading = readInstalled();
+        QList<InstalledPackage> installed = co_await reading;
+        next.installed = std::move(installed);
+        next.message = QStringLiteral("Bibliothèque supprimée.");
+    } catch (const SorelError& error) {
+        next.message = error.message();
+    } catch (const QException& error) {
+        next.message = QString::fromUtf8(error.what());
+    }
+    if (self)
+        self->publish(std::move(next));
 }
 
 void ContentController::publish(ContentState next)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
+import LaSorel
 
 // The settings: the list of pages in the sidebar and the sections of the current page. Every control writes
 // its one setting at once; the page follows the location's "page" argument.
@@ -59,7 +60,7 @@ Item {
                     width: parent.width - 56
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
-                        apparence: appearance, lecture: reading, contenu: contents, apropos: about
+                        apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about
                     })
                 }
             }
@@ -153,9 +154,16 @@ Item {
                 SettingRow {
                     required property var modelData
                     objectName: "libraryRow"
-                    icon: "book"
+                    icon: modelData.icon
                     title: modelData.title
                     subtitle: modelData.subtitle
+                    ToolIconButton {
+                        objectName: "deleteLibraryButton"
+                        visible: modelData.deletable
+                        glyph: Glyphs.trash
+                        tooltip: view.t("Supprimer cette bibliothèque")
+                        onClicked: view.model.deleteLibrary(modelData.index)
+                    }
                 }
             }
             SettingRow {
@@ -181,6 +189,30 @@ Item {
                 title: view.t("Télécharger aussi les audios lors des mises à jour")
                 Switch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
                          onToggled: view.model.setAutoDownloadAudio(checked) }
+            }
+        }
+    }
+
+    Component {
+        id: account
+        Column {
+            id: accountPage
+            // The panel has a property "view" of its own: its bindings reach this page through these names.
+            readonly property var panelModel: view.model.account
+            readonly property var translate: view.t
+            spacing: 16
+            Component.onCompleted: panelModel.refresh()
+            AccountPanel {
+                width: Math.min(parent.width, 520)
+                model: accountPage.panelModel
+                t: accountPage.translate
+            }
+            Button {
+                objectName: "signOutButton"
+                visible: accountPage.panelModel.view === "signedIn"
+                enabled: !accountPage.panelModel.busy
+                text: view.t("Se déconnecter")
+                onClicked: confirmSignOut.open()
             }
         }
     }
@@ -218,5 +250,20 @@ Item {
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: view.model.clearAudioCache()
+    }
+
+    Dialog {
+        id: confirmSignOut
+        objectName: "confirmSignOut"
+        anchors.centerIn: parent
+        modal: true
+        title: view.t("Se déconnecter ?")
+        Label { text: view.t("Ce poste revient au profil invité ; les données de votre compte y restent.") }
+        footer: DialogButtonBox {
+            Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "confirmSignOutButton"; text: view.t("Se déconnecter"); highlighted: true
+                     DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: view.model.account.signOut()
     }
 }

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import LaSorel.Ui
 
 // The card of the current tour step: its icon, "i sur n", the title and the text, a progress bar, and the
-// buttons back (not on the first step), forward ("Terminer" on the last) and leave.
+// buttons back (not on the first step), forward ("Terminer" on the last) and leave. It floats on a soft shadow;
+// each new step's content fades in while sliding in from the right.
 Rectangle {
     id: card
     objectName: "tourCard"
@@ -22,11 +24,36 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35)
 
+    RectangularGlow {
+        objectName: "tourCardShadow"
+        z: -1
+        x: 0
+        y: 18
+        width: card.width
+        height: card.height
+        glowRadius: 20
+        spread: 0
+        cornerRadius: card.radius + glowRadius
+        color: Qt.rgba(0, 0, 0, 0.35)
+    }
+
+    onIndexChanged: {
+        if (Theme.animationsEnabled)
+            stepIn.restart()
+    }
+    ParallelAnimation {
+        id: stepIn
+        NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: slide; property: "x"; from: content.width * 0.04; to: 0; duration: 220; easing.type: Easing.OutCubic }
+    }
+
     Column {
         id: content
+        objectName: "tourContent"
         anchors { left: parent.left; right: parent.right; top: parent.top
                   leftMargin: 20; rightMargin: 14; topMargin: 18 }
         spacing: 0
+        transform: Translate { id: slide }
         Item {
             width: parent.width
             height: 36

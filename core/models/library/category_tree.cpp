@@ -91,6 +91,18 @@ std::vector<ContentCategory> CategoryTree::ancestors(const QString& code) const
     return chain;
 }
 
+std::optional<QString> CategoryTree::path(const QString& code) const
+{
+    const ContentCategory* category = find(code);
+    if (!category)
+        return std::nullopt;
+    QStringList names;
+    for (const ContentCategory& ancestor : ancestors(code))
+        names << ancestor.name;
+    names << category->name;
+    return names.join(QStringLiteral(" › "));
+}
+
 const ContentCategory* CategoryTree::rootOf(const QString& code) const
 {
     const std::vector<ContentCategory> chain = ancestors(code);

@@ -45,6 +45,8 @@ public:
     const ContentCategory* find(const QString& code) const;
     // From the root down to the parent of `code`; empty for a root or an unknown code.
     std::vector<ContentCategory> ancestors(const QString& code) const;
+    // The names from the root down to the category itself joined by " › "; none for an unknown code.
+    std::optional<QString> path(const QString& code) const;
     // The root of `code` (the category itself when it has no ancestor); none for an unknown code.
     const ContentCategory* rootOf(const QString& code) const;
     // The code itself, then breadth first the codes of every category below it (children of a code are the

@@ -51,30 +51,6 @@ QString quoted(const QString& identifier) { return u'"' + QString(identifier).re
 
 QString newGuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// Runs `work` inside one transaction: committed when it returns, rolled back when it throws.
-template <typename F>
-auto inTransaction(SqliteDb& db, F work)
-{
-    db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            work();
-            db.execScript(QStringLiteral("COMMIT"));
-        } else {
-            auto result = work();
-            db.execScript(QStringLiteral("COMMIT"));
-            return result;
-        }
-    } catch (...) {
-        try {
-            db.execScript(QStringLiteral("ROLLBACK"));
-        } catch (const SqliteError&) {
-            // The first failure is the one to report.
-        }
-        throw;
-    }
-}
-
 // UPDATE the row whose key column has the row's key; INSERT it when no row changed.
 void upsert(SqliteDb& db, const QString& table, const QString& keyColumn, const Row& row)
 {

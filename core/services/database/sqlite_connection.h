@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -162,5 +163,29 @@ private:
 
 // A value's text form for messages and tests.
 QString sqlValueText(const SqlValue& value);
+
+// Runs `work` inside one transaction on `db` (inside a job): committed when it returns, rolled back when it throws.
+template <typename F>
+auto inTransaction(SqliteDb& db, F work)
+{
+    db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            work();
+            db.execScript(QStringLiteral("COMMIT"));
+        } else {
+            auto result = work();
+            db.execScript(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        try {
+            db.execScript(QStringLiteral("ROLLBACK"));
+        } catch (const SqliteError&) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
 
 } // namespace sorel

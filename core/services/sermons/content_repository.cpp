@@ -53,6 +53,28 @@ const QString kLanguages = QStringLiteral(
     R"(SELECT v.langue, MIN(l."Libelle_langue") FROM "Vue_Contenus" v LEFT JOIN "Langue" l ON l."Abrev" = v.langue
   WHERE v.identifiant = ? GROUP BY v.langue ORDER BY MIN(l."IDLangue"), v.langue)");
 
+// Row ids and identifiers are bound at most this many to a statement.
+constexpr qsizetype kDeleteChunk = 500;
+
+// "?, ?, ?" for `count` parameters.
+QString placeholders(qsizetype count)
+{
+    QStringList marks(count, QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+// Runs `sql`, whose "%1" stands for a list of parameters, once per chunk of `values`, after the `leading` ones.
+void execInChunks(SqliteDb& db, const QString& sql, const std::vector<SqlValue>& leading,
+                  const std::vector<SqlValue>& values)
+{
+    for (size_t start = 0; start < values.size(); start += kDeleteChunk) {
+        const size_t end = std::min(values.size(), start + size_t(kDeleteChunk));
+        std::vector<SqlValue> params = leading;
+        params.insert(params.end(), values.begin() + qsizetype(start), values.begin() + qsizetype(end));
+        db.exec(sql.arg(placeholders(qsizetype(end - start))), params);
+    }
+}
+
 // The columns of `kSummary`, from the first.
 MessageSummary summaryOf(const std::vector<SqlValue>& row)
 {
@@ -155,6 +177,47 @@ QFuture<QString> ContentRepository::sentencesText(const QString& messageId, std:
             if (std::find(sentenceIds.begin(), sentenceIds.end(), integer(r[0])) != sentenceIds.end())
                 texts << stripMarkup(text(r[3]));
         return texts.join(u' ');
+    });
+}
+
+QFuture<void> ContentRepository::deletePackage(const QString& categoryCode, const QString& languageCode) const
+{
+    return content_->run([categoryCode, languageCode](SqliteDb& db) {
+        inTransaction(db, [&] {
+            std::vector<SqlValue> sermons;
+            std::vector<SqlValue> books;
+            std::vector<SqlValue> sermonIdentifiers;
+            const SqlResult rows = db.query(
+                QStringLiteral(R"(SELECT DISTINCT type, rid, identifiant FROM "Vue_Contenus" WHERE categorie = ? AND langue = ?)"),
+                {categoryCode, languageCode});
+            for (const auto& row : rows.rows) {
+                if (text(row[0]) == u"sermon") {
+                    sermons.push_back(integer(row[1]));
+                    sermonIdentifiers.push_back(text(row[2]));
+                } else {
+                    books.push_back(integer(row[1]));
+                }
+            }
+            const QString index = QStringLiteral(R"(DELETE FROM "Recherche_Contenu" WHERE "Type" = ? AND "IDContenu" IN (%1))");
+            execInChunks(db, index, {QStringLiteral("sermon")}, sermons);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenu_Sermon" WHERE "IDsermon" IN (%1))"), {}, sermons);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Sermon_Audio" WHERE "Source" = 'paquet' AND "IDsermon" IN (%1))"), {},
+                         sermons);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Video_Expo" WHERE "IDsermon" IN (%1))"), {}, sermons);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenus" WHERE "IDsermon" IN (%1))"), {}, sermons);
+            execInChunks(db, index, {QStringLiteral("ouvrage")}, books);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenu_Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
+            execInChunks(db, QStringLiteral(R"(DELETE FROM "Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
+            // The server's audio of those sermons in that language goes with them.
+            execInChunks(db,
+                         QStringLiteral(R"(DELETE FROM "Sermon_Audio" WHERE "Source" = 'serveur' AND "IDLangue" =
+  (SELECT "IDLangue" FROM "Langue" WHERE "Abrev" = ?) AND "CodeSermon" IN (%1))"),
+                         {languageCode}, sermonIdentifiers);
+            db.exec(QStringLiteral(R"(DELETE FROM "Revision_Audio" WHERE "Cle" = ?)"),
+                    {categoryCode + u'/' + languageCode});
+            db.exec(QStringLiteral(R"(DELETE FROM "Paquet" WHERE "CodeCategorie" = ? AND "Abrev" = ?)"),
+                    {categoryCode, languageCode});
+        });
     });
 }
 

@@ -40,6 +40,11 @@ public:
     // none is asked for or the message is not in the database.
     QFuture<QString> sentencesText(const QString& messageId, std::vector<std::int64_t> sentenceIds) const;
 
+    // Removes the content package of that category and language in one transaction: its messages with their
+    // sentences, index rows, package audio and videos, the server audio of its sermons in that language, its
+    // audio revision and its package row. Languages, categories, speakers, places and series stay.
+    QFuture<void> deletePackage(const QString& categoryCode, const QString& languageCode) const;
+
 private:
     std::shared_ptr<SqliteConnection> content_;
 };

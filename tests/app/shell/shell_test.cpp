@@ -672,6 +672,72 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
     shoot("settings-apropos.png");
 }
 
+TEST_F(Shell, AContentPackageDeletedFromTheContentsPageLeavesTheListAndSaysSo)
+{
+    auto content = [&] { return application_->profileHost()->session()->databases().content(); };
+    content()->exec(QStringLiteral(R"(INSERT INTO "Paquet" VALUES ('sermons', 'fr', 4, 0))")).waitForFinished();
+    restart();
+    router()->go(QStringLiteral("/parametres?page=contenu"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("deleteLibraryButton")); }));
+    QQuickItem* row = item(QStringLiteral("libraryRow"));
+    EXPECT_TRUE(row->property("title").toString().endsWith(QStringLiteral(" — Français")));
+    EXPECT_EQ(row->property("subtitle").toString(), QStringLiteral("Version 4"));
+    // The installed package's language is offered in the language choice, before a current one that is not.
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    settings->setLanguage(QStringLiteral("sw"));
+    auto offered = [&] {
+        QStringList codes;
+        for (const QVariant& choice : app()->settingsView()->property("languages").toList())
+            codes << choice.toMap().value(QStringLiteral("code")).toString();
+        return codes;
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return offered() == QStringList{"fr", "sw"}; })) << offered().join(u',').toStdString();
+    settings->setLanguage(QStringLiteral("fr"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return offered() == QStringList{"fr"}; }));
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("settings-contenu-bibliotheques.png");
+
+    QSignalSpy snacks(app(), &LaSorelApp::snack);
+    click(QStringLiteral("deleteLibraryButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks.at(0).at(0).toString(), QStringLiteral("Bibliothèque supprimée."));
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("deleteLibraryButton")); }));
+    EXPECT_TRUE(shown(QStringLiteral("snackBar")));
+    const SqlResult left = content()->query(QStringLiteral(R"(SELECT COUNT(*) FROM "Paquet")")).result();
+    EXPECT_EQ(left.rows.at(0).at(0), SqlValue(qint64(0)));
+}
+
+TEST_F(Shell, TheAccountPageShowsTheSignedInAccountAndSigningOutOpensTheGuestProfile)
+{
+    test::ApiTestServer server;
+    server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})");
+    });
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server.origin(), true); }());
+    restart();
+    const QString before = application_->profileHost()->scopeKey();
+    router()->go(QStringLiteral("/parametres?page=compte"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("signedInCard")); }));
+    EXPECT_EQ(item(QStringLiteral("accountName"))->property("text").toString(), QStringLiteral("Ana Kabila"));
+    EXPECT_FALSE(shown(QStringLiteral("accountContinueButton")));
+    ASSERT_TRUE(shown(QStringLiteral("signOutButton")));
+    test::processEventsUntil([] { return false; }, 200);
+    shoot("settings-compte.png");
+
+    click(QStringLiteral("signOutButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("confirmSignOutButton")); }));
+    shoot("settings-compte-deconnexion.png");
+    click(QStringLiteral("confirmSignOutButton"));
+    // The guest profile opens in a new scope, with a new root.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return application_->profileHost()->scope() && application_->profileHost()->scopeKey() != before && app();
+    }, 30000));
+    const QString guest = application_->profileHost()->session()->activeKey();
+    EXPECT_EQ(application_->profileHost()->registry().guest().value_or(QStringLiteral("?")), guest);
+    EXPECT_EQ(application_->profileHost()->scopeKey(), guest + QStringLiteral("#1"));
+}
+
 TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnswersTheKeys)
 {
     window_->requestActivate();

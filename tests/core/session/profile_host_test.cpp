@@ -1,6 +1,10 @@
 #include "core/app/open_file_queue.h"
+#include "core/controllers/account_panel.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/token_store.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/session/profile_host.h"
+#include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -227,4 +231,44 @@ TEST_F(Host, StatesWaitingToBeWrittenReachTheOldProfileBeforeItCloses)
     const SqlResult stored = rows(reopening.result(), QStringLiteral("SELECT value FROM kv WHERE key = 'etat:lecture'"));
     ASSERT_EQ(stored.rows.size(), 1u);
     EXPECT_EQ(json::parse(std::get<QString>(stored.rows[0][0]).toUtf8()), (Json{{"page", 12}}));
+}
+
+// The account panel moves between profiles as the user signs in and out: the first account adopts the open profile,
+// signing out opens the guest profile, and signing in again opens the account's own profile once more.
+TEST_F(Host, SigningInOpensTheAccountsProfileAndSigningOutTheGuests)
+{
+    test::ApiTestServer server;
+    bool signedIn = false;
+    server.route("POST", QStringLiteral("/api/auth/token/"), [&](const test::LoggedRequest&) {
+        signedIn = true;
+        return test::ScriptedResponse::json(200, R"({"access":"a1","refresh":"r1"})");
+    });
+    server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
+        if (!signedIn)
+            return test::ScriptedResponse::json(401, R"({"detail":"Non authentifié."})");
+        return test::ScriptedResponse::json(200, R"({"id":7,"email":"ana@example.org","display_name":"Ana","profile_complete":true})");
+    });
+    auto client = std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
+                                              ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    AccountPanel panel(client, host_->scope()->read(profileSwitcherProvider()));
+    test::await(panel.refresh());
+    const QString first = host_->session()->activeKey();
+    const QString account = ProfileRegistry::accountKey(server.origin(), 7);
+
+    test::await(panel.signIn(QStringLiteral("ana@example.org"), QStringLiteral("secret")));
+    EXPECT_EQ(panel.state().view(), AccountPanelView::signedIn);
+    EXPECT_EQ(host_->scopeKey(), first + QStringLiteral("#0"));
+    EXPECT_EQ(ProfileRegistry::load(data_.path()).dirOf(account), first);
+
+    signedIn = false;
+    test::await(panel.signOut());
+    EXPECT_EQ(panel.state().view(), AccountPanelView::signIn);
+    const QString guest = host_->session()->activeKey();
+    EXPECT_NE(guest, first);
+    EXPECT_EQ(host_->scopeKey(), guest + QStringLiteral("#1"));
+
+    test::await(panel.signIn(QStringLiteral("ana@example.org"), QStringLiteral("secret")));
+    EXPECT_EQ(host_->session()->activeKey(), first);
+    EXPECT_EQ(host_->scopeKey(), first + QStringLiteral("#2"));
+    EXPECT_EQ(ProfileRegistry::load(data_.path()).active(), first);
 }

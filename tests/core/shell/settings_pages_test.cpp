@@ -1,6 +1,7 @@
 // The settings view's pages: which are listed for the usage mode and the modules, which one a location opens,
 // and the texts of the values its sections show.
 #include "core/app/settings_pages.h"
+#include "core/json/json.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,74 @@ TEST(SettingsPages, theCurrentLanguageIsAlwaysAmongTheChoices)
     EXPECT_EQ(languageChoices({u"fr"_s, u"en"_s}, u"en"_s), (Choices{{u"fr"_s, u"Français"_s}, {u"en"_s, u"English"_s}}));
     EXPECT_EQ(languageChoices({u"fr"_s}, u"sw"_s), (Choices{{u"fr"_s, u"Français"_s}, {u"sw"_s, u"Kiswahili"_s}}));
     EXPECT_EQ(languageChoices({}, u"fr"_s), (Choices{{u"fr"_s, u"Français"_s}}));
+}
+
+TEST(SettingsPages, theChosenLanguagesComeFromTheSetUpRecordElseFromTheInstalledPackages)
+{
+    const QList<InstalledPackage> installed{{u"sermons"_s, u"fr"_s, 1}, {u"livres"_s, u"fr"_s, 1}, {u"sermons"_s, u"en"_s, 2}};
+    const struct {
+        const char* what;
+        std::optional<Json> record;
+        QStringList chosen;
+    } cases[] = {
+        {"no record", std::nullopt, {u"en"_s, u"fr"_s}},
+        {"a record without languages", Json{{"done", true}}, {u"en"_s, u"fr"_s}},
+        {"a record's list, sorted", Json{{"languages", {"sw", "ln"}}}, {u"ln"_s, u"sw"_s}},
+        {"an empty list chosen", Json{{"languages", Json::array()}}, {}},
+        {"a list that is not one", Json{{"languages", "fr"}}, {u"en"_s, u"fr"_s}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chosenContentLanguages(c.record, installed), c.chosen) << c.what;
+}
+
+TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWithoutTheTree)
+{
+    const QList<InstalledPackage> packages{{u"predications"_s, u"fr"_s, 3}};
+    BibleInfo imported;
+    imported.category = u"bibles-fr"_s;
+    imported.name = u"Segond 1910"_s;
+    imported.version = 0;
+    BibleInfo published = imported;
+    published.name = u"Darby"_s;
+    published.version = 2;
+    std::vector<SongbookMeta> songbooks(2);
+    songbooks[0].name = u"Chants de victoire"_s;
+    songbooks[1].name = u"Mes chants"_s;
+    songbooks[1].localModified = true;
+    auto category = [](QString code, QString name, CategoryKind kind, QString icon, std::optional<QString> parent = {}) {
+        ContentCategory made;
+        made.code = std::move(code);
+        made.name = std::move(name);
+        made.kind = kind;
+        made.icon = std::move(icon);
+        made.parent = std::move(parent);
+        return made;
+    };
+    const ContentCategory sermons = category(u"sermons"_s, u"Sermons"_s, CategoryKind::sermons, u"microphone"_s);
+    const ContentCategory preaching =
+        category(u"predications"_s, u"Prédications"_s, CategoryKind::sermons, u"book_1"_s, u"sermons"_s);
+    const ContentCategory bibles = category(u"bibles-fr"_s, u"Bibles françaises"_s, CategoryKind::bibles, u"book"_s);
+    const ContentCategory hymns = category(u"cantiques"_s, u"Cantiques"_s, CategoryKind::cantiques, u"music"_s);
+    const CategoryTree tree({preaching, sermons, bibles, hymns});
+
+    const QList<InstalledLibraryRow> named = installedLibraryRows(packages, {imported, published}, songbooks, &tree);
+    const QList<InstalledLibraryRow> expected{
+        {u"book_1"_s, u"Sermons › Prédications — Français"_s, u"Version 3"_s, packages[0]},
+        {u"book"_s, u"Bibles françaises — Segond 1910"_s, u"Importée"_s, std::nullopt},
+        {u"book"_s, u"Bibles françaises — Darby"_s, u"Version 2"_s, std::nullopt},
+        {u"music"_s, u"Cantiques — Chants de victoire"_s, u"Recueil installé"_s, std::nullopt},
+        {u"music"_s, u"Cantiques — Mes chants"_s, u"Modifié sur ce poste"_s, std::nullopt},
+    };
+    EXPECT_EQ(named, expected);
+
+    // Without the tree: the bare category code for a package, "Bibles" and "Cantiques" otherwise.
+    const QList<InstalledLibraryRow> bare = installedLibraryRows(packages, {imported}, {songbooks[0]}, nullptr);
+    ASSERT_EQ(bare.size(), 3);
+    EXPECT_EQ(bare[0].title, u"predications — Français"_s);
+    EXPECT_EQ(bare[1].title, u"Bibles — Segond 1910"_s);
+    EXPECT_EQ(bare[2].title, u"Cantiques — Chants de victoire"_s);
+    for (const InstalledLibraryRow& row : bare)
+        EXPECT_EQ(row.icon, u"book"_s);
 }
 
 } // namespace sorel
