@@ -3,6 +3,7 @@
 // median, the p90 and the worst frame.
 // - glassAndStars/<density>: the panes stand still while an "etoiles" effect over the whole screen animates at
 //   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen;
+// - starsWithoutGlass: the stars at density 1 under three plain translucent boxes, to compare with;
 // - movingGlass: the three panes alone, each floating, so every frame grabs and blurs their backdrop again.
 // Run it by hand on a virtual display of that size, in the render loop of the GUI thread, without the idle time
 // the platform waits between frames:
@@ -25,11 +26,12 @@ using namespace sorel;
 
 namespace {
 
-// Three panes; each floats when `moving`, and an effect covers the screen when `stars` > 0 (its density).
-SlideTemplate glassTemplate(bool moving, double stars)
+// Three panes, of glass when `glass`; each floats when `moving`, and an effect covers the screen when `stars` > 0
+// (its density).
+SlideTemplate glassTemplate(bool moving, double stars, bool glass = true)
 {
     SlideTemplate t;
-    t.id = QStringLiteral("verre-%1-%2").arg(moving).arg(stars);
+    t.id = QStringLiteral("verre-%1-%2-%3").arg(moving).arg(stars).arg(glass);
     if (stars > 0) {
         TemplateElement effect(QStringLiteral("etoiles"), ElementType::effect, QRectF(0, 0, 1920, 1080));
         effect.effect = QStringLiteral("etoiles");
@@ -50,6 +52,8 @@ SlideTemplate glassTemplate(bool moving, double stars)
     bubble.glass = 16;
     bubble.liquid = 1;
     for (TemplateElement* e : {&frosted, &liquid, &bubble}) {
+        if (!glass)
+            e->glass = e->liquid = 0;
         if (moving) {
             e->loop.kind = LoopKind::float_;
             e->loop.periodMs = 2400;
@@ -119,11 +123,15 @@ void timeFrames(benchmark::State& state, const SlideTemplate& slideTemplate)
 
 void glassAndStars(benchmark::State& state) { timeFrames(state, glassTemplate(false, double(state.range(0)) / 100)); }
 void movingGlass(benchmark::State& state) { timeFrames(state, glassTemplate(true, 0)); }
+// The same without glass, for comparison: the stars under three plain translucent boxes.
+void starsWithoutGlass(benchmark::State& state) { timeFrames(state, glassTemplate(false, 1, false)); }
 
 double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 BENCHMARK(glassAndStars)->Arg(100)->Arg(375)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(300)->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+BENCHMARK(starsWithoutGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
 BENCHMARK(movingGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
 
