@@ -4,7 +4,8 @@
 // - glassAndStars/<density>: the panes stand still while an "etoiles" effect over the whole screen animates at
 //   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen;
 // - starsWithoutGlass: the stars at density 1 under three plain translucent boxes, to compare with;
-// - movingGlass: the three panes alone, each floating, so every frame grabs and blurs their backdrop again.
+// - movingGlass: the three panes alone, each floating, so every frame grabs and blurs their backdrop again;
+//   movingWithoutGlass: the same plain boxes floating, to compare with.
 // Run it by hand on a virtual display of that size, in the render loop of the GUI thread, without the idle time
 // the platform waits between frames:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -125,6 +126,7 @@ void glassAndStars(benchmark::State& state) { timeFrames(state, glassTemplate(fa
 void movingGlass(benchmark::State& state) { timeFrames(state, glassTemplate(true, 0)); }
 // The same without glass, for comparison: the stars under three plain translucent boxes.
 void starsWithoutGlass(benchmark::State& state) { timeFrames(state, glassTemplate(false, 1, false)); }
+void movingWithoutGlass(benchmark::State& state) { timeFrames(state, glassTemplate(true, 0, false)); }
 
 double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -133,6 +135,8 @@ BENCHMARK(glassAndStars)->Arg(100)->Arg(375)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(starsWithoutGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
 BENCHMARK(movingGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+BENCHMARK(movingWithoutGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -146,7 +146,8 @@ TEST(Glass, FrostedPaneShowsTheBackgroundBlurred)
     LiquidGlassItem* glass = scene.panes().first();
     EXPECT_DOUBLE_EQ(glass->sigma(), 10) << "glass x scale x opacity x fade";
     EXPECT_EQ(glass->strength(), 0) << "a frosted pane has no liquid body or light";
-    ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 270)) > 200; }));
+    // Drawn once the pane mixes the two halves at the edge.
+    ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(480, 270)) < 200; }));
     const QImage image = scene.settled();
 
     const Rgb redSide = rgbAt(image, 300, 270);
@@ -173,7 +174,7 @@ TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
     ASSERT_TRUE(scene.pictureReady());
     ASSERT_EQ(scene.panes().size(), 2);
     LiquidGlassItem* glass = scene.panes().first();
-    ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 190)) > 200; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(480, 190)) < 210; }));
     EXPECT_TRUE(glass->liquidBody());
     const QImage withShader = scene.settled();
     EXPECT_EQ(log.count(QStringLiteral("Verre liquide")), 0);
@@ -199,6 +200,12 @@ TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
         // The ellipse is lit inside its outline only: its bounding box's corner shows the plain background.
         EXPECT_LT(rgbAt(*image, 383, 352).g, 10) << what;
     }
+
+    // Another window keeps its own shader.
+    GlassScene other({pane(QStringLiteral("vitre"), 12, 1)});
+    ASSERT_TRUE(other.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] { return other.panes().value(0) && other.panes().first()->liquidBody(); }));
+    EXPECT_FALSE(glass->liquidBody());
 }
 
 TEST(Glass, FadesMultiplyAndFollowTheTree)
