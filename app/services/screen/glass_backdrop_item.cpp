@@ -32,6 +32,8 @@ GlassBackdropPicture::GlassBackdropPicture(QQuickItem* parent)
     : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    // Never drawn on screen: the panes' grabs draw it into their own textures.
+    setVisible(false);
 }
 
 void GlassBackdropPicture::setImage(const QImage& image)

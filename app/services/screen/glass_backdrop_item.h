@@ -1,6 +1,6 @@
-// The box a template's glass panes refract and blur: it holds a small picture of the background drawn beneath
-// its children (960 pixels wide, rendered once per background and window on the thread pool), stretched over
-// its whole box. Panes below it sample that picture where they stand.
+// The box a template's glass panes refract and blur: it holds a small picture of the background (960 pixels
+// wide, rendered once per background and window on the thread pool), stretched over its whole box but never shown
+// itself. Panes below it sample that picture where they stand.
 #pragma once
 
 #include "core/services/output/glass_backdrop.h"

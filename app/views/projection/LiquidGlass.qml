@@ -22,8 +22,6 @@ LiquidGlassPane {
             id: grab
             visible: false
             sourceItem: pane.backdropSource
-            // The picture is only ever drawn into the panes' grabs.
-            hideSource: true
             sourceRect: pane.grabRect
             textureSize: pane.grabSize
             smooth: true

@@ -39,8 +39,6 @@ Item {
     GlassBackdrop {
         objectName: "glassBackdrop"
         anchors.fill: parent
-        // Its picture lies beneath the layers, so it goes with them when the score fills the screen.
-        visible: !screen.plan.scoreOnly
         backdropId: screen.plan.background ? Backgrounds.describe(screen.inputs.settings || ({})).identity : null
         aspect: screen.height > 0 ? screen.width / screen.height : 16 / 9
         settings: screen.inputs.settings || ({})
