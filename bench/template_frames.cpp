@@ -9,38 +9,16 @@
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_frames
 // (one command line).
-#include "app/app/multi_window.h"
-#include "bench/wait_for.h"
-#include "core/models/projection/projected_content.h"
-#include "core/models/projection/projection_settings.h"
-#include "core/models/templates/slide_template.h"
-
-#include <QCoroTask>
-#include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QJsonDocument>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
-
-#include <benchmark/benchmark.h>
+#include "bench/display_output.h"
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <optional>
 
 using namespace sorel;
 using namespace sorel::app;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-QVariant variantOf(const Json& json) { return QJsonDocument::fromJson(json::dump(json)).toVariant(); }
-
-using bench::waitFor;
 
 SlideTemplate fortyElements(bool animated)
 {
@@ -78,89 +56,18 @@ ProjectedContent verse()
     return c;
 }
 
-// A main window and one display output showing a template; frame swaps are timed on the window's thread.
-struct Output {
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> mainWindow;
-    WindowController* main = nullptr;
-    WindowController* output = nullptr;
-    Clock::time_point lastSwap;
-    int swaps = 0;
-
-    bool start()
-    {
-        engine = std::make_unique<QQmlEngine>();
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nWindow { width: 200; height: 100 }", QUrl());
-        mainWindow.reset(qobject_cast<QQuickWindow*>(component.create()));
-        if (!mainWindow)
-            return false;
-        main = MultiWindow::instance().adoptWindow(engine.get(), mainWindow.get());
-        output = MultiWindow::instance().createWindow(
-            QStringLiteral(R"({"type":"projection","main":"%1"})").arg(main->id()));
-        if (!output || !output->window())
-            return false;
-        QObject::connect(output->window(), &QQuickWindow::frameSwapped, output->window(), [this] {
-            lastSwap = Clock::now();
-            ++swaps;
-        }, Qt::DirectConnection);
-        return true;
-    }
-
-    bool show(const SlideTemplate& slideTemplate)
-    {
-        ProjectionSettings settings;
-        settings.animation = ProjectionAnimation::none;
-        ScreenFrame frame;
-        frame.content = verse();
-        const QVariantMap payload{{"bounds", QVariantList{0, 0, 1920, 1080}},
-            {"screen", QVariantMap{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}}},
-            {"settings", variantOf(settings.toJson())}, {"frame", variantOf(frame.toJson())},
-            {"templates", variantOf(Json{{"bible", slideTemplate.toJson()}})}};
-        bool answered = false;
-        auto call = [&]() -> QCoro::Task<> {
-            co_await main->invokeMethod(output->id(), QStringLiteral("show"), payload);
-            answered = true;
-        };
-        auto task = call();
-        QQuickWindow* window = output->window();
-        if (!waitFor([&] { return answered && window->isExposed(); }, 20000))
-            return false;
-        // Settled: the first frames are drawn before anything is timed.
-        const int seen = swaps;
-        window->update();
-        return waitFor([&] { return swaps > seen + 1 || (!slideTemplate.animated() && swaps > seen); }, 5000);
-    }
-
-    // The next frame of a running clock.
-    std::optional<Clock::duration> nextFrame()
-    {
-        const Clock::time_point from = lastSwap;
-        const int seen = swaps;
-        if (!waitFor([&] { return swaps > seen; }, 5000))
-            return std::nullopt;
-        return lastSwap - from;
-    }
-
-    // A frame asked for by hand.
-    std::optional<Clock::duration> repaint()
-    {
-        const int seen = swaps;
-        const Clock::time_point from = Clock::now();
-        output->window()->update();
-        if (!waitFor([&] { return swaps > seen; }, 5000))
-            return std::nullopt;
-        return lastSwap - from;
-    }
-};
-
-Output* running = nullptr;
+bench::DisplayOutput* running = nullptr;
 
 void timeFrames(benchmark::State& state, bool animated)
 {
     static std::optional<bool> shownAnimated;
     if (shownAnimated != animated) {
-        if (!running->show(fortyElements(animated))) {
+        ProjectionSettings settings;
+        settings.animation = ProjectionAnimation::none;
+        ScreenFrame frame;
+        frame.content = verse();
+        const SlideTemplate shown = fortyElements(animated);
+        if (!running->show(bench::displayPayload(settings, frame, shown), animated ? 2 : 1)) {
             state.SkipWithError("the output did not show the template");
             return;
         }
@@ -190,19 +97,5 @@ BENCHMARK(stillTemplate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    Output output;
-    if (!output.start()) {
-        qCritical("the output window did not come up");
-        return 1;
-    }
-    running = &output;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    running = nullptr;
-    output.output->close();
-    waitFor([] { return MultiWindow::instance().windows().size() <= 1; }, 2000);
-    return 0;
+    return bench::runOnDisplayOutput(argc, argv, running);
 }

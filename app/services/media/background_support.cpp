@@ -9,7 +9,6 @@
 #include <QUrl>
 
 namespace sorel::app {
-namespace {
 
 // Only the keys the background reads, so a stray value elsewhere in the settings cannot spoil it.
 ProjectionSettings backgroundSettingsOf(const QVariant& value)
@@ -42,6 +41,8 @@ ProjectionSettings backgroundSettingsOf(const QVariant& value)
         return ProjectionSettings();
     }
 }
+
+namespace {
 
 QColor argbColor(json::Argb argb)
 {

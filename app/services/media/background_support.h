@@ -3,6 +3,8 @@
 // diagonal gradient surface.
 #pragma once
 
+#include "core/models/projection/projection_settings.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQuickPaintedItem>
@@ -11,6 +13,10 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace sorel::app {
+
+// The background keys of the projection settings object a payload carries ("background", "bgColor", "bgImage",
+// "bgVideo", "dimPct"); absent or mistyped keys take their defaults.
+ProjectionSettings backgroundSettingsOf(const QVariant& settings);
 
 class BackgroundSupport : public QObject {
     Q_OBJECT

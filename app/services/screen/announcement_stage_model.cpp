@@ -1,6 +1,7 @@
 #include "app/services/screen/announcement_stage_model.h"
 
 #include "app/services/screen/template_layer_item.h"
+#include "core/models/screen/screen_plan.h"
 
 #include <QTimer>
 
@@ -85,13 +86,15 @@ QVariant AnnouncementStageModel::data(const QModelIndex& index, int role) const
     case SceneRole: return QVariant::fromValue(TemplateSceneHandle{e.scene});
     case ExitingRole: return e.leaving && !e.fades;
     case FadingRole: return e.fades;
+    case GlassRole: return e.scene && templateHasGlass(e.scene->slideTemplate);
     default: return {};
     }
 }
 
 QHash<int, QByteArray> AnnouncementStageModel::roleNames() const
 {
-    return {{IdentityRole, "identity"}, {SceneRole, "scene"}, {ExitingRole, "exiting"}, {FadingRole, "fading"}};
+    return {{IdentityRole, "identity"}, {SceneRole, "scene"}, {ExitingRole, "exiting"}, {FadingRole, "fading"},
+        {GlassRole, "glass"}};
 }
 
 } // namespace sorel::app

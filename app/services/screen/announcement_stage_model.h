@@ -22,7 +22,7 @@ class AnnouncementStageModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int fadeMs READ fadeMs CONSTANT)
 public:
-    enum Role { IdentityRole = Qt::UserRole + 1, SceneRole, ExitingRole, FadingRole };
+    enum Role { IdentityRole = Qt::UserRole + 1, SceneRole, ExitingRole, FadingRole, GlassRole };
 
     using QAbstractListModel::QAbstractListModel;
 

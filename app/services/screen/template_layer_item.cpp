@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/models/screen/element_geometry.h"
 #include "core/models/screen/element_text.h"
+#include "core/models/screen/liquid_glass.h"
 #include "core/models/spectrum/spectrum_styles.h"
 
 #include <QColor>
@@ -81,6 +82,20 @@ void insertMediaInputs(QVariantMap& m, const TemplateElement& e)
     m.insert(QStringLiteral("shadowDy"), e.shadowDy);
 }
 
+// A glass element is drawn as one pane ("glassy"), or, when its text has a line fill, as one pane per band
+// ("lineGlass"), with its glass, liquid strength, corner radius and own opacity.
+void insertGlassInputs(QVariantMap& m, const TemplateElement& e)
+{
+    if (!elementGlassy(e))
+        return;
+    const bool bands = e.type == ElementType::text && drawsLineFill(e);
+    m.insert(bands ? QStringLiteral("lineGlass") : QStringLiteral("glassy"), true);
+    m.insert(QStringLiteral("glass"), e.glass);
+    m.insert(QStringLiteral("liquid"), e.liquid);
+    m.insert(QStringLiteral("radius"), e.radius);
+    m.insert(QStringLiteral("glassOpacity"), std::clamp(e.opacity, 0.0, 1.0));
+}
+
 const QVariantMap& restingPose()
 {
     static const QVariantMap pose{{QStringLiteral("matrix"), QMatrix4x4()}, {QStringLiteral("opacity"), 1.0},
@@ -143,6 +158,7 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
             insertSpectrumInputs(m, p);
         break;
     }
+    insertGlassInputs(m, e);
     m.insert(QStringLiteral("view"), view);
     return m;
 }

@@ -31,27 +31,36 @@ Item {
             required property string identity
             required property bool exiting
             required property bool fading
+            // The template holds glass: it fades through its glass fade, never through an opacity layer.
+            required property bool glass
+            property real fade: 1
 
             objectName: "stagedAnnouncement"
             width: stage.width
             height: stage.height
+            opacity: glass ? 1 : fade
             // Faded as one picture, so that a text over a box never shows the box through it.
-            layer.enabled: fading && opacity < 1
+            layer.enabled: !glass && fading && opacity < 1
 
-            NumberAnimation on opacity {
+            NumberAnimation on fade {
                 running: staged.fading
                 from: 1
                 to: 0
                 duration: memory.fadeMs
             }
 
-            TemplateLayer {
+            GlassFadeIn {
                 anchors.fill: parent
-                scene: staged.scene
-                animate: stage.animate
-                exiting: staged.exiting
-                playVideo: stage.playVideo
-                videoSound: stage.videoSound
+                value: staged.glass ? staged.fade : 1
+
+                TemplateLayer {
+                    anchors.fill: parent
+                    scene: staged.scene
+                    animate: stage.animate
+                    exiting: staged.exiting
+                    playVideo: stage.playVideo
+                    videoSound: stage.videoSound
+                }
             }
         }
     }

@@ -68,8 +68,9 @@ Item {
 
             width: layerSwitch.width
             height: layerSwitch.height
-            opacity: fadeAmount
-            layer.enabled: crossing
+            // A template holding glass fades through its glass fade, never through an opacity layer.
+            opacity: h.plan.glass ? 1 : fadeAmount
+            layer.enabled: crossing && !h.plan.glass
             transform: [
                 Scale {
                     origin.x: h.width / 2
@@ -86,14 +87,19 @@ Item {
             Component.onCompleted: layerSwitch.holders++
             Component.onDestruction: layerSwitch.holders--
 
-            TemplateLayer {
+            GlassFadeIn {
                 anchors.fill: parent
-                visible: !!h.plan.visible
-                scene: h.plan.visible ? h.plan.scene : null
-                animate: layerSwitch.animate
-                exiting: h.exiting
-                playVideo: layerSwitch.playVideo
-                videoSound: layerSwitch.videoSound
+                value: h.plan.glass ? h.fadeAmount : 1
+
+                TemplateLayer {
+                    anchors.fill: parent
+                    visible: !!h.plan.visible
+                    scene: h.plan.visible ? h.plan.scene : null
+                    animate: layerSwitch.animate
+                    exiting: h.exiting
+                    playVideo: layerSwitch.playVideo
+                    videoSound: layerSwitch.videoSound
+                }
             }
 
             NumberAnimation {

@@ -23,13 +23,16 @@ Item {
     width: (shown.w || 1) * unit
     height: (shown.h || 1) * unit
 
-    // The fade: the whole element as one picture while it is partly transparent.
-    Item {
+    // The fade: the whole element as one picture while it is partly transparent, times the glass fade above. A
+    // glass element is never drawn into an opacity layer: its fade is passed down to its panes instead.
+    GlassFadeIn {
         id: fader
+        readonly property bool glassy: !!(slot.shown.glassy || slot.shown.lineGlass)
         anchors.fill: parent
-        opacity: slot.poseOpacity
-        visible: slot.poseOpacity > 0
-        layer.enabled: slot.poseOpacity < 1 && !elementView.flat
+        value: glassy ? slot.poseOpacity : 1
+        opacity: glassy ? 1 : slot.poseOpacity * inherited
+        visible: glassy ? fade > 0 : opacity > 0
+        layer.enabled: !glassy && opacity < 1 && !elementView.flat
         transform: Matrix4x4 { matrix: slot.posed.matrix || Qt.matrix4x4() }
 
         Item {

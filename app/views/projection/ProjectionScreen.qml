@@ -35,112 +35,122 @@ Item {
         color: "black"
     }
 
-    Item {
-        id: stack
-        objectName: "layerStack"
+    // What glass panes of the templates refract and blur: a small picture of the projection background.
+    GlassBackdrop {
+        objectName: "glassBackdrop"
         anchors.fill: parent
-        visible: !screen.plan.scoreOnly
-
-        ProjectionBackground {
-            objectName: "backgroundLayer"
-            anchors.fill: parent
-            visible: !!screen.plan.background
-            settings: screen.inputs.settings || ({})
-            playVideo: screen.playVideo
-        }
-
-        TemplateLayer {
-            objectName: "audioLayer"
-            anchors.fill: parent
-            visible: !!screen.plan.audio
-            scene: screen.plan.audio || null
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-        }
+        backdropId: screen.plan.background ? Backgrounds.describe(screen.inputs.settings || ({})).identity : null
+        aspect: screen.height > 0 ? screen.width / screen.height : 16 / 9
+        settings: screen.inputs.settings || ({})
 
         Item {
-            objectName: "webSlot"
+            id: stack
+            objectName: "layerStack"
             anchors.fill: parent
-            data: screen.web ? [screen.web] : []
-        }
+            visible: !screen.plan.scoreOnly
 
-        LayerSwitch {
-            objectName: "layer-agenda"
-            anchors.fill: parent
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-            plan: screen.plan.layers ? (screen.plan.layers.agenda || null) : null
-        }
-        LayerSwitch {
-            objectName: "layer-cantiques"
-            anchors.fill: parent
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-            plan: screen.plan.layers ? (screen.plan.layers.cantiques || null) : null
-        }
-        LayerSwitch {
-            objectName: "layer-bible"
-            anchors.fill: parent
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-            plan: screen.plan.layers ? (screen.plan.layers.bible || null) : null
-        }
-        LayerSwitch {
-            objectName: "layer-citations"
-            anchors.fill: parent
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-            plan: screen.plan.layers ? (screen.plan.layers.citations || null) : null
-        }
-
-        TemplateLayer {
-            objectName: "announcementsLayer"
-            anchors.fill: parent
-            visible: !!screen.plan.announcements
-            scene: screen.plan.announcements || null
-            animate: screen.animate
-            playVideo: screen.playVideo
-            videoSound: screen.videoSound
-        }
-
-        // Without a template of the look on the announcements layer: the built-in countdown, inset by the
-        // margin, and the ticker along the bottom edge.
-        Loader {
-            objectName: "countdownSlot"
-            anchors.fill: parent
-            anchors.margins: screen.width * (screen.plan.countdown ? screen.plan.countdown.marginPct : 0) / 100
-            active: !!screen.plan.countdown
-            sourceComponent: Countdown {
-                plan: screen.plan.countdown
-                unit: screen.width / 1920
+            ProjectionBackground {
+                objectName: "backgroundLayer"
+                anchors.fill: parent
+                visible: !!screen.plan.background
+                settings: screen.inputs.settings || ({})
+                playVideo: screen.playVideo
             }
-        }
-        Loader {
-            objectName: "tickerSlot"
-            anchors.fill: parent
-            active: !!screen.plan.ticker
-            sourceComponent: Ticker {
-                plan: screen.plan.ticker
-                unit: screen.width / 1920
-            }
-        }
-        // The announcements the operator shows, with those still leaving.
-        Loader {
-            objectName: "stageSlot"
-            anchors.fill: parent
-            active: !!screen.plan.stage
-            sourceComponent: AnnouncementStage {
-                plan: screen.plan.stage
+
+            TemplateLayer {
+                objectName: "audioLayer"
+                anchors.fill: parent
+                visible: !!screen.plan.audio
+                scene: screen.plan.audio || null
                 animate: screen.animate
                 playVideo: screen.playVideo
                 videoSound: screen.videoSound
             }
+
+            Item {
+                objectName: "webSlot"
+                anchors.fill: parent
+                data: screen.web ? [screen.web] : []
+            }
+
+            LayerSwitch {
+                objectName: "layer-agenda"
+                anchors.fill: parent
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+                plan: screen.plan.layers ? (screen.plan.layers.agenda || null) : null
+            }
+            LayerSwitch {
+                objectName: "layer-cantiques"
+                anchors.fill: parent
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+                plan: screen.plan.layers ? (screen.plan.layers.cantiques || null) : null
+            }
+            LayerSwitch {
+                objectName: "layer-bible"
+                anchors.fill: parent
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+                plan: screen.plan.layers ? (screen.plan.layers.bible || null) : null
+            }
+            LayerSwitch {
+                objectName: "layer-citations"
+                anchors.fill: parent
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+                plan: screen.plan.layers ? (screen.plan.layers.citations || null) : null
+            }
+
+            TemplateLayer {
+                objectName: "announcementsLayer"
+                anchors.fill: parent
+                visible: !!screen.plan.announcements
+                scene: screen.plan.announcements || null
+                animate: screen.animate
+                playVideo: screen.playVideo
+                videoSound: screen.videoSound
+            }
+
+            // Without a template of the look on the announcements layer: the built-in countdown, inset by the
+            // margin, and the ticker along the bottom edge.
+            Loader {
+                objectName: "countdownSlot"
+                anchors.fill: parent
+                anchors.margins: screen.width * (screen.plan.countdown ? screen.plan.countdown.marginPct : 0) / 100
+                active: !!screen.plan.countdown
+                sourceComponent: Countdown {
+                    plan: screen.plan.countdown
+                    unit: screen.width / 1920
+                }
+            }
+            Loader {
+                objectName: "tickerSlot"
+                anchors.fill: parent
+                active: !!screen.plan.ticker
+                sourceComponent: Ticker {
+                    plan: screen.plan.ticker
+                    unit: screen.width / 1920
+                }
+            }
+            // The announcements the operator shows, with those still leaving.
+            Loader {
+                objectName: "stageSlot"
+                anchors.fill: parent
+                active: !!screen.plan.stage
+                sourceComponent: AnnouncementStage {
+                    plan: screen.plan.stage
+                    animate: screen.animate
+                    playVideo: screen.playVideo
+                    videoSound: screen.videoSound
+                }
+            }
         }
+
     }
 
     Rectangle {

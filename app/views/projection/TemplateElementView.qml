@@ -24,6 +24,8 @@ Item {
     // The view is a single picture, so an opacity needs no layer of its own.
     readonly property bool flat: kindView.item ? !!kindView.item.flat : true
     readonly property real restingOpacity: view.opacity === undefined ? 1 : Math.max(0, Math.min(1, view.opacity))
+    // A glass element's pane fades its backdrop by the element's opacity; its drawing inside carries that opacity.
+    readonly property bool glassy: !!view.glassy
 
     readonly property var kindViews: ({
         "box": shapeView,
@@ -43,9 +45,9 @@ Item {
     Item {
         id: faded
         anchors.fill: parent
-        opacity: elementView.restingOpacity
-        visible: elementView.restingOpacity > 0
-        layer.enabled: elementView.restingOpacity < 1 && !elementView.flat
+        opacity: elementView.glassy ? 1 : elementView.restingOpacity
+        visible: elementView.glassy || elementView.restingOpacity > 0
+        layer.enabled: !elementView.glassy && elementView.restingOpacity < 1 && !elementView.flat
         transform: [
             Scale {
                 origin.x: elementView.width / 2
@@ -61,8 +63,25 @@ Item {
         ]
 
         Loader {
-            id: kindView
+            id: glassFrame
             anchors.fill: parent
+            active: elementView.glassy
+            sourceComponent: LiquidGlass {
+                objectName: "liquidGlass"
+                blur: elementView.view.glass || 0
+                liquid: elementView.view.liquid || 0
+                radius: elementView.view.radius || 0
+                oval: elementView.view.type === "ellipse"
+                unit: elementView.unit
+                elementOpacity: elementView.restingOpacity
+            }
+        }
+
+        Loader {
+            id: kindView
+            parent: glassFrame.item ? glassFrame.item.contentItem : faded
+            anchors.fill: parent
+            opacity: elementView.glassy ? elementView.restingOpacity : 1
             sourceComponent: elementView.kindViews[elementView.view.view] || placeholderView
             layer.enabled: (elementView.view.blur || 0) > 0
             layer.effect: GaussianBlur {

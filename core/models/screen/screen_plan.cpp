@@ -1,6 +1,7 @@
 #include "core/models/screen/screen_plan.h"
 
 #include "core/models/markup/markup.h"
+#include "core/models/screen/liquid_glass.h"
 #include "core/models/templates/text_fields.h"
 
 namespace sorel {
@@ -83,7 +84,7 @@ QString layerSwitchKey(ProjectionLayer layer, const QString& templateId, const P
 bool templateHasGlass(const SlideTemplate& slideTemplate)
 {
     for (const TemplateElement& e : slideTemplate.elements)
-        if (!e.hidden && (e.glass > 0 || e.liquid > 0))
+        if (!e.hidden && elementGlassy(e))
             return true;
     return false;
 }

@@ -1,4 +1,6 @@
 #include "app/services/output/output_view_map.h"
+#include "app/services/screen/glass_backdrop_item.h"
+#include "app/services/screen/liquid_glass_item.h"
 #include "app/services/screen/projected_text_item.h"
 #include "app/services/screen/screen_planner.h"
 #include "app/services/screen/template_layer_item.h"
@@ -449,4 +451,44 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
     planner.setInputs(app::outputViewMap(payload).value(QStringLiteral("projection")).toMap());
     EXPECT_EQ(contentKey(planner).toStdString(), "jn3-18");
     EXPECT_EQ(shownTemplate(planner).toStdString(), "Second");
+}
+
+TEST_F(ProjectionScreenTest, GlassTemplateSeesTheBackgroundAndFadesThroughItsPanes)
+{
+    // The look's Bible template: a frosted pane of a quarter white over the background, then the text zone.
+    SlideTemplate glassy;
+    glassy.id = QStringLiteral("givre");
+    TemplateElement pane(QStringLiteral("vitre"), ElementType::rect, QRectF(0, 600, 960, 480));
+    pane.fill = 0x40FFFFFF;
+    pane.glass = 20;
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 400));
+    zone.text = QStringLiteral("{bible.texte}");
+    glassy.elements = {pane, zone};
+    const Json templates{{"bible", glassy.toJson()}};
+    const ProjectionSettings settings = settingsFor(ProjectionAnimation::fade);
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, templates));
+    ASSERT_TRUE(screen);
+
+    // The screen's glass box holds the background's picture, which the pane samples.
+    auto* box = qobject_cast<app::GlassBackdropItem*>(test::findItem(screen, QStringLiteral("glassBackdrop")));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(test::processEventsUntil([&] { return box->hasPicture(); }));
+    const QList<QQuickItem*> panes = test::visibleItemsNamed(screen, QStringLiteral("liquidGlass"));
+    ASSERT_EQ(panes.size(), 1);
+    auto* glass = qobject_cast<app::LiquidGlassItem*>(panes.first());
+    ASSERT_TRUE(test::processEventsUntil([&] { return glass->backdropSource() != nullptr; }));
+    auto mixed = [](double white) {
+        auto channel = [&](int c) { return int(std::lround(c * (1 - white) + 255 * white)); };
+        return qRgb(channel(0x20), channel(0x30), channel(0x80));
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return sameColour(grab().pixel(240, 400), mixed(0.25), 8); }));
+
+    // The verse is taken away: halfway through the 400 ms fade the pane is faded by its glass fade, not by a layer.
+    frame.content.reset();
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, templates), 200);
+    EXPECT_NEAR(glass->fade(), 0.5, 0.05);
+    EXPECT_NEAR(glass->sigma(), 20 * 0.5 * glass->fade(), 0.01);
+    EXPECT_TRUE(sameColour(grab().pixel(240, 400), mixed(0.125), 10));
 }

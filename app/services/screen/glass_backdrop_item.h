@@ -1,0 +1,82 @@
+// The box a template's glass panes refract and blur: it holds a small picture of the background (960 pixels
+// wide, rendered once per background and window on the thread pool), stretched over its whole box but never shown
+// itself. Panes below it sample that picture where they stand.
+#pragma once
+
+#include "core/services/output/glass_backdrop.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace sorel::app {
+
+// The backdrop picture stretched over the box; never shown itself, only sampled by the panes.
+class GlassBackdropPicture : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    explicit GlassBackdropPicture(QQuickItem* parent = nullptr);
+    void setImage(const QImage& image);
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+
+private:
+    QImage image_;
+    bool imageChanged_ = false;
+};
+
+class GlassBackdropItem : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(GlassBackdrop)
+    // What the picture shows (the background's identity), or null for no picture.
+    Q_PROPERTY(QVariant backdropId READ backdropId WRITE setBackdropId NOTIFY inputsChanged)
+    // Width / height of the picture.
+    Q_PROPERTY(double aspect READ aspect WRITE setAspect NOTIFY inputsChanged)
+    // The projection settings whose background the picture paints.
+    Q_PROPERTY(QVariant settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
+public:
+    explicit GlassBackdropItem(QQuickItem* parent = nullptr);
+
+    QVariant backdropId() const { return backdropId_; }
+    void setBackdropId(const QVariant& id);
+    double aspect() const { return aspect_; }
+    void setAspect(double aspect);
+    QVariant settings() const { return settings_; }
+    void setSettings(const QVariant& settings);
+    bool hasPicture() const { return loader_ && !loader_->image().isNull(); }
+
+    // Draws the picture; replaces the painting of the settings' background (tests and other painters).
+    void setPainter(GlassBackdropPainter painter);
+    // The item to sample, over the whole box; null while there is no picture.
+    QQuickItem* picture() const { return hasPicture() ? picture_ : nullptr; }
+
+    // The window-wide cache of `item`'s engine.
+    static GlassBackdropCache& cacheFor(const QQuickItem* item);
+
+signals:
+    void inputsChanged();
+    void pictureChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void scheduleLoad();
+    void load();
+    std::optional<QString> idValue() const;
+
+    QVariant backdropId_;
+    double aspect_ = 16.0 / 9;
+    QVariant settings_;
+    GlassBackdropPainter painter_;
+    GlassBackdropLoader* loader_ = nullptr;
+    GlassBackdropPicture* picture_ = nullptr;
+    bool loadPending_ = false;
+};
+
+} // namespace sorel::app

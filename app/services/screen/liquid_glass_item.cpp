@@ -1,0 +1,249 @@
+#include "app/services/screen/liquid_glass_item.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace sorel::app {
+
+namespace {
+
+// The live panes of one window, looked at after the animations of every frame.
+class LiquidGlassWatch : public QObject {
+public:
+    static constexpr const char* name = "liquidGlassWatch";
+    explicit LiquidGlassWatch(QQuickWindow* window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(name));
+        connect(window, &QQuickWindow::afterAnimating, this, &LiquidGlassWatch::refreshMoved);
+    }
+    // Found by its name: the class has no meta-object of its own to find it by.
+    static LiquidGlassWatch& of(QQuickWindow* window)
+    {
+        if (auto* watch = window->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            return *static_cast<LiquidGlassWatch*>(watch);
+        return *new LiquidGlassWatch(window);
+    }
+    void add(LiquidGlassItem* pane) { live_.insert(pane); }
+    void remove(LiquidGlassItem* pane) { live_.erase(pane); }
+
+private:
+    void refreshMoved()
+    {
+        // A pane may leave the set while the others are looked at.
+        const std::set<LiquidGlassItem*> snapshot = live_;
+        for (LiquidGlassItem* pane : snapshot)
+            if (live_.count(pane))
+                pane->refreshMoved();
+    }
+
+    std::set<LiquidGlassItem*> live_;
+};
+
+// Pixels of the backdrop picture per unit of its box.
+double pictureDensity(const QQuickItem& box)
+{
+    return box.width() > 0 ? glassBackdropSize(1).width() / box.width() : 1;
+}
+
+// The blur left at the grab's size stays small enough for the blur passes' taps.
+constexpr double reducedSigmaLimit = 2.5;
+
+} // namespace
+
+LiquidGlassProgram& LiquidGlassProgram::of(const QQuickItem* item)
+{
+    QQmlEngine* engine = qmlEngine(item);
+    if (!engine) {
+        static LiquidGlassProgram outsideEngines;
+        return outsideEngines;
+    }
+    if (auto* program = engine->findChild<LiquidGlassProgram*>(QString(), Qt::FindDirectChildrenOnly))
+        return *program;
+    auto* program = new LiquidGlassProgram(engine);
+    return *program;
+}
+
+void LiquidGlassProgram::setShaderUrl(const QUrl& url)
+{
+    shaderUrl_ = url;
+    failed_ = false;
+    emit changed();
+}
+
+void LiquidGlassProgram::reportFailure(const QString& log)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    qWarning().noquote() << "Verre liquide : shader indisponible, seuls le flou et la lumière sont dessinés :"
+                         << log.left(400).trimmed();
+    emit changed();
+}
+
+LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
+    : QQuickItem(parent)
+    , fadeScope_(this,
+          [this](GlassFadeItem* scope) {
+              QObject::disconnect(fadeChanged_);
+              if (scope)
+                  fadeChanged_ = connect(scope, &GlassFadeItem::fadeChanged, this, &LiquidGlassItem::refreshLook);
+              refreshLook();
+          })
+    , backdrop_(this, [this](GlassBackdropItem* box) {
+        QObject::disconnect(pictureChanged_);
+        if (box)
+            pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
+        refreshLook();
+    })
+{
+}
+
+LiquidGlassItem::~LiquidGlassItem()
+{
+    track(false);
+}
+
+void LiquidGlassItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    program_ = &LiquidGlassProgram::of(this);
+    connect(program_, &LiquidGlassProgram::changed, this, &LiquidGlassItem::lookChanged);
+    fadeScope_.refresh();
+    backdrop_.refresh();
+    refreshLook();
+}
+
+void LiquidGlassItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        refreshLook();
+}
+
+void LiquidGlassItem::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        const bool wasLive = live_;
+        track(false);
+        if (wasLive && data.window)
+            track(true);
+    }
+}
+
+bool LiquidGlassItem::liquidBody() const
+{
+    return shape_.has_value() && program_ && !program_->failed();
+}
+
+QUrl LiquidGlassItem::liquidShader() const
+{
+    return program_ ? program_->shaderUrl() : QUrl();
+}
+
+QQuickItem* LiquidGlassItem::backdropSource() const
+{
+    return grab_.isEmpty() || !backdrop_.get() ? nullptr : backdrop_.get()->picture();
+}
+
+void LiquidGlassItem::shaderFailed(const QString& log)
+{
+    if (program_)
+        program_->reportFailure(log);
+}
+
+std::optional<QTransform> LiquidGlassItem::toBackdrop() const
+{
+    GlassBackdropItem* box = backdrop_.get();
+    if (!box || !box->picture() || box->width() <= 0 || box->height() <= 0)
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform toBox = itemTransform(box, &invertible);
+    if (!invertible)
+        return std::nullopt;
+    return toBox;
+}
+
+void LiquidGlassItem::refreshLook()
+{
+    if (!isComponentComplete())
+        return;
+    inputs_.fade = fadeScope_.get() ? fadeScope_.get()->fade() : 1.0;
+    inputs_.size = size();
+    look_ = glassPaneLook(inputs_);
+    const std::optional<QTransform> placed = toBackdrop();
+    shape_ = placed ? liquidShape(size(), look_.cornerRadius, look_.strength, inputs_.oval, *placed) : std::nullopt;
+    track(!look_.hidden && (look_.strength > 0 || placed.has_value()));
+    place();
+    emit lookChanged();
+}
+
+void LiquidGlassItem::refreshMoved()
+{
+    const std::optional<QTransform> placed = toBackdrop();
+    const std::optional<GlassPlacement> now =
+        placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
+    if (glassMoved(now, lastPlacement_))
+        refreshLook();
+}
+
+void LiquidGlassItem::track(bool live)
+{
+    if (live == live_)
+        return;
+    live_ = live;
+    if (live && window()) {
+        watchedWindow_ = window();
+        LiquidGlassWatch::of(window()).add(this);
+    } else if (!live) {
+        if (watchedWindow_)
+            LiquidGlassWatch::of(watchedWindow_).remove(this);
+        watchedWindow_ = nullptr;
+        lastPlacement_.reset();
+    }
+}
+
+void LiquidGlassItem::place()
+{
+    const std::optional<QTransform> placed = toBackdrop();
+    lastPlacement_ = placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
+    QRectF grab;
+    QSize grabSize;
+    double reduced = 0;
+    QVector3D mapX;
+    QVector3D mapY;
+    if (placed && !look_.hidden && width() > 0 && height() > 0) {
+        const QQuickItem& box = *backdrop_.get();
+        const double grow = 3 * look_.sigma + 1;
+        grab = placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow)
+            & QRectF(0, 0, box.width(), box.height());
+        if (!grab.isEmpty()) {
+            const double density = pictureDensity(box);
+            const double pictureSigma = look_.sigma * density;
+            const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
+            grabSize = QSize(std::max(1, int(std::ceil(grab.width() * density / reduction))),
+                std::max(1, int(std::ceil(grab.height() * density / reduction))));
+            reduced = pictureSigma / reduction;
+            const QTransform& m = *placed;
+            mapX = QVector3D(float(m.m11() / grab.width()), float(m.m21() / grab.width()),
+                float((m.dx() - grab.left()) / grab.width()));
+            mapY = QVector3D(float(m.m12() / grab.height()), float(m.m22() / grab.height()),
+                float((m.dy() - grab.top()) / grab.height()));
+        }
+    }
+    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_)
+        return;
+    grab_ = grab;
+    grabSize_ = grabSize;
+    reducedSigma_ = reduced;
+    mapX_ = mapX;
+    mapY_ = mapY;
+    emit placementChanged();
+}
+
+} // namespace sorel::app

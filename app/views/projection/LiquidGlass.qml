@@ -1,0 +1,99 @@
+// A glass pane: the backdrop under it, grabbed small, blurred across and down and drawn into the pane's shape
+// (through the liquid body when the pane is liquid), the element's own drawing over it, faded by the glass fade
+// above, and the light on top of a liquid pane.
+import QtQuick
+import LaSorel
+
+LiquidGlassPane {
+    id: pane
+
+    // The element's own drawing goes here.
+    readonly property Item contentItem: drawing
+    readonly property string shaders: "qrc:/qt/qml/LaSorel/views/projection/shaders/"
+
+    visible: !hidden
+
+    Item {
+        id: body
+        anchors.fill: parent
+        visible: !!pane.backdropSource
+
+        ShaderEffectSource {
+            id: grab
+            visible: false
+            sourceItem: pane.backdropSource
+            sourceRect: pane.grabRect
+            textureSize: pane.grabSize
+            smooth: true
+        }
+        // The blur, across then down, each pass drawn into a texture of the grab's size.
+        ShaderEffect {
+            id: across
+            width: Math.max(1, pane.grabSize.width)
+            height: Math.max(1, pane.grabSize.height)
+            property var source: grab
+            property vector2d texelStep: Qt.vector2d(1 / width, 0)
+            property real sigma: pane.reducedSigma
+            fragmentShader: pane.shaders + "glass_blur.frag.qsb"
+        }
+        ShaderEffectSource {
+            id: acrossTexture
+            visible: false
+            sourceItem: across
+            hideSource: true
+            smooth: true
+        }
+        ShaderEffect {
+            id: down
+            width: across.width
+            height: across.height
+            property var source: acrossTexture
+            property vector2d texelStep: Qt.vector2d(0, 1 / height)
+            property real sigma: pane.reducedSigma
+            fragmentShader: pane.shaders + "glass_blur.frag.qsb"
+        }
+        ShaderEffectSource {
+            id: downTexture
+            visible: false
+            sourceItem: down
+            hideSource: true
+            smooth: true
+        }
+        ShaderEffect {
+            objectName: "glassBody"
+            anchors.fill: parent
+            opacity: pane.backdropOpacity
+            property var source: pane.reducedSigma > 0 ? downTexture : grab
+            property size paneSize: Qt.size(width, height)
+            property real cornerRadius: pane.cornerRadius
+            property real oval: pane.oval ? 1 : 0
+            property vector3d mapX: pane.mapX
+            property vector3d mapY: pane.mapY
+            property real rim: pane.rim
+            property real lens: pane.lens
+            property real liquid: pane.strength
+            fragmentShader: pane.liquidBody ? pane.liquidShader : pane.shaders + "frosted_glass.frag.qsb"
+            onStatusChanged: {
+                if (status === ShaderEffect.Error && pane.liquidBody)
+                    pane.shaderFailed(log)
+            }
+        }
+    }
+
+    Item {
+        id: drawing
+        anchors.fill: parent
+        opacity: pane.fade
+        layer.enabled: pane.fade < 1
+    }
+
+    LiquidLight {
+        objectName: "liquidLight"
+        anchors.fill: parent
+        visible: pane.strength > 0
+        strength: pane.strength
+        radius: pane.cornerRadius
+        oval: pane.oval
+        unit: pane.unit
+    }
+}

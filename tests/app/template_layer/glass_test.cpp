@@ -1,0 +1,328 @@
+// Glass elements on screen: a frosted pane shows the background picture under it blurred, a liquid pane adds its
+// light and keeps blur and light when its shader cannot be loaded, glass fades multiply down the tree, and a pane
+// follows an ancestor that moves it.
+#include "app/services/screen/glass_backdrop_item.h"
+#include "app/services/screen/glass_fade_item.h"
+#include "app/services/screen/liquid_glass_item.h"
+#include "app/services/screen/template_layer_item.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+// 960 x 540 pixels for the 1920 x 1080 canvas: canvas lengths are halved on screen.
+const QSize paneView(960, 540);
+
+// The background: red on the left half, white on the right, with a sharp edge at x = 480 on screen.
+QString splitPicture(const QTemporaryDir& dir)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 0, 960, 1080, Qt::red);
+    const QString path = dir.filePath(QStringLiteral("fond.png"));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+QVariant glassTemplate(std::vector<TemplateElement> elements)
+{
+    auto scene = std::make_shared<TemplateScene>();
+    scene->slideTemplate.id = QStringLiteral("verre");
+    scene->slideTemplate.elements = std::move(elements);
+    return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
+}
+
+// A pane over the edge of the background: 480 x 270 pixels from (240, 135), without a fill of its own.
+TemplateElement pane(const QString& id, double glass, double liquid, QRectF rect = QRectF(480, 270, 960, 540))
+{
+    TemplateElement e(id, ElementType::rect, rect);
+    e.fill = 0x00000000u;
+    e.glass = glass;
+    e.liquid = liquid;
+    return e;
+}
+
+// The background drawn as the projection screen draws it, its picture for the panes, and the template above,
+// under a glass fade of `fadeValue`.
+const QByteArray glassScene = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    property real fadeValue: 1
+    aspect: width / height
+    Image { anchors.fill: parent; source: box.picture }
+    GlassFadeIn {
+        objectName: "fade"
+        anchors.fill: parent
+        value: box.fadeValue
+        TemplateLayer { objectName: "layer"; anchors.fill: parent; scene: box.scene }
+    }
+}
+)";
+
+struct GlassScene {
+    QTemporaryDir dir;
+    test::RenderedScene rendered;
+    GlassBackdropItem* box = nullptr;
+
+    explicit GlassScene(std::vector<TemplateElement> elements, const QByteArray& qml = glassScene)
+    {
+        const QString picture = splitPicture(dir);
+        rendered = test::renderQml(qml, paneView,
+            {{QStringLiteral("picture"), QUrl::fromLocalFile(picture)}, {QStringLiteral("scene"), glassTemplate(std::move(elements))},
+                {QStringLiteral("settings"), QVariantMap{{QStringLiteral("background"), QStringLiteral("image")},
+                                                  {QStringLiteral("bgImage"), picture}, {QStringLiteral("dimPct"), 0}}},
+                {QStringLiteral("backdropId"), QStringLiteral("fond")}});
+        box = qobject_cast<GlassBackdropItem*>(rendered.root());
+    }
+    bool pictureReady() const { return box && test::processEventsUntil([&] { return box->hasPicture(); }); }
+    QList<LiquidGlassItem*> panes() const
+    {
+        QList<LiquidGlassItem*> out;
+        for (QQuickItem* item : test::visibleItemsNamed(rendered.root(), QStringLiteral("liquidGlass")))
+            out << qobject_cast<LiquidGlassItem*>(item);
+        return out;
+    }
+    // The next frame drawn after the scene settled.
+    QImage settled() const
+    {
+        QCoreApplication::processEvents();
+        return rendered.grab();
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgbAt(const QImage& image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+// Catches the journal's warnings while it lives.
+struct WarningLog {
+    static inline QStringList* lines = nullptr;
+    QStringList caught;
+    QtMessageHandler previous;
+    WarningLog()
+    {
+        lines = &caught;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && lines)
+                lines->append(text);
+        });
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        lines = nullptr;
+    }
+    int count(const QString& part) const { return int(caught.filter(part).size()); }
+};
+
+} // namespace
+
+TEST(Glass, FrostedPaneShowsTheBackgroundBlurred)
+{
+    GlassScene scene({pane(QStringLiteral("vitre"), 20, 0)});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+    LiquidGlassItem* glass = scene.panes().first();
+    EXPECT_DOUBLE_EQ(glass->sigma(), 10) << "glass x scale x opacity x fade";
+    EXPECT_EQ(glass->strength(), 0) << "a frosted pane has no liquid body or light";
+    // Drawn once the pane mixes the two halves at the edge.
+    ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(480, 270)) < 200; }));
+    const QImage image = scene.settled();
+
+    const Rgb redSide = rgbAt(image, 300, 270);
+    EXPECT_GT(redSide.r, 220);
+    EXPECT_LT(redSide.g, 40) << "red-tinted over the red half";
+    // At the edge the pane mixes both halves; outside the pane the edge stays sharp.
+    const Rgb edge = rgbAt(image, 480, 270);
+    EXPECT_GT(edge.r, 220);
+    EXPECT_GT(edge.g, 70);
+    EXPECT_LT(edge.g, 190);
+    const Rgb nearEdge = rgbAt(image, 474, 270);
+    EXPECT_GT(nearEdge.g, 20) << "white blurred a few pixels into the red";
+    EXPECT_LT(rgbAt(image, 474, 60).g, 10) << "outside the pane";
+    EXPECT_GT(rgbAt(image, 486, 60).g, 245) << "outside the pane";
+}
+
+TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
+{
+    WarningLog log;
+    // Two liquid panes, one rectangle and one ellipse, over the edge.
+    TemplateElement oval = pane(QStringLiteral("bulle"), 12, 1, QRectF(760, 700, 400, 300));
+    oval.type = ElementType::ellipse;
+    GlassScene scene({pane(QStringLiteral("vitre"), 12, 1, QRectF(480, 160, 960, 440)), oval});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 2);
+    LiquidGlassItem* glass = scene.panes().first();
+    ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(480, 190)) < 210; }));
+    EXPECT_TRUE(glass->liquidBody());
+    const QImage withShader = scene.settled();
+    EXPECT_EQ(log.count(QStringLiteral("Verre liquide")), 0);
+
+    // The shader file is gone: the window draws both panes frosted, with one journal line.
+    QTemporaryDir gone;
+    LiquidGlassProgram::of(glass).setShaderUrl(QUrl::fromLocalFile(gone.filePath(QStringLiteral("liquid_glass.frag.qsb"))));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !glass->liquidBody(); }));
+    const QImage frosted = scene.settled();
+    EXPECT_EQ(log.count(QStringLiteral("Verre liquide")), 1) << log.caught.join(u'\n').toStdString();
+    EXPECT_FALSE(scene.panes().last()->liquidBody());
+
+    for (const QImage* image : {&withShader, &frosted}) {
+        const char* what = image == &withShader ? "with the shader" : "without the shader";
+        // The body: the background under the pane, blurred across the edge.
+        const Rgb edge = rgbAt(*image, 480, 190);
+        EXPECT_GT(edge.r, 220) << what;
+        EXPECT_GT(edge.g, 60) << what;
+        EXPECT_LT(edge.g, 210) << what;
+        // The light: a sheen at the top of the pane over the red half, none in its lower part.
+        EXPECT_GT(rgbAt(*image, 300, 84).g, 30) << what;
+        EXPECT_LT(rgbAt(*image, 300, 270).g, 40) << what;
+        // The ellipse is lit inside its outline only: its bounding box's corner shows the plain background.
+        EXPECT_LT(rgbAt(*image, 383, 352).g, 10) << what;
+    }
+
+    // Another window keeps its own shader.
+    GlassScene other({pane(QStringLiteral("vitre"), 12, 1)});
+    ASSERT_TRUE(other.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] { return other.panes().value(0) && other.panes().first()->liquidBody(); }));
+    EXPECT_FALSE(glass->liquidBody());
+}
+
+TEST(Glass, FadesMultiplyAndFollowTheTree)
+{
+    const QByteArray nested = R"(
+import QtQuick
+import LaSorel
+Item {
+    property real outer: 0.5
+    GlassFadeIn {
+        objectName: "outer"
+        value: parent.outer
+        GlassFadeIn {
+            objectName: "inner"
+            value: 0.5
+            LiquidGlassPane { objectName: "pane"; width: 100; height: 50; blur: 10; liquid: 1; unit: 0.5 }
+        }
+    }
+}
+)";
+    test::RenderedScene scene = test::renderQml(nested, QSize(200, 100));
+    auto* inner = scene.find<GlassFadeItem>("inner");
+    auto* glass = scene.find<LiquidGlassItem>("pane");
+    ASSERT_TRUE(inner && glass);
+    EXPECT_DOUBLE_EQ(inner->fade(), 0.25);
+    EXPECT_DOUBLE_EQ(glass->fade(), 0.25);
+    EXPECT_DOUBLE_EQ(glass->sigma(), 10 * 0.5 * 0.25);
+    EXPECT_DOUBLE_EQ(glass->strength(), 0.25);
+    EXPECT_TRUE(glass->live());
+
+    struct Step {
+        double outer;
+        double fade;
+        bool live;
+    };
+    const Step steps[] = {{4, 0.5, true}, {0, 0, false}, {1, 0.5, true}};
+    for (const Step& s : steps) {
+        scene.root()->setProperty("outer", s.outer);
+        EXPECT_DOUBLE_EQ(glass->fade(), s.fade) << "outer " << s.outer;
+        EXPECT_EQ(glass->hidden(), s.fade == 0) << "outer " << s.outer;
+        EXPECT_EQ(glass->live(), s.live) << "outer " << s.outer;
+    }
+
+    // A pane put under a fade after it was built follows that fade.
+    auto* outer = scene.find<GlassFadeItem>("outer");
+    glass->setParentItem(outer);
+    EXPECT_DOUBLE_EQ(glass->fade(), 1);
+    scene.root()->setProperty("outer", 0.2);
+    EXPECT_DOUBLE_EQ(glass->fade(), 0.2);
+}
+
+TEST(Glass, FadeAboveAGlassTemplateFadesGlassAndOtherElements)
+{
+    TemplateElement plain(QStringLiteral("boite"), ElementType::rect, QRectF(0, 700, 300, 300));
+    plain.fill = 0xFFFFFFFFu;
+    GlassScene scene({pane(QStringLiteral("vitre"), 20, 0), plain});
+    ASSERT_TRUE(scene.pictureReady());
+    scene.rendered.root()->setProperty("fadeValue", 0.5);
+    LiquidGlassItem* glass = scene.panes().first();
+    EXPECT_DOUBLE_EQ(glass->fade(), 0.5);
+    EXPECT_DOUBLE_EQ(glass->backdropOpacity(), 0.5);
+    EXPECT_DOUBLE_EQ(glass->sigma(), 5);
+    // The plain box over the red half follows the same fade: half white over red.
+    ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(qGreen(scene.rendered.grab().pixel(60, 420)) - 128) <= 8; }));
+}
+
+TEST(Glass, PaneFollowsAnAncestorThatMovesIt)
+{
+    const QByteArray moving = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Image { anchors.fill: parent; source: box.picture }
+    Item {
+        objectName: "slide"
+        LiquidGlass { objectName: "liquidGlass"; x: 200; y: 100; width: 200; height: 100; blur: 8; unit: 1 }
+    }
+}
+)";
+    GlassScene scene({}, moving);
+    ASSERT_TRUE(scene.pictureReady());
+    LiquidGlassItem* glass = scene.panes().value(0);
+    ASSERT_TRUE(glass);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !glass->grabRect().isEmpty(); }));
+    const QRectF before = glass->grabRect();
+
+    // Only the ancestor moves; the pane's own properties stay as they were.
+    scene.rendered.find<QQuickItem>("slide")->setX(150);
+    int frames = 0;
+    QObject::connect(scene.rendered.view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return frames > 0; }));
+    EXPECT_NEAR(glass->grabRect().left(), before.left() + 150, 0.01);
+    // The pane over the red half moved onto the white half and shows it.
+    ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(500, 150)) > 200; }));
+}
+
+TEST(Glass, LineFillBandsAreGlass)
+{
+    TemplateElement text(QStringLiteral("texte"), ElementType::text, QRectF(400, 200, 1200, 600));
+    text.text = QStringLiteral("Une ligne");
+    text.size = 120;
+    text.lineFill = true;
+    text.fill = 0x00000000u;
+    text.color = 0xFF000000u;
+    text.glass = 16;
+    GlassScene scene({text});
+    ASSERT_TRUE(scene.pictureReady());
+    const QList<QQuickItem*> bands = test::visibleItemsNamed(scene.rendered.root(), QStringLiteral("bandGlass"));
+    auto* drawn = test::findItem(scene.rendered.root(), QStringLiteral("textElement"));
+    ASSERT_TRUE(drawn);
+    ASSERT_FALSE(bands.isEmpty());
+    EXPECT_EQ(bands.size(), drawn->property("bandRects").toList().size());
+    auto* band = qobject_cast<LiquidGlassItem*>(bands.first());
+    ASSERT_TRUE(band);
+    EXPECT_DOUBLE_EQ(band->sigma(), 8);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !band->grabRect().isEmpty(); }));
+}
