@@ -124,10 +124,35 @@ protected:
             return {};
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
+    // The scrolling list of the reading area.
+    QQuickItem* readingList() const
+    {
+        QQuickItem* reading = item(u"bibleReading"_s);
+        return reading ? reading->property("list").value<QQuickItem*>() : nullptr;
+    }
+    // The window point just right of the caret before `offset` of a verse row, in the middle of its line.
+    QPoint pointInVerse(int number, int offset) const
+    {
+        QQuickItem* edit = test::findItem(item(u"verse:%1"_s.arg(number)), u"readingEdit"_s);
+        EXPECT_TRUE(edit) << "verse " << number;
+        if (!edit)
+            return {};
+        QRectF caret;
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, offset));
+        return edit->mapToScene(QPointF(caret.x() + 1, caret.center().y())).toPoint();
+    }
+    // What the "bible" layer shows, else what is staged there.
+    std::optional<ProjectedContent> bibleContent() const
+    {
+        const ProjectionState& state = scope()->read(projectionControllerProvider())->state();
+        if (auto shown = state.contentOf(ProjectionLayer::bible))
+            return shown;
+        return state.staged && state.staged->layer == ProjectionLayer::bible ? state.staged : std::nullopt;
+    }
     // Selecting a verse scrolls it into place: a click waits until the reading area stands still.
     void settle()
     {
-        QQuickItem* reading = item(u"bibleReading"_s);
+        QQuickItem* reading = readingList();
         if (!reading)
             return;
         double last = -1;
@@ -230,15 +255,16 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
     click(u"verse:16"_s);
     click(u"verse:18"_s, Qt::ShiftModifier);
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionLabel() == u"Jean 3:16-18"_s; }));
+
     click(u"copyAction"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               verseText(43, 3, 16) + u' ' + verseText(43, 3, 17) + u' ' + verseText(43, 3, 18) +
                   u"\n— Jean 3:16-18 (LSG)"_s);
     click(u"highlight:"_s + category_);
     ASSERT_TRUE(test::processEventsUntil([&] {
-        return verse(17).value(u"html"_s).toString().contains(u"background-color"_s) && !page()->selectionBarShown();
+        return !verse(17).value(u"highlight"_s).toString().isEmpty() && !page()->selectionBarShown();
     }));
-    EXPECT_FALSE(verse(15).value(u"html"_s).toString().contains(u"background-color"_s));
+    EXPECT_TRUE(verse(15).value(u"highlight"_s).toString().isEmpty());
 
     // A note on verse 16, through the selection bar and the note dialog.
     click(u"verse:16"_s);
@@ -261,7 +287,7 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
         << "the page reopens on the chapter it showed";
     ASSERT_TRUE(test::processEventsUntil([&] {
         return verse(16).value(u"noted"_s).toBool() &&
-               verse(18).value(u"html"_s).toString().contains(u"background-color"_s);
+               !verse(18).value(u"highlight"_s).toString().isEmpty();
     })) << "the highlight and the note were kept";
     shoot("bible-page-after-restart.png");
 
@@ -301,6 +327,64 @@ TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
     const QString text = projection->state().contentOf(ProjectionLayer::bible)->bands.first().text;
     EXPECT_TRUE(text.contains(u"aimé le monde"_s) && text.contains(u"envoyé son Fils"_s)) << text.toStdString();
     EXPECT_EQ(page()->selectedVerse(), 16);
+}
+
+TEST_F(BiblePage, ADragAcrossVersesSelectsCopiesAndProjectsExactlyTheirText)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:18"_s); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    QQuickItem* reading = item(u"bibleReading"_s);
+
+    // From the first word of verse 16, after its number, to the end of verse 18, through verse 17; the word
+    // "Dieu" opens verse 17 and stands in verse 16 too, so only the drag's place tells which verse it is.
+    const QString row17 = u"17 "_s + verseText(43, 3, 17);
+    const QString row18 = u"18 "_s + verseText(43, 3, 18);
+    const QPoint from = pointInVerse(16, 3);
+    const QPoint to = pointInVerse(18, int(row18.size()));
+    QTest::mousePress(window_, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window_, pointInVerse(17, 8));
+    QTest::mouseMove(window_, to);
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, to);
+
+    const QString expected = verseText(43, 3, 16) + u'\n' + row17 + u'\n' + row18;
+    EXPECT_EQ(reading->property("selectedText").toString(), expected);
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(window_, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected) << "a copy takes exactly the selected text";
+
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->key.endsWith(u"sélection"_s);
+    })) << "the settled selection is projected";
+    const ProjectedContent projected = *bibleContent();
+    EXPECT_EQ(projected.title, u"Jean 3:16-18"_s);
+    EXPECT_EQ(projected.bands.first().text,
+              verseText(43, 3, 16) + u' ' + verseText(43, 3, 17) + u' ' + verseText(43, 3, 18))
+        << "the verses' texts without their numbers";
+    EXPECT_FALSE(page()->selectionBarShown()) << "a drag selects text, not verses";
+
+    // A word of verse 17 alone is projected as verse 17, though verse 16 holds the same word first.
+    const QPoint word = pointInVerse(17, 3);
+    QTest::mousePress(window_, Qt::LeftButton, {}, word);
+    QTest::mouseMove(window_, pointInVerse(17, 5));
+    QTest::mouseMove(window_, pointInVerse(17, 7));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, pointInVerse(17, 7));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->title == u"Jean 3:17"_s;
+    }));
+    EXPECT_EQ(bibleContent()->bands.first().text, u"Dieu"_s);
+
+    // A click clears the text selection and selects the verse clicked, which is shown in its place.
+    click(u"verse:18"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->key.endsWith(u":18"_s) && page()->selectionLabel() == u"Jean 3:18"_s;
+    }));
+    EXPECT_EQ(reading->property("selectedText").toString(), QString());
 }
 
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
