@@ -119,6 +119,8 @@ public:
         application_->shell()->router()->go(QStringLiteral("/categorie/bibles"));
         if (!waitFor([&] { return page() && findNamed(window_->contentItem(), QStringLiteral("bibleReading")); }, 20000))
             return failed("the Bible page was not shown");
+        page_ = page();
+        list_ = findNamed(window_->contentItem(), QStringLiteral("bibleReading"))->property("list").value<QQuickItem*>();
         return showChapter(118) || failed("Psalm 118 was not shown");
     }
 
@@ -127,19 +129,15 @@ public:
         QQuickItem* view = findNamed(window_->contentItem(), QStringLiteral("bibleView"));
         return view ? qobject_cast<app::BiblePageModel*>(view->property("model").value<QObject*>()) : nullptr;
     }
-    QQuickItem* list() const
-    {
-        QQuickItem* reading = findNamed(window_->contentItem(), QStringLiteral("bibleReading"));
-        return reading ? reading->property("list").value<QQuickItem*>() : nullptr;
-    }
+    QQuickItem* list() const { return list_; }
 
     // Psalm `chapter`, waited for until its rows are drawn with their highlights; the time to that frame.
     std::optional<Clock::duration> openChapter(int chapter)
     {
         const Clock::time_point from = Clock::now();
-        if (chapter == page()->chapter() && page()->book() == 19)
+        if (chapter == page_->chapter() && page_->book() == 19)
             return std::nullopt;
-        page()->selectChapter(chapter);
+        page_->selectChapter(chapter);
         int seen = -1;
         const bool drawn = waitFor([&] {
             if (seen < 0 && shows(chapter))
@@ -152,12 +150,12 @@ public:
     }
     bool showChapter(int chapter)
     {
-        if (page()->book() != 19) {
-            page()->selectBook(19);
-            if (!waitFor([&] { return page()->book() == 19; }, 20000))
+        if (page_->book() != 19) {
+            page_->selectBook(19);
+            if (!waitFor([&] { return page_->book() == 19; }, 20000))
                 return false;
         }
-        return page()->chapter() == chapter || openChapter(chapter).has_value();
+        return page_->chapter() == chapter || openChapter(chapter).has_value();
     }
 
     std::optional<Clock::duration> frameAfter(const std::function<void()>& change)
@@ -208,13 +206,15 @@ private:
         }).waitForFinished();
         return true;
     }
+    // Looked for in the model and the list only: walking the window's items would weigh on what is measured.
     bool shows(int chapter) const
     {
-        app::BiblePageModel* model = page();
-        if (!model || model->book() != 19 || model->chapter() != chapter)
+        app::BiblePageModel* model = page_;
+        if (!model || model->book() != 19 || model->chapter() != chapter || !list_)
             return false;
-        QQuickItem* first = findNamed(window_->contentItem(), QStringLiteral("verse:1"));
-        if (!first || !first->isVisible())
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        if (!first || first->objectName() != u"verse:1")
             return false;
         // Psalm 119 is highlighted all through; the other psalms are not.
         return chapter != 119 || !model->verses().value(1).toMap().value(QStringLiteral("highlight")).toString().isEmpty();
@@ -225,6 +225,8 @@ private:
     OpenFileQueue queue_;
     std::unique_ptr<app::MainApplication> application_;
     QQuickWindow* window_ = nullptr;
+    app::BiblePageModel* page_ = nullptr;
+    QQuickItem* list_ = nullptr;
     Clock::time_point lastSwap_;
     int swaps_ = 0;
 };

@@ -121,8 +121,10 @@ BiblePageModel::BiblePageModel(ProviderScope* scope, QString category, QObject* 
     }
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, [this] {
-            layOut();
+            const bool rowsMoved = layOut();
             Q_EMIT changed();
+            if (rowsMoved)
+                Q_EMIT paragraphsChanged();
         });
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::changed);
@@ -149,8 +151,11 @@ void BiblePageModel::stateMoved()
     const bool flash = state_.flash != before.flash && state_.selectedVerse.has_value();
     if (chapterChanged)
         followChapter();
-    layOut();
+    // The rows' styles go first, so that new rows are drawn once, with their own styles.
+    const bool rowsMoved = layOut();
     Q_EMIT changed();
+    if (rowsMoved)
+        Q_EMIT paragraphsChanged();
     if (chapterChanged || flash || state_.selectedVerse != before.selectedVerse || state_.only != before.only) {
         Q_EMIT revealVerse(chapterChanged, flash);
         if (pane_->restored())
@@ -317,13 +322,13 @@ QString BiblePageModel::html(const QString& markup, double baseSize) const
     return out;
 }
 
-void BiblePageModel::layOut()
+bool BiblePageModel::layOut()
 {
     const double scale = fontScale();
     if (laidOutScale_ == scale && laidOutFrom_.verses == state_.verses && laidOutFrom_.only == state_.only &&
         laidOutFrom_.books == state_.books && laidOutFrom_.book == state_.book &&
         laidOutFrom_.chapter == state_.chapter && laidOutFrom_.notes == state_.notes)
-        return;
+        return false;
     laidOutFrom_ = state_;
     laidOutScale_ = scale;
     const double size = verseFontSize * scale;
@@ -359,10 +364,9 @@ void BiblePageModel::layOut()
                                  {QStringLiteral("html"), html(state_.notes.value(number), 15 * scale)}};
     rows_ = rows;
     notes_ = notes;
-    if (texts != paragraphs_) {
-        paragraphs_ = texts;
-        Q_EMIT paragraphsChanged();
-    }
+    const bool moved = texts != paragraphs_;
+    paragraphs_ = texts;
+    return moved;
 }
 
 QStringList BiblePageModel::paragraphNames() const

@@ -50,8 +50,9 @@ class BiblePageModel : public QObject {
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(bool subsetShown READ subsetShown NOTIFY changed)
     Q_PROPERTY(QString emptyChapterText READ emptyChapterText NOTIFY changed)
-    // {number, highlight (colour, empty when none), selected, noted, projected}
-    Q_PROPERTY(QVariantList verses READ verses NOTIFY changed)
+    // {number, highlight (colour, empty when none), selected, noted, projected}. A list held in a variant reaches
+    // the views as a value: a list property would be read again, whole, at every row a view reads from it.
+    Q_PROPERTY(QVariant verses READ versesValue NOTIFY changed)
     // The verse rows of the reading area as the selectable text shows them: the number, a space and the verse's
     // text with its note markers; they change only with the shown verses, so the rows are kept otherwise.
     Q_PROPERTY(QStringList paragraphs READ paragraphs NOTIFY paragraphsChanged)
@@ -105,6 +106,7 @@ public:
     bool subsetShown() const { return state_.only.has_value(); }
     QString emptyChapterText() const;
     QVariantList verses() const;
+    QVariant versesValue() const { return verses(); }
     QStringList paragraphs() const { return paragraphs_; }
     QStringList paragraphNames() const;
     QVariantList paragraphStyles() const;
@@ -230,8 +232,9 @@ private:
     };
     // The spans of a markup text with its Bible links styled, each with its link's address (empty when none).
     QList<std::pair<MarkupSpan, QString>> linkedSpans(const QString& markup, double baseSize) const;
-    // Lays the shown verses and the notes out again when what they are drawn from changed.
-    void layOut();
+    // Lays the shown verses and the notes out again when what they are drawn from changed; whether the rows'
+    // texts changed, which the caller announces after their styles.
+    bool layOut();
     void stateMoved();
     void followChapter();
     void projectionMoved();

@@ -224,6 +224,17 @@ TEST(SelectableTextView, AClickTapsItsParagraphADragSelectsAndTheHeadingKeepsIts
     EXPECT_EQ(modelOf(scene)->selectedText(), u"elle"_s) << "and leaves the selection alone";
 }
 
+TEST(SelectableTextView, StylesGivenBeforeTheirParagraphsAreKept)
+{
+    ui::ReadingTextModel model;
+    model.setStyles({QVariantMap{{u"paragraph"_s, 2}, {u"start"_s, 0}, {u"end"_s, 4}, {u"bold"_s, true}}});
+    model.setParagraphs(kParagraphs);
+    const QVariantList spans = model.data(model.index(2), ui::ReadingTextModel::SpansRole).toList();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans.first().toMap().value(u"end"_s).toInt(), 4);
+    EXPECT_TRUE(model.data(model.index(1), ui::ReadingTextModel::SpansRole).toList().isEmpty());
+}
+
 TEST(SelectableTextView, PlayingSentenceIsRestyledAndScrolledIntoSight)
 {
     QStringList paragraphs;
