@@ -387,6 +387,38 @@ TEST_F(BiblePage, ADragAcrossVersesSelectsCopiesAndProjectsExactlyTheirText)
     EXPECT_EQ(reading->property("selectedText").toString(), QString());
 }
 
+TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:18"_s); }));
+    auto projection = scope()->read(projectionControllerProvider());
+    auto shownKey = [&] {
+        const auto shown = projection->state().contentOf(ProjectionLayer::bible);
+        return shown ? shown->key : QString();
+    };
+
+    click(u"readingTool_toggleProjection"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
+    // While live the press itself projects, before the button is released.
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const QPoint verse17 = centreOf(u"verse:17"_s);
+    QTest::mousePress(window_, Qt::LeftButton, {}, verse17);
+    EXPECT_TRUE(test::processEventsUntil([&] { return shownKey().endsWith(u":17"_s); }));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, verse17);
+    EXPECT_FALSE(page()->selectionBarShown()) << "projecting live leaves the annotation selection alone";
+
+    click(u"readingTool_next"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownKey().endsWith(u":18"_s); }));
+    click(u"readingTool_toggleFreeze"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().frozen && page()->frozen(); }));
+    click(u"readingTool_toggleTextHidden"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().textHidden; }));
+    click(u"readingTool_toggleProjection"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
+}
+
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
 {
     ASSERT_NO_FATAL_FAILURE(openBiblePage());
