@@ -90,6 +90,9 @@ Item {
         function onNoteShown(number) { pane.showNote(number) }
     }
     Component.onCompleted: Qt.callLater(() => {
+        // The pane may be gone before its first frame.
+        if (!pane.model)
+            return
         const offset = pane.model.restore()
         if (offset >= 0)
             reading.list.contentY = pane.clampedOffset(offset)

@@ -6,6 +6,7 @@
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "core/app/open_file_queue.h"
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/bibles/bible_repository.h"
@@ -417,6 +418,29 @@ TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().textHidden; }));
     click(u"readingTool_toggleProjection"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
+}
+
+TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgenda)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    auto agendas = scope()->read(agendaControllerProvider());
+    const Agenda evening = agendas->create(u"Culte du soir"_s, AgendaKind::autre, false);
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:17"_s); }));
+
+    const QString entry = u"verseMenu:agenda:"_s + evening.id;
+    click(u"verse:17"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(entry) && item(entry)->isVisible(); }));
+    EXPECT_EQ(item(entry)->property("text").toString(), u"Ajouter à « Culte du soir » (Autre)"_s);
+    QSignalSpy snacks(page(), &BiblePageModel::snack);
+    click(entry);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks.first().first().toString(), u"Jean 3:17 ajouté à « Culte du soir »."_s);
+    const Agenda* kept = agendas->state().find(evening.id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->items.size(), 1);
+    EXPECT_EQ(std::get<VerseOrigin>(*kept->items.first().origin).verses, QList<int>{17});
 }
 
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
