@@ -13,6 +13,7 @@
 #include "app/controllers/bible_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
+#include "bench/window_main.h"
 #include "core/app/open_file_queue.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/annotations/annotation_repository.h"
@@ -24,11 +25,9 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -299,11 +298,5 @@ BENCHMARK(scrollPsalm119)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    current.reset();
-    return 0;
+    return sorel::bench::runWindowBenchmarks(argc, argv, [] { current.reset(); });
 }
