@@ -11,14 +11,13 @@
 // (one command line).
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
+#include "bench/window_main.h"
 #include "ui/exclusion_area.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSGRendererInterface>
 
 #include <benchmark/benchmark.h>
 
@@ -212,11 +211,5 @@ BENCHMARK(restyling)->Arg(190)->Arg(1570)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    current.window.reset();
-    return 0;
+    return sorel::bench::runWindowBenchmarks(argc, argv, [] { current.window.reset(); });
 }

@@ -7,15 +7,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace sorel::bench {
 
-inline int runWindowBenchmarks(int argc, char** argv)
+// `beforeExit` releases what the benchmarks kept between runs (windows, engines) while the application lives.
+inline int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
 {
     QGuiApplication application(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit)
+        beforeExit();
     return 0;
 }
 

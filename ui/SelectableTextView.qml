@@ -33,8 +33,19 @@ FocusScope {
     property bool projectionLive: false
     // The view scrolls to keep the playing sentence in sight.
     property bool followPlaying: true
+    // What scrolls with the text above and below the paragraphs (a heading, notes); the pointer over them is
+    // theirs, not the selection's.
+    property Component headerContent: null
+    property Component footerContent: null
+    // Drawn behind each paragraph, filling it; the loaded item reads its paragraph as `parent.paragraphIndex`.
+    property Component paragraphBackground: null
+    // The object name of each paragraph's row, by paragraph.
+    property var paragraphNames: []
 
     signal selectionReported(string text, var parts)
+    // A mouse button went down on a paragraph (view coordinates), and a primary click that moved nothing.
+    signal paragraphPressed(int paragraph, int offset, int button, int modifiers, real x, real y)
+    signal paragraphTapped(int paragraph, int offset, int modifiers)
 
     function setPlaying(paragraph, start, end) { readingModel.setPlaying(paragraph, start, end) }
     function clearPlaying() { readingModel.clearPlaying() }
@@ -45,8 +56,9 @@ FocusScope {
     function clearSelection() { readingModel.clearSelection() }
     function copy() { return readingModel.copy() }
 
-    // The text position under a point of the view: {paragraph, offset}. Points above or below the view count as
-    // its top or bottom line, points in a gap between paragraphs as the end of the paragraph above.
+    // The text position under a point of the view: {paragraph, offset, inside}. Points above or below the view
+    // count as its top or bottom line, points in a gap between paragraphs as the end of the paragraph above;
+    // `inside` tells whether the point lies on the paragraph itself.
     function positionAt(x, y) {
         if (listView.count === 0)
             return { paragraph: 0, offset: 0 }
@@ -56,7 +68,7 @@ FocusScope {
         if (index >= 0) {
             const item = listView.itemAtIndex(index)
             const local = item.mapFromItem(listView.contentItem, x + listView.contentX, cy)
-            return { paragraph: index, offset: item.offsetAt(local.x, local.y) }
+            return { paragraph: index, offset: item.offsetAt(local.x, local.y), inside: true }
         }
         index = listView.indexAt(probeX, cy - listView.paragraphGap - 1)
         if (index >= 0)
@@ -65,6 +77,16 @@ FocusScope {
             return { paragraph: 0, offset: 0 }
         const last = listView.itemAtIndex(listView.count - 1)
         return { paragraph: listView.count - 1, offset: last ? last.text.length : 0 }
+    }
+
+    // Whether a point of the view lies on the header or footer content.
+    function onScrollingContent(x, y) {
+        for (const part of [listView.headerItem, listView.footerItem]) {
+            const content = part ? part.content : null
+            if (content && content.item && content.contains(content.mapFromItem(view, x, y)))
+                return true
+        }
+        return false
     }
 
     function scrollTo(target, duration) {
@@ -152,12 +174,22 @@ FocusScope {
         // paragraph finds it ready instead of building it in that frame.
         cacheBuffer: Math.max(320, height)
         readonly property real paragraphGap: spacing
-        header: Item { height: view.topPadding; width: 1 }
-        footer: Item { height: view.bottomPadding; width: 1 }
+        header: Column {
+            readonly property alias content: headerLoader
+            width: listView.width
+            Item { height: view.topPadding; width: 1 }
+            Loader { id: headerLoader; width: parent.width; sourceComponent: view.headerContent }
+        }
+        footer: Column {
+            readonly property alias content: footerLoader
+            width: listView.width
+            Loader { id: footerLoader; width: parent.width; sourceComponent: view.footerContent }
+            Item { height: view.bottomPadding; width: 1 }
+        }
 
         delegate: Item {
             id: paragraph
-            objectName: "readingParagraph"
+            objectName: view.paragraphNames[index] ?? "readingParagraph"
             required property int index
             required property string text
             required property var spans
@@ -185,6 +217,13 @@ FocusScope {
                             : offset >= middle.start && middle.visible ? middle : head
                 const r = piece.positionToRectangle(offset - piece.start)
                 return Qt.rect(r.x + piece.x, r.y + piece.y, r.width, r.height)
+            }
+
+            Loader {
+                readonly property int paragraphIndex: paragraph.index
+                anchors.fill: parent
+                active: view.paragraphBackground !== null
+                sourceComponent: view.paragraphBackground
             }
 
             FlowText {
@@ -221,26 +260,43 @@ FocusScope {
         cursorShape: Qt.IBeamCursor
         property real lastX: 0
         property real lastY: 0
+        // The paragraph position of the press, and whether a drag has left it since.
+        property var pressedAt: null
+        property bool moved: false
 
         function track(mouse) {
             lastX = mouse.x
             lastY = mouse.y
         }
         onPressed: (mouse) => {
+            if (view.onScrollingContent(mouse.x, mouse.y)) {
+                mouse.accepted = false
+                return
+            }
             track(mouse)
             const primary = mouse.button === Qt.LeftButton
             if (primary)
                 view.forceActiveFocus(Qt.MouseFocusReason)
             const at = view.positionAt(mouse.x, mouse.y)
+            pressedAt = at.inside ? at : null
+            moved = false
             readingModel.press(at.paragraph, at.offset, primary, mouse.button === Qt.RightButton,
                             (mouse.modifiers & Qt.ShiftModifier) !== 0)
+            if (at.inside)
+                view.paragraphPressed(at.paragraph, at.offset, mouse.button, mouse.modifiers, mouse.x, mouse.y)
         }
         onPositionChanged: (mouse) => {
             track(mouse)
             if (!(pressedButtons & Qt.LeftButton))
                 return
             const at = view.positionAt(mouse.x, mouse.y)
+            if (!pressedAt || at.paragraph !== pressedAt.paragraph || at.offset !== pressedAt.offset)
+                moved = true
             readingModel.dragTo(at.paragraph, at.offset)
+        }
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.LeftButton && pressedAt && !moved)
+                view.paragraphTapped(pressedAt.paragraph, pressedAt.offset, mouse.modifiers)
         }
         onDoubleClicked: (mouse) => {
             if (mouse.button !== Qt.LeftButton)

@@ -92,8 +92,9 @@ void ReadingTextModel::setStyles(const QVariantList& styles)
     stylesByRow_.clear();
     for (const QVariant& style : styles) {
         QVariantMap map = style.toMap();
+        // Kept for rows still to come: the paragraphs may be given after their styles.
         const int row = map.value(QStringLiteral("paragraph"), -1).toInt();
-        if (!validRow(row))
+        if (row < 0)
             continue;
         map.remove(QStringLiteral("paragraph"));
         stylesByRow_[row].append(map);

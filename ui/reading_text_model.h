@@ -24,7 +24,8 @@ class ReadingTextModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QStringList paragraphs READ paragraphs WRITE setParagraphs NOTIFY paragraphsChanged)
     // Styled runs: {paragraph, start, end} (UTF-16, end excluded) with any of color, background, bold, italic,
-    // underline. Runs may overlap; a later run wins for the keys it sets.
+    // underline, size (see ParagraphStyler). Runs may overlap; a later run wins for the
+    // keys it sets.
     Q_PROPERTY(QVariantList styles READ styles WRITE setStyles NOTIFY stylesChanged)
     // The sentence being played, {paragraph, start, end}; empty when none.
     Q_PROPERTY(QVariantMap playing READ playing NOTIFY playingChanged)

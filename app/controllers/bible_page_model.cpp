@@ -48,11 +48,31 @@ std::shared_ptr<T> readIfAny(ProviderScope* scope, const Provider<T>& provider)
 // The accent colour of links in verses and notes.
 constexpr json::Argb linkColour = 0xFF2F8F83;
 
-QString argbName(json::Argb colour, double alpha)
+// The verse text's size at a font scale of 1.
+constexpr double verseFontSize = 18.5;
+
+QColor argbColour(json::Argb colour, double alpha)
 {
     QColor c = QColor::fromRgba(colour);
     c.setAlphaF(float(alpha));
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
+    return c;
+}
+
+// A markup span's look as a styled run of the selectable text (without its range).
+QVariantMap spanStyle(const MarkupTextStyle& style, double baseSize)
+{
+    QVariantMap run;
+    if (style.color)
+        run.insert(QStringLiteral("color"), QColor::fromRgba(*style.color));
+    if (style.weight)
+        run.insert(QStringLiteral("bold"), *style.weight >= 600);
+    if (style.italic)
+        run.insert(QStringLiteral("italic"), *style.italic);
+    if (style.underline)
+        run.insert(QStringLiteral("underline"), true);
+    if (style.fontSize && qAbs(*style.fontSize - baseSize) > 0.01)
+        run.insert(QStringLiteral("size"), qRound(*style.fontSize));
+    return run;
 }
 
 std::vector<std::int64_t> ascending(std::vector<std::int64_t> verses)
@@ -93,13 +113,19 @@ BiblePageModel::BiblePageModel(ProviderScope* scope, QString category, QObject* 
         },
         projection_.get(), readingState_});
     state_ = bible_->current();
+    layOut();
     connect(bible_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::stateMoved);
     if (projection_) {
         settingsSignature_ = QString();
         connect(projection_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::projectionMoved);
     }
     if (settings_)
-        connect(settings_.get(), &SettingsController::changed, this, &BiblePageModel::changed);
+        connect(settings_.get(), &SettingsController::changed, this, [this] {
+            const bool rowsMoved = layOut();
+            Q_EMIT changed();
+            if (rowsMoved)
+                Q_EMIT paragraphsChanged();
+        });
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &BiblePageModel::changed);
     followChapter();
@@ -125,7 +151,11 @@ void BiblePageModel::stateMoved()
     const bool flash = state_.flash != before.flash && state_.selectedVerse.has_value();
     if (chapterChanged)
         followChapter();
+    // The rows' styles go first, so that new rows are drawn once, with their own styles.
+    const bool rowsMoved = layOut();
     Q_EMIT changed();
+    if (rowsMoved)
+        Q_EMIT paragraphsChanged();
     if (chapterChanged || flash || state_.selectedVerse != before.selectedVerse || state_.only != before.only) {
         Q_EMIT revealVerse(chapterChanged, flash);
         if (pane_->restored())
@@ -231,8 +261,7 @@ QString BiblePageModel::emptyChapterText() const
               {{QStringLiteral("version"), bible ? bible->name : sorel::tr(QStringLiteral("cette version"))}});
 }
 
-QString BiblePageModel::html(const QString& markup, double baseSize, const std::optional<QString>& background,
-                             bool underline) const
+QList<std::pair<MarkupSpan, QString>> BiblePageModel::linkedSpans(const QString& markup, double baseSize) const
 {
     const QList<MarkupRun> runs = parseMarkup(markup);
     QString plain;
@@ -246,7 +275,7 @@ QString BiblePageModel::html(const QString& markup, double baseSize, const std::
         return *std::find_if(found.begin(), found.end(),
                              [&](const BibleLink& l) { return l.start == link.start && l.end == link.end; });
     };
-    // Each link's tap names its address, which the rich text carries instead of a callback.
+    // Each link's tap names its address, which the views carry instead of a callback.
     QString tapped;
     const auto spans = linkedMarkupSpans(
         runs, links,
@@ -272,21 +301,136 @@ QString BiblePageModel::html(const QString& markup, double baseSize, const std::
             return [&tapped, href] { tapped = href; };
         },
         baseSize);
-    QString out;
+    QList<std::pair<MarkupSpan, QString>> out;
     for (const MarkupSpan& span : spans) {
-        QString piece = ui::markupSpanHtml(span.text, span.style);
-        if (span.onTap) {
+        tapped.clear();
+        if (span.onTap)
             span.onTap();
-            piece = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none\">%2</a>").arg(tapped, piece);
-        }
-        out += piece;
+        out.append({span, tapped});
     }
-    QString style;
-    if (background)
-        style += QStringLiteral("background-color:%1;").arg(*background);
-    if (underline)
-        style += QStringLiteral("text-decoration:underline;");
-    return style.isEmpty() ? out : QStringLiteral("<span style=\"%1\">%2</span>").arg(style, out);
+    return out;
+}
+
+QString BiblePageModel::html(const QString& markup, double baseSize) const
+{
+    QString out;
+    for (const auto& [span, href] : linkedSpans(markup, baseSize)) {
+        const QString piece = ui::markupSpanHtml(span.text, span.style);
+        out += href.isEmpty() ? piece
+                              : QStringLiteral("<a href=\"%1\" style=\"text-decoration:none\">%2</a>").arg(href, piece);
+    }
+    return out;
+}
+
+bool BiblePageModel::layOut()
+{
+    const double scale = fontScale();
+    if (laidOutScale_ == scale && laidOutFrom_.verses == state_.verses && laidOutFrom_.only == state_.only &&
+        laidOutFrom_.books == state_.books && laidOutFrom_.book == state_.book &&
+        laidOutFrom_.chapter == state_.chapter && laidOutFrom_.notes == state_.notes)
+        return false;
+    laidOutFrom_ = state_;
+    laidOutScale_ = scale;
+    const double size = verseFontSize * scale;
+    QList<VerseRowLayout> rows;
+    QStringList texts;
+    for (const BibleVerse& verse : state_.shownVerses()) {
+        VerseRowLayout row;
+        row.verse = verse.verse;
+        QString text = QString::number(verse.verse) + u' ';
+        row.prefix = int(text.size());
+        for (const auto& [span, href] : linkedSpans(verse.text, size)) {
+            const int start = int(text.size());
+            text += span.text;
+            const int end = int(text.size());
+            if (start == end)
+                continue;
+            QVariantMap run = spanStyle(span.style, size);
+            if (!href.isEmpty())
+                row.links.append({start, end, href});
+            if (run.isEmpty())
+                continue;
+            run.insert(QStringLiteral("start"), start);
+            run.insert(QStringLiteral("end"), end);
+            row.runs << run;
+        }
+        texts << text;
+        rows << row;
+    }
+    QVariantList notes;
+    for (const int number : notesCitedIn(state_.shownVerses()))
+        if (state_.notes.contains(number))
+            notes << QVariantMap{{QStringLiteral("number"), number},
+                                 {QStringLiteral("html"), html(state_.notes.value(number), 15 * scale)}};
+    rows_ = rows;
+    notes_ = notes;
+    const bool moved = texts != paragraphs_;
+    paragraphs_ = texts;
+    return moved;
+}
+
+QStringList BiblePageModel::paragraphNames() const
+{
+    QStringList names;
+    for (const VerseRowLayout& row : rows_)
+        names << QStringLiteral("verse:%1").arg(row.verse);
+    return names;
+}
+
+QVariantList BiblePageModel::paragraphStyles() const
+{
+    const BibleAnnotations annotations = annotationsNow();
+    const std::vector<std::int64_t> noted = ascending(annotations.versesWithNotes());
+    QVariantList styles;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const VerseRowLayout& row = rows_[i];
+        auto over = [&](int start, int end, QVariantMap run) {
+            run.insert(QStringLiteral("paragraph"), int(i));
+            run.insert(QStringLiteral("start"), start);
+            run.insert(QStringLiteral("end"), end);
+            styles << run;
+        };
+        over(0, row.prefix - 1,
+             {{QStringLiteral("color"), argbColour(linkColour, 1)}, {QStringLiteral("bold"), true},
+              {QStringLiteral("size"), 12}});
+        for (const QVariant& run : row.runs) {
+            QVariantMap map = run.toMap();
+            map.insert(QStringLiteral("paragraph"), int(i));
+            styles << map;
+        }
+        QVariantMap marks;
+        if (const auto colour = annotations.colors.constFind(row.verse); colour != annotations.colors.constEnd())
+            marks.insert(QStringLiteral("background"), argbColour(*colour, 0.32));
+        // The annotation selection is drawn by the row's frame.
+        if (std::binary_search(noted.begin(), noted.end(), std::int64_t(row.verse)))
+            marks.insert(QStringLiteral("underline"), true);
+        if (!marks.isEmpty())
+            over(row.prefix, int(paragraphs_.value(i).size()), marks);
+    }
+    return styles;
+}
+
+int BiblePageModel::verseOfParagraph(int paragraph) const
+{
+    return paragraph >= 0 && paragraph < rows_.size() ? rows_[paragraph].verse : -1;
+}
+
+int BiblePageModel::paragraphOfVerse(int verse) const
+{
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (rows_[i].verse == verse)
+            return int(i);
+    return -1;
+}
+
+QString BiblePageModel::linkAt(int paragraph, int offset) const
+{
+    if (paragraph < 0 || paragraph >= rows_.size())
+        return {};
+    for (const RowLink& link : rows_[paragraph].links)
+        if (offset >= link.start && offset < link.end)
+            return link.href;
+    return {};
 }
 
 QVariantList BiblePageModel::verses() const
@@ -302,31 +446,20 @@ QVariantList BiblePageModel::verses() const
                                                                return shown ? std::optional(shown->key) : std::nullopt;
                                                            }())
                                     : QSet<int>{};
-    const double size = 18.5 * fontScale();
     QVariantList rows;
-    for (const BibleVerse& verse : state_.shownVerses()) {
+    for (const VerseRowLayout& row : rows_) {
         const bool selected = !isLive && std::find(annotations.selection.begin(), annotations.selection.end(),
-                                                   verse.verse) != annotations.selection.end();
-        const bool hasNote = std::find(noted.begin(), noted.end(), verse.verse) != noted.end();
-        const auto colour = annotations.colors.constFind(verse.verse);
-        const std::optional<QString> background =
-            colour == annotations.colors.constEnd() ? std::nullopt : std::optional(argbName(*colour, 0.32));
-        rows << QVariantMap{{QStringLiteral("number"), verse.verse},
-                            {QStringLiteral("html"), html(verse.text, size, background, selected || hasNote)},
+                                                   row.verse) != annotations.selection.end();
+        const bool hasNote = std::find(noted.begin(), noted.end(), row.verse) != noted.end();
+        const auto colour = annotations.colors.constFind(row.verse);
+        rows << QVariantMap{{QStringLiteral("number"), row.verse},
+                            {QStringLiteral("highlight"), colour == annotations.colors.constEnd()
+                                                              ? QString()
+                                                              : argbColour(*colour, 0.32).name(QColor::HexArgb)},
                             {QStringLiteral("selected"), selected},
                             {QStringLiteral("noted"), hasNote},
-                            {QStringLiteral("projected"), projected.contains(verse.verse)}};
+                            {QStringLiteral("projected"), projected.contains(row.verse)}};
     }
-    return rows;
-}
-
-QVariantList BiblePageModel::notes() const
-{
-    QVariantList rows;
-    for (const int number : notesCitedIn(state_.shownVerses()))
-        if (state_.notes.contains(number))
-            rows << QVariantMap{{QStringLiteral("number"), number},
-                                {QStringLiteral("html"), html(state_.notes.value(number), 15 * fontScale())}};
     return rows;
 }
 
@@ -335,6 +468,26 @@ double BiblePageModel::fontScale() const { return settings_ ? settings_->state()
 bool BiblePageModel::live() const { return projection_ && projection_->state().live; }
 
 bool BiblePageModel::projectionMode() const { return !projectionMode_ || projectionMode_->state(); }
+bool BiblePageModel::frozen() const { return projection_ && projection_->state().frozen; }
+bool BiblePageModel::textHidden() const { return projection_ && projection_->state().textHidden; }
+
+void BiblePageModel::toggleProjection()
+{
+    if (projection_)
+        projection_->toggle();
+}
+
+void BiblePageModel::toggleFreeze()
+{
+    if (projection_)
+        projection_->toggleFreeze();
+}
+
+void BiblePageModel::toggleTextHidden()
+{
+    if (projection_)
+        projection_->toggleTextHidden();
+}
 
 QVariantList BiblePageModel::hits() const
 {
@@ -519,15 +672,32 @@ void BiblePageModel::saveOffset(double offset)
 
 void BiblePageModel::projectSelection(const QString& selected)
 {
-    if (!projection_)
+    if (!projection_ || !pane_)
         return;
     QList<BibleChapterNotes> shownNotes;
     for (const int number : notesCitedIn(state_.shownVerses()))
         if (state_.notes.contains(number))
             shownNotes << BibleChapterNotes{number, state_.notes.value(number)};
-    if (const auto content =
-            bibleSelectionContent(bibleChapterView(state_), selected, shownNotes, projection_->state().settings))
-        projection_->show(*content);
+    pane_->showSelection(
+        bibleSelectionContent(bibleChapterView(state_), selected, shownNotes, projection_->state().settings));
+}
+
+void BiblePageModel::projectSelectedParts(const QVariantList& parts)
+{
+    QList<std::pair<qsizetype, QString>> pieces;
+    for (const QVariant& value : parts) {
+        const QVariantMap part = value.toMap();
+        const int paragraph = part.value(QStringLiteral("paragraph"), -1).toInt();
+        if (paragraph < 0 || paragraph >= rows_.size())
+            continue;
+        // The number before the verse's text is never part of what is projected.
+        const int start = std::max(part.value(QStringLiteral("start")).toInt(), rows_[paragraph].prefix);
+        const int end = part.value(QStringLiteral("end")).toInt();
+        if (end > start)
+            pieces.append({paragraph, paragraphs_[paragraph].mid(start, end - start)});
+    }
+    if (pane_ && projection_)
+        pane_->showSelection(bibleSelectedPartsContent(bibleChapterView(state_), pieces, projection_->state().settings));
 }
 
 void BiblePageModel::openLink(const QString& href)
@@ -560,6 +730,8 @@ QVariantList BiblePageModel::menuEntries(int verse) const
                                        {{QStringLiteral("titre"), existing->title}})
                                   : sorel::tr(QStringLiteral("Ajouter à l'agenda Versets bibliques")),
                          QStringLiteral("agenda"));
+        for (const BibleAgendaChoice& choice : bibleAgendaChoices(agenda->state()))
+            entries << entry(choice.label, QStringLiteral("agenda:") + choice.id);
         entries << entry(QString(), QStringLiteral("divider"));
     }
     entries << entry(n == 1 ? sorel::tr(QStringLiteral("Copier ce verset"))
@@ -584,6 +756,16 @@ void BiblePageModel::runMenu(int verse, const QString& action)
     } else if (action == QLatin1String("agenda")) {
         if (const auto agenda = readIfAny(scope_.data(), agendaControllerProvider())) {
             const QString title = agenda->addToDefault(bibleVerseOrigin(view, acted));
+            Q_EMIT snack(sorel::tr(QStringLiteral("{reference} ajouté à « {titre} »."),
+                            {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
+        }
+    } else if (action.startsWith(QLatin1String("agenda:"))) {
+        const QString id = action.mid(7);
+        const auto agenda = readIfAny(scope_.data(), agendaControllerProvider());
+        const Agenda* chosen = agenda ? agenda->state().find(id) : nullptr;
+        if (chosen) {
+            const QString title = chosen->title;
+            agenda->add(id, bibleVerseOrigin(view, acted));
             Q_EMIT snack(sorel::tr(QStringLiteral("{reference} ajouté à « {titre} »."),
                             {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
         }

@@ -7,6 +7,7 @@
 
 #include "core/controllers/bible_chapter_pane.h"
 #include "core/models/bibles/bible_state.h"
+#include "core/models/markup/markup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,14 +50,24 @@ class BiblePageModel : public QObject {
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(bool subsetShown READ subsetShown NOTIFY changed)
     Q_PROPERTY(QString emptyChapterText READ emptyChapterText NOTIFY changed)
-    // {number, html, highlight (colour or transparent), selected, noted, projected}
-    Q_PROPERTY(QVariantList verses READ verses NOTIFY changed)
+    // {number, highlight (colour, empty when none), selected, noted, projected}. A list held in a variant reaches
+    // the views as a value: a list property would be read again, whole, at every row a view reads from it.
+    Q_PROPERTY(QVariant verses READ versesValue NOTIFY changed)
+    // The verse rows of the reading area as the selectable text shows them: the number, a space and the verse's
+    // text with its note markers; they change only with the shown verses, so the rows are kept otherwise.
+    Q_PROPERTY(QStringList paragraphs READ paragraphs NOTIFY paragraphsChanged)
+    Q_PROPERTY(QStringList paragraphNames READ paragraphNames NOTIFY paragraphsChanged) // "verse:16"
+    // The styled runs over the rows (see ReadingTextModel): the number, the markup, the links, the highlight and
+    // the selection and note underlines.
+    Q_PROPERTY(QVariantList paragraphStyles READ paragraphStyles NOTIFY changed)
     Q_PROPERTY(int selectedVerse READ selectedVerse NOTIFY changed)
     // {number, html}: the Bible's notes cited by the shown verses
     Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
     Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
     Q_PROPERTY(bool live READ live NOTIFY changed)
     Q_PROPERTY(bool projectionMode READ projectionMode NOTIFY changed)
+    Q_PROPERTY(bool frozen READ frozen NOTIFY changed)
+    Q_PROPERTY(bool textHidden READ textHidden NOTIFY changed)
     // The search and its hits
     Q_PROPERTY(bool showingHits READ showingHits NOTIFY changed)
     Q_PROPERTY(QVariantList hits READ hits NOTIFY changed) // {reference, snippet (rich text)}
@@ -95,11 +106,17 @@ public:
     bool subsetShown() const { return state_.only.has_value(); }
     QString emptyChapterText() const;
     QVariantList verses() const;
+    QVariant versesValue() const { return verses(); }
+    QStringList paragraphs() const { return paragraphs_; }
+    QStringList paragraphNames() const;
+    QVariantList paragraphStyles() const;
     int selectedVerse() const { return state_.selectedVerse.value_or(-1); }
-    QVariantList notes() const;
+    QVariantList notes() const { return notes_; }
     double fontScale() const;
     bool live() const;
     bool projectionMode() const;
+    bool frozen() const;
+    bool textHidden() const;
     bool showingHits() const { return state_.hits.has_value(); }
     QVariantList hits() const;
     QString hitSummary() const;
@@ -147,10 +164,22 @@ public:
     Q_INVOKABLE void saveOffset(double offset);
     // A settled text selection of the reading area, projected.
     Q_INVOKABLE void projectSelection(const QString& selected);
+    // The same, as the verse rows' parts {paragraph, start, end} that it covers (empty: cleared).
+    Q_INVOKABLE void projectSelectedParts(const QVariantList& parts);
+    // The verse of a row and the row of a verse; -1 when none.
+    Q_INVOKABLE int verseOfParagraph(int paragraph) const;
+    Q_INVOKABLE int paragraphOfVerse(int verse) const;
+    // The link under a point of a row, as `openLink` takes it; empty when none.
+    Q_INVOKABLE QString linkAt(int paragraph, int offset) const;
     // A link of a verse or note: "note:<n>" (answered by `noteShown`) or "passage:<book>:<chapter>:<verse>".
     Q_INVOKABLE void openLink(const QString& href);
 
-    // The verse menu: {label, action}; `runMenu` with the action.
+    // The reading toolbar's projection switches.
+    Q_INVOKABLE void toggleProjection();
+    Q_INVOKABLE void toggleFreeze();
+    Q_INVOKABLE void toggleTextHidden();
+
+    // The verse menu: {label, action}; `runMenu` with the action ("agenda:<id>" adds to that agenda).
     Q_INVOKABLE QVariantList menuEntries(int verse) const;
     Q_INVOKABLE void runMenu(int verse, const QString& action);
 
@@ -174,6 +203,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void paragraphsChanged();
     // A one-off text for the snack bar.
     void snack(const QString& text);
     // After a change of chapter, verse or subset: bring the selected verse into view (`jumpToTop` when it has no
@@ -186,11 +216,29 @@ Q_SIGNALS:
     void serverBiblesFailed(const QString& text);
 
 private:
+    // A link of a verse row: [start, end) of the row's text and its address.
+    struct RowLink {
+        int start = 0;
+        int end = 0;
+        QString href;
+    };
+    // What a verse row shows whatever its annotations: its text, the length of its number prefix, the styled
+    // runs of its markup and links (row offsets), and the links.
+    struct VerseRowLayout {
+        int verse = 0;
+        int prefix = 0;
+        QVariantList runs;
+        QList<RowLink> links;
+    };
+    // The spans of a markup text with its Bible links styled, each with its link's address (empty when none).
+    QList<std::pair<MarkupSpan, QString>> linkedSpans(const QString& markup, double baseSize) const;
+    // Lays the shown verses and the notes out again when what they are drawn from changed; whether the rows'
+    // texts changed, which the caller announces after their styles.
+    bool layOut();
     void stateMoved();
     void followChapter();
     void projectionMoved();
-    QString html(const QString& markup, double baseSize, const std::optional<QString>& background = {},
-                 bool underline = false) const;
+    QString html(const QString& markup, double baseSize) const;
     BibleAnnotations annotationsNow() const;
     QCoro::Task<void> fetch(QString text, int ticket);
     QCoro::Task<void> fetchServerBibles();
@@ -215,6 +263,12 @@ private:
     QList<RemoteLibraryFile> server_;
     QString settingsSignature_;
     HighlightColors colorsSent_;
+    // The rows and notes as last laid out, and what they were laid out from.
+    QList<VerseRowLayout> rows_;
+    QStringList paragraphs_;
+    QVariantList notes_;
+    BibleState laidOutFrom_;
+    double laidOutScale_ = 0;
     int ticket_ = 0;
     int serverTicket_ = 0;
 };

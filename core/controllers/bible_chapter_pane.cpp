@@ -301,4 +301,17 @@ void BibleChapterPane::saveSelection()
 
 void BibleChapterPane::stageSelected() { project(std::nullopt, false); }
 
+void BibleChapterPane::showSelection(const std::optional<ProjectedContent>& content)
+{
+    if (!sources_.projection)
+        return;
+    if (content) {
+        sources_.projection->show(*content);
+        return;
+    }
+    const auto shown = sources_.projection->state().contentOf(ProjectionLayer::bible);
+    if (shown && shown->key == bibleSelectionKey(view()))
+        project(std::nullopt, true);
+}
+
 } // namespace sorel

@@ -143,6 +143,9 @@ public:
     void saveSelection();
     // Stages the selected verse's group, as after every change of chapter or verse.
     void stageSelected();
+    // Shows the content of a settled text selection; without one (the selection was cleared or held no verse
+    // text) the selected verse's group takes the place of a selection still on the layer.
+    void showSelection(const std::optional<ProjectedContent>& content);
 
 private:
     void project(std::optional<int> verse, bool display);

@@ -162,6 +162,22 @@ std::optional<ProjectedContent> bibleChosenVersesContent(const BibleChapterView&
 
 QString bibleSelectionKey(const BibleChapterView& view) { return chapterPrefix(view) + QStringLiteral("sélection"); }
 
+namespace {
+
+// The selection content of the chapter with this band text, for the verses it covers (possibly none).
+ProjectedContent selectionBandContent(const BibleChapterView& view, const QList<int>& verses, const QString& text)
+{
+    ProjectedBand band;
+    band.text = text;
+    const QString label = verses.isEmpty() ? QString() : formatVerses(verses);
+    ProjectedContent content = contentOf(view, label, std::move(band), verses);
+    content.key = bibleSelectionKey(view);
+    content.title = bookNameOf(view) + u' ' + QString::number(view.chapter) + (label.isEmpty() ? QString() : u':' + label);
+    return content;
+}
+
+} // namespace
+
 std::optional<ProjectedContent> bibleSelectionContent(const BibleChapterView& view, const QString& selected,
                                                       const QList<BibleChapterNotes>& notes,
                                                       const ProjectionSettings& settings)
@@ -186,34 +202,34 @@ std::optional<ProjectedContent> bibleSelectionContent(const BibleChapterView& vi
     }
 
     const auto mapped = selectedBlockParts(selected, blocks, before, after);
+    if (mapped)
+        return bibleSelectedPartsContent(view, *mapped, settings);
+    const QString typed = selected.trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    return selectionBandContent(view, {}, typed);
+}
+
+std::optional<ProjectedContent> bibleSelectedPartsContent(const BibleChapterView& view,
+                                                          const QList<std::pair<qsizetype, QString>>& parts,
+                                                          const ProjectionSettings& settings)
+{
+    const QList<BibleVerse> shown = view.shownVerses();
     QList<int> verses;
-    QStringList parts;
-    for (const auto& [block, part] : mapped.value_or(QList<std::pair<qsizetype, QString>>{})) {
-        const QString kept = withoutNoteMarkers(part).trimmed();
-        if (kept.isEmpty())
+    QStringList kept;
+    for (const auto& [block, part] : parts) {
+        const QString text = withoutNoteMarkers(part).trimmed();
+        if (text.isEmpty() || block < 0 || block >= shown.size())
             continue;
         verses << shown[block].verse;
-        parts << kept;
+        kept << text;
     }
-    const QString typed = selected.trimmed();
-    if (parts.isEmpty() && (mapped || typed.isEmpty()))
+    if (kept.isEmpty())
         return std::nullopt;
-
-    ProjectedBand band;
-    if (parts.isEmpty()) {
-        band.text = typed;
-    } else {
-        const bool number = settings.verseNumbers && parts.size() >= 2;
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (number)
-                parts[i] = numbered(verses[i], parts[i]);
-        band.text = parts.join(u' ');
-    }
-    const QString label = verses.isEmpty() ? QString() : formatVerses(verses);
-    ProjectedContent content = contentOf(view, label, std::move(band), verses);
-    content.key = bibleSelectionKey(view);
-    content.title = bookNameOf(view) + u' ' + QString::number(view.chapter) + (label.isEmpty() ? QString() : u':' + label);
-    return content;
+    if (settings.verseNumbers && kept.size() >= 2)
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            kept[i] = numbered(verses[i], kept[i]);
+    return selectionBandContent(view, verses, kept.join(u' '));
 }
 
 VerseOrigin bibleVerseOrigin(const BibleChapterView& view, const QList<int>& verses)

@@ -63,6 +63,12 @@ struct BibleChapterNotes {
 std::optional<ProjectedContent> bibleSelectionContent(const BibleChapterView& view, const QString& selected,
                                                       const QList<BibleChapterNotes>& notes,
                                                       const ProjectionSettings& settings);
+// The content of a selection whose place among the verse rows is known: for each touched shown verse, its index
+// among the shown verses and the selected part of its displayed text (number excluded). None when no part keeps
+// any text once note markers are gone.
+std::optional<ProjectedContent> bibleSelectedPartsContent(const BibleChapterView& view,
+                                                          const QList<std::pair<qsizetype, QString>>& parts,
+                                                          const ProjectionSettings& settings);
 // The key of the selection content of the open chapter.
 QString bibleSelectionKey(const BibleChapterView& view);
 

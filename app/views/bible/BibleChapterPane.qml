@@ -9,8 +9,9 @@ Item {
     objectName: "bibleChapterPane"
     property var app
     property var model
-    // Verse rows by number, for scrolling and the recall bar.
-    property var rows: ({})
+    // The verse rows' marks, read once per change for every row's frame.
+    readonly property var verseRows: model.verses
+    // Note rows by number, for scrolling to a note.
     property var noteRows: ({})
     property int flashedNote: -1
     property real flashT: 0
@@ -25,50 +26,57 @@ Item {
         return Qt.rgba(base.r + (flashColour.r - base.r) * k, base.g + (flashColour.g - base.g) * k,
                        base.b + (flashColour.b - base.b) * k, base.a + (flashColour.a - base.a) * k)
     }
-    // The offset at which `row` stands at `share` of the viewport height.
-    function offsetFor(row, share) {
-        column.forceLayout()
-        const y = row.mapToItem(reading.contentItem, 0, 0).y - reading.height * share
-        return Math.max(0, Math.min(y, reading.contentHeight - reading.height))
+    // The offset at which an item of the list's content stands at `share` of the viewport height.
+    function offsetFor(item, share) {
+        const list = reading.list
+        const y = item.mapToItem(list.contentItem, 0, 0).y - list.height * share
+        return Math.max(list.originY, Math.min(y, list.originY + list.contentHeight - list.height))
+    }
+    function clampedOffset(offset) {
+        const list = reading.list
+        return Math.max(list.originY, Math.min(offset, list.originY + list.contentHeight - list.height))
     }
     function revealSelected(animated, jumpToTop) {
-        const row = rows[model.selectedVerse]
-        if (row) {
-            scrollAnimation.stop()
-            const target = offsetFor(row, 0.25)
+        const list = reading.list
+        const index = model.paragraphOfVerse(model.selectedVerse)
+        if (index >= 0) {
+            let row = list.itemAtIndex(index)
+            if (!row) {
+                list.positionViewAtIndex(index, ListView.Center)
+                row = list.itemAtIndex(index)
+            }
+            if (!row)
+                return
             if (animated) {
-                scrollAnimation.to = target
-                scrollAnimation.start()
+                reading.scrollTo(offsetFor(row, 0.25), 300)
             } else {
-                reading.contentY = target
+                list.contentY = offsetFor(row, 0.25)
             }
         } else if (jumpToTop) {
-            reading.contentY = 0
+            list.contentY = list.originY
         }
     }
     function showNote(number) {
         const row = noteRows[number]
         if (!row)
             return
-        scrollAnimation.stop()
-        scrollAnimation.to = offsetFor(row, 0.4)
-        scrollAnimation.start()
+        reading.scrollTo(offsetFor(row, 0.4), 300)
         flashedNote = number
         noteFlash.restart()
     }
     function currentReference() {
+        const list = reading.list
         const bottoms = []
-        for (const verse of model.verses) {
-            const row = rows[verse.number]
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
             if (row)
-                bottoms.push([verse.number, row.mapToItem(reading, 0, row.height).y])
+                bottoms.push([model.verseOfParagraph(i), row.mapToItem(reading, 0, row.height).y])
         }
         return model.currentReference(bottoms)
     }
 
     NumberAnimation { id: verseFlash; target: pane; property: "flashT"; from: 0; to: 1; duration: 1800 }
     NumberAnimation { id: noteFlash; target: pane; property: "noteFlashT"; from: 0; to: 1; duration: 1800 }
-    NumberAnimation { id: scrollAnimation; objectName: "verseScroll"; target: reading; property: "contentY"; duration: 300; easing.type: Easing.OutCubic }
 
     Connections {
         target: pane.model
@@ -82,9 +90,12 @@ Item {
         function onNoteShown(number) { pane.showNote(number) }
     }
     Component.onCompleted: Qt.callLater(() => {
+        // The pane may be gone before its first frame.
+        if (!pane.model)
+            return
         const offset = pane.model.restore()
         if (offset >= 0)
-            reading.contentY = Math.max(0, Math.min(offset, reading.contentHeight - reading.height))
+            reading.list.contentY = pane.clampedOffset(offset)
         else
             pane.revealSelected(false, false)
         pane.restored = true
@@ -119,98 +130,134 @@ Item {
             model: pane.model
         }
 
-        Flickable {
+        SelectableTextView {
             id: reading
             objectName: "bibleReading"
             anchors.fill: parent
             visible: !pane.model.showingHits
-            contentWidth: width
-            contentHeight: column.height + 68
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            onContentYChanged: {
-                if (contentY > 90)
-                    pane.currentReferenceText = pane.currentReference()
-                if (pane.restored && !pane.model.showingHits)
-                    pane.model.saveOffset(contentY)
-            }
+            // The reading column: at most 700 wide, centred between the reading margins.
+            readonly property real marginLeft: pane.width < 900 ? 12 : 40
+            readonly property real marginRight: pane.width < 900 ? 72 : 80
+            readonly property real columnWidth: Math.min(700, width - marginLeft - marginRight)
+            leftPadding: Math.max(marginLeft, (width - columnWidth) / 2)
+            rightPadding: Math.max(0, width - leftPadding - columnWidth)
+            topPadding: 20
+            bottomPadding: 48
+            paragraphSpacing: 6
+            projectionLive: pane.model.live
+            followPlaying: false
+            font: Qt.font({ family: Theme.readingFamily, pixelSize: 18.5 * pane.model.fontScale })
+            paragraphs: pane.model.paragraphs
+            paragraphNames: pane.model.paragraphNames
+            styles: pane.model.paragraphStyles
 
-            Keys.onPressed: (event) => {
-                if (event.modifiers !== Qt.NoModifier)
-                    return
-                const page = reading.height * 0.8
-                const step = event.key === Qt.Key_Down && !pane.model.live ? 60
-                           : event.key === Qt.Key_Up && !pane.model.live ? -60
-                           : event.key === Qt.Key_PageDown ? page : event.key === Qt.Key_PageUp ? -page : 0
-                if (step === 0)
-                    return
-                scrollAnimation.stop()
-                scrollAnimation.to = Math.max(0, Math.min(reading.contentY + step, reading.contentHeight - reading.height))
-                scrollAnimation.start()
-                event.accepted = true
-            }
-
-            Column {
-                id: column
-                y: 20
-                x: Math.max(pane.width < 900 ? 12 : 40, (reading.width - width) / 2)
-                width: Math.min(700, reading.width - (pane.width < 900 ? 84 : 120))
-                spacing: 0
-
-                Text {
-                    objectName: "bibleHeading"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: "Literata"
-                    font.pixelSize: 30
-                    color: Theme.text
-                    text: pane.model.heading
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    textFormat: Text.PlainText
-                    color: Theme.muted
-                    text: pane.model.bibleName
-                }
-                Item {
-                    width: parent.width
-                    height: showAll.visible ? showAll.height : 0
-                    Button {
-                        id: showAll
-                        objectName: "showWholeChapter"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: pane.model.subsetShown
-                        flat: true
-                        text: pane.app.tr("Afficher tout le chapitre", pane.app.textRevision)
-                        onClicked: pane.model.showWholeChapter()
+            headerContent: Item {
+                implicitHeight: heading.height
+                Column {
+                    id: heading
+                    x: reading.leftPadding
+                    width: reading.columnWidth
+                    Text {
+                        objectName: "bibleHeading"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: "Literata"
+                        font.pixelSize: 30
+                        color: Theme.text
+                        text: pane.model.heading
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
+                        color: Theme.muted
+                        text: pane.model.bibleName
+                    }
+                    Item {
+                        width: parent.width
+                        height: showAll.visible ? showAll.height : 0
+                        Button {
+                            id: showAll
+                            objectName: "showWholeChapter"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: pane.model.subsetShown
+                            flat: true
+                            text: pane.app.tr("Afficher tout le chapitre", pane.app.textRevision)
+                            onClicked: pane.model.showWholeChapter()
+                        }
+                    }
+                    Item { width: 1; height: 20 }
+                    Text {
+                        width: parent.width
+                        visible: pane.model.paragraphs.length === 0
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        color: Theme.muted
+                        text: pane.model.emptyChapterText
                     }
                 }
-                Item { width: 1; height: 20 }
-                Text {
-                    width: parent.width
-                    visible: pane.model.verses.length === 0
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    color: Theme.muted
-                    text: pane.model.emptyChapterText
-                }
-                Repeater {
-                    model: pane.model.verses
-                    BibleVerseRow {
-                        width: column.width
-                        host: pane
-                        verse: modelData
-                    }
-                }
+            }
+            footerContent: Item {
+                implicitHeight: notesSection.visible ? notesSection.height : 0
                 BibleNotesSection {
-                    width: column.width
+                    id: notesSection
+                    x: reading.leftPadding
+                    width: reading.columnWidth
                     host: pane
                 }
+            }
+            // A verse's frame: tinted while it is projected live, pulsing while it is flashed, and dotted along its
+            // foot in the accent colour while it is in the annotation selection.
+            paragraphBackground: Rectangle {
+                id: frame
+                readonly property var row: pane.verseRows[parent.paragraphIndex]
+                readonly property color base: row && row.projected
+                                              ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                                              : "transparent"
+                anchors { fill: parent; leftMargin: -4; rightMargin: -4; topMargin: -3; bottomMargin: -3 }
+                radius: 6
+                color: pane.flashT > 0 && pane.flashT < 1 && row && row.number === pane.model.selectedVerse
+                       ? pane.mixed(base, pane.flashT) : base
+                Row {
+                    objectName: "verseSelectedMark"
+                    visible: frame.row ? frame.row.selected : false
+                    anchors { left: parent.left; bottom: parent.bottom; leftMargin: 4 }
+                    spacing: 3
+                    Repeater {
+                        model: parent.visible ? Math.floor((frame.width - 8) / 5) : 0
+                        Rectangle { width: 2; height: 2.2; color: Theme.accent }
+                    }
+                }
+            }
+
+            onParagraphPressed: (paragraph, offset, button, modifiers, x, y) => {
+                const verse = pane.model.verseOfParagraph(paragraph)
+                if (button === Qt.RightButton)
+                    verseMenu.ask(verse, reading, x, y)
+                else if (button === Qt.LeftButton && pane.model.live && pane.model.linkAt(paragraph, offset) === "")
+                    pane.model.tapVerse(verse, true, false)
+            }
+            onParagraphTapped: (paragraph, offset, modifiers) => {
+                const link = pane.model.linkAt(paragraph, offset)
+                if (link !== "")
+                    pane.model.openLink(link)
+                else if (!pane.model.live)
+                    pane.model.tapVerse(pane.model.verseOfParagraph(paragraph), false,
+                                        (modifiers & Qt.ShiftModifier) !== 0)
+            }
+            onSelectionReported: (text, parts) => pane.model.projectSelectedParts(parts)
+        }
+
+        Connections {
+            target: reading.list
+            function onContentYChanged() {
+                if (reading.list.contentY - reading.list.originY > 90)
+                    pane.currentReferenceText = pane.currentReference()
+                if (pane.restored && !pane.model.showingHits)
+                    pane.model.saveOffset(reading.list.contentY)
             }
         }
 
@@ -220,7 +267,7 @@ Item {
             objectName: "bibleRecallBar"
             anchors { left: parent.left; right: parent.right; rightMargin: 76 }
             height: 34
-            y: reading.visible && reading.contentY > 90 ? 0 : -height
+            y: reading.visible && reading.list.contentY - reading.list.originY > 90 ? 0 : -height
             Behavior on y { enabled: Theme.animationsEnabled; NumberAnimation { duration: 160 } }
             color: Theme.panel
             opacity: 0.96
@@ -233,23 +280,22 @@ Item {
             }
         }
 
-        Column {
+        ReadingToolbar {
             objectName: "readingToolbar"
             visible: reading.visible
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            spacing: 6
-            ToolIconButton {
-                objectName: "previousVerse"
-                glyph: "\ue13c"
-                tooltip: pane.app.tr("Verset précédent", pane.app.textRevision)
-                onClicked: pane.model.stepVerse(-1)
-            }
-            ToolIconButton {
-                objectName: "nextVerse"
-                glyph: "\ue136"
-                tooltip: pane.app.tr("Verset suivant", pane.app.textRevision)
-                onClicked: pane.model.stepVerse(1)
-            }
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            height: Math.min(implicitHeight, parent.height - 16)
+            previousAction: () => pane.model.stepVerse(-1)
+            nextAction: () => pane.model.stepVerse(1)
+            previousTooltip: "Verset précédent"
+            nextTooltip: "Verset suivant"
+            projectionMode: pane.model.projectionMode
+            live: pane.model.live
+            frozen: pane.model.frozen
+            textHidden: pane.model.textHidden
+            onToggleProjection: pane.model.toggleProjection()
+            onToggleFreeze: pane.model.toggleFreeze()
+            onToggleTextHidden: pane.model.toggleTextHidden()
         }
     }
     property string currentReferenceText: ""
@@ -276,7 +322,6 @@ Item {
         app: pane.app
         model: pane.model
     }
-    function openVerseMenu(verse, item, x, y) { verseMenu.ask(verse, item, x, y) }
 
     BibleNoteDialog {
         id: noteDialog

@@ -6,6 +6,7 @@
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "core/app/open_file_queue.h"
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/bibles/bible_repository.h"
@@ -124,10 +125,35 @@ protected:
             return {};
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
+    // The scrolling list of the reading area.
+    QQuickItem* readingList() const
+    {
+        QQuickItem* reading = item(u"bibleReading"_s);
+        return reading ? reading->property("list").value<QQuickItem*>() : nullptr;
+    }
+    // The window point just right of the caret before `offset` of a verse row, in the middle of its line.
+    QPoint pointInVerse(int number, int offset) const
+    {
+        QQuickItem* edit = test::findItem(item(u"verse:%1"_s.arg(number)), u"readingEdit"_s);
+        EXPECT_TRUE(edit) << "verse " << number;
+        if (!edit)
+            return {};
+        QRectF caret;
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, offset));
+        return edit->mapToScene(QPointF(caret.x() + 1, caret.center().y())).toPoint();
+    }
+    // What the "bible" layer shows, else what is staged there.
+    std::optional<ProjectedContent> bibleContent() const
+    {
+        const ProjectionState& state = scope()->read(projectionControllerProvider())->state();
+        if (auto shown = state.contentOf(ProjectionLayer::bible))
+            return shown;
+        return state.staged && state.staged->layer == ProjectionLayer::bible ? state.staged : std::nullopt;
+    }
     // Selecting a verse scrolls it into place: a click waits until the reading area stands still.
     void settle()
     {
-        QQuickItem* reading = item(u"bibleReading"_s);
+        QQuickItem* reading = readingList();
         if (!reading)
             return;
         double last = -1;
@@ -230,15 +256,16 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
     click(u"verse:16"_s);
     click(u"verse:18"_s, Qt::ShiftModifier);
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionLabel() == u"Jean 3:16-18"_s; }));
+
     click(u"copyAction"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               verseText(43, 3, 16) + u' ' + verseText(43, 3, 17) + u' ' + verseText(43, 3, 18) +
                   u"\n— Jean 3:16-18 (LSG)"_s);
     click(u"highlight:"_s + category_);
     ASSERT_TRUE(test::processEventsUntil([&] {
-        return verse(17).value(u"html"_s).toString().contains(u"background-color"_s) && !page()->selectionBarShown();
+        return !verse(17).value(u"highlight"_s).toString().isEmpty() && !page()->selectionBarShown();
     }));
-    EXPECT_FALSE(verse(15).value(u"html"_s).toString().contains(u"background-color"_s));
+    EXPECT_TRUE(verse(15).value(u"highlight"_s).toString().isEmpty());
 
     // A note on verse 16, through the selection bar and the note dialog.
     click(u"verse:16"_s);
@@ -261,7 +288,7 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
         << "the page reopens on the chapter it showed";
     ASSERT_TRUE(test::processEventsUntil([&] {
         return verse(16).value(u"noted"_s).toBool() &&
-               verse(18).value(u"html"_s).toString().contains(u"background-color"_s);
+               !verse(18).value(u"highlight"_s).toString().isEmpty();
     })) << "the highlight and the note were kept";
     shoot("bible-page-after-restart.png");
 
@@ -301,6 +328,119 @@ TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
     const QString text = projection->state().contentOf(ProjectionLayer::bible)->bands.first().text;
     EXPECT_TRUE(text.contains(u"aimé le monde"_s) && text.contains(u"envoyé son Fils"_s)) << text.toStdString();
     EXPECT_EQ(page()->selectedVerse(), 16);
+}
+
+TEST_F(BiblePage, ADragAcrossVersesSelectsCopiesAndProjectsExactlyTheirText)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:18"_s); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    QQuickItem* reading = item(u"bibleReading"_s);
+
+    // From the first word of verse 16, after its number, to the end of verse 18, through verse 17; the word
+    // "Dieu" opens verse 17 and stands in verse 16 too, so only the drag's place tells which verse it is.
+    const QString row17 = u"17 "_s + verseText(43, 3, 17);
+    const QString row18 = u"18 "_s + verseText(43, 3, 18);
+    const QPoint from = pointInVerse(16, 3);
+    const QPoint to = pointInVerse(18, int(row18.size()));
+    QTest::mousePress(window_, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window_, pointInVerse(17, 8));
+    QTest::mouseMove(window_, to);
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, to);
+
+    const QString expected = verseText(43, 3, 16) + u'\n' + row17 + u'\n' + row18;
+    EXPECT_EQ(reading->property("selectedText").toString(), expected);
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(window_, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected) << "a copy takes exactly the selected text";
+
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->key.endsWith(u"sélection"_s);
+    })) << "the settled selection is projected";
+    const ProjectedContent projected = *bibleContent();
+    EXPECT_EQ(projected.title, u"Jean 3:16-18"_s);
+    EXPECT_EQ(projected.bands.first().text,
+              verseText(43, 3, 16) + u' ' + verseText(43, 3, 17) + u' ' + verseText(43, 3, 18))
+        << "the verses' texts without their numbers";
+    EXPECT_FALSE(page()->selectionBarShown()) << "a drag selects text, not verses";
+
+    // A word of verse 17 alone is projected as verse 17, though verse 16 holds the same word first.
+    const QPoint word = pointInVerse(17, 3);
+    QTest::mousePress(window_, Qt::LeftButton, {}, word);
+    QTest::mouseMove(window_, pointInVerse(17, 5));
+    QTest::mouseMove(window_, pointInVerse(17, 7));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, pointInVerse(17, 7));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->title == u"Jean 3:17"_s;
+    }));
+    EXPECT_EQ(bibleContent()->bands.first().text, u"Dieu"_s);
+
+    // A click clears the text selection and selects the verse clicked, which is shown in its place.
+    click(u"verse:18"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = bibleContent();
+        return content && content->key.endsWith(u":18"_s) && page()->selectionLabel() == u"Jean 3:18"_s;
+    }));
+    EXPECT_EQ(reading->property("selectedText").toString(), QString());
+}
+
+TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:18"_s); }));
+    auto projection = scope()->read(projectionControllerProvider());
+    auto shownKey = [&] {
+        const auto shown = projection->state().contentOf(ProjectionLayer::bible);
+        return shown ? shown->key : QString();
+    };
+
+    click(u"readingTool_toggleProjection"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
+    // While live the press itself projects, before the button is released.
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const QPoint verse17 = centreOf(u"verse:17"_s);
+    QTest::mousePress(window_, Qt::LeftButton, {}, verse17);
+    EXPECT_TRUE(test::processEventsUntil([&] { return shownKey().endsWith(u":17"_s); }));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, verse17);
+    EXPECT_FALSE(page()->selectionBarShown()) << "projecting live leaves the annotation selection alone";
+
+    click(u"readingTool_next"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownKey().endsWith(u":18"_s); }));
+    click(u"readingTool_toggleFreeze"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().frozen && page()->frozen(); }));
+    click(u"readingTool_toggleTextHidden"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().textHidden; }));
+    click(u"readingTool_toggleProjection"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
+}
+
+TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgenda)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    auto agendas = scope()->read(agendaControllerProvider());
+    const Agenda evening = agendas->create(u"Culte du soir"_s, AgendaKind::autre, false);
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:17"_s); }));
+
+    const QString entry = u"verseMenu:agenda:"_s + evening.id;
+    click(u"verse:17"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(entry) && item(entry)->isVisible(); }));
+    EXPECT_EQ(item(entry)->property("text").toString(), u"Ajouter à « Culte du soir » (Autre)"_s);
+    QSignalSpy snacks(page(), &BiblePageModel::snack);
+    click(entry);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks.first().first().toString(), u"Jean 3:17 ajouté à « Culte du soir »."_s);
+    const Agenda* kept = agendas->state().find(evening.id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->items.size(), 1);
+    EXPECT_EQ(std::get<VerseOrigin>(*kept->items.first().origin).verses, QList<int>{17});
 }
 
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)

@@ -164,6 +164,77 @@ TEST(SelectableTextView, RightClickChangesNothingAndAClickClearsAtRelease)
     EXPECT_EQ(scene.root()->property("reportedParts").toList(), QVariantList());
 }
 
+// A heading with its own click target above the paragraphs, named rows with a background each, and the pointer
+// events the view hands its owner.
+const QByteArray kFramedView = R"(
+import QtQuick
+import LaSorel.Ui
+SelectableTextView {
+    id: view
+    property int headingClicks: 0
+    property var taps: []
+    property var presses: []
+    paragraphNames: ["first", "second", "third", "fourth"]
+    headerContent: Rectangle {
+        objectName: "heading"
+        implicitHeight: 60
+        MouseArea { anchors.fill: parent; onClicked: view.headingClicks++ }
+    }
+    paragraphBackground: Rectangle { objectName: "frame:" + parent.paragraphIndex }
+    onParagraphTapped: (paragraph, offset, modifiers) => taps = taps.concat([paragraph + ":" + offset])
+    onParagraphPressed: (paragraph, offset, button, modifiers, x, y) => presses = presses.concat([paragraph + ":" + button])
+}
+)";
+
+TEST(SelectableTextView, AClickTapsItsParagraphADragSelectsAndTheHeadingKeepsItsOwnClicks)
+{
+    auto scene = test::renderQml(kFramedView, {700, 500}, {{u"paragraphs"_s, kParagraphs}});
+    ASSERT_TRUE(scene.root());
+    ASSERT_TRUE(test::processEventsUntil([&] { return paragraphItem(scene, 3) != nullptr; }));
+    QQuickView* window = scene.view.get();
+    EXPECT_EQ(paragraphItem(scene, 1)->objectName(), u"second"_s);
+    EXPECT_TRUE(test::findItem(paragraphItem(scene, 2), u"frame:2"_s)) << "each row has its background";
+    auto strings = [&](const char* name) {
+        QStringList out;
+        for (const QVariant& value : scene.root()->property(name).toList())
+            out << value.toString();
+        return out;
+    };
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, pointAt(scene, 1, 5));
+    EXPECT_EQ(strings("taps"), QStringList{u"1:5"_s});
+    EXPECT_EQ(strings("presses"), QStringList{u"1:1"_s});
+
+    // Far from the click, so that the press is no double click.
+    QTest::mousePress(window, Qt::LeftButton, {}, pointAt(scene, 3, 3));
+    QTest::mouseMove(window, pointAt(scene, 3, 7));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, pointAt(scene, 3, 7));
+    EXPECT_EQ(strings("taps"), QStringList{u"1:5"_s}) << "a drag is no tap";
+    EXPECT_EQ(modelOf(scene)->selectedText(), u"elle"_s);
+
+    QTest::mouseClick(window, Qt::RightButton, {}, pointAt(scene, 0, 10));
+    EXPECT_EQ(strings("presses").last(), u"0:2"_s) << "the secondary button is told too";
+    EXPECT_EQ(strings("taps").size(), 1);
+
+    QQuickItem* heading = test::findItem(scene.root(), u"heading"_s);
+    ASSERT_TRUE(heading);
+    QTest::mouseClick(window, Qt::LeftButton, {}, heading->mapToScene(QPointF(20, 30)).toPoint());
+    EXPECT_EQ(scene.root()->property("headingClicks").toInt(), 1);
+    EXPECT_EQ(strings("presses").size(), 3) << "the heading's press is not the text's";
+    EXPECT_EQ(modelOf(scene)->selectedText(), u"elle"_s) << "and leaves the selection alone";
+}
+
+TEST(SelectableTextView, StylesGivenBeforeTheirParagraphsAreKept)
+{
+    ui::ReadingTextModel model;
+    model.setStyles({QVariantMap{{u"paragraph"_s, 2}, {u"start"_s, 0}, {u"end"_s, 4}, {u"bold"_s, true}}});
+    model.setParagraphs(kParagraphs);
+    const QVariantList spans = model.data(model.index(2), ui::ReadingTextModel::SpansRole).toList();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans.first().toMap().value(u"end"_s).toInt(), 4);
+    EXPECT_TRUE(model.data(model.index(1), ui::ReadingTextModel::SpansRole).toList().isEmpty());
+}
+
 TEST(SelectableTextView, PlayingSentenceIsRestyledAndScrolledIntoSight)
 {
     QStringList paragraphs;

@@ -223,6 +223,31 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"notShownAsIs", u"  texte d'ailleurs "_s, true, u"texte d'ailleurs"_s, u"Jean 3"_s, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SelectionContent, PartsAtKnownPlacesNameTheirOwnVerses)
+{
+    // Verses 1, 3 and 4 shown; both shown verses 3 and 4 hold "Dieu", and the part's place says which is meant.
+    const BibleChapterView view =
+        chapter({u"Au commencement Dieu"_s, u"Non montré"_s, u"Car Dieu a tant aimé [cf. note-3]"_s, u"Dieu, en effet"_s},
+                QList<int>{1, 3, 4});
+    using Parts = QList<std::pair<qsizetype, QString>>;
+    const auto one = bibleSelectedPartsContent(view, Parts{{2, u"Dieu"_s}}, limits(1, 0, true));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->title, u"Jean 3:4"_s);
+    EXPECT_EQ(one->bands.front().text, u"Dieu"_s) << "one verse is never numbered";
+
+    const auto two = bibleSelectedPartsContent(view, Parts{{1, u"aimé [cf. note-3]"_s}, {2, u"Dieu, en"_s}},
+                                               limits(1, 0, true));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->key, bibleSelectionKey(view));
+    EXPECT_EQ(two->title, u"Jean 3:3-4"_s);
+    EXPECT_EQ(two->bands.front().text, u"3 aimé 4 Dieu, en"_s) << "note markers never reach the screen";
+
+    EXPECT_FALSE(bibleSelectedPartsContent(view, Parts{{1, u" [cf. note-3] "_s}}, limits(1, 0)))
+        << "a part holding nothing but a note marker projects nothing";
+    EXPECT_FALSE(bibleSelectedPartsContent(view, Parts{{7, u"Dieu"_s}}, limits(1, 0))) << "not a shown verse";
+    EXPECT_FALSE(bibleSelectedPartsContent(view, Parts{}, limits(1, 0)));
+}
+
 TEST(BlockSelection, FindsTheSelectedPartOfEveryBlockItTouches)
 {
     const QList<SelectionBlock> blocks{{u"1 "_s, u"abc"_s}, {u"2 "_s, u"def"_s}};
