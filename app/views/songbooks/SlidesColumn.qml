@@ -4,8 +4,8 @@ import LaSorel
 import LaSorel.Ui
 
 // The slides of the song as pictures of the output screen; the current slide is framed in the accent colour.
-// Each picture is taken once from an output view made for it alone, one slide after the other, and kept while
-// its slide's key stays; a press shows the slide.
+// Each picture is taken once from an output view made for it alone at the size shown, one slide after the other,
+// and kept while its slide's key stays; a press shows the slide.
 Item {
     id: column
     objectName: "slidesColumn"
@@ -24,6 +24,26 @@ Item {
                 return
             }
         }
+    }
+
+    // Brings the picture of slide `slide` to 30 % of the column, when it is built.
+    function reveal(slide) {
+        const entry = list.itemAtIndex(slide)
+        if (!entry)
+            return
+        const top = list.originY - list.topMargin
+        const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        scroll.stop()
+        scroll.to = Math.max(top, Math.min(bottom, entry.y - 0.3 * list.height))
+        scroll.start()
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
     }
 
     Text {
@@ -79,18 +99,15 @@ Item {
                     Loader {
                         id: live
                         active: column.drawing === slideIndex && !picture.drawn
-                        sourceComponent: Item {
-                            width: 1920
-                            height: 1080
-                            scale: picture.width / 1920
-                            transformOrigin: Item.TopLeft
-                            ProjectionScreen {
-                                anchors.fill: parent
-                                inputs: model.inputs
-                                animate: false
-                                playVideo: false
-                                videoSound: false
-                            }
+                        // Laid out at the size shown, which the screen fills with its 1920-unit canvas scaled:
+                        // its painted parts are drawn at that size, not at the output's and then scaled down.
+                        sourceComponent: ProjectionScreen {
+                            width: picture.width
+                            height: picture.height
+                            inputs: model.inputs
+                            animate: false
+                            playVideo: false
+                            videoSound: false
                         }
                         onLoaded: {
                             const taken = key
