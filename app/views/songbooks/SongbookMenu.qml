@@ -17,6 +17,8 @@ ToolIconButton {
     Menu {
         id: menu
         objectName: "songbookMenu"
+        // A press on the button itself is left to the button, which closes the open menu.
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         Instantiator {
             model: button.page.songbookMenu
             onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -396,3 +396,19 @@ TEST_F(SongbookPage, ARightClickOnASongOpensItsMenuWhoseCopyPutsTheLyricsOnTheCl
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"2. Louange au Roi\n\nLouange au Roi des rois"_s);
     EXPECT_EQ(page()->selectedSong(), 0) << "the menu acts on its song without selecting it";
 }
+
+TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
+{
+    openThePage();
+    click(u"songbookMenuButton"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songbookMenu:location"_s) != nullptr; }));
+    // Without the server's list, what needs the server's file is disabled.
+    ASSERT_TRUE(item(u"songbookMenu:restore"_s));
+    EXPECT_FALSE(item(u"songbookMenu:restore"_s)->isEnabled());
+    EXPECT_TRUE(item(u"songbookMenu:upload"_s)->isEnabled());
+    QSignalSpy snacks(page(), &SongbookPageModel::message);
+    click(u"songbookMenu:location"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks[0][0].toString(),
+              u"Fichier : "_s + scope()->read(songbookStoreProvider())->pathOf(u"fete"_s));
+}
