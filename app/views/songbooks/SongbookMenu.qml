@@ -12,7 +12,16 @@ ToolIconButton {
 
     glyph: Glyphs.folder
     tooltip: app.tr("Gérer les recueils", app.textRevision)
-    onClicked: menu.visible ? menu.close() : menu.popup(button, 0, button.height)
+    // The entries as they stand when the menu opens.
+    property var entries: []
+    onClicked: {
+        if (menu.visible) {
+            menu.close()
+            return
+        }
+        entries = page.songbookMenu
+        menu.popup(button, 0, button.height)
+    }
 
     Menu {
         id: menu
@@ -20,7 +29,7 @@ ToolIconButton {
         // A press on the button itself is left to the button, which closes the open menu.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         Instantiator {
-            model: button.page.songbookMenu
+            model: button.entries
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
             MenuItem {
