@@ -1,14 +1,15 @@
 // What the operator waits for on the songbook page:
 // - openBookToList: a book of 3,000 songs read from disk, decoded, listed and labelled, from the page's controller
 //   being made to the songs list holding every row;
-// - thirtySlidePictures: the slide pictures of a 30-slide song, each one taken from the output screen view drawn
+// - thirtySlidePictures: the slide pictures of a 30-slide song, each one drawn by the output screen view laid out
 //   on a 1920 x 1080 canvas, from the column being made to the first frame that shows all of them; the resident
-//   memory the column adds is reported as "rss_mb".
+//   memory the column adds is reported as "rss_mb" (median and 90th percentile over the repetitions).
 // Run it by hand on a virtual display:
 //   QSG_RENDER_LOOP=basic LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_songbook_page
 // (one command line).
 #include "app/app/multi_window.h"
+#include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/controllers/projection_controller.h"
@@ -208,7 +209,8 @@ void thirtySlidePictures(benchmark::State& state)
 
 BENCHMARK(openBookToList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(thirtySlidePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(thirtySlidePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
 
 } // namespace
 

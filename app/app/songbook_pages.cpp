@@ -1,17 +1,36 @@
 #include "app/app/songbook_pages.h"
 
 #include "app/app/read_optional.h"
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_search_bar_model.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
+#include "core/models/settings/app_settings.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
 #include "core/services/interface_state/interface_state.h"
+#include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/songbooks/songbook_store.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace sorel::app {
+
+namespace {
+
+// The request holds the client until it ends.
+QCoro::Task<QList<RemoteLibraryFile>> serverSongbooksOf(std::shared_ptr<ApiClient> api)
+{
+    QCoro::Task<QList<RemoteLibraryFile>> listing = api->songbooks();
+    co_return co_await std::move(listing);
+}
+
+} // namespace
 
 SongbookPages::SongbookPages(ProviderScope* scope, QObject* parent)
     : QObject(parent)
@@ -28,8 +47,17 @@ SongbookPageModel* SongbookPages::pageModel(const QString& category)
     std::shared_ptr<SongbookController> songbook = readOptional(scope_.data(), songbookControllerProvider(category));
     if (!songbook)
         return nullptr;
+    SongbookPageSources sources;
+    sources.projectionMode = readOptional(scope_.data(), projectionModeProvider());
+    sources.agendaShown = readOptional(scope_.data(), moduleShownProvider(AppModule::agenda));
+    sources.agenda = readOptional(scope_.data(), agendaControllerProvider());
+    sources.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    if (std::shared_ptr<ApiClient> api = readOptional(scope_.data(), apiClientProvider()))
+        sources.serverSongbooks = [api] { return serverSongbooksOf(api); };
+    if (std::shared_ptr<SongbookStore> store = readOptional(scope_.data(), songbookStoreProvider()))
+        sources.bookPath = [store](const QString& code) { return store->pathOf(code); };
     auto model = std::make_unique<SongbookPageModel>(
-        songbook, readOptional(scope_.data(), projectionControllerProvider()));
+        songbook, readOptional(scope_.data(), projectionControllerProvider()), std::move(sources));
     QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
     return pages_.emplace(category, std::move(model)).first->second.get();
 }

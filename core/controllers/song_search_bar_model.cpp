@@ -134,7 +134,11 @@ void SongSearchBarModel::choose(int hit)
     const int index = hits_[size_t(hit)].index;
     clear();
     emit chosen();
-    runDetached(songbook_->openSong(code, index));
+    // The opening holds the controller until it ends, so that the page may go meanwhile.
+    runDetached([](std::shared_ptr<SongbookController> songbook, QString book, int song) -> QCoro::Task<void> {
+        QCoro::Task<void> opening = songbook->openSong(book, song);
+        co_await std::move(opening);
+    }(songbook_, code, index));
 }
 
 void SongSearchBarModel::setAll(bool all, const QString& text, bool focused)

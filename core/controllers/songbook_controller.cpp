@@ -391,6 +391,10 @@ QCoro::Task<void> SongbookController::writeNow()
         co_await qCoro(this, &SongbookController::writeEnded);
     if (pending_.empty())
         co_return;
+    // The last owner may let the controller go while a file is written: its destructor then writes every book
+    // still waiting, and this write ends without touching it.
+    const QPointer<SongbookController> alive(this);
+    const std::shared_ptr<SongbookStore> store = store_;
     saving_ = true;
     const std::uint64_t editsAtStart = edits_;
     const auto current = openCode();
@@ -407,7 +411,10 @@ QCoro::Task<void> SongbookController::writeNow()
     std::stable_partition(waiting.begin(), waiting.end(), [&](const auto& entry) { return entry.first == current; });
     for (const auto& [code, book] : waiting) {
         try {
-            SongbookMeta written = co_await store_->save(code, *book);
+            QCoro::Task<SongbookMeta> saving = store->save(code, *book);
+            SongbookMeta written = co_await std::move(saving);
+            if (!alive)
+                co_return;
             failed_.remove(code);
             others_.erase(code);
             const bool editedMeanwhile = code == openCode() && edits_ != editsAtStart;
@@ -418,6 +425,8 @@ QCoro::Task<void> SongbookController::writeNow()
             if (code == openCode())
                 openMeta = std::move(written);
         } catch (...) {
+            if (!alive)
+                co_return;
             failed_.insert(code);
             if (!failure)
                 failure = songbookErrorText(std::current_exception());

@@ -1,6 +1,8 @@
 #include "core/controllers/songbook_page_model.h"
 
+#include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/io/atomic_file.h"
@@ -8,7 +10,11 @@
 #include "core/error.h"
 #include "core/models/songbooks/songbook_page.h"
 
+#include <QColor>
+#include <QDebug>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -183,10 +189,12 @@ void SlideRowsModel::update(const QVariantList& rows)
 }
 
 SongbookPageModel::SongbookPageModel(std::shared_ptr<SongbookController> songbook,
-                                     std::shared_ptr<ProjectionController> projection, QObject* parent)
+                                     std::shared_ptr<ProjectionController> projection, SongbookPageSources sources,
+                                     QObject* parent)
     : QObject(parent)
     , songbook_(std::move(songbook))
     , projection_(std::move(projection))
+    , sources_(std::move(sources))
 {
     if (projection_)
         settings_ = projection_->state().settings;
@@ -368,7 +376,14 @@ void SongbookPageModel::applySequenceTemplate(const QString& name)
         storeSequence({});
 }
 
-void SongbookPageModel::open(const QString& code) { runDetached(songbook_->open(code)); }
+void SongbookPageModel::open(const QString& code)
+{
+    // The opening holds the controller until it ends, so that the page may go meanwhile.
+    runDetached([](std::shared_ptr<SongbookController> songbook, QString book) -> QCoro::Task<void> {
+        QCoro::Task<void> opening = songbook->open(book);
+        co_await std::move(opening);
+    }(songbook_, code));
+}
 void SongbookPageModel::select(int index) { songbook_->select(index); }
 void SongbookPageModel::addSong() { songbook_->addSong(); }
 void SongbookPageModel::setQuery(const QString& text) { songbook_->setQuery(text); }
@@ -520,10 +535,12 @@ void SongbookPageModel::project(int index, bool display)
     emit projectionChanged();
     if (!content)
         return;
-    if (display)
+    if (display) {
         projection_->show(*content);
-    else
+        emit slideShown(current_, slide.pos);
+    } else {
         projection_->stage(*content);
+    }
 }
 
 void SongbookPageModel::step(int delta) { project(current_ + delta, true); }
@@ -583,45 +600,377 @@ QVariantList SongbookPageModel::previewBlocks() const
     return list;
 }
 
-QString SongbookPageModel::highlightedText(int pos, int start, int end, const QString& color) const
+QStringList SongbookPageModel::playOrderMarkup() const
 {
+    QStringList blocks;
     const Song* s = song();
-    const std::vector<int> order = s ? s->slideOrder() : std::vector<int>{};
-    if (pos < 0 || pos >= int(order.size()) || order[size_t(pos)] >= int(s->verses().size()))
+    if (!s)
+        return blocks;
+    for (const int block : s->slideOrder())
+        if (block >= 0 && block < int(s->verses().size()))
+            blocks << s->verses()[size_t(block)].text();
+    return blocks;
+}
+
+QString SongbookPageModel::previewHead() const
+{
+    const QString number = songNumber();
+    const QString title = songTitle().isEmpty() ? sorel::tr(kUntitledSong) : songTitle();
+    return number.isEmpty() ? title : number + QStringLiteral("  ") + title;
+}
+
+QStringList SongbookPageModel::previewParagraphs() const
+{
+    if (!song())
         return {};
-    const QString plain = stripMarkup(s->verses()[size_t(order[size_t(pos)])].text());
-    const int from = std::clamp(start, 0, int(plain.size()));
-    const int to = std::clamp(end, from, int(plain.size()));
-    const auto html = [](const QString& text) { return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")); };
-    return html(plain.left(from)) + QStringLiteral("<span style=\"background-color:%1\">").arg(color.toHtmlEscaped())
-        + html(plain.mid(from, to - from)) + QStringLiteral("</span>") + html(plain.mid(to));
+    QStringList paragraphs{previewHead()};
+    for (const QString& markup : playOrderMarkup())
+        paragraphs << stripMarkup(markup);
+    return paragraphs;
 }
 
-QString SongbookPageModel::songPlainText() const
+namespace {
+
+QString argbName(std::uint32_t argb)
+{
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+QVariantMap styleRun(int paragraph, qsizetype start, qsizetype end)
+{
+    return {{QStringLiteral("paragraph"), paragraph}, {QStringLiteral("start"), int(start)},
+            {QStringLiteral("end"), int(end)}};
+}
+
+} // namespace
+
+QVariantList SongbookPageModel::previewStyles(const QString& accent, const QString& tint, const QString& mark) const
+{
+    QVariantList styles;
+    if (!song())
+        return styles;
+    if (const qsizetype number = songNumber().size(); number > 0) {
+        QVariantMap head = styleRun(0, 0, number);
+        head.insert(QStringLiteral("bold"), true);
+        head.insert(QStringLiteral("color"), accent);
+        styles << head;
+    }
+    const QStringList blocks = playOrderMarkup();
+    for (qsizetype pos = 0; pos < blocks.size(); ++pos) {
+        const int paragraph = int(pos) + 1;
+        qsizetype at = 0;
+        for (const MarkupRun& run : parseMarkup(blocks[pos])) {
+            QVariantMap styled = styleRun(paragraph, at, at + run.text.size());
+            at += run.text.size();
+            if (run.bold)
+                styled.insert(QStringLiteral("bold"), true);
+            if (run.italic)
+                styled.insert(QStringLiteral("italic"), true);
+            if (run.underline)
+                styled.insert(QStringLiteral("underline"), true);
+            if (run.color)
+                styled.insert(QStringLiteral("color"), argbName(*run.color));
+            if (styled.size() > 3)
+                styles << styled;
+        }
+    }
+    const int shown = projectedSlide();
+    if (shown >= 0) {
+        const SongSlide& slide = slides_[size_t(shown)];
+        const int paragraph = slide.pos + 1;
+        QVariantMap lit = settings_.songSentences > 0
+            ? styleRun(paragraph, slide.start, slide.end)
+            : styleRun(paragraph, 0, stripMarkup(blocks.value(slide.pos)).size());
+        lit.insert(QStringLiteral("background"), settings_.songSentences > 0 ? mark : tint);
+        styles << lit;
+    }
+    return styles;
+}
+
+void SongbookPageModel::projectSelection(const QVariantList& parts)
 {
     const Song* s = song();
-    return s ? sorel::songPlainText(*s, numberOf(selectedSong())) : QString();
+    if (!s || !projection_)
+        return;
+    const QString head = previewHead();
+    QStringList blocks;
+    for (const QString& markup : playOrderMarkup())
+        blocks << stripMarkup(markup);
+    // The selected characters of each paragraph, in order and without separators, as they stand in the head
+    // followed by the blocks.
+    QString selected;
+    for (const QVariant& value : parts) {
+        const QVariantMap part = value.toMap();
+        const int paragraph = part.value(QStringLiteral("paragraph")).toInt();
+        const QString& text = paragraph == 0 ? head : blocks.value(paragraph - 1);
+        const int start = std::clamp(part.value(QStringLiteral("start")).toInt(), 0, int(text.size()));
+        const int end = std::clamp(part.value(QStringLiteral("end")).toInt(), start, int(text.size()));
+        selected += text.mid(start, end - start);
+    }
+    const QString lyrics = songSelectionText(selected, head, blocks);
+    if (!lyrics.isEmpty()) {
+        projection_->show(songSelectionSlide(*s, numberOf(selectedSong()), openCode(), lyrics));
+        return;
+    }
+    const std::optional<ProjectedContent> onLayer = projection_->state().contentOf(ProjectionLayer::cantiques);
+    if (onLayer && onLayer->key == songSelectionKey(openCode(), *s))
+        project(current_, true);
 }
 
-QString SongbookPageModel::songFileName() const { return songTextFileName(songLabel()); }
-
-void SongbookPageModel::saveSongText(const QString& path)
+std::optional<RemoteLibraryFile> SongbookPageModel::serverFile() const
 {
-    const QString text = songPlainText();
-    if (path.isEmpty() || !song())
+    return serverFileOf(serverBooks_, songbook_->state().meta);
+}
+
+QVariantMap SongbookPageModel::banner() const
+{
+    const std::optional<SongbookUpdate> update = songbookUpdateOf(songbook_->state().meta, serverFile());
+    if (!update)
+        return {};
+    const TrArgs version{{QStringLiteral("version"), update->version}};
+    if (!update->replacesEdits)
+        return {{QStringLiteral("text"),
+                 sorel::tr(QStringLiteral("Version {version} du recueil commun disponible."), version)},
+                {QStringLiteral("button"), sorel::tr(QStringLiteral("Mettre à jour"))},
+                {QStringLiteral("action"), QStringLiteral("update")}};
+    return {{QStringLiteral("text"),
+             sorel::tr(QStringLiteral("Version {version} du recueil commun disponible. Vous avez modifié ce recueil : "
+                                      "l'installer remplacerait vos modifications (enregistrez-les d'abord sur votre "
+                                      "compte si besoin)."),
+                       version)},
+            {QStringLiteral("button"), sorel::tr(QStringLiteral("Remplacer mes modifications"))},
+            {QStringLiteral("action"), QStringLiteral("revert")}};
+}
+
+QVariantList SongbookPageModel::songbookMenu() const
+{
+    const auto entry = [](const QString& label, const QString& action, const QString& icon, bool enabled = true) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("action"), action},
+                           {QStringLiteral("icon"), icon}, {QStringLiteral("enabled"), enabled}};
+    };
+    QVariantList entries{
+        entry(sorel::tr(QStringLiteral("Recueils du serveur…")), QStringLiteral("serverSongbooks"),
+              QStringLiteral("book")),
+        entry(sorel::tr(QStringLiteral("Nouveau recueil…")), QStringLiteral("newSongbook"), QStringLiteral("book_1")),
+        entry(sorel::tr(QStringLiteral("Importer des chants ou un recueil…")), QStringLiteral("importSongs"),
+              QStringLiteral("music_play")),
+    };
+    if (!songbook_->state().meta)
+        return entries;
+    const std::optional<RemoteLibraryFile> file = serverFile();
+    entries << entry(QString(), QStringLiteral("divider"), QString())
+            << entry(sorel::tr(QStringLiteral("Enregistrer ma version sur mon compte")), QStringLiteral("upload"),
+                     QStringLiteral("profile_2user"))
+            << entry(sorel::tr(QStringLiteral("Récupérer ma version depuis mon compte")), QStringLiteral("restore"),
+                     QStringLiteral("profile_2user"), file && file->myCopy.has_value())
+            << entry(sorel::tr(QStringLiteral("Revenir au recueil commun du serveur")), QStringLiteral("revert"),
+                     QStringLiteral("book"), file.has_value())
+            << entry(QString(), QStringLiteral("divider"), QString())
+            << entry(sorel::tr(QStringLiteral("Emplacement du fichier JSON")), QStringLiteral("location"),
+                     QStringLiteral("location"))
+            << entry(sorel::tr(QStringLiteral("Supprimer de ce poste")), QStringLiteral("remove"),
+                     QStringLiteral("info_circle"));
+    return entries;
+}
+
+void SongbookPageModel::fetchServerSongbooks()
+{
+    if (!sources_.serverSongbooks)
+        return;
+    const int serial = ++serverFetches_;
+    runDetached([](QPointer<SongbookPageModel> self, std::function<QCoro::Task<QList<RemoteLibraryFile>>()> source,
+                   int asked) -> QCoro::Task<void> {
+        std::optional<QList<RemoteLibraryFile>> books;
+        try {
+            QCoro::Task<QList<RemoteLibraryFile>> fetching = source();
+            books = co_await std::move(fetching);
+        } catch (const SorelError& error) {
+            // A failed list hides the banner and the entries that need the server's file.
+            qInfo().noquote() << "Recueils du serveur indisponibles :" << error.message();
+        }
+        if (!self || self->serverFetches_ != asked)
+            co_return;
+        self->serverBooks_ = std::move(books);
+        emit self->changed();
+    }(this, sources_.serverSongbooks, serial));
+}
+
+void SongbookPageModel::runSongbookAction(const QString& action)
+{
+    if (action == u"location") {
+        if (sources_.bookPath && !openCode().isEmpty())
+            emit message(sorel::tr(QStringLiteral("Fichier : {chemin}"),
+                                   {{QStringLiteral("chemin"), sources_.bookPath(openCode())}}));
+        return;
+    }
+    emit songbookAction(action);
+}
+
+const Song* SongbookPageModel::songAt(int index) const
+{
+    if (index < 0)
+        return song();
+    const auto& book = songbook_->state().songbook;
+    return book && index < book->songCount() ? &book->song(index) : nullptr;
+}
+
+QString SongbookPageModel::labelOf(int index) const
+{
+    const int at = index < 0 ? selectedSong() : index;
+    const Song* s = songAt(at);
+    return s ? sorel::songLabel(s->shownNumber(numberOf(at)), s->title().trimmed()) : QString();
+}
+
+QString SongbookPageModel::songPlainText(int index) const
+{
+    const int at = index < 0 ? selectedSong() : index;
+    const Song* s = songAt(at);
+    return s ? sorel::songPlainText(*s, numberOf(at)) : QString();
+}
+
+QString SongbookPageModel::songFileName(int index) const { return songTextFileName(labelOf(index)); }
+
+void SongbookPageModel::saveSongText(const QString& chosen, int index)
+{
+    // The save dialog gives a file URL.
+    const QString path = chosen.startsWith(u"file:") ? QUrl(chosen).toLocalFile() : chosen;
+    const QString text = songPlainText(index);
+    if (path.isEmpty() || !songAt(index))
         return;
     try {
         writeFileAtomically(path, text.toUtf8());
-        emit message(QStringLiteral("Enregistré : %1").arg(path));
+        emit message(sorel::tr(QStringLiteral("Enregistré : {chemin}"), {{QStringLiteral("chemin"), path}}));
     } catch (const SorelError& error) {
         emit message(error.message());
     }
 }
 
-void SongbookPageModel::reportCopied()
+void SongbookPageModel::reportCopied(int index)
 {
-    if (song())
-        emit message(QStringLiteral("« %1 » copié.").arg(songLabel()));
+    if (songAt(index))
+        emit message(sorel::tr(QStringLiteral("« {titre} » copié."), {{QStringLiteral("titre"), labelOf(index)}}));
+}
+
+namespace {
+
+QVariantMap menuEntry(const QString& label, const QString& action, const QString& icon)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("action"), action}, {QStringLiteral("icon"), icon}};
+}
+
+// Songs go to the agendas of singers and of the other kinds, never to those of passages or quotations.
+bool takesSongs(AgendaKind kind)
+{
+    return kind == AgendaKind::chorale || kind == AgendaKind::ensemble || kind == AgendaKind::autre;
+}
+
+constexpr int songMenuAgendas = 8;
+
+QString rawText(const Song& song, const char* key)
+{
+    const Json& raw = song.raw();
+    const auto found = raw.find(key);
+    return found != raw.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed()
+                                                    : QString();
+}
+
+} // namespace
+
+QVariantList SongbookPageModel::songMenu(int index) const
+{
+    QVariantList entries;
+    if (!songbook_->state().meta || index < 0 || !songAt(index))
+        return entries;
+    if (sources_.projectionMode && sources_.projectionMode->state() && projection_)
+        entries << menuEntry(sorel::tr(QStringLiteral("Projeter")), QStringLiteral("project"),
+                             QStringLiteral("monitor"));
+    entries << menuEntry(sorel::tr(QStringLiteral("Copier les paroles")), QStringLiteral("copy"),
+                         QStringLiteral("book_1"));
+    entries << menuEntry(sorel::tr(QStringLiteral("Partager (enregistrer en texte)…")), QStringLiteral("share"),
+                         QStringLiteral("arrow_right_1"));
+    if (sources_.agendaShown && sources_.agendaShown->state() && sources_.agenda) {
+        entries << menuEntry(QString(), QStringLiteral("divider"), QString());
+        int listed = 0;
+        for (const Agenda& agenda : sources_.agenda->state().agendas) {
+            if (!takesSongs(agenda.kind))
+                continue;
+            if (listed++ == songMenuAgendas)
+                break;
+            const QString text = agenda.isDefault ? QStringLiteral("Ajouter à « {titre} » ({type}, par défaut)")
+                                                  : QStringLiteral("Ajouter à « {titre} » ({type})");
+            entries << menuEntry(sorel::tr(text, {{QStringLiteral("titre"), agenda.title},
+                                                  {QStringLiteral("type"), agendaKindLabel(agenda.kind)}}),
+                                 QStringLiteral("agenda:") + agenda.id, QStringLiteral("calendar"));
+        }
+        entries << menuEntry(sorel::tr(QStringLiteral("Ajouter à un nouvel agenda…")), QStringLiteral("newAgenda"),
+                             QStringLiteral("calendar_tick"));
+    }
+    return entries;
+}
+
+void SongbookPageModel::runSongMenu(int index, const QString& action)
+{
+    const Song* s = songAt(index);
+    if (!s)
+        return;
+    if (action == u"project") {
+        if (!projection_)
+            return;
+        const std::vector<SongSlide> slides = songSlidesOf(*s, settings_);
+        const std::optional<ProjectedContent> first
+            = slides.empty() ? std::nullopt
+                             : songSlide(*s, numberOf(index), openCode(), slides, 0, settings_.songLines);
+        select(index);
+        if (first)
+            projection_->present(*first);
+    } else if (action == u"copy") {
+        if (!sources_.copyText)
+            return;
+        sources_.copyText(songPlainText(index));
+        reportCopied(index);
+    } else if (action.startsWith(u"agenda:")) {
+        addToAgenda(index, action.mid(7));
+    }
+}
+
+void SongbookPageModel::presentCurrent()
+{
+    project(current_, true);
+    if (projection_)
+        projection_->ensureLive();
+}
+
+void SongbookPageModel::addToAgenda(int index, const QString& agendaId)
+{
+    const Song* s = songAt(index);
+    if (!s || !sources_.agenda)
+        return;
+    QString agendaTitle;
+    for (const Agenda& agenda : sources_.agenda->state().agendas)
+        if (agenda.id == agendaId)
+            agendaTitle = agenda.title;
+    if (agendaTitle.isEmpty())
+        return;
+    SongOrigin origin;
+    origin.songbook = openCode();
+    origin.songbookName = openName();
+    origin.number = int(numberOf(index));
+    origin.title = s->title().trimmed();
+    if (const QString author = rawText(*s, "Author"); !author.isEmpty())
+        origin.details.append({QStringLiteral("auteur"), author});
+    if (const QString copyright = s->copyright().trimmed(); !copyright.isEmpty())
+        origin.details.append({QStringLiteral("copyright"), copyright});
+    sources_.agenda->add(agendaId, origin);
+    emit message(sorel::tr(QStringLiteral("« {titre} » ajouté à « {agenda} »."),
+                           {{QStringLiteral("titre"), labelOf(index)}, {QStringLiteral("agenda"), agendaTitle}}));
+}
+
+void SongbookPageModel::addToNewAgenda(int index, const QString& title)
+{
+    if (!songAt(index) || !sources_.agenda)
+        return;
+    const Agenda created = sources_.agenda->create(title, AgendaKind::chorale, false);
+    addToAgenda(index, created.id);
 }
 
 } // namespace sorel

@@ -6,8 +6,12 @@
 // controller; it is rebuilt from their states on every change.
 #pragma once
 
+#include "core/app/providers.h"
 #include "core/controllers/song_slides.h"
+#include "core/models/api/api_records.h"
 #include "core/models/songbooks/songbook_state.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -16,14 +20,29 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace sorel {
 
+class AgendaController;
 class ProjectionController;
 class SongbookController;
+
+// What the page's menus read besides the page's controllers; any of them may be missing (then what needs it is).
+struct SongbookPageSources {
+    std::shared_ptr<StateNotifier<bool>> projectionMode;
+    std::shared_ptr<StateNotifier<bool>> agendaShown;
+    std::shared_ptr<AgendaController> agenda;
+    // Puts a plain text on the system clipboard.
+    std::function<void(const QString&)> copyText;
+    // The server's songbooks.
+    std::function<QCoro::Task<QList<RemoteLibraryFile>>()> serverSongbooks;
+    // The full path of a book's file, by code.
+    std::function<QString(const QString&)> bookPath;
+};
 
 // What a slide's picture shows: the slide's place and its projected text, the song's head and the settings that
 // change the picture. An edit of the lyrics, the title or the number gives a new key.
@@ -103,11 +122,20 @@ class SongbookPageModel : public QObject {
     // The preview in play order: one map per position ("pos", "text" as markup, "chorus", "shown", "highlight"
     // with "start" and "end" when only a part of the block is projected).
     Q_PROPERTY(QVariantList previewBlocks READ previewBlocks NOTIFY projectionChanged)
+    // The preview as one selectable text: the head (the number, two blanks and the title), then the plain lyrics
+    // of each play-order position.
+    Q_PROPERTY(QStringList previewParagraphs READ previewParagraphs NOTIFY projectionChanged)
     // One map per slide: "index", "pos", "start", "end", "key" (its picture's key), "inputs" (what the output
     // screen view draws: "settings" and "frame").
     Q_PROPERTY(QVariantList slides READ slides NOTIFY slidesChanged)
     Q_PROPERTY(QAbstractItemModel* slideRows READ slideRowsModel CONSTANT)
     Q_PROPERTY(int slideCount READ slideCount NOTIFY slidesChanged)
+    // The banner over the open book when the server offers a newer version: "text", "button" and "action"
+    // ("update", or "revert" when it would replace local edits); empty when there is none.
+    Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
+    // The songbook menu of the sidebar: one map per entry ("label", "action", "icon", "enabled"), dividers as the
+    // action "divider".
+    Q_PROPERTY(QVariantList songbookMenu READ songbookMenu NOTIFY changed)
     // The height of a songs-list row.
     Q_PROPERTY(double songRowHeight READ songRowHeight CONSTANT)
     Q_PROPERTY(int currentSlide READ currentSlide NOTIFY projectionChanged)
@@ -115,7 +143,7 @@ class SongbookPageModel : public QObject {
     Q_PROPERTY(int projectedSlide READ projectedSlide NOTIFY projectionChanged)
 public:
     SongbookPageModel(std::shared_ptr<SongbookController> songbook, std::shared_ptr<ProjectionController> projection,
-                      QObject* parent = nullptr);
+                      SongbookPageSources sources = {}, QObject* parent = nullptr);
     ~SongbookPageModel() override;
 
     QString content() const;
@@ -138,6 +166,11 @@ public:
     bool hasSequence() const;
     QVariantList blocks() const;
     QVariantList previewBlocks() const;
+    QStringList previewParagraphs() const;
+    QVariantMap banner() const;
+    QVariantList songbookMenu() const;
+    // The server's file of the open book; none while the list is unknown or the server has no such book.
+    std::optional<RemoteLibraryFile> serverFile() const;
     QVariantList slides() const { return slideRows_; }
     QAbstractItemModel* slideRowsModel() { return &slideModel_; }
     int slideCount() const { return int(slides_.size()); }
@@ -178,17 +211,42 @@ public:
     // first slide of the position for -1 or an offset past its slides); -1 when the position has none.
     Q_INVOKABLE int slideAt(int pos, int offset) const;
 
-    // The block at play-order position `pos` as rich text, the characters `start` to `end` of its plain lyrics on
-    // a `color` background.
-    Q_INVOKABLE QString highlightedText(int pos, int start, int end, const QString& color) const;
+    // The styled runs over the preview's paragraphs: the styles of the lyrics' markup, the head's number bold in
+    // `accent`, and the shown slide on a `tint` background when slides are whole blocks, on `mark` when they are
+    // parts of blocks.
+    Q_INVOKABLE QVariantList previewStyles(const QString& accent, const QString& tint, const QString& mark) const;
+    // Projects the lyrics that a selection of the preview covers (one {paragraph, start, end} per paragraph, the
+    // head's part left out); a selection without lyrics shows the current slide again when this song's
+    // selection is on the song layer.
+    Q_INVOKABLE void projectSelection(const QVariantList& parts);
 
-    // The lyrics as plain text, for the clipboard and the text file.
-    Q_INVOKABLE QString songPlainText() const;
-    // The file name suggested when the selected song is saved as text.
-    Q_INVOKABLE QString songFileName() const;
-    // Writes the selected song's plain text to `path` as UTF-8; reports the outcome as a message.
-    Q_INVOKABLE void saveSongText(const QString& path);
-    Q_INVOKABLE void reportCopied();
+    // The lyrics as plain text, for the clipboard and the text file; of the song at book index `index`, or of
+    // the selected song for -1.
+    Q_INVOKABLE QString songPlainText(int index = -1) const;
+    // The file name suggested when the song is saved as text.
+    Q_INVOKABLE QString songFileName(int index = -1) const;
+    // Writes the song's plain text to `path` (a path or a file URL) as UTF-8; reports the outcome as a message.
+    Q_INVOKABLE void saveSongText(const QString& path, int index = -1);
+    Q_INVOKABLE void reportCopied(int index = -1);
+
+    // The context menu of the song at book index `index`: one map per entry ("label", "action", "icon" named in
+    // the icon catalogue), a divider being the action "divider"; empty (no menu) while the open book has no
+    // side-car record.
+    Q_INVOKABLE QVariantList songMenu(int index) const;
+    // Runs an entry of that menu: "project" (from the songs list: selects the song and presents its first slide),
+    // "copy", "agenda:<id>". Saving and the new agenda ask first: see saveSongText and addToNewAgenda.
+    Q_INVOKABLE void runSongMenu(int index, const QString& action);
+    // The menu's projection from the preview: the current slide, shown, and projection made live.
+    Q_INVOKABLE void presentCurrent();
+    // Adds the song to a new agenda of kind chorale titled `title`.
+    Q_INVOKABLE void addToNewAgenda(int index, const QString& title);
+
+    // Asks the server for its songbooks (again), for the songbook menu and the banner.
+    Q_INVOKABLE void fetchServerSongbooks();
+    // Runs an entry of the songbook menu, a button of the banner or of the no-songbook state: "location" shows
+    // the open book's file; the others ("serverSongbooks", "newSongbook", "importSongs", "upload", "restore",
+    // "revert", "update", "remove") go to the songbook dialogs and operations through `songbookAction`.
+    Q_INVOKABLE void runSongbookAction(const QString& action);
 
 signals:
     void changed();
@@ -196,6 +254,10 @@ signals:
     void projectionChanged();
     // A text for the page's snack bar.
     void message(const QString& text);
+    // Slide `slide` (of play-order position `pos`) was shown from here: the views bring it into sight.
+    void slideShown(int slide, int pos);
+    // A songbook action that a dialog or a book operation carries out.
+    void songbookAction(const QString& action);
 
 private:
     void songbookMoved();
@@ -207,8 +269,16 @@ private:
     std::vector<SequenceItem> shownItems() const;
     void storeSequence(const std::vector<SequenceItem>& items);
 
+    const Song* songAt(int index) const;
+    QString labelOf(int index) const;
+    QString previewHead() const;
+    // The stored markup of the block at each play-order position.
+    QStringList playOrderMarkup() const;
+    void addToAgenda(int index, const QString& agendaId);
+
     std::shared_ptr<SongbookController> songbook_;
     std::shared_ptr<ProjectionController> projection_;
+    SongbookPageSources sources_;
     SongRowsModel rows_;
     SlideRowsModel slideModel_;
     std::vector<int> visible_;
@@ -225,6 +295,10 @@ private:
         int start = 0;
     };
     std::optional<Projected> lastProjected_;
+
+    // The server's songbooks; none while loading or after a failure.
+    std::optional<QList<RemoteLibraryFile>> serverBooks_;
+    int serverFetches_ = 0;
 };
 
 } // namespace sorel

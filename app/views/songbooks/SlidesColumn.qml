@@ -4,26 +4,53 @@ import LaSorel
 import LaSorel.Ui
 
 // The slides of the song as pictures of the output screen; the current slide is framed in the accent colour.
-// Each picture is taken once from an output view made for it alone, one slide after the other, and kept while
-// its slide's key stays; a press shows the slide.
+// Each picture is taken once from an output view made for it alone at the size shown, a few slides at a time,
+// and kept while its slide's key stays; a press shows the slide.
 Item {
     id: column
     objectName: "slidesColumn"
     property var page
     property var app
-    // The slide whose picture is being taken; -1 while none is.
-    property int drawing: -1
+    // The pictures being taken; a few at a time share a frame.
+    property int drawing: 0
+    readonly property int drawnTogether: 6
 
     function drawNext() {
-        if (drawing >= 0)
-            return
-        for (let i = 0; i < list.count; ++i) {
+        for (let i = 0; i < list.count && drawing < drawnTogether; ++i) {
             const entry = list.itemAtIndex(i)
-            if (entry && !entry.drawn) {
-                drawing = i
-                return
+            if (entry && !entry.drawn && !entry.drawing) {
+                entry.drawing = true
+                ++drawing
             }
         }
+    }
+    function drawEnded(entry) {
+        // A picture whose entry went meanwhile was already counted out.
+        if (!entry || !entry.drawing)
+            return
+        entry.drawing = false
+        --drawing
+        Qt.callLater(drawNext)
+    }
+
+    // Brings the picture of slide `slide` to 30 % of the column, when it is built.
+    function reveal(slide) {
+        const entry = list.itemAtIndex(slide)
+        if (!entry)
+            return
+        const top = list.originY - list.topMargin
+        const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        scroll.stop()
+        scroll.to = Math.max(top, Math.min(bottom, entry.y - 0.3 * list.height))
+        scroll.start()
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
     }
 
     Text {
@@ -51,6 +78,9 @@ Item {
             readonly property bool current: slideIndex === column.page.currentSlide
             readonly property bool projected: slideIndex === column.page.projectedSlide
             readonly property bool drawn: picture.drawn
+            // Its picture is being taken.
+            property bool drawing: false
+            Component.onDestruction: if (drawing) --column.drawing
             Rectangle {
                 id: frame
                 width: parent.width
@@ -75,34 +105,30 @@ Item {
                         cache: false
                         smooth: true
                     }
-                    // The output view lives only while its picture is taken, one slide at a time.
+                    // The output view lives only while its picture is taken.
                     Loader {
                         id: live
-                        active: column.drawing === slideIndex && !picture.drawn
-                        sourceComponent: Item {
-                            width: 1920
-                            height: 1080
-                            scale: picture.width / 1920
-                            transformOrigin: Item.TopLeft
-                            ProjectionScreen {
-                                anchors.fill: parent
-                                inputs: model.inputs
-                                animate: false
-                                playVideo: false
-                                videoSound: false
-                            }
+                        active: entry.drawing && !picture.drawn
+                        // Laid out at the size shown, which the screen fills with its 1920-unit canvas scaled:
+                        // its painted parts are drawn at that size, not at the output's and then scaled down.
+                        sourceComponent: ProjectionScreen {
+                            width: picture.width
+                            height: picture.height
+                            inputs: model.inputs
+                            animate: false
+                            playVideo: false
+                            videoSound: false
                         }
                         onLoaded: {
                             const taken = key
                             const asked = item.grabToImage((result) => {
                                 shot.source = result.url
                                 picture.drawnKey = taken
-                                column.drawing = -1
-                                Qt.callLater(column.drawNext)
+                                column.drawEnded(entry)
                             }, Qt.size(Math.ceil(picture.width * Screen.devicePixelRatio),
                                        Math.ceil(picture.height * Screen.devicePixelRatio)))
                             if (!asked)
-                                column.drawing = -1
+                                column.drawEnded(entry)
                         }
                     }
                     onDrawnChanged: if (!drawn) Qt.callLater(column.drawNext)

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
 
-// The song in play order: the title line, then one box per block; the block holding the projected slide is
-// tinted. A press on a block projects the slide under the pointer.
-ListView {
+// The song in play order as one selectable text: the title line, then one paragraph per block; the shown slide
+// is tinted. A press on a block projects the slide under the pointer, a selection projects the selected words,
+// a right click opens the song's menu.
+Item {
     id: preview
     objectName: "songPreview"
     property var page
@@ -12,59 +13,61 @@ ListView {
     readonly property color tint: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
     readonly property color mark: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
 
-    clip: true
-    spacing: 20
-    topMargin: 4
-    bottomMargin: 32
-    leftMargin: 28
-    model: page.previewBlocks
-    header: Text {
-        width: Math.min(700, preview.width - 28)
-        bottomPadding: 16
-        textFormat: Text.RichText
-        wrapMode: Text.Wrap
-        font.family: "Literata"
-        font.pixelSize: 26
-        font.weight: 500
-        color: Theme.text
-        text: (preview.page.songNumber !== "" ? "<span style=\"color:" + Theme.accent + "; font-weight:700\">"
-               + preview.page.songNumber + "&nbsp;&nbsp;</span>" : "")
-              + (preview.page.songTitle !== "" ? preview.page.songTitle
-                 : preview.app.tr("(sans titre)", preview.app.textRevision)).replace(/&/g, "&amp;").replace(/</g, "&lt;")
+    // The slide at a point of the view, shown; a press on the title line projects nothing.
+    function projectAt(x, y) {
+        const at = lyrics.positionAt(x, y)
+        const slide = preview.page.slideAt(at.paragraph - 1, at.offset)
+        if (slide >= 0)
+            preview.page.project(slide, true)
     }
-    delegate: Rectangle {
-        id: block
-        objectName: "previewBlock:" + modelData.pos
-        readonly property bool shown: modelData.shown
-        width: Math.min(700, preview.width - 28)
-        height: lyrics.implicitHeight + 12
-        radius: 8
-        color: shown && !modelData.highlight ? preview.tint : "transparent"
-        Text {
-            id: lyrics
-            x: modelData.chorus ? 44 : 12
-            y: 6
-            width: block.width - x - 8
-            wrapMode: Text.Wrap
-            textFormat: Text.RichText
-            lineHeight: 1.65
-            font.family: Theme.readingFamily
-            font.pixelSize: 18
-            color: Theme.text
-            text: modelData.highlight
-                ? preview.page.highlightedText(modelData.pos, modelData.highlight.start, modelData.highlight.end, preview.mark)
-                : MarkupChoices.richText(modelData.text, 18)
+
+    // Brings the paragraph of play-order position `pos` to 30 % of the view, when it is built.
+    function reveal(pos) {
+        const block = lyrics.list.itemAtIndex(pos + 1)
+        if (block)
+            lyrics.scrollTo(block.y - 0.3 * lyrics.list.height, 250)
+    }
+
+    SelectableTextView {
+        id: lyrics
+        objectName: "songPreviewText"
+        anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        width: Math.min(parent.width, 700 + leftPadding + rightPadding)
+        paragraphs: preview.page.previewParagraphs
+        // Read again whenever the projected slide or the lyrics move.
+        styles: {
+            preview.page.projectedSlide
+            preview.page.previewParagraphs
+            return preview.page.previewStyles(Theme.accent, preview.tint, preview.mark)
         }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        PressTap {
-            anchors.fill: parent
-            onTapped: (globalPosition) => {
-                const point = lyrics.mapFromGlobal(globalPosition.x, globalPosition.y)
-                const inside = point.y >= 0 && point.y <= lyrics.height
-                const slide = preview.page.slideAt(modelData.pos, inside ? lyrics.positionAt(point.x, point.y) : -1)
-                if (slide >= 0)
-                    preview.page.project(slide, true)
-            }
+        font: Qt.font({ family: Theme.readingFamily, pixelSize: 18 })
+        paragraphSpacing: 20
+        topPadding: 4
+        bottomPadding: 32
+        leftPadding: 28
+        rightPadding: 8
+        onSelectionReported: (text, parts) => preview.page.projectSelection(parts)
+    }
+
+    // Sees each press first and lets it through to the text below, which keeps selecting by dragging.
+    MouseArea {
+        objectName: "songPreviewPresses"
+        anchors.fill: lyrics
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.LeftButton)
+                preview.projectAt(mouse.x, mouse.y)
+            else if (mouse.modifiers === Qt.NoModifier)
+                songMenu.ask(preview.page.selectedSong, lyrics, mouse.x, mouse.y)
+            mouse.accepted = false
         }
+    }
+
+    SongMenu {
+        id: songMenu
+        app: preview.app
+        page: preview.page
+        fromPreview: true
     }
 }

@@ -58,12 +58,14 @@ Item {
             Layout.fillHeight: true
             spacing: 12
             SongPreview {
+                id: preview
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 page: song.page
                 app: song.app
             }
             SlidesColumn {
+                id: slides
                 Layout.preferredWidth: 240
                 Layout.fillHeight: true
                 page: song.page
@@ -75,6 +77,25 @@ Item {
             Layout.fillWidth: true
             page: song.page
             app: song.app
+        }
+    }
+
+    // A shown slide is brought into sight in the preview and among the pictures once its frame is prepared.
+    Connections {
+        target: song.page
+        function onSlideShown(slide, pos) {
+            const window = song.Window.window
+            if (!window)
+                return
+            const once = () => {
+                window.afterAnimating.disconnect(once)
+                Qt.callLater(() => {
+                    preview.reveal(pos)
+                    slides.reveal(slide)
+                })
+            }
+            window.afterAnimating.connect(once)
+            window.update()
         }
     }
 }

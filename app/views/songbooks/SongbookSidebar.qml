@@ -17,7 +17,10 @@ Item {
         id: titleRow
         anchors { left: parent.left; right: parent.right; top: parent.top }
         text: sidebar.tr("Recueils de cantiques")
+        SongbookMenu { app: sidebar.app; page: sidebar.page }
     }
+    // Showing the sidebar asks the server for its books, for the menu and the banner.
+    Component.onCompleted: sidebar.page.fetchServerSongbooks()
 
     Loader {
         anchors { left: parent.left; right: parent.right; top: titleRow.bottom; bottom: parent.bottom }
@@ -178,6 +181,12 @@ Item {
             }
         }
     }
+    SongMenu {
+        id: songMenu
+        app: sidebar.app
+        page: sidebar.page
+    }
+
     Component {
         id: placeholderSongs
         Skeleton { SkeletonList { width: parent ? parent.width : 0; rows: 12; withSquare: false } }
@@ -200,12 +209,18 @@ Item {
             readonly property string book: sidebar.page.openCode
             footer: Item { height: 12 }
             delegate: SidebarRow {
+                id: songRow
                 objectName: "song:" + songIndex
                 width: songs.width
                 height: sidebar.page.songRowHeight
                 title: label
                 selected: model.selected
                 onTapped: sidebar.page.select(songIndex)
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onPressedChanged: if (pressed)
+                        songMenu.ask(songIndex, songRow, point.position.x, point.position.y)
+                }
             }
             function restore() { contentY = sidebar.page.initialSongsOffset(height) }
             Component.onCompleted: Qt.callLater(restore)

@@ -34,6 +34,10 @@ Item {
                 visible: view.page.progress
                 indeterminate: true
             }
+            ServerBanner {
+                Layout.fillWidth: true
+                page: view.page
+            }
             Loader {
                 objectName: "songbookContent"
                 Layout.fillWidth: true
@@ -56,11 +60,7 @@ Item {
     }
     Component {
         id: noSongbookContent
-        EmptyState {
-            objectName: "noSongbook"
-            title: view.tr("Aucun recueil de cantiques")
-            message: view.tr("Installez ou importez un recueil avec le menu ⋮ ci-dessus.")
-        }
+        NoSongbook { page: view.page; app: view.app }
     }
     Component {
         id: emptyBookContent

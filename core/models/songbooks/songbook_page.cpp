@@ -124,4 +124,23 @@ QString songTextFileName(const QString& label)
     return name + QStringLiteral(".txt");
 }
 
+std::optional<RemoteLibraryFile> serverFileOf(const std::optional<QList<RemoteLibraryFile>>& server,
+                                              const std::optional<SongbookMeta>& open)
+{
+    if (!server || !open)
+        return std::nullopt;
+    for (const RemoteLibraryFile& file : *server)
+        if (file.code == open->code)
+            return file;
+    return std::nullopt;
+}
+
+std::optional<SongbookUpdate> songbookUpdateOf(const std::optional<SongbookMeta>& open,
+                                               const std::optional<RemoteLibraryFile>& serverFile)
+{
+    if (!open || !serverFile || !open->serverVersion || *open->serverVersion >= serverFile->version)
+        return std::nullopt;
+    return SongbookUpdate{serverFile->version, open->localModified};
+}
+
 } // namespace sorel

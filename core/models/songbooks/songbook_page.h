@@ -3,6 +3,7 @@
 // restore, and the file name suggested when a song is saved as text. Pure functions, so the views only bind.
 #pragma once
 
+#include "core/models/api/api_records.h"
 #include "core/models/songbooks/songbook_state.h"
 
 #include <QString>
@@ -72,6 +73,21 @@ double initialScrollOffset(std::optional<double> remembered, std::optional<doubl
 ScrollReveal booksListReveal(const SongbookState& state, double rowHeight, double textScale);
 // The songs list keeps the selected song in view while the filter lets it through; 12 pixels follow the last row.
 ScrollReveal songsListReveal(const SongbookState& state, const std::vector<int>& visible, double rowHeight);
+
+// The server's file of the open book: the first of the server's list with its code; none while the list is
+// unknown (loading or failed), without an open book, or when the server has no such book.
+std::optional<RemoteLibraryFile> serverFileOf(const std::optional<QList<RemoteLibraryFile>>& server,
+                                              const std::optional<SongbookMeta>& open);
+
+// The banner over an open book that came from the server, when the server offers a newer version.
+struct SongbookUpdate {
+    qint64 version = 0;
+    // The book was edited here: installing would replace the edits.
+    bool replacesEdits = false;
+    bool operator==(const SongbookUpdate&) const = default;
+};
+std::optional<SongbookUpdate> songbookUpdateOf(const std::optional<SongbookMeta>& open,
+                                               const std::optional<RemoteLibraryFile>& serverFile);
 
 // The song label without the characters file systems refuse (\ / : * ? " < > |), then ".txt".
 QString songTextFileName(const QString& label);

@@ -21,7 +21,9 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -181,6 +183,37 @@ protected:
         return window_->grabWindow().copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect());
     }
 
+    // The audience output goes to the display, as the set-up's screens step would have it, and projection starts.
+    void startProjecting()
+    {
+        auto screens = scope()->read(screensControllerProvider());
+        const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+        ASSERT_FALSE(audience.empty());
+        ASSERT_FALSE(Displays::all().empty());
+        OutputScreen output0 = audience.front();
+        output0.kind = OutputKind::display;
+        output0.displayId = Displays::all().front().id;
+        screens->updateScreen(output0);
+        scope()->read(projectionControllerProvider())->start();
+    }
+
+    // Where the character `offset` of paragraph `paragraph` of the preview's text lies in the window.
+    QPoint previewPoint(int paragraph, int offset)
+    {
+        QQuickItem* text = item(u"songPreviewText"_s);
+        auto* list = text ? text->property("list").value<QQuickItem*>() : nullptr;
+        QQuickItem* row = nullptr;
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, paragraph));
+        EXPECT_TRUE(row) << paragraph;
+        if (!row)
+            return {};
+        QVariant rect;
+        QMetaObject::invokeMethod(row, "rectangleAt", Q_RETURN_ARG(QVariant, rect), Q_ARG(QVariant, offset));
+        const QRectF r = rect.toRectF();
+        return row->mapToScene(QPointF(r.x() + 1, r.y() + r.height() / 2)).toPoint();
+    }
+
     QTemporaryDir data_;
     QQmlEngine engine_;
     OpenFileQueue queue_;
@@ -301,8 +334,81 @@ TEST_F(SongbookPage, AnEditOfABlockRedrawsItsSlidePicture)
         before = now;
         return settled;
     }, 10000));
+    // The picture is the slide as the output draws it: light lyrics over the dark background.
+    EXPECT_GT(test::brightShare(before, before.rect()), 0.01);
     page()->controller()->replaceVerses(0, {{VerseTag::verse, 1, u"Éternel, tu es bon\nTa grâce dure à toujours"_s},
                                             {VerseTag::chorus, 0, u"Gloire à Dieu au plus haut des cieux"_s},
                                             {VerseTag::verse, 2, u"Ta fidélité\nDemeure à jamais"_s}});
     EXPECT_TRUE(test::processEventsUntil([&] { return differingPixels(before, picture(u"slide:1"_s)) > 20; }, 10000));
+}
+
+TEST_F(SongbookPage, APressInThePreviewShowsItsBlockAndASelectionShowsTheSelectedWords)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    startProjecting();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songPreviewText"_s) != nullptr; }));
+    auto projection = scope()->read(projectionControllerProvider());
+    const auto onSongLayer = [&] {
+        const auto content = projection->state().contentOf(ProjectionLayer::cantiques);
+        return content ? content->key : QString();
+    };
+
+    // A press on the second verse (the third paragraph after the title) shows its slide.
+    centreOf(u"songPreviewText"_s);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, previewPoint(3, 2));
+    ASSERT_TRUE(test::processEventsUntil([&] { return onSongLayer() == u"fete:eternel:2"_s; }));
+    EXPECT_EQ(page()->projectedSlide(), 2);
+
+    // Words dragged over from the first verse into the chorus go to the outputs as they are, without the title.
+    const QPoint from = previewPoint(1, 0);
+    const QPoint to = previewPoint(2, 8);
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window_, from + (to - from) * step / 10);
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(test::processEventsUntil([&] { return onSongLayer() == u"fete:eternel:sélection"_s; }));
+    const ProjectedContent selected = *projection->state().contentOf(ProjectionLayer::cantiques);
+    ASSERT_EQ(selected.bands.size(), 1);
+    EXPECT_EQ(selected.bands[0].text, u"Éternel, tu es bon\nTa grâce dure à toujours\n\nAlléluia"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return outputShowing(u"fete:eternel:sélection"_s) != nullptr; }, 15000));
+    shoot(window_, "songbook-selection.png");
+
+    // A plain click clears the selection: the block under it shows again.
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, previewPoint(2, 3));
+    ASSERT_TRUE(test::processEventsUntil([&] { return onSongLayer() == u"fete:eternel:1"_s; }));
+}
+
+TEST_F(SongbookPage, ARightClickOnASongOpensItsMenuWhoseCopyPutsTheLyricsOnTheClipboard)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"song:1"_s) != nullptr; }));
+    QTest::mouseClick(window_, Qt::RightButton, Qt::NoModifier, centreOf(u"song:1"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songMenu:copy"_s) != nullptr; }));
+    // The profile starts in projection mode; the agenda module is shown.
+    EXPECT_TRUE(item(u"songMenu:project"_s));
+    EXPECT_TRUE(item(u"songMenu:newAgenda"_s));
+    shoot(window_, "songbook-song-menu.png");
+    QSignalSpy snacks(page(), &SongbookPageModel::message);
+    click(u"songMenu:copy"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks[0][0].toString(), u"« 2. Louange au Roi » copié."_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"2. Louange au Roi\n\nLouange au Roi des rois"_s);
+    EXPECT_EQ(page()->selectedSong(), 0) << "the menu acts on its song without selecting it";
+}
+
+TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
+{
+    openThePage();
+    click(u"songbookMenuButton"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songbookMenu:location"_s) != nullptr; }));
+    // Without the server's list, what needs the server's file is disabled.
+    ASSERT_TRUE(item(u"songbookMenu:restore"_s));
+    EXPECT_FALSE(item(u"songbookMenu:restore"_s)->isEnabled());
+    EXPECT_TRUE(item(u"songbookMenu:upload"_s)->isEnabled());
+    QSignalSpy snacks(page(), &SongbookPageModel::message);
+    click(u"songbookMenu:location"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks[0][0].toString(),
+              u"Fichier : "_s + scope()->read(songbookStoreProvider())->pathOf(u"fete"_s));
 }

@@ -1,16 +1,20 @@
 // The songbook page's model over a real store, a real songbook controller and a real projection controller (its
 // outputs recorded): the lists, the play-order edits written to disk, the slides staged, shown and followed, the
 // slide pictures' keys, and the search field.
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_search_bar_model.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
+#include "core/io/atomic_file.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/songbooks/songbook_store.h"
 
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <functional>
 #include <QSignalSpy>
@@ -265,6 +269,193 @@ TEST_F(SongbookPageModelTest, AnEditOfAVerseRenewsThePictureKeyOfItsSlidesOnly)
 
     songbook_->setTitle(0, u"Autre titre"_s);
     EXPECT_NE(slideKeys()[0], after[0]) << "the title is drawn on every slide";
+}
+
+TEST_F(SongbookPageModelTest, ThePageMayLetItsControllerGoWhileAWriteWaitsForTheFile)
+{
+    const QString book = store_->pathOf(u"a"_s);
+    const QString sideCar = QFileInfo(book).dir().filePath(u"a.meta.json"_s);
+    const struct {
+        const char* what;
+        std::function<void(SongbookPageModel&)> meanwhile;
+        QString stored;
+    } cases[] = {
+        {"the delayed write is under way", [this](SongbookPageModel&) { saveClock_->advance(400); },
+         u"V1 C1 V2 C1"_s},
+        {"opening another book writes the waiting edit first", [](SongbookPageModel& m) { m.open(u"b"_s); },
+         u"V1 C1 V2 C1 C1"_s},
+    };
+    for (const auto& c : cases) {
+        model_.reset();
+        songbook_ = std::make_shared<SongbookController>(u"cantiques"_s, store_, nullptr,
+                                                         SongbookController::CategorySource(),
+                                                         std::make_unique<test::VirtualTimer>(saveClock_));
+        test::await(songbook_->loaded());
+        model_ = std::make_unique<SongbookPageModel>(songbook_, projection_);
+        // The page holds the only reference left: its going ends the controller.
+        songbook_.reset();
+        model_->appendBlock(1);
+        c.meanwhile(*model_);
+        model_.reset();
+
+        // Every write asked for ends, and what follows it (which may queue the side-car) has run and found no
+        // controller to touch: nothing is pending before and after the queued events are handled.
+        const auto settled = [&] {
+            return FileWriteChain::pending(book).isFinished() && FileWriteChain::pending(sideCar).isFinished();
+        };
+        do
+            ASSERT_TRUE(test::processEventsUntil(settled)) << c.what;
+        while ((QCoreApplication::processEvents(), !settled()));
+        const std::shared_ptr<Songbook> stored = test::await(store_->load(u"a"_s));
+        EXPECT_EQ(QString::fromStdString(stored->song(0).raw()["Sequence"].get<std::string>()), c.stored) << c.what;
+    }
+}
+
+TEST_F(SongbookPageModelTest, TheSongMenuFollowsTheModeAndTheAgendaModuleAndRunsItsEntries)
+{
+    auto projectionMode = std::make_shared<StateNotifier<bool>>(true);
+    auto agendaShown = std::make_shared<StateNotifier<bool>>(true);
+    auto agendas = std::make_shared<AgendaController>(nullptr, nullptr);
+    agendas->create(u"Lectures"_s, AgendaKind::versets, true);
+    const QString choir = agendas->create(u"Chorale du dimanche"_s, AgendaKind::chorale, false).id;
+    QStringList copied;
+    SongbookPageSources sources;
+    sources.projectionMode = projectionMode;
+    sources.agendaShown = agendaShown;
+    sources.agenda = agendas;
+    sources.copyText = [&](const QString& text) { copied << text; };
+    model_ = std::make_unique<SongbookPageModel>(songbook_, projection_, sources);
+    QSignalSpy messages(model_.get(), &SongbookPageModel::message);
+    const auto menu = [&](int index) {
+        QStringList entries;
+        for (const QVariant& entry : model_->songMenu(index))
+            entries << entry.toMap().value(u"action"_s).toString() + u'=' + entry.toMap().value(u"label"_s).toString();
+        return entries;
+    };
+
+    // Songs go only to the agendas that take songs.
+    const QStringList agendaEntries{u"divider="_s,
+                                    u"agenda:"_s + choir + u"=Ajouter à « Chorale du dimanche » (Chorale)"_s,
+                                    u"newAgenda=Ajouter à un nouvel agenda…"_s};
+    const QStringList common{u"copy=Copier les paroles"_s, u"share=Partager (enregistrer en texte)…"_s};
+    const struct {
+        bool projection;
+        bool agenda;
+        QStringList entries;
+    } modes[] = {
+        {true, true, QStringList{u"project=Projeter"_s} + common + agendaEntries},
+        {false, true, common + agendaEntries},
+        {true, false, QStringList{u"project=Projeter"_s} + common},
+    };
+    for (const auto& mode : modes) {
+        projectionMode->setState(mode.projection);
+        agendaShown->setState(mode.agenda);
+        EXPECT_EQ(menu(1), mode.entries) << mode.projection << " " << mode.agenda;
+    }
+
+    // "Projeter" from the list selects the song and makes its first slide live.
+    model_->runSongMenu(1, u"project"_s);
+    EXPECT_EQ(model_->selectedSong(), 1);
+    EXPECT_EQ(onSongLayer(), u"a:g2:0"_s);
+    EXPECT_TRUE(projection_->state().live);
+
+    model_->runSongMenu(0, u"copy"_s);
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied[0].section(u'\n', 0, 0), u"1. Grâce infinie"_s);
+    EXPECT_EQ(messages.takeLast()[0].toString(), u"« 1. Grâce infinie » copié."_s);
+
+    // The song goes to the chosen agenda, or to a new singers' agenda, with its book and number.
+    model_->runSongMenu(0, u"agenda:"_s + choir);
+    EXPECT_EQ(messages.takeLast()[0].toString(), u"« 1. Grâce infinie » ajouté à « Chorale du dimanche »."_s);
+    model_->addToNewAgenda(1, u"Répétition"_s);
+    EXPECT_EQ(messages.takeLast()[0].toString(), u"« 2. Louange » ajouté à « Répétition »."_s);
+    const auto agendaNamed = [&](const QString& title) {
+        for (const Agenda& agenda : agendas->state().agendas)
+            if (agenda.title == title)
+                return agenda;
+        return Agenda{};
+    };
+    const Agenda rehearsal = agendaNamed(u"Répétition"_s);
+    EXPECT_EQ(rehearsal.kind, AgendaKind::chorale);
+    ASSERT_EQ(rehearsal.items.size(), 1);
+    ASSERT_TRUE(rehearsal.items[0].origin);
+    const auto* origin = std::get_if<SongOrigin>(&*rehearsal.items[0].origin);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->songbook, u"a"_s);
+    EXPECT_EQ(origin->songbookName, u"Alpha"_s);
+    EXPECT_EQ(origin->number, 2);
+    EXPECT_EQ(agendaNamed(u"Chorale du dimanche"_s).items.size(), 1);
+
+    // No open book, hence no side-car record: no menu.
+    auto empty = std::make_shared<SongbookController>(u"chants"_s, store_, nullptr);
+    test::await(empty->loaded());
+    EXPECT_TRUE(SongbookPageModel(empty, projection_, sources).songMenu(0).isEmpty());
+}
+
+TEST_F(SongbookPageModelTest, TheServerListDecidesTheBannerAndTheEntriesThatNeedTheServerFile)
+{
+    // Book "a" came from the server at version 2 and was edited here since.
+    SongbookStore::InstallOptions options;
+    options.category = u"cantiques"_s;
+    options.serverVersion = 2;
+    options.localModified = true;
+    test::await(store_->install(u"a"_s, modelBook(u"Alpha"_s), options));
+    test::await(songbook_->open(u"a"_s));
+
+    RemoteLibraryFile served;
+    served.code = u"a"_s;
+    served.version = 4;
+    served.myCopy = RemoteUserCopy{};
+    bool fails = false;
+    SongbookPageSources sources;
+    sources.serverSongbooks = [&]() -> QCoro::Task<QList<RemoteLibraryFile>> {
+        if (fails)
+            throw SongbookFileError(u"Serveur injoignable."_s);
+        QList<RemoteLibraryFile> listed;
+        listed.append(served);
+        co_return listed;
+    };
+    sources.bookPath = [this](const QString& code) { return store_->pathOf(code); };
+    model_ = std::make_unique<SongbookPageModel>(songbook_, projection_, std::move(sources));
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QVariant& entry : model_->songbookMenu())
+            if (entry.toMap().value(u"enabled"_s).toBool() && entry.toMap().value(u"action"_s) != u"divider"_s)
+                on << entry.toMap().value(u"action"_s).toString();
+        return on;
+    };
+    const QStringList always{u"serverSongbooks"_s, u"newSongbook"_s, u"importSongs"_s, u"upload"_s,
+                             u"location"_s, u"remove"_s};
+    // Before the list has come, nothing needs the server's file.
+    EXPECT_TRUE(model_->banner().isEmpty());
+    EXPECT_EQ(enabled(), always);
+
+    QSignalSpy changes(model_.get(), &SongbookPageModel::changed);
+    model_->fetchServerSongbooks();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !model_->banner().isEmpty(); }));
+    EXPECT_EQ(model_->banner().value(u"action"_s), u"revert"_s) << "installing would replace the edits";
+    EXPECT_TRUE(model_->banner().value(u"text"_s).toString().startsWith(
+        u"Version 4 du recueil commun disponible. Vous avez modifié"_s));
+    EXPECT_EQ(enabled(), (QStringList{u"serverSongbooks"_s, u"newSongbook"_s, u"importSongs"_s, u"upload"_s,
+                                      u"restore"_s, u"revert"_s, u"location"_s, u"remove"_s}));
+
+    // A failed list hides the banner and disables what needs the server's file again.
+    fails = true;
+    const qsizetype before = changes.size();
+    model_->fetchServerSongbooks();
+    ASSERT_TRUE(test::processEventsUntil([&] { return changes.size() > before; }));
+    EXPECT_TRUE(model_->banner().isEmpty());
+    EXPECT_EQ(enabled(), always);
+
+    // The file's place is told at once; every other action goes to the dialogs and operations.
+    QSignalSpy messages(model_.get(), &SongbookPageModel::message);
+    QSignalSpy actions(model_.get(), &SongbookPageModel::songbookAction);
+    model_->runSongbookAction(u"location"_s);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), u"Fichier : "_s + store_->pathOf(u"a"_s));
+    model_->runSongbookAction(u"remove"_s);
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0][0].toString(), u"remove"_s);
 }
 
 TEST_F(SongbookPageModelTest, SavingTheLyricsWritesTheFileAndReportsIt)

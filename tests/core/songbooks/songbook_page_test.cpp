@@ -142,3 +142,40 @@ TEST(SongbookPageTest, SavedTextNamesDropWhatFileSystemsRefuse)
               QStringLiteral("3. OuiNon  vrai ou faux abc.txt"));
     EXPECT_EQ(songTextFileName(QStringLiteral("\\/:*?\"<>|")), QStringLiteral(".txt"));
 }
+
+TEST(SongbookPageTest, TheBannerOffersOnlyANewerServerVersionOfABookThatCameFromTheServer)
+{
+    const auto meta = [](std::optional<int> serverVersion, bool modified) {
+        SongbookMeta m;
+        m.code = QStringLiteral("cmi");
+        m.serverVersion = serverVersion;
+        m.localModified = modified;
+        return m;
+    };
+    const auto file = [](const char* code, qint64 version) {
+        RemoteLibraryFile f;
+        f.code = QString::fromLatin1(code);
+        f.version = version;
+        return f;
+    };
+    const QList<RemoteLibraryFile> server{file("autre", 9), file("cmi", 5), file("cmi", 7)};
+    EXPECT_EQ(serverFileOf(server, meta(3, false))->version, 5) << "the first file with the code";
+    EXPECT_FALSE(serverFileOf(std::nullopt, meta(3, false))) << "while the list loads or after a failure";
+    EXPECT_FALSE(serverFileOf(server, std::nullopt));
+
+    const struct {
+        const char* what;
+        std::optional<SongbookMeta> open;
+        std::optional<RemoteLibraryFile> served;
+        std::optional<SongbookUpdate> update;
+    } cases[] = {
+        {"newer, not edited", meta(3, false), file("cmi", 5), SongbookUpdate{5, false}},
+        {"newer, edited here", meta(3, true), file("cmi", 5), SongbookUpdate{5, true}},
+        {"the same version", meta(5, false), file("cmi", 5), std::nullopt},
+        {"an older one", meta(6, true), file("cmi", 5), std::nullopt},
+        {"a book that never came from the server", meta(std::nullopt, false), file("cmi", 5), std::nullopt},
+        {"no server file", meta(3, false), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(songbookUpdateOf(c.open, c.served), c.update) << c.what;
+}

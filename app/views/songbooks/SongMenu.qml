@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import LaSorel.Ui
+
+// The context menu of a song, opened at the pointer over the songs list or the preview; the entries come from
+// the page's model. Saving the lyrics asks for a file with the system's dialog, a new agenda for its title.
+Item {
+    id: host
+    property var app
+    property var page
+    // The preview projects its own current slide instead of the song's first.
+    property bool fromPreview: false
+    property int song: -1
+    property var entries: []
+
+    function tr(text, values) { return host.app.tr(text, host.app.textRevision, values || {}) }
+
+    // Opens the menu of the song at book index `song` at (x, y) of `item`; nothing while the book has no record.
+    function ask(song, item, x, y) {
+        const entries = page.songMenu(song)
+        if (entries.length === 0)
+            return
+        host.song = song
+        host.entries = entries
+        popup.popup(item, x, y)
+    }
+
+    function run(action) {
+        if (action === "project" && host.fromPreview)
+            host.page.presentCurrent()
+        else if (action === "share")
+            saveDialog.ask(host.song)
+        else if (action === "newAgenda")
+            agendaDialog.ask(host.song)
+        else
+            host.page.runSongMenu(host.song, action)
+    }
+
+    Menu {
+        id: popup
+        objectName: "songMenu"
+        Instantiator {
+            model: host.entries
+            onObjectAdded: (index, object) => popup.insertItem(index, object)
+            onObjectRemoved: (index, object) => popup.removeItem(object)
+            MenuItem {
+                objectName: "songMenu:" + modelData.action
+                readonly property bool divider: modelData.action === "divider"
+                enabled: !divider
+                height: divider ? 9 : 38
+                text: modelData.label
+                contentItem: Item {
+                    implicitHeight: 22
+                    Row {
+                        visible: !divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        SorelIcon { name: modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Theme.text
+                        }
+                    }
+                    Rectangle {
+                        visible: divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Theme.border
+                    }
+                }
+                onTriggered: host.run(modelData.action)
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        property int song: -1
+        function ask(song) {
+            saveDialog.song = song
+            selectedFile = "file:///" + encodeURIComponent(host.page.songFileName(song))
+            open()
+        }
+        fileMode: FileDialog.SaveFile
+        nameFilters: [host.tr("Texte") + " (*.txt)"]
+        defaultSuffix: "txt"
+        // The page may have gone while the dialog was open.
+        onAccepted: if (host.page) host.page.saveSongText(selectedFile.toString(), saveDialog.song)
+    }
+
+    Dialog {
+        id: agendaDialog
+        objectName: "newSongAgendaDialog"
+        property int song: -1
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: host.tr("Nouvel agenda")
+        closePolicy: Popup.CloseOnEscape
+        function ask(song) {
+            agendaDialog.song = song
+            agendaTitle.text = ""
+            open()
+            agendaTitle.forceActiveFocus()
+        }
+        TextField {
+            id: agendaTitle
+            objectName: "newSongAgendaTitle"
+            width: 360
+            placeholderText: host.tr("Titre de l'agenda")
+            onAccepted: agendaDialog.accept()
+        }
+        onAccepted: host.page.addToNewAgenda(agendaDialog.song, agendaTitle.text)
+        footer: DialogButtonBox {
+            Button {
+                text: host.tr("Annuler")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "createSongAgenda"
+                text: host.tr("Créer")
+                highlighted: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+}
