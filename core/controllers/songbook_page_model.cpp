@@ -2,6 +2,7 @@
 
 #include "core/app/uncaught_error.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/song_editor.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/models/markup/markup.h"
@@ -197,7 +198,38 @@ SongbookPageModel::SongbookPageModel(std::shared_ptr<SongbookController> songboo
     songbookMoved();
 }
 
-SongbookPageModel::~SongbookPageModel() = default;
+SongbookPageModel::~SongbookPageModel() { closeEditor(); }
+
+QObject* SongbookPageModel::editor() const { return editor_.get(); }
+
+void SongbookPageModel::closeEditor()
+{
+    if (!editor_)
+        return;
+    // Moved out first: the handed-over edits publish a state, which comes back here.
+    std::unique_ptr<SongEditor> closing = std::move(editor_);
+    editorFor_.clear();
+    emit editorChanged();
+    closing.reset();
+}
+
+void SongbookPageModel::followSelection()
+{
+    const SongbookState& state = songbook_->state();
+    const std::optional<int> index = selectedSongOf(state);
+    const QString identity = index
+        ? QString::number(quintptr(state.songbook.get())) + u':' + QString::number(*index) + u':'
+            + state.songbook->song(*index).guid()
+        : QString();
+    if (identity == editorFor_ && (editor_ || identity.isEmpty()))
+        return;
+    std::unique_ptr<SongEditor> closing = std::move(editor_);
+    editorFor_ = identity;
+    if (index)
+        editor_ = std::make_unique<SongEditor>(songbook_, *index);
+    emit editorChanged();
+    closing.reset();
+}
 
 QString SongbookPageModel::content() const { return contentName(songbookContentOf(songbook_->state())); }
 QString SongbookPageModel::sidebar() const { return sidebarName(songbookSidebarOf(songbook_->state())); }
@@ -406,6 +438,7 @@ double SongbookPageModel::clampSplit(double height, double available) const
 
 void SongbookPageModel::songbookMoved()
 {
+    followSelection();
     const SongbookState& state = songbook_->state();
     visible_ = state.songbook ? state.visible() : std::vector<int>{};
     QStringList labels;

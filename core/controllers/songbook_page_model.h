@@ -24,6 +24,7 @@ namespace sorel {
 
 class ProjectionController;
 class SongbookController;
+class SongEditor;
 
 // What a slide's picture shows: the slide's place and its projected text, the song's head and the settings that
 // change the picture. An edit of the lyrics, the title or the number gives a new key.
@@ -113,6 +114,9 @@ class SongbookPageModel : public QObject {
     Q_PROPERTY(int currentSlide READ currentSlide NOTIFY projectionChanged)
     // The slide of this song on the song layer; -1 when another content or none is there.
     Q_PROPERTY(int projectedSlide READ projectedSlide NOTIFY projectionChanged)
+    // The editor of the selected song (a `SongEditor`), made anew whenever another song is selected; null
+    // without a selected song.
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editorChanged)
 public:
     SongbookPageModel(std::shared_ptr<SongbookController> songbook, std::shared_ptr<ProjectionController> projection,
                       QObject* parent = nullptr);
@@ -146,6 +150,10 @@ public:
     int projectedSlide() const;
 
     SongbookController* controller() const { return songbook_.get(); }
+    QObject* editor() const;
+    SongEditor* songEditor() const { return editor_.get(); }
+    // The page is gone: the editor hands over what it holds and goes; the next song shown gets a new one.
+    Q_INVOKABLE void closeEditor();
 
     Q_INVOKABLE void open(const QString& code);
     Q_INVOKABLE void select(int index);
@@ -192,6 +200,7 @@ public:
 
 signals:
     void changed();
+    void editorChanged();
     void slidesChanged();
     void projectionChanged();
     // A text for the page's snack bar.
@@ -199,6 +208,7 @@ signals:
 
 private:
     void songbookMoved();
+    void followSelection();
     void projectionMoved();
     void rebuildSlides();
     void resplit();
@@ -213,6 +223,9 @@ private:
     SlideRowsModel slideModel_;
     std::vector<int> visible_;
     std::optional<QString> lastMessage_;
+    std::unique_ptr<SongEditor> editor_;
+    // The book, index and Guid the editor was made for.
+    QString editorFor_;
 
     // The selected song the slides were cut for, by Guid and book revision.
     QString slidesFor_;
