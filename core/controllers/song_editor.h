@@ -71,6 +71,11 @@ public:
     // How the linked-scores section names a song: this book's songs by their label, others by their book.
     Q_INVOKABLE QString songLabelOf(const QString& bookCode, const QString& guid) const;
 
+    // Whether this editor edits song `index` (of that Guid) of `book`.
+    bool edits(const std::shared_ptr<Songbook>& book, int index, const QString& guid) const
+    {
+        return book && book_.lock() == book && index_ == index && guid_ == guid;
+    }
     // Runs a waiting restructure now; nothing when none waits.
     void applyPendingRestructure();
 

@@ -208,7 +208,6 @@ void SongbookPageModel::closeEditor()
         return;
     // Moved out first: the handed-over edits publish a state, which comes back here.
     std::unique_ptr<SongEditor> closing = std::move(editor_);
-    editorFor_.clear();
     emit editorChanged();
     closing.reset();
 }
@@ -217,16 +216,15 @@ void SongbookPageModel::followSelection()
 {
     const SongbookState& state = songbook_->state();
     const std::optional<int> index = selectedSongOf(state);
-    const QString identity = index
-        ? QString::number(quintptr(state.songbook.get())) + u':' + QString::number(*index) + u':'
-            + state.songbook->song(*index).guid()
-        : QString();
-    if (identity == editorFor_ && (editor_ || identity.isEmpty()))
+    if (!index) {
+        closeEditor();
+        return;
+    }
+    // A book read again is another object, even at the same address: the editor follows the object.
+    if (editor_ && editor_->edits(state.songbook, *index, state.songbook->song(*index).guid()))
         return;
     std::unique_ptr<SongEditor> closing = std::move(editor_);
-    editorFor_ = identity;
-    if (index)
-        editor_ = std::make_unique<SongEditor>(songbook_, *index);
+    editor_ = std::make_unique<SongEditor>(songbook_, *index);
     emit editorChanged();
     closing.reset();
 }

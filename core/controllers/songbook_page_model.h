@@ -154,6 +154,8 @@ public:
     SongEditor* songEditor() const { return editor_.get(); }
     // The page is gone: the editor hands over what it holds and goes; the next song shown gets a new one.
     Q_INVOKABLE void closeEditor();
+    // The page is shown again: the selected song gets its editor.
+    Q_INVOKABLE void openEditor() { followSelection(); }
 
     Q_INVOKABLE void open(const QString& code);
     Q_INVOKABLE void select(int index);
@@ -224,8 +226,6 @@ private:
     std::vector<int> visible_;
     std::optional<QString> lastMessage_;
     std::unique_ptr<SongEditor> editor_;
-    // The book, index and Guid the editor was made for.
-    QString editorFor_;
 
     // The selected song the slides were cut for, by Guid and book revision.
     QString slidesFor_;

@@ -10,6 +10,8 @@ Item {
     property var page
     property var split
     property var app
+    // The page view with the management dialogs.
+    property var songbooks
 
     function tr(text, values) { return sidebar.app.tr(text, sidebar.app.textRevision, values || {}) }
 
@@ -17,6 +19,12 @@ Item {
         id: titleRow
         anchors { left: parent.left; right: parent.right; top: parent.top }
         text: sidebar.tr("Recueils de cantiques")
+        SongbookMenu {
+            app: sidebar.app
+            songbooks: sidebar.songbooks
+            size: 36
+            iconSize: 18
+        }
     }
 
     Loader {

@@ -12,8 +12,12 @@ Item {
     property string category
     readonly property var page: app.songbooks.page(category)
     readonly property var split: app.songbooks.split
+    readonly property var manage: app.songbooks.management(category)
 
     function tr(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
+
+    // Opening the page asks the server for its books, for the menu and the banner.
+    Component.onCompleted: if (view.manage) view.manage.fetch()
 
     SectionLayout {
         anchors.fill: parent
@@ -22,6 +26,7 @@ Item {
             page: view.page
             split: view.split
             app: view.app
+            songbooks: manageDialogs
         }
 
         ColumnLayout {
@@ -33,6 +38,12 @@ Item {
                 Layout.preferredHeight: 2
                 visible: view.page.progress
                 indeterminate: true
+            }
+            ServerBanner {
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                app: view.app
+                songbooks: manageDialogs
             }
             Loader {
                 objectName: "songbookContent"
@@ -56,10 +67,39 @@ Item {
     }
     Component {
         id: noSongbookContent
-        EmptyState {
+        Item {
             objectName: "noSongbook"
-            title: view.tr("Aucun recueil de cantiques")
-            message: view.tr("Installez ou importez un recueil avec le menu ⋮ ci-dessus.")
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 64, 620)
+                spacing: 16
+                EmptyState {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 200
+                    title: view.tr("Aucun recueil de cantiques")
+                    message: view.tr("Créez un recueil, installez-en un du serveur, ou importez des chants (VideoPsalm, OpenLyrics, OpenSong, ChordPro, SongBeamer, CCLI, texte, EasySlides, ZionWorx, OpenLP).")
+                }
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 12
+                    Button {
+                        objectName: "noSongbookNew"
+                        highlighted: true
+                        text: "+ " + view.tr("Nouveau recueil")
+                        onClicked: manageDialogs.newSongbook()
+                    }
+                    Button {
+                        objectName: "noSongbookServer"
+                        text: view.tr("Recueils du serveur")
+                        onClicked: manageDialogs.showServerBooks()
+                    }
+                    Button {
+                        objectName: "noSongbookImport"
+                        text: view.tr("Importer des chants")
+                        onClicked: manageDialogs.pickSongFiles()
+                    }
+                }
+            }
         }
     }
     Component {
@@ -80,6 +120,13 @@ Item {
             app: view.app
             searchBar: view.app.songbooks.searchBar(view.category)
         }
+    }
+
+    SongbookManagementDialogs {
+        id: manageDialogs
+        app: view.app
+        manage: view.manage
+        onMessage: text => snack.show(text)
     }
 
     SnackBar { id: snack; objectName: "songbookSnack" }
