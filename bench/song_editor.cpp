@@ -2,7 +2,8 @@
 // style list, parsed into blocks and compared with the song, the block's markup written into the book's map,
 // and the songbook page rebuilt from the published state (song rows, play-order bar, slides). The song has 40
 // blocks of 10 lines (400 lines); each keystroke types one letter into a lyric line of a block in the middle.
-// Reported per keystroke: "median_ms", "p90_ms" and "max_ms" over 400 keystrokes.
+// Reported per keystroke: "median_ms", "p90_ms" and "max_ms" over 400 keystrokes; the case "/0" leaves the page
+// out, to tell the editor's share from the page's.
 // Run it by hand: build/bench/bench_song_editor
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
@@ -37,8 +38,10 @@ QByteArray editorBenchBook(int blocks, int lines)
     return VideoPsalm::encodeBytes(Json{{"Text", "Livre"}, {"Songs", Json::array({std::move(song)})}});
 }
 
+// Argument 1: the songbook page follows the book as in the application; 0: the editor and the controller alone.
 void BM_Keystroke(benchmark::State& state)
 {
+    const bool withPage = state.range(0) == 1;
     QTemporaryDir dir;
     auto store = std::make_shared<SongbookStore>(dir.filePath(QStringLiteral("songbooks")));
     benchAwait(store->install(QStringLiteral("livre"), editorBenchBook(40, 10)));
@@ -49,8 +52,16 @@ void BM_Keystroke(benchmark::State& state)
         co_return 0;
     };
     benchAwait(firstLoad());
-    SongbookPageModel page(songbook, nullptr);
-    auto* editor = qobject_cast<SongEditor*>(page.editor());
+    std::unique_ptr<SongbookPageModel> page;
+    std::unique_ptr<SongEditor> alone;
+    SongEditor* editor = nullptr;
+    if (withPage) {
+        page = std::make_unique<SongbookPageModel>(songbook, nullptr);
+        editor = page->songEditor();
+    } else {
+        alone = std::make_unique<SongEditor>(songbook, 0);
+        editor = alone.get();
+    }
     if (!editor) {
         state.SkipWithError("no editor");
         return;
@@ -84,7 +95,7 @@ void BM_Keystroke(benchmark::State& state)
     state.counters["p90_ms"] = benchP90(times);
     state.counters["max_ms"] = sorted.back();
 }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Keystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -81,15 +81,28 @@ QString firstLine(const QString& markup)
 
 } // namespace
 
-QString songSlideThumbnailKey(const QString& bookCode, const Song& song, std::int64_t number, const SongSlide& slide,
-                              const ProjectionSettings& settings)
+namespace {
+
+// The key with the settings already written as JSON, so that the slides of one song write them once.
+QString songSlideThumbnailKeyWith(const QString& bookCode, const Song& song, std::int64_t number,
+                                  const SongSlide& slide, const std::string& settingsJson)
 {
     const Json shown = {{"title", song.title().trimmed().toStdString()},
                         {"number", song.shownNumber(number).toStdString()},
                         {"fixed", slide.styled.fixed.toStdString()},
-                        {"free", slide.styled.free.toStdString()},
-                        {"settings", settings.toJson()}};
-    return songSlideKey(bookCode, song, slide) + u'|' + QString::fromStdString(shown.dump());
+                        {"free", slide.styled.free.toStdString()}};
+    std::string text = shown.dump();
+    text.pop_back();
+    text += ",\"settings\":" + settingsJson + '}';
+    return songSlideKey(bookCode, song, slide) + u'|' + QString::fromStdString(text);
+}
+
+} // namespace
+
+QString songSlideThumbnailKey(const QString& bookCode, const Song& song, std::int64_t number, const SongSlide& slide,
+                              const ProjectionSettings& settings)
+{
+    return songSlideThumbnailKeyWith(bookCode, song, number, slide, settings.toJson().dump());
 }
 
 int SongRowsModel::rowCount(const QModelIndex& parent) const
@@ -469,6 +482,9 @@ void SongbookPageModel::rebuildSlides()
     slideRows_.clear();
     if (s) {
         const std::int64_t number = numberOf(selectedSong());
+        const Json settingsJson = settings_.toJson();
+        const std::string settingsText = settingsJson.dump();
+        const QVariant settingsView = viewValue(settingsJson);
         for (size_t i = 0; i < slides_.size(); ++i) {
             const SongSlide& slide = slides_[i];
             const std::optional<ProjectedContent> content
@@ -481,8 +497,8 @@ void SongbookPageModel::rebuildSlides()
                 {QStringLiteral("pos"), slide.pos},
                 {QStringLiteral("start"), slide.start},
                 {QStringLiteral("end"), slide.end},
-                {QStringLiteral("key"), songSlideThumbnailKey(openCode(), *s, number, slide, settings_)},
-                {QStringLiteral("inputs"), QVariantMap{{QStringLiteral("settings"), viewValue(settings_.toJson())},
+                {QStringLiteral("key"), songSlideThumbnailKeyWith(openCode(), *s, number, slide, settingsText)},
+                {QStringLiteral("inputs"), QVariantMap{{QStringLiteral("settings"), settingsView},
                                                        {QStringLiteral("frame"), viewValue(frame.toJson())}}},
             });
         }
