@@ -17,22 +17,26 @@ Dialog {
         text: dialog.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Theme.text
+        color: dialog.palette.windowText
         font.family: Theme.fontFamily
         font.pixelSize: 14
     }
-    footer: DialogButtonBox {
-        Button {
-            objectName: "confirmCancel"
-            flat: true
-            text: dialog.app.tr("Annuler", dialog.app.textRevision)
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
+    // "Annuler" first, the action last.
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        padding: 12
+        spacing: 8
         Button {
             objectName: "confirmAccept"
             highlighted: true
             text: dialog.confirmText
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: dialog.accept()
+        }
+        Button {
+            objectName: "confirmCancel"
+            flat: true
+            text: dialog.app.tr("Annuler", dialog.app.textRevision)
+            onClicked: dialog.reject()
         }
     }
     onAccepted: confirmed()

@@ -24,7 +24,7 @@ Dialog {
         Text {
             text: dialog.tr("Où ajouter les chants ?")
             textFormat: Text.PlainText
-            color: Theme.text
+            color: dialog.palette.windowText
             font.family: Theme.fontFamily
             font.pixelSize: 14
         }

@@ -37,17 +37,22 @@ Dialog {
             placeholderText: dialog.tr("Abréviation (facultative)") + " — " + "CMI"
         }
     }
-    footer: DialogButtonBox {
-        Button {
-            flat: true
-            text: dialog.tr("Annuler")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
+    // "Annuler" first, the action last.
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        padding: 12
+        spacing: 8
         Button {
             objectName: "newSongbookCreate"
             highlighted: true
             text: dialog.tr("Créer")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            onClicked: dialog.accept()
+        }
+        Button {
+            objectName: "newSongbookCancel"
+            flat: true
+            text: dialog.tr("Annuler")
+            onClicked: dialog.reject()
         }
     }
     onAccepted: dialog.songbooks.manage.createSongbook(nameField.text, abbreviationField.text)

@@ -27,7 +27,7 @@ Dialog {
                      || (dialog.manage.serverStatus === "loaded" && dialog.manage.serverRows.length === 0)
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            color: dialog.manage.serverStatus === "failed" ? Theme.error : Theme.muted
+            color: dialog.manage.serverStatus === "failed" ? Theme.error : dialog.palette.windowText
             text: dialog.manage.serverStatus === "failed" ? dialog.manage.serverError
                 : dialog.tr("Aucun recueil publié dans cette catégorie sur le serveur.")
         }
@@ -54,7 +54,7 @@ Dialog {
                             text: modelData.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.text
+                            color: dialog.palette.windowText
                             font.family: Theme.fontFamily
                             font.pixelSize: 15
                         }
@@ -63,7 +63,8 @@ Dialog {
                             text: modelData.subtitle
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.muted
+                            color: dialog.palette.windowText
+                            opacity: 0.7
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                         }
