@@ -5,10 +5,13 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_search_bar_model.h"
 #include "core/controllers/songbook_controller.h"
+#include "core/controllers/songbook_management.h"
 #include "core/controllers/songbook_page_model.h"
 #include "core/models/settings/app_settings.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
@@ -80,6 +83,25 @@ QObject* SongbookPages::searchBar(const QString& category)
     auto bar = std::make_unique<SongSearchBarModel>(songbook);
     QQmlEngine::setObjectOwnership(bar.get(), QQmlEngine::CppOwnership);
     return searchBars_.emplace(category, std::move(bar)).first->second.get();
+}
+
+QObject* SongbookPages::management(const QString& category)
+{
+    if (const auto found = managements_.find(category); found != managements_.end())
+        return found->second.get();
+    std::shared_ptr<SongbookController> songbook = readOptional(scope_.data(), songbookControllerProvider(category));
+    std::shared_ptr<SongbookStore> store = readOptional(scope_.data(), songbookStoreProvider());
+    if (!songbook || !store)
+        return nullptr;
+    SongbookManagement::ServerList serverList;
+    if (std::shared_ptr<ApiClient> api = readOptional(scope_.data(), apiClientProvider()))
+        serverList = [api] { return api->songbooks(); };
+    SongbookController::CategorySource categories;
+    if (std::shared_ptr<LibraryCategories> library = readOptional(scope_.data(), categoriesProvider()))
+        categories = [library] { return library->tree(); };
+    auto model = std::make_unique<SongbookManagement>(songbook, store, serverList, categories);
+    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+    return managements_.emplace(category, std::move(model)).first->second.get();
 }
 
 } // namespace sorel::app

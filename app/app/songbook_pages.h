@@ -11,6 +11,7 @@
 
 namespace sorel {
 class ProviderScope;
+class SongbookManagement;
 class SongbookPageModel;
 class SongSearchBarModel;
 } // namespace sorel
@@ -30,6 +31,9 @@ public:
     // The search field of `category`'s page.
     Q_INVOKABLE QObject* searchBar(const QString& category);
 
+    // The songbook management controls of `category`'s page; null when the profile has no songbooks.
+    Q_INVOKABLE QObject* management(const QString& category);
+
     SongbookPageModel* pageModel(const QString& category);
     QObject* split();
 
@@ -37,6 +41,7 @@ private:
     QPointer<ProviderScope> scope_;
     std::map<QString, std::unique_ptr<SongbookPageModel>> pages_;
     std::map<QString, std::unique_ptr<SongSearchBarModel>> searchBars_;
+    std::map<QString, std::unique_ptr<SongbookManagement>> managements_;
 };
 
 } // namespace sorel::app

@@ -9,6 +9,7 @@
 #include "core/models/markup/style_choices.h"
 
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,8 @@ class SongTextController : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY changed)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY changed)
+    // Header lines of the song editor are drawn apart; off for texts without blocks.
+    Q_PROPERTY(bool headers READ headers WRITE setHeaders NOTIFY headersChanged)
 public:
     using QObject::QObject;
     using StyleChange = std::function<MarkStyle(const MarkStyle&)>;
@@ -44,6 +47,20 @@ public:
     // Over a selection, whether every selected character that is not a line break passes; else the caret's style.
     bool selectionHas(const std::function<bool(const MarkStyle&)>& test) const;
 
+    // The text and selection the field shows after an edit. A new text moves the styles with it: characters the
+    // edit left in place keep theirs, inserted ones take the pending style, else the style of the character before
+    // them on their line, else of the one after them, else plain. The same text with another selection only drops
+    // the pending style.
+    Q_INVOKABLE void setValue(const QString& text, int selectionStart, int selectionEnd);
+    // Replaces text and styles as given (no following), with the caret clamped to the text.
+    void load(const QString& text, const QList<MarkStyle>& styles, int caret);
+    // The range of the current text whose characters or styles the last change touched; the whole text after a
+    // load or a markup change.
+    QPair<int, int> lastChange() const { return {changeStart_, changeEnd_}; }
+
+    bool headers() const { return headers_; }
+    void setHeaders(bool on);
+
     // The style bar's actions.
     Q_INVOKABLE bool flagOn(int flag) const;
     Q_INVOKABLE void toggleFlag(int flag);
@@ -54,14 +71,20 @@ public:
 
 signals:
     void changed();
+    void headersChanged();
 
 private:
     bool hasSelection() const { return start_ >= 0 && end_ >= 0; }
+    void follow(const QString& next);
+    void touched(int start, int end) { changeStart_ = start, changeEnd_ = end; }
 
     StyledText styled_;
     int start_ = -1;
     int end_ = -1;
     std::optional<MarkStyle> pending_;
+    bool headers_ = false;
+    int changeStart_ = 0;
+    int changeEnd_ = 0;
 };
 
 } // namespace sorel

@@ -2,12 +2,20 @@
 
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/models/songbooks/video_psalm.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/importers/import_format_error.h"
+#include "core/services/importers/song_import.h"
+#include "core/services/importers/video_psalm_file.h"
 #include "core/services/songbooks/songbook_store.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -46,6 +54,7 @@ SongbookController::SongbookController(QString category, std::shared_ptr<Songboo
     , memory_(memory)
     , categories_(std::move(categories))
     , saveTimer_(saveTimer ? std::move(saveTimer) : std::make_unique<QtDelayTimer>())
+    , operations_(std::make_unique<ApiTurnQueue>())
 {
     runDetached(loadInstalled());
 }
@@ -117,7 +126,7 @@ QCoro::Task<void> SongbookController::loadInstalled()
         ++installedLoads_;
         SongbookState::Changes listed;
         listed.installed = installed;
-        listed.busy = false;
+        listed.busy = operating_;
         setState(state().copyWith(listed));
 
         std::optional<QString> remembered;
@@ -150,7 +159,7 @@ QCoro::Task<void> SongbookController::loadInstalled()
         }
     } catch (...) {
         SongbookState::Changes failed;
-        failed.busy = false;
+        failed.busy = operating_;
         failed.loaded = true;
         failed.message = songbookErrorText(std::current_exception());
         setState(state().copyWith(failed));
@@ -196,7 +205,7 @@ QCoro::Task<void> SongbookController::open(QString code)
     opened.selected = [selection] { return selection; };
     opened.query = QString();
     opened.saveStatus = restingStatus();
-    opened.busy = false;
+    opened.busy = operating_;
     opened.loaded = true;
     setState(next.copyWith(opened));
     remember();
@@ -353,6 +362,14 @@ void SongbookController::replaceVerses(int song, const std::vector<VerseContent>
     editSong(song, [&](Song& edited) { edited.replaceVerses(blocks); });
 }
 
+void SongbookController::setVerseText(int song, int block, const QString& text)
+{
+    editSong(song, [&](Song& edited) {
+        if (block >= 0 && block < int(edited.verses().size()))
+            edited.verses()[size_t(block)].setText(text);
+    });
+}
+
 void SongbookController::addSong()
 {
     const auto code = openCode();
@@ -451,6 +468,7 @@ QCoro::Task<void> SongbookController::writeNow()
 
 QCoro::Task<void> SongbookController::flush()
 {
+    emit flushing();
     if (saveTimer_->active()) {
         saveTimer_->stop();
         co_await writeNow();
@@ -488,6 +506,318 @@ QCoro::Task<QString> SongbookController::addSongToBook(QString code, SongContent
     others_.erase(code);
     emit guidsChanged(code);
     co_return guid;
+}
+
+// ---- Book operations
+
+namespace {
+
+// What the page shows for a failed operation.
+QString songbookOperationFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& failure) {
+        if (failure.status() == 401)
+            return sorel::tr(QStringLiteral("Connectez-vous d'abord (Paramètres → Compte)."));
+        if (failure.status() == 404)
+            return sorel::tr(QStringLiteral("Ce recueil n'existe pas sur le serveur."));
+        return failure.detail();
+    } catch (...) {
+        return describeError(std::current_exception());
+    }
+}
+
+// A refusal of one imported file by its format; any other error ends the import.
+bool songbookImportRefusal(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ImportFormatError&) {
+        return true;
+    } catch (const SongbookFormatError&) {
+        return true;
+    } catch (const VideoPsalmFormatError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void SongbookController::setBusy(bool busy)
+{
+    operating_ = busy;
+    SongbookState::Changes shown;
+    shown.busy = busy;
+    setState(state().copyWith(shown));
+}
+
+ApiClient& SongbookController::api() const
+{
+    if (!api_)
+        throw ApiException(sorel::tr(QStringLiteral("Serveur indisponible.")));
+    return *api_;
+}
+
+QCoro::Task<void> SongbookController::runOperation(Operation operation)
+{
+    ApiTurnQueue::Turn turn = co_await operations_->enter();
+    co_await reportOperation(std::move(operation));
+}
+
+QCoro::Task<void> SongbookController::reportOperation(Operation operation)
+{
+    setBusy(true);
+    std::optional<QString> message;
+    try {
+        message = co_await operation();
+    } catch (...) {
+        message = songbookOperationFailure(std::current_exception());
+    }
+    operating_ = false;
+    SongbookState::Changes ended;
+    ended.busy = false;
+    ended.message = *message;
+    setState(state().copyWith(ended));
+}
+
+QCoro::Task<QString> SongbookController::freeCode(QString name)
+{
+    const QString base = songbookCodeFromName(name);
+    QSet<QString> taken;
+    for (const SongbookMeta& meta : co_await store_->list())
+        taken.insert(meta.code);
+    QString code = base;
+    for (int n = 2; taken.contains(code); ++n)
+        code = base + u'-' + QString::number(n);
+    co_return code;
+}
+
+QCoro::Task<void> SongbookController::createSongbook(QString name, QString abbreviation)
+{
+    return runOperation([this, name, abbreviation] { return createNow(name, abbreviation); });
+}
+
+QCoro::Task<QString> SongbookController::createNow(QString name, QString abbreviation)
+{
+    co_await flush();
+    const QString trimmed = name.trimmed();
+    const QString code = co_await freeCode(trimmed);
+    SongbookStore::InstallOptions options;
+    options.category = category_;
+    options.localModified = true;
+    options.name = trimmed;
+    co_await store_->install(code, Songbook::create(trimmed, abbreviation.trimmed()).toBytes(), options);
+    co_await loadInstalled();
+    co_await open(code);
+    co_return sorel::tr(QStringLiteral("Recueil « {nom} » créé."), {{QStringLiteral("nom"), trimmed}});
+}
+
+QCoro::Task<void> SongbookController::remove(QString code)
+{
+    return runOperation([this, code] { return removeNow(code); });
+}
+
+QCoro::Task<QString> SongbookController::removeNow(QString code)
+{
+    // The book's waiting edits go with it; those of other books still wait for their write.
+    saveTimer_->stop();
+    pending_.erase(code);
+    failed_.remove(code);
+    while (saving_)
+        co_await qCoro(this, &SongbookController::writeEnded);
+    pending_.erase(code);
+    co_await store_->remove(code);
+    songs_.erase(code);
+    offsets_.erase(code);
+    others_.erase(code);
+    if (openCode() == code) {
+        SongbookState fresh;
+        fresh.installed = state().installed;
+        fresh.loaded = true;
+        fresh.busy = operating_;
+        setState(fresh);
+    }
+    if (!pending_.empty())
+        saveTimer_->start(songbookSaveDelayMs, [this] { runDetached(writeNow()); });
+    co_await loadInstalled();
+    emit guidsChanged(code);
+    co_return sorel::tr(QStringLiteral("Recueil supprimé de ce poste."));
+}
+
+QCoro::Task<void> SongbookController::installFromServer(RemoteLibraryFile file)
+{
+    return runOperation([this, file] { return installNow(file); });
+}
+
+QCoro::Task<QString> SongbookController::installNow(RemoteLibraryFile file)
+{
+    // A code from the server becomes a file name: refused before anything is downloaded.
+    SongbookStore::requireSafeCode(file.code);
+    co_await flush();
+    const QByteArray bytes = co_await api().downloadBytes(file.downloadUrl, true);
+    const QString expected = file.sha256.trimmed().toLower();
+    if (!expected.isEmpty() && SongbookStore::sha256Of(bytes) != expected)
+        throw SongbookFileError(sorel::tr(
+            QStringLiteral("Le fichier reçu pour « {nom} » ne correspond pas à celui du serveur : rien n'a été installé."),
+            {{QStringLiteral("nom"), file.name}}));
+    SongbookStore::InstallOptions options;
+    options.category = file.category.isEmpty() ? category_ : file.category;
+    options.name = file.name;
+    options.serverVersion = int(file.version);
+    options.serverSha256 = expected;
+    options.localModified = false;
+    co_await store_->install(file.code, bytes, options);
+    co_await loadInstalled();
+    co_await open(file.code);
+    emit guidsChanged(file.code);
+    co_return sorel::tr(QStringLiteral("{nom} v{version} installé."),
+                        {{QStringLiteral("nom"), file.name}, {QStringLiteral("version"), QString::number(file.version)}});
+}
+
+QCoro::Task<void> SongbookController::restoreFromAccount(RemoteLibraryFile file)
+{
+    return runOperation([this, file] { return restoreNow(file); });
+}
+
+QCoro::Task<QString> SongbookController::restoreNow(RemoteLibraryFile file)
+{
+    if (!file.myCopy)
+        co_return sorel::tr(QStringLiteral("Aucune copie sur votre compte pour ce recueil."));
+    SongbookStore::requireSafeCode(file.code);
+    co_await flush();
+    const QByteArray bytes = co_await api().downloadBytes(file.myCopy->downloadUrl, true);
+    const QString serverSha = file.sha256.trimmed().toLower();
+    SongbookStore::InstallOptions options;
+    options.category = file.category.isEmpty() ? category_ : file.category;
+    options.name = file.name;
+    options.serverVersion = int(file.version);
+    options.serverSha256 = serverSha;
+    options.localModified = SongbookStore::sha256Of(bytes) != serverSha;
+    co_await store_->install(file.code, bytes, options);
+    co_await loadInstalled();
+    co_await open(file.code);
+    emit guidsChanged(file.code);
+    co_return sorel::tr(QStringLiteral("Copie de votre compte récupérée."));
+}
+
+QCoro::Task<void> SongbookController::uploadToAccount()
+{
+    return runOperation([this] { return uploadNow(); });
+}
+
+QCoro::Task<QString> SongbookController::uploadNow()
+{
+    const auto code = openCode();
+    if (!code)
+        co_return sorel::tr(QStringLiteral("Aucun recueil ouvert."));
+    const QString name = state().meta->name;
+    const QString bookCode = *code;
+    co_await flush();
+    const QByteArray bytes = co_await store_->bytes(bookCode);
+    const RemoteUserCopy copy = co_await api().saveMySongbook(bookCode, bytes);
+    const QString date = copy.updatedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    co_return sorel::tr(QStringLiteral("Votre copie de « {nom} » est enregistrée sur votre compte ({date}). Les autres "
+                                       "utilisateurs ne la voient pas."),
+                        {{QStringLiteral("nom"), name}, {QStringLiteral("date"), date}});
+}
+
+QCoro::Task<bool> SongbookController::updateIfUnmodified(RemoteLibraryFile file)
+{
+    // The check and the install share one turn, so no other operation on the book comes between them.
+    ApiTurnQueue::Turn turn = co_await operations_->enter();
+    SongbookStore::requireSafeCode(file.code);
+    const std::optional<SongbookMeta> meta = co_await store_->meta(file.code);
+    if (!meta || meta->localModified || meta->serverVersion.value_or(0) >= file.version)
+        co_return false;
+    co_await reportOperation([this, file] { return installNow(file); });
+    co_return true;
+}
+
+QCoro::Task<void> SongbookController::importSongs(QStringList paths, std::optional<QString> newSongbook)
+{
+    return runOperation([this, paths, newSongbook] { return importNow(paths, newSongbook); });
+}
+
+QCoro::Task<QString> SongbookController::importNow(QStringList paths, std::optional<QString> newSongbook)
+{
+    co_await flush();
+    std::vector<ImportedSong> songs;
+    QStringList refused;
+    int books = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QString extension = info.suffix().toLower();
+        std::exception_ptr failure;
+        try {
+            if (extension == u"json" || extension == u"vpc") {
+                const QString code = co_await freeCode(info.completeBaseName());
+                const QByteArray bytes = co_await readVideoPsalmFile(path);
+                SongbookStore::InstallOptions options;
+                options.category = category_;
+                co_await store_->install(code, bytes, options);
+                ++books;
+            } else {
+                std::vector<ImportedSong> read = co_await importSongFile(path);
+                for (ImportedSong& song : read)
+                    songs.push_back(std::move(song));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        if (!songbookImportRefusal(failure))
+            std::rethrow_exception(failure);
+        refused << info.fileName() + QStringLiteral(" : ") + sorel::tr(describeError(failure));
+    }
+
+    const int imported = int(songs.size());
+    QStringList parts;
+    if (imported > 0) {
+        if (newSongbook || !openCode()) {
+            const QString name = (newSongbook ? *newSongbook : QFileInfo(paths.front()).completeBaseName()).trimmed();
+            const QString code = co_await freeCode(name);
+            SongbookStore::InstallOptions options;
+            options.category = category_;
+            options.localModified = true;
+            options.name = name;
+            co_await store_->install(code, Songbook::create(name).toBytes(), options);
+            co_await loadInstalled();
+            co_await open(code);
+        }
+        const auto code = openCode();
+        if (!code)
+            throw SongbookFileError(sorel::tr(QStringLiteral("Aucun recueil ouvert.")));
+        Songbook& book = *state().songbook;
+        guidsDirty_.insert(*code);
+        for (const ImportedSong& song : songs) {
+            SongContent content;
+            content.author = song.author;
+            content.sequence = song.sequence;
+            content.title = song.title.isEmpty() ? QStringLiteral("Sans titre") : song.title;
+            for (const ImportedVerse& verse : song.verses)
+                content.verses.push_back({verse.tag, verse.number, verse.text});
+            content.copyright = song.copyright;
+            content.ccli = song.ccli;
+            book.addSongFrom(content);
+        }
+        changed(nullptr);
+        co_await flush();
+        select(book.songCount() - imported);
+        parts << sorel::tr(QStringLiteral("{n} chant(s) importé(s) dans « {nom} »."),
+                           {{QStringLiteral("n"), QString::number(imported)}, {QStringLiteral("nom"), state().meta->name}});
+    } else if (books > 0) {
+        co_await loadInstalled();
+    }
+    if (books > 0)
+        parts << sorel::tr(QStringLiteral("{n} recueil(s) VideoPsalm importé(s)."),
+                           {{QStringLiteral("n"), QString::number(books)}});
+    if (!refused.isEmpty())
+        parts << sorel::tr(QStringLiteral("Non importé : {liste}"), {{QStringLiteral("liste"), refused.join(QStringLiteral(" ; "))}});
+    co_return parts.join(u' ');
 }
 
 // ---- Search
@@ -556,6 +886,11 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
                 // Without a reading-state store nothing is remembered.
             }
             auto controller = std::make_shared<SongbookController>(category, store, memory.get());
+            try {
+                controller->setApiClient(ref.read(apiClientProvider()));
+            } catch (const SorelError&) {
+                // Without a server client the server operations end with a message.
+            }
             return std::shared_ptr<SongbookController>(controller.get(), [controller, memory](SongbookController*) {});
         },
         {songbookStoreProvider(), readingStateStoreProvider()});

@@ -30,8 +30,11 @@
 
 namespace sorel {
 
+class ApiClient;
+class ApiTurnQueue;
 class SongbookStore;
 class StateStore;
+struct RemoteLibraryFile;
 
 class SongbookController : public StateNotifier<SongbookState> {
     Q_OBJECT
@@ -69,6 +72,8 @@ public:
     void setTitle(int song, const QString& title);
     void setSequence(int song, const std::vector<SequenceItem>& sequence);
     void replaceVerses(int song, const std::vector<VerseContent>& blocks);
+    // The lyrics (markup) of one block, set in place.
+    void setVerseText(int song, int block, const QString& text);
     void addSong();
     void removeSong(int index);
     // Adds a song to any installed book and writes it before returning the new song's Guid; an empty title
@@ -77,16 +82,53 @@ public:
     // Writes the waiting edits now.
     QCoro::Task<void> flush();
 
+    // Book operations. Each one runs after those asked before it have ended, shows `busy` meanwhile, first writes
+    // waiting edits, and ends with one French text in `message`; none raises an error.
+    // A book named `name` (trimmed) under a free code derived from it, opened.
+    QCoro::Task<void> createSongbook(QString name, QString abbreviation);
+    // Song files go into the open book, or into a new book named `newSongbook` (or after the first file) when it
+    // is given or no book is open; ".json" and ".vpc" files are whole books. A file refused by its format is named
+    // in the message and the import goes on.
+    QCoro::Task<void> importSongs(QStringList paths, std::optional<QString> newSongbook = std::nullopt);
+    // Deletes the book from this machine for good, edits still waiting included.
+    QCoro::Task<void> remove(QString code);
+    // Downloads the server's book, checks it against the file's SHA-256 and installs it as not modified.
+    QCoro::Task<void> installFromServer(RemoteLibraryFile file);
+    QCoro::Task<void> restoreFromAccount(RemoteLibraryFile file);
+    QCoro::Task<void> uploadToAccount();
+    // Installs the server's newer version of a book installed here and not modified since; true once an install
+    // was started, whatever its outcome. A side-car that cannot be read is the caller's error.
+    QCoro::Task<bool> updateIfUnmodified(RemoteLibraryFile file);
+    // The server the book operations talk to; none: they fail with a message.
+    void setApiClient(std::shared_ptr<ApiClient> api) { api_ = std::move(api); }
+
     // At most eight hits in the open book and, with `searchAll`, in the other books of the category.
     QCoro::Task<std::vector<SongHit>> searchSongs(QString query);
 
 signals:
+    // At the start of every flush, before anything is written: editors hand over what they still hold.
+    void flushing();
     // The set of song Guids of this book may have changed (songs added or removed and written).
     void guidsChanged(const QString& code);
     void firstLoadEnded();
     void writeEnded();
 
 private:
+    using Operation = std::function<QCoro::Task<QString>()>;
+    // Waits for the operations asked before, then runs `operation` as `busy`.
+    QCoro::Task<void> runOperation(Operation operation);
+    // Runs `operation` as `busy` within the current turn and turns its outcome into the message.
+    QCoro::Task<void> reportOperation(Operation operation);
+    QCoro::Task<QString> createNow(QString name, QString abbreviation);
+    QCoro::Task<QString> importNow(QStringList paths, std::optional<QString> newSongbook);
+    QCoro::Task<QString> removeNow(QString code);
+    QCoro::Task<QString> installNow(RemoteLibraryFile file);
+    QCoro::Task<QString> restoreNow(RemoteLibraryFile file);
+    QCoro::Task<QString> uploadNow();
+    // The code derived from `name`, with "-2", "-3"… when a book of any category has it.
+    QCoro::Task<QString> freeCode(QString name);
+    ApiClient& api() const;
+    void setBusy(bool busy);
     QCoro::Task<void> loadInstalled();
     QCoro::Task<void> writeNow();
     QCoro::Task<std::shared_ptr<Songbook>> loadOther(QString code);
@@ -105,8 +147,13 @@ private:
     QPointer<StateStore> memory_;
     CategorySource categories_;
     std::unique_ptr<DelayTimer> saveTimer_;
+    std::shared_ptr<ApiClient> api_;
+    // Book operations, one at a time in the order they were asked for.
+    std::unique_ptr<ApiTurnQueue> operations_;
     bool firstLoadDone_ = false;
     bool saving_ = false;
+    // An operation runs: states published meanwhile stay busy.
+    bool operating_ = false;
     // Edited books not yet written, by code; `failed_` holds those whose last write failed.
     std::map<QString, std::shared_ptr<Songbook>> pending_;
     QSet<QString> failed_;

@@ -4,6 +4,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/song_editor.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/models/markup/markup.h"
@@ -86,15 +87,28 @@ QString firstLine(const QString& markup)
 
 } // namespace
 
-QString songSlideThumbnailKey(const QString& bookCode, const Song& song, std::int64_t number, const SongSlide& slide,
-                              const ProjectionSettings& settings)
+namespace {
+
+// The key with the settings already written as JSON, so that the slides of one song write them once.
+QString songSlideThumbnailKeyWith(const QString& bookCode, const Song& song, std::int64_t number,
+                                  const SongSlide& slide, const std::string& settingsJson)
 {
     const Json shown = {{"title", song.title().trimmed().toStdString()},
                         {"number", song.shownNumber(number).toStdString()},
                         {"fixed", slide.styled.fixed.toStdString()},
-                        {"free", slide.styled.free.toStdString()},
-                        {"settings", settings.toJson()}};
-    return songSlideKey(bookCode, song, slide) + u'|' + QString::fromStdString(shown.dump());
+                        {"free", slide.styled.free.toStdString()}};
+    std::string text = shown.dump();
+    text.pop_back();
+    text += ",\"settings\":" + settingsJson + '}';
+    return songSlideKey(bookCode, song, slide) + u'|' + QString::fromStdString(text);
+}
+
+} // namespace
+
+QString songSlideThumbnailKey(const QString& bookCode, const Song& song, std::int64_t number, const SongSlide& slide,
+                              const ProjectionSettings& settings)
+{
+    return songSlideThumbnailKeyWith(bookCode, song, number, slide, settings.toJson().dump());
 }
 
 int SongRowsModel::rowCount(const QModelIndex& parent) const
@@ -205,7 +219,36 @@ SongbookPageModel::SongbookPageModel(std::shared_ptr<SongbookController> songboo
     songbookMoved();
 }
 
-SongbookPageModel::~SongbookPageModel() = default;
+SongbookPageModel::~SongbookPageModel() { closeEditor(); }
+
+QObject* SongbookPageModel::editor() const { return editor_.get(); }
+
+void SongbookPageModel::closeEditor()
+{
+    if (!editor_)
+        return;
+    // Moved out first: the handed-over edits publish a state, which comes back here.
+    std::unique_ptr<SongEditor> closing = std::move(editor_);
+    emit editorChanged();
+    closing.reset();
+}
+
+void SongbookPageModel::followSelection()
+{
+    const SongbookState& state = songbook_->state();
+    const std::optional<int> index = selectedSongOf(state);
+    if (!index) {
+        closeEditor();
+        return;
+    }
+    // A book read again is another object, even at the same address: the editor follows the object.
+    if (editor_ && editor_->edits(state.songbook, *index, state.songbook->song(*index).guid()))
+        return;
+    std::unique_ptr<SongEditor> closing = std::move(editor_);
+    editor_ = std::make_unique<SongEditor>(songbook_, *index);
+    emit editorChanged();
+    closing.reset();
+}
 
 QString SongbookPageModel::content() const { return contentName(songbookContentOf(songbook_->state())); }
 QString SongbookPageModel::sidebar() const { return sidebarName(songbookSidebarOf(songbook_->state())); }
@@ -421,6 +464,7 @@ double SongbookPageModel::clampSplit(double height, double available) const
 
 void SongbookPageModel::songbookMoved()
 {
+    followSelection();
     const SongbookState& state = songbook_->state();
     visible_ = state.songbook ? state.visible() : std::vector<int>{};
     QStringList labels;
@@ -453,6 +497,9 @@ void SongbookPageModel::rebuildSlides()
     slideRows_.clear();
     if (s) {
         const std::int64_t number = numberOf(selectedSong());
+        const Json settingsJson = settings_.toJson();
+        const std::string settingsText = settingsJson.dump();
+        const QVariant settingsView = viewValue(settingsJson);
         for (size_t i = 0; i < slides_.size(); ++i) {
             const SongSlide& slide = slides_[i];
             const std::optional<ProjectedContent> content
@@ -465,8 +512,8 @@ void SongbookPageModel::rebuildSlides()
                 {QStringLiteral("pos"), slide.pos},
                 {QStringLiteral("start"), slide.start},
                 {QStringLiteral("end"), slide.end},
-                {QStringLiteral("key"), songSlideThumbnailKey(openCode(), *s, number, slide, settings_)},
-                {QStringLiteral("inputs"), QVariantMap{{QStringLiteral("settings"), viewValue(settings_.toJson())},
+                {QStringLiteral("key"), songSlideThumbnailKeyWith(openCode(), *s, number, slide, settingsText)},
+                {QStringLiteral("inputs"), QVariantMap{{QStringLiteral("settings"), settingsView},
                                                        {QStringLiteral("frame"), viewValue(frame.toJson())}}},
             });
         }

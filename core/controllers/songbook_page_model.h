@@ -30,6 +30,7 @@ namespace sorel {
 class AgendaController;
 class ProjectionController;
 class SongbookController;
+class SongEditor;
 
 // What the page's menus read besides the page's controllers; any of them may be missing (then what needs it is).
 struct SongbookPageSources {
@@ -141,6 +142,9 @@ class SongbookPageModel : public QObject {
     Q_PROPERTY(int currentSlide READ currentSlide NOTIFY projectionChanged)
     // The slide of this song on the song layer; -1 when another content or none is there.
     Q_PROPERTY(int projectedSlide READ projectedSlide NOTIFY projectionChanged)
+    // The editor of the selected song (a `SongEditor`), made anew whenever another song is selected; null
+    // without a selected song.
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editorChanged)
 public:
     SongbookPageModel(std::shared_ptr<SongbookController> songbook, std::shared_ptr<ProjectionController> projection,
                       SongbookPageSources sources = {}, QObject* parent = nullptr);
@@ -179,6 +183,12 @@ public:
     int projectedSlide() const;
 
     SongbookController* controller() const { return songbook_.get(); }
+    QObject* editor() const;
+    SongEditor* songEditor() const { return editor_.get(); }
+    // The page is gone: the editor hands over what it holds and goes; the next song shown gets a new one.
+    Q_INVOKABLE void closeEditor();
+    // The page is shown again: the selected song gets its editor.
+    Q_INVOKABLE void openEditor() { followSelection(); }
 
     Q_INVOKABLE void open(const QString& code);
     Q_INVOKABLE void select(int index);
@@ -250,6 +260,7 @@ public:
 
 signals:
     void changed();
+    void editorChanged();
     void slidesChanged();
     void projectionChanged();
     // A text for the page's snack bar.
@@ -261,6 +272,7 @@ signals:
 
 private:
     void songbookMoved();
+    void followSelection();
     void projectionMoved();
     void rebuildSlides();
     void resplit();
@@ -283,6 +295,7 @@ private:
     SlideRowsModel slideModel_;
     std::vector<int> visible_;
     std::optional<QString> lastMessage_;
+    std::unique_ptr<SongEditor> editor_;
 
     // The selected song the slides were cut for, by Guid and book revision.
     QString slidesFor_;

@@ -3,14 +3,17 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel.Ui
 
-// The selected song: the search field, the title with the previous and next slide actions, the preview beside
-// the slide pictures, and the play-order bar.
+// The selected song: the search field with the mode switch and the delete button, then either the preview (the
+// title with the previous and next slide actions, the preview beside the slide pictures, the play-order bar) or
+// the edit view.
 Item {
     id: song
     objectName: "songView"
     property var page
     property var app
     property var searchBar
+    readonly property var editor: page.editor
+    readonly property bool narrow: width < 720
 
     function tr(text, values) { return song.app.tr(text, song.app.textRevision, values || {}) }
 
@@ -18,10 +21,43 @@ Item {
         anchors { fill: parent; margins: 16 }
         spacing: 10
 
-        SongSearchBar {
+        RowLayout {
             Layout.fillWidth: true
-            model: song.searchBar
-            app: song.app
+            spacing: 8
+            SongSearchBar {
+                Layout.fillWidth: true
+                model: song.searchBar
+                app: song.app
+            }
+            Row {
+                spacing: 0
+                Button {
+                    objectName: "modeEdit"
+                    text: song.narrow ? "✎" : "✎ " + song.tr("Modifier")
+                    checkable: true
+                    checked: song.editor && !song.editor.preview
+                    focusPolicy: Qt.NoFocus
+                    ToolTip.visible: hovered
+                    ToolTip.text: song.tr("Modifier")
+                    onClicked: if (song.editor) song.editor.preview = false
+                }
+                Button {
+                    objectName: "modePreview"
+                    text: song.narrow ? "▷" : "▷ " + song.tr("Aperçu")
+                    checkable: true
+                    checked: !song.editor || song.editor.preview
+                    focusPolicy: Qt.NoFocus
+                    ToolTip.visible: hovered
+                    ToolTip.text: song.tr("Aperçu")
+                    onClicked: if (song.editor) song.editor.preview = true
+                }
+            }
+            ToolIconButton {
+                objectName: "deleteSong"
+                glyph: Glyphs.clear
+                tooltip: song.tr("Supprimer le cantique")
+                onClicked: deleteDialog.open()
+            }
         }
 
         RowLayout {
@@ -53,49 +89,84 @@ Item {
             }
         }
 
-        RowLayout {
+        Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 12
-            SongPreview {
-                id: preview
+            sourceComponent: song.editor && !song.editor.preview ? editContent : previewContent
+        }
+    }
+
+    Component {
+        id: previewContent
+        ColumnLayout {
+            id: previewColumn
+            spacing: 10
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 12
+                SongPreview {
+                    id: preview
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    page: song.page
+                    app: song.app
+                }
+                SlidesColumn {
+                    id: slides
+                    Layout.preferredWidth: 240
+                    Layout.fillHeight: true
+                    page: song.page
+                    app: song.app
+                }
+            }
+            SequenceBar {
+                Layout.fillWidth: true
                 page: song.page
                 app: song.app
             }
-            SlidesColumn {
-                id: slides
-                Layout.preferredWidth: 240
-                Layout.fillHeight: true
-                page: song.page
-                app: song.app
+
+            // A shown slide is brought into sight in the preview and among the pictures once its frame is
+            // prepared.
+            Connections {
+                target: song.page
+                function onSlideShown(slide, pos) {
+                    const window = previewColumn.Window.window
+                    if (!window)
+                        return
+                    const once = () => {
+                        window.afterAnimating.disconnect(once)
+                        Qt.callLater(() => {
+                            preview.reveal(pos)
+                            slides.reveal(slide)
+                        })
+                    }
+                    window.afterAnimating.connect(once)
+                    window.update()
+                }
             }
         }
-
-        SequenceBar {
-            Layout.fillWidth: true
+    }
+    Component {
+        id: editContent
+        SongEditView {
             page: song.page
             app: song.app
+            editor: song.editor
         }
     }
 
-    // A shown slide is brought into sight in the preview and among the pictures once its frame is prepared.
-    Connections {
-        target: song.page
-        function onSlideShown(slide, pos) {
-            const window = song.Window.window
-            if (!window)
-                return
-            const once = () => {
-                window.afterAnimating.disconnect(once)
-                Qt.callLater(() => {
-                    preview.reveal(pos)
-                    slides.reveal(slide)
-                })
-            }
-            window.afterAnimating.connect(once)
-            window.update()
-        }
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteSongDialog"
+        app: song.app
+        title: song.tr("Supprimer ce cantique ?")
+        text: song.tr("« {titre} » sera retiré du recueil sur ce poste.", { titre: song.page.songTitle })
+        confirmText: song.tr("Supprimer")
+        onConfirmed: if (song.editor) song.editor.removeSong()
     }
+
+    // Leaving the page closes the editor, which hands over what it still holds; coming back makes a new one.
+    Component.onCompleted: song.page.openEditor()
+    Component.onDestruction: song.page.closeEditor()
 }

@@ -10,6 +10,8 @@ Item {
     property var page
     property var split
     property var app
+    // The page view with the management dialogs.
+    property var songbooks
 
     function tr(text, values) { return sidebar.app.tr(text, sidebar.app.textRevision, values || {}) }
 

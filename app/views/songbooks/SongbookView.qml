@@ -12,8 +12,12 @@ Item {
     property string category
     readonly property var page: app.songbooks.page(category)
     readonly property var split: app.songbooks.split
+    readonly property var manage: app.songbooks.management(category)
 
     function tr(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
+
+    // Opening the page asks the server for its books, for the menu and the banner.
+    Component.onCompleted: if (view.manage) view.manage.fetch()
 
     SectionLayout {
         anchors.fill: parent
@@ -22,6 +26,7 @@ Item {
             page: view.page
             split: view.split
             app: view.app
+            songbooks: manageDialogs
         }
 
         ColumnLayout {
@@ -36,6 +41,7 @@ Item {
             }
             ServerBanner {
                 Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
                 page: view.page
             }
             Loader {
@@ -82,9 +88,32 @@ Item {
         }
     }
 
+    SongbookManagementDialogs {
+        id: manageDialogs
+        app: view.app
+        manage: view.manage
+        onMessage: text => snack.show(text)
+    }
+
     SnackBar { id: snack; objectName: "songbookSnack" }
     Connections {
         target: view.page
         function onMessage(text) { snack.show(text) }
+        // The songbook menu, the banner and the no-songbook state ask; the dialogs and operations answer.
+        function onSongbookAction(action) {
+            const manage = view.manage
+            if (!manage)
+                return
+            switch (action) {
+            case "serverSongbooks": manageDialogs.showServerBooks(); break
+            case "newSongbook": manageDialogs.newSongbook(); break
+            case "importSongs": manageDialogs.pickSongFiles(); break
+            case "upload": manage.uploadMine(); break
+            case "restore": manage.restoreMine(); break
+            case "update": manage.update(); break
+            case "revert": manageDialogs.confirmThen(manage.revertConfirmation(), () => manage.revert()); break
+            case "remove": manageDialogs.confirmThen(manage.removeConfirmation(), () => manage.removeOpen()); break
+            }
+        }
     }
 }

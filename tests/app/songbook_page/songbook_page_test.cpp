@@ -412,3 +412,33 @@ TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
     EXPECT_EQ(snacks[0][0].toString(),
               u"Fichier : "_s + scope()->read(songbookStoreProvider())->pathOf(u"fete"_s));
 }
+
+TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    click(u"modeEdit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songTextField"_s) != nullptr; }));
+    QQuickItem* field = item(u"songTextField"_s);
+    const auto lyrics = [&](int block) {
+        const Song& song = page()->controller()->state().songbook->song(0);
+        return int(song.verses().size()) > block ? song.verses()[size_t(block)].text() : QString();
+    };
+    field->forceActiveFocus();
+    const int end = int(field->property("text").toString().indexOf(u"toujours"_s)) + 8;
+    field->setProperty("cursorPosition", end);
+    field->forceActiveFocus();
+    type(u"!"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return lyrics(0).endsWith(u"toujours!"_s); }))
+        << field->property("text").toString().toStdString();
+
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return page()->controller()->state().songbook->song(0).verses().size() == 4;
+    }));
+    EXPECT_TRUE(field->property("text").toString().contains(u"toujours!\n\nStrophe 2\n"_s));
+    type(u"Neuf"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return lyrics(1) == u"Neuf"_s; }));
+    shoot(window_, "song-editor.png");
+}

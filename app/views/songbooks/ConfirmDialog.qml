@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+
+// A question before an action that cannot be undone: "Annuler", then the action. Escape or a click outside
+// counts as "Annuler".
+Dialog {
+    id: dialog
+    property var app
+    property string text
+    property string confirmText
+    signal confirmed()
+    modal: true
+    width: 420
+    anchors.centerIn: Overlay.overlay
+    contentItem: Text {
+        text: dialog.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: dialog.palette.windowText
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+    // "Annuler" first, the action last.
+    footer: Row {
+        layoutDirection: Qt.RightToLeft
+        padding: 12
+        spacing: 8
+        Button {
+            objectName: "confirmAccept"
+            highlighted: true
+            text: dialog.confirmText
+            onClicked: dialog.accept()
+        }
+        Button {
+            objectName: "confirmCancel"
+            flat: true
+            text: dialog.app.tr("Annuler", dialog.app.textRevision)
+            onClicked: dialog.reject()
+        }
+    }
+    onAccepted: confirmed()
+}
