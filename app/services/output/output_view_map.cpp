@@ -32,20 +32,12 @@ QString mainContentName(OutputMainContent content)
 // The inputs of the audience layer stack.
 QVariantMap projectionInputs(const OutputPayload& payload)
 {
-    Json templates = Json::object();
-    for (const auto& [layer, slideTemplate] : payload.templates)
-        templates[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
-    QVariantList layers;
-    for (ProjectionLayer layer : shownLayers(payload.look, payload.screen))
-        layers.append(projectionLayerName(layer));
-    return {
-        {QStringLiteral("settings"), jsonVariant(payload.settings.toJson())},
-        {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
-        {QStringLiteral("frame"), jsonVariant(withFixedLines(payload.frame, payload.look).toJson())},
-        {QStringLiteral("layers"), layers},
-        {QStringLiteral("templates"), jsonVariant(templates)},
-        {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
-    };
+    const QVector<ProjectionLayer> layers = shownLayers(payload.look, payload.screen);
+    QVariantMap inputs = projectionScreenInputs(payload.settings, withFixedLines(payload.frame, payload.look),
+        std::set<ProjectionLayer>(layers.begin(), layers.end()), payload.templates);
+    inputs.insert(QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial()));
+    inputs.insert(QStringLiteral("replay"), QVariant::fromValue(payload.replay));
+    return inputs;
 }
 
 // A text zone of the stage view as the template element view draws it: the content in the zone's own style.
@@ -86,6 +78,28 @@ QVariantMap stageInputs(const OutputPayload& payload)
 }
 
 } // namespace
+
+QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const ScreenFrame& frame,
+    const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates)
+{
+    Json templateMap = Json::object();
+    for (const auto& [layer, slideTemplate] : templates)
+        templateMap[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
+    QVariant layerNames;
+    if (layers) {
+        QVariantList names;
+        for (ProjectionLayer layer : *layers)
+            names.append(projectionLayerName(layer));
+        layerNames = names;
+    }
+    return {
+        {QStringLiteral("settings"), jsonVariant(settings.toJson())},
+        {QStringLiteral("frame"), jsonVariant(frame.toJson())},
+        {QStringLiteral("layers"), layerNames},
+        {QStringLiteral("templates"), jsonVariant(templateMap)},
+        {QStringLiteral("replay"), 0},
+    };
+}
 
 QVariantMap outputViewMap(const OutputPayload& payload)
 {

@@ -59,7 +59,8 @@ Item {
                     width: parent.width - 56
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
-                        apparence: appearance, lecture: reading, contenu: contents, apropos: about
+                        apparence: appearance, lecture: reading, contenu: contents, apropos: about,
+                        projection: projection
                     })
                 }
             }
@@ -183,6 +184,11 @@ Item {
                          onToggled: view.model.setAutoDownloadAudio(checked) }
             }
         }
+    }
+
+    Component {
+        id: projection
+        ProjectionSettingsPage { app: view.app }
     }
 
     Component {
