@@ -122,7 +122,11 @@ public:
             ++swaps_;
         });
         view_->show();
-        return bench::waitFor([&] { return view_->isExposed() && swaps_ > 2; }, 20000);
+        // Nothing moves by itself here: each look asks for another frame.
+        return bench::waitFor([&] {
+            view_->update();
+            return view_->isExposed() && swaps_ > 2;
+        }, 20000);
     }
 
     std::optional<Clock::duration> nextFrame()
