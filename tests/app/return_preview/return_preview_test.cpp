@@ -271,9 +271,33 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
     ASSERT_TRUE(test::processEventsUntil([&] { return !exclusion.present(); }));
 }
 
-TEST_F(ReturnPreview, ClearAllLeavesTheBackgroundAndAToggleSwitchesAnOutputBackOn)
+TEST_F(ReturnPreview, AToggleSwitchesAnOutputBackOnOrHidesItsTextsAndClearAllLeavesTheBackground)
 {
     goLive();
+    const auto active = [&] { return !screens_->state().setup.active().empty(); };
+    const auto masked = [&] { return screens_->state().masked.contains(outputId); };
+    const auto previewContent = [&] {
+        const QVariantMap frame = model()->property("picture").toMap().value(QStringLiteral("frame")).toMap();
+        return !frame.value(QStringLiteral("content")).isNull() || !frame.value(QStringLiteral("contents")).toMap().isEmpty();
+    };
+    ASSERT_TRUE(previewContent());
+    screens_->setMasked(outputId, true);
+    screens_->setScreenOn(outputId, false);
+    ASSERT_FALSE(active());
+    // An output off in the active look: the click switches it on and shows its texts.
+    click(QStringLiteral("screenToggle:") + outputId);
+    ASSERT_TRUE(test::processEventsUntil([&] { return active(); }));
+    EXPECT_FALSE(masked());
+    // An active output: the click hides its texts, and the preview of that output draws its background alone;
+    // the next click shows them again.
+    click(QStringLiteral("screenToggle:") + outputId);
+    ASSERT_TRUE(test::processEventsUntil(masked));
+    EXPECT_TRUE(active());
+    EXPECT_FALSE(previewContent());
+    click(QStringLiteral("screenToggle:") + outputId);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !masked(); }));
+    EXPECT_TRUE(previewContent());
+
     const std::uint32_t background = 1u << int(ProjectionLayer::fond);
     ASSERT_NE(projection_->state().activeLayers(), background);
     click(QStringLiteral("clearAllLayers"));
@@ -282,22 +306,6 @@ TEST_F(ReturnPreview, ClearAllLeavesTheBackgroundAndAToggleSwitchesAnOutputBackO
     EXPECT_TRUE(shown(QStringLiteral("layerButton:fond")));
     EXPECT_FALSE(shown(QStringLiteral("layerButton:bible")));
     EXPECT_FALSE(shown(QStringLiteral("clearAllLayers"))) << "only the background is left";
-
-    const auto active = [&] { return !screens_->state().setup.active().empty(); };
-    const auto masked = [&] { return screens_->state().masked.contains(outputId); };
-    screens_->setMasked(outputId, true);
-    screens_->setScreenOn(outputId, false);
-    ASSERT_FALSE(active());
-    // An output off in the active look: the click switches it on and shows its texts.
-    click(QStringLiteral("screenToggle:") + outputId);
-    ASSERT_TRUE(test::processEventsUntil([&] { return active(); }));
-    EXPECT_FALSE(masked());
-    // An active output: the click hides its texts, the next shows them again.
-    click(QStringLiteral("screenToggle:") + outputId);
-    ASSERT_TRUE(test::processEventsUntil(masked));
-    EXPECT_TRUE(active());
-    click(QStringLiteral("screenToggle:") + outputId);
-    ASSERT_TRUE(test::processEventsUntil([&] { return !masked(); }));
 }
 
 TEST_F(ReturnPreview, TheProjectionPageStoresADraggedDurationOnReleaseAndItsResetKeepsTheSlotsAndTheDisplay)
