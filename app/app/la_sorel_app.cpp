@@ -2,6 +2,8 @@
 
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/projection_settings_page_model.h"
+#include "app/controllers/return_preview_model.h"
 #include "app/app/read_optional.h"
 #include "app/app/settings_view_model.h"
 #include "app/app/setup_wizard_model.h"
@@ -319,6 +321,28 @@ QObject* LaSorelApp::newScreensDialog()
     screensDialog_ = std::make_unique<ScreensDialogModel>(screens_.get(), projection_.get(), Displays::all());
     QQmlEngine::setObjectOwnership(screensDialog_.get(), QQmlEngine::CppOwnership);
     return screensDialog_.get();
+}
+
+QObject* LaSorelApp::returnPreview()
+{
+    if (!returnPreview_ && projectionMode()) {
+        if (!projection_)
+            rebuildMenus();
+        returnWindow_ = readOptional(scope_.data(), returnWindowProvider());
+        returnPreview_ = std::make_unique<ReturnPreviewModel>(projection_.get(), screens_.get(), returnWindow_.get());
+        QQmlEngine::setObjectOwnership(returnPreview_.get(), QQmlEngine::CppOwnership);
+    }
+    return returnPreview_.get();
+}
+
+QObject* LaSorelApp::newProjectionSettingsPage()
+{
+    if (!projection_)
+        rebuildMenus();
+    projectionSettingsPage_ = std::make_unique<ProjectionSettingsPageModel>(projection_.get(), screens_.get(),
+        [this] { actions_.run(QStringLiteral("screens")); }, [this] { router_.go(QStringLiteral("/mediatheque")); });
+    QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
+    return projectionSettingsPage_.get();
 }
 
 namespace {

@@ -29,6 +29,7 @@ class ContentController;
 class OpenFileQueue;
 class ProjectionController;
 class ProviderScope;
+class ReturnWindowController;
 class ScreensController;
 class SettingsController;
 class StateStore;
@@ -39,6 +40,8 @@ class StateNotifier;
 namespace sorel::app {
 
 class AnnotationsPageModel;
+class ProjectionSettingsPageModel;
+class ReturnPreviewModel;
 class BiblePageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
@@ -147,6 +150,10 @@ public:
     Q_INVOKABLE QObject* settingsView();
     // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
     Q_INVOKABLE QObject* newScreensDialog();
+    // The return preview over the page panel: built at the first ask in projection mode, null in reading mode.
+    Q_INVOKABLE QObject* returnPreview();
+    // The state of a newly shown projection settings page; the previous page's goes.
+    Q_INVOKABLE QObject* newProjectionSettingsPage();
 
 Q_SIGNALS:
     void contentChanged();
@@ -209,6 +216,9 @@ private:
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;
     std::unique_ptr<ScreensDialogModel> screensDialog_;
+    std::shared_ptr<ReturnWindowController> returnWindow_;
+    std::unique_ptr<ReturnPreviewModel> returnPreview_;
+    std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
 };
 
 } // namespace sorel::app

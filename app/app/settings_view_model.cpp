@@ -43,7 +43,7 @@ namespace {
 const QSet<QString>& builtPages()
 {
     static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("compte"), QStringLiteral("apropos")};
+                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection")};
     return built;
 }
 

@@ -32,6 +32,25 @@ QString mainContentName(OutputMainContent content)
     return QStringLiteral("audienceLayers");
 }
 
+Json templatesJson(const std::map<ProjectionLayer, SlideTemplate>& templates)
+{
+    Json map = Json::object();
+    for (const auto& [layer, slideTemplate] : templates)
+        map[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
+    return map;
+}
+
+// The layers a screen draws by name; none (every layer) without a set.
+QVariant layerNamesOf(const std::optional<std::set<ProjectionLayer>>& layers)
+{
+    if (!layers)
+        return {};
+    QVariantList names;
+    for (ProjectionLayer layer : *layers)
+        names.append(projectionLayerName(layer));
+    return names;
+}
+
 // The view form of a decoded object, made once per decode (serial; 0 for none): every slide change under the
 // same settings and templates hands the screen the same shared maps, which it knows again by their serial.
 // A few are kept, one or two for each output window of the thread.
@@ -54,20 +73,14 @@ QVariant viewFormOnce(std::uint64_t serial, const std::function<Json()>& json)
 // The inputs of the audience layer stack.
 QVariantMap projectionInputs(const OutputPayload& payload)
 {
-    QVariantList layers;
-    for (ProjectionLayer layer : shownLayers(payload.look, payload.screen))
-        layers.append(projectionLayerName(layer));
+    const QVector<ProjectionLayer> shown = shownLayers(payload.look, payload.screen);
     return {
         {QStringLiteral("settings"), viewFormOnce(payload.settingsSerial(), [&] { return payload.settings.toJson(); })},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
         {QStringLiteral("frame"), jsonVariant(withFixedLines(payload.frame, payload.look).toJson())},
-        {QStringLiteral("layers"), layers},
-        {QStringLiteral("templates"), viewFormOnce(payload.templatesSerial(), [&] {
-             Json templates = Json::object();
-             for (const auto& [layer, slideTemplate] : payload.templates)
-                 templates[projectionLayerName(layer).toStdString()] = slideTemplate.toJson();
-             return templates;
-         })},
+        {QStringLiteral("layers"), layerNamesOf(std::set<ProjectionLayer>(shown.begin(), shown.end()))},
+        {QStringLiteral("templates"),
+            viewFormOnce(payload.templatesSerial(), [&] { return templatesJson(payload.templates); })},
         {QStringLiteral("templatesSerial"), QVariant::fromValue(payload.templatesSerial())},
         {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
     };
@@ -111,6 +124,18 @@ QVariantMap stageInputs(const OutputPayload& payload)
 }
 
 } // namespace
+
+QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const ScreenFrame& frame,
+    const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates)
+{
+    return {
+        {QStringLiteral("settings"), jsonVariant(settings.toJson())},
+        {QStringLiteral("frame"), jsonVariant(frame.toJson())},
+        {QStringLiteral("layers"), layerNamesOf(layers)},
+        {QStringLiteral("templates"), jsonVariant(templatesJson(templates))},
+        {QStringLiteral("replay"), 0},
+    };
+}
 
 QVariantMap outputViewMap(const OutputPayload& payload)
 {

@@ -7,8 +7,17 @@
 
 #include <QVariantMap>
 
+#include <map>
+#include <optional>
+#include <set>
+
 namespace sorel::app {
 
 QVariantMap outputViewMap(const OutputPayload& payload);
+
+// The inputs of one projection screen (settings, frame, layers, templates, replay) as its planner reads them;
+// without `layers` every layer is drawn. The main window's previews draw through it.
+QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const ScreenFrame& frame,
+    const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates);
 
 } // namespace sorel::app

@@ -85,8 +85,13 @@ void ElementTextItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
 void ElementTextItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange) {
+        // The engine's cache of fitted sizes is made here, on the GUI thread: a threaded render loop paints on
+        // its own thread, where no child of the engine can be made (each paint would then start a lost cache).
+        if (value.window)
+            windowTextFits(this);
         followScrolling();
+    }
 }
 
 void ElementTextItem::invalidate()

@@ -1,5 +1,6 @@
 #include "app/services/screens/screens_dialog_model.h"
 
+#include "app/services/ndi/ndi_runtime_check.h"
 #include "app/services/output/output_view_map.h"
 #include "core/app/translations.h"
 #include "core/controllers/projection_controller.h"
@@ -506,16 +507,12 @@ void ScreensDialogModel::refreshDisplays()
 
 void ScreensDialogModel::checkNdiRuntime()
 {
-    [](QPointer<ScreensDialogModel> self) -> QCoro::Task<void> {
-        const std::optional<QString> found = co_await Ndi::findRuntime();
-        if (!self)
-            co_return;
-        const QString path = found.value_or(QString());
-        if (path != self->ndiRuntime_) {
-            self->ndiRuntime_ = path;
-            emit self->ndiRuntimeChanged();
+    app::checkNdiRuntime(this, [this](const QString& path) {
+        if (path != ndiRuntime_) {
+            ndiRuntime_ = path;
+            emit ndiRuntimeChanged();
         }
-    }(QPointer<ScreensDialogModel>(this));
+    });
 }
 
 void ScreensDialogModel::setBackdrop(const QString& backdrop)

@@ -60,7 +60,8 @@ Item {
                     width: parent.width - 56
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
-                        apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about
+                        apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
+                        projection: projection
                     })
                 }
             }
@@ -215,6 +216,11 @@ Item {
                 onClicked: confirmSignOut.open()
             }
         }
+    }
+
+    Component {
+        id: projection
+        ProjectionSettingsPage { app: view.app }
     }
 
     Component {

@@ -70,6 +70,12 @@ Item {
             active: false
             sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
         }
+        // The return preview of the outputs, above the page.
+        ReturnWindowOverlay {
+            anchors.fill: parent
+            z: 1
+            app: shell.app
+        }
         // The page of each route's page name; a name without a page yet shows the placeholder.
         readonly property var pages: ({
             "SetupWizard": setupWizardPage,

@@ -46,4 +46,12 @@ ScreenFrame withFixedLines(const ScreenFrame& frame, const LookScreen& look)
     return frame.withContents(std::move(single), std::move(contents));
 }
 
+ScreenFrame maskedFrame(const ScreenFrame& frame)
+{
+    ScreenFrame bare;
+    bare.background = frame.background;
+    bare.black = frame.black;
+    return bare;
+}
+
 } // namespace sorel

@@ -21,6 +21,9 @@ bool backdropShowsBackground(const OutputScreen& screen);
 // The layers the look switches on, in stack order, without "fond" when the backdrop hides it.
 QVector<ProjectionLayer> shownLayers(const LookScreen& look, const OutputScreen& screen);
 
+// What a masked output draws: the frame's background and black flags only.
+ScreenFrame maskedFrame(const ScreenFrame& frame);
+
 // The frame with its song contents switched to the look's fixed-lines choice of "cantiques"; unchanged without one.
 ScreenFrame withFixedLines(const ScreenFrame& frame, const LookScreen& look);
 

@@ -1,6 +1,7 @@
 #include "core/services/output_sync/output_synchronizer.h"
 
 #include "core/app/translations.h"
+#include "core/models/output/output_view_model.h"
 
 #include <QTimer>
 
@@ -69,15 +70,6 @@ namespace {
         if (score.is_object())
             score.erase("doc");
         return score;
-    }
-
-    // What a masked output draws: the background and black flags only.
-    ScreenFrame bareFrame(const ScreenFrame& frame)
-    {
-        ScreenFrame bare;
-        bare.background = frame.background;
-        bare.black = frame.black;
-        return bare;
     }
 
 } // namespace
@@ -300,7 +292,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
         if (screens.masked.contains(id)) {
             lastScore_.erase(id);
             if (!bare) {
-                ScreenFrame masked = bareFrame(frame);
+                ScreenFrame masked = maskedFrame(frame);
                 Json maskedJson = masked.toJson();
                 bare.emplace(std::move(masked), std::move(maskedJson));
             }

@@ -1,0 +1,116 @@
+// The return preview window as its view sees it: whether it is shown (projection live and the settings' switch
+// on), where it stands over the page panel, the picture's inputs (the preview output's frame, templates and
+// layers), the header's output toggles and preview chooser, and the layer bar. Gestures go to the core's
+// `ReturnWindowOverlay`, commands to the projection and screens controllers; the area a docked window covers is
+// published as the process's exclusion area.
+#pragma once
+
+#include <QObject>
+#include <QRectF>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+namespace sorel {
+class DelayTimer;
+class ProjectionController;
+class ReturnWindowController;
+class ReturnWindowOverlay;
+class ScreensController;
+struct ProjectionState;
+enum class ProjectionBackground;
+} // namespace sorel
+
+namespace sorel::app {
+
+class ReturnPreviewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(bool pinned READ pinned NOTIFY changed)
+    // The window's box in the panel, chrome included.
+    Q_PROPERTY(QRectF box READ box NOTIFY geometryChanged)
+    Q_PROPERTY(bool frozen READ frozen NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Width over height of the audience display; 16/9 without one.
+    Q_PROPERTY(double aspect READ aspect NOTIFY changed)
+    // The projection screen's inputs (see projectionScreenInputs).
+    Q_PROPERTY(QVariantMap picture READ picture NOTIFY changed)
+    // {id, name, glyph ("display", "ndi" or "stage"), shown, pressable, faint, tooltip} per output, setup order.
+    Q_PROPERTY(QVariantList toggles READ toggles NOTIFY changed)
+    // {id, name, current} per audience output; the chooser shows from two of them.
+    Q_PROPERTY(QVariantList previewChoices READ previewChoices NOTIFY changed)
+    Q_PROPERTY(QString previewName READ previewName NOTIFY changed)
+    // {layer, icon, tooltip} from the top of the stack down.
+    Q_PROPERTY(QVariantList layers READ layers NOTIFY layersChanged)
+    Q_PROPERTY(bool clearAllShown READ clearAllShown NOTIFY layersChanged)
+public:
+    // Any controller may be null (no profile, reading mode): the window then stays hidden. `reportTimer` spaces
+    // the area reports of a docked resize; a Qt timer when none is given.
+    ReturnPreviewModel(ProjectionController* projection, ScreensController* screens, ReturnWindowController* window,
+        std::unique_ptr<DelayTimer> reportTimer = {}, QObject* parent = nullptr);
+    // The exclusion area goes with the window.
+    ~ReturnPreviewModel() override;
+
+    bool shown() const;
+    bool pinned() const;
+    QRectF box() const;
+    bool frozen() const;
+    QString error() const;
+    double aspect() const { return aspect_; }
+    QVariantMap picture() const { return picture_; }
+    QVariantList toggles() const { return toggles_; }
+    QVariantList previewChoices() const { return previewChoices_; }
+    QString previewName() const { return previewName_; }
+    QVariantList layers() const { return layers_; }
+    bool clearAllShown() const { return clearAllShown_; }
+
+    // The size of the page panel.
+    Q_INVOKABLE void setArea(double width, double height);
+    // Gestures: a header drag moves a floating window; `edge` is "left", "top", "topLeft", "right", "bottom" or
+    // "bottomRight".
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void move(double dx, double dy);
+    Q_INVOKABLE void resize(const QString& edge, double dx, double dy);
+    Q_INVOKABLE void end();
+    Q_INVOKABLE void togglePin();
+    // Hides the window; projection goes on.
+    Q_INVOKABLE void hide();
+    // After a frame: the window's box in main-window coordinates, or an invalid rectangle when it is not drawn.
+    Q_INVOKABLE void report(const QRectF& windowBox);
+
+    Q_INVOKABLE void pressToggle(const QString& outputId);
+    Q_INVOKABLE void choosePreview(const QString& outputId);
+    Q_INVOKABLE void clearLayer(const QString& layer);
+    // Every active layer but the background, bottom first.
+    Q_INVOKABLE void clearAll();
+
+Q_SIGNALS:
+    void changed();
+    void geometryChanged();
+    void layersChanged();
+    // The view reports its box after the next frame.
+    void reportWanted();
+
+private:
+    void rebuild();
+    void rebuildLayers(const ProjectionState& state);
+
+    ProjectionController* projection_;
+    ScreensController* screens_;
+    std::unique_ptr<ReturnWindowOverlay> overlay_;
+    double aspect_ = 16.0 / 9.0;
+    std::optional<QString> displayLookedUp_;
+    QVariantMap picture_;
+    QVariantList toggles_;
+    QVariantList previewChoices_;
+    QString previewName_;
+    QVariantList layers_;
+    bool clearAllShown_ = false;
+    std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString>> layerKey_;
+};
+
+} // namespace sorel::app
