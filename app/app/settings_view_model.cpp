@@ -35,7 +35,7 @@ namespace {
 const QSet<QString>& builtPages()
 {
     static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("apropos")};
+                                     QStringLiteral("apropos"), QStringLiteral("agenda")};
     return built;
 }
 

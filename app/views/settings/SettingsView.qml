@@ -59,13 +59,18 @@ Item {
                     width: parent.width - 56
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
-                        apparence: appearance, lecture: reading, contenu: contents, apropos: about
+                        apparence: appearance, lecture: reading, contenu: contents, apropos: about,
+                        agenda: agendaSettings
                     })
                 }
             }
         }
     }
 
+    Component {
+        id: agendaSettings
+        AgendaSettingsPage { app: view.app }
+    }
     Component {
         id: appearance
         SettingsSection {
