@@ -4,7 +4,7 @@
 //   published, the save started); the goal is 16 ms;
 // - announcementsGrid: the announcements page with 300 announcements, from the page being made to the frame that
 //   shows a picture in every tile on screen, with an empty thumbnail folder (cold) and then with the pictures
-//   already made (warm).
+//   already made and kept in memory and on disk (warm); "page_ms" is the page's first frame, before the pictures.
 // Run it by hand on a virtual display:
 //   QSG_RENDER_LOOP=basic LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_agenda_pages
@@ -96,7 +96,7 @@ struct PageWindow {
     QQuickItem* root = nullptr;
     int swaps = 0;
 
-    bool show(const QByteArray& qml, QObject* model)
+    bool open()
     {
         app::MultiWindow::instance();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -105,6 +105,12 @@ struct PageWindow {
         if (!waitFor([&] { return view.isExposed(); }, 20000))
             return false;
         QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] { ++swaps; });
+        return true;
+    }
+    bool show(const QByteArray& qml, QObject* model)
+    {
+        delete root;
+        root = nullptr;
         QQmlComponent component(&engine);
         component.setData(qml, QUrl(QStringLiteral("file:///page.qml")));
         waitFor([&] { return !component.isLoading(); }, 20000);
@@ -151,7 +157,7 @@ void formatKeystroke(benchmark::State& state)
     ProviderScope scope({agendaControllerProvider().overrideWithValue(agendas)});
     app::AgendaSettingsModel model(&scope);
     PageWindow window;
-    if (!window.show(settingsQml, &model)) {
+    if (!window.open() || !window.show(settingsQml, &model)) {
         state.SkipWithError("the settings page could not be shown");
         return;
     }
@@ -231,14 +237,26 @@ void announcementsGrid(benchmark::State& state)
                          outputStoreProvider().overrideWithValue(outputs),
                          projectionControllerProvider().overrideWithValue(projection)});
     app::AnnouncementsPageMemory memory;
+    // One window for every run, as the page is shown again in the same window.
+    // Kept to the end of the process, like the main window.
+    static PageWindow* shared = nullptr;
+    if (!shared) {
+        shared = new PageWindow;
+        if (!shared->open()) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+    }
+    PageWindow& window = *shared;
     for (auto _ : state) {
         app::AnnouncementsPageModel model(&scope, nullptr, &memory);
         const Clock::time_point from = Clock::now();
-        PageWindow window;
         if (!window.show(announcementsQml, &model)) {
             state.SkipWithError("the announcements page could not be shown");
             break;
         }
+        window.nextFrame();
+        const double page = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
         int seen = -1;
         const bool drawn = waitFor([&] {
             int shown = 0;
@@ -251,6 +269,10 @@ void announcementsGrid(benchmark::State& state)
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
+        // The page's first frame, before the pictures.
+        state.counters["page_ms"] = page;
+        delete window.root;
+        window.root = nullptr;
     }
 }
 
