@@ -12,6 +12,7 @@
 #include "app/app/multi_window.h"
 #include "app/controllers/agenda_settings_model.h"
 #include "app/controllers/announcements_page_model.h"
+#include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/controllers/agenda_controller.h"
@@ -49,35 +50,6 @@ public:
     void prepare() override {}
     void hideAll() override {}
 };
-
-QList<Agenda> generatedAgendas()
-{
-    QList<Agenda> agendas;
-    const QDateTime when(QDate(2025, 3, 2), QTime(10, 0));
-    for (int a = 0; a < 300; ++a) {
-        Agenda agenda;
-        agenda.id = QStringLiteral("agenda%1").arg(a);
-        agenda.title = QStringLiteral("Culte du dimanche %1").arg(a);
-        agenda.date = when;
-        agenda.kind = AgendaKind::versets;
-        for (int i = 0; i < 40; ++i) {
-            VerseOrigin origin;
-            origin.bible = QStringLiteral("lsg");
-            origin.version = QStringLiteral("Louis Segond 1910");
-            origin.abbreviation = QStringLiteral("LSG");
-            origin.book = 1 + i % 66;
-            origin.bookName = QStringLiteral("Livre %1").arg(origin.book);
-            origin.chapter = 1 + a % 50;
-            origin.verses = {1 + i, 2 + i, 3 + i, 10 + i};
-            AgendaItem item;
-            item.origin = origin;
-            item.text = AgendaSettings().format(origin, when.date());
-            agenda.items.append(item);
-        }
-        agendas.append(agenda);
-    }
-    return agendas;
-}
 
 QQuickItem* findNamed(QQuickItem* item, const QString& name)
 {
@@ -153,7 +125,7 @@ void formatKeystroke(benchmark::State& state)
     QTemporaryDir folder;
     AgendaStore store(folder.filePath(QStringLiteral("agendas")));
     auto agendas = std::make_shared<AgendaController>(&store, nullptr);
-    agendas->replaceAll(generatedAgendas(), AgendaSettings());
+    agendas->replaceAll(benchAgendas(), AgendaSettings());
     ProviderScope scope({agendaControllerProvider().overrideWithValue(agendas)});
     app::AgendaSettingsModel model(&scope);
     PageWindow window;

@@ -114,6 +114,8 @@ Item {
                             }
                             Rectangle {
                                 visible: modelData.suite !== ""
+                                Layout.maximumWidth: 120
+                                clip: true
                                 radius: 8
                                 color: Theme.accentSoft
                                 implicitWidth: suiteText.implicitWidth + 12
@@ -147,10 +149,12 @@ Item {
                                 ToolTip.text: cardsView.app.tr("Références affichées sur cette carte ; le reste passe sur une carte suivante", cardsView.app.textRevision)
                             }
                             Text { font.pixelSize: 12; color: Theme.muted; text: modelData.countNote; textFormat: Text.PlainText }
-                            Item { Layout.fillWidth: true }
+                            Item { Layout.fillWidth: true; Layout.preferredWidth: 0 }
                             Button {
                                 objectName: "toggleCard:" + modelData.index
+                                Layout.maximumWidth: 150
                                 flat: true
+                                palette.buttonText: Theme.accent
                                 text: cardsView.app.tr(modelData.open ? "Masquer les références" : "Voir les références",
                                                        cardsView.app.textRevision)
                                 icon.name: ""
@@ -181,6 +185,7 @@ Item {
                                 Text { Layout.preferredWidth: 22; font.pixelSize: 12; color: Theme.muted; text: modelData.index + 1 }
                                 Text {
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 0
                                     maximumLineCount: 2
                                     wrapMode: Text.WordWrap
                                     elide: Text.ElideRight

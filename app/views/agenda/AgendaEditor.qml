@@ -53,6 +53,8 @@ Item {
                 Layout.fillWidth: true
                 background: Item {}
                 leftPadding: 0
+                color: Theme.text
+                placeholderTextColor: Theme.muted
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
                 placeholderText: editor.app.tr("Titre de l'agenda", editor.app.textRevision)

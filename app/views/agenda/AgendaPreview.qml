@@ -159,7 +159,8 @@ Item {
                                 objectName: "dragHandle:" + modelData.index
                                 Layout.preferredWidth: 24
                                 Layout.fillHeight: true
-                                GlyphIcon { anchors.centerIn: parent; glyph: "\ue1f6"; size: 16; color: Theme.muted }
+                                // The three dots turned upright.
+                                GlyphIcon { anchors.centerIn: parent; glyph: "\ue1fe"; rotation: 90; size: 16; color: Theme.muted }
                                 ToolTip.visible: handleArea.containsMouse && !handleArea.pressed
                                 ToolTip.text: preview.app.tr("Glisser pour déplacer", preview.app.textRevision)
                                 MouseArea {

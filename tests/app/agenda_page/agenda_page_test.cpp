@@ -2,32 +2,25 @@
 // a song, a passage and a free text in it, reordered by dragging, each item projected to a real output window,
 // and the same agenda found again after a restart.
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
-#include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
 #include "app/controllers/agenda_page_model.h"
 #include "app/services/displays.h"
-#include "core/app/open_file_queue.h"
-#include "core/io/atomic_file.h"
-#include "core/json/json.h"
+#include "core/app/router.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "core/json/json.h"
 #include "core/models/songbooks/video_psalm.h"
-#include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/songbooks/songbook_store.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
-#include <QDir>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,53 +60,8 @@ QDate nextSunday()
     return today.addDays(ahead == 0 ? 7 : ahead);
 }
 
-class AgendaPage : public testing::Test {
+class AgendaPage : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(data_.isValid());
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        start();
-    }
-    void TearDown() override
-    {
-        stop();
-        qunsetenv("LASOREL_DATA");
-    }
-
-    void start()
-    {
-        engine_ = std::make_unique<QQmlEngine>();
-        application_ = new MainApplication(EngineHost{engine_.get(), {}, nullptr, nullptr}, &queue_);
-        MultiWindow::instance().setEntryPoint({});
-        window_ = application_->start();
-        ASSERT_TRUE(window_);
-        MultiWindow::instance().adoptWindow(engine_.get(), window_);
-        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
-    }
-    // As the program quits: the output windows go, then the main window, and the queued writes reach the disk.
-    void stop()
-    {
-        if (!application_)
-            return;
-        auto& layer = MultiWindow::instance();
-        WindowController* main = WindowController::of(engine_.get());
-        for (const WindowInfo& info : layer.windows())
-            if (!main || info.id != main->id())
-                layer.window(info.id)->close();
-        test::processEventsUntil([&] { return layer.windows().size() <= 1; });
-        delete window_;
-        delete application_;
-        window_ = nullptr;
-        application_ = nullptr;
-        engine_.reset();
-        FileWriteChain::waitForAll();
-    }
-
-    ProviderScope* scope() const { return application_->profileHost()->scope(); }
-    LaSorelApp* app() const { return application_->shell(); }
-    Router* router() const { return app()->router(); }
-    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
     AgendaPageModel* page() const
     {
         QQuickItem* view = item(u"agendaView"_s);
@@ -121,23 +69,6 @@ protected:
     }
     std::shared_ptr<AgendaController> agendas() const { return scope()->read(agendaControllerProvider()); }
 
-    QPoint centreOf(const QString& name)
-    {
-        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-        window_->update();
-        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
-        QQuickItem* target = item(name);
-        EXPECT_TRUE(target) << name.toStdString();
-        return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
-    }
-    void click(const QString& name)
-    {
-        ASSERT_TRUE(test::processEventsUntil([&] {
-            QQuickItem* target = item(name);
-            return target && target->isVisible() && target->width() > 0;
-        })) << name.toStdString();
-        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centreOf(name));
-    }
     void type(const QString& text)
     {
         for (const QChar c : text) {
@@ -151,27 +82,6 @@ protected:
     {
         router()->go(u"/agenda"_s);
         ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }, 10000));
-    }
-
-    ProjectorApp* outputShowing(ProjectionLayer layer, const QString& key) const
-    {
-        for (const WindowInfo& info : MultiWindow::instance().windows()) {
-            WindowController* window = MultiWindow::instance().window(info.id);
-            auto* output = window && window->engine() ? window->engine()->findChild<ProjectorApp*>() : nullptr;
-            if (output && output->isShown() && output->payload().frame.layers().count(layer)
-                && output->payload().frame.layers().at(layer).key == key)
-                return output;
-        }
-        return nullptr;
-    }
-    QQuickWindow* windowOf(ProjectorApp* output) const
-    {
-        for (const WindowInfo& info : MultiWindow::instance().windows()) {
-            WindowController* window = MultiWindow::instance().window(info.id);
-            if (window && window->engine() && window->engine()->findChild<ProjectorApp*>() == output)
-                return window->window();
-        }
-        return nullptr;
     }
     // Waits until an output window shows `key` on `layer` and draws light text on its dark background.
     bool projected(ProjectionLayer layer, const QString& key, const char* shot)
@@ -189,14 +99,7 @@ protected:
         shoot(outputWindow, shot);
         return drawn;
     }
-    void shoot(QQuickWindow* window, const char* name)
-    {
-        const QString folder = qEnvironmentVariable("SOREL_SHOTS");
-        if (folder.isEmpty() || !window)
-            return;
-        QDir().mkpath(folder);
-        window->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
-    }
+    // The audience output goes to the display, as the set-up's screens step would have it.
     void toTheDisplay()
     {
         auto screens = scope()->read(screensControllerProvider());
@@ -208,12 +111,6 @@ protected:
         output0.displayId = Displays::all().front().id;
         screens->updateScreen(output0);
     }
-
-    QTemporaryDir data_;
-    std::unique_ptr<QQmlEngine> engine_;
-    OpenFileQueue queue_;
-    MainApplication* application_ = nullptr;
-    QQuickWindow* window_ = nullptr;
 };
 
 QStringList itemTexts(const Agenda& agenda)

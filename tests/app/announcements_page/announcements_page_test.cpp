@@ -1,25 +1,19 @@
 // The announcements page in the real main window on a new data folder: folders and their counts, tiles with
 // their thumbnails, a press that prepares an announcement while projection is stopped, "Projeter" that starts
 // projection with it, the menu's moves, and the folder shown kept across a visit of another page.
-#include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
-#include "app/app/multi_window.h"
 #include "app/controllers/announcements_page_model.h"
-#include "core/app/open_file_queue.h"
+#include "core/app/router.h"
 #include "core/controllers/announcements_controller.h"
 #include "core/controllers/announcements_page.h"
 #include "core/controllers/projection_controller.h"
-#include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
-#include <QDir>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,35 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AnnouncementsPage : public testing::Test {
+class AnnouncementsPage : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(data_.isValid());
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
-        MultiWindow::instance().setEntryPoint({});
-        window_ = application_->start();
-        ASSERT_TRUE(window_);
-        MultiWindow::instance().adoptWindow(&engine_, window_);
-        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
-    }
-    void TearDown() override
-    {
-        auto& layer = MultiWindow::instance();
-        WindowController* main = WindowController::of(&engine_);
-        for (const WindowInfo& info : layer.windows())
-            if (!main || info.id != main->id())
-                layer.window(info.id)->close();
-        test::processEventsUntil([&] { return layer.windows().size() <= 1; });
-        delete window_;
-        delete application_;
-        qunsetenv("LASOREL_DATA");
-    }
-
-    ProviderScope* scope() const { return application_->profileHost()->scope(); }
-    Router* router() const { return application_->shell()->router(); }
-    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
     AnnouncementsPageModel* page() const
     {
         QQuickItem* view = item(u"announcementsView"_s);
@@ -68,43 +35,15 @@ protected:
     {
         return scope()->read(announcementsControllerProvider());
     }
-    QPoint centreOf(const QString& name)
-    {
-        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-        window_->update();
-        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
-        QQuickItem* target = item(name);
-        EXPECT_TRUE(target) << name.toStdString();
-        return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
-    }
-    void press(const QString& name, Qt::MouseButton button = Qt::LeftButton)
-    {
-        ASSERT_TRUE(test::processEventsUntil([&] { return item(name) && item(name)->isVisible(); })) << name.toStdString();
-        QTest::mouseClick(window_, button, Qt::NoModifier, centreOf(name));
-    }
     void openThePage()
     {
         router()->go(u"/annonces"_s);
         ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }, 10000));
     }
-    void shoot(const char* name)
-    {
-        const QString folder = qEnvironmentVariable("SOREL_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        window_->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
-    }
     SlideTemplate made(const QString& name, const QString& folder)
     {
         return newAnnouncement(folder, {name, u"Fond"_s, name});
     }
-
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    MainApplication* application_ = nullptr;
-    QQuickWindow* window_ = nullptr;
 };
 
 } // namespace
@@ -138,18 +77,18 @@ TEST_F(AnnouncementsPage, TilesShowTheirPicturesAPressPreparesAnAnnouncementAndP
     // With projection stopped in projection mode, a press selects and prepares the announcement.
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_FALSE(projection->state().live);
-    press(u"tile:"_s + feast.id);
+    click(u"tile:"_s + feast.id);
     ASSERT_TRUE(test::processEventsUntil([&] { return announcements()->state().selected == feast.id; }));
     EXPECT_TRUE(projection->state().announcement);
     EXPECT_FALSE(projection->state().live);
     EXPECT_EQ(page()->title(), u"Toutes les annonces  ·  Fête de Noël"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"clearAnnouncement"_s)->property("actionable").toBool(); }));
-    shoot("announcements-page.png");
+    shoot(window_, "announcements-page.png");
 
     // "Projeter" starts projection with the selected one; the eye takes it off.
-    press(u"projectAnnouncement"_s);
+    click(u"projectAnnouncement"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live; }));
-    press(u"clearAnnouncement"_s);
+    click(u"clearAnnouncement"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().announcement; }));
 }
 
@@ -180,7 +119,7 @@ TEST_F(AnnouncementsPage, TheMenuMovesAnAnnouncementAndTheFolderShownSurvivesAno
     EXPECT_EQ(announcements()->state().selected, announcements()->state().items[1].id);
     EXPECT_EQ(router()->location(), u"/annonces"_s);
 
-    press(u"folder:Vide"_s);
+    click(u"folder:Vide"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->empty(); }));
     router()->go(u"/agenda"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"agendaView"_s) != nullptr; }, 10000));
