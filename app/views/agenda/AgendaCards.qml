@@ -149,16 +149,31 @@ Item {
                                 ToolTip.text: cardsView.app.tr("Références affichées sur cette carte ; le reste passe sur une carte suivante", cardsView.app.textRevision)
                             }
                             Text { font.pixelSize: 12; color: Theme.muted; text: modelData.countNote; textFormat: Text.PlainText }
-                            Item { Layout.fillWidth: true; Layout.preferredWidth: 0 }
-                            Button {
-                                objectName: "toggleCard:" + modelData.index
-                                Layout.maximumWidth: 150
-                                flat: true
-                                palette.buttonText: Theme.accent
-                                text: cardsView.app.tr(modelData.open ? "Masquer les références" : "Voir les références",
-                                                       cardsView.app.textRevision)
-                                icon.name: ""
-                                onClicked: cardsView.model.toggleCard(modelData.index)
+                        }
+                        AbstractButton {
+                            id: toggle
+                            objectName: "toggleCard:" + modelData.index
+                            Layout.alignment: Qt.AlignRight
+                            implicitWidth: toggleRow.implicitWidth + 12
+                            implicitHeight: 28
+                            onClicked: cardsView.model.toggleCard(modelData.index)
+                            contentItem: Row {
+                                id: toggleRow
+                                spacing: 4
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    font.pixelSize: 12
+                                    color: Theme.accent
+                                    textFormat: Text.PlainText
+                                    text: cardsView.app.tr(modelData.open ? "Masquer les références" : "Voir les références",
+                                                           cardsView.app.textRevision)
+                                }
+                                GlyphIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    glyph: modelData.open ? Glyphs.caretUp : Glyphs.caretDown
+                                    size: 12
+                                    color: Theme.accent
+                                }
                             }
                         }
                         Column {
