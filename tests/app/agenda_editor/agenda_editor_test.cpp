@@ -1,6 +1,8 @@
 // The agenda page's editor state without its view: the free text and the items it gives, the timers of the
-// title and the text, the card size field, the item menu and what each projection gesture hands the projection.
+// title and the text, the card size field, the item menu and what each projection gesture hands the projection;
+// the agenda settings page's examples and formats.
 #include "app/controllers/agenda_page_model.h"
+#include "app/controllers/agenda_settings_model.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
@@ -282,4 +284,43 @@ TEST(AgendaEditor, DraggingTheFirstRowOfPageTwoToItsBottomMovesItemTenToNineteen
     page.moveItem(pager.value(u"first"_s).toInt() + 0, pager.value(u"first"_s).toInt() + 9);
     EXPECT_EQ(f.agenda(id).items[19].text, u"Élément 11"_s);
     EXPECT_EQ(f.agenda(id).items[10].text, u"Élément 12"_s);
+}
+
+TEST(AgendaSettingsPage, ExamplesFollowTheFormatBeingTypedAndEveryChangeReformatsTheItems)
+{
+    Editor f;
+    const QString id = f.make(AgendaKind::versets, {});
+    f.agendas->add(id, passage(43, 3, {16}));
+    AgendaSettingsModel settings(&f.scope);
+
+    const QString today = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    const struct {
+        QString key, format, example;
+    } examples[] = {
+        {u"verset"_s, u"{livre} {chapitre}:{versets} ({version})"_s, u"Jean 3:16-18; 10-11; 24 (Louis Segond 1910)"_s},
+        {u"verset"_s, u"{livre} {chapitre}"_s, u"Jean 3"_s},
+        {u"verset"_s, u"{abreviation} {livre_abrege} {inconnu}"_s, u"LSG Jn {inconnu}"_s},
+        {u"citation"_s, u"\"{titre}\" §{paragraphes} {date}"_s, u"\"Essai de citation\" §4; 6-7 27/11/1965"_s},
+        {u"chant"_s, u"{numero}. {titre} ({recueil})"_s, u"12. Grâce infinie (Recueil)"_s},
+        {u"chant"_s, u"{titre} {aujourdhui}"_s, u"Grâce infinie "_s + today},
+    };
+    for (const auto& c : examples)
+        EXPECT_EQ(settings.example(c.key, c.format), c.example) << c.format.toStdString();
+
+    // A chip at the caret, then the format applied to every item that was not edited.
+    const QVariantMap inserted = settings.insertField(u"{livre} "_s, 8, 8, u"chapitre"_s);
+    EXPECT_EQ(inserted.value(u"text"_s).toString(), u"{livre} {chapitre}"_s);
+    EXPECT_EQ(inserted.value(u"caret"_s).toInt(), 18);
+    settings.setFormat(u"verset"_s, inserted.value(u"text"_s).toString());
+    EXPECT_EQ(f.agendas->state().settings.verseFormat, u"{livre} {chapitre}"_s);
+    EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3"_s);
+    // The default format of the card brings the items back.
+    const QString byDefault = settings.cards()[0].toMap().value(u"defaultFormat"_s).toString();
+    settings.setFormat(u"verset"_s, byDefault);
+    EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3:16 (Louis Segond)"_s);
+
+    QSignalSpy changed(&settings, &AgendaSettingsModel::changed);
+    settings.setRecordProjection(false);
+    EXPECT_FALSE(settings.recordProjection());
+    EXPECT_EQ(changed.count(), 1);
 }
