@@ -229,6 +229,10 @@ void announcementsGrid(benchmark::State& state)
         }
         window.nextFrame();
         const double page = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+        // How many of the tiles on screen already had their picture in that first frame.
+        int shownAtFirst = 0;
+        state.counters["pictured_at_first_frame"] = picturedTiles(window.root, shownAtFirst);
+        state.counters["tiles"] = shownAtFirst;
         int seen = -1;
         const bool drawn = waitFor([&] {
             int shown = 0;
