@@ -4,6 +4,7 @@
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_actions.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_item_projection.h"
 #include "core/controllers/agenda_projection.h"
@@ -493,12 +494,7 @@ QString AgendaPageModel::editorText() const
 
 QString AgendaPageModel::createAgenda(const QString& title, const QString& kind, bool isDefault)
 {
-    if (!agendas_)
-        return {};
-    const AgendaKind k = parseAgendaKind(kind);
-    const Agenda created = agendas_->create(title.trimmed(), k, isCardKind(k) && isDefault);
-    agendas_->select(created.id);
-    return created.id;
+    return agendas_ ? createChosenAgenda(*agendas_, title, kind, isDefault) : QString();
 }
 
 void AgendaPageModel::select(const QString& id)

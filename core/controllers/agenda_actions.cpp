@@ -1,6 +1,7 @@
 #include "core/controllers/agenda_actions.h"
 
 #include "core/app/translations.h"
+#include "core/controllers/agenda_controller.h"
 
 namespace sorel {
 
@@ -21,6 +22,14 @@ QString addToAgendaLabel(const AgendaMenuTarget& target)
     const TrArgs values{{QStringLiteral("titre"), target.title}, {QStringLiteral("type"), tr(agendaKindLabel(target.kind))}};
     return target.isDefault ? tr(QStringLiteral("Ajouter à « {titre} » ({type}, par défaut)"), values)
                             : tr(QStringLiteral("Ajouter à « {titre} » ({type})"), values);
+}
+
+QString createChosenAgenda(AgendaController& agendas, const QString& title, const QString& kind, bool isDefault)
+{
+    const AgendaKind k = parseAgendaKind(kind);
+    const Agenda created = agendas.create(title.trimmed(), k, isCardKind(k) && isDefault);
+    agendas.select(created.id);
+    return created.id;
 }
 
 bool offeredForVerses(const Agenda& agenda)

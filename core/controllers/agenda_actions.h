@@ -27,6 +27,12 @@ QList<AgendaMenuTarget> addToAgendaTargets(const AgendaState& state, const std::
 // The French label of a target's entry, with its values filled in the interface language.
 QString addToAgendaLabel(const AgendaMenuTarget& target);
 
+class AgendaController;
+
+// The new-agenda dialog confirmed: the agenda is created (a default one only for the card kinds), first in the
+// list and selected. Returns its id.
+QString createChosenAgenda(AgendaController& agendas, const QString& title, const QString& kind, bool isDefault);
+
 // Which agendas each caller offers: every agenda but the default one of the caller's own kind (offered apart),
 // or the kinds that hold songs, or the choir agendas for scores.
 bool offeredForVerses(const Agenda& agenda);

@@ -6,6 +6,7 @@
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "core/app/open_file_queue.h"
+#include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/bibles/bible_repository.h"
@@ -301,6 +302,39 @@ TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
     const QString text = projection->state().contentOf(ProjectionLayer::bible)->bands.first().text;
     EXPECT_TRUE(text.contains(u"aimé le monde"_s) && text.contains(u"envoyé son Fils"_s)) << text.toStdString();
     EXPECT_EQ(page()->selectedVerse(), 16);
+}
+
+TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgendaOrToANewOne)
+{
+    auto agendas = scope()->read(agendaControllerProvider());
+    const QString service = agendas->create(u"Culte"_s, AgendaKind::autre, false).id;
+    const QString readings = agendas->create(u"Lectures"_s, AgendaKind::versets, true).id;
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:16"_s); }));
+
+    // The default verses agenda has its own entry; every other agenda one of these.
+    click(u"verse:16"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"verseMenu:agenda:"_s + service) != nullptr; }));
+    EXPECT_EQ(item(u"verseMenu:agenda:"_s + service)->property("text").toString(), u"Ajouter à « Culte » (Autre)"_s);
+    EXPECT_FALSE(item(u"verseMenu:agenda:"_s + readings));
+    click(u"verseMenu:agenda:"_s + service);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().find(service)->items.size() == 1; }));
+    EXPECT_TRUE(agendas->state().find(service)->items[0].text.startsWith(u"Jean 3:16"_s));
+
+    // A new agenda, of the verses kind, gets the verse.
+    click(u"verse:16"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"verseMenu:agenda-new"_s) != nullptr; }));
+    click(u"verseMenu:agenda-new"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"newAgendaTitle"_s) && item(u"newAgendaTitle"_s)->hasActiveFocus(); }));
+    type(u"Veillée"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().agendas.size() == 3; }));
+    const Agenda made = agendas->state().agendas.front();
+    EXPECT_EQ(made.title, u"Veillée"_s);
+    EXPECT_EQ(made.kind, AgendaKind::versets);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().find(made.id)->items.size() == 1; }));
 }
 
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
