@@ -44,13 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::waitFor;
 
-class NoOutputs : public OutputSync {
-public:
-    void sync(const ProjectionState&) override {}
-    void prepare() override {}
-    void hideAll() override {}
-};
-
 QQuickItem* findNamed(QQuickItem* item, const QString& name)
 {
     if (item->objectName() == name)
@@ -203,7 +196,7 @@ void announcementsGrid(benchmark::State& state)
         items.push_back(made);
     }
     announcements->replaceAll(items, {});
-    NoOutputs sync;
+    SilentOutputs sync;
     auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, sync, [] { return true; });
     ProviderScope scope({announcementsControllerProvider().overrideWithValue(announcements),
                          outputStoreProvider().overrideWithValue(outputs),

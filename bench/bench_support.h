@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/models/agendas/agenda_settings.h"
+#include "core/services/output_sync/output_sync.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,14 @@ inline T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr)
         std::rethrow_exception(failure);
     return std::move(*result);
 }
+
+// Outputs that take every state and show nothing: the main window's side measured alone.
+class SilentOutputs : public OutputSync {
+public:
+    void sync(const ProjectionState&) override {}
+    void prepare() override {}
+    void hideAll() override {}
+};
 
 // 300 agendas of 40 passages each, every item formatted as the default settings write it and projected once.
 inline QList<Agenda> benchAgendas()

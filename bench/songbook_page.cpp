@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_songbook_page
 // (one command line).
 #include "app/app/multi_window.h"
+#include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/controllers/projection_controller.h"
@@ -40,13 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::waitFor;
 
-class NoOutputs : public OutputSync {
-public:
-    void sync(const ProjectionState&) override {}
-    void prepare() override {}
-    void hideAll() override {}
-};
-
 // `songs` songs of four four-line verses; the first song has `firstBlocks` blocks.
 QByteArray benchBook(int songs, int firstBlocks)
 {
@@ -70,7 +64,7 @@ QByteArray benchBook(int songs, int firstBlocks)
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SongbookStore> store = std::make_shared<SongbookStore>(dir.filePath(QStringLiteral("songbooks")));
-    NoOutputs outputs;
+    SilentOutputs outputs;
     std::shared_ptr<ProjectionController> projection =
         std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
 
