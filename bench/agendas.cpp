@@ -1,6 +1,7 @@
 // 300 agendas of 40 items each: what one keystroke costs the interface thread (the editor's texts aligned with the
 // items, or a format typed in the settings that re-formats every item, then the encoding of the file the save
 // writes), and the decoding of that file at start.
+#include "bench/bench_support.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/services/agendas/agenda_store.h"
 
@@ -15,34 +16,7 @@ using namespace sorel;
 
 StoredAgendas generatedAgendas()
 {
-    StoredAgendas stored;
-    const QDateTime when(QDate(2025, 3, 2), QTime(10, 0));
-    for (int a = 0; a < 300; ++a) {
-        Agenda agenda;
-        agenda.id = QStringLiteral("agenda%1").arg(a);
-        agenda.title = QStringLiteral("Culte du dimanche %1").arg(a);
-        agenda.date = when;
-        agenda.kind = AgendaKind::versets;
-        for (int i = 0; i < 40; ++i) {
-            VerseOrigin origin;
-            origin.bible = QStringLiteral("lsg");
-            origin.version = QStringLiteral("Louis Segond 1910");
-            origin.abbreviation = QStringLiteral("LSG");
-            origin.book = 1 + i % 66;
-            origin.bookName = QStringLiteral("Livre %1").arg(origin.book);
-            origin.chapter = 1 + a % 50;
-            origin.verses = {1 + i, 2 + i, 3 + i, 10 + i};
-            origin.details = {{QStringLiteral("livre_abrege"), QStringLiteral("Lv")},
-                              {QStringLiteral("testament"), QStringLiteral("Nouveau Testament")}};
-            AgendaItem item;
-            item.origin = origin;
-            item.text = AgendaSettings().format(origin, when.date());
-            item.history = {AgendaEntry{origin, when, 0}};
-            agenda.items.append(item);
-        }
-        stored.agendas.append(agenda);
-    }
-    return stored;
+    return StoredAgendas{benchAgendas(), AgendaSettings()};
 }
 
 // A controller saving through a real store, as in a profile.

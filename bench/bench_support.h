@@ -1,6 +1,9 @@
 // Helpers shared by the benchmarks: awaiting a task on the event loop while timing its turns, and a p90 statistic.
 #pragma once
 
+#include "core/models/agendas/agenda_settings.h"
+#include "core/services/output_sync/output_sync.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -40,6 +43,47 @@ inline T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr)
     if (failure)
         std::rethrow_exception(failure);
     return std::move(*result);
+}
+
+// Outputs that take every state and show nothing: the main window's side measured alone.
+class SilentOutputs : public OutputSync {
+public:
+    void sync(const ProjectionState&) override {}
+    void prepare() override {}
+    void hideAll() override {}
+};
+
+// 300 agendas of 40 passages each, every item formatted as the default settings write it and projected once.
+inline QList<Agenda> benchAgendas()
+{
+    QList<Agenda> agendas;
+    const QDateTime when(QDate(2025, 3, 2), QTime(10, 0));
+    for (int a = 0; a < 300; ++a) {
+        Agenda agenda;
+        agenda.id = QStringLiteral("agenda%1").arg(a);
+        agenda.title = QStringLiteral("Culte du dimanche %1").arg(a);
+        agenda.date = when;
+        agenda.kind = AgendaKind::versets;
+        for (int i = 0; i < 40; ++i) {
+            VerseOrigin origin;
+            origin.bible = QStringLiteral("lsg");
+            origin.version = QStringLiteral("Louis Segond 1910");
+            origin.abbreviation = QStringLiteral("LSG");
+            origin.book = 1 + i % 66;
+            origin.bookName = QStringLiteral("Livre %1").arg(origin.book);
+            origin.chapter = 1 + a % 50;
+            origin.verses = {1 + i, 2 + i, 3 + i, 10 + i};
+            origin.details = {{QStringLiteral("livre_abrege"), QStringLiteral("Lv")},
+                              {QStringLiteral("testament"), QStringLiteral("Nouveau Testament")}};
+            AgendaItem item;
+            item.origin = origin;
+            item.text = AgendaSettings().format(origin, when.date());
+            item.history = {AgendaEntry{origin, when, 0}};
+            agenda.items.append(item);
+        }
+        agendas.append(agenda);
+    }
+    return agendas;
 }
 
 inline double benchP90(const std::vector<double>& values)

@@ -41,13 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::waitFor;
 
-class NoOutputs : public OutputSync {
-public:
-    void sync(const ProjectionState&) override {}
-    void prepare() override {}
-    void hideAll() override {}
-};
-
 // `songs` songs of four four-line verses; the first song has `firstBlocks` blocks.
 QByteArray benchBook(int songs, int firstBlocks)
 {
@@ -71,7 +64,7 @@ QByteArray benchBook(int songs, int firstBlocks)
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SongbookStore> store = std::make_shared<SongbookStore>(dir.filePath(QStringLiteral("songbooks")));
-    NoOutputs outputs;
+    SilentOutputs outputs;
     std::shared_ptr<ProjectionController> projection =
         std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
 

@@ -1,5 +1,7 @@
 #include "app/app/la_sorel_app.h"
 
+#include "app/controllers/agenda_page_model.h"
+#include "app/controllers/agenda_settings_model.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -288,6 +290,31 @@ QObject* LaSorelApp::newAnnotationsPage()
     annotationsPage_ = std::make_unique<AnnotationsPageModel>(scope_.data(), &router_);
     QQmlEngine::setObjectOwnership(annotationsPage_.get(), QQmlEngine::CppOwnership);
     return annotationsPage_.get();
+}
+
+QObject* LaSorelApp::newAgendaPage()
+{
+    agendaPage_.reset();
+    agendaPage_ = std::make_unique<AgendaPageModel>(scope_.data(), &router_);
+    QQmlEngine::setObjectOwnership(agendaPage_.get(), QQmlEngine::CppOwnership);
+    connect(agendaPage_.get(), &AgendaPageModel::snack, this, &LaSorelApp::snack);
+    return agendaPage_.get();
+}
+
+QObject* LaSorelApp::newAgendaSettings()
+{
+    agendaSettings_.reset();
+    agendaSettings_ = std::make_unique<AgendaSettingsModel>(scope_.data());
+    QQmlEngine::setObjectOwnership(agendaSettings_.get(), QQmlEngine::CppOwnership);
+    return agendaSettings_.get();
+}
+
+QObject* LaSorelApp::newAnnouncementsPage()
+{
+    announcementsPage_.reset();
+    announcementsPage_ = std::make_unique<AnnouncementsPageModel>(scope_.data(), &router_, &announcementsMemory_);
+    QQmlEngine::setObjectOwnership(announcementsPage_.get(), QQmlEngine::CppOwnership);
+    return announcementsPage_.get();
 }
 
 QObject* LaSorelApp::newSetupWizard()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/app/app_actions.h"
+#include "app/controllers/announcements_page_model.h"
 #include "core/app/app_menu.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
@@ -39,6 +40,9 @@ class StateNotifier;
 
 namespace sorel::app {
 
+class AgendaPageModel;
+class AgendaSettingsModel;
+class AnnouncementsPageModel;
 class AnnotationsPageModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
@@ -146,6 +150,12 @@ public:
     Q_INVOKABLE QObject* newBiblePage(const QString& category);
     // The state of a newly shown annotations page; the previous page's goes.
     Q_INVOKABLE QObject* newAnnotationsPage();
+    // The state of a newly shown agenda page; the previous page's goes.
+    Q_INVOKABLE QObject* newAgendaPage();
+    // The state of a newly shown agenda settings page; the previous page's goes.
+    Q_INVOKABLE QObject* newAgendaSettings();
+    // The state of a newly shown announcements page; the previous page's goes, its folder and tile width stay.
+    Q_INVOKABLE QObject* newAnnouncementsPage();
     // The state of the settings view, made when first asked for.
     Q_INVOKABLE QObject* settingsView();
     // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
@@ -212,6 +222,10 @@ private:
     std::unique_ptr<SetupWizardModel> setupWizard_;
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
+    std::unique_ptr<AgendaPageModel> agendaPage_;
+    std::unique_ptr<AgendaSettingsModel> agendaSettings_;
+    AnnouncementsPageMemory announcementsMemory_;
+    std::unique_ptr<AnnouncementsPageModel> announcementsPage_;
     std::optional<CategoryTree> categories_;
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;

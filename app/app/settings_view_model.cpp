@@ -43,7 +43,8 @@ namespace {
 const QSet<QString>& builtPages()
 {
     static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection")};
+                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection"),
+                                     QStringLiteral("agenda")};
     return built;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_actions.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/bible_annotations_controller.h"
 #include "core/controllers/bible_controller.h"
@@ -730,8 +731,10 @@ QVariantList BiblePageModel::menuEntries(int verse) const
                                        {{QStringLiteral("titre"), existing->title}})
                                   : sorel::tr(QStringLiteral("Ajouter à l'agenda Versets bibliques")),
                          QStringLiteral("agenda"));
-        for (const BibleAgendaChoice& choice : bibleAgendaChoices(agenda->state()))
-            entries << entry(choice.label, QStringLiteral("agenda:") + choice.id);
+        // The other agendas the verses may go to, then a new one.
+        for (const AgendaMenuTarget& target : addToAgendaTargets(agenda->state(), offeredForVerses))
+            entries << entry(addToAgendaLabel(target), QStringLiteral("agenda:") + target.id);
+        entries << entry(sorel::tr(QStringLiteral("Ajouter à un nouvel agenda…")), QStringLiteral("agenda-new"));
         entries << entry(QString(), QStringLiteral("divider"));
     }
     entries << entry(n == 1 ? sorel::tr(QStringLiteral("Copier ce verset"))
@@ -760,19 +763,33 @@ void BiblePageModel::runMenu(int verse, const QString& action)
                             {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
         }
     } else if (action.startsWith(QLatin1String("agenda:"))) {
-        const QString id = action.mid(7);
-        const auto agenda = readIfAny(scope_.data(), agendaControllerProvider());
-        const Agenda* chosen = agenda ? agenda->state().find(id) : nullptr;
-        if (chosen) {
-            const QString title = chosen->title;
-            agenda->add(id, bibleVerseOrigin(view, acted));
-            Q_EMIT snack(sorel::tr(QStringLiteral("{reference} ajouté à « {titre} »."),
-                            {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
-        }
+        addToAgenda(verse, action.mid(7));
     } else if (action == QLatin1String("copy")) {
         copy(bibleMenuCopyText(view, acted),
              sorel::tr(QStringLiteral("{reference} copié."), {{QStringLiteral("reference"), reference}}));
     }
+}
+
+QString BiblePageModel::createAgenda(const QString& title, const QString& kind, bool isDefault)
+{
+    const auto agenda = readIfAny(scope_.data(), agendaControllerProvider());
+    return agenda ? createChosenAgenda(*agenda, title, kind, isDefault) : QString();
+}
+
+void BiblePageModel::addToAgenda(int verse, const QString& agendaId)
+{
+    const auto agenda = readIfAny(scope_.data(), agendaControllerProvider());
+    const Agenda* target = agenda ? agenda->state().find(agendaId) : nullptr;
+    if (!target)
+        return;
+    const QString title = target->title;
+    const QList<int> acted = bibleMenuVerses(verse, annotationsNow().selection, live());
+    const auto book = state_.currentBook();
+    const QString reference =
+        (book ? book->name : QString()) + u' ' + QString::number(state_.chapter) + u':' + formatVerses(acted);
+    agenda->add(agendaId, bibleVerseOrigin(bibleChapterView(state_), acted));
+    Q_EMIT snack(sorel::tr(QStringLiteral("{reference} ajouté à « {titre} »."),
+                    {{QStringLiteral("reference"), reference}, {QStringLiteral("titre"), title}}));
 }
 
 void BiblePageModel::copy(const QString& text, const QString& message)

@@ -182,6 +182,10 @@ public:
     // The verse menu: {label, action}; `runMenu` with the action ("agenda:<id>" adds to that agenda).
     Q_INVOKABLE QVariantList menuEntries(int verse) const;
     Q_INVOKABLE void runMenu(int verse, const QString& action);
+    // The new-agenda dialog of the verse menu confirmed: the agenda is created, first and selected.
+    Q_INVOKABLE QString createAgenda(const QString& title, const QString& kind, bool isDefault);
+    // The verses a menu acted on go to that agenda.
+    Q_INVOKABLE void addToAgenda(int verse, const QString& agendaId);
 
     // The selection bar
     Q_INVOKABLE void highlightSelection(const QString& categoryGuid);

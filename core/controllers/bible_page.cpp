@@ -1,6 +1,5 @@
 #include "core/controllers/bible_page.h"
 
-#include "core/app/translations.h"
 
 #include "core/models/songbooks/normalize_for_search.h"
 
@@ -112,27 +111,6 @@ ServerBibleAction serverBibleAction(const RemoteLibraryFile& file, const QList<B
     if (same == installed.end())
         return ServerBibleAction::install;
     return same->version < file.version ? ServerBibleAction::update : ServerBibleAction::installed;
-}
-
-QList<BibleAgendaChoice> bibleAgendaChoices(const AgendaState& state)
-{
-    constexpr qsizetype shown = 8;
-    const Agenda* verseDefault = state.defaultOf(AgendaKind::versets);
-    QList<BibleAgendaChoice> choices;
-    for (const Agenda& agenda : state.agendas) {
-        if (&agenda == verseDefault)
-            continue;
-        const bool isDefault = agenda.isDefault && state.defaultOf(agenda.kind) == &agenda;
-        const QString type = tr(agendaKindLabel(agenda.kind));
-        choices.append({agenda.id,
-                        tr(isDefault ? QStringLiteral("Ajouter à « {titre} » ({type}, par défaut)")
-                                     : QStringLiteral("Ajouter à « {titre} » ({type})"),
-                           {{QStringLiteral("titre"), agenda.title}, {QStringLiteral("type"), type}}),
-                        isDefault});
-        if (choices.size() == shown)
-            break;
-    }
-    return choices;
 }
 
 } // namespace sorel

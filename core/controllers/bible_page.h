@@ -2,7 +2,6 @@
 // the search bar's testament phrase, snippet parts and keyboard moves, and the rows of the server's Bibles.
 #pragma once
 
-#include "core/models/agendas/agenda_settings.h"
 #include "core/models/api/api_records.h"
 #include "core/models/bibles/bible.h"
 
@@ -54,16 +53,5 @@ QList<RemoteLibraryFile> serverBiblesIn(const QList<RemoteLibraryFile>& files, c
 QString serverBibleMegabytes(const RemoteLibraryFile& file);
 enum class ServerBibleAction { install, update, installed };
 ServerBibleAction serverBibleAction(const RemoteLibraryFile& file, const QList<BibleInfo>& installed);
-
-// An agenda the verse menu offers to add verses to, besides the default verse agenda, which has its own entry.
-struct BibleAgendaChoice {
-    QString id;
-    QString label; // translated: "Ajouter à « Culte » (Autre)", "… (Citations, par défaut)"
-    bool isDefault = false;
-
-    bool operator==(const BibleAgendaChoice&) const = default;
-};
-// The first 8 agendas in state order, the default verse agenda left out.
-QList<BibleAgendaChoice> bibleAgendaChoices(const AgendaState& state);
 
 } // namespace sorel

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel
 import LaSorel.Ui
 
 // The reading and projecting area of the Bible page: the search bar; the hit list or the open chapter with its
@@ -319,6 +320,12 @@ Item {
 
     VerseMenu {
         id: verseMenu
+        app: pane.app
+        model: pane.model
+        onNewAgendaAsked: (verse) => newAgenda.ask("versets", (id) => { if (id) pane.model.addToAgenda(verse, id) })
+    }
+    NewAgendaDialog {
+        id: newAgenda
         app: pane.app
         model: pane.model
     }

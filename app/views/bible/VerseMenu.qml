@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
 
-// The context menu of a verse: project, add to the agenda, copy; the entries come from the page's state.
+// The context menu of a verse: project, add to an agenda (a new one too), copy; the entries come from the page's
+// state.
 Menu {
     id: menu
     objectName: "verseMenu"
@@ -10,6 +11,8 @@ Menu {
     property var model
     property int verse: 0
     property var entries: []
+    // "Ajouter à un nouvel agenda…": the page asks for the new agenda, then adds the verses to it.
+    signal newAgendaAsked(int verse)
 
     function ask(verse, item, x, y) {
         menu.verse = verse
@@ -45,7 +48,8 @@ Menu {
                     color: Theme.border
                 }
             }
-            onTriggered: menu.model.runMenu(menu.verse, modelData.action)
+            onTriggered: modelData.action === "agenda-new" ? menu.newAgendaAsked(menu.verse)
+                                                            : menu.model.runMenu(menu.verse, modelData.action)
         }
     }
 }

@@ -61,13 +61,17 @@ Item {
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
-                        projection: projection
+                        projection: projection, agenda: agendaSettings
                     })
                 }
             }
         }
     }
 
+    Component {
+        id: agendaSettings
+        AgendaSettingsPage { app: view.app }
+    }
     Component {
         id: appearance
         SettingsSection {

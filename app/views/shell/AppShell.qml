@@ -82,6 +82,8 @@ Item {
             "CategoryView": categoryPage,
             "AnnotationsView": annotationsPage,
             "SettingsView": settingsPage,
+            "AgendaView": agendaPage,
+            "AnnouncementsView": announcementsPage,
         })
         Component {
             id: setupWizardPage
@@ -90,6 +92,14 @@ Item {
         Component {
             id: annotationsPage
             AnnotationsView { app: shell.app }
+        }
+        Component {
+            id: announcementsPage
+            AnnouncementsView { app: shell.app }
+        }
+        Component {
+            id: agendaPage
+            AgendaView { app: shell.app }
         }
         Component {
             id: settingsPage

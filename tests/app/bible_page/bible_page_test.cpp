@@ -420,27 +420,37 @@ TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
     ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
 }
 
-TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgenda)
+TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgendaOrToANewOne)
 {
-    ASSERT_NO_FATAL_FAILURE(openBiblePage());
     auto agendas = scope()->read(agendaControllerProvider());
-    const Agenda evening = agendas->create(u"Culte du soir"_s, AgendaKind::autre, false);
+    const QString service = agendas->create(u"Culte"_s, AgendaKind::autre, false).id;
+    const QString readings = agendas->create(u"Lectures"_s, AgendaKind::versets, true).id;
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
     typeInSearch(u"Jean 3:16"_s);
     QTest::keyClick(window_, Qt::Key_Return);
-    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:17"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:16"_s); }));
 
-    const QString entry = u"verseMenu:agenda:"_s + evening.id;
-    click(u"verse:17"_s, Qt::NoModifier, Qt::RightButton);
-    ASSERT_TRUE(test::processEventsUntil([&] { return item(entry) && item(entry)->isVisible(); }));
-    EXPECT_EQ(item(entry)->property("text").toString(), u"Ajouter à « Culte du soir » (Autre)"_s);
-    QSignalSpy snacks(page(), &BiblePageModel::snack);
-    click(entry);
-    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
-    EXPECT_EQ(snacks.first().first().toString(), u"Jean 3:17 ajouté à « Culte du soir »."_s);
-    const Agenda* kept = agendas->state().find(evening.id);
-    ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->items.size(), 1);
-    EXPECT_EQ(std::get<VerseOrigin>(*kept->items.first().origin).verses, QList<int>{17});
+    // The default verses agenda has its own entry; every other agenda one of these.
+    click(u"verse:16"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"verseMenu:agenda:"_s + service) != nullptr; }));
+    EXPECT_EQ(item(u"verseMenu:agenda:"_s + service)->property("text").toString(), u"Ajouter à « Culte » (Autre)"_s);
+    EXPECT_FALSE(item(u"verseMenu:agenda:"_s + readings));
+    click(u"verseMenu:agenda:"_s + service);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().find(service)->items.size() == 1; }));
+    EXPECT_TRUE(agendas->state().find(service)->items[0].text.startsWith(u"Jean 3:16"_s));
+
+    // A new agenda, of the verses kind, gets the verse.
+    click(u"verse:16"_s, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"verseMenu:agenda-new"_s) != nullptr; }));
+    click(u"verseMenu:agenda-new"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"newAgendaTitle"_s) && item(u"newAgendaTitle"_s)->hasActiveFocus(); }));
+    type(u"Veillée"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().agendas.size() == 3; }));
+    const Agenda made = agendas->state().agendas.front();
+    EXPECT_EQ(made.title, u"Veillée"_s);
+    EXPECT_EQ(made.kind, AgendaKind::versets);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas->state().find(made.id)->items.size() == 1; }));
 }
 
 TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)

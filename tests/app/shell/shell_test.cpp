@@ -226,6 +226,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
         // A category shows the page of its kind (the Bible page for a Bible category), the others their title.
         if (location == QLatin1String("/categorie/bibles"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("bibleView")) != nullptr; }));
+        else if (location == QLatin1String("/agenda"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("agendaView")) != nullptr; }));
         else if (!location.startsWith(QLatin1String("/categorie/")))
             EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
@@ -259,7 +261,7 @@ TEST_F(Shell, TheLibraryPageIsKeptFromTheLibraryToAReadingPosition)
     EXPECT_EQ(page()->property("arguments").toMap(), (QVariantMap{{"id", "a/b"}}));
     router()->go(QStringLiteral("/agenda"));
     ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr && page() != library.data(); }));
-    EXPECT_EQ(page()->property("title").toString(), QStringLiteral("Agenda"));
+    EXPECT_TRUE(item(QStringLiteral("agendaView")));
 }
 
 TEST_F(Shell, OpenedDocumentsWaitWhileTheSetUpIsShownThenAreHandledInOrder)

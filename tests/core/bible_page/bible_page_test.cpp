@@ -131,30 +131,4 @@ TEST(BiblePage, ServerBiblesOfTheCategoryAndTheirAction)
     EXPECT_EQ(serverBibleAction(sem, {installed}), ServerBibleAction::install);
 }
 
-TEST(BiblePage, TheVerseMenuOffersTheFirstAgendasButTheDefaultVerseAgenda)
-{
-    auto agenda = [](const QString& id, AgendaKind kind, bool isDefault) {
-        Agenda a;
-        a.id = id;
-        a.title = u"Culte "_s + id;
-        a.kind = kind;
-        a.isDefault = isDefault;
-        return a;
-    };
-    AgendaState state;
-    state.agendas = {agenda(u"a"_s, AgendaKind::autre, false), agenda(u"v"_s, AgendaKind::versets, true),
-                     agenda(u"c"_s, AgendaKind::citations, true), agenda(u"w"_s, AgendaKind::versets, false)};
-    const QList<BibleAgendaChoice> choices = bibleAgendaChoices(state);
-    ASSERT_EQ(choices.size(), 3) << "the default verse agenda has its own entry";
-    EXPECT_EQ(choices[0], (BibleAgendaChoice{u"a"_s, u"Ajouter à « Culte a » (Autre)"_s, false}));
-    EXPECT_EQ(choices[1], (BibleAgendaChoice{u"c"_s, u"Ajouter à « Culte c » (Citations, par défaut)"_s, true}));
-    EXPECT_EQ(choices[2].id, u"w"_s);
-    EXPECT_FALSE(choices[2].isDefault);
-
-    for (int i = 0; i < 10; ++i)
-        state.agendas.append(agenda(QString::number(i), AgendaKind::chorale, false));
-    EXPECT_EQ(bibleAgendaChoices(state).size(), 8) << "at most eight, in the order of the list";
-    EXPECT_EQ(bibleAgendaChoices({}).size(), 0);
-}
-
 } // namespace

@@ -1,0 +1,240 @@
+// The agenda page in the real main window on a new data folder: an agenda made through the page for next Sunday,
+// a song, a passage and a free text in it, reordered by dragging, each item projected to a real output window,
+// and the same agenda found again after a restart.
+#include "app/app/la_sorel_app.h"
+#include "app/app/output_window_app.h"
+#include "app/controllers/agenda_page_model.h"
+#include "app/services/displays.h"
+#include "core/app/router.h"
+#include "core/controllers/agenda_controller.h"
+#include "core/controllers/agenda_projection.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/json/json.h"
+#include "core/models/songbooks/video_psalm.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/songbooks/songbook_store.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::app;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray feastBook()
+{
+    const Json songs = Json::array({
+        Json{{"ID", 7}, {"Guid", "grace"}, {"Text", "Grâce infinie"},
+             {"Verses", Json::array({Json{{"ID", 1}, {"Text", "Grâce infinie\nQui m'a sauvé"}}})}},
+    });
+    return VideoPsalm::encodeBytes(Json{{"Text", "Chants de fête"}, {"Songs", songs}});
+}
+
+VerseOrigin john3()
+{
+    VerseOrigin o;
+    o.bible = u"lsg"_s;
+    o.version = u"Louis Segond"_s;
+    o.abbreviation = u"LSG"_s;
+    o.book = 43;
+    o.bookName = u"Jean"_s;
+    o.chapter = 3;
+    o.verses = {16, 17};
+    return o;
+}
+
+QDate nextSunday()
+{
+    const QDate today = QDate::currentDate();
+    const int ahead = 7 - today.dayOfWeek();
+    return today.addDays(ahead == 0 ? 7 : ahead);
+}
+
+class AgendaPage : public test::MainWindowTest {
+protected:
+    AgendaPageModel* page() const
+    {
+        QQuickItem* view = item(u"agendaView"_s);
+        return view ? qobject_cast<AgendaPageModel*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    std::shared_ptr<AgendaController> agendas() const { return scope()->read(agendaControllerProvider()); }
+
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c == u'\n')
+                QTest::keyClick(window_, Qt::Key_Return);
+            else
+                QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, c, Qt::NoModifier);
+        }
+    }
+    void openThePage()
+    {
+        router()->go(u"/agenda"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }, 10000));
+    }
+    // Waits until an output window shows `key` on `layer` and draws light text on its dark background.
+    bool projected(ProjectionLayer layer, const QString& key, const char* shot)
+    {
+        ProjectorApp* output = nullptr;
+        if (!test::processEventsUntil([&] { return (output = outputShowing(layer, key)) != nullptr; }, 15000))
+            return false;
+        QQuickWindow* outputWindow = windowOf(output);
+        if (!outputWindow)
+            return false;
+        const bool drawn = test::processEventsUntil([&] {
+            const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
+            return test::brightShare(shown, shown.rect()) > 0.001;
+        }, 10000);
+        shoot(outputWindow, shot);
+        return drawn;
+    }
+    // The audience output goes to the display, as the set-up's screens step would have it.
+    void toTheDisplay()
+    {
+        auto screens = scope()->read(screensControllerProvider());
+        const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+        ASSERT_FALSE(audience.empty());
+        ASSERT_FALSE(Displays::all().empty());
+        OutputScreen output0 = audience.front();
+        output0.kind = OutputKind::display;
+        output0.displayId = Displays::all().front().id;
+        screens->updateScreen(output0);
+    }
+};
+
+QStringList itemTexts(const Agenda& agenda)
+{
+    QStringList texts;
+    for (const AgendaItem& item : agenda.items)
+        texts << item.text;
+    return texts;
+}
+
+} // namespace
+
+TEST_F(AgendaPage, AnAgendaForNextSundayIsFilledReorderedProjectedItemByItemAndFoundAgainAfterARestart)
+{
+    SongbookStore::InstallOptions options;
+    options.category = u"cantiques"_s;
+    test::await(scope()->read(songbookStoreProvider())->install(u"fete"_s, feastBook(), options));
+    openThePage();
+    shoot(window_, "agenda-empty.png");
+
+    // A new agenda through the page's own dialog.
+    click(u"emptyNewAgenda"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"newAgendaTitle"_s) && item(u"newAgendaTitle"_s)->hasActiveFocus(); }));
+    type(u"Culte de dimanche"_s);
+    click(u"newAgendaCreate"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas()->state().agendas.size() == 1; }));
+    const QString id = agendas()->state().agendas.front().id;
+    EXPECT_EQ(agendas()->state().agendas.front().title, u"Culte de dimanche"_s);
+    EXPECT_EQ(agendas()->state().agendas.front().kind, AgendaKind::autre);
+
+    // Next Sunday, picked in the month grid.
+    const QDate sunday = nextSunday();
+    click(u"agendaDate"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"datePickerTitle"_s) && item(u"datePickerTitle"_s)->isVisible(); }));
+    if (sunday.month() != QDate::currentDate().month())
+        click(u"datePickerNext"_s);
+    click(u"day:"_s + QString::number(sunday.day()));
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas()->state().find(id)->date.date() == sunday; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"datePickerTitle"_s) || !item(u"datePickerTitle"_s)->isVisible(); }));
+
+    // A song and a passage, as the songbook's and the Bible's menus add them, then a free text typed at the end.
+    agendas()->add(id, SongOrigin{u"fete"_s, u"Chants de fête"_s, 7, u"Grâce infinie"_s, {}});
+    agendas()->add(id, john3());
+    click(u"agendaEditText"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !page()->preview(); })) << "preview " << page()->preview();
+    click(u"agendaText"_s);
+    QTest::keyClick(window_, Qt::Key_End, Qt::ControlModifier);
+    type(u"\n\nBienvenue à tous"_s);
+    click(u"agendaPreview"_s);
+    ASSERT_EQ(agendas()->state().find(id)->items.size(), 3);
+    EXPECT_EQ(agendas()->state().find(id)->items[2].text, u"Bienvenue à tous"_s);
+    EXPECT_TRUE(agendas()->state().find(id)->items[0].origin.has_value());
+    EXPECT_TRUE(agendas()->state().find(id)->items[1].origin.has_value());
+
+    // The free text is dragged by its handle above the song.
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"dragHandle:2"_s) != nullptr; }));
+    const QPoint from = centreOf(u"dragHandle:2"_s);
+    const QPoint to = centreOf(u"dragHandle:0"_s);
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window_, from + (to - from) * step / 10);
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas()->state().find(id)->items[0].text == u"Bienvenue à tous"_s; }));
+    const Agenda reordered = *agendas()->state().find(id);
+    EXPECT_TRUE(std::holds_alternative<SongOrigin>(*reordered.items[1].origin));
+    EXPECT_TRUE(std::holds_alternative<VerseOrigin>(*reordered.items[2].origin));
+    shoot(window_, "agenda-page.png");
+
+    // Each item on the real output window: the free text and the passage as agenda slides, the song as its own
+    // first slide from its songbook.
+    toTheDisplay();
+    scope()->read(projectionControllerProvider())->start();
+    click(u"projectItem:0"_s);
+    ASSERT_TRUE(projected(ProjectionLayer::agenda, agendaKey(reordered, 0), "agenda-output-text.png"));
+    click(u"projectItem:2"_s);
+    ASSERT_TRUE(projected(ProjectionLayer::agenda, agendaKey(reordered, 2), "agenda-output-passage.png"));
+    EXPECT_TRUE(page()->rows()[2].toMap().value(u"onScreen"_s).toBool());
+    click(u"projectItem:1"_s);
+    ASSERT_TRUE(projected(ProjectionLayer::cantiques, u"fete:grace:0"_s, "agenda-output-song.png"));
+    // The song went on screen from its songbook: its row counts it, and this agenda's slide left the agenda layer.
+    ASSERT_TRUE(test::processEventsUntil([&] { return agendas()->state().find(id)->items[1].history.size() == 1; }));
+    EXPECT_FALSE(scope()->read(projectionControllerProvider())->state().contentOf(ProjectionLayer::agenda));
+
+    const Agenda before = *agendas()->state().find(id);
+    stop();
+    start();
+    const Agenda* after = agendas()->state().find(id);
+    ASSERT_TRUE(after);
+    // The stored form keeps the day of an agenda, not its time.
+    EXPECT_EQ(agendajson::toJson(*after), agendajson::toJson(before));
+    EXPECT_EQ(after->date.date(), sunday);
+    EXPECT_EQ(itemTexts(*after), itemTexts(reordered));
+    openThePage();
+    EXPECT_EQ(page()->agenda().value(u"date"_s).toString(), sunday.toString(u"dd/MM/yyyy"_s));
+}
+
+TEST_F(AgendaPage, AVersesAgendaShowsItsReferencesAsCardsAndAPressShowsACard)
+{
+    const Agenda created = agendas()->create(u"Lectures"_s, AgendaKind::versets, false);
+    VerseOrigin second = john3();
+    second.book = 45;
+    second.bookName = u"Romains"_s;
+    second.chapter = 8;
+    second.verses = {28};
+    agendas()->add(created.id, john3());
+    agendas()->add(created.id, second);
+    agendas()->select(created.id);
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"card:0"_s) != nullptr; }));
+    EXPECT_EQ(page()->cards().size(), 1);
+    // Two references on the first card, one of them moved to a second card through the count field.
+    click(u"cardCount:0"_s);
+    QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+    type(u"1"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->cards().size() == 2; }));
+    click(u"toggleCard:1"_s);
+    shoot(window_, "agenda-cards.png");
+
+    toTheDisplay();
+    scope()->read(projectionControllerProvider())->start();
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, centreOf(u"cardPicture:1"_s));
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, centreOf(u"cardPicture:1"_s));
+    const Agenda shown = *agendas()->state().find(created.id);
+    ASSERT_TRUE(projected(ProjectionLayer::agenda, agendaKey(shown, 1), "agenda-output-card.png"));
+    EXPECT_TRUE(page()->cards()[1].toMap().value(u"onScreen"_s).toBool());
+}

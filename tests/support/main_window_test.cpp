@@ -1,0 +1,134 @@
+#include "tests/support/main_window_test.h"
+
+#include "app/app/la_sorel_app.h"
+#include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
+#include "core/io/atomic_file.h"
+#include "core/services/session/profile_host.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace sorel::test {
+
+using namespace app;
+
+void MainWindowTest::SetUp()
+{
+    ASSERT_TRUE(data_.isValid());
+    qputenv("LASOREL_DATA", data_.path().toUtf8());
+    start();
+}
+
+void MainWindowTest::TearDown()
+{
+    stop();
+    qunsetenv("LASOREL_DATA");
+}
+
+void MainWindowTest::start()
+{
+    engine_ = std::make_unique<QQmlEngine>();
+    application_ = new MainApplication(EngineHost{engine_.get(), {}, nullptr, nullptr}, &queue_);
+    MultiWindow::instance().setEntryPoint({});
+    window_ = application_->start();
+    ASSERT_TRUE(window_);
+    // Adopted as the runner adopts it, before the profile opens: its output windows are made from it.
+    MultiWindow::instance().adoptWindow(engine_.get(), window_);
+    ASSERT_TRUE(processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+}
+
+void MainWindowTest::stop()
+{
+    if (!application_)
+        return;
+    auto& layer = MultiWindow::instance();
+    WindowController* main = WindowController::of(engine_.get());
+    for (const WindowInfo& info : layer.windows())
+        if (!main || info.id != main->id())
+            layer.window(info.id)->close();
+    processEventsUntil([&] { return layer.windows().size() <= 1; });
+    delete window_;
+    delete application_;
+    window_ = nullptr;
+    application_ = nullptr;
+    engine_.reset();
+    FileWriteChain::waitForAll();
+}
+
+ProviderScope* MainWindowTest::scope() const
+{
+    return application_->profileHost()->scope();
+}
+
+LaSorelApp* MainWindowTest::app() const
+{
+    return application_->shell();
+}
+
+Router* MainWindowTest::router() const
+{
+    return app()->router();
+}
+
+QQuickItem* MainWindowTest::item(const QString& name) const
+{
+    return findItem(window_->contentItem(), name);
+}
+
+QPoint MainWindowTest::centreOf(const QString& name)
+{
+    QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+    window_->update();
+    EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
+    QQuickItem* target = item(name);
+    EXPECT_TRUE(target) << name.toStdString();
+    return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
+}
+
+void MainWindowTest::click(const QString& name)
+{
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem* target = item(name);
+        return target && target->isVisible() && target->width() > 0;
+    })) << name.toStdString();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centreOf(name));
+}
+
+void MainWindowTest::shoot(QQuickWindow* window, const char* name) const
+{
+    const QString folder = qEnvironmentVariable("SOREL_SHOTS");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    window->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
+}
+
+ProjectorApp* MainWindowTest::outputShowing(ProjectionLayer layer, const QString& key) const
+{
+    for (const WindowInfo& info : MultiWindow::instance().windows()) {
+        WindowController* window = MultiWindow::instance().window(info.id);
+        auto* output = window && window->engine() ? window->engine()->findChild<ProjectorApp*>() : nullptr;
+        if (output && output->isShown() && output->payload().frame.layers().count(layer)
+            && output->payload().frame.layers().at(layer).key == key)
+            return output;
+    }
+    return nullptr;
+}
+
+QQuickWindow* MainWindowTest::windowOf(ProjectorApp* output) const
+{
+    for (const WindowInfo& info : MultiWindow::instance().windows()) {
+        WindowController* window = MultiWindow::instance().window(info.id);
+        if (window && window->engine() && window->engine()->findChild<ProjectorApp*>() == output)
+            return window->window();
+    }
+    return nullptr;
+}
+
+} // namespace sorel::test

@@ -1,0 +1,64 @@
+// A test of the real main window on a new data folder: the program started as the runner starts it, stopped as
+// it quits (output windows first), and what such tests ask of it: the profile's scope, the router, items by
+// name, pointer positions after a frame, the output windows and screenshots.
+#pragma once
+
+#include "app/app/main_application.h"
+#include "core/app/open_file_queue.h"
+#include "core/models/projection/projection_layer.h"
+
+#include <QPoint>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace sorel {
+class ProviderScope;
+class Router;
+namespace app {
+class LaSorelApp;
+class ProjectorApp;
+} // namespace app
+} // namespace sorel
+
+namespace sorel::test {
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program on the data folder, until its window is revealed.
+    void start();
+    // As the program quits: the output windows go, then the main window, and the queued writes reach the disk.
+    void stop();
+
+    ProviderScope* scope() const;
+    app::LaSorelApp* app() const;
+    Router* router() const;
+    QQuickItem* item(const QString& name) const;
+    // The middle of a named item once the next frame has laid out what changed.
+    QPoint centreOf(const QString& name);
+    // A press and release in the middle of a named item, once it is shown.
+    void click(const QString& name);
+    // Saves a picture of the window into the folder named by SOREL_SHOTS, when set.
+    void shoot(QQuickWindow* window, const char* name) const;
+
+    // The output window application showing `key` on `layer`, and its window.
+    app::ProjectorApp* outputShowing(ProjectionLayer layer, const QString& key) const;
+    QQuickWindow* windowOf(app::ProjectorApp* output) const;
+
+    QTemporaryDir data_;
+    std::unique_ptr<QQmlEngine> engine_;
+    OpenFileQueue queue_;
+    app::MainApplication* application_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+} // namespace sorel::test
