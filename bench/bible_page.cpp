@@ -298,5 +298,5 @@ BENCHMARK(scrollPsalm119)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, [] { current.reset(); });
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
 }

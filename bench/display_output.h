@@ -4,6 +4,7 @@
 
 #include "app/app/multi_window.h"
 #include "bench/wait_for.h"
+#include "bench/window_main.h"
 #include "core/json/json.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_settings.h"
@@ -107,21 +108,25 @@ struct DisplayOutput {
 // The main function of the benchmarks on one display output, which `running` points at while they run.
 inline int runOnDisplayOutput(int argc, char** argv, DisplayOutput*& running)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    DisplayOutput output;
-    if (!output.start()) {
-        qCritical("the output window did not come up");
-        return 1;
-    }
-    running = &output;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    running = nullptr;
-    output.output->close();
-    waitFor([] { return app::MultiWindow::instance().windows().size() <= 1; }, 2000);
-    return 0;
+    std::unique_ptr<DisplayOutput> output;
+    return runWindowBenchmarks(argc, argv,
+        {.start =
+                [&] {
+                    output = std::make_unique<DisplayOutput>();
+                    if (!output->start()) {
+                        output.reset();
+                        return false;
+                    }
+                    running = output.get();
+                    return true;
+                },
+            .beforeExit =
+                [&] {
+                    running = nullptr;
+                    output->output->close();
+                    waitFor([] { return app::MultiWindow::instance().windows().size() <= 1; }, 2000);
+                    output.reset();
+                }});
 }
 
 } // namespace sorel::bench

@@ -9,6 +9,7 @@
 #include "app/app/multi_window.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
+#include "bench/window_main.h"
 #include "app/app/output_window_app.h"
 #include "app/services/projection/projector_windows.h"
 #include "core/controllers/projection_controller.h"
@@ -264,24 +265,29 @@ BENCHMARK(slideChangeOnTwoOutputs)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    benchmark::Initialize(&argc, argv);
-    Projection running;
-    if (!running.start()) {
-        qCritical("the two output windows did not come up");
-        return 1;
-    }
-    projection = &running;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    projection = nullptr;
-    running.controller->stop();
-    waitFor([] { return false; }, 200);
-    // The output windows' engines go before the application does.
-    for (const WindowInfo& info : MultiWindow::instance().windows())
-        if (WindowController* window = MultiWindow::instance().window(info.id); window && window->window() != running.mainWindow.get())
-            window->close();
-    waitFor([] { return MultiWindow::instance().windows().size() <= 1; }, 2000);
-    return 0;
+    std::unique_ptr<Projection> running;
+    return bench::runWindowBenchmarks(argc, argv,
+        {.start =
+                [&] {
+                    running = std::make_unique<Projection>();
+                    if (!running->start()) {
+                        running.reset();
+                        return false;
+                    }
+                    projection = running.get();
+                    return true;
+                },
+            .beforeExit =
+                [&] {
+                    projection = nullptr;
+                    running->controller->stop();
+                    waitFor([] { return false; }, 200);
+                    // The output windows' engines go before the application does.
+                    for (const WindowInfo& info : MultiWindow::instance().windows())
+                        if (WindowController* window = MultiWindow::instance().window(info.id);
+                            window && window->window() != running->mainWindow.get())
+                            window->close();
+                    waitFor([] { return MultiWindow::instance().windows().size() <= 1; }, 2000);
+                    running.reset();
+                }});
 }

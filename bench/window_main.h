@@ -11,16 +11,27 @@
 
 namespace sorel::bench {
 
-// `beforeExit` releases what the benchmarks kept between runs (windows, engines) while the application lives.
-inline int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
+// What a window benchmark does around its runs, once the application is there: `start` opens what every run
+// needs (false when it could not, which ends the program with 1); `beforeExit` releases what the runs kept
+// (windows, engines) while the application still lives.
+struct WindowBenchmarkSteps {
+    std::function<bool()> start;
+    std::function<void()> beforeExit;
+};
+
+inline int runWindowBenchmarks(int argc, char** argv, const WindowBenchmarkSteps& steps = {})
 {
     QGuiApplication application(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     benchmark::Initialize(&argc, argv);
+    if (steps.start && !steps.start()) {
+        qCritical("the benchmark's windows did not come up");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (beforeExit)
-        beforeExit();
+    if (steps.beforeExit)
+        steps.beforeExit();
     return 0;
 }
 
