@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 
 #include <atomic>
 
@@ -229,6 +231,11 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         out.insert(QStringLiteral("audio"), sceneOf(*plan.audio, std::nullopt, ProjectionLayer::audio));
     if (plan.announcements)
         out.insert(QStringLiteral("announcements"), sceneOf(*plan.announcements, std::nullopt, std::nullopt));
+    // Whether any template drawn holds glass: only then does the screen keep a picture of its background for it.
+    bool glass = std::any_of(plan.textLayers.begin(), plan.textLayers.end(), [](const TextLayerPlan& l) { return l.glass; });
+    for (const std::optional<SlideTemplate>* drawn : {&plan.audio, &plan.announcements, &plan.announcement})
+        glass = glass || (*drawn && templateHasGlass(**drawn));
+    out.insert(QStringLiteral("glass"), glass);
     return out;
 }
 

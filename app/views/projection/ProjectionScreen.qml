@@ -35,13 +35,15 @@ Item {
         color: "black"
     }
 
-    // What glass panes of the templates refract and blur: a small picture of the projection background.
+    // What glass panes of the templates refract and blur: a small picture of the projection background, kept
+    // only while a template drawn holds glass, so that a slide change without glass reads no settings here.
     GlassBackdrop {
         objectName: "glassBackdrop"
         anchors.fill: parent
-        backdropId: screen.plan.background ? Backgrounds.describe(screen.inputs.settings || ({})).identity : null
+        readonly property bool wanted: !!screen.plan.glass && !!screen.plan.background
+        backdropId: wanted ? Backgrounds.describe(screen.inputs.settings || ({})).identity : null
         aspect: screen.height > 0 ? screen.width / screen.height : 16 / 9
-        settings: screen.inputs.settings || ({})
+        settings: wanted ? (screen.inputs.settings || ({})) : ({})
 
         Item {
             id: stack

@@ -167,6 +167,10 @@ TEST_F(ProjectionScreenTest, ThreeLanguageVerseShowsTextInEachBand)
     EXPECT_TRUE(sameColour(image.pixel(955, 535), background));
     const QRectF first = texts[0]->mapRectToScene(bands[0].toRectF());
     EXPECT_GT(brightShare(image, QRect(0, 0, 960, int(first.top()) - 2)), 0.001);
+    // No template holds glass: the screen keeps no picture of its background for it.
+    const QList<QQuickItem*> backdrops = test::visibleItemsNamed(screen, QStringLiteral("glassBackdrop"));
+    ASSERT_EQ(backdrops.size(), 1);
+    EXPECT_TRUE(backdrops[0]->property("backdropId").isNull());
 }
 
 TEST_F(ProjectionScreenTest, BlackCurtainCoversAfterItsTransition)
