@@ -214,6 +214,8 @@ SongbookPageModel::SongbookPageModel(std::shared_ptr<SongbookController> songboo
         settings_ = projection_->state().settings;
     lastMessage_ = songbook_->state().message;
     connect(songbook_.get(), &StateNotifierBase::stateChanged, this, &SongbookPageModel::songbookMoved);
+    if (sources_.projectionMode)
+        connect(sources_.projectionMode.get(), &StateNotifierBase::stateChanged, this, &SongbookPageModel::changed);
     if (projection_)
         connect(projection_.get(), &StateNotifierBase::stateChanged, this, &SongbookPageModel::projectionMoved);
     songbookMoved();
@@ -767,6 +769,11 @@ void SongbookPageModel::projectSelection(const QVariantList& parts)
 std::optional<RemoteLibraryFile> SongbookPageModel::serverFile() const
 {
     return serverFileOf(serverBooks_, songbook_->state().meta);
+}
+
+bool SongbookPageModel::projectionMode() const
+{
+    return sources_.projectionMode && sources_.projectionMode->state();
 }
 
 QVariantMap SongbookPageModel::banner() const

@@ -133,6 +133,8 @@ class SongbookPageModel : public QObject {
     Q_PROPERTY(int slideCount READ slideCount NOTIFY slidesChanged)
     // The banner over the open book when the server offers a newer version: "text", "button" and "action"
     // ("update", or "revert" when it would replace local edits); empty when there is none.
+    // The profile is in projection mode: the edit view then shows the slide pictures beside the text.
+    Q_PROPERTY(bool projectionMode READ projectionMode NOTIFY changed)
     Q_PROPERTY(QVariantMap banner READ banner NOTIFY changed)
     // The songbook menu of the sidebar: one map per entry ("label", "action", "icon", "enabled"), dividers as the
     // action "divider".
@@ -171,6 +173,7 @@ public:
     QVariantList blocks() const;
     QVariantList previewBlocks() const;
     QStringList previewParagraphs() const;
+    bool projectionMode() const;
     QVariantMap banner() const;
     QVariantList songbookMenu() const;
     // The server's file of the open book; none while the list is unknown or the server has no such book.

@@ -149,10 +149,30 @@ Item {
     }
     Component {
         id: editContent
-        SongEditView {
-            page: song.page
-            app: song.app
-            editor: song.editor
+        // In projection mode a wide panel shows the slide pictures beside the text, then room for the toolbar.
+        RowLayout {
+            id: editRow
+            readonly property bool thumbnails: width >= 980 && song.page.projectionMode
+            spacing: 0
+            SongEditView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.rightMargin: editRow.thumbnails ? 0 : 64
+                page: song.page
+                app: song.app
+                editor: song.editor
+            }
+            SlidesColumn {
+                visible: editRow.thumbnails
+                Layout.preferredWidth: 280
+                Layout.fillHeight: true
+                page: song.page
+                app: song.app
+            }
+            Item {
+                visible: editRow.thumbnails
+                Layout.preferredWidth: 76
+            }
         }
     }
 

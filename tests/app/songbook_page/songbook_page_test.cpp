@@ -420,6 +420,13 @@ TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
     click(u"modeEdit"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songTextField"_s) != nullptr; }));
     QQuickItem* field = item(u"songTextField"_s);
+    // In projection mode, a wide enough panel shows the slide pictures beside the text.
+    window_->resize(1800, 1000);
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        const QQuickItem* column = item(u"slidesColumn"_s);
+        return column && column->isVisible() && column->width() >= 279
+            && column->mapToScene(QPointF(0, 0)).x() >= field->mapToScene(QPointF(field->width(), 0)).x();
+    }));
     const auto lyrics = [&](int block) {
         const Song& song = page()->controller()->state().songbook->song(0);
         return int(song.verses().size()) > block ? song.verses()[size_t(block)].text() : QString();
