@@ -159,34 +159,6 @@ std::optional<RemoteLibraryFile> SongbookManagement::openServerFile() const
     return std::nullopt;
 }
 
-bool SongbookManagement::canRestoreMine() const
-{
-    const auto file = openServerFile();
-    return file && file->myCopy;
-}
-
-QString SongbookManagement::bannerText() const
-{
-    const auto file = openServerFile();
-    const auto& meta = songbook_->state().meta;
-    if (!file || !meta || !meta->serverVersion || *meta->serverVersion >= file->version)
-        return {};
-    const QString version = QString::number(file->version);
-    if (!meta->localModified)
-        return sorel::tr(QStringLiteral("Version {version} du recueil commun disponible."),
-                         {{QStringLiteral("version"), version}});
-    return sorel::tr(QStringLiteral("Version {version} du recueil commun disponible. Vous avez modifié ce recueil : "
-                                    "l'installer remplacerait vos modifications (enregistrez-les d'abord sur votre "
-                                    "compte si besoin)."),
-                     {{QStringLiteral("version"), version}});
-}
-
-bool SongbookManagement::bannerModified() const
-{
-    const auto& meta = songbook_->state().meta;
-    return meta && meta->localModified;
-}
-
 void SongbookManagement::uploadMine()
 {
     QPointer<SongbookManagement> alive(this);
@@ -262,14 +234,6 @@ void SongbookManagement::removeOpen()
 {
     if (const auto& meta = songbook_->state().meta)
         runDetached(songbook_->remove(meta->code));
-}
-
-QString SongbookManagement::fileMessage() const
-{
-    const auto& meta = songbook_->state().meta;
-    if (!meta)
-        return {};
-    return sorel::tr(QStringLiteral("Fichier : {chemin}"), {{QStringLiteral("chemin"), store_->pathOf(meta->code)}});
 }
 
 // ---- Rows of the server dialog

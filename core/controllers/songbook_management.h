@@ -1,6 +1,6 @@
-// What the songbook page's management controls bind to: the server's songbooks (listed for the page's category),
-// the banner offering a newer server version of the open book, and the whole-book actions of the menu, the
-// dialogs and the file import. Every action ends in a book operation of the category's `SongbookController`,
+// What the songbook page's management dialogs bind to: the server's songbooks (listed for the page's category)
+// and the whole-book actions the page's menu, banner and dialogs ask for, with the file import. (Which entries the
+// menu and banner show is the page model's.) Every action ends in a book operation of the category's `SongbookController`,
 // which reports its outcome as the page's message.
 //
 // Replacing or deleting a book that holds the operator's own work (modified on this machine, or never from the
@@ -38,14 +38,7 @@ class SongbookManagement : public QObject {
     // The dialog's rows, one per server book of the category or of one below it: "title", "subtitle", "hasCopy",
     // "installLabel" ("Installer" or "Réinstaller").
     Q_PROPERTY(QVariantList serverRows READ serverRows NOTIFY changed)
-    Q_PROPERTY(bool hasOpenBook READ hasOpenBook NOTIFY changed)
     Q_PROPERTY(QString openName READ openName NOTIFY changed)
-    // The server book of the open book's code has the user's own copy / exists.
-    Q_PROPERTY(bool canRestoreMine READ canRestoreMine NOTIFY changed)
-    Q_PROPERTY(bool canRevert READ canRevert NOTIFY changed)
-    // The banner: empty without one; `bannerModified` picks its button.
-    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
-    Q_PROPERTY(bool bannerModified READ bannerModified NOTIFY changed)
 public:
     using ServerList = std::function<QCoro::Task<QList<RemoteLibraryFile>>()>;
 
@@ -58,10 +51,6 @@ public:
     QVariantList serverRows() const;
     bool hasOpenBook() const;
     QString openName() const;
-    bool canRestoreMine() const;
-    bool canRevert() const { return openServerFile().has_value(); }
-    QString bannerText() const;
-    bool bannerModified() const;
 
     // Asks the server for its list again; the previous list stays until the answer.
     Q_INVOKABLE void fetch();
@@ -82,7 +71,6 @@ public:
     Q_INVOKABLE void revert();
     Q_INVOKABLE QVariantMap removeConfirmation() const;
     Q_INVOKABLE void removeOpen();
-    Q_INVOKABLE QString fileMessage() const;
 
     // A blank name creates nothing.
     Q_INVOKABLE void createSongbook(const QString& name, const QString& abbreviation);

@@ -83,9 +83,6 @@ TEST_F(SongbookManagementTest, RowsBelongToTheCategoryAndItsSubcategories)
         shown << row.toMap().value(u"code"_s).toString() + u' ' + row.toMap().value(u"installLabel"_s).toString();
     EXPECT_EQ(shown, (QStringList{u"a-commun Réinstaller"_s, u"j Installer"_s}));
     EXPECT_EQ(m.serverRows()[0].toMap().value(u"subtitle"_s), u"12 cantiques · v2"_s);
-    EXPECT_EQ(m.bannerText(), u"Version 2 du recueil commun disponible."_s);
-    EXPECT_TRUE(m.canRevert());
-    EXPECT_FALSE(m.canRestoreMine());
 }
 
 TEST_F(SongbookManagementTest, OnlyTheOperatorsOwnWorkIsConfirmedBeforeItIsReplacedOrDeleted)
@@ -110,9 +107,6 @@ TEST_F(SongbookManagementTest, OnlyTheOperatorsOwnWorkIsConfirmedBeforeItIsRepla
         EXPECT_EQ(!m.removeConfirmation().isEmpty(), c.asks);
         if (c.asks)
             EXPECT_EQ(m.installConfirmation(0).value(u"confirm"_s), u"Remplacer"_s);
-        // The banner needs a server version below the server's.
-        EXPECT_EQ(m.bannerText().isEmpty(), !c.version);
-        EXPECT_EQ(m.bannerModified(), c.modified);
     }
 }
 
@@ -135,5 +129,5 @@ TEST_F(SongbookManagementTest, ImportAsksWhereTheSongsGoOnlyBesideAnOpenBook)
     test::await(manage_->fetched());
     EXPECT_EQ(manage_->serverStatus(), u"failed"_s);
     EXPECT_EQ(manage_->serverError(), u"Serveur injoignable"_s);
-    EXPECT_FALSE(manage_->canRevert());
+    EXPECT_TRUE(manage_->serverRows().isEmpty());
 }
