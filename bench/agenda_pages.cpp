@@ -188,13 +188,18 @@ void announcementsGrid(benchmark::State& state)
     static QTemporaryDir folder;
     auto outputs = std::make_shared<OutputStore>(folder.path());
     auto announcements = std::make_shared<AnnouncementsController>(nullptr);
-    std::vector<SlideTemplate> items;
-    for (int i = 0; i < 300; ++i) {
-        SlideTemplate made = newAnnouncement(QString(), {QStringLiteral("Annonce %1").arg(i + 1), QStringLiteral("Fond"),
-                                                         QStringLiteral("Réunion %1 à 19 h").arg(i + 1)});
-        made.id = QStringLiteral("annonce%1").arg(i);
-        items.push_back(made);
-    }
+    // Made once: a new announcement gets new element ids, so announcements made again for each run would be other
+    // templates, whose pictures no cache holds.
+    static const std::vector<SlideTemplate> items = [] {
+        std::vector<SlideTemplate> made;
+        for (int i = 0; i < 300; ++i) {
+            SlideTemplate announcement = newAnnouncement(QString(), {QStringLiteral("Annonce %1").arg(i + 1),
+                QStringLiteral("Fond"), QStringLiteral("Réunion %1 à 19 h").arg(i + 1)});
+            announcement.id = QStringLiteral("annonce%1").arg(i);
+            made.push_back(announcement);
+        }
+        return made;
+    }();
     announcements->replaceAll(items, {});
     SilentOutputs sync;
     auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, sync, [] { return true; });
