@@ -3,8 +3,11 @@
 #include "app/app/la_sorel_app.h"
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "app/services/displays.h"
+#include "core/controllers/screens_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/services/session/profile_host.h"
+#include "core/services/session/projection_providers.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -129,6 +132,18 @@ QQuickWindow* MainWindowTest::windowOf(ProjectorApp* output) const
             return window->window();
     }
     return nullptr;
+}
+
+void audienceToTheFirstDisplay(ProviderScope& scope)
+{
+    auto screens = scope.read(screensControllerProvider());
+    const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+    ASSERT_FALSE(audience.empty());
+    ASSERT_FALSE(app::Displays::all().empty());
+    OutputScreen output = audience.front();
+    output.kind = OutputKind::display;
+    output.displayId = app::Displays::all().front().id;
+    screens->updateScreen(output);
 }
 
 } // namespace sorel::test

@@ -29,6 +29,9 @@ class ProjectorApp;
 
 namespace sorel::test {
 
+// The profile's first audience output goes to the first display, as the set-up's screens step would have it.
+void audienceToTheFirstDisplay(ProviderScope& scope);
+
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override;

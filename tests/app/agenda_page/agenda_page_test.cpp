@@ -4,12 +4,10 @@
 #include "app/app/la_sorel_app.h"
 #include "app/app/output_window_app.h"
 #include "app/controllers/agenda_page_model.h"
-#include "app/services/displays.h"
 #include "core/app/router.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
 #include "core/json/json.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/session/profile_providers.h"
@@ -99,18 +97,6 @@ protected:
         shoot(outputWindow, shot);
         return drawn;
     }
-    // The audience output goes to the display, as the set-up's screens step would have it.
-    void toTheDisplay()
-    {
-        auto screens = scope()->read(screensControllerProvider());
-        const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
-        ASSERT_FALSE(audience.empty());
-        ASSERT_FALSE(Displays::all().empty());
-        OutputScreen output0 = audience.front();
-        output0.kind = OutputKind::display;
-        output0.displayId = Displays::all().front().id;
-        screens->updateScreen(output0);
-    }
 };
 
 QStringList itemTexts(const Agenda& agenda)
@@ -181,7 +167,7 @@ TEST_F(AgendaPage, AnAgendaForNextSundayIsFilledReorderedProjectedItemByItemAndF
 
     // Each item on the real output window: the free text and the passage as agenda slides, the song as its own
     // first slide from its songbook.
-    toTheDisplay();
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
     scope()->read(projectionControllerProvider())->start();
     click(u"projectItem:0"_s);
     ASSERT_TRUE(projected(ProjectionLayer::agenda, agendaKey(reordered, 0), "agenda-output-text.png"));
@@ -230,7 +216,7 @@ TEST_F(AgendaPage, AVersesAgendaShowsItsReferencesAsCardsAndAPressShowsACard)
     click(u"toggleCard:1"_s);
     shoot(window_, "agenda-cards.png");
 
-    toTheDisplay();
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
     scope()->read(projectionControllerProvider())->start();
     QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, centreOf(u"cardPicture:1"_s));
     QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, centreOf(u"cardPicture:1"_s));

@@ -7,10 +7,8 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
 #include "app/app/songbook_pages.h"
-#include "app/services/displays.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
 #include "core/models/songbooks/video_psalm.h"
@@ -18,6 +16,7 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/songbooks/songbook_store.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -186,14 +185,7 @@ protected:
     // The audience output goes to the display, as the set-up's screens step would have it, and projection starts.
     void startProjecting()
     {
-        auto screens = scope()->read(screensControllerProvider());
-        const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
-        ASSERT_FALSE(audience.empty());
-        ASSERT_FALSE(Displays::all().empty());
-        OutputScreen output0 = audience.front();
-        output0.kind = OutputKind::display;
-        output0.displayId = Displays::all().front().id;
-        screens->updateScreen(output0);
+        ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
         scope()->read(projectionControllerProvider())->start();
     }
 
@@ -266,15 +258,7 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
 
     // Opening the song prepared its first slide; the operator starts projecting, then presses the second slide.
-    // The audience output goes to the display, as the set-up's screens step would have it.
-    auto screens = scope()->read(screensControllerProvider());
-    const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
-    ASSERT_FALSE(audience.empty());
-    ASSERT_FALSE(Displays::all().empty());
-    OutputScreen output0 = audience.front();
-    output0.kind = OutputKind::display;
-    output0.displayId = Displays::all().front().id;
-    screens->updateScreen(output0);
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(projection->state().staged);
     EXPECT_EQ(projection->state().staged->key, u"fete:eternel:0"_s);
