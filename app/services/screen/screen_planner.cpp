@@ -159,7 +159,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         in.frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : in.frame.layers();
     const std::optional<AudioClock> audio = audioClockOf(in.frame.audio);
     auto sceneOf = [&](const SlideTemplate& slideTemplate, const std::optional<ProjectedContent>& content,
-                       std::optional<ProjectionLayer> layer) {
+                       std::optional<ProjectionLayer> layer, const QString& showing = {}) {
         auto scene = std::make_shared<TemplateScene>();
         scene->slideTemplate = slideTemplate;
         scene->data = plan.data;
@@ -168,6 +168,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         scene->layer = layer;
         scene->settings = in.settings;
         scene->audio = audio;
+        scene->showing = showing;
         return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
     };
     QVariantMap layers;
@@ -181,6 +182,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("layer"), projectionLayerName(l.layer)},
             {QStringLiteral("key"), l.visible ? l.key : l.key + QStringLiteral("#vide")},
             {QStringLiteral("visible"), l.visible},
+            {QStringLiteral("template"), l.slideTemplate.id},
             {QStringLiteral("enterMs"), l.timing.enterMs},
             {QStringLiteral("leaveMs"), l.timing.leaveMs},
             {QStringLiteral("enterCurve"), curveList(l.timing.enterCurve)},
@@ -192,7 +194,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("glass"), l.glass},
         };
         if (l.visible)
-            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer));
+            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer, l.key));
         layers.insert(projectionLayerName(l.layer), m);
     }
     QVariantMap out{

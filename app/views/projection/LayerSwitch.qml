@@ -1,6 +1,8 @@
 // One text layer of the projection screen: holds the present template under its switch key and the templates
 // still leaving. A new key makes the present template leave (and play its exit) while the new one enters with
-// the layer's transition; an unchanged key updates the present template in place.
+// the layer's transition; an unchanged key updates the present template in place. So does a new key with nothing
+// to animate across (the same template, shown, with an instant transition): the template layer then shows its
+// new content afresh in the views it already has.
 import QtQuick
 import LaSorel
 
@@ -33,6 +35,15 @@ Item {
             present.plan = plan
             return
         }
+        if (present && cutsInPlace(present.plan, plan)) {
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].isHolder && children[i].leaving)
+                    children[i].leave(plan)
+            presentKey = plan.key
+            present.plan = plan
+            present.enter(true)
+            return
+        }
         const first = present === null && holders === 0
         for (let i = 0; i < children.length; ++i)
             if (children[i].isHolder && !children[i].leaving)
@@ -40,6 +51,11 @@ Item {
         presentKey = plan.key
         present = holder.createObject(layerSwitch, { plan: plan, z: ++stackOrder })
         present.enter(first)
+    }
+
+    function cutsInPlace(shown, next) {
+        return shown.visible && next.visible && shown.template === next.template && shown.glass === next.glass
+            && next.enterMs <= 0 && next.leaveMs <= 0
     }
 
     onPlanChanged: update()
@@ -120,6 +136,7 @@ Item {
 
             function enter(first) {
                 if (first || plan.enterMs <= 0) {
+                    entering.stop()
                     t = 1
                     return
                 }

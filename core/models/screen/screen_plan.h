@@ -129,6 +129,9 @@ struct TemplateScene {
     bool live = true;
     // The audio clock of the frame, which spectrum elements follow.
     std::optional<AudioClock> audio;
+    // What a text layer shows under its template (its switch key): a new one shows the template afresh, its time
+    // from 0 and its entry again, as a newly built layer would; empty elsewhere.
+    QString showing;
 
     // The layer that "{texte}" zones and text swaps refer to: `layer`, else the template's category, else the
     // main content's layer.
