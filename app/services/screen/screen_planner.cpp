@@ -106,6 +106,7 @@ void ScreenPlanner::rebuild()
         if (settingsSerial.isValid() && settingsSerial.toULongLong() != 0) {
             in.settingsSerial = settingsSerial.toULongLong();
             if (in.settingsSerial != decodedSettingsSerial_) {
+                announceSettings();
                 const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
                 decodedSettings_ = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
                 decodedSettingsSerial_ = in.settingsSerial;
@@ -113,12 +114,13 @@ void ScreenPlanner::rebuild()
             in.settings = decodedSettings_;
         } else {
             const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
-            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             // Without a payload serial, every change of the settings value counts as a new settings object.
             if (settings != lastSettings_) {
                 lastSettings_ = settings;
                 ownSerial_ = ++ownSerials;
+                announceSettings();
             }
+            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             in.settingsSerial = ownSerial_;
         }
         const Json frame = screenJson(inputs_.value(QStringLiteral("frame")));
@@ -151,6 +153,12 @@ void ScreenPlanner::rebuild()
     const ScreenPlan plan = planScreen(in, StandardTemplateCache::shared());
     plan_ = planMap(plan, in);
     emit planChanged();
+}
+
+void ScreenPlanner::announceSettings()
+{
+    settings_ = inputs_.value(QStringLiteral("settings"));
+    emit settingsChanged();
 }
 
 QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& in)
