@@ -200,6 +200,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("dy"), visual.dy},
             {QStringLiteral("scaleFrom"), visual.scaleFrom},
             {QStringLiteral("glass"), l.glass},
+            {QStringLiteral("onePicture"), l.onePicture},
         };
         if (l.visible)
             m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer, l.key));

@@ -77,9 +77,9 @@ Item {
             readonly property real fadeAmount: visual.fade === "linear" ? eased
                 : visual.fade === "secondHalf" ? Math.min(1, Math.max(0, (eased - 0.5) * 2)) : 1
             readonly property real zoom: visual.scaleFrom + (1 - visual.scaleFrom) * eased
-            // While it fades, slides or zooms, the template moves as one picture: a text over a filled box
-            // never shows the box through it.
-            readonly property bool crossing: (entering.running || departing.running)
+            // While it fades, slides or zooms, a template whose parts overlap moves as one picture: a text over
+            // a filled box never shows the box through it.
+            readonly property bool crossing: (entering.running || departing.running) && plan.onePicture !== false
                 && (visual.fade !== "none" || visual.dx !== 0 || visual.dy !== 0 || visual.scaleFrom !== 1)
 
             width: layerSwitch.width
