@@ -79,6 +79,14 @@ ProjectedContent verse()
     return c;
 }
 
+// The "show" payload of a 960 x 540 audience output of the room.
+QVariantMap roomPayload(const ProjectionSettings& settings, const ScreenFrame& frame)
+{
+    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
+    return {{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
+        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+}
+
 int brightPixels(const QImage& image, const QRect& rect)
 {
     int bright = 0;
@@ -180,10 +188,8 @@ TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
     settings.animation = ProjectionAnimation::none;
     ScreenFrame frame;
     frame.content = verse();
-    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
     const QRect rect(0, 0, 960, 540);
-    const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
-        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+    const QVariantMap payload = roomPayload(settings, frame);
 
     WindowController* output = create();
     ASSERT_TRUE(output->window());
@@ -319,10 +325,8 @@ TEST_F(OutputWindowScreenTest, CutToTheNextVerseRepaintsTheShownTextInPlace)
     next.title = QStringLiteral("Psaume 23:2");
     next.bands = {ProjectedBand{QStringLiteral("fr"),
         QStringLiteral("Il me fait reposer dans de verts pâturages, Il me dirige près des eaux paisibles."), false, {}, false}};
-    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
     const QRect rect(0, 0, 960, 540);
-    const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
-        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+    const QVariantMap payload = roomPayload(settings, frame);
 
     WindowController* output = create();
     ASSERT_TRUE(output->window());
@@ -361,9 +365,7 @@ TEST_F(OutputWindowScreenTest, CutToTheNextVerseRepaintsTheShownTextInPlace)
     // On screen the new verse, as a window that shows it from the start draws it.
     WindowController* fresh = create();
     ASSERT_TRUE(fresh->window());
-    QVariantMap freshPayload = payload;
-    freshPayload.insert("frame", variantFromJson(frame.toJson()));
-    EXPECT_TRUE(call(fresh, "show", freshPayload).toBool());
+    EXPECT_TRUE(call(fresh, "show", roomPayload(settings, frame)).toBool());
     const QImage reference = shownAt(fresh, rect);
     const QRect zone(40, 40, 880, 460);
     ASSERT_GT(pixelsApart(first, reference, zone), 2000) << "the two verses look apart";
