@@ -2,9 +2,12 @@
 // until both output windows have put on screen a frame whose projected text holds it (controller, output
 // synchronisation, window messages, payload decoding, screen plan, text layout and the frame itself). Each
 // repetition is one change; the aggregates give its median, p90 and worst. Cases: the text sized automatically
-// (about 45 px for this verse), a fixed 96 px text, and the same under a cross-fade (the change ends at the
-// first frame that draws the new verse). The screen is split into a left and a right output, so run
-// it by hand on a virtual display two outputs wide:
+// (about 45 px for this verse) with and without its shadow, a fixed 96 px shadowed text, and the same under a
+// cross-fade (the change ends at the first frame that draws the new verse). Beside the time, "gui_cpu_ms" is
+// the processor time of the user-interface thread during the change and "gui_render_cpu_ms" the part of it spent
+// rendering and swapping the frames (when the scene graph renders on that thread), so that the program's own
+// work is their difference. The screen is split into a left and a right output, so run it by hand on a virtual
+// display two outputs wide:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
 #include "app/app/multi_window.h"
 #include "bench/bench_support.h"
@@ -27,10 +30,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+
+#include <time.h>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -38,6 +45,13 @@ using namespace sorel::app;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 const QString left = QStringLiteral("sortie-gauche");
 const QString right = QStringLiteral("sortie-droite");
@@ -79,13 +93,23 @@ public:
             if (seen_)
                 synced_ = true;
         }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeRendering, this, [this] {
+            if (onMainThread())
+                renderStartedAt_ = threadCpuMs();
+        }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            if (onMainThread() && renderStartedAt_ >= 0) {
+                renderCpuMs_ += threadCpuMs() - renderStartedAt_;
+                renderStartedAt_ = -1;
+            }
             if (synced_ && !done_) {
                 swappedAt_ = Clock::now();
                 done_ = true;
             }
         }, Qt::DirectConnection);
     }
+
+    static bool onMainThread() { return QThread::currentThread() == qApp->thread(); }
 
     // A visible projected text of the expected content: it is painted in the synchronisation that follows.
     bool showsText(QQuickItem* item) const
@@ -105,9 +129,12 @@ public:
         seen_ = false;
         synced_ = false;
         done_ = false;
+        renderCpuMs_ = 0;
     }
     bool done() const { return done_; }
     Clock::time_point swappedAt() const { return swappedAt_; }
+    // The user-interface thread's time rendering and swapping this window's frames since `expect`.
+    double renderCpuMs() const { return renderCpuMs_; }
 
 private:
     QQuickWindow* window_;
@@ -116,6 +143,15 @@ private:
     std::atomic<bool> synced_ = false;
     std::atomic<bool> done_ = false;
     Clock::time_point swappedAt_;
+    double renderStartedAt_ = -1;
+    double renderCpuMs_ = 0;
+};
+
+// One change: its time until both outputs showed the new verse, and the user-interface thread's processor time.
+struct Change {
+    Clock::duration took;
+    double guiCpuMs = 0;
+    double guiRenderCpuMs = 0;
 };
 
 // The main window, the two outputs and the projection control that feeds them, live for the whole run.
@@ -131,7 +167,7 @@ struct Projection {
 
     bool start();
     // Shows the next verse and answers how long until both outputs swapped a frame with it; none on a timeout.
-    std::optional<Clock::duration> change();
+    std::optional<Change> change();
 };
 
 using bench::waitFor;
@@ -196,33 +232,40 @@ bool Projection::start()
     return change().has_value();
 }
 
-std::optional<Clock::duration> Projection::change()
+std::optional<Change> Projection::change()
 {
     // Lets the windows finish what the previous change left (placement, deferred deletions).
     waitFor([] { return false; }, 50);
     const ProjectedContent next = verse(++shown);
     for (auto& watch : watches)
         watch->expect(next.key);
+    const double cpuBefore = threadCpuMs();
     const Clock::time_point start = Clock::now();
     controller->show(next);
     if (!waitFor([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->done(); }); },
             10000))
         return std::nullopt;
+    Change change;
+    change.guiCpuMs = threadCpuMs() - cpuBefore;
     Clock::time_point last = start;
-    for (const auto& watch : watches)
+    for (const auto& watch : watches) {
         last = std::max(last, watch->swappedAt());
-    return last - start;
+        change.guiRenderCpuMs += watch->renderCpuMs();
+    }
+    change.took = last - start;
+    return change;
 }
 
 Projection* projection = nullptr;
 
-enum class Case { autoSized, fixed96, crossFade96 };
+enum class Case { autoSized, autoSizedUnshadowed, fixed96, crossFade96 };
 
 void useCase(Case c)
 {
     projection->controller->updateSettings([c](const ProjectionSettings& current) {
         ProjectionSettings next = current;
-        next.autoSize = c == Case::autoSized;
+        next.autoSize = c == Case::autoSized || c == Case::autoSizedUnshadowed;
+        next.shadow = c != Case::autoSizedUnshadowed;
         next.size = 96;
         next.animation = c == Case::crossFade96 ? ProjectionAnimation::fade : ProjectionAnimation::none;
         return next;
@@ -237,19 +280,26 @@ void slideChangeOnTwoOutputs(benchmark::State& state)
         state.SkipWithError("an output did not show the new verse within 10 s");
         return;
     }
+    double guiCpuMs = 0;
+    double guiRenderCpuMs = 0;
     for (auto _ : state) {
-        const auto took = projection->change();
-        if (!took) {
+        const auto change = projection->change();
+        if (!change) {
             state.SkipWithError("an output did not show the new verse within 10 s");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+        state.SetIterationTime(std::chrono::duration<double>(change->took).count());
+        guiCpuMs += change->guiCpuMs;
+        guiRenderCpuMs += change->guiRenderCpuMs;
     }
+    state.counters["gui_cpu_ms"] = benchmark::Counter(guiCpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["gui_render_cpu_ms"] = benchmark::Counter(guiRenderCpuMs, benchmark::Counter::kAvgIterations);
 }
 // One change per repetition, so that the aggregates are those of single changes.
 BENCHMARK(slideChangeOnTwoOutputs)
     ->ArgName("cas")
     ->Arg(int(Case::autoSized))
+    ->Arg(int(Case::autoSizedUnshadowed))
     ->Arg(int(Case::fixed96))
     ->Arg(int(Case::crossFade96))
     ->UseManualTime()

@@ -139,11 +139,10 @@ QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const Scr
 
 QVariantMap outputViewMap(const OutputPayload& payload)
 {
-    return {
-        {QStringLiteral("main"),
-            mainContentName(outputMainContent(payload.screen, payload.frame, payload.remote, payload.test))},
+    const OutputMainContent main = outputMainContent(payload.screen, payload.frame, payload.remote, payload.test);
+    QVariantMap view{
+        {QStringLiteral("main"), mainContentName(main)},
         {QStringLiteral("projection"), projectionInputs(payload)},
-        {QStringLiteral("stage"), stageInputs(payload)},
         {QStringLiteral("screen"), jsonVariant(payload.screen.toJson())},
         {QStringLiteral("formatLabel"), payload.screen.formatLabel()},
         {QStringLiteral("test"), payload.test},
@@ -151,6 +150,10 @@ QVariantMap outputViewMap(const OutputPayload& payload)
         {QStringLiteral("identify"), payload.identify},
         {QStringLiteral("sound"), payload.sound},
     };
+    // Laid out for every slide only where it is seen.
+    if (main == OutputMainContent::stageView)
+        view.insert(QStringLiteral("stage"), stageInputs(payload));
+    return view;
 }
 
 } // namespace sorel::app

@@ -106,6 +106,7 @@ void ScreenPlanner::rebuild()
         if (settingsSerial.isValid() && settingsSerial.toULongLong() != 0) {
             in.settingsSerial = settingsSerial.toULongLong();
             if (in.settingsSerial != decodedSettingsSerial_) {
+                announceSettings();
                 const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
                 decodedSettings_ = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
                 decodedSettingsSerial_ = in.settingsSerial;
@@ -113,12 +114,13 @@ void ScreenPlanner::rebuild()
             in.settings = decodedSettings_;
         } else {
             const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
-            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             // Without a payload serial, every change of the settings value counts as a new settings object.
             if (settings != lastSettings_) {
                 lastSettings_ = settings;
                 ownSerial_ = ++ownSerials;
+                announceSettings();
             }
+            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             in.settingsSerial = ownSerial_;
         }
         const Json frame = screenJson(inputs_.value(QStringLiteral("frame")));
@@ -153,13 +155,19 @@ void ScreenPlanner::rebuild()
     emit planChanged();
 }
 
+void ScreenPlanner::announceSettings()
+{
+    settings_ = inputs_.value(QStringLiteral("settings"));
+    emit settingsChanged();
+}
+
 QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& in)
 {
     const std::map<ProjectionLayer, ProjectedContent> contents =
         in.frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : in.frame.layers();
     const std::optional<AudioClock> audio = audioClockOf(in.frame.audio);
     auto sceneOf = [&](const SlideTemplate& slideTemplate, const std::optional<ProjectedContent>& content,
-                       std::optional<ProjectionLayer> layer) {
+                       std::optional<ProjectionLayer> layer, const QString& showing = {}) {
         auto scene = std::make_shared<TemplateScene>();
         scene->slideTemplate = slideTemplate;
         scene->data = plan.data;
@@ -168,6 +176,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         scene->layer = layer;
         scene->settings = in.settings;
         scene->audio = audio;
+        scene->showing = showing;
         return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
     };
     QVariantMap layers;
@@ -181,6 +190,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("layer"), projectionLayerName(l.layer)},
             {QStringLiteral("key"), l.visible ? l.key : l.key + QStringLiteral("#vide")},
             {QStringLiteral("visible"), l.visible},
+            {QStringLiteral("template"), l.slideTemplate.id},
             {QStringLiteral("enterMs"), l.timing.enterMs},
             {QStringLiteral("leaveMs"), l.timing.leaveMs},
             {QStringLiteral("enterCurve"), curveList(l.timing.enterCurve)},
@@ -190,9 +200,10 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("dy"), visual.dy},
             {QStringLiteral("scaleFrom"), visual.scaleFrom},
             {QStringLiteral("glass"), l.glass},
+            {QStringLiteral("onePicture"), l.onePicture},
         };
         if (l.visible)
-            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer));
+            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer, l.key));
         layers.insert(projectionLayerName(l.layer), m);
     }
     QVariantMap out{

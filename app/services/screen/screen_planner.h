@@ -22,6 +22,9 @@ class ScreenPlanner : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY inputsChanged)
     Q_PROPERTY(QVariantMap plan READ plan NOTIFY planChanged)
+    // The inputs' settings as given, announced only when they change (a new serial, or without one a new value):
+    // what reads them alone (the background) is not done again for every slide.
+    Q_PROPERTY(QVariant settings READ settings NOTIFY settingsChanged)
 public:
     explicit ScreenPlanner(QObject* parent = nullptr);
 
@@ -30,6 +33,7 @@ public:
     bool animate() const { return animate_; }
     void setAnimate(bool animate);
     QVariantMap plan() const { return plan_; }
+    QVariant settings() const { return settings_; }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -40,14 +44,17 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void planChanged();
+    void settingsChanged();
 
 private:
     void rebuild();
+    void announceSettings();
 
     QVariantMap inputs_;
     bool animate_ = true;
     bool complete_ = false;
     QVariantMap plan_;
+    QVariant settings_;
     Json lastSettings_;
     std::uint64_t ownSerial_;
     std::uint64_t decodedSettingsSerial_ = 0;

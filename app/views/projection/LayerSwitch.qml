@@ -1,6 +1,8 @@
 // One text layer of the projection screen: holds the present template under its switch key and the templates
 // still leaving. A new key makes the present template leave (and play its exit) while the new one enters with
-// the layer's transition; an unchanged key updates the present template in place.
+// the layer's transition; an unchanged key updates the present template in place. So does a new key with nothing
+// to animate across (the same template, shown, with an instant transition): the template layer then shows its
+// new content afresh in the views it already has.
 import QtQuick
 import LaSorel
 
@@ -33,6 +35,15 @@ Item {
             present.plan = plan
             return
         }
+        if (present && cutsInPlace(present.plan, plan)) {
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].isHolder && children[i].leaving)
+                    children[i].leave(plan)
+            presentKey = plan.key
+            present.plan = plan
+            present.enter(true)
+            return
+        }
         const first = present === null && holders === 0
         for (let i = 0; i < children.length; ++i)
             if (children[i].isHolder && !children[i].leaving)
@@ -40,6 +51,11 @@ Item {
         presentKey = plan.key
         present = holder.createObject(layerSwitch, { plan: plan, z: ++stackOrder })
         present.enter(first)
+    }
+
+    function cutsInPlace(shown, next) {
+        return shown.visible && next.visible && shown.template === next.template && shown.glass === next.glass
+            && next.enterMs <= 0 && next.leaveMs <= 0
     }
 
     onPlanChanged: update()
@@ -61,9 +77,9 @@ Item {
             readonly property real fadeAmount: visual.fade === "linear" ? eased
                 : visual.fade === "secondHalf" ? Math.min(1, Math.max(0, (eased - 0.5) * 2)) : 1
             readonly property real zoom: visual.scaleFrom + (1 - visual.scaleFrom) * eased
-            // While it fades, slides or zooms, the template moves as one picture: a text over a filled box
-            // never shows the box through it.
-            readonly property bool crossing: (entering.running || departing.running)
+            // While it fades, slides or zooms, a template whose parts overlap moves as one picture: a text over
+            // a filled box never shows the box through it.
+            readonly property bool crossing: (entering.running || departing.running) && plan.onePicture !== false
                 && (visual.fade !== "none" || visual.dx !== 0 || visual.dy !== 0 || visual.scaleFrom !== 1)
 
             width: layerSwitch.width
@@ -120,6 +136,7 @@ Item {
 
             function enter(first) {
                 if (first || plan.enterMs <= 0) {
+                    entering.stop()
                     t = 1
                     return
                 }

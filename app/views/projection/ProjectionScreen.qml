@@ -41,9 +41,9 @@ Item {
         objectName: "glassBackdrop"
         anchors.fill: parent
         readonly property bool wanted: !!screen.plan.glass && !!screen.plan.background
-        backdropId: wanted ? Backgrounds.describe(screen.inputs.settings || ({})).identity : null
+        backdropId: wanted ? Backgrounds.describe(planner.settings || ({})).identity : null
         aspect: screen.height > 0 ? screen.width / screen.height : 16 / 9
-        settings: wanted ? (screen.inputs.settings || ({})) : ({})
+        settings: wanted ? (planner.settings || ({})) : ({})
 
         Item {
             id: stack
@@ -55,7 +55,7 @@ Item {
                 objectName: "backgroundLayer"
                 anchors.fill: parent
                 visible: !!screen.plan.background
-                settings: screen.inputs.settings || ({})
+                settings: planner.settings || ({})
                 playVideo: screen.playVideo
             }
 

@@ -89,6 +89,53 @@ bool templateHasGlass(const SlideTemplate& slideTemplate)
     return false;
 }
 
+namespace {
+
+// The box an element may draw in, in canvas units: its rectangle turned by its rotation, grown by its blur and,
+// for what is not text (a text paints inside its box, shadow included), by its stroke and shadow.
+QRectF drawnBox(const TemplateElement& e)
+{
+    QRectF box = e.rect;
+    if (e.rotation != 0) {
+        const double half = std::hypot(box.width(), box.height()) / 2;
+        box = QRectF(box.center() - QPointF(half, half), QSizeF(2 * half, 2 * half));
+    }
+    double reach = 3 * std::max(e.blur, 0.0);
+    if (e.type != ElementType::text) {
+        reach += 16;
+        if (e.shadow)
+            reach += 3 * std::max(e.shadowBlur, 0.0) + std::max(std::abs(e.shadowDx), std::abs(e.shadowDy));
+    }
+    return box.adjusted(-reach, -reach, reach, reach);
+}
+
+bool drawsInParts(const TemplateElement& e)
+{
+    return e.type == ElementType::image || e.type == ElementType::video || (e.type == ElementType::icon && e.shadow);
+}
+
+} // namespace
+
+bool templateFadesAsOnePicture(const SlideTemplate& slideTemplate)
+{
+    // Elements in motion may cross one another.
+    if (slideTemplate.animated())
+        return true;
+    std::vector<QRectF> boxes;
+    for (const TemplateElement& e : slideTemplate.elements) {
+        if (e.hidden)
+            continue;
+        if (drawsInParts(e))
+            return true;
+        const QRectF box = drawnBox(e);
+        for (const QRectF& other : boxes)
+            if (box.intersects(other))
+                return true;
+        boxes.push_back(box);
+    }
+    return false;
+}
+
 FieldContent fieldContentOf(const ProjectedContent& content)
 {
     FieldContent c;
@@ -149,6 +196,7 @@ ScreenPlan planScreen(const ScreenInputs& inputs, StandardTemplateCache& cache)
         l.exitMs = inputs.animate ? l.slideTemplate.exitMs() : 0;
         l.timing = switchTiming(l.transition, l.exitMs, inputs.animate);
         l.glass = templateHasGlass(l.slideTemplate);
+        l.onePicture = templateFadesAsOnePicture(l.slideTemplate);
         plan.textLayers.push_back(std::move(l));
     }
 

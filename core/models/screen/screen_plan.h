@@ -47,6 +47,11 @@ QString layerSwitchKey(ProjectionLayer layer, const QString& templateId, const P
 // Some visible element of the template is made of glass.
 bool templateHasGlass(const SlideTemplate& slideTemplate);
 
+// The template must fade as one picture for the look of a fade to hold: two of its visible elements (with
+// their shadows and blur) overlap, one draws in parts that may overlap (pictures, videos, shadowed icons), or
+// elements move. Otherwise each element fading by itself looks the same, without a picture of the whole frame.
+bool templateFadesAsOnePicture(const SlideTemplate& slideTemplate);
+
 // The placeholder-filling form of a content: the texts of the bands that are loaded.
 FieldContent fieldContentOf(const ProjectedContent& content);
 
@@ -72,6 +77,7 @@ struct TextLayerPlan {
     SwitchTiming timing;
     int exitMs = 0;
     bool glass = false;
+    bool onePicture = true;
 };
 
 struct ScreenPlan {
@@ -129,6 +135,9 @@ struct TemplateScene {
     bool live = true;
     // The audio clock of the frame, which spectrum elements follow.
     std::optional<AudioClock> audio;
+    // What a text layer shows under its template (its switch key): a new one shows the template afresh, its time
+    // from 0 and its entry again, as a newly built layer would; empty elsewhere.
+    QString showing;
 
     // The layer that "{texte}" zones and text swaps refer to: `layer`, else the template's category, else the
     // main content's layer.

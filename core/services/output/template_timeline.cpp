@@ -74,7 +74,7 @@ void TemplateTimeline::update(Scene scene, const TimelineInputs& inputs, const Q
     const Scene old = std::move(scene_);
     scene_ = std::move(scene);
     inputs_ = inputs;
-    if (old && old->slideTemplate.id == scene_->slideTemplate.id) {
+    if (old && old->slideTemplate.id == scene_->slideTemplate.id && old->showing == scene_->showing) {
         if (inputs_.animate && !inputs_.timeMs && !exitAtMs_ && !inputs_.exiting)
             detectSwaps(old, *scene_);
     } else {

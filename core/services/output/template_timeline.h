@@ -56,7 +56,8 @@ public:
     explicit TemplateTimeline(TimelineClock& clock);
 
     void start(Scene scene, const TimelineInputs& inputs, const QDateTime& wallNow);
-    // A new view description: swaps texts under the same template, restarts the time for a new template.
+    // A new view description: swaps texts under the same template and showing, restarts the time for a new
+    // template or a new showing.
     void update(Scene scene, const TimelineInputs& inputs, const QDateTime& wallNow);
     // The clock's time since it was last started.
     void tick(std::chrono::microseconds sinceStart);

@@ -15,6 +15,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QSGTextureProvider>
+
+#include <atomic>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +79,14 @@ ProjectedContent verse()
     return c;
 }
 
+// The "show" payload of a 960 x 540 audience output of the room.
+QVariantMap roomPayload(const ProjectionSettings& settings, const ScreenFrame& frame)
+{
+    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
+    return {{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
+        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+}
+
 int brightPixels(const QImage& image, const QRect& rect)
 {
     int bright = 0;
@@ -115,6 +128,55 @@ int differingPixels(const QImage& shown, const QRect& rect, const QImage& refere
     return differing;
 }
 
+// Every item below `root` that draws into a texture of its own.
+std::set<QQuickItem*> paintedItems(QQuickItem* root)
+{
+    std::set<QQuickItem*> items;
+    if (qobject_cast<QQuickPaintedItem*>(root))
+        items.insert(root);
+    for (QQuickItem* child : root->childItems())
+        items.merge(paintedItems(child));
+    return items;
+}
+
+// The texture of an item as each frame's synchronisation leaves it, read on the render thread while the
+// user-interface thread waits (so the item cannot go meanwhile; once it is gone nothing more is read).
+class RenderedTexture : public QObject {
+public:
+    RenderedTexture(QQuickWindow* window, QQuickItem* item)
+    {
+        connect(item, &QObject::destroyed, this, [this] { gone_ = true; });
+        connect(window, &QQuickWindow::afterSynchronizing, this, [this, item] {
+            if (gone_)
+                return;
+            if (QSGTextureProvider* provider = item->textureProvider(); provider && provider->texture()) {
+                texture_ = provider->texture();
+                key_ = provider->texture()->comparisonKey();
+                ++frames_;
+            }
+        }, Qt::DirectConnection);
+    }
+    const void* texture() const { return texture_; }
+    qint64 key() const { return key_; }
+    int frames() const { return frames_; }
+
+private:
+    std::atomic<const void*> texture_ = nullptr;
+    std::atomic<qint64> key_ = 0;
+    std::atomic<int> frames_ = 0;
+    std::atomic<bool> gone_ = false;
+};
+
+// Pixels of `rect` whose grey differs between two pictures by more than a quarter.
+int pixelsApart(const QImage& a, const QImage& b, const QRect& rect)
+{
+    int differing = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            differing += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
+    return differing;
+}
+
 } // namespace
 
 TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
@@ -126,10 +188,8 @@ TEST_F(OutputWindowScreenTest, ShownVerseReachesTheScreenAndBlackCoversIt)
     settings.animation = ProjectionAnimation::none;
     ScreenFrame frame;
     frame.content = verse();
-    const QVariantMap screen{{"id", "salle"}, {"name", "Salle"}, {"backdrop", "projection"}};
     const QRect rect(0, 0, 960, 540);
-    const QVariantMap payload{{"bounds", QVariantList{0, 0, 960, 540}}, {"screen", screen},
-        {"settings", variantFromJson(settings.toJson())}, {"frame", variantFromJson(frame.toJson())}};
+    const QVariantMap payload = roomPayload(settings, frame);
 
     WindowController* output = create();
     ASSERT_TRUE(output->window());
@@ -251,4 +311,63 @@ TEST_F(OutputWindowScreenTest, AnnouncementsLayerCarriesTheCountdownTickerAndSta
     EXPECT_TRUE(call(output, "update", {{"templates", variantFromJson(templates)}}).toBool());
     EXPECT_TRUE(test::processEventsUntil([&] { return !shows("countdown") && !shows("ticker"); }));
     EXPECT_TRUE(shows("announcementStage"));
+}
+
+TEST_F(OutputWindowScreenTest, CutToTheNextVerseRepaintsTheShownTextInPlace)
+{
+    ProjectionSettings settings;
+    settings.shadow = false;
+    settings.animation = ProjectionAnimation::none;
+    ScreenFrame frame;
+    frame.content = verse();
+    ProjectedContent next = verse();
+    next.key = QStringLiteral("ps23-2");
+    next.title = QStringLiteral("Psaume 23:2");
+    next.bands = {ProjectedBand{QStringLiteral("fr"),
+        QStringLiteral("Il me fait reposer dans de verts pâturages, Il me dirige près des eaux paisibles."), false, {}, false}};
+    const QRect rect(0, 0, 960, 540);
+    const QVariantMap payload = roomPayload(settings, frame);
+
+    WindowController* output = create();
+    ASSERT_TRUE(output->window());
+    EXPECT_TRUE(call(output, "show", payload).toBool());
+    const QImage first = shownAt(output, rect);
+    QQuickItem* root = output->window()->contentItem();
+    QQuickItem* layer = test::findItem(root, QStringLiteral("layer-bible"));
+    ASSERT_TRUE(layer);
+    const QList<QQuickItem*> texts = test::visibleItemsNamed(layer, QStringLiteral("projectedText"));
+    ASSERT_EQ(texts.size(), 1);
+    QQuickItem* text = texts.front();
+    const std::set<QQuickItem*> painted = paintedItems(layer);
+    const RenderedTexture texture(output->window(), text);
+    output->window()->update();
+    ASSERT_TRUE(test::processEventsUntil([&] { return texture.frames() > 0; }));
+    const void* firstTexture = texture.texture();
+    const qint64 firstKey = texture.key();
+
+    frame.content = next;
+    EXPECT_TRUE(call(output, "update", {{"frame", variantFromJson(frame.toJson())}}).toBool());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QList<QQuickItem*> shown = test::visibleItemsNamed(layer, QStringLiteral("projectedText"));
+        return shown.size() == 1
+            && shown.front()->property("content").toMap().value(QStringLiteral("key")).toString() == next.key;
+    }));
+    // The same text item, the same textures: the cut repainted what was there.
+    ASSERT_EQ(test::visibleItemsNamed(layer, QStringLiteral("projectedText")), texts);
+    EXPECT_EQ(test::layerSwitchHolders(layer).size(), 1);
+    EXPECT_EQ(paintedItems(layer), painted);
+    const int framesBefore = texture.frames();
+    const QImage cut = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(test::processEventsUntil([&] { return texture.frames() > framesBefore; }));
+    EXPECT_EQ(texture.texture(), firstTexture);
+    EXPECT_EQ(texture.key(), firstKey);
+
+    // On screen the new verse, as a window that shows it from the start draws it.
+    WindowController* fresh = create();
+    ASSERT_TRUE(fresh->window());
+    EXPECT_TRUE(call(fresh, "show", roomPayload(settings, frame)).toBool());
+    const QImage reference = shownAt(fresh, rect);
+    const QRect zone(40, 40, 880, 460);
+    ASSERT_GT(pixelsApart(first, reference, zone), 2000) << "the two verses look apart";
+    EXPECT_LT(pixelsApart(cut, reference, zone), 40);
 }

@@ -192,6 +192,47 @@ TEST(ScreenPlan, SwitchKeysAcrossFrames)
     EXPECT_NE(layerOf(planScreen(in, cache), ProjectionLayer::bible)->key, first);
 }
 
+TEST(ScreenPlan, OnlyTemplatesWhosePartsMayOverlapFadeAsOnePicture)
+{
+    StandardTemplateCache cache;
+    ScreenInputs in;
+    in.settingsSerial = 1;
+    in.frame.content = verse(QStringLiteral("v16"));
+    // The standard template: the title above the text zone, apart.
+    EXPECT_FALSE(layerOf(planScreen(in, cache), ProjectionLayer::bible)->onePicture);
+
+    auto element = [](ElementType type, QRectF rect) { return TemplateElement(QStringLiteral("e"), type, rect); };
+    const TemplateElement zone = element(ElementType::text, QRectF(96, 400, 1728, 500));
+    TemplateElement turned = element(ElementType::rect, QRectF(96, 100, 400, 240));
+    turned.rotation = 45;
+    TemplateElement blurred = element(ElementType::text, QRectF(96, 330, 400, 60));
+    blurred.blur = 8;
+    TemplateElement shadowed = element(ElementType::icon, QRectF(1700, 60, 100, 100));
+    shadowed.shadow = true;
+    TemplateElement moving = element(ElementType::text, QRectF(96, 60, 400, 60));
+    moving.enter = ElementMotion{MotionKind::fade, 600, 0, MotionEase::linear, 1.0};
+    const struct {
+        const char* what;
+        std::vector<TemplateElement> elements;
+        bool onePicture;
+    } cases[] = {
+        {"a text alone", {zone}, false},
+        {"a box beneath the text", {element(ElementType::rect, QRectF(0, 0, 1920, 1080)), zone}, true},
+        {"a box just clear of the text", {element(ElementType::rect, QRectF(96, 100, 400, 280)), zone}, false},
+        {"a turned box reaching the text", {turned, zone}, true},
+        {"a blurred text reaching the zone", {blurred, zone}, true},
+        {"a picture alone", {element(ElementType::image, QRectF(0, 0, 400, 300))}, true},
+        {"a shadowed icon clear of the text", {shadowed, zone}, true},
+        {"a text that moves in", {moving, zone}, true},
+    };
+    for (const auto& c : cases) {
+        SlideTemplate t;
+        t.id = QStringLiteral("t");
+        t.elements = c.elements;
+        EXPECT_EQ(templateFadesAsOnePicture(t), c.onePicture) << c.what;
+    }
+}
+
 TEST(PlaceTemplate, ZonesBoundToContentAndFilledTexts)
 {
     ProjectionSettings settings;

@@ -154,6 +154,34 @@ TEST(TemplateTimeline, CutSceneChangeAndNewTemplatesSwapNothing)
     EXPECT_FALSE(clock.isActive());
 }
 
+TEST(TemplateTimeline, ANewShowingUnderTheSameTemplateStartsItAfreshWithoutSwap)
+{
+    SlideTemplate t = stillTemplate();
+    t.elements[1].enter = ElementMotion{MotionKind::fade, 600, 0, MotionEase::linear, 1.0};
+    auto shown = [&](const QString& key, const QString& showing) {
+        auto scene = std::make_shared<TemplateScene>(*sceneOf(t, key));
+        scene->showing = showing;
+        return TemplateTimeline::Scene(scene);
+    };
+    SteppedClock clock;
+    TemplateTimeline timeline(clock);
+    timeline.start(shown(QStringLiteral("v1"), QStringLiteral("bible:t:v1#0")), {}, wall);
+    clock.advance(timeline, 700);
+    ASSERT_FALSE(clock.isActive());
+
+    // The same showing swaps the text; a new one plays the entry again from 0, as a new layer would.
+    timeline.update(shown(QStringLiteral("v2"), QStringLiteral("bible:t:v1#0")), {}, wall);
+    EXPECT_EQ(timeline.swaps().size(), 1u);
+    clock.advance(timeline, 700);
+    timeline.update(shown(QStringLiteral("v3"), QStringLiteral("bible:t:v3#0")), {}, wall.addSecs(9));
+    EXPECT_TRUE(timeline.swaps().empty());
+    EXPECT_DOUBLE_EQ(timeline.elapsedMs(), 0);
+    EXPECT_EQ(timeline.shownSince(), wall.addSecs(9));
+    EXPECT_TRUE(clock.isActive());
+    clock.advance(timeline, 300);
+    EXPECT_NEAR(timeline.frameOf(zoneOf(timeline)).pose.opacity, 0.5, 1e-9);
+}
+
 TEST(TemplateTimeline, EntryMotionSwapsWithoutLeavePhaseAndWithoutDelay)
 {
     SlideTemplate t = stillTemplate();
