@@ -27,6 +27,7 @@ class ScreensController;
 class ProviderScope;
 class Router;
 class SongTextController;
+struct AgendaOpening;
 struct AgendaState;
 template <typename S>
 class StateNotifier;
@@ -162,6 +163,8 @@ Q_SIGNALS:
     void changed();
     void titleTextChanged();
     void editorTextChanged();
+    // The editor's text was filled from the agenda (not typed): the text view shows it anew.
+    void textLoaded();
     // A slide was projected with `display` or `start`: the view scrolls its row or card into view.
     void revealSlide(int slide);
     void snack(const QString& text);
@@ -184,6 +187,11 @@ private:
     QCoro::Task<void> openOrigin(AgendaOrigin origin);
     QCoro::Task<void> openPassage(VerseOrigin origin);
     QCoro::Task<void> openSong(SongOrigin origin);
+    QCoro::Task<void> openQuotation(CitationOrigin origin);
+    // Goes to the opening's location, or tells its message.
+    void follow(const AgendaOpening& opening);
+    // A stored score on the outputs, noted in the item's history; a message when it is gone or in the trash.
+    void projectScoreItem(int index, const ScoreOrigin& origin);
     QCoro::Task<bool> presentSong(SongOrigin origin);
 
     QPointer<ProviderScope> scope_;

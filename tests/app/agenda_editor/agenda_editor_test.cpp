@@ -7,12 +7,16 @@
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_text_controller.h"
+#include "core/app/router.h"
 #include "core/services/output_sync/output_sync.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "tests/support/test_support.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,14 +46,22 @@ VerseOrigin passage(int book, int chapter, QList<int> verses)
 }
 
 struct Editor {
-    explicit Editor(bool projectionMode = true)
+    // `scores`, when given, is the profile's score store.
+    explicit Editor(bool projectionMode = true, std::shared_ptr<ScoreStore> scores = nullptr)
         : agendas(std::make_shared<AgendaController>(nullptr, nullptr))
         , projection(std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; }))
         , mode(std::make_shared<StateNotifier<bool>>(projectionMode))
-        , scope({agendaControllerProvider().overrideWithValue(agendas),
-                 projectionControllerProvider().overrideWithValue(projection),
-                 projectionModeProvider().overrideWithValue(mode)})
+        , scope(overrides(std::move(scores)))
     {
+    }
+    std::vector<ProviderOverride> overrides(std::shared_ptr<ScoreStore> scores) const
+    {
+        std::vector<ProviderOverride> all{agendaControllerProvider().overrideWithValue(agendas),
+                                          projectionControllerProvider().overrideWithValue(projection),
+                                          projectionModeProvider().overrideWithValue(mode)};
+        if (scores)
+            all.push_back(scoreStoreProvider().overrideWithValue(std::move(scores)));
+        return all;
     }
     // An agenda of `kind` holding `items`, selected before the page is made.
     QString make(AgendaKind kind, const QList<AgendaItem>& items)
@@ -62,7 +74,7 @@ struct Editor {
     AgendaPageModel& page()
     {
         if (!model)
-            model = std::make_unique<AgendaPageModel>(&scope, nullptr);
+            model = std::make_unique<AgendaPageModel>(&scope, &router);
         return *model;
     }
     const Agenda& agenda(const QString& id) const { return *agendas->state().find(id); }
@@ -73,6 +85,7 @@ struct Editor {
     std::shared_ptr<ProjectionController> projection;
     std::shared_ptr<StateNotifier<bool>> mode;
     ProviderScope scope;
+    Router router{u"/agenda"_s, false};
     std::unique_ptr<AgendaPageModel> model;
 };
 
@@ -256,6 +269,49 @@ TEST(AgendaEditor, ProjectionGesturesStageShowOrPresentTheSlideAndThePreviewFoll
     // 20 a page goes back to the first page.
     page.setPageSize(20);
     EXPECT_EQ(page.pager().value(u"range"_s).toString(), u"1–20 sur 25"_s);
+}
+
+TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
+{
+    QTemporaryDir folder;
+    test::writeFile(folder.filePath(u"gloire.json"_s), R"({"id": "gloire", "doc": {"title": "Gloire"}})");
+    test::writeFile(folder.filePath(u"hosanna.json"_s), R"({"id": "hosanna", "doc": {}, "trashed": true})");
+    auto scores = std::make_shared<ScoreStore>(folder.path());
+    test::await(scores->preload());
+    Editor f(true, scores);
+    const QString id = f.make(AgendaKind::chorale, {itemOf(u"Élément 1"_s), itemOf(u"Gloire"_s, ScoreOrigin{u"gloire"_s, u"Gloire"_s, {}}),
+                                                    itemOf(u"Hosanna"_s, ScoreOrigin{u"hosanna"_s, u"Hosanna"_s, {}})});
+    AgendaPageModel& page = f.page();
+    QSignalSpy snacks(&page, &AgendaPageModel::snack);
+
+    // The stored score goes live as the projected score, and the item counts it; the agenda layer is untouched.
+    page.projectItem(1);
+    ASSERT_TRUE(f.projection->state().score);
+    EXPECT_EQ(f.projection->state().score->at("id"), "gloire");
+    EXPECT_EQ(f.projection->state().score->at("doc"), (Json{{"title", "Gloire"}}));
+    EXPECT_TRUE(f.projection->state().live);
+    EXPECT_FALSE(f.onAgendaLayer());
+    EXPECT_EQ(f.agenda(id).items[1].history.size(), 1);
+    EXPECT_EQ(page.currentSlide(), 1);
+    EXPECT_EQ(snacks.count(), 0);
+
+    // A score in the trash: only the message, nothing projected, nothing counted.
+    f.projection->clearScore();
+    page.projectItem(2);
+    EXPECT_FALSE(f.projection->state().score);
+    EXPECT_FALSE(f.onAgendaLayer());
+    EXPECT_TRUE(f.agenda(id).items[2].history.isEmpty());
+    EXPECT_EQ(page.currentSlide(), 1);
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_EQ(snacks[0][0].toString(), u"La partition « Hosanna » n'est plus dans le répertoire."_s);
+
+    // Opening leads to the score editor, or tells the same message.
+    page.openItem(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.router.location() == u"/partitions/editeur?id=gloire"_s; }));
+    page.runItemAction(2, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 2; }));
+    EXPECT_EQ(snacks[1][0].toString(), snacks[0][0].toString());
+    EXPECT_EQ(f.router.location(), u"/partitions/editeur?id=gloire"_s);
 }
 
 TEST(AgendaEditor, AnAgendaWithoutItemsProjectsNothing)
