@@ -369,10 +369,12 @@ TEST(AgendaSettingsPage, ExamplesFollowTheFormatBeingTypedAndEveryChangeReformat
     EXPECT_EQ(inserted.value(u"caret"_s).toInt(), 18);
     settings.setFormat(u"verset"_s, inserted.value(u"text"_s).toString());
     EXPECT_EQ(f.agendas->state().settings.verseFormat, u"{livre} {chapitre}"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !f.agendas->reformatting(); }));
     EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3"_s);
     // The default format of the card brings the items back.
     const QString byDefault = settings.cards()[0].toMap().value(u"defaultFormat"_s).toString();
     settings.setFormat(u"verset"_s, byDefault);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !f.agendas->reformatting(); }));
     EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3:16 (Louis Segond)"_s);
 
     QSignalSpy changed(&settings, &AgendaSettingsModel::changed);
