@@ -78,6 +78,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "agendaPreviewScroller"
         anchors { left: parent.left; top: parent.top; bottom: pagerRow.top; bottomMargin: 8 }
         width: Math.min(parent.width, preview.chorale ? 980 : 640)
         visible: preview.agenda.itemCount > 0

@@ -284,3 +284,32 @@ TEST_F(AgendaPage, TheFreeTextShowsItsStylesWhileTypingAndKeepsEveryTypedItem)
     EXPECT_EQ(stored->items[1].text, u"Un mot <b>fort</b>"_s);
     EXPECT_EQ(stored->items[2].text, u"Bienvenue à <b>touxs</b>"_s);
 }
+
+TEST_F(AgendaPage, AProjectedRowOfAnotherPageGlidesToThirtyPercentOfTheView)
+{
+    const Agenda created = agendas()->create(u"Chants"_s, AgendaKind::autre, false);
+    QStringList texts;
+    for (int i = 1; i <= 120; ++i)
+        texts << u"Élément %1"_s.arg(i);
+    agendas()->setBlocks(created.id, texts);
+    agendas()->select(created.id);
+    openThePage();
+    page()->setPageSize(50);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"élément 49"_s) != nullptr; }));
+    EXPECT_EQ(item(u"agendaPreviewScroller"_s)->property("contentY").toDouble(), 0.0);
+
+    // The 71st item is on the second page: the page turns, then the row glides to 30 % of the visible height.
+    // Once the editor has staged its first slide.
+    const auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().staged.has_value(); }));
+    page()->project(70, true);
+    QQuickItem* scroller = item(u"agendaPreviewScroller"_s);
+    ASSERT_TRUE(scroller);
+    const auto rowAt = [&] {
+        QQuickItem* row = item(u"élément 70"_s);
+        return row ? row->mapToItem(scroller, QPointF(0, 0)).y() : -1.0;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(rowAt() - scroller->height() * 0.3) < 2; }, 10000))
+        << rowAt() << " in " << scroller->height();
+    EXPECT_EQ(page()->pager().value(u"page"_s).toInt(), 1);
+}
