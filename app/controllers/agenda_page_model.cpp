@@ -85,6 +85,7 @@ AgendaPageModel::AgendaPageModel(ProviderScope* scope, Router* router, QObject* 
     , projection_(readOptional(scope, projectionControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
+    , scores_(readOptional(scope, scoreStoreProvider()))
     , text_(std::make_unique<SongTextController>())
 {
     titleTimer_.setSingleShot(true);
@@ -304,8 +305,9 @@ QVariantList AgendaPageModel::rows() const
             parts << QStringLiteral("N° ") + QString::number(song->number);
             subtitle = parts.join(QStringLiteral(" · "));
         } else if (score) {
-            title = score->title;
-            subtitle = QString();
+            title = agendaScoreTitle(scores_.get(), *score);
+            subtitle = agendaScoreOf(scores_.get(), *score) ? QString()
+                                                             : sorel::tr(QStringLiteral("Partition retirée du répertoire"));
         }
         const int projected = int(item.history.size());
         rows << QVariantMap{
@@ -779,8 +781,7 @@ QCoro::Task<void> AgendaPageModel::projectItemTask(int index)
 
 void AgendaPageModel::projectScoreItem(int index, const ScoreOrigin& origin)
 {
-    const std::shared_ptr<ScoreStore> scores = readOptional(scope_.data(), scoreStoreProvider());
-    const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores.get(), origin);
+    const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores_.get(), origin);
     if (!entry) {
         emit snack(missingScoreMessage(origin));
         return;
@@ -847,8 +848,7 @@ QCoro::Task<void> AgendaPageModel::openOrigin(AgendaOrigin origin)
     } else if (const auto* quotation = std::get_if<CitationOrigin>(&origin)) {
         co_await openQuotation(*quotation);
     } else if (const auto* score = std::get_if<ScoreOrigin>(&origin)) {
-        const std::shared_ptr<ScoreStore> scores = readOptional(scope_.data(), scoreStoreProvider());
-        follow(scoreOpening(scores.get(), *score));
+        follow(scoreOpening(scores_.get(), *score));
     }
 }
 

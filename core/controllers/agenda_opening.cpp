@@ -25,6 +25,15 @@ std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoreStore* scores, const ScoreO
     return entry && !entry->trashed ? entry : nullptr;
 }
 
+QString agendaScoreTitle(const ScoreStore* scores, const ScoreOrigin& origin)
+{
+    const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores, origin);
+    if (!entry || !entry->doc.is_object())
+        return origin.title;
+    const auto title = entry->doc.find("title");
+    return title != entry->doc.end() && title->is_string() ? QString::fromStdString(title->get<std::string>()) : origin.title;
+}
+
 QString missingScoreMessage(const ScoreOrigin& origin)
 {
     return sorel::tr(QStringLiteral("La partition « {titre} » n'est plus dans le répertoire."),

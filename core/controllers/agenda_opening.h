@@ -27,6 +27,9 @@ AgendaOpening quotationOpening(const Message* message, const CitationOrigin& ori
 
 // The stored score an origin names; null when it is gone or in the trash, or without a score store.
 std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoreStore* scores, const ScoreOrigin& origin);
+// The title a score item shows: its stored document's title, the origin's own while the score is gone or in the
+// trash.
+QString agendaScoreTitle(const ScoreStore* scores, const ScoreOrigin& origin);
 // What the user is told when that score is gone or in the trash.
 QString missingScoreMessage(const ScoreOrigin& origin);
 // The score editor on the score, or the missing-score message.

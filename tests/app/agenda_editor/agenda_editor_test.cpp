@@ -274,7 +274,7 @@ TEST(AgendaEditor, ProjectionGesturesStageShowOrPresentTheSlideAndThePreviewFoll
 TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
 {
     QTemporaryDir folder;
-    test::writeFile(folder.filePath(u"gloire.json"_s), R"({"id": "gloire", "doc": {"title": "Gloire"}})");
+    test::writeFile(folder.filePath(u"gloire.json"_s), R"({"id": "gloire", "doc": {"title": "Gloire à Dieu"}})");
     test::writeFile(folder.filePath(u"hosanna.json"_s), R"({"id": "hosanna", "doc": {}, "trashed": true})");
     auto scores = std::make_shared<ScoreStore>(folder.path());
     test::await(scores->preload());
@@ -283,12 +283,19 @@ TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
                                                     itemOf(u"Hosanna"_s, ScoreOrigin{u"hosanna"_s, u"Hosanna"_s, {}})});
     AgendaPageModel& page = f.page();
     QSignalSpy snacks(&page, &AgendaPageModel::snack);
+    // Rows name a stored score by its document, one in the trash by the origin, marked as gone.
+    const QVariantMap kept = page.rows()[1].toMap();
+    const QVariantMap binned = page.rows()[2].toMap();
+    EXPECT_EQ(kept.value(u"title"_s).toString(), u"Gloire à Dieu"_s);
+    EXPECT_EQ(kept.value(u"subtitle"_s).toString(), QString());
+    EXPECT_EQ(binned.value(u"title"_s).toString(), u"Hosanna"_s);
+    EXPECT_EQ(binned.value(u"subtitle"_s).toString(), u"Partition retirée du répertoire"_s);
 
     // The stored score goes live as the projected score, and the item counts it; the agenda layer is untouched.
     page.projectItem(1);
     ASSERT_TRUE(f.projection->state().score);
     EXPECT_EQ(f.projection->state().score->at("id"), "gloire");
-    EXPECT_EQ(f.projection->state().score->at("doc"), (Json{{"title", "Gloire"}}));
+    EXPECT_EQ(f.projection->state().score->at("doc"), (Json{{"title", "Gloire à Dieu"}}));
     EXPECT_TRUE(f.projection->state().live);
     EXPECT_FALSE(f.onAgendaLayer());
     EXPECT_EQ(f.agenda(id).items[1].history.size(), 1);
