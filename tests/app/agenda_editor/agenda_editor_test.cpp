@@ -9,7 +9,9 @@
 #include "core/controllers/song_text_controller.h"
 #include "core/app/router.h"
 #include "core/services/output_sync/output_sync.h"
+#include "core/services/database/app_databases.h"
 #include "core/services/scores/score_store.h"
+#include "core/services/sermons/content_repository.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -46,21 +48,24 @@ VerseOrigin passage(int book, int chapter, QList<int> verses)
 }
 
 struct Editor {
-    // `scores`, when given, is the profile's score store.
-    explicit Editor(bool projectionMode = true, std::shared_ptr<ScoreStore> scores = nullptr)
+    // `scores` and `content`, when given, are the profile's score store and content library.
+    explicit Editor(bool projectionMode = true, std::shared_ptr<ScoreStore> scores = nullptr,
+                    std::shared_ptr<ContentRepository> content = nullptr)
         : agendas(std::make_shared<AgendaController>(nullptr, nullptr))
         , projection(std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; }))
         , mode(std::make_shared<StateNotifier<bool>>(projectionMode))
-        , scope(overrides(std::move(scores)))
+        , scope(overrides(std::move(scores), std::move(content)))
     {
     }
-    std::vector<ProviderOverride> overrides(std::shared_ptr<ScoreStore> scores) const
+    std::vector<ProviderOverride> overrides(std::shared_ptr<ScoreStore> scores, std::shared_ptr<ContentRepository> content) const
     {
         std::vector<ProviderOverride> all{agendaControllerProvider().overrideWithValue(agendas),
                                           projectionControllerProvider().overrideWithValue(projection),
                                           projectionModeProvider().overrideWithValue(mode)};
         if (scores)
             all.push_back(scoreStoreProvider().overrideWithValue(std::move(scores)));
+        if (content)
+            all.push_back(contentRepositoryProvider().overrideWithValue(std::move(content)));
         return all;
     }
     // An agenda of `kind` holding `items`, selected before the page is made.
@@ -319,6 +324,40 @@ TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
     ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 2; }));
     EXPECT_EQ(snacks[1][0].toString(), snacks[0][0].toString());
     EXPECT_EQ(f.router.location(), u"/partitions/editeur?id=gloire"_s);
+}
+
+TEST(AgendaEditor, AQuotationOpensTheReaderAtItsParagraphOrSaysTheMessageIsGone)
+{
+    QTemporaryDir folder;
+    QFuture<std::shared_ptr<SqliteConnection>> opening = AppDatabases::openContent(folder.path());
+    opening.waitForFinished();
+    const std::shared_ptr<SqliteConnection> database = opening.result();
+    // One sermon whose paragraph 4 begins with the sentence 12.
+    for (const char* sql : {R"(INSERT INTO "Langue" ("Libelle_langue", "Abrev") VALUES ('Français', 'fr'))",
+                            R"(INSERT INTO "Categorie" ("NomCategorie", "Code", "TypeContenu") VALUES ('Prédications', 'predications', 'sermons'))",
+                            R"(INSERT INTO "Contenus" ("IDLangue", "IDCategorie", "Titre_Sermon", "Identifiant") VALUES (1, 1, 'Essai', '65-1127'))",
+                            R"(INSERT INTO "Contenu_Sermon" ("IDsermon", "IDLangue", "Contenu", "NumPhrase", "NumContenu", "Ordre")
+                               VALUES (1, 1, 'Avant.', 11, 3, 1), (1, 1, 'Voici.', 12, 4, 2), (1, 1, 'Encore.', 13, 4, 3))"})
+        database->exec(QString::fromUtf8(sql)).waitForFinished();
+    Editor f(true, nullptr, std::make_shared<ContentRepository>(database));
+    CitationOrigin kept;
+    kept.messageId = u"fr:65-1127"_s;
+    kept.title = u"Essai"_s;
+    kept.paragraphs = {4, 6};
+    CitationOrigin gone = kept;
+    gone.messageId = u"fr:99-0101"_s;
+    gone.title = u"Perdu"_s;
+    f.make(AgendaKind::citations, {itemOf(u"Essai §4"_s, kept), itemOf(u"Perdu §4"_s, gone)});
+    AgendaPageModel& page = f.page();
+    QSignalSpy snacks(&page, &AgendaPageModel::snack);
+
+    page.runItemAction(0, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.router.location() != u"/agenda"_s; }));
+    EXPECT_EQ(f.router.location(), u"/lecture/fr%3A65-1127?phrase=12"_s);
+    page.runItemAction(1, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
+    EXPECT_EQ(snacks[0][0].toString(), u"« Perdu » n'est plus dans la bibliothèque."_s);
+    EXPECT_EQ(f.router.location(), u"/lecture/fr%3A65-1127?phrase=12"_s);
 }
 
 TEST(AgendaEditor, AnAgendaWithoutItemsProjectsNothing)
