@@ -28,6 +28,24 @@ Dialog {
     }
     onClosed: preview = ({})
 
+    // A text button led by an 18-pixel icon.
+    component IconTextButton: Button {
+        id: iconButton
+        property string glyph
+        flat: true
+        contentItem: Row {
+            spacing: 6
+            opacity: iconButton.enabled ? 1 : 0.4
+            GlyphIcon { anchors.verticalCenter: parent.verticalCenter; glyph: iconButton.glyph; size: 18; color: Theme.accent }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: iconButton.text
+                color: Theme.accent
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
     contentItem: ColumnLayout {
         spacing: 0
         Item {
@@ -78,15 +96,15 @@ Dialog {
                 textFormat: Text.PlainText
                 text: dialog.preview.caption || ""
             }
-            Button {
+            IconTextButton {
                 objectName: "replayEntry"
-                flat: true
+                glyph: Glyphs.arrowClockwise
                 text: dialog.app.tr("Rejouer l'entrée", dialog.app.textRevision)
                 onClicked: { dialog.leaving = false; dialog.replays += 1 }
             }
-            Button {
+            IconTextButton {
                 objectName: "playExit"
-                flat: true
+                glyph: Glyphs.signOut
                 enabled: !dialog.leaving
                 text: dialog.app.tr("Jouer la sortie", dialog.app.textRevision)
                 onClicked: dialog.leaving = true
