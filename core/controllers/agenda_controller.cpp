@@ -366,9 +366,12 @@ void AgendaController::setSettings(const AgendaSettings& settings)
     const AgendaSettings& before = state().settings;
     const bool newFormats = settings.verseFormat != before.verseFormat || settings.citationFormat != before.citationFormat
                             || settings.songFormat != before.songFormat;
-    set(state().withSettings(settings));
-    if (!newFormats)
+    if (!newFormats) {
+        set(state().withSettings(settings));
         return;
+    }
+    // Published now, saved with the items' new texts: the file is written once per change, not twice.
+    setState(state().withSettings(settings));
     reformatFor_ = settings;
     if (!reformatRunning_)
         startReformat();

@@ -56,10 +56,10 @@ public:
     QString addToDefault(const AgendaOrigin& origin);
     // A projected passage or quotation, into the existing default agenda of its kind.
     void record(const AgendaOrigin& origin);
-    // The settings are published and saved at once. New formats also re-format every item that has an origin and
-    // was not edited, in all agendas: on a worker, one run at a time, the newest formats winning; the items'
-    // new texts are published and saved when the run ends, unless the agendas changed meanwhile, which runs it
-    // again on them.
+    // The settings are published at once. New formats also re-format every item that has an origin and was not
+    // edited, in all agendas: on a worker, one run at a time, the newest formats winning; the items' new texts are
+    // published and saved with the settings when the run ends, unless the agendas changed meanwhile, which runs it
+    // again on them. Other settings are saved at once.
     void setSettings(const AgendaSettings& settings);
     // Whether items are being re-formatted for new formats.
     bool reformatting() const { return reformatFor_.has_value(); }

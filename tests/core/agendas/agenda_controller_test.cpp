@@ -276,6 +276,24 @@ TEST(AgendaController, ReformattingFollowsTheNewestFormatsAndTheAgendasChangedMe
     EXPECT_EQ(textsOf(f.agenda(id)), (QStringList{QStringLiteral("3"), QStringLiteral("8")}));
 }
 
+TEST(AgendaController, NewFormatsAreSavedWithTheItemsTheyFormat)
+{
+    QTemporaryDir dir;
+    {
+        AgendaStore store(dir.filePath(QStringLiteral("agendas")));
+        AgendaController controller(&store, nullptr);
+        const QString id = controller.create(QStringLiteral("Culte"), AgendaKind::chorale, false).id;
+        controller.add(id, SongOrigin{QStringLiteral("c"), QStringLiteral("Chants"), 12, QStringLiteral("Grâce"), {}});
+        controller.setSettings(controller.state().settings.withSongFormat(QStringLiteral("{titre}")));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !controller.reformatting() && !store.writing(); }));
+    }
+    AgendaStore store(dir.filePath(QStringLiteral("agendas")));
+    test::await(store.preload());
+    EXPECT_EQ(store.loaded().settings.songFormat, QStringLiteral("{titre}"));
+    ASSERT_EQ(store.loaded().agendas.size(), 1);
+    EXPECT_EQ(textsOf(store.loaded().agendas[0]), QStringList{QStringLiteral("Grâce")});
+}
+
 TEST(AgendaController, EveryChangeIsSavedAndTheStoreGivesTheFirstState)
 {
     QTemporaryDir dir;
