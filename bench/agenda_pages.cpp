@@ -1,7 +1,9 @@
 // What the operator waits for on the agenda and announcements pages:
 // - formatKeystroke: one character typed into the verse format of the agenda settings with 300 agendas of 40
-//   items, from the key press to the frame that shows the new example (every item formatted again, the state
-//   published, the save started); the goal is 16 ms;
+//   items, from the key press to the frame that shows the new example; the goal is 16 ms. "median_ms" and
+//   "p90_ms" are that whole time; "key_median_ms" and "key_p90_ms" the handling of the key itself on the
+//   interface thread (the settings published, the save asked for, the items' re-formatting handed to a worker);
+//   the frame's share grows with the machine's load;
 // - announcementsGrid: the announcements page with 300 announcements, from the page being made to the frame that
 //   shows a picture in every tile on screen, with an empty thumbnail folder (cold) and then with the pictures
 //   already made and kept in memory and on disk (warm); "page_ms" is the page's first frame, before the pictures.
@@ -34,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -135,6 +138,8 @@ void formatKeystroke(benchmark::State& state)
     field->forceActiveFocus();
     field->setProperty("cursorPosition", field->property("text").toString().size());
     int n = 0;
+    std::vector<double> keystrokes;
+    std::vector<double> handling;
     for (auto _ : state) {
         const QString before = example->property("text").toString();
         const Clock::time_point from = Clock::now();
@@ -145,14 +150,27 @@ void formatKeystroke(benchmark::State& state)
                           typing ? QStringLiteral(".") : QString());
         QCoreApplication::sendEvent(&window.view, &press);
         QCoreApplication::sendEvent(&window.view, &release);
+        handling.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
         const int seen = window.swaps;
         if (!waitFor([&] { return example->property("text").toString() != before && window.swaps > seen; }, 20000)) {
             state.SkipWithError("the example did not change");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        state.SetIterationTime(seconds);
+        keystrokes.push_back(seconds * 1000);
         // The write runs on workers; it is let finish outside the measured time.
         waitFor([&] { return !store.writing(); }, 20000);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    if (!keystrokes.empty()) {
+        state.counters["median_ms"] = median(keystrokes);
+        state.counters["p90_ms"] = benchP90(keystrokes);
+        state.counters["key_median_ms"] = median(handling);
+        state.counters["key_p90_ms"] = benchP90(handling);
     }
 }
 
@@ -250,7 +268,7 @@ void announcementsGrid(benchmark::State& state)
     }
 }
 
-BENCHMARK(formatKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(formatKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 // The first run finds no thumbnail; the next ones take them from the cache the first one filled.
 BENCHMARK(announcementsGrid)->Name("announcementsGrid/cold")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(announcementsGrid)->Name("announcementsGrid/warm")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -1,6 +1,6 @@
 // 300 agendas of 40 items each: what one keystroke costs the interface thread (the editor's texts aligned with the
-// items, or a format typed in the settings that re-formats every item, then the encoding of the file the save
-// writes), and the decoding of that file at start.
+// items, or a format typed in the settings, whose re-formatting of every item runs on a worker), the work of
+// that worker, the encoding of the file the save writes, and the decoding of that file at start.
 #include "bench/bench_support.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/services/agendas/agenda_store.h"
@@ -30,12 +30,12 @@ public:
         controller.replaceAll(stored.agendas, stored.settings);
         settle();
     }
-    // Lets the write started by a change finish, outside the measured time: what the interface thread does to
-    // start it is measured, the encoding and the write run on workers.
+    // Lets the re-formatting and the write started by a change finish, outside the measured time: what the
+    // interface thread does to start them is measured, the formatting, the encoding and the write run on workers.
     void settle()
     {
         QCoreApplication::processEvents();
-        while (store.writing())
+        while (controller.reformatting() || store.writing())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     QTemporaryDir folder;
@@ -63,7 +63,7 @@ void BM_editorKeystrokeAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_editorKeystrokeAndSave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One keystroke in a format of the settings: every item of every agenda formatted again, the save started.
+// One keystroke in a format of the settings: the settings published, the save and the re-formatting started.
 void BM_formatKeystrokeAndSave(benchmark::State& state)
 {
     Fixture f;
@@ -78,6 +78,20 @@ void BM_formatKeystrokeAndSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_formatKeystrokeAndSave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The re-formatting of every item for a new format, which a keystroke in the settings hands to a worker.
+void BM_reformatOnWorker(benchmark::State& state)
+{
+    const StoredAgendas stored = generatedAgendas();
+    const QDate today(2025, 3, 2);
+    int n = 0;
+    for (auto _ : state) {
+        const AgendaSettings settings = stored.settings.withVerseFormat(
+            QStringLiteral("{livre} {chapitre}:{versets} ({version})") + QString(++n % 2, u'.'));
+        benchmark::DoNotOptimize(reformattedAgendas(stored.agendas, settings, today));
+    }
+}
+BENCHMARK(BM_reformatOnWorker)->Unit(benchmark::kMillisecond);
 
 // The encoding of the whole file, which a save runs on a worker.
 void BM_encodeOnWorker(benchmark::State& state)

@@ -7,10 +7,12 @@
 #include "core/controllers/agenda_actions.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/agenda_item_projection.h"
+#include "core/controllers/agenda_opening.h"
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/agenda_song.h"
 #include "core/controllers/bible_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/score_projection.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/song_text_controller.h"
 #include "core/controllers/songbook_controller.h"
@@ -21,6 +23,8 @@
 #include "core/json/json.h"
 #include "core/models/screen/screen_plan.h"
 #include "core/services/bibles/bible_repository.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/sermons/content_repository.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
@@ -28,8 +32,11 @@
 #include "core/services/songbooks/songbook_store.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDebug>
 #include <QGuiApplication>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -78,6 +85,7 @@ AgendaPageModel::AgendaPageModel(ProviderScope* scope, Router* router, QObject* 
     , projection_(readOptional(scope, projectionControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
+    , scores_(readOptional(scope, scoreStoreProvider()))
     , text_(std::make_unique<SongTextController>())
 {
     titleTimer_.setSingleShot(true);
@@ -143,6 +151,7 @@ void AgendaPageModel::loadText(const Agenda& agenda)
     text_->setMarkup(lastText_);
     const int end = int(text_->text().size());
     text_->select(end, end);
+    emit textLoaded();
 }
 
 void AgendaPageModel::stateMoved()
@@ -296,8 +305,9 @@ QVariantList AgendaPageModel::rows() const
             parts << QStringLiteral("N° ") + QString::number(song->number);
             subtitle = parts.join(QStringLiteral(" · "));
         } else if (score) {
-            title = score->title;
-            subtitle = QString();
+            title = agendaScoreTitle(scores_.get(), *score);
+            subtitle = agendaScoreOf(scores_.get(), *score) ? QString()
+                                                             : sorel::tr(QStringLiteral("Partition retirée du répertoire"));
         }
         const int projected = int(item.history.size());
         rows << QVariantMap{
@@ -746,9 +756,12 @@ QCoro::Task<void> AgendaPageModel::projectItemTask(int index)
     const Agenda* a = current();
     if (!a || !projection_ || index < 0 || index >= a->items.size())
         co_return;
-    const std::optional<AgendaOrigin>& origin = a->items[index].origin;
+    const std::optional<AgendaOrigin> origin = a->items[index].origin;
+    if (const auto* score = origin ? std::get_if<ScoreOrigin>(&*origin) : nullptr) {
+        projectScoreItem(index, *score);
+        co_return;
+    }
     if (!origin || !std::holds_alternative<SongOrigin>(*origin)) {
-        // Without a score editor here, a score is shown as its agenda slide like any other item.
         project(index, false, true);
         co_return;
     }
@@ -764,6 +777,20 @@ QCoro::Task<void> AgendaPageModel::projectItemTask(int index)
         co_return presented;
     };
     co_await projectAgendaItem(projection, agendas, id, index, presenter);
+}
+
+void AgendaPageModel::projectScoreItem(int index, const ScoreOrigin& origin)
+{
+    const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores_.get(), origin);
+    if (!entry) {
+        emit snack(missingScoreMessage(origin));
+        return;
+    }
+    const QString id = editorId_;
+    currentSlide_ = index;
+    emit changed();
+    projectScoreEntry(*projection_, *entry, QDateTime::currentMSecsSinceEpoch());
+    agendas_->noteProjected(id, index);
 }
 
 QCoro::Task<bool> AgendaPageModel::presentSong(SongOrigin origin)
@@ -819,12 +846,35 @@ QCoro::Task<void> AgendaPageModel::openOrigin(AgendaOrigin origin)
     } else if (const auto* song = std::get_if<SongOrigin>(&origin)) {
         co_await openSong(*song);
     } else if (const auto* quotation = std::get_if<CitationOrigin>(&origin)) {
-        if (router_)
-            router_->go(Routes::reader(quotation->messageId));
+        co_await openQuotation(*quotation);
     } else if (const auto* score = std::get_if<ScoreOrigin>(&origin)) {
-        if (router_)
-            router_->go(Routes::scoreEditor(score->scoreId));
+        follow(scoreOpening(scores_.get(), *score));
     }
+}
+
+void AgendaPageModel::follow(const AgendaOpening& opening)
+{
+    if (!opening.location.isEmpty()) {
+        if (router_)
+            router_->go(opening.location);
+    } else if (!opening.message.isEmpty()) {
+        emit snack(opening.message);
+    }
+}
+
+QCoro::Task<void> AgendaPageModel::openQuotation(CitationOrigin origin)
+{
+    const std::shared_ptr<ContentRepository> content = readOptional(scope_.data(), contentRepositoryProvider());
+    QPointer<AgendaPageModel> self(this);
+    std::shared_ptr<const Message> message;
+    if (content) {
+        QFuture<std::shared_ptr<const Message>> reading = content->getMessage(origin.messageId);
+        co_await reading;
+        message = reading.result();
+    }
+    if (!self)
+        co_return;
+    follow(quotationOpening(message.get(), origin));
 }
 
 QCoro::Task<void> AgendaPageModel::openPassage(VerseOrigin origin)

@@ -24,9 +24,11 @@ namespace sorel {
 class AgendaController;
 class ProjectionController;
 class ScreensController;
+class ScoreStore;
 class ProviderScope;
 class Router;
 class SongTextController;
+struct AgendaOpening;
 struct AgendaState;
 template <typename S>
 class StateNotifier;
@@ -162,6 +164,8 @@ Q_SIGNALS:
     void changed();
     void titleTextChanged();
     void editorTextChanged();
+    // The editor's text was filled from the agenda (not typed): the text view shows it anew.
+    void textLoaded();
     // A slide was projected with `display` or `start`: the view scrolls its row or card into view.
     void revealSlide(int slide);
     void snack(const QString& text);
@@ -184,6 +188,11 @@ private:
     QCoro::Task<void> openOrigin(AgendaOrigin origin);
     QCoro::Task<void> openPassage(VerseOrigin origin);
     QCoro::Task<void> openSong(SongOrigin origin);
+    QCoro::Task<void> openQuotation(CitationOrigin origin);
+    // Goes to the opening's location, or tells its message.
+    void follow(const AgendaOpening& opening);
+    // A stored score on the outputs, noted in the item's history; a message when it is gone or in the trash.
+    void projectScoreItem(int index, const ScoreOrigin& origin);
     QCoro::Task<bool> presentSong(SongOrigin origin);
 
     QPointer<ProviderScope> scope_;
@@ -192,6 +201,7 @@ private:
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ScreensController> screens_;
+    std::shared_ptr<ScoreStore> scores_;
     std::unique_ptr<SongTextController> text_;
 
     // The editor of one agenda.

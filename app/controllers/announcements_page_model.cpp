@@ -248,6 +248,28 @@ void AnnouncementsPageModel::editSelected()
         edit(*announcements_->state().selected);
 }
 
+QVariantMap AnnouncementsPageModel::motionPreview(const QString& id) const
+{
+    const SlideTemplate* announcement = find(id);
+    if (!announcement)
+        return {};
+    auto scene = std::make_shared<TemplateScene>();
+    scene->slideTemplate = *announcement;
+    // No fixed time: the preview's clocks show the present.
+    scene->data = sampleTemplateData();
+    scene->layer = ProjectionLayer::annonces;
+    scene->settings = projection_ ? projection_->state().settings : ProjectionSettings{};
+    scene->live = true;
+    return {{QStringLiteral("caption"), motionPreviewCaption(*announcement)},
+            {QStringLiteral("background"), announcement->background},
+            {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{std::move(scene)})}};
+}
+
+QVariantMap AnnouncementsPageModel::selectedMotionPreview() const
+{
+    return hasSelection() ? motionPreview(*announcements_->state().selected) : QVariantMap{};
+}
+
 void AnnouncementsPageModel::newAnnouncement()
 {
     if (!announcements_)
@@ -273,6 +295,7 @@ QVariantList AnnouncementsPageModel::menu(const QString& id) const
     const QVariantMap divider{{QStringLiteral("divider"), true}};
     entries << entry(sorel::tr(QStringLiteral("Projeter")), QStringLiteral("project"))
             << entry(sorel::tr(QStringLiteral("Éditer")), QStringLiteral("edit"))
+            << entry(sorel::tr(QStringLiteral("Aperçu des animations")), QStringLiteral("preview"))
             << entry(sorel::tr(QStringLiteral("Dupliquer")), QStringLiteral("duplicate"))
             << entry(sorel::tr(QStringLiteral("Renommer")), QStringLiteral("rename")) << divider;
     if (!announcement->folder.isEmpty())

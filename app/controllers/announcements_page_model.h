@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -75,6 +76,10 @@ public:
     Q_INVOKABLE void edit(const QString& id);
     Q_INVOKABLE void editSelected();
     Q_INVOKABLE void newAnnouncement();
+    // What the animation preview plays: {caption, background, scene}, the scene live, with the projection settings
+    // and the sample data at the present time; empty for an unknown id.
+    Q_INVOKABLE QVariantMap motionPreview(const QString& id) const;
+    Q_INVOKABLE QVariantMap selectedMotionPreview() const;
     // The menu of a tile: {label, action} or {divider: true}; an action "move:" names the target folder after it.
     Q_INVOKABLE QVariantList menu(const QString& id) const;
     // Actions that need no answer: project, edit, duplicate, move:…

@@ -6,6 +6,8 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <vector>
 
@@ -337,25 +339,84 @@ void AgendaController::record(const AgendaOrigin& origin)
         add(agenda->id, origin, true);
 }
 
-void AgendaController::setSettings(const AgendaSettings& settings)
+QList<Agenda> reformattedAgendas(const QList<Agenda>& agendas, const AgendaSettings& settings, const QDate& today)
 {
-    const QDate today = clock_().date();
-    QList<Agenda> agendas;
-    for (const Agenda& agenda : state().agendas) {
+    QList<Agenda> out;
+    out.reserve(agendas.size());
+    for (const Agenda& agenda : agendas) {
         QList<AgendaItem> items = agenda.items;
         bool changed = false;
-        for (AgendaItem& item : items) {
+        for (qsizetype i = 0; i < agenda.items.size(); ++i) {
+            const AgendaItem& item = agenda.items[i];
             if (!item.origin || item.edited)
                 continue;
             QString text = settings.format(*item.origin, today);
             if (text != item.text) {
-                item.text = std::move(text);
+                items[i].text = std::move(text);
                 changed = true;
             }
         }
-        agendas.append(changed ? agenda.withItems(items) : agenda);
+        out.append(changed ? agenda.withItems(std::move(items)) : agenda);
     }
-    set(state().withAgendas(agendas).withSettings(settings));
+    return out;
+}
+
+void AgendaController::setSettings(const AgendaSettings& settings)
+{
+    const AgendaSettings& before = state().settings;
+    const bool newFormats = settings.verseFormat != before.verseFormat || settings.citationFormat != before.citationFormat
+                            || settings.songFormat != before.songFormat;
+    if (!newFormats) {
+        set(state().withSettings(settings));
+        return;
+    }
+    // Published now, saved with the items' new texts: the file is written once per change, not twice.
+    setState(state().withSettings(settings));
+    reformatFor_ = settings;
+    if (!reformatRunning_)
+        startReformat();
+}
+
+void AgendaController::startReformat()
+{
+    reformatRunning_ = true;
+    const quint64 revision = agendasRevision_;
+    const AgendaSettings settings = *reformatFor_;
+    const QDate today = clock_().date();
+    // The records are values shared by reference count: the worker reads its own copy of the list.
+    std::function<QList<Agenda>()> job = [agendas = state().agendas, settings, today] {
+        return reformattedAgendas(agendas, settings, today);
+    };
+    QFuture<QList<Agenda>> running = reformatWorker_ ? reformatWorker_(std::move(job)) : QtConcurrent::run(std::move(job));
+    running.then(this, [this, revision, settings](QList<Agenda> reformatted) {
+        reformatDone(std::move(reformatted), revision, settings);
+    });
+}
+
+void AgendaController::reformatDone(QList<Agenda> reformatted, quint64 revision, const AgendaSettings& settings)
+{
+    reformatRunning_ = false;
+    if (!reformatFor_)
+        return;
+    if (revision != agendasRevision_ || !(settings == *reformatFor_)) {
+        // Newer formats, or agendas changed while the run read them: the run goes again on what is there now.
+        startReformat();
+        return;
+    }
+    reformatFor_.reset();
+    // The agendas replaced are let go on a worker: freeing thousands of items is no work for this thread.
+    QList<Agenda> replaced = state().agendas;
+    set(state().withAgendas(std::move(reformatted)));
+    QtConcurrent::run([replaced = std::move(replaced)]() mutable { replaced.clear(); });
+}
+
+void AgendaController::finishReformat()
+{
+    if (!reformatFor_)
+        return;
+    const AgendaSettings settings = *reformatFor_;
+    reformatFor_.reset();
+    set(state().withAgendas(reformattedAgendas(state().agendas, settings, clock_().date())));
 }
 
 void AgendaController::importAgenda(const Agenda& agenda)
@@ -371,6 +432,8 @@ void AgendaController::importAgenda(const Agenda& agenda)
 
 void AgendaController::replaceAll(const QList<Agenda>& agendas, const AgendaSettings& settings)
 {
+    // The agendas given keep their texts: a re-formatting still waiting is dropped.
+    reformatFor_.reset();
     AgendaState next = state().withAgendas(agendas).withSettings(settings);
     if (next.selected && !next.find(*next.selected))
         next.selected.reset();
@@ -391,6 +454,8 @@ void AgendaController::update(const QString& id, const std::function<Agenda(cons
 void AgendaController::set(AgendaState next)
 {
     const QList<Agenda> previous = state().agendas;
+    if (!next.agendas.isSharedWith(previous))
+        ++agendasRevision_;
     setState(next);
     if (store_)
         store_->save(next.agendas, next.settings);
@@ -437,7 +502,8 @@ const Provider<AgendaController>& agendaControllerProvider()
                 // Without projection (a scope without outputs) nothing on screen is followed.
             }
             auto controller = std::make_shared<AgendaController>(store.get(), projection.get());
-            ref.onDispose([store] {
+            ref.onDispose([store, controller] {
+                controller->finishReformat();
                 if (store)
                     store->flush();
             });

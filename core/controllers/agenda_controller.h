@@ -8,6 +8,7 @@
 #include "core/models/projection/projected_content.h"
 
 #include <QDateTime>
+#include <QFuture>
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ class ProjectionController;
 class AgendaController : public StateNotifier<AgendaState> {
 public:
     using Clock = std::function<QDateTime()>;
+    // Runs a re-formatting job away from this thread and gives its result; the thread pool by default.
+    using ReformatWorker = std::function<QFuture<QList<Agenda>>(std::function<QList<Agenda>()> job)>;
 
     // Without a store the agendas live in memory only; without projection nothing on the outputs is followed or
     // recorded. While projection is live, each newly shown passage or quotation is recorded (when the settings
@@ -53,7 +56,16 @@ public:
     QString addToDefault(const AgendaOrigin& origin);
     // A projected passage or quotation, into the existing default agenda of its kind.
     void record(const AgendaOrigin& origin);
+    // The settings are published at once. New formats also re-format every item that has an origin and was not
+    // edited, in all agendas: on a worker, one run at a time, the newest formats winning; the items' new texts are
+    // published and saved with the settings when the run ends, unless the agendas changed meanwhile, which runs it
+    // again on them. Other settings are saved at once.
     void setSettings(const AgendaSettings& settings);
+    // Whether items are being re-formatted for new formats.
+    bool reformatting() const { return reformatFor_.has_value(); }
+    // Re-formats now, on this thread, what is still waiting (the profile closes).
+    void finishReformat();
+    void setReformatWorker(ReformatWorker worker) { reformatWorker_ = std::move(worker); }
     void importAgenda(const Agenda& agenda);
     void replaceAll(const QList<Agenda>& agendas, const AgendaSettings& settings);
 
@@ -64,6 +76,8 @@ private:
     void update(const QString& id, const std::function<Agenda(const Agenda&)>& change);
     void set(AgendaState next);
     void followProjection(const QList<Agenda>& previous, const QList<Agenda>& current);
+    void startReformat();
+    void reformatDone(QList<Agenda> reformatted, quint64 revision, const AgendaSettings& settings);
     void recordShown();
     QString newId() const;
 
@@ -72,7 +86,17 @@ private:
     Clock clock_;
     // The content of the last layer shown while live, as last seen; none while not live.
     std::optional<ProjectedContent> lastShown_;
+    // Counts the changes of the agenda list, so that a re-formatting run knows whether it worked on the newest.
+    quint64 agendasRevision_ = 0;
+    // The formats the items are being re-formatted for; none when nothing waits.
+    std::optional<AgendaSettings> reformatFor_;
+    bool reformatRunning_ = false;
+    ReformatWorker reformatWorker_;
 };
+
+// Every item with an origin and not edited, written again with the settings' formats; agendas left unchanged
+// share their items with `agendas`.
+QList<Agenda> reformattedAgendas(const QList<Agenda>& agendas, const AgendaSettings& settings, const QDate& today);
 
 // The agenda controller of the opened profile, on the profile's agenda store; rebuilt with the profile scope.
 const Provider<AgendaController>& agendaControllerProvider();

@@ -18,14 +18,14 @@ Item {
         property int index: -1
         onChosen: (action) => cardsView.model.runItemAction(index, action)
     }
+    SlideReveal {
+        id: reveal
+        flickable: scroller
+        itemOf: (slide) => cardRepeater.itemAt(slide)
+    }
     Connections {
         target: cardsView.model
-        function onRevealSlide(slide) {
-            const card = cardRepeater.itemAt(slide)
-            if (card)
-                scroller.contentY = Math.max(0, Math.min(card.y - scroller.height * 0.3,
-                                                         scroller.contentHeight - scroller.height))
-        }
+        function onRevealSlide(slide) { reveal.show(slide) }
     }
 
     EmptyState {

@@ -51,14 +51,17 @@ Item {
             }
         }
     }
+    SlideReveal {
+        id: reveal
+        flickable: scroller
+        itemOf: (slide) => {
+            const row = rowRepeater.itemAt(slide - preview.pager.first)
+            return row && row.modelData.index === slide ? row : null
+        }
+    }
     Connections {
         target: preview.model
-        function onRevealSlide(slide) {
-            const row = rowRepeater.itemAt(slide - preview.pager.first)
-            if (row)
-                scroller.contentY = Math.max(0, Math.min(row.y - scroller.height * 0.3,
-                                                         scroller.contentHeight - scroller.height))
-        }
+        function onRevealSlide(slide) { reveal.show(slide) }
     }
 
     EmptyState {
@@ -75,6 +78,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "agendaPreviewScroller"
         anchors { left: parent.left; top: parent.top; bottom: pagerRow.top; bottomMargin: 8 }
         width: Math.min(parent.width, preview.chorale ? 980 : 640)
         visible: preview.agenda.itemCount > 0

@@ -28,28 +28,53 @@ ColumnLayout {
             TextArea {
                 id: area
                 objectName: "agendaText"
+                // Set while the editor's text is put into the field, so that it is not taken for typing.
+                property bool loading: false
+                // Until the editor's text is first in the field, the field's changes are its own set-up (the
+                // styler taking the document redraws it, which the field reports as a change of its text).
+                property bool ready: false
                 wrapMode: TextEdit.Wrap
                 background: Item {}
                 font.pointSize: 17
+                color: Theme.text
                 textFormat: TextEdit.PlainText
                 placeholderText: textView.app.tr("Jean 3:16-18 (Louis Segond)\n\nPremier chant…\n\n(une ligne vide sépare deux éléments)",
                                                  textView.app.textRevision)
-                // Filled from the editor's state, and again when that state changes elsewhere.
-                Component.onCompleted: { text = textView.model.editorText; cursorPosition = length }
+                // Filled from the editor's state, and again only when the editor loads the agenda anew: the
+                // editor's other changes (a caret move, a style, the text the field itself typed) and the styler's
+                // redrawing are never written back over what is being typed.
+                // The field and the editor hold the same text: a caret or selection move is the user's own.
+                function inStep() { return text === textView.model.editorText }
+                function pull() {
+                    if (text === textView.model.editorText)
+                        return
+                    const caret = cursorPosition
+                    loading = true
+                    text = textView.model.editorText
+                    cursorPosition = Math.min(caret, length)
+                    loading = false
+                }
+                Component.onCompleted: {
+                    loading = true
+                    text = textView.model.editorText
+                    cursorPosition = length
+                    loading = false
+                    ready = true
+                }
                 Connections {
                     target: textView.model
-                    function onEditorTextChanged() {
-                        if (area.text === textView.model.editorText)
-                            return
-                        const caret = area.cursorPosition
-                        area.text = textView.model.editorText
-                        area.cursorPosition = Math.min(caret, area.length)
-                    }
+                    function onTextLoaded() { area.pull() }
                 }
-                onTextChanged: if (text !== textView.model.editorText) textView.model.editText(text, cursorPosition)
-                onSelectionStartChanged: textView.model.selectText(selectionStart, selectionEnd)
-                onSelectionEndChanged: textView.model.selectText(selectionStart, selectionEnd)
-                onCursorPositionChanged: if (selectionStart === selectionEnd) textView.model.selectText(cursorPosition, cursorPosition)
+                onTextChanged: if (ready && !loading && !inStep()) textView.model.editText(text, cursorPosition)
+                onSelectionStartChanged: if (ready && !loading && inStep()) textView.model.selectText(selectionStart, selectionEnd)
+                onSelectionEndChanged: if (ready && !loading && inStep()) textView.model.selectText(selectionStart, selectionEnd)
+                onCursorPositionChanged: if (ready && !loading && inStep() && selectionStart === selectionEnd) textView.model.selectText(cursorPosition, cursorPosition)
+                SongTextStyler {
+                    document: area.textDocument
+                    controller: textView.model.textController
+                    // Relative sizes are pixels of the field's 17-point type (96 pixels to the inch).
+                    baseSize: area.font.pointSize * 96 / 72
+                }
                 onActiveFocusChanged: textView.model.setTextFocused(activeFocus)
             }
         }

@@ -136,6 +136,13 @@ Item {
                     text: view.model.title
                 }
                 ToolIconButton {
+                    objectName: "previewAnnouncement"
+                    glyph: "\ue6a2"
+                    actionable: view.model.hasSelection
+                    tooltip: view.app.tr("Aperçu des animations", view.app.textRevision)
+                    onClicked: motionPreview.play(view.model.selectedMotionPreview())
+                }
+                ToolIconButton {
                     objectName: "clearAnnouncement"
                     glyph: Glyphs.eyeSlash
                     actionable: view.model.onScreen
@@ -228,6 +235,8 @@ Item {
                 view.confirm(view.app.tr("Supprimer l'annonce ?", view.app.textRevision),
                              view.app.tr("« {nom} » sera supprimée.", view.app.textRevision, { nom: view.model.nameOf(id) }),
                              (yes) => { if (yes) view.model.remove(id) })
+            } else if (action === "preview") {
+                motionPreview.play(view.model.motionPreview(id))
             } else {
                 view.model.runMenu(id, action)
             }
@@ -256,6 +265,10 @@ Item {
                              (yes) => { if (yes) view.model.removeFolder(folder) })
             }
         }
+    }
+    MotionPreviewDialog {
+        id: motionPreview
+        app: view.app
     }
     Dialog {
         id: nameDialog

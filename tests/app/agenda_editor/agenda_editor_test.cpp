@@ -7,12 +7,18 @@
 #include "core/controllers/agenda_projection.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_text_controller.h"
+#include "core/app/router.h"
 #include "core/services/output_sync/output_sync.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/sermons/content_repository.h"
+#include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "tests/support/test_support.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,14 +48,25 @@ VerseOrigin passage(int book, int chapter, QList<int> verses)
 }
 
 struct Editor {
-    explicit Editor(bool projectionMode = true)
+    // `scores` and `content`, when given, are the profile's score store and content library.
+    explicit Editor(bool projectionMode = true, std::shared_ptr<ScoreStore> scores = nullptr,
+                    std::shared_ptr<ContentRepository> content = nullptr)
         : agendas(std::make_shared<AgendaController>(nullptr, nullptr))
         , projection(std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; }))
         , mode(std::make_shared<StateNotifier<bool>>(projectionMode))
-        , scope({agendaControllerProvider().overrideWithValue(agendas),
-                 projectionControllerProvider().overrideWithValue(projection),
-                 projectionModeProvider().overrideWithValue(mode)})
+        , scope(overrides(std::move(scores), std::move(content)))
     {
+    }
+    std::vector<ProviderOverride> overrides(std::shared_ptr<ScoreStore> scores, std::shared_ptr<ContentRepository> content) const
+    {
+        std::vector<ProviderOverride> all{agendaControllerProvider().overrideWithValue(agendas),
+                                          projectionControllerProvider().overrideWithValue(projection),
+                                          projectionModeProvider().overrideWithValue(mode)};
+        if (scores)
+            all.push_back(scoreStoreProvider().overrideWithValue(std::move(scores)));
+        if (content)
+            all.push_back(contentRepositoryProvider().overrideWithValue(std::move(content)));
+        return all;
     }
     // An agenda of `kind` holding `items`, selected before the page is made.
     QString make(AgendaKind kind, const QList<AgendaItem>& items)
@@ -62,7 +79,7 @@ struct Editor {
     AgendaPageModel& page()
     {
         if (!model)
-            model = std::make_unique<AgendaPageModel>(&scope, nullptr);
+            model = std::make_unique<AgendaPageModel>(&scope, &router);
         return *model;
     }
     const Agenda& agenda(const QString& id) const { return *agendas->state().find(id); }
@@ -73,6 +90,7 @@ struct Editor {
     std::shared_ptr<ProjectionController> projection;
     std::shared_ptr<StateNotifier<bool>> mode;
     ProviderScope scope;
+    Router router{u"/agenda"_s, false};
     std::unique_ptr<AgendaPageModel> model;
 };
 
@@ -258,6 +276,90 @@ TEST(AgendaEditor, ProjectionGesturesStageShowOrPresentTheSlideAndThePreviewFoll
     EXPECT_EQ(page.pager().value(u"range"_s).toString(), u"1–20 sur 25"_s);
 }
 
+TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
+{
+    QTemporaryDir folder;
+    test::writeFile(folder.filePath(u"gloire.json"_s), R"({"id": "gloire", "doc": {"title": "Gloire à Dieu"}})");
+    test::writeFile(folder.filePath(u"hosanna.json"_s), R"({"id": "hosanna", "doc": {}, "trashed": true})");
+    auto scores = std::make_shared<ScoreStore>(folder.path());
+    test::await(scores->preload());
+    Editor f(true, scores);
+    const QString id = f.make(AgendaKind::chorale, {itemOf(u"Élément 1"_s), itemOf(u"Gloire"_s, ScoreOrigin{u"gloire"_s, u"Gloire"_s, {}}),
+                                                    itemOf(u"Hosanna"_s, ScoreOrigin{u"hosanna"_s, u"Hosanna"_s, {}})});
+    AgendaPageModel& page = f.page();
+    QSignalSpy snacks(&page, &AgendaPageModel::snack);
+    // Rows name a stored score by its document, one in the trash by the origin, marked as gone.
+    const QVariantMap kept = page.rows()[1].toMap();
+    const QVariantMap binned = page.rows()[2].toMap();
+    EXPECT_EQ(kept.value(u"title"_s).toString(), u"Gloire à Dieu"_s);
+    EXPECT_EQ(kept.value(u"subtitle"_s).toString(), QString());
+    EXPECT_EQ(binned.value(u"title"_s).toString(), u"Hosanna"_s);
+    EXPECT_EQ(binned.value(u"subtitle"_s).toString(), u"Partition retirée du répertoire"_s);
+
+    // The stored score goes live as the projected score, and the item counts it; the agenda layer is untouched.
+    page.projectItem(1);
+    ASSERT_TRUE(f.projection->state().score);
+    EXPECT_EQ(f.projection->state().score->at("id"), "gloire");
+    EXPECT_EQ(f.projection->state().score->at("doc"), (Json{{"title", "Gloire à Dieu"}}));
+    EXPECT_TRUE(f.projection->state().live);
+    EXPECT_FALSE(f.onAgendaLayer());
+    EXPECT_EQ(f.agenda(id).items[1].history.size(), 1);
+    EXPECT_EQ(page.currentSlide(), 1);
+    EXPECT_EQ(snacks.count(), 0);
+
+    // A score in the trash: only the message, nothing projected, nothing counted.
+    f.projection->clearScore();
+    page.projectItem(2);
+    EXPECT_FALSE(f.projection->state().score);
+    EXPECT_FALSE(f.onAgendaLayer());
+    EXPECT_TRUE(f.agenda(id).items[2].history.isEmpty());
+    EXPECT_EQ(page.currentSlide(), 1);
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_EQ(snacks[0][0].toString(), u"La partition « Hosanna » n'est plus dans le répertoire."_s);
+
+    // Opening leads to the score editor, or tells the same message.
+    page.openItem(1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.router.location() == u"/partitions/editeur?id=gloire"_s; }));
+    page.runItemAction(2, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 2; }));
+    EXPECT_EQ(snacks[1][0].toString(), snacks[0][0].toString());
+    EXPECT_EQ(f.router.location(), u"/partitions/editeur?id=gloire"_s);
+}
+
+TEST(AgendaEditor, AQuotationOpensTheReaderAtItsParagraphOrSaysTheMessageIsGone)
+{
+    QTemporaryDir folder;
+    QFuture<std::shared_ptr<SqliteConnection>> opening = AppDatabases::openContent(folder.path());
+    opening.waitForFinished();
+    const std::shared_ptr<SqliteConnection> database = opening.result();
+    // One sermon whose paragraph 4 begins with the sentence 12.
+    for (const char* sql : {R"(INSERT INTO "Langue" ("Libelle_langue", "Abrev") VALUES ('Français', 'fr'))",
+                            R"(INSERT INTO "Categorie" ("NomCategorie", "Code", "TypeContenu") VALUES ('Prédications', 'predications', 'sermons'))",
+                            R"(INSERT INTO "Contenus" ("IDLangue", "IDCategorie", "Titre_Sermon", "Identifiant") VALUES (1, 1, 'Essai', '65-1127'))",
+                            R"(INSERT INTO "Contenu_Sermon" ("IDsermon", "IDLangue", "Contenu", "NumPhrase", "NumContenu", "Ordre")
+                               VALUES (1, 1, 'Avant.', 11, 3, 1), (1, 1, 'Voici.', 12, 4, 2), (1, 1, 'Encore.', 13, 4, 3))"})
+        database->exec(QString::fromUtf8(sql)).waitForFinished();
+    Editor f(true, nullptr, std::make_shared<ContentRepository>(database));
+    CitationOrigin kept;
+    kept.messageId = u"fr:65-1127"_s;
+    kept.title = u"Essai"_s;
+    kept.paragraphs = {4, 6};
+    CitationOrigin gone = kept;
+    gone.messageId = u"fr:99-0101"_s;
+    gone.title = u"Perdu"_s;
+    f.make(AgendaKind::citations, {itemOf(u"Essai §4"_s, kept), itemOf(u"Perdu §4"_s, gone)});
+    AgendaPageModel& page = f.page();
+    QSignalSpy snacks(&page, &AgendaPageModel::snack);
+
+    page.runItemAction(0, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.router.location() != u"/agenda"_s; }));
+    EXPECT_EQ(f.router.location(), u"/lecture/fr%3A65-1127?phrase=12"_s);
+    page.runItemAction(1, u"open"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
+    EXPECT_EQ(snacks[0][0].toString(), u"« Perdu » n'est plus dans la bibliothèque."_s);
+    EXPECT_EQ(f.router.location(), u"/lecture/fr%3A65-1127?phrase=12"_s);
+}
+
 TEST(AgendaEditor, AnAgendaWithoutItemsProjectsNothing)
 {
     Editor f;
@@ -313,10 +415,12 @@ TEST(AgendaSettingsPage, ExamplesFollowTheFormatBeingTypedAndEveryChangeReformat
     EXPECT_EQ(inserted.value(u"caret"_s).toInt(), 18);
     settings.setFormat(u"verset"_s, inserted.value(u"text"_s).toString());
     EXPECT_EQ(f.agendas->state().settings.verseFormat, u"{livre} {chapitre}"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !f.agendas->reformatting(); }));
     EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3"_s);
     // The default format of the card brings the items back.
     const QString byDefault = settings.cards()[0].toMap().value(u"defaultFormat"_s).toString();
     settings.setFormat(u"verset"_s, byDefault);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !f.agendas->reformatting(); }));
     EXPECT_EQ(f.agenda(id).items[0].text, u"Jean 3:16 (Louis Segond)"_s);
 
     QSignalSpy changed(&settings, &AgendaSettingsModel::changed);

@@ -18,8 +18,12 @@
 #include "tests/support/test_support.h"
 
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,89 @@ TEST_F(AgendaPage, AVersesAgendaShowsItsReferencesAsCardsAndAPressShowsACard)
     const Agenda shown = *agendas()->state().find(created.id);
     ASSERT_TRUE(projected(ProjectionLayer::agenda, agendaKey(shown, 1), "agenda-output-card.png"));
     EXPECT_TRUE(page()->cards()[1].toMap().value(u"onScreen"_s).toBool());
+}
+
+namespace {
+
+// The characters of the text field's document drawn bold, as the field lays them out.
+QString boldShown(QQuickItem* field)
+{
+    auto* document = field ? field->property("textDocument").value<QQuickTextDocument*>() : nullptr;
+    QString bold;
+    if (!document)
+        return bold;
+    for (QTextBlock block = document->textDocument()->begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.fontWeight() >= QFont::Bold)
+                bold += block.text().mid(range.start, range.length);
+    return bold;
+}
+
+} // namespace
+
+TEST_F(AgendaPage, TheFreeTextShowsItsStylesWhileTypingAndKeepsEveryTypedItem)
+{
+    const Agenda created = agendas()->create(u"Culte"_s, AgendaKind::autre, false);
+    agendas()->add(created.id, john3());
+    agendas()->setBlocks(created.id, {agendas()->state().find(created.id)->items[0].text, u"Un mot <b>fort</b>"_s});
+    agendas()->select(created.id);
+    openThePage();
+    click(u"agendaEditText"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"agendaText"_s) != nullptr; }));
+    // Styles stored in the items are drawn as the text is loaded.
+    ASSERT_TRUE(test::processEventsUntil([&] { return boldShown(item(u"agendaText"_s)) == u"fort"_s; }))
+        << boldShown(item(u"agendaText"_s)).toStdString();
+
+    // Typed one key at a time while the styler redraws, then the last word made bold through the style bar.
+    click(u"agendaText"_s);
+    QTest::keyClick(window_, Qt::Key_End, Qt::ControlModifier);
+    type(u"\n\nBienvenue à tous"_s);
+    QTest::keyClick(window_, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    click(u"styleToggle0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return boldShown(item(u"agendaText"_s)) == u"forttous"_s; }))
+        << boldShown(item(u"agendaText"_s)).toStdString();
+    shoot(window_, "agenda-free-text.png");
+    // Typing inside a bold word types bold.
+    QTest::keyClick(window_, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(window_, Qt::Key_Left);
+    type(u"x"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return boldShown(item(u"agendaText"_s)) == u"forttouxs"_s; }))
+        << boldShown(item(u"agendaText"_s)).toStdString();
+
+    click(u"agendaPreview"_s);
+    const Agenda* stored = agendas()->state().find(created.id);
+    ASSERT_EQ(stored->items.size(), 3);
+    EXPECT_TRUE(std::holds_alternative<VerseOrigin>(*stored->items[0].origin));
+    EXPECT_FALSE(stored->items[0].edited);
+    EXPECT_EQ(stored->items[1].text, u"Un mot <b>fort</b>"_s);
+    EXPECT_EQ(stored->items[2].text, u"Bienvenue à <b>touxs</b>"_s);
+}
+
+TEST_F(AgendaPage, AProjectedRowOfAnotherPageGlidesToThirtyPercentOfTheView)
+{
+    const Agenda created = agendas()->create(u"Chants"_s, AgendaKind::autre, false);
+    QStringList texts;
+    for (int i = 1; i <= 120; ++i)
+        texts << u"Élément %1"_s.arg(i);
+    agendas()->setBlocks(created.id, texts);
+    agendas()->select(created.id);
+    openThePage();
+    page()->setPageSize(50);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"élément 49"_s) != nullptr; }));
+    EXPECT_EQ(item(u"agendaPreviewScroller"_s)->property("contentY").toDouble(), 0.0);
+
+    // The 71st item is on the second page: the page turns, then the row glides to 30 % of the visible height.
+    // Once the editor has staged its first slide.
+    const auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().staged.has_value(); }));
+    page()->project(70, true);
+    QQuickItem* scroller = item(u"agendaPreviewScroller"_s);
+    ASSERT_TRUE(scroller);
+    const auto rowAt = [&] {
+        QQuickItem* row = item(u"élément 70"_s);
+        return row ? row->mapToItem(scroller, QPointF(0, 0)).y() : -1.0;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(rowAt() - scroller->height() * 0.3) < 2; }, 10000))
+        << rowAt() << " in " << scroller->height();
+    EXPECT_EQ(page()->pager().value(u"page"_s).toInt(), 1);
 }

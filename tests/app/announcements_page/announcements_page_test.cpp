@@ -11,6 +11,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -107,11 +108,11 @@ TEST_F(AnnouncementsPage, TheMenuMovesAnAnnouncementAndTheFolderShownSurvivesAno
         return out;
     };
     // In no folder: no way out, one move per folder.
-    EXPECT_EQ(actions(loose.id), (QStringList{u"project"_s, u"edit"_s, u"duplicate"_s, u"rename"_s, u""_s,
+    EXPECT_EQ(actions(loose.id), (QStringList{u"project"_s, u"edit"_s, u"preview"_s, u"duplicate"_s, u"rename"_s, u""_s,
                                               u"move:Fêtes"_s, u"move:Vide"_s, u""_s, u"remove"_s}));
     page()->runMenu(loose.id, u"move:Fêtes"_s);
     EXPECT_EQ(announcements()->state().byId(loose.id)->folder, u"Fêtes"_s);
-    EXPECT_EQ(actions(loose.id), (QStringList{u"project"_s, u"edit"_s, u"duplicate"_s, u"rename"_s, u""_s, u"move:"_s,
+    EXPECT_EQ(actions(loose.id), (QStringList{u"project"_s, u"edit"_s, u"preview"_s, u"duplicate"_s, u"rename"_s, u""_s, u"move:"_s,
                                               u"move:Vide"_s, u""_s, u"remove"_s}));
     // "Dupliquer" selects the copy and stays on the page.
     page()->runMenu(loose.id, u"duplicate"_s);
@@ -126,4 +127,42 @@ TEST_F(AnnouncementsPage, TheMenuMovesAnAnnouncementAndTheFolderShownSurvivesAno
     openThePage();
     EXPECT_EQ(page()->title(), u"Vide  ·  Bienvenue (copie)"_s);
     EXPECT_TRUE(page()->empty());
+}
+
+TEST_F(AnnouncementsPage, ThePreviewPlaysTheEntryReplaysItAndPlaysTheExitOnce)
+{
+    SlideTemplate moving = made(u"Bienvenue"_s, QString());
+    moving.elements.back().enter.kind = MotionKind::fade;
+    moving.elements.back().enter.durationMs = 400;
+    announcements()->save(moving);
+    openThePage();
+    // Nothing selected: the header's preview waits for a selection.
+    EXPECT_FALSE(item(u"previewAnnouncement"_s)->property("actionable").toBool());
+    announcements()->select(moving.id);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"previewAnnouncement"_s)->property("actionable").toBool(); }));
+    click(u"previewAnnouncement"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"motionPreviewLayer"_s) != nullptr; }));
+    EXPECT_EQ(item(u"motionPreviewCaption"_s)->property("text").toString(), u"Bienvenue — entrée 0.4 s, sortie 0.0 s"_s);
+
+    // The entry ends with the white text drawn on the stage.
+    QQuickItem* stage = item(u"motionPreviewStage"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"motionPreviewLayer"_s)->property("running").toBool(); }, 10000));
+    const QRectF area = stage->mapRectToScene(QRectF(0, 0, stage->width(), stage->height()));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage shown = window_->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        return test::brightShare(shown, area.toAlignedRect()) > 0.002;
+    }, 10000));
+    shoot(window_, "announcement-preview.png");
+
+    // The exit once, then a new layer for the entry, after which the exit can be played again.
+    QPointer<QQuickItem> first = item(u"motionPreviewLayer"_s);
+    click(u"playExit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return first->property("exiting").toBool(); }));
+    EXPECT_FALSE(item(u"playExit"_s)->isEnabled());
+    click(u"replayEntry"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !first && item(u"motionPreviewLayer"_s); }));
+    EXPECT_FALSE(item(u"motionPreviewLayer"_s)->property("exiting").toBool());
+    EXPECT_TRUE(item(u"playExit"_s)->isEnabled());
+    click(u"closePreview"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"motionPreviewLayer"_s); }));
 }

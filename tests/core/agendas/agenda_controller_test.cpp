@@ -15,6 +15,9 @@
 
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QPromise>
+
 #include <gtest/gtest.h>
 
 using namespace sorel;
@@ -215,9 +218,80 @@ TEST(AgendaController, NewSettingsReformatOnlyItemsThatFollowTheirOrigin)
     f.controller.setItems(b, {f.agenda(b).items[0].withText(QStringLiteral("à la main")).withEdited(true),
                               f.agenda(b).items[1], AgendaItem{QStringLiteral("libre"), std::nullopt, false, {}}});
     f.controller.setSettings(AgendaSettings().withVerseFormat(QStringLiteral("{reference}")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !f.controller.reformatting(); }));
     EXPECT_EQ(textsOf(f.agenda(a)), QStringList{QStringLiteral("Jean 3:16")});
     EXPECT_EQ(textsOf(f.agenda(b)),
               (QStringList{QStringLiteral("à la main"), QStringLiteral("Jean 3:16"), QStringLiteral("libre")}));
+}
+
+TEST(AgendaController, ReformattingFollowsTheNewestFormatsAndTheAgendasChangedMeanwhile)
+{
+    Controller f;
+    // Jobs are held back until the test lets them run.
+    std::vector<std::pair<std::function<QList<Agenda>()>, std::shared_ptr<QPromise<QList<Agenda>>>>> held;
+    f.controller.setReformatWorker([&](std::function<QList<Agenda>()> job) {
+        auto promise = std::make_shared<QPromise<QList<Agenda>>>();
+        promise->start();
+        held.emplace_back(std::move(job), promise);
+        return promise->future();
+    });
+    const auto runHeld = [&] {
+        auto [job, promise] = held.front();
+        held.erase(held.begin());
+        promise->addResult(job());
+        promise->finish();
+        QCoreApplication::processEvents();
+    };
+    const QString id = f.controller.create(QString(), AgendaKind::versets, false).id;
+    f.controller.add(id, verse(43, 3, {16}));
+
+    // The settings are there at once, the items' texts once the run ended; a second format typed during the
+    // run, and an item added meanwhile, run it again on what is there now.
+    f.controller.setSettings(AgendaSettings().withVerseFormat(QStringLiteral("{livre}")));
+    EXPECT_EQ(f.controller.state().settings.verseFormat, QStringLiteral("{livre}"));
+    f.controller.setSettings(AgendaSettings().withVerseFormat(QStringLiteral("{reference}")));
+    QList<AgendaItem> items = f.agenda(id).items;
+    items << AgendaItem{QStringLiteral("ancien"), verse(45, 8, {28}), false, {}};
+    f.controller.setItems(id, items);
+    ASSERT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_EQ(textsOf(f.agenda(id)), (QStringList{QStringLiteral("Jean 3:16 (LSG)"), QStringLiteral("ancien")}));
+    ASSERT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_FALSE(f.controller.reformatting());
+    EXPECT_EQ(textsOf(f.agenda(id)), (QStringList{QStringLiteral("Jean 3:16"), QStringLiteral("Psaumes 8:28")}));
+
+    // Agendas put in place of all others keep their texts; what the profile's closing finds waiting is done at
+    // once, and the run still out then changes nothing.
+    const QList<Agenda> restored = f.controller.state().agendas;
+    f.controller.setSettings(AgendaSettings().withVerseFormat(QStringLiteral("{livre}")));
+    f.controller.replaceAll(restored, f.controller.state().settings);
+    EXPECT_FALSE(f.controller.reformatting());
+    f.controller.setSettings(AgendaSettings().withVerseFormat(QStringLiteral("{chapitre}")));
+    f.controller.finishReformat();
+    EXPECT_FALSE(f.controller.reformatting());
+    EXPECT_EQ(textsOf(f.agenda(id)), (QStringList{QStringLiteral("3"), QStringLiteral("8")}));
+    ASSERT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_EQ(textsOf(f.agenda(id)), (QStringList{QStringLiteral("3"), QStringLiteral("8")}));
+}
+
+TEST(AgendaController, NewFormatsAreSavedWithTheItemsTheyFormat)
+{
+    QTemporaryDir dir;
+    {
+        AgendaStore store(dir.filePath(QStringLiteral("agendas")));
+        AgendaController controller(&store, nullptr);
+        const QString id = controller.create(QStringLiteral("Culte"), AgendaKind::chorale, false).id;
+        controller.add(id, SongOrigin{QStringLiteral("c"), QStringLiteral("Chants"), 12, QStringLiteral("Grâce"), {}});
+        controller.setSettings(controller.state().settings.withSongFormat(QStringLiteral("{titre}")));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !controller.reformatting() && !store.writing(); }));
+    }
+    AgendaStore store(dir.filePath(QStringLiteral("agendas")));
+    test::await(store.preload());
+    EXPECT_EQ(store.loaded().settings.songFormat, QStringLiteral("{titre}"));
+    ASSERT_EQ(store.loaded().agendas.size(), 1);
+    EXPECT_EQ(textsOf(store.loaded().agendas[0]), QStringList{QStringLiteral("Grâce")});
 }
 
 TEST(AgendaController, EveryChangeIsSavedAndTheStoreGivesTheFirstState)

@@ -1,0 +1,50 @@
+#include "core/controllers/agenda_opening.h"
+
+#include "core/app/router.h"
+#include "core/app/translations.h"
+#include "core/services/scores/score_store.h"
+#include "core/services/sermons/message.h"
+
+namespace sorel {
+
+AgendaOpening quotationOpening(const Message* message, const CitationOrigin& origin)
+{
+    if (!message)
+        return {QString(), sorel::tr(QStringLiteral("« {titre} » n'est plus dans la bibliothèque."),
+                                     {{QStringLiteral("titre"), origin.title}})};
+    const Paragraph* target = origin.paragraphs.isEmpty() ? nullptr : message->paragraphByNumber(origin.paragraphs.front());
+    std::optional<int> sentence;
+    if (target && !target->sentences.isEmpty())
+        sentence = int(target->sentences.front().id);
+    return {Routes::reader(origin.messageId, sentence), QString()};
+}
+
+std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoreStore* scores, const ScoreOrigin& origin)
+{
+    std::shared_ptr<ScoreEntry> entry = scores ? scores->entry(origin.scoreId) : nullptr;
+    return entry && !entry->trashed ? entry : nullptr;
+}
+
+QString agendaScoreTitle(const ScoreStore* scores, const ScoreOrigin& origin)
+{
+    const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores, origin);
+    if (!entry || !entry->doc.is_object())
+        return origin.title;
+    const auto title = entry->doc.find("title");
+    return title != entry->doc.end() && title->is_string() ? QString::fromStdString(title->get<std::string>()) : origin.title;
+}
+
+QString missingScoreMessage(const ScoreOrigin& origin)
+{
+    return sorel::tr(QStringLiteral("La partition « {titre} » n'est plus dans le répertoire."),
+                     {{QStringLiteral("titre"), origin.title}});
+}
+
+AgendaOpening scoreOpening(const ScoreStore* scores, const ScoreOrigin& origin)
+{
+    if (!agendaScoreOf(scores, origin))
+        return {QString(), missingScoreMessage(origin)};
+    return {Routes::scoreEditor(origin.scoreId), QString()};
+}
+
+} // namespace sorel
