@@ -407,7 +407,7 @@ void AgendaController::reformatDone(QList<Agenda> reformatted, quint64 revision,
     // The agendas replaced are let go on a worker: freeing thousands of items is no work for this thread.
     QList<Agenda> replaced = state().agendas;
     set(state().withAgendas(std::move(reformatted)));
-    QtConcurrent::run([replaced = std::move(replaced)]() mutable { replaced.clear(); });
+    static_cast<void>(QtConcurrent::run([replaced = std::move(replaced)]() mutable { replaced.clear(); }));
 }
 
 void AgendaController::finishReformat()
