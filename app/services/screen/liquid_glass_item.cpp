@@ -98,14 +98,28 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
         QObject::disconnect(pictureChanged_);
         if (box)
             pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
+        countIn(box);
         refreshLook();
     })
+    , beneath_(new GlassUnderlayModel(this))
 {
 }
 
 LiquidGlassItem::~LiquidGlassItem()
 {
     track(false);
+    countIn(nullptr);
+}
+
+void LiquidGlassItem::countIn(GlassBackdropItem* box)
+{
+    if (box == countedIn_)
+        return;
+    if (countedIn_)
+        countedIn_->releasePane(this);
+    countedIn_ = box;
+    if (box)
+        box->holdPane(this);
 }
 
 void LiquidGlassItem::componentComplete()
@@ -160,7 +174,7 @@ void LiquidGlassItem::shaderFailed(const QString& log)
 std::optional<QTransform> LiquidGlassItem::toBackdrop() const
 {
     GlassBackdropItem* box = backdrop_.get();
-    if (!box || !box->picture() || box->width() <= 0 || box->height() <= 0)
+    if (!box || box->width() <= 0 || box->height() <= 0)
         return std::nullopt;
     bool invertible = false;
     const QTransform toBox = itemTransform(box, &invertible);
@@ -190,6 +204,8 @@ void LiquidGlassItem::refreshMoved()
         placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
     if (glassMoved(now, lastPlacement_))
         refreshLook();
+    else
+        place(); // what lies beneath may have changed or moved
 }
 
 void LiquidGlassItem::track(bool live)
@@ -236,7 +252,14 @@ void LiquidGlassItem::place()
                 float((m.dy() - grab.top()) / grab.height()));
         }
     }
-    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_)
+    const bool saw = seesBeneath();
+    GlassBackdropItem* box = backdrop_.get();
+    beneath_->setLayers(grab.isEmpty() || !box
+            ? std::vector<GlassUnderlayLayer>()
+            : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize));
+    const bool sees = !grab.isEmpty() && beneath_->rowCount() > 0;
+    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
+        && saw == sees)
         return;
     grab_ = grab;
     grabSize_ = grabSize;
