@@ -33,6 +33,17 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
     return opacity;
 }
 
+// Where the item and what it holds may draw, in `root`'s coordinates: the boxes of the item and of its visible
+// descendants.
+QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
+{
+    QRectF bounds = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem* child : item->childItems())
+        if (child->isVisible())
+            bounds |= drawnBounds(child, root);
+    return bounds;
+}
+
 } // namespace
 
 std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
@@ -59,7 +70,8 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
                 || sibling->width() <= 0 || sibling->height() <= 0 || drawnThroughLayer(sibling))
                 continue;
             const double opacity = opacityInsideBox(sibling, root);
-            if (opacity <= 0)
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (opacity <= 0 || !drawnBounds(sibling, root).intersects(grab))
                 continue;
             bool invertible = false;
             const QTransform toBox = sibling->itemTransform(const_cast<QQuickItem*>(root), &invertible);

@@ -35,8 +35,8 @@ struct GlassUnderlayLayer {
 
 // What lies under `pane` within the box `root`, bottom first, for the grab `grab` (box coordinates) drawn at
 // `grabSize`. `picture` (the box's background picture, or null) comes first and stands in for `pictured`, which
-// is then left out; items not drawn (hidden, fully transparent, empty, or shown through a layer of their own) are
-// left out too. Empty when the pane is not under `root`.
+// is then left out; items not drawn under the grab (hidden, fully transparent, empty, elsewhere, or shown through a
+// layer of their own) are left out too. Empty when the pane is not under `root`.
 std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
     const QQuickItem* pictured, const QRectF& grab, QSize grabSize);
 

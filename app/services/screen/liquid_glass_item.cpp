@@ -253,13 +253,18 @@ void LiquidGlassItem::place()
         }
     }
     const bool saw = seesBeneath();
+    const bool wasOnlyPicture = onlyPicture_;
     GlassBackdropItem* box = backdrop_.get();
-    beneath_->setLayers(grab.isEmpty() || !box
-            ? std::vector<GlassUnderlayLayer>()
-            : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize));
-    const bool sees = !grab.isEmpty() && beneath_->rowCount() > 0;
+    std::vector<GlassUnderlayLayer> layers = grab.isEmpty() || !box
+        ? std::vector<GlassUnderlayLayer>()
+        : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize);
+    // A pane over the picture alone grabs it directly, without a stack to draw first.
+    onlyPicture_ = layers.size() == 1 && layers.front().source == box->picture();
+    if (onlyPicture_)
+        layers.clear();
+    beneath_->setLayers(std::move(layers));
     if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
-        && saw == sees)
+        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_)
         return;
     grab_ = grab;
     grabSize_ = grabSize;

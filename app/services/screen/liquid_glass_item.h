@@ -72,8 +72,10 @@ class LiquidGlassItem : public QQuickItem {
     // the pane (`beneath`: the box's background picture, null when it has none (`backdropSource`), then the
     // items beneath, see GlassUnderlayModel), the grab's reduced texture size, the blur left to do at that size,
     // and the map from the pane's own coordinates to the grab's texture coordinates (u = mapX . (x, y, 1),
-    // v = mapY . (x, y, 1)). `seesBeneath`: the pane has something to grab.
+    // v = mapY . (x, y, 1)). `seesBeneath`: the pane has something to grab; `onlyPicture`: nothing but the picture
+    // lies under it, which is then grabbed directly and `beneath` is empty.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
+    Q_PROPERTY(bool onlyPicture READ onlyPicture NOTIFY placementChanged)
     Q_PROPERTY(QAbstractItemModel* beneath READ beneath CONSTANT)
     Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
@@ -111,7 +113,8 @@ public:
 
     QQuickItem* backdropSource() const;
     GlassUnderlayModel* beneath() const { return beneath_; }
-    bool seesBeneath() const { return !grab_.isEmpty() && beneath_->rowCount() > 0; }
+    bool seesBeneath() const { return !grab_.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0); }
+    bool onlyPicture() const { return onlyPicture_; }
     QRectF grabRect() const { return grab_; }
     QSize grabSize() const { return grabSize_; }
     double reducedSigma() const { return reducedSigma_; }
@@ -165,6 +168,7 @@ private:
     // The glass box this pane is counted in (it keeps its picture while it holds glass).
     QPointer<GlassBackdropItem> countedIn_;
     GlassUnderlayModel* beneath_;
+    bool onlyPicture_ = false;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
     QRectF grab_;

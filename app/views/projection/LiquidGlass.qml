@@ -48,8 +48,9 @@ LiquidGlassPane {
         ShaderEffectSource {
             id: grab
             visible: false
-            sourceItem: beneath
-            hideSource: true
+            sourceItem: pane.onlyPicture ? pane.backdropSource : beneath
+            sourceRect: pane.onlyPicture ? pane.grabRect : Qt.rect(0, 0, 0, 0)
+            hideSource: !pane.onlyPicture
             textureSize: pane.grabSize
             smooth: true
         }
