@@ -1,5 +1,7 @@
 #include "app/services/screen/glass_underlay.h"
 
+#include "app/services/screen/liquid_glass_item.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -34,10 +36,16 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
 }
 
 // Where the item and what it holds may draw, in `root`'s coordinates: the boxes of the item and of its visible
-// descendants.
+// descendants. A glass pane draws its glass and light inside its own box and its element's drawing in its content
+// item; the stack and blur passes it draws only into textures are left out.
 QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
 {
     QRectF bounds = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    if (qobject_cast<const LiquidGlassItem*>(item)) {
+        if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
+            bounds |= drawnBounds(content, root);
+        return bounds;
+    }
     for (const QQuickItem* child : item->childItems())
         if (child->isVisible())
             bounds |= drawnBounds(child, root);

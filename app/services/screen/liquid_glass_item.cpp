@@ -52,6 +52,16 @@ double pictureDensity(const QQuickItem& box)
 
 // The blur left at the grab's size stays small enough for the blur passes' taps.
 constexpr double reducedSigmaLimit = 2.5;
+// A grab's edges lie on a lattice of this many of its texels, so that a pane that moves by less keeps its grab and
+// its blur (only the map into them changes) and grabs again only when an edge crosses the lattice.
+constexpr double grabLatticeTexels = 8;
+
+// `rect` grown outward to the lattice of `step` box units.
+QRectF onLattice(const QRectF& rect, double step)
+{
+    return QRectF(QPointF(std::floor(rect.left() / step) * step, std::floor(rect.top() / step) * step),
+        QPointF(std::ceil(rect.right() / step) * step, std::ceil(rect.bottom() / step) * step));
+}
 
 } // namespace
 
@@ -236,14 +246,16 @@ void LiquidGlassItem::place()
     if (placed && !look_.hidden && width() > 0 && height() > 0) {
         const QQuickItem& box = *backdrop_.get();
         const double grow = 3 * look_.sigma + 1;
-        grab = placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow)
+        const double density = pictureDensity(box);
+        const double pictureSigma = look_.sigma * density;
+        const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
+        const double texel = reduction / density; // box units per grab texel
+        grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
+                   grabLatticeTexels * texel)
             & QRectF(0, 0, box.width(), box.height());
         if (!grab.isEmpty()) {
-            const double density = pictureDensity(box);
-            const double pictureSigma = look_.sigma * density;
-            const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
-            grabSize = QSize(std::max(1, int(std::ceil(grab.width() * density / reduction))),
-                std::max(1, int(std::ceil(grab.height() * density / reduction))));
+            grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
+                std::max(1, int(std::ceil(grab.height() / texel - 1e-6))));
             reduced = pictureSigma / reduction;
             const QTransform& m = *placed;
             mapX = QVector3D(float(m.m11() / grab.width()), float(m.m21() / grab.width()),

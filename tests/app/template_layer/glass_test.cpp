@@ -375,9 +375,25 @@ GlassBackdrop {
     int frames = 0;
     QObject::connect(scene.rendered.view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
     ASSERT_TRUE(test::processEventsUntil([&] { return frames > 0; }));
-    EXPECT_NEAR(glass->grabRect().left(), before.left() + 150, 0.01);
+    auto holdsPane = [&] {
+        const double reach = 3 * glass->sigma();
+        return glass->grabRect().contains(glass->mapRectToItem(scene.box, QRectF(0, 0, glass->width(), glass->height()))
+                                              .adjusted(-reach, -reach, reach, reach));
+    };
+    EXPECT_TRUE(holdsPane());
+    EXPECT_GT(glass->grabRect().left(), before.left() + 100);
     // The pane over the red half moved onto the white half and shows it.
     ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(500, 150)) > 200; }));
+
+    // Moved by less than the grab's lattice, the pane keeps its grab and its blur; only the map into them moves.
+    const QRectF grabbed = glass->grabRect();
+    const QVector3D mapped = glass->mapX();
+    scene.rendered.find<QQuickItem>("slide")->setX(152);
+    const int seen = frames;
+    ASSERT_TRUE(test::processEventsUntil([&] { return frames > seen; }));
+    EXPECT_EQ(glass->grabRect(), grabbed);
+    EXPECT_NE(glass->mapX(), mapped);
+    EXPECT_TRUE(holdsPane());
 }
 
 TEST(Glass, LineFillBandsAreGlass)
