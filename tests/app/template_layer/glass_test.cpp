@@ -417,3 +417,27 @@ TEST(Glass, LineFillBandsAreGlass)
     EXPECT_DOUBLE_EQ(band->sigma(), 8);
     EXPECT_TRUE(test::processEventsUntil([&] { return !band->grabRect().isEmpty(); }));
 }
+
+TEST(Glass, PaneOverThePictureAloneShowsItBlurred)
+{
+    // No image is drawn under the layer: all the pane can show is the box's picture of the background.
+    const QByteArray pictureOnly = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    aspect: width / height
+    TemplateLayer { anchors.fill: parent; scene: box.scene }
+}
+)";
+    GlassScene scene({pane(QStringLiteral("vitre"), 20, 0)}, pictureOnly);
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 270)) > 200; }));
+    const QImage image = scene.settled();
+    const Rgb edge = rgbAt(image, 480, 270);
+    EXPECT_GT(edge.r, 220);
+    EXPECT_GT(edge.g, 70);
+    EXPECT_LT(edge.g, 190);
+}
