@@ -2,9 +2,11 @@
 // a frosted pane, a liquid rectangle and a liquid ellipse. Each repetition is one frame, so the aggregates give the
 // median, the p90 and the worst frame.
 // - glassAndStars/<density>: the panes stand still while an "etoiles" effect over the whole screen animates at
-//   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen;
+//   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen. The stars lie
+//   beneath the panes, which see them: every frame each pane captures and blurs the stars under it again;
 // - starsWithoutGlass: the stars at density 1 under three plain translucent boxes, to compare with;
-// - movingGlass: the three panes alone, each floating, so every frame grabs and blurs their backdrop again;
+// - movingGlass: the three panes alone, each floating; a pane grabs and blurs again when it has moved past its
+//   grab's lattice, or when a pane drawn before it moves under it (the ellipse's grab reaches the frosted pane);
 //   movingWithoutGlass: the same plain boxes floating, to compare with.
 // Run it by hand on a virtual display of that size, in the render loop of the GUI thread, without the idle time
 // the platform waits between frames:

@@ -1,6 +1,7 @@
 #include "app/services/screen/glass_backdrop_item.h"
 
 #include "app/services/media/background_support.h"
+#include "app/services/screen/liquid_glass_item.h"
 #include "core/services/media/background_painter.h"
 
 #include <QJSValue>
@@ -9,6 +10,7 @@
 #include <QSGImageNode>
 
 #include <cmath>
+#include <utility>
 
 namespace sorel::app {
 
@@ -108,6 +110,37 @@ void GlassBackdropItem::setSettings(const QVariant& settings)
     settings_ = settings;
     emit inputsChanged();
     scheduleLoad();
+}
+
+void GlassBackdropItem::setPictured(QQuickItem* item)
+{
+    if (item == pictured_)
+        return;
+    pictured_ = item;
+    emit inputsChanged();
+}
+
+GlassBackdropItem::~GlassBackdropItem()
+{
+    // The panes below go after the box: they must not count themselves out of it then.
+    for (LiquidGlassItem* pane : std::exchange(panes_, {}))
+        pane->forgetGlassBox();
+}
+
+void GlassBackdropItem::holdPane(LiquidGlassItem* pane)
+{
+    const bool held = holdsGlass();
+    panes_.insert(pane);
+    if (held != holdsGlass())
+        emit holdsGlassChanged();
+}
+
+void GlassBackdropItem::releasePane(LiquidGlassItem* pane)
+{
+    const bool held = holdsGlass();
+    panes_.remove(pane);
+    if (held != holdsGlass())
+        emit holdsGlassChanged();
 }
 
 void GlassBackdropItem::setPainter(GlassBackdropPainter painter)

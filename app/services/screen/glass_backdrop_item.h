@@ -1,16 +1,22 @@
 // The box a template's glass panes refract and blur: it holds a small picture of the background (960 pixels
 // wide, rendered once per background and window on the thread pool), stretched over its whole box but never shown
-// itself. Panes below it sample that picture where they stand.
+// itself. Panes below it see that picture in place of the background item it stands for, with everything drawn
+// over the background before them (see GlassUnderlayModel). It knows whether it holds glass panes, so that the
+// picture is kept while panes of a leaving template still show it.
 #pragma once
 
 #include "core/services/output/glass_backdrop.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace sorel::app {
+
+class LiquidGlassItem;
 
 // The backdrop picture stretched over the box; never shown itself, only sampled by the panes.
 class GlassBackdropPicture : public QQuickItem {
@@ -37,9 +43,14 @@ class GlassBackdropItem : public QQuickItem {
     Q_PROPERTY(double aspect READ aspect WRITE setAspect NOTIFY inputsChanged)
     // The projection settings whose background the picture paints.
     Q_PROPERTY(QVariant settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    // The item that draws the background the picture shows: panes take the picture in its place.
+    Q_PROPERTY(QQuickItem* pictured READ pictured WRITE setPictured NOTIFY inputsChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
+    // Some glass pane stands under the box.
+    Q_PROPERTY(bool holdsGlass READ holdsGlass NOTIFY holdsGlassChanged)
 public:
     explicit GlassBackdropItem(QQuickItem* parent = nullptr);
+    ~GlassBackdropItem() override;
 
     QVariant backdropId() const { return backdropId_; }
     void setBackdropId(const QVariant& id);
@@ -47,7 +58,13 @@ public:
     void setAspect(double aspect);
     QVariant settings() const { return settings_; }
     void setSettings(const QVariant& settings);
+    QQuickItem* pictured() const { return pictured_; }
+    void setPictured(QQuickItem* item);
     bool hasPicture() const { return loader_ && !loader_->image().isNull(); }
+    bool holdsGlass() const { return !panes_.isEmpty(); }
+    // A glass pane under the box comes or goes.
+    void holdPane(LiquidGlassItem* pane);
+    void releasePane(LiquidGlassItem* pane);
 
     // Draws the picture; replaces the painting of the settings' background (tests and other painters).
     void setPainter(GlassBackdropPainter painter);
@@ -60,6 +77,7 @@ public:
 signals:
     void inputsChanged();
     void pictureChanged();
+    void holdsGlassChanged();
 
 protected:
     void componentComplete() override;
@@ -76,6 +94,8 @@ private:
     GlassBackdropPainter painter_;
     GlassBackdropLoader* loader_ = nullptr;
     GlassBackdropPicture* picture_ = nullptr;
+    QPointer<QQuickItem> pictured_;
+    QSet<LiquidGlassItem*> panes_;
     bool loadPending_ = false;
 };
 

@@ -52,6 +52,16 @@ double pictureDensity(const QQuickItem& box)
 
 // The blur left at the grab's size stays small enough for the blur passes' taps.
 constexpr double reducedSigmaLimit = 2.5;
+// A grab's edges lie on a lattice of this many of its texels, so that a pane that moves by less keeps its grab and
+// its blur (only the map into them changes) and grabs again only when an edge crosses the lattice.
+constexpr double grabLatticeTexels = 8;
+
+// `rect` grown outward to the lattice of `step` box units.
+QRectF onLattice(const QRectF& rect, double step)
+{
+    return QRectF(QPointF(std::floor(rect.left() / step) * step, std::floor(rect.top() / step) * step),
+        QPointF(std::ceil(rect.right() / step) * step, std::ceil(rect.bottom() / step) * step));
+}
 
 } // namespace
 
@@ -98,14 +108,28 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
         QObject::disconnect(pictureChanged_);
         if (box)
             pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
+        countIn(box);
         refreshLook();
     })
+    , beneath_(new GlassUnderlayModel(this))
 {
 }
 
 LiquidGlassItem::~LiquidGlassItem()
 {
     track(false);
+    countIn(nullptr);
+}
+
+void LiquidGlassItem::countIn(GlassBackdropItem* box)
+{
+    if (box == countedIn_)
+        return;
+    if (countedIn_)
+        countedIn_->releasePane(this);
+    countedIn_ = box;
+    if (box)
+        box->holdPane(this);
 }
 
 void LiquidGlassItem::componentComplete()
@@ -160,7 +184,7 @@ void LiquidGlassItem::shaderFailed(const QString& log)
 std::optional<QTransform> LiquidGlassItem::toBackdrop() const
 {
     GlassBackdropItem* box = backdrop_.get();
-    if (!box || !box->picture() || box->width() <= 0 || box->height() <= 0)
+    if (!box || box->width() <= 0 || box->height() <= 0)
         return std::nullopt;
     bool invertible = false;
     const QTransform toBox = itemTransform(box, &invertible);
@@ -190,6 +214,8 @@ void LiquidGlassItem::refreshMoved()
         placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
     if (glassMoved(now, lastPlacement_))
         refreshLook();
+    else
+        place(); // what lies beneath may have changed or moved
 }
 
 void LiquidGlassItem::track(bool live)
@@ -220,14 +246,16 @@ void LiquidGlassItem::place()
     if (placed && !look_.hidden && width() > 0 && height() > 0) {
         const QQuickItem& box = *backdrop_.get();
         const double grow = 3 * look_.sigma + 1;
-        grab = placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow)
+        const double density = pictureDensity(box);
+        const double pictureSigma = look_.sigma * density;
+        const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
+        const double texel = reduction / density; // box units per grab texel
+        grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
+                   grabLatticeTexels * texel)
             & QRectF(0, 0, box.width(), box.height());
         if (!grab.isEmpty()) {
-            const double density = pictureDensity(box);
-            const double pictureSigma = look_.sigma * density;
-            const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
-            grabSize = QSize(std::max(1, int(std::ceil(grab.width() * density / reduction))),
-                std::max(1, int(std::ceil(grab.height() * density / reduction))));
+            grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
+                std::max(1, int(std::ceil(grab.height() / texel - 1e-6))));
             reduced = pictureSigma / reduction;
             const QTransform& m = *placed;
             mapX = QVector3D(float(m.m11() / grab.width()), float(m.m21() / grab.width()),
@@ -236,7 +264,19 @@ void LiquidGlassItem::place()
                 float((m.dy() - grab.top()) / grab.height()));
         }
     }
-    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_)
+    const bool saw = seesBeneath();
+    const bool wasOnlyPicture = onlyPicture_;
+    GlassBackdropItem* box = backdrop_.get();
+    std::vector<GlassUnderlayLayer> layers = grab.isEmpty() || !box
+        ? std::vector<GlassUnderlayLayer>()
+        : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize);
+    // A pane over the picture alone grabs it directly, without a stack to draw first.
+    onlyPicture_ = layers.size() == 1 && layers.front().source == box->picture();
+    if (onlyPicture_)
+        layers.clear();
+    beneath_->setLayers(std::move(layers));
+    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
+        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_)
         return;
     grab_ = grab;
     grabSize_ = grabSize;

@@ -6,6 +6,7 @@
 
 #include "app/services/screen/glass_backdrop_item.h"
 #include "app/services/screen/glass_fade_item.h"
+#include "app/services/screen/glass_underlay.h"
 #include "app/services/screen/nearest_ancestor.h"
 #include "core/models/screen/liquid_glass.h"
 
@@ -67,10 +68,16 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(bool liquidBody READ liquidBody NOTIFY lookChanged)
     Q_PROPERTY(QUrl liquidShader READ liquidShader NOTIFY lookChanged)
 
-    // The backdrop under the pane: the picture to sample (null: none), the part of it to grab (its item's
-    // coordinates), the grab's reduced texture size, the blur left to do at that size, and the map from the
-    // pane's own coordinates to the grab's texture coordinates (u = mapX . (x, y, 1), v = mapY . (x, y, 1)).
+    // What the pane stands over: the part of its glass box to grab (box coordinates), what is drawn there before
+    // the pane (`beneath`: the box's background picture, null when it has none (`backdropSource`), then the
+    // items beneath, see GlassUnderlayModel), the grab's reduced texture size, the blur left to do at that size,
+    // and the map from the pane's own coordinates to the grab's texture coordinates (u = mapX . (x, y, 1),
+    // v = mapY . (x, y, 1)). `seesBeneath`: the pane has something to grab; `onlyPicture`: nothing but the picture
+    // lies under it, which is then grabbed directly and `beneath` is empty.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
+    Q_PROPERTY(bool onlyPicture READ onlyPicture NOTIFY placementChanged)
+    Q_PROPERTY(QAbstractItemModel* beneath READ beneath CONSTANT)
+    Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
     Q_PROPERTY(double reducedSigma READ reducedSigma NOTIFY placementChanged)
@@ -105,6 +112,9 @@ public:
     QUrl liquidShader() const;
 
     QQuickItem* backdropSource() const;
+    GlassUnderlayModel* beneath() const { return beneath_; }
+    bool seesBeneath() const { return !grab_.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0); }
+    bool onlyPicture() const { return onlyPicture_; }
     QRectF grabRect() const { return grab_; }
     QSize grabSize() const { return grabSize_; }
     double reducedSigma() const { return reducedSigma_; }
@@ -115,6 +125,8 @@ public:
     bool live() const { return live_; }
     // Looks again where the pane stands; called every frame for live panes.
     void refreshMoved();
+    // The glass box above is being destroyed.
+    void forgetGlassBox() { countedIn_ = nullptr; }
     // The liquid shader could not be loaded: the window falls back to frosted glass.
     Q_INVOKABLE void shaderFailed(const QString& log);
 
@@ -142,6 +154,7 @@ private:
     void track(bool live);
     void place();
     std::optional<QTransform> toBackdrop() const;
+    void countIn(GlassBackdropItem* box);
 
     GlassPaneInputs inputs_;
     GlassPaneLook look_;
@@ -152,6 +165,10 @@ private:
     QMetaObject::Connection pictureChanged_;
     QPointer<LiquidGlassProgram> program_;
     QPointer<QQuickWindow> watchedWindow_;
+    // The glass box this pane is counted in (it keeps its picture while it holds glass).
+    QPointer<GlassBackdropItem> countedIn_;
+    GlassUnderlayModel* beneath_;
+    bool onlyPicture_ = false;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
     QRectF grab_;

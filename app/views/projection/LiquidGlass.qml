@@ -1,6 +1,6 @@
-// A glass pane: the backdrop under it, grabbed small, blurred across and down and drawn into the pane's shape
-// (through the liquid body when the pane is liquid), the element's own drawing over it, faded by the glass fade
-// above, and the light on top of a liquid pane.
+// A glass pane: what is drawn beneath it (the background picture and the items drawn before it), grabbed small,
+// blurred across and down and drawn into the pane's shape (through the liquid body when the pane is liquid), the
+// element's own drawing over it, faded by the glass fade above, and the light on top of a liquid pane.
 import QtQuick
 import LaSorel
 
@@ -16,13 +16,41 @@ LiquidGlassPane {
     Item {
         id: body
         anchors.fill: parent
-        visible: !!pane.backdropSource
+        visible: pane.seesBeneath
 
+        // What lies under the pane, bottom first, each item captured small over the grab's part of the box; drawn
+        // only into the grab, never on screen nor into the captures of panes above.
+        Item {
+            id: beneath
+            width: Math.max(1, pane.grabRect.width)
+            height: Math.max(1, pane.grabRect.height)
+
+            Repeater {
+                model: pane.beneath
+                delegate: ShaderEffectSource {
+                    id: capture
+                    required property Item layerItem
+                    required property rect layerPart
+                    required property size layerTexture
+                    required property matrix4x4 layerMatrix
+                    required property real layerOpacity
+                    width: layerPart.width
+                    height: layerPart.height
+                    sourceItem: layerItem
+                    sourceRect: layerPart
+                    textureSize: layerTexture
+                    opacity: layerOpacity
+                    smooth: true
+                    transform: Matrix4x4 { matrix: capture.layerMatrix }
+                }
+            }
+        }
         ShaderEffectSource {
             id: grab
             visible: false
-            sourceItem: pane.backdropSource
-            sourceRect: pane.grabRect
+            sourceItem: pane.onlyPicture ? pane.backdropSource : beneath
+            sourceRect: pane.onlyPicture ? pane.grabRect : Qt.rect(0, 0, 0, 0)
+            hideSource: !pane.onlyPicture
             textureSize: pane.grabSize
             smooth: true
         }

@@ -35,15 +35,17 @@ Item {
         color: "black"
     }
 
-    // What glass panes of the templates refract and blur: a small picture of the projection background, kept
-    // only while a template drawn holds glass, so that a slide change without glass reads no settings here.
+    // What glass panes of the templates refract and blur: the layers drawn beneath them, with a small picture of
+    // the projection background in place of the background layer, kept only while a template drawn (or one still
+    // leaving) holds glass, so that a slide change without glass reads no settings here.
     GlassBackdrop {
         objectName: "glassBackdrop"
         anchors.fill: parent
-        readonly property bool wanted: !!screen.plan.glass && !!screen.plan.background
+        readonly property bool wanted: (!!screen.plan.glass || holdsGlass) && !!screen.plan.background
         backdropId: wanted ? Backgrounds.describe(planner.settings || ({})).identity : null
         aspect: screen.height > 0 ? screen.width / screen.height : 16 / 9
         settings: wanted ? (planner.settings || ({})) : ({})
+        pictured: backgroundLayer
 
         Item {
             id: stack
@@ -52,6 +54,7 @@ Item {
             visible: !screen.plan.scoreOnly
 
             ProjectionBackground {
+                id: backgroundLayer
                 objectName: "backgroundLayer"
                 anchors.fill: parent
                 visible: !!screen.plan.background

@@ -11,16 +11,22 @@ TemplateThumbnailItem {
     Loader {
         id: live
         active: thumbnail.capturing
-        sourceComponent: TemplateLayer {
-            objectName: "thumbnailRender"
+        // The template's glass panes see the elements drawn before them; a thumbnail has no background picture.
+        sourceComponent: GlassBackdrop {
             width: 640
             height: 360
             scale: Math.min(thumbnail.width / 640, thumbnail.height / 360)
             transformOrigin: Item.TopLeft
-            scene: thumbnail.scene
-            animate: false
-            still: true
-            enabled: false
+            backdropId: null
+
+            TemplateLayer {
+                objectName: "thumbnailRender"
+                anchors.fill: parent
+                scene: thumbnail.scene
+                animate: false
+                still: true
+                enabled: false
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <QAnimationDriver>
 #include <QImage>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -495,4 +496,43 @@ TEST_F(ProjectionScreenTest, GlassTemplateSeesTheBackgroundAndFadesThroughItsPan
     EXPECT_NEAR(glass->fade(), 0.5, 0.05);
     EXPECT_NEAR(glass->sigma(), 20 * 0.5 * glass->fade(), 0.01);
     EXPECT_TRUE(sameColour(grab().pixel(240, 400), mixed(0.125), 10));
+}
+
+TEST_F(ProjectionScreenTest, LeavingGlassTemplateKeepsTheBackgroundPictureUntilItIsGone)
+{
+    // A glass template on the Bible layer gives way to one without glass, with the 400 ms fade.
+    SlideTemplate glassy;
+    glassy.id = QStringLiteral("givre");
+    TemplateElement pane(QStringLiteral("vitre"), ElementType::rect, QRectF(0, 600, 960, 480));
+    pane.fill = 0x40FFFFFF;
+    pane.glass = 20;
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 400));
+    zone.text = QStringLiteral("{bible.texte}");
+    glassy.elements = {pane, zone};
+    SlideTemplate plain;
+    plain.id = QStringLiteral("simple");
+    plain.elements = {zone};
+    const ProjectionSettings settings = settingsFor(ProjectionAnimation::fade);
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settings, frame, 1, std::nullopt, 0, Json{{"bible", glassy.toJson()}}));
+    ASSERT_TRUE(screen);
+    auto* box = qobject_cast<app::GlassBackdropItem*>(test::findItem(screen, QStringLiteral("glassBackdrop")));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(test::processEventsUntil([&] { return box->hasPicture(); }));
+    const QPointer<app::LiquidGlassItem> glass =
+        qobject_cast<app::LiquidGlassItem*>(test::visibleItemsNamed(screen, QStringLiteral("liquidGlass")).value(0));
+    ASSERT_TRUE(glass);
+
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-17"));
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, Json{{"bible", plain.toJson()}}), 200);
+    ASSERT_TRUE(glass) << "the glass template is still leaving";
+    EXPECT_NEAR(glass->fade(), 0.5, 0.05);
+    EXPECT_TRUE(box->hasPicture());
+    EXPECT_TRUE(glass->backdropSource() != nullptr);
+
+    // Once it is gone no template holds glass and the picture goes.
+    update(screen, inputsOf(settings, frame, 1, std::nullopt, 0, Json{{"bible", plain.toJson()}}), 300);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !glass; }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return !box->hasPicture(); }));
 }

@@ -1,6 +1,6 @@
-// Glass elements on screen: a frosted pane shows the background picture under it blurred, a liquid pane adds its
-// light and keeps blur and light when its shader cannot be loaded, glass fades multiply down the tree, and a pane
-// follows an ancestor that moves it.
+// Glass elements on screen: a frosted pane shows the background picture under it blurred, and the layers and
+// elements drawn before it, a liquid pane adds its light and keeps blur and light when its shader cannot be loaded,
+// glass fades multiply down the tree, and a pane follows an ancestor that moves it.
 #include "app/services/screen/glass_backdrop_item.h"
 #include "app/services/screen/glass_fade_item.h"
 #include "app/services/screen/liquid_glass_item.h"
@@ -80,14 +80,17 @@ struct GlassScene {
     test::RenderedScene rendered;
     GlassBackdropItem* box = nullptr;
 
-    explicit GlassScene(std::vector<TemplateElement> elements, const QByteArray& qml = glassScene)
+    explicit GlassScene(std::vector<TemplateElement> elements, const QByteArray& qml = glassScene,
+        const QVariantMap& more = {})
     {
         const QString picture = splitPicture(dir);
-        rendered = test::renderQml(qml, paneView,
-            {{QStringLiteral("picture"), QUrl::fromLocalFile(picture)}, {QStringLiteral("scene"), glassTemplate(std::move(elements))},
-                {QStringLiteral("settings"), QVariantMap{{QStringLiteral("background"), QStringLiteral("image")},
-                                                  {QStringLiteral("bgImage"), picture}, {QStringLiteral("dimPct"), 0}}},
-                {QStringLiteral("backdropId"), QStringLiteral("fond")}});
+        QVariantMap properties{{QStringLiteral("picture"), QUrl::fromLocalFile(picture)},
+            {QStringLiteral("scene"), glassTemplate(std::move(elements))},
+            {QStringLiteral("settings"), QVariantMap{{QStringLiteral("background"), QStringLiteral("image")},
+                                              {QStringLiteral("bgImage"), picture}, {QStringLiteral("dimPct"), 0}}},
+            {QStringLiteral("backdropId"), QStringLiteral("fond")}};
+        properties.insert(more);
+        rendered = test::renderQml(qml, paneView, properties);
         box = qobject_cast<GlassBackdropItem*>(rendered.root());
     }
     bool pictureReady() const { return box && test::processEventsUntil([&] { return box->hasPicture(); }); }
@@ -162,6 +165,78 @@ TEST(Glass, FrostedPaneShowsTheBackgroundBlurred)
     EXPECT_GT(nearEdge.g, 20) << "white blurred a few pixels into the red";
     EXPECT_LT(rgbAt(image, 474, 60).g, 10) << "outside the pane";
     EXPECT_GT(rgbAt(image, 486, 60).g, 245) << "outside the pane";
+}
+
+// A box of one colour, drawn as an element of a template.
+TemplateElement colouredBox(const QString& id, QRectF rect, quint32 colour)
+{
+    TemplateElement e(id, ElementType::rect, rect);
+    e.fill = colour;
+    return e;
+}
+
+TEST(Glass, PaneSeesTheLayersAndElementsBeneathItButNothingAbove)
+{
+    // The background picture stands for the image under the layers; a lower layer covers the red half in green.
+    // Over the white half the template draws a blue box, then the pane (a quarter white, over the green edge and
+    // the blue box's lower edge), then a yellow box over the pane's lower right corner.
+    const QByteArray layered = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    property var lower: null
+    aspect: width / height
+    pictured: background
+    Image { id: background; anchors.fill: parent; source: box.picture }
+    TemplateLayer { anchors.fill: parent; scene: box.lower }
+    TemplateLayer { anchors.fill: parent; scene: box.scene }
+}
+)";
+    TemplateElement glass = pane(QStringLiteral("vitre"), 20, 0);
+    glass.fill = 0x40FFFFFFu;
+    GlassScene scene({colouredBox(QStringLiteral("bleu"), QRectF(960, 0, 480, 540), 0xFF0000FFu), glass,
+                         colouredBox(QStringLiteral("jaune"), QRectF(1200, 540, 240, 270), 0xFFFFFF00u)},
+        layered, {{QStringLiteral("lower"), glassTemplate({colouredBox(QStringLiteral("vert"), QRectF(0, 0, 960, 1080), 0xFF00C000u)})}});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+    LiquidGlassItem* glassPane = scene.panes().first();
+    // Beneath the pane: the picture (in place of the image), the green box's layer, the blue box.
+    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->beneath()->rowCount() == 3; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 350)) < 100; }));
+    const QImage image = scene.settled();
+
+    // A quarter white over what lies beneath, blurred.
+    auto quarterWhite = [](QRgb under) {
+        auto channel = [](int c) { return int(std::lround(c * 0.75 + 255 * 0.25)); };
+        return qRgb(channel(qRed(under)), channel(qGreen(under)), channel(qBlue(under)));
+    };
+    EXPECT_TRUE(test::sameColour(image.pixel(300, 350), quarterWhite(qRgb(0, 0xC0, 0)), 8))
+        << "green from the lower layer, not the red of the background";
+    EXPECT_TRUE(test::sameColour(image.pixel(650, 180), quarterWhite(qRgb(0, 0, 255)), 8)) << "the earlier box";
+    // The edges under the pane are blurred, those outside stay sharp.
+    const Rgb greenEdge = rgbAt(image, 480, 350);
+    EXPECT_GT(greenEdge.r, 110);
+    EXPECT_LT(greenEdge.r, 220);
+    const Rgb blueEdge = rgbAt(image, 540, 270);
+    EXPECT_GT(blueEdge.r, 110);
+    EXPECT_LT(blueEdge.r, 220);
+    EXPECT_GT(rgbAt(image, 700, 262).r, 85) << "blurred across the whole pane";
+    EXPECT_LT(rgbAt(image, 474, 450).r, 10) << "outside the pane";
+    EXPECT_GT(rgbAt(image, 486, 450).r, 245) << "outside the pane";
+    // Nothing of the yellow box above bleeds into the pane beside it, and the pane never sees its own fill.
+    EXPECT_GT(rgbAt(image, 590, 350).b, 245);
+    EXPECT_TRUE(test::sameColour(image.pixel(650, 350), qRgb(255, 255, 0), 4));
+    scene.rendered.view->update();
+    int frames = 0;
+    QObject::connect(scene.rendered.view.get(), &QQuickWindow::frameSwapped, [&] {
+        if (++frames < 4)
+            scene.rendered.view->update();
+    });
+    ASSERT_TRUE(test::processEventsUntil([&] { return frames >= 4; }));
+    EXPECT_TRUE(test::sameColour(scene.rendered.grab().pixel(300, 350), image.pixel(300, 350), 2));
 }
 
 TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
@@ -300,9 +375,25 @@ GlassBackdrop {
     int frames = 0;
     QObject::connect(scene.rendered.view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
     ASSERT_TRUE(test::processEventsUntil([&] { return frames > 0; }));
-    EXPECT_NEAR(glass->grabRect().left(), before.left() + 150, 0.01);
+    auto holdsPane = [&] {
+        const double reach = 3 * glass->sigma();
+        return glass->grabRect().contains(glass->mapRectToItem(scene.box, QRectF(0, 0, glass->width(), glass->height()))
+                                              .adjusted(-reach, -reach, reach, reach));
+    };
+    EXPECT_TRUE(holdsPane());
+    EXPECT_GT(glass->grabRect().left(), before.left() + 100);
     // The pane over the red half moved onto the white half and shows it.
     ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(500, 150)) > 200; }));
+
+    // Moved by less than the grab's lattice, the pane keeps its grab and its blur; only the map into them moves.
+    const QRectF grabbed = glass->grabRect();
+    const QVector3D mapped = glass->mapX();
+    scene.rendered.find<QQuickItem>("slide")->setX(152);
+    const int seen = frames;
+    ASSERT_TRUE(test::processEventsUntil([&] { return frames > seen; }));
+    EXPECT_EQ(glass->grabRect(), grabbed);
+    EXPECT_NE(glass->mapX(), mapped);
+    EXPECT_TRUE(holdsPane());
 }
 
 TEST(Glass, LineFillBandsAreGlass)
@@ -325,4 +416,28 @@ TEST(Glass, LineFillBandsAreGlass)
     ASSERT_TRUE(band);
     EXPECT_DOUBLE_EQ(band->sigma(), 8);
     EXPECT_TRUE(test::processEventsUntil([&] { return !band->grabRect().isEmpty(); }));
+}
+
+TEST(Glass, PaneOverThePictureAloneShowsItBlurred)
+{
+    // No image is drawn under the layer: all the pane can show is the box's picture of the background.
+    const QByteArray pictureOnly = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    aspect: width / height
+    TemplateLayer { anchors.fill: parent; scene: box.scene }
+}
+)";
+    GlassScene scene({pane(QStringLiteral("vitre"), 20, 0)}, pictureOnly);
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 270)) > 200; }));
+    const QImage image = scene.settled();
+    const Rgb edge = rgbAt(image, 480, 270);
+    EXPECT_GT(edge.r, 220);
+    EXPECT_GT(edge.g, 70);
+    EXPECT_LT(edge.g, 190);
 }

@@ -216,3 +216,25 @@ TEST(TemplateThumbnail, CapturedOnceThenReadBackAndReplacedAfterAnEdit)
     EXPECT_TRUE(test::processEventsUntil([&] { return QFileInfo::exists(editedFile) && !QFileInfo::exists(firstFile); }));
     EXPECT_EQ(QColor(edited.grab().pixel(160, 90)), QColor(Qt::blue));
 }
+
+TEST(TemplateThumbnail, GlassBlursTheElementsBeneathIt)
+{
+    // A frosted pane without a fill of its own over the edge between a red and a blue half.
+    QTemporaryDir profile;
+    TemplateElement pane = box(QStringLiteral("vitre"), ElementType::rect, QRectF(480, 270, 960, 540), 0x00000000);
+    pane.glass = 40;
+    const auto thumbnail = test::renderQml("import LaSorel\nTemplateThumbnail {}", QSize(320, 180),
+        {{QStringLiteral("scene"),
+             sceneOf({box(QStringLiteral("rouge"), ElementType::rect, QRectF(0, 0, 960, 1080), 0xFFFF0000),
+                         box(QStringLiteral("bleu"), ElementType::rect, QRectF(960, 0, 960, 1080), 0xFF0000FF), pane},
+                 QStringLiteral("givre"))},
+            {QStringLiteral("dir"), profile.filePath(QStringLiteral("miniatures_modeles"))}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return thumbnail.root()->property("hasPicture").toBool(); }));
+    const QImage picture = thumbnail.grab();
+    // Under the pane the edge is blurred; above it, it stays sharp.
+    const QColor edge(picture.pixel(160, 90));
+    EXPECT_GT(edge.red(), 60);
+    EXPECT_GT(edge.blue(), 60);
+    EXPECT_EQ(QColor(picture.pixel(156, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(picture.pixel(164, 20)), QColor(Qt::blue));
+}

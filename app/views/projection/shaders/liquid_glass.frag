@@ -26,6 +26,20 @@ float paneDistance(vec2 p, vec2 half_)
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - cornerRadius;
 }
 
+// The outward normal of the outline nearest to c: the direction of the distance field's gradient.
+vec2 paneNormal(vec2 c, vec2 half_)
+{
+    if (oval > 0.5) {
+        vec2 g = c / (half_ * half_);
+        return length(g) > 1e-6 ? normalize(g) : vec2(0.0);
+    }
+    vec2 q = abs(c) - half_ + cornerRadius;
+    vec2 side = vec2(c.x < 0.0 ? -1.0 : 1.0, c.y < 0.0 ? -1.0 : 1.0);
+    if (q.x > 0.0 && q.y > 0.0)
+        return side * normalize(q);
+    return q.x > q.y ? vec2(side.x, 0.0) : vec2(0.0, side.y);
+}
+
 vec4 backdropAt(vec2 p)
 {
     vec3 at = vec3(p, 1.0);
@@ -39,19 +53,24 @@ void main()
     vec2 c = p - half_;
     float d = paneDistance(c, half_);
     float inside = clamp(0.5 - d, 0.0, 1.0);
-    // The outward normal of the outline, from the distance field.
-    vec2 e = vec2(0.5, 0.0);
-    vec2 n = vec2(paneDistance(c + e.xy, half_) - paneDistance(c - e.xy, half_),
-        paneDistance(c + e.yx, half_) - paneDistance(c - e.yx, half_));
-    n = length(n) > 1e-5 ? normalize(n) : vec2(0.0);
+    if (inside <= 0.0) {
+        fragColor = vec4(0.0);
+        return;
+    }
     float edge = 1.0 - clamp(-d / max(rim, 1.0), 0.0, 1.0);
     float bend = edge * edge * rim * 0.5 * lens;
     vec4 colour;
-    colour.r = backdropAt(p - n * bend * 1.08).r;
-    vec4 middle = backdropAt(p - n * bend);
-    colour.g = middle.g;
-    colour.b = backdropAt(p - n * bend * 0.92).b;
-    colour.a = middle.a;
+    if (bend <= 0.0) {
+        // Inside the rim nothing bends: one look at the backdrop.
+        colour = backdropAt(p);
+    } else {
+        vec2 n = paneNormal(c, half_);
+        colour.r = backdropAt(p - n * bend * 1.08).r;
+        vec4 middle = backdropAt(p - n * bend);
+        colour.g = middle.g;
+        colour.b = backdropAt(p - n * bend * 0.92).b;
+        colour.a = middle.a;
+    }
     colour.rgb = mix(colour.rgb, vec3(colour.a), 0.06 * clamp(liquid, 0.0, 1.0));
     fragColor = colour * inside * qt_Opacity;
 }

@@ -1,0 +1,167 @@
+#include "app/services/screen/glass_underlay.h"
+
+#include "app/services/screen/liquid_glass_item.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorel::app {
+
+namespace {
+
+// Children in the order they are drawn: by z, and in their order for equal z.
+QList<QQuickItem*> childrenInDrawingOrder(const QQuickItem* parent)
+{
+    QList<QQuickItem*> children = parent->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    return children;
+}
+
+// An item with a layer is drawn by the layer's own item beside it (which is taken in its place).
+bool drawnThroughLayer(const QQuickItem* item)
+{
+    const QObject* layer = qvariant_cast<QObject*>(item->property("layer"));
+    return layer && layer->property("enabled").toBool();
+}
+
+// The opacity the item is drawn with inside `root`: its own and that of every ancestor below `root`.
+double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
+{
+    double opacity = 1;
+    for (const QQuickItem* p = item; p && p != root; p = p->parentItem())
+        opacity *= p->opacity();
+    return opacity;
+}
+
+// Where the item and what it holds may draw, in `root`'s coordinates: the boxes of the item and of its visible
+// descendants. A glass pane draws its glass and light inside its own box and its element's drawing in its content
+// item; the stack and blur passes it draws only into textures are left out.
+QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
+{
+    QRectF bounds = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    if (qobject_cast<const LiquidGlassItem*>(item)) {
+        if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
+            bounds |= drawnBounds(content, root);
+        return bounds;
+    }
+    for (const QQuickItem* child : item->childItems())
+        if (child->isVisible())
+            bounds |= drawnBounds(child, root);
+    return bounds;
+}
+
+} // namespace
+
+std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
+    const QQuickItem* pictured, const QRectF& grab, QSize grabSize)
+{
+    if (!pane || !root || grab.isEmpty() || grabSize.isEmpty())
+        return {};
+    // Grab texels per box unit.
+    const double density = grabSize.width() / grab.width();
+    const QTransform toGrab = QTransform::fromTranslate(-grab.left(), -grab.top());
+
+    // Walked from the pane up to the box: at each level, the siblings drawn before the path; levels nearer the box
+    // lie further beneath.
+    std::vector<std::vector<GlassUnderlayLayer>> levels;
+    for (const QQuickItem* child = pane; child != root; child = child->parentItem()) {
+        const QQuickItem* parent = child->parentItem();
+        if (!parent)
+            return {};
+        std::vector<GlassUnderlayLayer> level;
+        for (QQuickItem* sibling : childrenInDrawingOrder(parent)) {
+            if (sibling == child)
+                break;
+            if (sibling == picture || (picture && sibling == pictured) || !sibling->isVisible()
+                || sibling->width() <= 0 || sibling->height() <= 0 || drawnThroughLayer(sibling))
+                continue;
+            const double opacity = opacityInsideBox(sibling, root);
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (opacity <= 0 || !drawnBounds(sibling, root).intersects(grab))
+                continue;
+            bool invertible = false;
+            const QTransform toBox = sibling->itemTransform(const_cast<QQuickItem*>(root), &invertible);
+            const QTransform fromBox = toBox.inverted(&invertible);
+            if (!invertible)
+                continue;
+            const QRectF part = fromBox.mapRect(grab);
+            const double zoom = std::sqrt(std::abs(toBox.determinant()));
+            const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
+                std::max(1, int(std::ceil(part.height() * zoom * density))));
+            const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * toBox * toGrab;
+            level.push_back({sibling, part, texture, QMatrix4x4(placed), opacity});
+        }
+        levels.push_back(std::move(level));
+    }
+
+    std::vector<GlassUnderlayLayer> out;
+    if (picture)
+        out.push_back({picture, grab, grabSize, QMatrix4x4(), 1}); // the picture lies over the whole box
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        out.insert(out.end(), level->begin(), level->end());
+    return out;
+}
+
+int GlassUnderlayModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(layers_.size());
+}
+
+namespace {
+enum UnderlayRole { underlayItemRole = Qt::UserRole + 1, underlayPartRole, underlayTextureRole, underlayMatrixRole, underlayOpacityRole };
+}
+
+QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(layers_.size()))
+        return {};
+    const GlassUnderlayLayer& layer = layers_[std::size_t(index.row())];
+    switch (role) {
+    case underlayItemRole:
+        return QVariant::fromValue(layer.source.data());
+    case underlayPartRole:
+        return layer.sourceRect;
+    case underlayTextureRole:
+        return layer.textureSize;
+    case underlayMatrixRole:
+        return layer.matrix;
+    case underlayOpacityRole:
+        return layer.opacity;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GlassUnderlayModel::roleNames() const
+{
+    return {{underlayItemRole, "layerItem"}, {underlayPartRole, "layerPart"}, {underlayTextureRole, "layerTexture"},
+        {underlayMatrixRole, "layerMatrix"}, {underlayOpacityRole, "layerOpacity"}};
+}
+
+void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
+{
+    if (layers == layers_)
+        return;
+    const std::size_t kept = std::min(layers.size(), layers_.size());
+    if (layers_.size() > layers.size()) {
+        beginRemoveRows(QModelIndex(), int(layers.size()), int(layers_.size()) - 1);
+        layers_.resize(layers.size());
+        endRemoveRows();
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (layers_[i] == layers[i])
+            continue;
+        layers_[i] = layers[i];
+        const QModelIndex at = index(int(i));
+        emit dataChanged(at, at);
+    }
+    if (layers.size() > layers_.size()) {
+        beginInsertRows(QModelIndex(), int(layers_.size()), int(layers.size()) - 1);
+        layers_.insert(layers_.end(), layers.begin() + std::ptrdiff_t(layers_.size()), layers.end());
+        endInsertRows();
+    }
+}
+
+} // namespace sorel::app

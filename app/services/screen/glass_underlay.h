@@ -1,0 +1,62 @@
+// What a glass pane really stands over: every item drawn before it under its glass box (the lower layers of the
+// screen, the earlier elements of its own template, the templates still leaving beneath it), each as one small
+// capture of the part under the pane, stacked in drawing order over the box's background picture. Only items
+// drawn before the pane are taken, never the pane itself or anything above it, so a pane never sees its own
+// drawing.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QMatrix4x4>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSize>
+
+#include <vector>
+
+namespace sorel::app {
+
+// One item under the pane: the part of it to capture (its own coordinates), the capture's texture size, where the
+// capture lies in the pane's grab (from the capture's coordinates to the grab's, in box units from the grab's top
+// left) and the opacity its ancestors give it.
+struct GlassUnderlayLayer {
+    QPointer<QQuickItem> source;
+    QRectF sourceRect;
+    QSize textureSize;
+    QMatrix4x4 matrix;
+    double opacity = 1;
+
+    bool operator==(const GlassUnderlayLayer& other) const
+    {
+        return source == other.source && sourceRect == other.sourceRect && textureSize == other.textureSize
+            && matrix == other.matrix && opacity == other.opacity;
+    }
+};
+
+// What lies under `pane` within the box `root`, bottom first, for the grab `grab` (box coordinates) drawn at
+// `grabSize`. `picture` (the box's background picture, or null) comes first and stands in for `pictured`, which
+// is then left out; items not drawn under the grab (hidden, fully transparent, empty, elsewhere, or shown through a
+// layer of their own) are left out too. Empty when the pane is not under `root`.
+std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
+    const QQuickItem* pictured, const QRectF& grab, QSize grabSize);
+
+// The layers as rows for the pane's captures: roles "layerItem", "layerPart", "layerTexture", "layerMatrix" and
+// "layerOpacity" (the fields of GlassUnderlayLayer in that order).
+class GlassUnderlayModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Rows whose layer is unchanged stay as they are; the rows change only where the layers do.
+    void setLayers(std::vector<GlassUnderlayLayer> layers);
+    const std::vector<GlassUnderlayLayer>& layers() const { return layers_; }
+
+private:
+    std::vector<GlassUnderlayLayer> layers_;
+};
+
+} // namespace sorel::app
