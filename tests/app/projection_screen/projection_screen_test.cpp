@@ -138,6 +138,20 @@ protected:
     std::unique_ptr<QQuickView> view_;
 };
 
+// The look's Bible template: a frosted pane of a quarter white over the background, then the text zone.
+SlideTemplate frostedBibleTemplate()
+{
+    SlideTemplate glassy;
+    glassy.id = QStringLiteral("givre");
+    TemplateElement pane(QStringLiteral("vitre"), ElementType::rect, QRectF(0, 600, 960, 480));
+    pane.fill = 0x40FFFFFF;
+    pane.glass = 20;
+    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 400));
+    zone.text = QStringLiteral("{bible.texte}");
+    glassy.elements = {pane, zone};
+    return glassy;
+}
+
 } // namespace
 
 TEST_F(ProjectionScreenTest, ThreeLanguageVerseShowsTextInEachBand)
@@ -460,15 +474,7 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
 
 TEST_F(ProjectionScreenTest, GlassTemplateSeesTheBackgroundAndFadesThroughItsPanes)
 {
-    // The look's Bible template: a frosted pane of a quarter white over the background, then the text zone.
-    SlideTemplate glassy;
-    glassy.id = QStringLiteral("givre");
-    TemplateElement pane(QStringLiteral("vitre"), ElementType::rect, QRectF(0, 600, 960, 480));
-    pane.fill = 0x40FFFFFF;
-    pane.glass = 20;
-    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 400));
-    zone.text = QStringLiteral("{bible.texte}");
-    glassy.elements = {pane, zone};
+    const SlideTemplate glassy = frostedBibleTemplate();
     const Json templates{{"bible", glassy.toJson()}};
     const ProjectionSettings settings = settingsFor(ProjectionAnimation::fade);
     ScreenFrame frame;
@@ -501,14 +507,8 @@ TEST_F(ProjectionScreenTest, GlassTemplateSeesTheBackgroundAndFadesThroughItsPan
 TEST_F(ProjectionScreenTest, LeavingGlassTemplateKeepsTheBackgroundPictureUntilItIsGone)
 {
     // A glass template on the Bible layer gives way to one without glass, with the 400 ms fade.
-    SlideTemplate glassy;
-    glassy.id = QStringLiteral("givre");
-    TemplateElement pane(QStringLiteral("vitre"), ElementType::rect, QRectF(0, 600, 960, 480));
-    pane.fill = 0x40FFFFFF;
-    pane.glass = 20;
-    TemplateElement zone(QStringLiteral("zone"), ElementType::text, QRectF(96, 96, 1728, 400));
-    zone.text = QStringLiteral("{bible.texte}");
-    glassy.elements = {pane, zone};
+    const SlideTemplate glassy = frostedBibleTemplate();
+    const TemplateElement zone = glassy.elements.at(1);
     SlideTemplate plain;
     plain.id = QStringLiteral("simple");
     plain.elements = {zone};
