@@ -371,16 +371,15 @@ GlassBackdrop {
     const QRectF before = glass->grabRect();
 
     // Only the ancestor moves; the pane's own properties stay as they were.
+    // A frame already on its way when the ancestor moved still shows the old place: the grab follows at the
+    // next frame that is synchronised after the move.
     scene.rendered.find<QQuickItem>("slide")->setX(150);
-    int frames = 0;
-    QObject::connect(scene.rendered.view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-    ASSERT_TRUE(test::processEventsUntil([&] { return frames > 0; }));
     auto holdsPane = [&] {
         const double reach = 3 * glass->sigma();
         return glass->grabRect().contains(glass->mapRectToItem(scene.box, QRectF(0, 0, glass->width(), glass->height()))
                                               .adjusted(-reach, -reach, reach, reach));
     };
-    EXPECT_TRUE(holdsPane());
+    ASSERT_TRUE(test::processEventsUntil(holdsPane));
     EXPECT_GT(glass->grabRect().left(), before.left() + 100);
     // The pane over the red half moved onto the white half and shows it.
     ASSERT_TRUE(test::processEventsUntil([&] { return qGreen(scene.rendered.grab().pixel(500, 150)) > 200; }));
@@ -389,10 +388,8 @@ GlassBackdrop {
     const QRectF grabbed = glass->grabRect();
     const QVector3D mapped = glass->mapX();
     scene.rendered.find<QQuickItem>("slide")->setX(152);
-    const int seen = frames;
-    ASSERT_TRUE(test::processEventsUntil([&] { return frames > seen; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return glass->mapX() != mapped; }));
     EXPECT_EQ(glass->grabRect(), grabbed);
-    EXPECT_NE(glass->mapX(), mapped);
     EXPECT_TRUE(holdsPane());
 }
 
