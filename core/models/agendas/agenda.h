@@ -1,9 +1,9 @@
-// The orders of service of a profile: agendas, their items, the origins that say where an item (or a projected
-// content) comes from, and their stored JSON form. All records are values; a change makes a modified copy.
+// The orders of service of a profile: agendas, their items and blocks, and their stored JSON form, origins
+// included (the origins themselves are in agenda_origin.h). All records are values; a change makes a modified copy.
 #pragma once
 
 #include "core/json/json_fwd.h"
-#include "core/models/projection/sermon_origin.h"
+#include "core/models/agendas/agenda_origin.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -42,49 +42,6 @@ QString agendaKindName(AgendaKind kind);
 QString agendaKindLabel(AgendaKind kind);
 // Versets and citations are projected card by card and may have a default agenda.
 bool isCardKind(AgendaKind kind);
-
-// Extra template fields of an origin (placeholder name to display text), in the order they were added.
-using OriginDetails = QList<std::pair<QString, QString>>;
-
-struct VerseOrigin {
-    QString bible;
-    QString version;
-    QString abbreviation;
-    int book = 0;
-    QString bookName;
-    int chapter = 0;
-    // In the order added, not sorted.
-    QList<int> verses;
-    OriginDetails details;
-
-    VerseOrigin withVerses(QList<int> numbers) const;
-    bool operator==(const VerseOrigin&) const = default;
-};
-
-// CitationOrigin (messageId, title, date, speaker, place, paragraphs, details) is shared with the reader.
-CitationOrigin withParagraphs(const CitationOrigin& origin, QList<int> numbers);
-
-struct SongOrigin {
-    QString songbook;
-    QString songbookName;
-    int number = 0;
-    QString title;
-    OriginDetails details;
-    bool operator==(const SongOrigin&) const = default;
-};
-
-struct ScoreOrigin {
-    QString scoreId;
-    QString title;
-    OriginDetails details;
-    bool operator==(const ScoreOrigin&) const = default;
-};
-
-using AgendaOrigin = std::variant<VerseOrigin, CitationOrigin, SongOrigin, ScoreOrigin>;
-
-const OriginDetails& originDetails(const AgendaOrigin& origin);
-// "verset:<bible>:<book>:<chapter>" or "citation:<message id>"; empty for songs and scores.
-QString originGroupKey(const AgendaOrigin& origin);
 
 // Runs of consecutive numbers in the list's own order, "first-last" from two numbers on, joined by "; ".
 QString agendaNumberRuns(const QList<int>& numbers);

@@ -5,7 +5,7 @@
 
 #include "core/error.h"
 #include "core/json/json.h"
-#include "core/models/agendas/agenda.h"
+#include "core/models/agendas/agenda_origin.h"
 #include "core/models/projection/projection_layer.h"
 
 #include <QDateTime>
