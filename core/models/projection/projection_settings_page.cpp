@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 
+#include <QColor>
 #include <QStringList>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QCoro/QCoroFuture>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
