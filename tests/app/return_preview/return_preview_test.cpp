@@ -3,29 +3,25 @@
 // flowing text, its toggles and layer bar act on the outputs; and the projection page of the settings changes
 // the projection settings, which reach "projection.json".
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "app/app/multi_window.h"
-#include "core/app/open_file_queue.h"
 #include "core/app/router.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/io/atomic_file.h"
 #include "core/services/projection/projection_store.h"
-#include "core/services/session/profile_host.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
 #include "ui/exclusion_area.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,11 +47,6 @@ ProjectedContent verse()
     return c;
 }
 
-QPoint centreOf(const QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 // The mean difference of the grey levels of two pictures of one size, and the share of pixels that differ by more
 // than a quarter of the range.
 std::pair<double, double> greyDifference(const QImage& a, const QImage& b)
@@ -72,56 +63,42 @@ std::pair<double, double> greyDifference(const QImage& a, const QImage& b)
     return {sum / count, far / count};
 }
 
-class ReturnPreview : public testing::Test {
+// Output windows are real windows of the multi-window layer, opened from the main window.
+class ReturnPreview : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(data_.isValid());
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
-        window_ = application_->start();
-        ASSERT_TRUE(window_);
-        ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
-        ASSERT_TRUE(application_->shell());
-        // Output windows are real windows of the multi-window layer, opened from the main window.
-        MultiWindow::instance().setEntryPoint({});
-        MultiWindow::instance().adoptWindow(&engine_, window_);
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(app());
         window_->resize(1280, 800);
         ASSERT_TRUE(test::processEventsUntil([&] {
             const QQuickItem* root = item(QStringLiteral("applicationLoader"));
             return root && root->height() == 800 && root->width() == 1280;
         }));
-        ProviderScope* scope = application_->profileHost()->scope();
-        projection_ = scope->read(projectionControllerProvider());
-        screens_ = scope->read(screensControllerProvider());
-        store_ = scope->read(projectionStoreProvider());
+        projection_ = scope()->read(projectionControllerProvider());
+        screens_ = scope()->read(screensControllerProvider());
+        store_ = scope()->read(projectionStoreProvider());
         ASSERT_TRUE(projection_ && screens_ && store_);
         OutputScreen output = screens_->state().setup.screens.front();
         ASSERT_EQ(output.id, outputId);
         output.displayId = QGuiApplication::primaryScreen()->name();
         screens_->updateScreen(output);
         // The library, inside the frame.
-        application_->shell()->router()->go(QStringLiteral("/"));
+        router()->go(QStringLiteral("/"));
         ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("navRail")); }));
     }
     void TearDown() override
     {
         if (projection_)
             projection_->stop();
-        auto& layer = MultiWindow::instance();
-        for (const WindowInfo& info : layer.windows())
-            if (info.id != layer.windows().front().id)
-                layer.window(info.id)->close();
-        test::processEventsUntil([&] { return layer.windows().size() <= 1; });
         projection_.reset();
         screens_.reset();
         store_.reset();
-        delete window_;
-        delete application_;
-        qunsetenv("LASOREL_DATA");
+        MainWindowTest::TearDown();
     }
 
-    QQuickItem* item(const QString& name) const { return test::findItem(window_->contentItem(), name); }
     bool shown(const QString& name) const
     {
         const QQuickItem* found = item(name);
@@ -132,13 +109,6 @@ protected:
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
-    }
-    void click(const QString& name)
-    {
-        waitForFrame(window_);
-        QQuickItem* target = item(name);
-        ASSERT_TRUE(target && target->isVisible()) << name.toStdString();
-        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centreOf(target));
     }
     QQuickWindow* outputWindow() const
     {
@@ -163,14 +133,6 @@ protected:
         projection_->start();
         ASSERT_TRUE(test::processEventsUntil([&] { return outputWindow() && outputWindow()->isExposed(); }, 10000));
         ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("returnScreen")); }));
-    }
-    void shoot(const char* name)
-    {
-        const QString folder = qEnvironmentVariable("SOREL_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        window_->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
     }
     // Scrolls the flickable around `target` until the target stands inside it, laid out.
     void scrollIntoView(QQuickItem* target)
@@ -197,11 +159,6 @@ protected:
         return found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
     }
 
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    MainApplication* application_ = nullptr;
-    QQuickWindow* window_ = nullptr;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<ScreensController> screens_;
     std::shared_ptr<ProjectionStore> store_;
@@ -260,8 +217,8 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
     EXPECT_LT(mean, 8.0);
     EXPECT_LT(far, 0.03);
     EXPECT_TRUE(test::sameColour(preview.pixel(2, 2), qRgb(0x20, 0x30, 0x80), 6)) << "the background";
-    shoot("retour-projection-fixe.png");
-    EXPECT_TRUE(engine_.findChild<QObject*>(QStringLiteral("sorelElementTextFits"), Qt::FindDirectChildrenOnly))
+    shoot(window_, "retour-projection-fixe.png");
+    EXPECT_TRUE(engine_->findChild<QObject*>(QStringLiteral("sorelElementTextFits"), Qt::FindDirectChildrenOnly))
         << "the main window keeps one cache of fitted text sizes, though its render loop paints on its own thread";
 
     click(QStringLiteral("hideButton"));
@@ -310,7 +267,7 @@ TEST_F(ReturnPreview, AToggleSwitchesAnOutputBackOnOrHidesItsTextsAndClearAllLea
 
 TEST_F(ReturnPreview, TheProjectionPageStoresADraggedDurationOnReleaseAndItsResetKeepsTheSlotsAndTheDisplay)
 {
-    application_->shell()->router()->go(Routes::settingsPage(QStringLiteral("projection")));
+    router()->go(Routes::settingsPage(QStringLiteral("projection")));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("durationSlider")); }));
     EXPECT_EQ(test::findItem(item(QStringLiteral("outputsRow")), QStringLiteral("explanation"))->property("text"),
         QStringLiteral("Écran 1 · look « Standard »"));
@@ -322,7 +279,7 @@ TEST_F(ReturnPreview, TheProjectionPageStoresADraggedDurationOnReleaseAndItsRese
     };
 
     QQuickItem* slider = item(QStringLiteral("durationSlider"));
-    shoot("parametres-projection.png");
+    shoot(window_, "parametres-projection.png");
     scrollIntoView(slider);
     QQuickItem* handle = slider->property("handle").value<QQuickItem*>();
     ASSERT_TRUE(handle);
