@@ -26,6 +26,14 @@ if(SOREL_DEBUG_LINES_ONLY)
   add_compile_options(-g1)
 endif()
 
+# GCC collects its garbage each time its heap has grown by a third, starting from a small heap: in a heavy step
+# that is about a sixth of the time. Collecting only once the heap has doubled, and not below 1 GB, saves that time
+# for about a fifth more memory per step (under 1.1 GB for the heaviest); what the compiler writes is the same.
+option(SOREL_COMPILER_LARGE_HEAP "Let GCC grow its heap to 1 GB before collecting garbage" ON)
+if(SOREL_COMPILER_LARGE_HEAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
+
 # Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
 set(sorel_pch_common
   <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
