@@ -26,6 +26,14 @@ if(SOREL_DEBUG_LINES_ONLY)
   add_compile_options(-g1)
 endif()
 
+# GCC collects its garbage each time its heap has grown by a third, starting from a small heap: in a heavy step
+# that is about a sixth of the time. Collecting only once the heap has doubled, and not below 1 GB, saves that time
+# for about a fifth more memory per step (under 1.1 GB for the heaviest); what the compiler writes is the same.
+option(SOREL_COMPILER_LARGE_HEAP "Let GCC grow its heap to 1 GB before collecting garbage" ON)
+if(SOREL_COMPILER_LARGE_HEAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
+
 # Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
 set(sorel_pch_common
   <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
@@ -76,6 +84,13 @@ function(sorel_use_header_image target owner)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
+# For a target whose own headers declare no QObject (a test family, a benchmark), the moc step writes an empty file;
+# compiled with the header image it would still pay for loading the image, about a second per target.
+function(sorel_empty_moc_file_without_header_image target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Compiles `target` in unity batches when SOREL_UNITY_BUILD is on. Batches never cross a folder: the .cpp files
 # of one folder are joined in name order, SOREL_UNITY_BATCH_SIZE at a time, so a file added to or removed from one
 # folder rebuilds only that folder's batches. Call it after the target has all its sources.
@@ -107,4 +122,43 @@ function(sorel_unity target)
   # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
   # header; it is not.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# Compiles the C++ that qmlcachegen makes of `target`'s QML files in unity batches when SOREL_UNITY_BUILD is on.
+# Each generated file is the compiled QML of one file in a namespace of its own, so joining them is safe; alone,
+# every one of them would pay for loading the target's header image again, which takes longer than compiling most
+# of them. A batch holds the files of one QML folder, in name order, up to SOREL_QML_BATCH_BYTES of QML source (a
+# file's compiled bindings grow with its size). Call it after qt_add_qml_module.
+set(SOREL_QML_BATCH_BYTES 24000 CACHE STRING "QML source bytes whose compiled C++ is joined into one unity batch")
+function(sorel_unity_qml_cache target)
+  if(NOT SOREL_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(SORT sources)
+  set(cache_prefix ${CMAKE_CURRENT_BINARY_DIR}/.rcc/qmlcache/${target}_)
+  foreach(source ${sources})
+    if(NOT source MATCHES "^${cache_prefix}(.*)_(qml|js)\\.cpp$")
+      continue()
+    endif()
+    set(qml ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
+    if(NOT EXISTS ${qml})
+      continue()
+    endif()
+    file(SIZE ${qml} bytes)
+    get_filename_component(folder ${CMAKE_MATCH_1} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "qml_${folder}" folder)
+    if(NOT DEFINED batch_of_${folder})
+      set(batch_of_${folder} 0)
+      set(bytes_in_${folder} 0)
+    endif()
+    math(EXPR with_this "${bytes_in_${folder}} + ${bytes}")
+    if(bytes_in_${folder} GREATER 0 AND with_this GREATER SOREL_QML_BATCH_BYTES)
+      math(EXPR batch_of_${folder} "${batch_of_${folder}} + 1")
+      set(with_this ${bytes})
+    endif()
+    set(bytes_in_${folder} ${with_this})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${folder}_${batch_of_${folder}}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
