@@ -34,6 +34,14 @@ if(SOREL_COMPILER_LARGE_HEAP AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
 endif()
 
+# Each of the hundred test and benchmark programs is linked alone: gold, which comes with the binutils, takes half
+# the time of the default linker for each.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold SOREL_LINKER_GOLD)
+if(SOREL_LINKER_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 # Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
 set(sorel_pch_common
   <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
