@@ -92,8 +92,9 @@ function(sorel_use_header_image target owner)
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# For a target whose own headers declare no QObject (a test family, a benchmark), the moc step writes an empty file;
-# compiled with the header image it would still pay for loading the image, about a second per target.
+# For a target whose own headers declare no QObject (a test family, a benchmark), or whose sources include the moc
+# files of their headers, the moc step writes an empty file; compiled with the header image it would still pay for
+# loading the image, about a second per target.
 function(sorel_empty_moc_file_without_header_image target)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -112,3 +112,5 @@ void AccountPanelModel::saveProfile(const QVariantMap& profile)
 void AccountPanelModel::signOut() { runDetached(panel_->signOut()); }
 
 } // namespace sorel::app
+
+#include "moc_account_panel_model.cpp"

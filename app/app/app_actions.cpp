@@ -174,3 +174,5 @@ void AppActions::textSize(const QString& step)
 }
 
 } // namespace sorel::app
+
+#include "moc_app_actions.cpp"

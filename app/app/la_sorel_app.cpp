@@ -737,3 +737,5 @@ QCoro::Task<void> LaSorelApp::drainOpenedFiles()
 } // namespace sorel::app
 
 #include "la_sorel_app.moc"
+
+#include "moc_la_sorel_app.cpp"

@@ -260,3 +260,5 @@ void MainApplication::flushPending()
 }
 
 } // namespace sorel::app
+
+#include "moc_main_application.cpp"

@@ -143,3 +143,5 @@ QCoro::Task<QVariant> MultiWindow::invokeMethod(QString windowId, QString method
 }
 
 } // namespace sorel::app
+
+#include "moc_multi_window.cpp"

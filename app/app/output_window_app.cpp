@@ -578,3 +578,5 @@ QQuickWindow* runProjectorWindow(const EngineHost& host)
 }
 
 } // namespace sorel::app
+
+#include "moc_output_window_app.cpp"

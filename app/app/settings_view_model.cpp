@@ -332,3 +332,5 @@ QCoro::Task<void> SettingsViewModel::readSupportPrefs()
 }
 
 } // namespace sorel::app
+
+#include "moc_settings_view_model.cpp"

@@ -281,3 +281,5 @@ QCoro::Task<void> SetupWizardModel::resume()
 }
 
 } // namespace sorel::app
+
+#include "moc_setup_wizard_model.cpp"

@@ -105,3 +105,5 @@ QObject* SongbookPages::management(const QString& category)
 }
 
 } // namespace sorel::app
+
+#include "moc_songbook_pages.cpp"

@@ -288,3 +288,5 @@ QCoro::Task<void> StartupHost::revealWhenDue()
 }
 
 } // namespace sorel::app
+
+#include "moc_startup_host.cpp"

@@ -111,3 +111,5 @@ void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function
 }
 
 } // namespace sorel::app
+
+#include "moc_window_reveal.cpp"

@@ -1023,3 +1023,5 @@ void AgendaPageModel::setSuiteFormat(const QString& format)
 }
 
 } // namespace sorel::app
+
+#include "moc_agenda_page_model.cpp"

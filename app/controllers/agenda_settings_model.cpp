@@ -137,3 +137,5 @@ QVariantMap AgendaSettingsModel::insertField(const QString& format, int selectio
 }
 
 } // namespace sorel::app
+
+#include "moc_agenda_settings_model.cpp"

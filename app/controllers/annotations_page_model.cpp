@@ -186,3 +186,5 @@ void AnnotationsPageModel::deleteCategory(const QString& guid)
 }
 
 } // namespace sorel::app
+
+#include "moc_annotations_page_model.cpp"

@@ -377,3 +377,5 @@ void AnnouncementsPageModel::removeFolder(const QString& folder)
 }
 
 } // namespace sorel::app
+
+#include "moc_announcements_page_model.cpp"

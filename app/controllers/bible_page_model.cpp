@@ -909,3 +909,5 @@ QCoro::Task<void> BiblePageModel::switchTestament(int testament, QString text)
 int BiblePageModel::moveSuggestion(int index, int count, int step) const { return bibleSuggestionMove(index, count, step); }
 
 } // namespace sorel::app
+
+#include "moc_bible_page_model.cpp"

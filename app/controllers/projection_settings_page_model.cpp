@@ -341,3 +341,5 @@ void ProjectionSettingsPageModel::rebuildTransitionPreview()
 }
 
 } // namespace sorel::app
+
+#include "moc_projection_settings_page_model.cpp"

@@ -263,3 +263,5 @@ void ReturnPreviewModel::clearAll()
 }
 
 } // namespace sorel::app
+
+#include "moc_return_preview_model.cpp"

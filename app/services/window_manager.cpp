@@ -168,3 +168,5 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace sorel::app
+
+#include "moc_window_manager.cpp"

@@ -109,3 +109,5 @@ void BackgroundGradientItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_background_support.cpp"

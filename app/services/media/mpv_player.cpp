@@ -234,3 +234,5 @@ double MpvPlayer::doubleProperty(const QString& name, double fallback) const
 }
 
 } // namespace sorel::app
+
+#include "moc_mpv_player.cpp"

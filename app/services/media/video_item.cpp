@@ -309,3 +309,5 @@ double VideoItem::playerVolume() const
 }
 
 } // namespace sorel::app
+
+#include "moc_video_item.cpp"

@@ -113,3 +113,5 @@ QCoro::Task<void> NdiOutputSession::step()
 }
 
 } // namespace sorel::app
+
+#include "moc_ndi_output_session.cpp"

@@ -212,3 +212,5 @@ QCoro::Task<std::optional<QByteArray>> OffscreenRenderer::capture(bool transpare
 }
 
 } // namespace sorel::app
+
+#include "moc_offscreen_renderer.cpp"

@@ -79,3 +79,5 @@ void ItemFrameClock::stop()
 }
 
 } // namespace sorel::app
+
+#include "moc_animation_rate.cpp"

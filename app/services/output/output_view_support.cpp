@@ -65,3 +65,5 @@ QVector4D OutputViewSupport::colorOffset(double brightness, double contrast, dou
 }
 
 } // namespace sorel::app
+
+#include "moc_output_view_support.cpp"

@@ -41,3 +41,5 @@ QVariantMap StageClock::layout(double width, const QString& stageMessage) const
 }
 
 } // namespace sorel::app
+
+#include "moc_stage_clock.cpp"

@@ -102,3 +102,5 @@ void TestPatternItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_test_pattern_item.cpp"

@@ -98,3 +98,5 @@ QHash<int, QByteArray> AnnouncementStageModel::roleNames() const
 }
 
 } // namespace sorel::app
+
+#include "moc_announcement_stage_model.cpp"

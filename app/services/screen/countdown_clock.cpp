@@ -65,3 +65,5 @@ double CountdownClock::digitWidth(const QFont& font) const
 }
 
 } // namespace sorel::app
+
+#include "moc_countdown_clock.cpp"

@@ -53,3 +53,5 @@ void EffectElementItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_effect_element_item.cpp"

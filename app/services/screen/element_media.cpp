@@ -50,3 +50,5 @@ QUrl ElementMedia::videoStillUrl(const QString& videoPath) const
 }
 
 } // namespace sorel::app
+
+#include "moc_element_media.cpp"

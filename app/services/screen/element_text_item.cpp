@@ -217,3 +217,5 @@ void ElementTextItem::paintScrolling(QPainter& painter, const ElementTextLayout&
 }
 
 } // namespace sorel::app
+
+#include "moc_element_text_item.cpp"

@@ -199,3 +199,5 @@ void GlassBackdropItem::load()
 }
 
 } // namespace sorel::app
+
+#include "moc_glass_backdrop_item.cpp"

@@ -50,3 +50,5 @@ void GlassFadeItem::readAbove()
 }
 
 } // namespace sorel::app
+
+#include "moc_glass_fade_item.cpp"

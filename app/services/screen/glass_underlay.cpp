@@ -165,3 +165,5 @@ void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
 }
 
 } // namespace sorel::app
+
+#include "moc_glass_underlay.cpp"

@@ -287,3 +287,5 @@ void LiquidGlassItem::place()
 }
 
 } // namespace sorel::app
+
+#include "moc_liquid_glass_item.cpp"

@@ -16,3 +16,5 @@ void LiquidLightItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_liquid_light_item.cpp"

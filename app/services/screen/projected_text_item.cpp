@@ -131,3 +131,5 @@ void ProjectedTextItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_projected_text_item.cpp"

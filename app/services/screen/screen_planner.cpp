@@ -251,3 +251,5 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
 }
 
 } // namespace sorel::app
+
+#include "moc_screen_planner.cpp"

@@ -219,3 +219,5 @@ void ShapeElementItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_shape_element_item.cpp"

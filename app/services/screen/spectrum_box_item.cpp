@@ -196,3 +196,5 @@ void SpectrumBoxItem::paint(QPainter* painter)
 }
 
 } // namespace sorel::app
+
+#include "moc_spectrum_box_item.cpp"

@@ -497,3 +497,5 @@ void TemplateLayerItem::refreshTicking()
 }
 
 } // namespace sorel::app
+
+#include "moc_template_layer_item.cpp"

@@ -332,3 +332,5 @@ void TemplateThumbnailItem::captured(const QImage& image)
 }
 
 } // namespace sorel::app
+
+#include "moc_template_thumbnail_item.cpp"

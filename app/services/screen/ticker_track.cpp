@@ -74,3 +74,5 @@ void TickerTrack::place()
 }
 
 } // namespace sorel::app
+
+#include "moc_ticker_track.cpp"

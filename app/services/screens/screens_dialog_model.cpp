@@ -741,3 +741,5 @@ void ScreensDialogModel::changeSettings(const std::function<void(ProjectionSetti
 }
 
 } // namespace sorel::app
+
+#include "moc_screens_dialog_model.cpp"
