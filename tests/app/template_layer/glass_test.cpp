@@ -204,7 +204,8 @@ GlassBackdrop {
     ASSERT_EQ(scene.panes().size(), 1);
     LiquidGlassItem* glassPane = scene.panes().first();
     // Beneath the pane: the picture (in place of the image), the green box's layer, the blue box.
-    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->beneath()->rowCount() == 3; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->underlay().size() == 2; }));
+    EXPECT_EQ(glassPane->backdropSource(), scene.box->picture());
     ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 350)) < 100; }));
     const QImage image = scene.settled();
 
@@ -437,4 +438,52 @@ GlassBackdrop {
     EXPECT_GT(edge.r, 220);
     EXPECT_GT(edge.g, 70);
     EXPECT_LT(edge.g, 190);
+}
+
+TEST(Glass, PanesFollowWhatChangesBeneathThem)
+{
+    // Two panes over one box that changes colour: the earlier pane shares the box with the later one, which also
+    // sees the earlier pane's own box and the pane drawn over it, but never the box drawn after it.
+    const QByteArray changing = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Rectangle { objectName: "under"; x: 100; y: 100; width: 600; height: 300; color: "red" }
+    Item {
+        Rectangle { x: 140; y: 120; width: 120; height: 120; color: "#0000ff" }
+        LiquidGlass { objectName: "liquidGlass"; x: 120; y: 110; width: 200; height: 140; blur: 4; unit: 1 }
+    }
+    Item {
+        LiquidGlass { objectName: "liquidGlass"; x: 200; y: 200; width: 300; height: 150; blur: 4; unit: 1 }
+        Rectangle { objectName: "over"; x: 450; y: 300; width: 100; height: 100; color: "#ffff00" }
+    }
+}
+)";
+    GlassScene scene({}, changing);
+    const QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    // The picture, the red and the blue box beneath both panes are captured once for them; the later pane
+    // captures the earlier pane besides.
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return scene.box->sharedBeneath()->count() == 3 && panes[1]->beneath()->count() == 1;
+    }));
+    EXPECT_EQ(panes[0]->beneath()->count(), 0);
+    auto settledAt = [&](int x, int y, QRgb colour) {
+        return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(x, y), colour, 24); });
+    };
+    EXPECT_TRUE(settledAt(400, 260, qRgb(255, 0, 0))) << "the later pane over the red box";
+    EXPECT_TRUE(settledAt(210, 230, qRgb(0, 0, 255))) << "the later pane over the earlier one's blue box";
+    EXPECT_TRUE(settledAt(130, 180, qRgb(255, 0, 0))) << "the earlier pane beside its blue box";
+
+    scene.rendered.find<QQuickItem>("under")->setProperty("color", QColor(0, 255, 0));
+    EXPECT_TRUE(settledAt(400, 260, qRgb(0, 255, 0))) << "the later pane follows the box beneath";
+    EXPECT_TRUE(settledAt(130, 180, qRgb(0, 255, 0))) << "so does the earlier pane";
+    EXPECT_TRUE(settledAt(210, 230, qRgb(0, 0, 255))) << "through the earlier pane, its blue box";
+    // The yellow box after the later pane stays out of it: just beside the box, the pane shows green unmixed.
+    const QImage image = scene.settled();
+    EXPECT_TRUE(test::sameColour(image.pixel(447, 320), qRgb(0, 255, 0), 12));
 }
