@@ -3,11 +3,14 @@
 // median, the p90 and the worst frame.
 // - glassAndStars/<density>: the panes stand still while an "etoiles" effect over the whole screen animates at
 //   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen. The stars lie
-//   beneath the panes, which see them: every frame each pane captures and blurs the stars under it again;
+//   beneath the panes, which see them: every frame the stars over the picture are captured again (once for the
+//   three panes) and each pane blurs its part of them again;
 // - starsWithoutGlass: the stars at density 1 under three plain translucent boxes, to compare with;
 // - movingGlass: the three panes alone, each floating; a pane grabs and blurs again when it has moved past its
 //   grab's lattice, or when a pane drawn before it moves under it (the ellipse's grab reaches the frosted pane);
 //   movingWithoutGlass: the same plain boxes floating, to compare with.
+// Beside the time, "process_cpu_ms" is the processor time of the whole process between the two frames, the
+// software rasteriser's threads included: on a busy machine it moves less than the time does.
 // Run it by hand on a virtual display of that size, in the render loop of the GUI thread, without the idle time
 // the platform waits between frames:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 using namespace sorel;
@@ -94,6 +98,13 @@ QString backgroundPicture(const QTemporaryDir& dir)
 
 bench::DisplayOutput* running = nullptr;
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void timeFrames(benchmark::State& state, const SlideTemplate& slideTemplate)
 {
     static QTemporaryDir dir;
@@ -114,14 +125,18 @@ void timeFrames(benchmark::State& state, const SlideTemplate& slideTemplate)
         }
         shown = slideTemplate.id;
     }
+    double cpuMs = 0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuMs();
         const auto took = running->nextFrame();
         if (!took) {
             state.SkipWithError("no frame within 5 s");
             break;
         }
+        cpuMs += processCpuMs() - cpuBefore;
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
+    state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 void glassAndStars(benchmark::State& state) { timeFrames(state, glassTemplate(false, double(state.range(0)) / 100)); }

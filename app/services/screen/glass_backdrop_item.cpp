@@ -30,6 +30,9 @@ public:
     GlassBackdropCache cache;
 };
 
+// The shared capture's edges lie on a lattice of this many of its texels.
+constexpr double sharedLatticeTexels = 64;
+
 } // namespace
 
 GlassBackdropPicture::GlassBackdropPicture(QQuickItem* parent)
@@ -198,7 +201,12 @@ void GlassBackdropItem::shareUnderlay()
     QSize size;
     std::vector<GlassUnderlayLayer> layers;
     if (!grabbing.empty()) {
-        // As fine as the finest pane needs; the picture lies over the whole box, beneath everything.
+        // As fine as the finest pane needs, on a coarse lattice so that panes that move a little keep it; the
+        // picture lies over the whole box, beneath everything.
+        const double step = sharedLatticeTexels / density;
+        area = QRectF(QPointF(std::floor(area.left() / step) * step, std::floor(area.top() / step) * step),
+                   QPointF(std::ceil(area.right() / step) * step, std::ceil(area.bottom() / step) * step))
+            & QRectF(0, 0, width(), height());
         size = QSize(std::max(1, int(std::ceil(area.width() * density - 1e-6))),
             std::max(1, int(std::ceil(area.height() * density - 1e-6))));
         if (hasPicture())
