@@ -487,3 +487,31 @@ GlassBackdrop {
     const QImage image = scene.settled();
     EXPECT_TRUE(test::sameColour(image.pixel(447, 320), qRgb(0, 255, 0), 12));
 }
+
+TEST(Glass, PanesOfOneTemplateShareWhatLiesBeneathThemAll)
+{
+    // Green under both panes, then pane A, a blue box, pane B over A's corner and the blue box, a yellow box over
+    // B's corner. On screen (halved): green (0, 0, 480, 540), A (50, 50, 300, 200), blue (250, 150, 200, 200),
+    // B (300, 200, 300, 200), yellow (550, 350, 100, 100); the picture is red left of x = 480, white right of it.
+    GlassScene scene({colouredBox(QStringLiteral("vert"), QRectF(0, 0, 960, 1080), 0xFF00C000u),
+        pane(QStringLiteral("a"), 8, 0, QRectF(100, 100, 600, 400)),
+        colouredBox(QStringLiteral("bleu"), QRectF(500, 300, 400, 400), 0xFF0000FFu),
+        pane(QStringLiteral("b"), 8, 0, QRectF(600, 400, 600, 400)),
+        colouredBox(QStringLiteral("jaune"), QRectF(1100, 700, 200, 200), 0xFFFFFF00u)});
+    ASSERT_TRUE(scene.pictureReady());
+    const QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    // The picture, the image under the layer and the green box are captured once for both; B captures A's element
+    // and the blue box besides.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return scene.box->sharedBeneath()->count() == 3 && panes[1]->beneath()->count() == 2;
+    }));
+    EXPECT_EQ(panes[0]->beneath()->count(), 0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return qBlue(scene.rendered.grab().pixel(320, 225)) > 200; }));
+    const QImage image = scene.settled();
+
+    EXPECT_TRUE(test::sameColour(image.pixel(245, 200), qRgb(0, 0xC0, 0), 12)) << "A sees no blue drawn after it";
+    EXPECT_TRUE(test::sameColour(image.pixel(320, 225), qRgb(0, 0, 255), 12)) << "B sees the blue box through A";
+    EXPECT_TRUE(test::sameColour(image.pixel(400, 380), qRgb(0, 0xC0, 0), 12)) << "B sees the shared green";
+    EXPECT_TRUE(test::sameColour(image.pixel(545, 380), qRgb(255, 255, 255), 12)) << "B sees no yellow drawn after it";
+}
