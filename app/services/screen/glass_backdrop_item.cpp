@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace sorel::app {
@@ -29,9 +30,6 @@ public:
     }
     GlassBackdropCache cache;
 };
-
-// The shared capture's edges lie on a lattice of this many of its texels.
-constexpr double sharedLatticeTexels = 64;
 
 } // namespace
 
@@ -166,12 +164,14 @@ void GlassBackdropItem::makeSharedCaptures()
     }
     sharedCaptures_->setParent(this);
     sharedCaptures_->setParentItem(this);
-    connect(sharedCaptures_, SIGNAL(texturesChanged()), this, SIGNAL(texturesChanged()));
+    connect(sharedCaptures_, SIGNAL(texturesChanged()), this, SLOT(takeSharedTexture()));
+    takeSharedTexture();
 }
 
-QQuickItem* GlassBackdropItem::sharedTexture() const
+void GlassBackdropItem::takeSharedTexture()
 {
-    return sharedCaptures_ ? qvariant_cast<QQuickItem*>(sharedCaptures_->property("beneathTexture")) : nullptr;
+    sharedTexture_ = qvariant_cast<QQuickItem*>(sharedCaptures_->property("beneathTexture"));
+    emit texturesChanged();
 }
 
 std::vector<const QQuickItem*> GlassBackdropItem::unseen() const
@@ -187,32 +187,33 @@ void GlassBackdropItem::shareUnderlay()
     // Only panes that grab something share; what their lists begin with in common is captured once.
     std::vector<LiquidGlassItem*> grabbing;
     std::vector<const std::vector<GlassUnderlayItem>*> lists;
-    QRectF area;
+    QRectF grabbed;
     double density = 0;
     for (LiquidGlassItem* pane : std::as_const(panes_)) {
         if (pane->grabRect().isEmpty())
             continue;
         grabbing.push_back(pane);
         lists.push_back(&pane->underlay());
-        area |= pane->grabRect();
+        grabbed |= pane->grabRect();
         density = std::max(density, pane->grabSize().width() / pane->grabRect().width());
     }
     const std::size_t shared = sharedUnderlayLength(lists);
+    QRectF area;
     QSize size;
     std::vector<GlassUnderlayLayer> layers;
     if (!grabbing.empty()) {
-        // As fine as the finest pane needs, on a coarse lattice so that panes that move a little keep it; the
-        // picture lies over the whole box, beneath everything.
-        const double step = sharedLatticeTexels / density;
-        area = QRectF(QPointF(std::floor(area.left() / step) * step, std::floor(area.top() / step) * step),
-                   QPointF(std::ceil(area.right() / step) * step, std::ceil(area.bottom() / step) * step))
-            & QRectF(0, 0, width(), height());
+        // Over the whole box, so that panes that move keep it, as fine as the finest pane needs; the picture lies
+        // over the whole box, beneath everything.
+        area = QRectF(0, 0, width(), height());
         size = QSize(std::max(1, int(std::ceil(area.width() * density - 1e-6))),
             std::max(1, int(std::ceil(area.height() * density - 1e-6))));
         if (hasPicture())
             layers.push_back({picture_, area, size, QMatrix4x4(), 1});
-        const std::vector<GlassUnderlayLayer> items =
-            glassUnderlayCaptures(lists.front()->begin(), lists.front()->begin() + std::ptrdiff_t(shared), area, size);
+        // Items drawn away from every pane are not worth capturing.
+        std::vector<GlassUnderlayItem> under;
+        std::copy_if(lists.front()->begin(), lists.front()->begin() + std::ptrdiff_t(shared), std::back_inserter(under),
+            [&](const GlassUnderlayItem& item) { return item.drawn.intersects(grabbed); });
+        const std::vector<GlassUnderlayLayer> items = glassUnderlayCaptures(under.begin(), under.end(), area, size);
         layers.insert(layers.end(), items.begin(), items.end());
     }
     if (layers.empty()) {

@@ -82,7 +82,7 @@ public:
     QRectF sharedRect() const { return sharedRect_; }
     QSize sharedSize() const { return sharedSize_; }
     // The texture of what lies beneath every pane, the picture first (null when nothing does).
-    QQuickItem* sharedTexture() const;
+    QQuickItem* sharedTexture() const { return sharedTexture_; }
     // Items of the box that panes never see: the picture, what it stands for, the shared captures.
     std::vector<const QQuickItem*> unseen() const;
     // Splits what lies beneath the panes again into what they all share and what each sees besides.
@@ -105,6 +105,7 @@ protected:
 
 private:
     void makeSharedCaptures();
+    Q_SLOT void takeSharedTexture();
     void scheduleLoad();
     void load();
     std::optional<QString> idValue() const;
@@ -121,6 +122,7 @@ private:
     QRectF sharedRect_;
     QSize sharedSize_;
     QQuickItem* sharedCaptures_ = nullptr;
+    QPointer<QQuickItem> sharedTexture_;
     bool loadPending_ = false;
 };
 

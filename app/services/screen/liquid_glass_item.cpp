@@ -357,12 +357,17 @@ void LiquidGlassItem::seeBesidesShared(std::size_t shared)
 
 LiquidGlassItem::Placement LiquidGlassItem::current() const
 {
-    return {grab_, grabSize_, reducedSigma_, mapX_, mapY_, sharedTexture(), sharedMap(), sharedInGrab(),
-        sharedOpacity(), seesBeneath()};
+    return {grab_, grabSize_, reducedSigma_, sharedTexture(), sharedMap(), sharedInGrab(), sharedOpacity(),
+        seesBeneath()};
 }
 
 void LiquidGlassItem::announcePlacement()
 {
+    if (mapX_ != announcedMapX_ || mapY_ != announcedMapY_) {
+        announcedMapX_ = mapX_;
+        announcedMapY_ = mapY_;
+        emit mapChanged();
+    }
     const Placement now = current();
     if (now == announced_)
         return;

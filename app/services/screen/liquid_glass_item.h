@@ -90,8 +90,8 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
     Q_PROPERTY(double reducedSigma READ reducedSigma NOTIFY placementChanged)
-    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY placementChanged)
-    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY placementChanged)
+    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY mapChanged)
+    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY mapChanged)
 public:
     explicit LiquidGlassItem(QQuickItem* parent = nullptr);
     ~LiquidGlassItem() override;
@@ -154,6 +154,8 @@ signals:
     void inputsChanged();
     void lookChanged();
     void placementChanged();
+    // Only the map into the grab moved (a pane that moves a little).
+    void mapChanged();
 
 protected:
     void componentComplete() override;
@@ -197,7 +199,6 @@ private:
         QRectF grab;
         QSize grabSize;
         double reducedSigma = 0;
-        QVector3D mapX, mapY;
         QQuickItem* shared = nullptr;
         QVector4D sharedMap;
         QRectF sharedInGrab;
@@ -206,6 +207,8 @@ private:
         bool operator==(const Placement&) const = default;
     };
     Placement announced_;
+    QVector3D announcedMapX_;
+    QVector3D announcedMapY_;
     Placement current() const;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
