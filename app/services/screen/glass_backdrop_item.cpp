@@ -5,14 +5,11 @@
 #include "core/services/media/background_painter.h"
 
 #include <QJSValue>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGImageNode>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 namespace sorel::app {
@@ -72,7 +69,6 @@ QSGNode* GlassBackdropPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeDat
 GlassBackdropItem::GlassBackdropItem(QQuickItem* parent)
     : QQuickItem(parent)
     , picture_(new GlassBackdropPicture(this))
-    , sharedBeneath_(new GlassUnderlayModel(this))
 {
     picture_->setZ(-1);
 }
@@ -145,89 +141,6 @@ void GlassBackdropItem::releasePane(LiquidGlassItem* pane)
     panes_.remove(pane);
     if (held != holdsGlass())
         emit holdsGlassChanged();
-    shareUnderlay();
-}
-
-void GlassBackdropItem::makeSharedCaptures()
-{
-    QQmlEngine* engine = qmlEngine(this);
-    if (!engine || sharedCaptures_)
-        return;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/projection/GlassSharedUnderlay.qml")));
-    QObject* made = component.createWithInitialProperties({{QStringLiteral("box"), QVariant::fromValue(this)}},
-        qmlContext(this));
-    sharedCaptures_ = qobject_cast<QQuickItem*>(made);
-    if (!sharedCaptures_) {
-        qWarning().noquote() << "Verre : captures partagées indisponibles :" << component.errorString();
-        delete made;
-        return;
-    }
-    sharedCaptures_->setParent(this);
-    sharedCaptures_->setParentItem(this);
-    connect(sharedCaptures_, SIGNAL(texturesChanged()), this, SLOT(takeSharedTexture()));
-    takeSharedTexture();
-}
-
-void GlassBackdropItem::takeSharedTexture()
-{
-    sharedTexture_ = qvariant_cast<QQuickItem*>(sharedCaptures_->property("beneathTexture"));
-    emit texturesChanged();
-}
-
-std::vector<const QQuickItem*> GlassBackdropItem::unseen() const
-{
-    std::vector<const QQuickItem*> out{picture_, sharedCaptures_};
-    if (hasPicture() && pictured_)
-        out.push_back(pictured_);
-    return out;
-}
-
-void GlassBackdropItem::shareUnderlay()
-{
-    // Only panes that grab something share; what their lists begin with in common is captured once.
-    std::vector<LiquidGlassItem*> grabbing;
-    std::vector<const std::vector<GlassUnderlayItem>*> lists;
-    QRectF grabbed;
-    double density = 0;
-    for (LiquidGlassItem* pane : std::as_const(panes_)) {
-        if (pane->grabRect().isEmpty())
-            continue;
-        grabbing.push_back(pane);
-        lists.push_back(&pane->underlay());
-        grabbed |= pane->grabRect();
-        density = std::max(density, pane->grabSize().width() / pane->grabRect().width());
-    }
-    const std::size_t shared = sharedUnderlayLength(lists);
-    QRectF area;
-    QSize size;
-    std::vector<GlassUnderlayLayer> layers;
-    if (!grabbing.empty()) {
-        // Over the whole box, so that panes that move keep it, as fine as the finest pane needs; the picture lies
-        // over the whole box, beneath everything.
-        area = QRectF(0, 0, width(), height());
-        size = QSize(std::max(1, int(std::ceil(area.width() * density - 1e-6))),
-            std::max(1, int(std::ceil(area.height() * density - 1e-6))));
-        if (hasPicture())
-            layers.push_back({picture_, area, size, QMatrix4x4(), 1});
-        // Items drawn away from every pane are not worth capturing.
-        std::vector<GlassUnderlayItem> under;
-        std::copy_if(lists.front()->begin(), lists.front()->begin() + std::ptrdiff_t(shared), std::back_inserter(under),
-            [&](const GlassUnderlayItem& item) { return item.drawn.intersects(grabbed); });
-        const std::vector<GlassUnderlayLayer> items = glassUnderlayCaptures(under.begin(), under.end(), area, size);
-        layers.insert(layers.end(), items.begin(), items.end());
-    }
-    if (layers.empty()) {
-        area = QRectF();
-        size = QSize();
-    }
-    sharedBeneath_->setLayers(std::move(layers));
-    if (area != sharedRect_ || size != sharedSize_) {
-        sharedRect_ = area;
-        sharedSize_ = size;
-        emit sharedChanged();
-    }
-    for (LiquidGlassItem* pane : grabbing)
-        pane->seeBesidesShared(shared);
 }
 
 void GlassBackdropItem::setPainter(GlassBackdropPainter painter)
@@ -250,7 +163,6 @@ void GlassBackdropItem::componentComplete()
         picture_->setImage(loader_->image());
         emit pictureChanged();
     });
-    makeSharedCaptures();
     load();
 }
 

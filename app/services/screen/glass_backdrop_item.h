@@ -1,12 +1,10 @@
 // The box a template's glass panes refract and blur: it holds a small picture of the background (960 pixels
 // wide, rendered once per background and window on the thread pool), stretched over its whole box but never shown
 // itself. Panes below it see that picture in place of the background item it stands for, with everything drawn
-// over the background before them (see GlassUnderlayModel). What lies beneath all of its panes is captured once
-// for them (GlassSharedUnderlay.qml, made by the box). It knows whether it holds glass panes, so that the picture
-// is kept while panes of a leaving template still show it.
+// over the background before them (see GlassUnderlayModel). It knows whether it holds glass panes, so that the
+// picture is kept while panes of a leaving template still show it.
 #pragma once
 
-#include "app/services/screen/glass_underlay.h"
 #include "core/services/output/glass_backdrop.h"
 
 #include <QImage>
@@ -50,11 +48,6 @@ class GlassBackdropItem : public QQuickItem {
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
     // Some glass pane stands under the box.
     Q_PROPERTY(bool holdsGlass READ holdsGlass NOTIFY holdsGlassChanged)
-    // What lies beneath every pane of the box (its picture first), captured once over `sharedRect` (box
-    // coordinates) at `sharedSize`.
-    Q_PROPERTY(GlassUnderlayModel* sharedBeneath READ sharedBeneath CONSTANT)
-    Q_PROPERTY(QRectF sharedRect READ sharedRect NOTIFY sharedChanged)
-    Q_PROPERTY(QSize sharedSize READ sharedSize NOTIFY sharedChanged)
 public:
     explicit GlassBackdropItem(QQuickItem* parent = nullptr);
     ~GlassBackdropItem() override;
@@ -78,16 +71,6 @@ public:
     // The item to sample, over the whole box; null while there is no picture.
     QQuickItem* picture() const { return hasPicture() ? picture_ : nullptr; }
 
-    GlassUnderlayModel* sharedBeneath() const { return sharedBeneath_; }
-    QRectF sharedRect() const { return sharedRect_; }
-    QSize sharedSize() const { return sharedSize_; }
-    // The texture of what lies beneath every pane, the picture first (null when nothing does).
-    QQuickItem* sharedTexture() const { return sharedTexture_; }
-    // Items of the box that panes never see: the picture, what it stands for, the shared captures.
-    std::vector<const QQuickItem*> unseen() const;
-    // Splits what lies beneath the panes again into what they all share and what each sees besides.
-    void shareUnderlay();
-
     // The window-wide cache of `item`'s engine.
     static GlassBackdropCache& cacheFor(const QQuickItem* item);
 
@@ -95,17 +78,12 @@ signals:
     void inputsChanged();
     void pictureChanged();
     void holdsGlassChanged();
-    void sharedChanged();
-    // The shared textures changed.
-    void texturesChanged();
 
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    void makeSharedCaptures();
-    Q_SLOT void takeSharedTexture();
     void scheduleLoad();
     void load();
     std::optional<QString> idValue() const;
@@ -118,11 +96,6 @@ private:
     GlassBackdropPicture* picture_ = nullptr;
     QPointer<QQuickItem> pictured_;
     QSet<LiquidGlassItem*> panes_;
-    GlassUnderlayModel* sharedBeneath_;
-    QRectF sharedRect_;
-    QSize sharedSize_;
-    QQuickItem* sharedCaptures_ = nullptr;
-    QPointer<QQuickItem> sharedTexture_;
     bool loadPending_ = false;
 };
 

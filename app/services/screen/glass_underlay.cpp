@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sorel::app {
 
@@ -52,106 +53,64 @@ QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
     return bounds;
 }
 
-// Takes `item` into `level` when it draws something in the box. A capture cannot take an item without a size, so
-// one that has none is taken as what it holds, child by child.
-void takeDrawn(QQuickItem* item, const QQuickItem* root, const std::vector<const QQuickItem*>& leftOut,
-    std::vector<GlassUnderlayItem>& level)
-{
-    if (std::find(leftOut.begin(), leftOut.end(), item) != leftOut.end() || !item->isVisible()
-        || drawnThroughLayer(item))
-        return;
-    if (item->width() <= 0 || item->height() <= 0) {
-        if (item->clip())
-            return;
-        for (QQuickItem* child : childrenInDrawingOrder(item))
-            takeDrawn(child, root, leftOut, level);
-        return;
-    }
-    const double opacity = opacityInsideBox(item, root);
-    if (opacity <= 0)
-        return;
-    bool invertible = false;
-    const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
-    (void)toBox.inverted(&invertible);
-    if (invertible)
-        level.push_back({item, drawnBounds(item, root), toBox, opacity});
-}
-
 } // namespace
 
-std::vector<GlassUnderlayItem> glassUnderlay(const QQuickItem* pane, const QQuickItem* root,
-    const std::vector<const QQuickItem*>& leftOut)
+std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
+    const QQuickItem* pictured, const QRectF& grab, QSize grabSize)
 {
-    if (!pane || !root)
+    if (!pane || !root || grab.isEmpty() || grabSize.isEmpty())
         return {};
+    // Grab texels per box unit.
+    const double density = grabSize.width() / grab.width();
+    const QTransform toGrab = QTransform::fromTranslate(-grab.left(), -grab.top());
+
     // Walked from the pane up to the box: at each level, the siblings drawn before the path; levels nearer the box
     // lie further beneath.
-    std::vector<std::vector<GlassUnderlayItem>> levels;
+    std::vector<std::vector<GlassUnderlayLayer>> levels;
     for (const QQuickItem* child = pane; child != root; child = child->parentItem()) {
         const QQuickItem* parent = child->parentItem();
         if (!parent)
             return {};
-        std::vector<GlassUnderlayItem> level;
+        std::vector<GlassUnderlayLayer> level;
+        // A capture cannot take an item without a size of its own: such an item is taken as what it holds.
+        std::function<void(QQuickItem*)> take = [&](QQuickItem* item) {
+            if (item == picture || (picture && item == pictured) || !item->isVisible() || drawnThroughLayer(item))
+                return;
+            if (item->width() <= 0 || item->height() <= 0) {
+                if (!item->clip())
+                    for (QQuickItem* held : childrenInDrawingOrder(item))
+                        take(held);
+                return;
+            }
+            const double opacity = opacityInsideBox(item, root);
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (opacity <= 0 || !drawnBounds(item, root).intersects(grab))
+                return;
+            bool invertible = false;
+            const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
+            const QTransform fromBox = toBox.inverted(&invertible);
+            if (!invertible)
+                return;
+            const QRectF part = fromBox.mapRect(grab);
+            const double zoom = std::sqrt(std::abs(toBox.determinant()));
+            const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
+                std::max(1, int(std::ceil(part.height() * zoom * density))));
+            const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * toBox * toGrab;
+            level.push_back({item, part, texture, QMatrix4x4(placed), opacity});
+        };
         for (QQuickItem* sibling : childrenInDrawingOrder(parent)) {
             if (sibling == child)
                 break;
-            takeDrawn(sibling, root, leftOut, level);
+            take(sibling);
         }
         levels.push_back(std::move(level));
     }
-    std::vector<GlassUnderlayItem> out;
+
+    std::vector<GlassUnderlayLayer> out;
+    if (picture)
+        out.push_back({picture, grab, grabSize, QMatrix4x4(), 1}); // the picture lies over the whole box
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
         out.insert(out.end(), level->begin(), level->end());
-    return out;
-}
-
-std::size_t sharedUnderlayLength(const std::vector<const std::vector<GlassUnderlayItem>*>& lists)
-{
-    if (lists.empty())
-        return 0;
-    std::size_t length = lists.front()->size();
-    for (const std::vector<GlassUnderlayItem>* list : lists) {
-        length = std::min(length, list->size());
-        for (std::size_t i = 0; i < length; ++i)
-            if ((*list)[i].source != lists.front()->at(i).source) {
-                length = i;
-                break;
-            }
-    }
-    return length;
-}
-
-bool GlassUnderlayLayer::coversGrab() const
-{
-    // The capture's box maps onto the grab's own box when the map only scales and moves, by the amount that
-    // takes the captured part onto the grab.
-    if (!matrix.isAffine() || std::abs(matrix(0, 1)) > 1e-9 || std::abs(matrix(1, 0)) > 1e-9)
-        return false;
-    const QPointF origin = matrix.map(QPointF(0, 0));
-    return std::abs(origin.x()) < 1e-6 && std::abs(origin.y()) < 1e-6 && matrix(0, 0) > 0 && matrix(1, 1) > 0;
-}
-
-std::vector<GlassUnderlayLayer> glassUnderlayCaptures(std::vector<GlassUnderlayItem>::const_iterator from,
-    std::vector<GlassUnderlayItem>::const_iterator to, const QRectF& grab, QSize grabSize)
-{
-    std::vector<GlassUnderlayLayer> out;
-    if (grab.isEmpty() || grabSize.isEmpty())
-        return out;
-    // Grab texels per box unit.
-    const double density = grabSize.width() / grab.width();
-    const QTransform toGrab = QTransform::fromTranslate(-grab.left(), -grab.top());
-    for (auto item = from; item != to; ++item) {
-        // Items that draw nothing under the grab cost a capture for nothing.
-        if (!item->source || !item->drawn.intersects(grab))
-            continue;
-        const QTransform fromBox = item->toBox.inverted();
-        const QRectF part = fromBox.mapRect(grab);
-        const double zoom = std::sqrt(std::abs(item->toBox.determinant()));
-        const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
-            std::max(1, int(std::ceil(part.height() * zoom * density))));
-        const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * item->toBox * toGrab;
-        out.push_back({item->source, part, texture, QMatrix4x4(placed), item->opacity});
-    }
     return out;
 }
 
@@ -213,7 +172,6 @@ void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
         layers_.insert(layers_.end(), layers.begin() + std::ptrdiff_t(layers_.size()), layers.end());
         endInsertRows();
     }
-    emit stackChanged();
 }
 
 } // namespace sorel::app

@@ -11,9 +11,6 @@ namespace sorel::app {
 
 namespace {
 
-// The live panes are being placed one after the other: their boxes share out what lies beneath them afterwards.
-bool placingAll = false;
-
 // The live panes of one window, looked at after the animations of every frame.
 class LiquidGlassWatch : public QObject {
 public:
@@ -37,22 +34,11 @@ public:
 private:
     void refreshMoved()
     {
-        // A pane may leave the set while the others are looked at. The boxes split what lies beneath their panes
-        // once all of them are placed.
+        // A pane may leave the set while the others are looked at.
         const std::set<LiquidGlassItem*> snapshot = live_;
-        std::vector<QPointer<GlassBackdropItem>> boxes;
-        placingAll = true;
         for (LiquidGlassItem* pane : snapshot)
-            if (live_.count(pane)) {
+            if (live_.count(pane))
                 pane->refreshMoved();
-                GlassBackdropItem* box = live_.count(pane) ? pane->glassBox() : nullptr;
-                if (box && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
-                    boxes.emplace_back(box);
-            }
-        placingAll = false;
-        for (const QPointer<GlassBackdropItem>& box : boxes)
-            if (box)
-                box->shareUnderlay();
     }
 
     std::set<LiquidGlassItem*> live_;
@@ -120,11 +106,8 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
           })
     , backdrop_(this, [this](GlassBackdropItem* box) {
         QObject::disconnect(pictureChanged_);
-        QObject::disconnect(texturesChanged_);
-        if (box) {
+        if (box)
             pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
-            texturesChanged_ = connect(box, &GlassBackdropItem::texturesChanged, this, &LiquidGlassItem::announcePlacement);
-        }
         countIn(box);
         refreshLook();
     })
@@ -192,30 +175,6 @@ QQuickItem* LiquidGlassItem::backdropSource() const
     return grab_.isEmpty() || !backdrop_.get() ? nullptr : backdrop_.get()->picture();
 }
 
-QQuickItem* LiquidGlassItem::sharedTexture() const
-{
-    const GlassBackdropItem* box = backdrop_.get();
-    return grab_.isEmpty() || !box || box->sharedRect().isEmpty() ? nullptr : box->sharedTexture();
-}
-
-QVector4D LiquidGlassItem::sharedMap() const
-{
-    const GlassBackdropItem* box = backdrop_.get();
-    if (grab_.isEmpty() || !box || box->sharedRect().isEmpty())
-        return {};
-    const QRectF& area = box->sharedRect();
-    return QVector4D(float((grab_.left() - area.left()) / area.width()), float((grab_.top() - area.top()) / area.height()),
-        float(grab_.width() / area.width()), float(grab_.height() / area.height()));
-}
-
-QRectF LiquidGlassItem::sharedInGrab() const
-{
-    const GlassBackdropItem* box = backdrop_.get();
-    if (grab_.isEmpty() || !box || box->sharedRect().isEmpty())
-        return {};
-    return box->sharedRect().translated(-grab_.topLeft());
-}
-
 QVector4D LiquidGlassItem::blurOffsets() const
 {
     return QVector4D(float(taps_.offsets[0]), float(taps_.offsets[1]), float(taps_.offsets[2]), float(taps_.offsets[3]));
@@ -224,16 +183,6 @@ QVector4D LiquidGlassItem::blurOffsets() const
 QVector4D LiquidGlassItem::blurWeights() const
 {
     return QVector4D(float(taps_.weights[0]), float(taps_.weights[1]), float(taps_.weights[2]), float(taps_.weights[3]));
-}
-
-double LiquidGlassItem::sharedOpacity() const
-{
-    return sharedTexture() ? backdrop_.get()->sharedBeneath()->directOpacity() : 0;
-}
-
-bool LiquidGlassItem::seesBeneath() const
-{
-    return !grab_.isEmpty() && (sharedTexture() || beneath_->count() > 0);
 }
 
 void LiquidGlassItem::shaderFailed(const QString& log)
@@ -264,7 +213,7 @@ void LiquidGlassItem::refreshLook()
     const std::optional<QTransform> placed = toBackdrop();
     shape_ = placed ? liquidShape(size(), look_.cornerRadius, look_.strength, inputs_.oval, *placed) : std::nullopt;
     track(!look_.hidden && (look_.strength > 0 || placed.has_value()));
-    placeAndShare();
+    place();
     emit lookChanged();
 }
 
@@ -276,7 +225,7 @@ void LiquidGlassItem::refreshMoved()
     if (glassMoved(now, lastPlacement_))
         refreshLook();
     else
-        placeAndShare(); // what lies beneath may have changed or moved
+        place(); // what lies beneath may have changed or moved
 }
 
 void LiquidGlassItem::track(bool live)
@@ -325,6 +274,20 @@ void LiquidGlassItem::place()
                 float((m.dy() - grab.top()) / grab.height()));
         }
     }
+    const bool saw = seesBeneath();
+    const bool wasOnlyPicture = onlyPicture_;
+    GlassBackdropItem* box = backdrop_.get();
+    std::vector<GlassUnderlayLayer> layers = grab.isEmpty() || !box
+        ? std::vector<GlassUnderlayLayer>()
+        : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize);
+    // A pane over the picture alone grabs it directly, without a stack to draw first.
+    onlyPicture_ = layers.size() == 1 && layers.front().source == box->picture();
+    if (onlyPicture_)
+        layers.clear();
+    beneath_->setLayers(std::move(layers));
+    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
+        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_)
+        return;
     grab_ = grab;
     grabSize_ = grabSize;
     if (reduced != reducedSigma_)
@@ -332,46 +295,6 @@ void LiquidGlassItem::place()
     reducedSigma_ = reduced;
     mapX_ = mapX;
     mapY_ = mapY;
-    GlassBackdropItem* box = backdrop_.get();
-    underlay_ = grab.isEmpty() || !box ? std::vector<GlassUnderlayItem>() : glassUnderlay(this, box, box->unseen());
-}
-
-void LiquidGlassItem::placeAndShare()
-{
-    place();
-    if (grab_.isEmpty())
-        seeBesidesShared(0);
-    // The box shares out what lies beneath its panes, this one's own captures with them.
-    if (placingAll)
-        return;
-    if (GlassBackdropItem* box = backdrop_.get())
-        box->shareUnderlay();
-}
-
-void LiquidGlassItem::seeBesidesShared(std::size_t shared)
-{
-    const auto from = underlay_.begin() + std::ptrdiff_t(std::min(shared, underlay_.size()));
-    beneath_->setLayers(glassUnderlayCaptures(from, underlay_.end(), grab_, grabSize_));
-    announcePlacement();
-}
-
-LiquidGlassItem::Placement LiquidGlassItem::current() const
-{
-    return {grab_, grabSize_, reducedSigma_, sharedTexture(), sharedMap(), sharedInGrab(), sharedOpacity(),
-        seesBeneath()};
-}
-
-void LiquidGlassItem::announcePlacement()
-{
-    if (mapX_ != announcedMapX_ || mapY_ != announcedMapY_) {
-        announcedMapX_ = mapX_;
-        announcedMapY_ = mapY_;
-        emit mapChanged();
-    }
-    const Placement now = current();
-    if (now == announced_)
-        return;
-    announced_ = now;
     emit placementChanged();
 }
 

@@ -69,29 +69,25 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(bool liquidBody READ liquidBody NOTIFY lookChanged)
     Q_PROPERTY(QUrl liquidShader READ liquidShader NOTIFY lookChanged)
 
-    // What the pane stands over: the part of its glass box to grab (box coordinates), the grab's reduced texture
-    // size, the blur left to do at that size (and its taps, see GlassBlurTaps), and the map from the pane's own
-    // coordinates to the grab's texture coordinates (u = mapX . (x, y, 1), v = mapY . (x, y, 1)). Beneath it,
-    // bottom first: what lies beneath every pane of its box, the box's picture first (`sharedTexture`, null when
-    // nothing does, read with `sharedOpacity`; `sharedMap` is the grab's part of it: offset then size in its texture
-    // coordinates, `sharedInGrab` where it lies in the grab, box units from the grab's top left), then the items
-    // beneath this pane besides (`beneath`, see GlassUnderlayModel). `backdropSource`: the box's picture, null when
-    // it has none. `seesBeneath`: the pane has something to grab.
+    // What the pane stands over: the part of its glass box to grab (box coordinates), what is drawn there before
+    // the pane (`beneath`: the box's background picture, null when it has none (`backdropSource`), then the
+    // items beneath, see GlassUnderlayModel), the grab's reduced texture size, the blur left to do at that size,
+    // and the map from the pane's own coordinates to the grab's texture coordinates (u = mapX . (x, y, 1),
+    // v = mapY . (x, y, 1)). `seesBeneath`: the pane has something to grab; `onlyPicture`: nothing but the picture
+    // lies under it, which is then grabbed directly and `beneath` is empty.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
-    Q_PROPERTY(QQuickItem* sharedTexture READ sharedTexture NOTIFY placementChanged)
-    Q_PROPERTY(QVector4D sharedMap READ sharedMap NOTIFY placementChanged)
-    Q_PROPERTY(QRectF sharedInGrab READ sharedInGrab NOTIFY placementChanged)
-    Q_PROPERTY(double sharedOpacity READ sharedOpacity NOTIFY placementChanged)
-    Q_PROPERTY(double blurCentre READ blurCentre NOTIFY placementChanged)
-    Q_PROPERTY(QVector4D blurOffsets READ blurOffsets NOTIFY placementChanged)
-    Q_PROPERTY(QVector4D blurWeights READ blurWeights NOTIFY placementChanged)
-    Q_PROPERTY(GlassUnderlayModel* beneath READ beneath CONSTANT)
+    Q_PROPERTY(bool onlyPicture READ onlyPicture NOTIFY placementChanged)
+    Q_PROPERTY(QAbstractItemModel* beneath READ beneath CONSTANT)
     Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
     Q_PROPERTY(double reducedSigma READ reducedSigma NOTIFY placementChanged)
-    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY mapChanged)
-    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY mapChanged)
+    // The blur's taps at that size (see GlassBlurTaps): the centre's weight, the pairs' offsets and weights.
+    Q_PROPERTY(double blurCentre READ blurCentre NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D blurOffsets READ blurOffsets NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D blurWeights READ blurWeights NOTIFY placementChanged)
+    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY placementChanged)
+    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY placementChanged)
 public:
     explicit LiquidGlassItem(QQuickItem* parent = nullptr);
     ~LiquidGlassItem() override;
@@ -121,20 +117,15 @@ public:
     QUrl liquidShader() const;
 
     QQuickItem* backdropSource() const;
-    QQuickItem* sharedTexture() const;
-    QVector4D sharedMap() const;
-    QRectF sharedInGrab() const;
-    double blurCentre() const { return taps_.centre; }
-    QVector4D blurOffsets() const;
-    QVector4D blurWeights() const;
-    double sharedOpacity() const;
     GlassUnderlayModel* beneath() const { return beneath_; }
-    bool seesBeneath() const;
-    // Every item drawn beneath the pane under its box, bottom first (the picture aside); empty without a grab.
-    const std::vector<GlassUnderlayItem>& underlay() const { return underlay_; }
+    bool seesBeneath() const { return !grab_.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0); }
+    bool onlyPicture() const { return onlyPicture_; }
     QRectF grabRect() const { return grab_; }
     QSize grabSize() const { return grabSize_; }
     double reducedSigma() const { return reducedSigma_; }
+    double blurCentre() const { return taps_.centre; }
+    QVector4D blurOffsets() const;
+    QVector4D blurWeights() const;
     QVector3D mapX() const { return mapX_; }
     QVector3D mapY() const { return mapY_; }
 
@@ -142,11 +133,8 @@ public:
     bool live() const { return live_; }
     // Looks again where the pane stands; called every frame for live panes.
     void refreshMoved();
-    GlassBackdropItem* glassBox() const { return backdrop_.get(); }
     // The glass box above is being destroyed.
     void forgetGlassBox() { countedIn_ = nullptr; }
-    // The box captures the first `shared` items of the underlay for all its panes: the pane captures the rest.
-    void seeBesidesShared(std::size_t shared);
     // The liquid shader could not be loaded: the window falls back to frosted glass.
     Q_INVOKABLE void shaderFailed(const QString& log);
 
@@ -154,8 +142,6 @@ signals:
     void inputsChanged();
     void lookChanged();
     void placementChanged();
-    // Only the map into the grab moved (a pane that moves a little).
-    void mapChanged();
 
 protected:
     void componentComplete() override;
@@ -175,8 +161,6 @@ private:
     void refreshLook();
     void track(bool live);
     void place();
-    void placeAndShare();
-    void announcePlacement();
     std::optional<QTransform> toBackdrop() const;
     void countIn(GlassBackdropItem* box);
 
@@ -187,29 +171,12 @@ private:
     NearestAncestor<GlassBackdropItem> backdrop_;
     QMetaObject::Connection fadeChanged_;
     QMetaObject::Connection pictureChanged_;
-    QMetaObject::Connection texturesChanged_;
     QPointer<LiquidGlassProgram> program_;
     QPointer<QQuickWindow> watchedWindow_;
     // The glass box this pane is counted in (it keeps its picture while it holds glass).
     QPointer<GlassBackdropItem> countedIn_;
     GlassUnderlayModel* beneath_;
-    std::vector<GlassUnderlayItem> underlay_;
-    // What the shaders were last told of the placement.
-    struct Placement {
-        QRectF grab;
-        QSize grabSize;
-        double reducedSigma = 0;
-        QQuickItem* shared = nullptr;
-        QVector4D sharedMap;
-        QRectF sharedInGrab;
-        double sharedOpacity = 0;
-        bool seesBeneath = false;
-        bool operator==(const Placement&) const = default;
-    };
-    Placement announced_;
-    QVector3D announcedMapX_;
-    QVector3D announcedMapY_;
-    Placement current() const;
+    bool onlyPicture_ = false;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
     QRectF grab_;

@@ -18,25 +18,48 @@ LiquidGlassPane {
         anchors.fill: parent
         visible: pane.seesBeneath
 
-        // The items beneath this pane that its box's other panes do not share, over what they all do.
-        GlassUnderlayStack {
-            id: own
-            model: pane.beneath
-            area: Qt.size(pane.grabRect.width, pane.grabRect.height)
-            textureSize: pane.grabSize
-            base: pane.sharedTexture
-            baseRect: pane.sharedInGrab
-            baseOpacity: pane.sharedOpacity
+        // What lies under the pane, bottom first, each item captured small over the grab's part of the box; drawn
+        // only into the grab, never on screen nor into the captures of panes above.
+        Item {
+            id: beneath
+            width: Math.max(1, pane.grabRect.width)
+            height: Math.max(1, pane.grabRect.height)
+
+            Repeater {
+                model: pane.beneath
+                delegate: ShaderEffectSource {
+                    id: capture
+                    required property Item layerItem
+                    required property rect layerPart
+                    required property size layerTexture
+                    required property matrix4x4 layerMatrix
+                    required property real layerOpacity
+                    width: layerPart.width
+                    height: layerPart.height
+                    sourceItem: layerItem
+                    sourceRect: layerPart
+                    textureSize: layerTexture
+                    opacity: layerOpacity
+                    smooth: true
+                    transform: Matrix4x4 { matrix: capture.layerMatrix }
+                }
+            }
         }
-        // What lies beneath, blurred across then down, each pass drawn into a texture of the grab's size.
+        ShaderEffectSource {
+            id: grab
+            visible: false
+            sourceItem: pane.onlyPicture ? pane.backdropSource : beneath
+            sourceRect: pane.onlyPicture ? pane.grabRect : Qt.rect(0, 0, 0, 0)
+            hideSource: !pane.onlyPicture
+            textureSize: pane.grabSize
+            smooth: true
+        }
+        // The blur, across then down, each pass drawn into a texture of the grab's size.
         ShaderEffect {
             id: across
-            readonly property bool ownFirst: !!own.texture
             width: Math.max(1, pane.grabSize.width)
             height: Math.max(1, pane.grabSize.height)
-            property var source: ownFirst ? own.texture : pane.sharedTexture
-            property vector4d sourceMap: ownFirst ? Qt.vector4d(0, 0, 1, 1) : pane.sharedMap
-            property real strength: ownFirst ? own.textureOpacity : pane.sharedOpacity
+            property var source: grab
             property vector2d texelStep: Qt.vector2d(1 / width, 0)
             property real centreWeight: pane.blurCentre
             property vector4d tapOffsets: pane.blurOffsets
@@ -55,8 +78,6 @@ LiquidGlassPane {
             width: across.width
             height: across.height
             property var source: acrossTexture
-            property vector4d sourceMap: Qt.vector4d(0, 0, 1, 1)
-            property real strength: 1
             property vector2d texelStep: Qt.vector2d(0, 1 / height)
             property real centreWeight: pane.blurCentre
             property vector4d tapOffsets: pane.blurOffsets
@@ -74,7 +95,7 @@ LiquidGlassPane {
             objectName: "glassBody"
             anchors.fill: parent
             opacity: pane.backdropOpacity
-            property var source: pane.reducedSigma > 0 ? downTexture : acrossTexture
+            property var source: pane.reducedSigma > 0 ? downTexture : grab
             property size paneSize: Qt.size(width, height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0

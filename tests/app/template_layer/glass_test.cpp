@@ -204,8 +204,7 @@ GlassBackdrop {
     ASSERT_EQ(scene.panes().size(), 1);
     LiquidGlassItem* glassPane = scene.panes().first();
     // Beneath the pane: the picture (in place of the image), the green box's layer, the blue box.
-    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->underlay().size() == 2; }));
-    EXPECT_EQ(glassPane->backdropSource(), scene.box->picture());
+    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->beneath()->rowCount() == 3; }));
     ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 350)) < 100; }));
     const QImage image = scene.settled();
 
@@ -442,8 +441,8 @@ GlassBackdrop {
 
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
 {
-    // Two panes over one box that changes colour: the earlier pane shares the box with the later one, which also
-    // sees the earlier pane's own box and the pane drawn over it, but never the box drawn after it.
+    // Two panes over a box that changes colour, each in a container without a size of its own: the later pane
+    // sees the box, the earlier pane's own blue box and the earlier pane over it, but never the box drawn after it.
     const QByteArray changing = R"(
 import QtQuick
 import LaSorel
@@ -465,13 +464,9 @@ GlassBackdrop {
     GlassScene scene({}, changing);
     const QList<LiquidGlassItem*> panes = scene.panes();
     ASSERT_EQ(panes.size(), 2);
-    // The picture, the red and the blue box beneath both panes are captured once for them; the later pane
-    // captures the earlier pane besides.
+    // Beneath the later pane: the picture, the red box, the blue box and the earlier pane.
     ASSERT_TRUE(scene.pictureReady());
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        return scene.box->sharedBeneath()->count() == 3 && panes[1]->beneath()->count() == 1;
-    }));
-    EXPECT_EQ(panes[0]->beneath()->count(), 0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[1]->beneath()->rowCount() == 4; }));
     auto settledAt = [&](int x, int y, QRgb colour) {
         return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(x, y), colour, 24); });
     };
@@ -488,7 +483,7 @@ GlassBackdrop {
     EXPECT_TRUE(test::sameColour(image.pixel(447, 320), qRgb(0, 255, 0), 12));
 }
 
-TEST(Glass, PanesOfOneTemplateShareWhatLiesBeneathThemAll)
+TEST(Glass, PanesOfOneTemplateSeeTheirOwnEarlierElements)
 {
     // Green under both panes, then pane A, a blue box, pane B over A's corner and the blue box, a yellow box over
     // B's corner. On screen (halved): green (0, 0, 480, 540), A (50, 50, 300, 200), blue (250, 150, 200, 200),
@@ -501,12 +496,6 @@ TEST(Glass, PanesOfOneTemplateShareWhatLiesBeneathThemAll)
     ASSERT_TRUE(scene.pictureReady());
     const QList<LiquidGlassItem*> panes = scene.panes();
     ASSERT_EQ(panes.size(), 2);
-    // The picture, the image under the layer and the green box are captured once for both; B captures A's element
-    // and the blue box besides.
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        return scene.box->sharedBeneath()->count() == 3 && panes[1]->beneath()->count() == 2;
-    }));
-    EXPECT_EQ(panes[0]->beneath()->count(), 0);
     ASSERT_TRUE(test::processEventsUntil([&] { return qBlue(scene.rendered.grab().pixel(320, 225)) > 200; }));
     const QImage image = scene.settled();
 
