@@ -8,6 +8,8 @@
 // - movingGlass: the three panes alone, each floating; a pane grabs and blurs again when it has moved past its
 //   grab's lattice, or when a pane drawn before it moves under it (the ellipse's grab reaches the frosted pane);
 //   movingWithoutGlass: the same plain boxes floating, to compare with.
+// Beside the time, "process_cpu_ms" is the processor time of the whole process between the two frames, the
+// software rasteriser's threads included: on a busy machine it moves less than the time does.
 // Run it by hand on a virtual display of that size, in the render loop of the GUI thread, without the idle time
 // the platform waits between frames:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 using namespace sorel;
@@ -94,6 +97,13 @@ QString backgroundPicture(const QTemporaryDir& dir)
 
 bench::DisplayOutput* running = nullptr;
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void timeFrames(benchmark::State& state, const SlideTemplate& slideTemplate)
 {
     static QTemporaryDir dir;
@@ -114,14 +124,18 @@ void timeFrames(benchmark::State& state, const SlideTemplate& slideTemplate)
         }
         shown = slideTemplate.id;
     }
+    double cpuMs = 0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuMs();
         const auto took = running->nextFrame();
         if (!took) {
             state.SkipWithError("no frame within 5 s");
             break;
         }
+        cpuMs += processCpuMs() - cpuBefore;
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
+    state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 void glassAndStars(benchmark::State& state) { timeFrames(state, glassTemplate(false, double(state.range(0)) / 100)); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sorel::app {
 
@@ -71,27 +72,36 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
         if (!parent)
             return {};
         std::vector<GlassUnderlayLayer> level;
-        for (QQuickItem* sibling : childrenInDrawingOrder(parent)) {
-            if (sibling == child)
-                break;
-            if (sibling == picture || (picture && sibling == pictured) || !sibling->isVisible()
-                || sibling->width() <= 0 || sibling->height() <= 0 || drawnThroughLayer(sibling))
-                continue;
-            const double opacity = opacityInsideBox(sibling, root);
+        // A capture cannot take an item without a size of its own: such an item is taken as what it holds.
+        std::function<void(QQuickItem*)> take = [&](QQuickItem* item) {
+            if (item == picture || (picture && item == pictured) || !item->isVisible() || drawnThroughLayer(item))
+                return;
+            if (item->width() <= 0 || item->height() <= 0) {
+                if (!item->clip())
+                    for (QQuickItem* held : childrenInDrawingOrder(item))
+                        take(held);
+                return;
+            }
+            const double opacity = opacityInsideBox(item, root);
             // Items that draw nothing under the grab cost a capture for nothing.
-            if (opacity <= 0 || !drawnBounds(sibling, root).intersects(grab))
-                continue;
+            if (opacity <= 0 || !drawnBounds(item, root).intersects(grab))
+                return;
             bool invertible = false;
-            const QTransform toBox = sibling->itemTransform(const_cast<QQuickItem*>(root), &invertible);
+            const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
             const QTransform fromBox = toBox.inverted(&invertible);
             if (!invertible)
-                continue;
+                return;
             const QRectF part = fromBox.mapRect(grab);
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
             const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
                 std::max(1, int(std::ceil(part.height() * zoom * density))));
             const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * toBox * toGrab;
-            level.push_back({sibling, part, texture, QMatrix4x4(placed), opacity});
+            level.push_back({item, part, texture, QMatrix4x4(placed), opacity});
+        };
+        for (QQuickItem* sibling : childrenInDrawingOrder(parent)) {
+            if (sibling == child)
+                break;
+            take(sibling);
         }
         levels.push_back(std::move(level));
     }

@@ -175,6 +175,16 @@ QQuickItem* LiquidGlassItem::backdropSource() const
     return grab_.isEmpty() || !backdrop_.get() ? nullptr : backdrop_.get()->picture();
 }
 
+QVector4D LiquidGlassItem::blurOffsets() const
+{
+    return QVector4D(float(taps_.offsets[0]), float(taps_.offsets[1]), float(taps_.offsets[2]), float(taps_.offsets[3]));
+}
+
+QVector4D LiquidGlassItem::blurWeights() const
+{
+    return QVector4D(float(taps_.weights[0]), float(taps_.weights[1]), float(taps_.weights[2]), float(taps_.weights[3]));
+}
+
 void LiquidGlassItem::shaderFailed(const QString& log)
 {
     if (program_)
@@ -280,6 +290,8 @@ void LiquidGlassItem::place()
         return;
     grab_ = grab;
     grabSize_ = grabSize;
+    if (reduced != reducedSigma_)
+        taps_ = glassBlurTaps(reduced);
     reducedSigma_ = reduced;
     mapX_ = mapX;
     mapY_ = mapY;

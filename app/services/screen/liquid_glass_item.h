@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QVector3D>
+#include <QVector4D>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -81,6 +82,10 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
     Q_PROPERTY(double reducedSigma READ reducedSigma NOTIFY placementChanged)
+    // The blur's taps at that size (see GlassBlurTaps): the centre's weight, the pairs' offsets and weights.
+    Q_PROPERTY(double blurCentre READ blurCentre NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D blurOffsets READ blurOffsets NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D blurWeights READ blurWeights NOTIFY placementChanged)
     Q_PROPERTY(QVector3D mapX READ mapX NOTIFY placementChanged)
     Q_PROPERTY(QVector3D mapY READ mapY NOTIFY placementChanged)
 public:
@@ -118,6 +123,9 @@ public:
     QRectF grabRect() const { return grab_; }
     QSize grabSize() const { return grabSize_; }
     double reducedSigma() const { return reducedSigma_; }
+    double blurCentre() const { return taps_.centre; }
+    QVector4D blurOffsets() const;
+    QVector4D blurWeights() const;
     QVector3D mapX() const { return mapX_; }
     QVector3D mapY() const { return mapY_; }
 
@@ -174,6 +182,7 @@ private:
     QRectF grab_;
     QSize grabSize_;
     double reducedSigma_ = 0;
+    GlassBlurTaps taps_;
     QVector3D mapX_;
     QVector3D mapY_;
 };

@@ -61,7 +61,9 @@ LiquidGlassPane {
             height: Math.max(1, pane.grabSize.height)
             property var source: grab
             property vector2d texelStep: Qt.vector2d(1 / width, 0)
-            property real sigma: pane.reducedSigma
+            property real centreWeight: pane.blurCentre
+            property vector4d tapOffsets: pane.blurOffsets
+            property vector4d tapWeights: pane.blurWeights
             fragmentShader: pane.shaders + "glass_blur.frag.qsb"
         }
         ShaderEffectSource {
@@ -77,7 +79,9 @@ LiquidGlassPane {
             height: across.height
             property var source: acrossTexture
             property vector2d texelStep: Qt.vector2d(0, 1 / height)
-            property real sigma: pane.reducedSigma
+            property real centreWeight: pane.blurCentre
+            property vector4d tapOffsets: pane.blurOffsets
+            property vector4d tapWeights: pane.blurWeights
             fragmentShader: pane.shaders + "glass_blur.frag.qsb"
         }
         ShaderEffectSource {

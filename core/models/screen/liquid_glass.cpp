@@ -78,6 +78,32 @@ std::optional<LiquidShape> liquidShape(QSizeF size, double radius, double liquid
     return s;
 }
 
+GlassBlurTaps glassBlurTaps(double sigma)
+{
+    GlassBlurTaps taps;
+    if (!(sigma >= 0.3))
+        return taps;
+    constexpr int widest = 8;
+    const int reach = std::min(widest, int(std::ceil(3 * sigma)));
+    std::array<double, widest + 1> w{};
+    double total = 0;
+    for (int i = 0; i <= reach; ++i) {
+        w[std::size_t(i)] = std::exp(-double(i * i) / (2 * sigma * sigma));
+        total += i == 0 ? w[0] : 2 * w[std::size_t(i)];
+    }
+    taps.centre = w[0] / total;
+    // Texels i and i + 1 taken at once: their linear mix, placed where it weighs them as they weigh.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t a = 2 * k + 1;
+        const double pair = w[a] + w[a + 1];
+        if (pair <= 0)
+            continue;
+        taps.offsets[k] = (double(a) * w[a] + double(a + 1) * w[a + 1]) / pair;
+        taps.weights[k] = pair / total;
+    }
+    return taps;
+}
+
 namespace {
 
 // The pane's outline moved inward by `inset`: edges in, corner radii smaller by as much.

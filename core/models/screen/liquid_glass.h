@@ -65,6 +65,16 @@ struct LiquidShape {
 };
 std::optional<LiquidShape> liquidShape(QSizeF size, double radius, double liquid, bool oval, const QTransform& toWindow);
 
+// One pass of a Gaussian blur of `sigma` texels out to three sigmas (at most 8 texels each side), as taps on a
+// linearly filtered texture: the centre texel, then up to four pairs of texels each taken by one sample between
+// them, on both sides. Weights sum to 1; pairs not needed have weight 0. Below 0.3 texels only the centre is taken.
+struct GlassBlurTaps {
+    double centre = 1;
+    std::array<double, 4> offsets{};
+    std::array<double, 4> weights{};
+};
+GlassBlurTaps glassBlurTaps(double sigma);
+
 // The light over a liquid pane of strength `strength` at `scale`, on the rect rounded by `radius` (its ellipse
 // when `oval`); nothing for an empty rect or no strength.
 void paintLiquidLight(QPainter& painter, const QRectF& rect, double radius, double strength, double scale,

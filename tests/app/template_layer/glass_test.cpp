@@ -438,3 +438,69 @@ GlassBackdrop {
     EXPECT_GT(edge.g, 70);
     EXPECT_LT(edge.g, 190);
 }
+
+TEST(Glass, PanesFollowWhatChangesBeneathThem)
+{
+    // Two panes over a box that changes colour, each in a container without a size of its own: the later pane
+    // sees the box, the earlier pane's own blue box and the earlier pane over it, but never the box drawn after it.
+    const QByteArray changing = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Rectangle { objectName: "under"; x: 100; y: 100; width: 600; height: 300; color: "red" }
+    Item {
+        Rectangle { x: 140; y: 120; width: 120; height: 120; color: "#0000ff" }
+        LiquidGlass { objectName: "liquidGlass"; x: 120; y: 110; width: 200; height: 140; blur: 4; unit: 1 }
+    }
+    Item {
+        LiquidGlass { objectName: "liquidGlass"; x: 200; y: 200; width: 300; height: 150; blur: 4; unit: 1 }
+        Rectangle { objectName: "over"; x: 450; y: 300; width: 100; height: 100; color: "#ffff00" }
+    }
+}
+)";
+    GlassScene scene({}, changing);
+    const QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    // Beneath the later pane: the picture, the red box, the blue box and the earlier pane.
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[1]->beneath()->rowCount() == 4; }));
+    auto settledAt = [&](int x, int y, QRgb colour) {
+        return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(x, y), colour, 24); });
+    };
+    EXPECT_TRUE(settledAt(400, 260, qRgb(255, 0, 0))) << "the later pane over the red box";
+    EXPECT_TRUE(settledAt(210, 230, qRgb(0, 0, 255))) << "the later pane over the earlier one's blue box";
+    EXPECT_TRUE(settledAt(130, 180, qRgb(255, 0, 0))) << "the earlier pane beside its blue box";
+
+    scene.rendered.find<QQuickItem>("under")->setProperty("color", QColor(0, 255, 0));
+    EXPECT_TRUE(settledAt(400, 260, qRgb(0, 255, 0))) << "the later pane follows the box beneath";
+    EXPECT_TRUE(settledAt(130, 180, qRgb(0, 255, 0))) << "so does the earlier pane";
+    EXPECT_TRUE(settledAt(210, 230, qRgb(0, 0, 255))) << "through the earlier pane, its blue box";
+    // The yellow box after the later pane stays out of it: just beside the box, the pane shows green unmixed.
+    const QImage image = scene.settled();
+    EXPECT_TRUE(test::sameColour(image.pixel(447, 320), qRgb(0, 255, 0), 12));
+}
+
+TEST(Glass, PanesOfOneTemplateSeeTheirOwnEarlierElements)
+{
+    // Green under both panes, then pane A, a blue box, pane B over A's corner and the blue box, a yellow box over
+    // B's corner. On screen (halved): green (0, 0, 480, 540), A (50, 50, 300, 200), blue (250, 150, 200, 200),
+    // B (300, 200, 300, 200), yellow (550, 350, 100, 100); the picture is red left of x = 480, white right of it.
+    GlassScene scene({colouredBox(QStringLiteral("vert"), QRectF(0, 0, 960, 1080), 0xFF00C000u),
+        pane(QStringLiteral("a"), 8, 0, QRectF(100, 100, 600, 400)),
+        colouredBox(QStringLiteral("bleu"), QRectF(500, 300, 400, 400), 0xFF0000FFu),
+        pane(QStringLiteral("b"), 8, 0, QRectF(600, 400, 600, 400)),
+        colouredBox(QStringLiteral("jaune"), QRectF(1100, 700, 200, 200), 0xFFFFFF00u)});
+    ASSERT_TRUE(scene.pictureReady());
+    const QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    ASSERT_TRUE(test::processEventsUntil([&] { return qBlue(scene.rendered.grab().pixel(320, 225)) > 200; }));
+    const QImage image = scene.settled();
+
+    EXPECT_TRUE(test::sameColour(image.pixel(245, 200), qRgb(0, 0xC0, 0), 12)) << "A sees no blue drawn after it";
+    EXPECT_TRUE(test::sameColour(image.pixel(320, 225), qRgb(0, 0, 255), 12)) << "B sees the blue box through A";
+    EXPECT_TRUE(test::sameColour(image.pixel(400, 380), qRgb(0, 0xC0, 0), 12)) << "B sees the shared green";
+    EXPECT_TRUE(test::sameColour(image.pixel(545, 380), qRgb(255, 255, 255), 12)) << "B sees no yellow drawn after it";
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,43 @@ TEST(Glass, GlassyKindsAndTemplates)
         t.elements[0].hidden = true;
         EXPECT_FALSE(templateHasGlass(t)) << "hidden " << json::nameOf(c.type);
     }
+}
+
+TEST(Glass, PairedBlurTapsGiveTheGaussianOfTheTexels)
+{
+    // A row of texels blurred by the paired taps on linear filtering equals the plain Gaussian over every texel
+    // out to three sigmas (at most eight), normalised.
+    const std::vector<double> row = {0, 0, 3, 9, 1, 0, 7, 7, 2, 0, 0, 5, 0, 1, 8, 4, 0, 0, 6, 2, 0};
+    auto linear = [&](double x) {
+        const int i = int(std::floor(x));
+        const double f = x - i;
+        auto at = [&](int j) { return row[std::size_t(std::clamp(j, 0, int(row.size()) - 1))]; };
+        return at(i) * (1 - f) + at(i + 1) * f;
+    };
+    for (double sigma : {0.5, 1.0, 1.7, 2.5, 4.0}) {
+        const GlassBlurTaps taps = glassBlurTaps(sigma);
+        const int reach = std::min(8, int(std::ceil(3 * sigma)));
+        double sum = taps.centre;
+        for (double w : taps.weights)
+            sum += 2 * w;
+        EXPECT_NEAR(sum, 1, 1e-12) << sigma;
+        const int x = 10;
+        double paired = taps.centre * row[x];
+        for (std::size_t k = 0; k < 4; ++k)
+            paired += taps.weights[k] * (linear(x + taps.offsets[k]) + linear(x - taps.offsets[k]));
+        double plain = 0;
+        double total = 0;
+        for (int i = -reach; i <= reach; ++i) {
+            const double w = std::exp(-double(i * i) / (2 * sigma * sigma));
+            plain += w * row[std::size_t(x + i)];
+            total += w;
+        }
+        EXPECT_NEAR(paired, plain / total, 1e-9) << sigma;
+    }
+    // Too small to blur: the centre alone.
+    const GlassBlurTaps none = glassBlurTaps(0.2);
+    EXPECT_EQ(none.centre, 1);
+    EXPECT_EQ(none.weights[0], 0);
 }
 
 TEST(Glass, PaneLookFollowsScaleOpacityAndFade)
