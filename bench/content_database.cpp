@@ -4,6 +4,7 @@
 // SOREL_BENCH_SENTENCES change that) is built once into the temporary folder and reused by later runs.
 #include "bench/core_main.h"
 #include "core/services/database/app_databases.h"
+#include "core/services/database/sqlite_connection.h"
 
 #include <QDir>
 #include <QFile>

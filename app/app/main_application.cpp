@@ -7,6 +7,7 @@
 #include "app/services/projection/output_windows_binding.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
+#include "core/services/database/sqlite_connection.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/support/journal.h"

@@ -4,6 +4,7 @@
 // editor's own values (the edited target, the duration being dragged, the preview's flip flag).
 #pragma once
 
+#include "core/json/json.h"
 #include "core/models/projection/projection_settings.h"
 
 #include <QObject>

@@ -10,6 +10,7 @@
 // Everything here belongs to the thread that owns the scopes (a window's user-interface thread).
 #pragma once
 
+#include "core/app/state_notifier.h"
 #include "core/error.h"
 
 #include <QHash>
@@ -30,39 +31,6 @@ namespace sorel {
 // Reading a provider failed: its default cannot serve here (the text is the user-facing reason).
 class ProviderError : public ErrorOf<ProviderError> {
     using ErrorOf::ErrorOf;
-};
-
-// The base of controllers that publish immutable state: views listen to `stateChanged` and read the new state.
-class StateNotifierBase : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-signals:
-    void stateChanged();
-};
-
-// Publishes a value type `S` (with copy-with-changes methods); equal states are not published again.
-template <typename S>
-class StateNotifier : public StateNotifierBase {
-public:
-    explicit StateNotifier(S initial = {}, QObject* parent = nullptr)
-        : StateNotifierBase(parent)
-        , state_(std::move(initial))
-    {
-    }
-    const S& state() const { return state_; }
-    void setState(S next)
-    {
-        if constexpr (requires { next == state_; }) {
-            if (next == state_)
-                return;
-        }
-        state_ = std::move(next);
-        emit stateChanged();
-    }
-
-private:
-    S state_;
 };
 
 class ProviderScope;

@@ -1,7 +1,10 @@
 #include "core/app/translations.h"
 
 #include "core/app/english_texts.h"
+#include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/api/api_records.h"
+#include "core/services/database/sqlite_connection.h"
 
 #include <QDebug>
 

@@ -5,10 +5,6 @@
 // text: views must show them with a plain-text format, never as rich text, since downloaded texts are not ours.
 #pragma once
 
-#include "core/error.h"
-#include "core/models/api/api_records.h"
-#include "core/services/api/api_exception.h"
-
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
@@ -22,13 +18,14 @@
 #include <optional>
 #include <utility>
 
-#include "core/services/database/sqlite_connection.h"
-
 #include <memory>
 
 struct sqlite3;
 
 namespace sorel {
+
+class SqliteConnection;
+struct RemoteLanguage;
 
 // One translation table: French text → translated text.
 using TextTable = QHash<QString, QString>;

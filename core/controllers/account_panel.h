@@ -6,7 +6,7 @@
 // account's own profile, signing out to the guest profile, when a profile switcher is given.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/services/api/account_state.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // installed Bibles are read once per build, and each chapter once.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/models/annotations/annotation.h"
 #include "core/services/sermons/message.h"
 

@@ -6,7 +6,7 @@
 // keeps its colours while a reload runs. A failure after the first load reaches the caller and leaves the value.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/models/annotations/annotation.h"
 #include "core/services/annotations/annotation_repository.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/controllers/bible_annotations_controller.h"
 #include "core/controllers/bible_projection.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/bibles/bible_state.h"
 #include "core/models/projection/projection_settings.h"
 

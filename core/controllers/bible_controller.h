@@ -8,7 +8,7 @@
 // The position is written to the reading state after every successful change of the page.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/models/api/api_records.h"
 #include "core/models/bibles/bible_state.h"
 #include "core/services/api/api_client.h"

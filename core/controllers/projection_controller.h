@@ -3,7 +3,7 @@
 // are on, and publishes it; outputs are fed before observers are notified.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/models/projection/projection_state.h"
 #include "core/services/output_sync/output_sync.h"
 

@@ -3,7 +3,7 @@
 // screen, at zoom 1, light, with its header.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QtGlobal>
 

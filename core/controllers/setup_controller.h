@@ -4,8 +4,8 @@
 // the record, so nothing another writer stored there is lost.
 #pragma once
 
-#include "core/app/providers.h"
-#include "core/json/json.h"
+#include "core/app/state_notifier.h"
+#include "core/json/json_fwd.h"
 #include "core/models/api/api_records.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 // controller; it is rebuilt from their states on every change.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/controllers/song_slides.h"
 #include "core/models/api/api_records.h"
 #include "core/models/songbooks/songbook_state.h"

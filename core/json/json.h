@@ -46,9 +46,6 @@ inline std::string utf8(const QString& text) { return text.toStdString(); }
 inline QString text(const std::string& utf8Text) { return QString::fromStdString(utf8Text); }
 inline Json value(const QString& text) { return Json(text.toStdString()); }
 
-// A 32-bit ARGB colour kept as an unsigned integer.
-using Argb = std::uint32_t;
-
 // An enumeration stored by its name. A type opts in by declaring, next to it,
 //   constexpr std::array<std::pair<E, std::string_view>, N> enumNames(E) { return {...}; }
 // so that the names are written once, beside the values.

@@ -1,5 +1,7 @@
 #include "core/json/variant_json.h"
 
+#include "core/json/json.h"
+
 namespace sorel {
 
 Json jsonFromVariant(const QVariant& value)

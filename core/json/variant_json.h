@@ -2,7 +2,7 @@
 // the stored and sent formats.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QVariant>
 

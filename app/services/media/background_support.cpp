@@ -1,5 +1,6 @@
 #include "app/services/media/background_support.h"
 
+#include "core/json/json.h"
 #include "core/services/media/background_painter.h"
 
 #include <QImageReader>

@@ -1,6 +1,7 @@
 #include "app/services/support/system_info.h"
 
 #include "app/services/displays.h"
+#include "core/json/json.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/support/linux_system.h"
 

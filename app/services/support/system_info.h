@@ -2,7 +2,7 @@
 // processor, the memory, the display adapters, the displays, the locale and the Qt version, in that order.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

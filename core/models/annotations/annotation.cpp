@@ -1,5 +1,7 @@
 #include "core/models/annotations/annotation.h"
 
+#include "core/json/json.h"
+
 namespace sorel {
 
 namespace {

@@ -4,7 +4,7 @@
 // written in UTC as ISO 8601 text with milliseconds ("2026-03-01T09:30:00.000Z").
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "core/models/bibles/bible_json.h"
 
+#include "core/json/json.h"
 #include "core/models/songbooks/video_psalm.h"
 
 #include <QStringDecoder>

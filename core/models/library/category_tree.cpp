@@ -1,5 +1,8 @@
 #include "core/models/library/category_tree.h"
 
+#include "core/json/json.h"
+#include "core/models/settings/app_settings.h"
+
 #include <algorithm>
 #include <limits>
 

@@ -2,8 +2,7 @@
 // and parent, and the module of the settings that shows or hides a category.
 #pragma once
 
-#include "core/json/json.h"
-#include "core/models/settings/app_settings.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +11,8 @@
 #include <vector>
 
 namespace sorel {
+
+enum class AppModule;
 
 enum class CategoryKind { sermons, ouvrages, bibles, cantiques, other };
 

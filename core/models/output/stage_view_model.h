@@ -3,7 +3,7 @@
 // strings; the view only draws it.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/templates/slide_template.h"
 

@@ -2,7 +2,7 @@
 // diagonals, circle, corner discs and the centred label, laid out for a canvas size. Painters draw from it.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QLineF>
 #include <QPointF>

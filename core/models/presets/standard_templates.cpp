@@ -1,5 +1,7 @@
 #include "core/models/presets/standard_templates.h"
 
+#include "core/models/templates/template_fill.h"
+
 #include <algorithm>
 
 namespace sorel {

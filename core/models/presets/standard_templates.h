@@ -4,7 +4,6 @@
 
 #include "core/models/projection/projection_settings.h"
 #include "core/models/templates/slide_template.h"
-#include "core/models/templates/template_fill.h"
 
 #include <QDateTime>
 
@@ -12,6 +11,8 @@
 #include <optional>
 
 namespace sorel {
+
+struct FieldData;
 
 enum class SettingsVertical { top, center, bottom };
 

@@ -1,5 +1,7 @@
 #include "core/models/projection/projection_settings.h"
 
+#include "core/json/json.h"
+
 #include <QSet>
 
 #include <cmath>

@@ -3,17 +3,21 @@
 #pragma once
 
 #include "core/models/text_align.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/projection_layer.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sorel {
 

@@ -1,5 +1,6 @@
 #include "core/models/projection/screen_setup.h"
 
+#include "core/json/json.h"
 #include "core/models/output/output_geometry.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // layer is drawn and with which slide template. Also the colour matrix and corner-pin mapping of an output.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/projection_layer.h"
 
 #include <QMap>
@@ -13,6 +13,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorel {

@@ -3,7 +3,7 @@
 // and highlighted spans.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/projected_content.h"
 #include "core/models/markup/markup.h"
 

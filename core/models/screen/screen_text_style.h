@@ -2,7 +2,7 @@
 // its text colour unless told another, a heavy weight and, with the settings' shadow, one soft black shadow.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/projection_settings.h"
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "core/models/songbooks/song_list.h"
 
+#include "core/json/json.h"
+
 #include <algorithm>
 #include <climits>
 

@@ -2,7 +2,7 @@
 // through cloud sync; this is their value form and their JSON form ({"id", "name", "updatedAt", "items"}).
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/models/songbooks/songbook_meta.h"
 
+#include "core/json/json.h"
+
 #include <climits>
 
 namespace sorel {

@@ -2,7 +2,7 @@
 // here. Written with all seven keys in a fixed order, absent values as null.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/models/songbooks/verse_tag.h"
 
+#include "core/json/json.h"
+
 #include <QHashFunctions>
 
 #include <array>

@@ -5,7 +5,7 @@
 // numeric code.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "core/models/songbooks/video_psalm.h"
 
 #include "core/app/off_main_thread.h"
+#include "core/json/json.h"
 
 #include <charconv>
 

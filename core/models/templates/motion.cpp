@@ -1,5 +1,6 @@
 #include "core/models/templates/motion.h"
 
+#include "core/json/json.h"
 #include "core/models/templates/number_limits.h"
 
 #include <QCoreApplication>

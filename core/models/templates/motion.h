@@ -4,7 +4,7 @@
 // shared identity pose when there is nothing to do.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

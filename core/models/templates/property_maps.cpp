@@ -1,5 +1,7 @@
 #include "core/models/templates/property_maps.h"
 
+#include "core/json/json.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 // together without knowing their fields one by one. A map holds exactly what the JSON writer writes.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/templates/slide_template.h"
 
 #include <QSet>

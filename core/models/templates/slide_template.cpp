@@ -1,5 +1,6 @@
 #include "core/models/templates/slide_template.h"
 
+#include "core/json/json.h"
 #include "core/models/templates/text_fields.h"
 
 #include "core/models/templates/number_limits.h"

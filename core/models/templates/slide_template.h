@@ -5,15 +5,18 @@
 #pragma once
 
 #include "core/models/text_align.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/templates/motion.h"
 
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorel {

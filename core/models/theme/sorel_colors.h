@@ -2,7 +2,7 @@
 // from it that stay free of any toolkit: the reading text style, the background glow and the placeholder tint.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <array>
 #include <chrono>

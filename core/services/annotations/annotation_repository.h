@@ -8,7 +8,7 @@
 // "Supprime"). The repository keeps no cache.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/annotations/annotation.h"
 #include "core/models/api/api_records.h"
 #include "core/services/database/sqlite_connection.h"

@@ -6,7 +6,7 @@
 // leaves the computer: only a SHA-256 of it is sent.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

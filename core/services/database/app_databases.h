@@ -4,13 +4,16 @@
 // `SqliteConnection::run`, so the user-interface thread only awaits futures.
 #pragma once
 
-#include "core/services/database/sqlite_connection.h"
+#include <QFuture>
+#include <QString>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
 namespace sorel {
+
+class SqliteConnection;
 
 class AppDatabases {
 public:

@@ -1,5 +1,6 @@
 #include "core/services/importers/bible_import.h"
 
+#include "core/json/json.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/importers/bible_readers.h"
 #include "core/services/importers/decode_text.h"

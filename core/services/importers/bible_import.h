@@ -7,7 +7,7 @@
 // ".vpc") are no imports: they go through `readVideoPsalmFile` (video_psalm_file.h).
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "core/services/media/background_painter.h"
 
+#include "core/json/json.h"
 #include "core/services/media/video_thumbnail.h"
 
 #include <QBuffer>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/models/projection/projection_state.h"
-#include "core/models/projection/screens_state.h"
 #include "core/services/output_sync/output_windows.h"
 
 #include <QString>
@@ -12,6 +11,8 @@
 #include <vector>
 
 namespace sorel {
+
+struct ScreensState;
 
 // What the controller asks of the output windows; the output synchronisation implements it.
 class OutputSync {

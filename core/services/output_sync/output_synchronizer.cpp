@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 #include "core/models/output/output_view_model.h"
+#include "core/models/projection/screens_state.h"
 
 #include <QTimer>
 

@@ -4,6 +4,7 @@
 // end up in the state's error text.
 #pragma once
 
+#include "core/models/templates/slide_template.h"
 #include "core/services/output_sync/output_sync.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "core/services/output_sync/output_windows.h"
 
+#include "core/json/json.h"
+
 namespace sorel {
 
 std::optional<OutputDisplay> resolveDisplay(const OutputScreen& output, const std::vector<OutputDisplay>& displays)

@@ -3,7 +3,7 @@
 // application implements it over its multi-window facility; tests script it in memory.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/models/projection/screen_setup.h"
 
 #include <QRectF>

@@ -1,6 +1,7 @@
 #include "core/services/projection/projection_store.h"
 
 #include "core/io/atomic_file.h"
+#include "core/json/json.h"
 #include "core/services/projection/image_import.h"
 
 #include <QDateTime>

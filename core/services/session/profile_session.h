@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/app/providers.h"
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/profiles/profile_registry.h"
 #include "core/services/session/profile_providers.h"

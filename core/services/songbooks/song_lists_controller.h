@@ -4,7 +4,7 @@
 // sync never takes the lists as stored.
 #pragma once
 
-#include "core/app/providers.h"
+#include "core/app/state_notifier.h"
 #include "core/models/songbooks/song_list.h"
 
 #include <QCoro/QCoroTask>

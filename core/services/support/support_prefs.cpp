@@ -1,5 +1,7 @@
 #include "core/services/support/support_prefs.h"
 
+#include "core/json/json.h"
+
 namespace sorel {
 
 SupportPrefs SupportPrefs::withEmail(QString value) const

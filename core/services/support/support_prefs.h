@@ -2,7 +2,7 @@
 // contact for feedback, the automatic crash reports switch and the last version seen in the what's-new dialog.
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "app/services/output/animation_rate.h"
 #include "app/services/output/output_view_support.h"
 #include "app/services/output/test_pattern_item.h"
+#include "core/json/json.h"
 #include "core/models/output/test_pattern.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"

@@ -1,5 +1,6 @@
 // The machine's description under the test's X server: every member in its order, the one screen primary.
 #include "app/services/support/system_info.h"
+#include "core/json/json.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,5 @@
 // The installation report from fixture Linux sources in a temporary folder.
+#include "core/json/json.h"
 #include "core/services/api/machine_info.h"
 
 #include "tests/support/test_support.h"

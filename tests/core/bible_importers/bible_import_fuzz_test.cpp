@@ -1,6 +1,7 @@
 // Bounded random mutation of one fixture per reader (see test::fuzz): every outcome but a Bible or a format error is
 // a fault. Run one reader for longer with SOREL_FUZZ_SECONDS and --gtest_filter='*/<reader>'.
 #include "core/io/capped_zip.h"
+#include "core/json/json.h"
 #include "core/services/importers/bible_readers.h"
 #include "core/services/importers/decode_text.h"
 

@@ -1,5 +1,6 @@
 #include "tests/core/bible_importers/bible_import_support.h"
 
+#include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
 
 #include <QStringList>

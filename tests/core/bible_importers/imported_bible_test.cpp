@@ -1,5 +1,6 @@
 // The in-memory Bible between reading and conversion: how verses enter it, the VideoPsalm tree it gives, and the
 // shared steps of the readers.
+#include "core/json/json.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/importers/import_format_error.h"
 

@@ -1,4 +1,5 @@
 #include "core/io/atomic_file.h"
+#include "core/json/json.h"
 #include "core/services/projection/projection_store.h"
 #include "tests/support/test_support.h"
 

@@ -1,6 +1,7 @@
 // Output windows in memory for the synchronisation tests.
 #pragma once
 
+#include "core/json/json.h"
 #include "core/services/output_sync/output_windows.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/models/projection/projection_settings.h"
 
 #include <gtest/gtest.h>

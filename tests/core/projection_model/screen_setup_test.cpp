@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/models/projection/screen_setup.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/models/screen/layer_transition.h"
 
 #include <gtest/gtest.h>

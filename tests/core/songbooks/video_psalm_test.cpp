@@ -1,3 +1,4 @@
+#include "core/json/json.h"
 #include "core/models/songbooks/video_psalm.h"
 
 #include "tests/support/test_support.h"

@@ -1,4 +1,5 @@
 // Poses of entries, exits, loops and keyframes at the instants where mistakes show.
+#include "core/json/json.h"
 #include "core/models/templates/motion.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Multi-selection editing through property maps, and restacking of the selection.
+#include "core/json/json.h"
 #include "core/models/templates/property_maps.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The template model's derived values and its stored JSON form: key order, number forms, legacy keys.
+#include "core/json/json.h"
 #include "core/models/templates/slide_template.h"
 
 #include <gtest/gtest.h>

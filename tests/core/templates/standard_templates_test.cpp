@@ -1,5 +1,6 @@
 // Standard-template geometry from the projection settings, and the preview samples.
 #include "core/models/presets/standard_templates.h"
+#include "core/models/templates/template_fill.h"
 
 #include <gtest/gtest.h>
 

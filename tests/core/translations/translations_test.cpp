@@ -6,7 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include "core/models/api/api_records.h"
+#include "core/services/api/api_exception.h"
 #include "core/services/database/app_databases.h"
+#include "core/services/database/sqlite_connection.h"
 
 using namespace sorel;
 using namespace Qt::StringLiterals;
