@@ -4,8 +4,8 @@
 # Build with both off now and then (and before merging a branch that adds files): only that build shows a missing
 # #include, which a precompiled header or a neighbour in a unity batch otherwise provides.
 #
-# Unity batches: CMake joins up to SOREL_UNITY_BATCH_SIZE .cpp files of one folder of a target into one translation
-# unit, in name order. What a developer must know:
+# Unity batches: CMake joins .cpp files of one folder of a target, in name order, into translation units of up to
+# SOREL_UNITY_BATCH_BYTES of source. What a developer must know:
 #   - Names in an anonymous namespace or declared `static` are shared by every file of the batch: two files of one
 #     target must not define the same such name (a compile error tells) nor overloads of one name (which would
 #     silently call the other file's function). Give helpers names that say what they do rather than `helper`.
@@ -17,7 +17,6 @@
 # core/error.h rebuilds the files that include it, never a header image.
 option(SOREL_PRECOMPILED_HEADERS "Precompile the headers of the libraries (Qt, JSON, QCoro, GoogleTest)" ON)
 option(SOREL_UNITY_BUILD "Compile the core library and the tests in unity batches" ON)
-set(SOREL_UNITY_BATCH_SIZE 4 CACHE STRING "Number of .cpp files joined into one unity translation unit")
 # Most of a step's time is code generation and debug information, not parsing. Line tables alone (-g1) keep function
 # names and lines in backtraces and the debugger's stack, without variables, for about a quarter less compile time;
 # the test script builds so, a developer who debugs keeps the full information.
@@ -42,6 +41,11 @@ if(SOREL_LINKER_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
+# A program finds the shared libraries it links when it starts, so an edit inside the core or application library
+# relinks the libraries alone, not the hundred test and benchmark programs (a program whose own files include a
+# changed header is still recompiled and relinked).
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
 # Every target parses these: the standard library, Qt Core and Gui, the JSON library and QCoro's coroutines.
 set(sorel_pch_common
   <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional> <set> <string>
@@ -55,7 +59,7 @@ set(sorel_pch_common
 set(sorel_pch_quick
   <QGuiApplication> <QPainter> <QQmlComponent> <QQmlEngine> <QQuickItem> <QQuickWindow> <QScreen>
   <QtQml/qqmlregistration.h>)
-set(sorel_pch_test <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTemporaryDir>)
+set(sorel_pch_test <gtest/gtest.h> <QSignalSpy> <QTemporaryDir>)
 
 # A header image is made once by a small owner target and used by every target of its kind. GCC takes an image
 # only when each macro defined while it was made is defined alike where it is used, so the owner carries the
@@ -100,33 +104,48 @@ function(sorel_empty_moc_file_without_header_image target)
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# Compiles `target` in unity batches when SOREL_UNITY_BUILD is on. Batches never cross a folder: the .cpp files
-# of one folder are joined in name order, SOREL_UNITY_BATCH_SIZE at a time, so a file added to or removed from one
-# folder rebuilds only that folder's batches. Call it after the target has all its sources.
+# Gives each of `sources` the unity batch of its folder. The files of one folder join a batch in name order until
+# the next would take it past `limit` bytes, counted on `weighed` (for each source, the file whose size stands for
+# its cost: the source itself, or the QML file it was compiled from); a file as large as `limit` has a batch of its
+# own. Batches never cross a folder, so a file added to or removed from one folder moves only that folder's batches.
+function(sorel_batch_by_size prefix limit sources weighed)
+  foreach(source weight IN ZIP_LISTS sources weighed)
+    get_filename_component(folder ${weight} DIRECTORY)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${prefix}${folder}" folder)
+    file(SIZE ${weight} bytes)
+    if(NOT DEFINED batch_of_${folder})
+      set(batch_of_${folder} 0)
+      set(bytes_in_${folder} 0)
+    endif()
+    math(EXPR with_this "${bytes_in_${folder}} + ${bytes}")
+    if(bytes_in_${folder} GREATER 0 AND with_this GREATER limit)
+      math(EXPR batch_of_${folder} "${batch_of_${folder}} + 1")
+      set(with_this ${bytes})
+    endif()
+    set(bytes_in_${folder} ${with_this})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${folder}_${batch_of_${folder}}")
+  endforeach()
+endfunction()
+
+# Compiles `target` in unity batches of up to SOREL_UNITY_BATCH_BYTES of source each when SOREL_UNITY_BUILD is on
+# (a step's time grows with the code it compiles; a count of files would join four large files as readily as four
+# small ones). Call it after the target has all its sources.
+set(SOREL_UNITY_BATCH_BYTES 24000 CACHE STRING "C++ source bytes joined into one unity translation unit")
 function(sorel_unity target)
   if(NOT SOREL_UNITY_BUILD)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   list(SORT sources)
+  set(batched)
   foreach(source ${sources})
-    if(NOT source MATCHES "\\.cpp$")
-      continue()
-    endif()
     get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
-    if(alone)
-      continue()
+    if(source MATCHES "\\.cpp$" AND NOT alone)
+      list(APPEND batched ${source})
     endif()
-    get_filename_component(folder ${source} DIRECTORY)
-    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
-    string(MAKE_C_IDENTIFIER "${folder}" folder)
-    if(NOT DEFINED files_in_${folder})
-      set(files_in_${folder} 0)
-    endif()
-    math(EXPR batch "${files_in_${folder}} / ${SOREL_UNITY_BATCH_SIZE}")
-    math(EXPR files_in_${folder} "${files_in_${folder}} + 1")
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${folder}_${batch}")
   endforeach()
+  sorel_batch_by_size("" ${SOREL_UNITY_BATCH_BYTES} "${batched}" "${batched}")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
   # header; it is not.
@@ -136,8 +155,8 @@ endfunction()
 # Compiles the C++ that qmlcachegen makes of `target`'s QML files in unity batches when SOREL_UNITY_BUILD is on.
 # Each generated file is the compiled QML of one file in a namespace of its own, so joining them is safe; alone,
 # every one of them would pay for loading the target's header image again, which takes longer than compiling most
-# of them. A batch holds the files of one QML folder, in name order, up to SOREL_QML_BATCH_BYTES of QML source (a
-# file's compiled bindings grow with its size). Call it after qt_add_qml_module.
+# of them. A batch holds the files of one QML folder up to SOREL_QML_BATCH_BYTES of QML source (a file's compiled
+# bindings grow with its size). Call it after qt_add_qml_module.
 set(SOREL_QML_BATCH_BYTES 24000 CACHE STRING "QML source bytes whose compiled C++ is joined into one unity batch")
 function(sorel_unity_qml_cache target)
   if(NOT SOREL_UNITY_BUILD)
@@ -146,28 +165,15 @@ function(sorel_unity_qml_cache target)
   get_target_property(sources ${target} SOURCES)
   list(SORT sources)
   set(cache_prefix ${CMAKE_CURRENT_BINARY_DIR}/.rcc/qmlcache/${target}_)
+  set(generated)
+  set(qml_files)
   foreach(source ${sources})
-    if(NOT source MATCHES "^${cache_prefix}(.*)_(qml|js)\\.cpp$")
-      continue()
+    if(source MATCHES "^${cache_prefix}(.*)_(qml|js)\\.cpp$"
+        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
+      list(APPEND generated ${source})
+      list(APPEND qml_files ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
     endif()
-    set(qml ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
-    if(NOT EXISTS ${qml})
-      continue()
-    endif()
-    file(SIZE ${qml} bytes)
-    get_filename_component(folder ${CMAKE_MATCH_1} DIRECTORY)
-    string(MAKE_C_IDENTIFIER "qml_${folder}" folder)
-    if(NOT DEFINED batch_of_${folder})
-      set(batch_of_${folder} 0)
-      set(bytes_in_${folder} 0)
-    endif()
-    math(EXPR with_this "${bytes_in_${folder}} + ${bytes}")
-    if(bytes_in_${folder} GREATER 0 AND with_this GREATER SOREL_QML_BATCH_BYTES)
-      math(EXPR batch_of_${folder} "${batch_of_${folder}} + 1")
-      set(with_this ${bytes})
-    endif()
-    set(bytes_in_${folder} ${with_this})
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${folder}_${batch_of_${folder}}")
   endforeach()
+  sorel_batch_by_size("qml_" ${SOREL_QML_BATCH_BYTES} "${generated}" "${qml_files}")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
