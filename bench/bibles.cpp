@@ -3,8 +3,8 @@
 // also reports the longest time the user-interface thread spent in one turn of its event loop ("ui_block_ms").
 #include "core/json/json.h"
 #include "core/models/bibles/bible_json.h"
+#include "core/models/bibles/bible_references.h"
 #include "core/services/bibles/bible_books.h"
-#include "core/services/bibles/bible_references.h"
 #include "core/services/bibles/bible_repository.h"
 
 #include "bench/bench_support.h"

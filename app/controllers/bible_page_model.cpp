@@ -15,7 +15,7 @@
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_links.h"
-#include "core/services/bibles/bible_references.h"
+#include "core/models/bibles/bible_references.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/library_categories.h"
 #include "core/services/session/bible_providers.h"

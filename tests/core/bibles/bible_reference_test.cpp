@@ -1,6 +1,6 @@
 // Passage references typed in the search field, their suggestions, and the importers' book table.
 #include "core/services/bibles/bible_books.h"
-#include "core/services/bibles/bible_references.h"
+#include "core/models/bibles/bible_references.h"
 
 #include <gtest/gtest.h>
 

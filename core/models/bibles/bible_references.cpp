@@ -1,4 +1,4 @@
-#include "core/services/bibles/bible_references.h"
+#include "core/models/bibles/bible_references.h"
 
 #include <QRegularExpression>
 #include <QSet>
