@@ -3,6 +3,7 @@
 // also reports the longest time the user-interface thread spent in one turn of its event loop ("ui_block_ms").
 #include "core/json/json.h"
 #include "core/models/bibles/bible_json.h"
+#include "core/models/bibles/bible_references.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"
 
@@ -116,7 +117,7 @@ void BM_ReferenceLookup(benchmark::State& state)
     BenchLibrary& library = benchLibrary();
     const QList<BibleBook> books = benchAwait(library.bibles->books(QStringLiteral("b1")));
     for (auto _ : state) {
-        const auto reference = BibleRepository::parseReference(QStringLiteral("jean 3:16-18"), books);
+        const auto reference = BibleReferences::parseReference(QStringLiteral("jean 3:16-18"), books);
         benchmark::DoNotOptimize(benchAwait(library.bibles->chapter(QStringLiteral("b1"), reference->book,
                                                                     reference->chapter)));
     }

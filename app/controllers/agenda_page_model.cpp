@@ -19,9 +19,6 @@
 #include "core/error.h"
 #include "core/models/agendas/agenda_editing.h"
 #include "core/models/markup/markup.h"
-#include "app/services/screen/template_layer_item.h"
-#include "core/json/json.h"
-#include "core/models/screen/screen_plan.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/sermons/content_repository.h"
@@ -356,7 +353,9 @@ QVariantList AgendaPageModel::cards() const
     const QList<AgendaCard> all = a->cards();
     const QString shown = onScreenKey();
     const int items = int(a->items.size());
-    keepCardScenesFor(*a);
+    const ProjectionSettings settings = projection_ ? projection_->state().settings : ProjectionSettings{};
+    cardScenes_.keepFor(*a, screens_ ? screens_->state().primaryTemplate(agendaKindName(a->kind)) : std::nullopt,
+                        settings);
     for (int c = 0; c < all.size(); ++c) {
         const AgendaCard& card = all[c];
         const std::optional<ProjectedContent> content = agendaContent(*a, c);
@@ -387,48 +386,10 @@ QVariantList AgendaPageModel::cards() const
             {QStringLiteral("onScreen"), !shown.isEmpty() && shown == agendaKey(*a, c)},
             {QStringLiteral("current"), currentSlide_ == c},
             {QStringLiteral("fields"), fields},
-            {QStringLiteral("scene"), cardScene(*a, c)},
+            {QStringLiteral("scene"), cardScenes_.scene(*a, c, settings)},
             {QStringLiteral("items"), lines}};
     }
     return cards;
-}
-
-void AgendaPageModel::keepCardScenesFor(const Agenda& agenda) const
-{
-    cardTemplate_ = screens_ ? screens_->state().primaryTemplate(agendaKindName(agenda.kind)) : std::nullopt;
-    const ProjectionSettings settings = projection_ ? projection_->state().settings : ProjectionSettings{};
-    const QByteArray madeFor =
-        cardTemplate_ ? QByteArray::fromStdString(
-                            Json::array({agendajson::toJson(agenda), cardTemplate_->toJson(), settings.toJson()}).dump())
-                      : QByteArray();
-    if (madeFor != cardScenesFor_) {
-        cardScenes_.clear();
-        cardScenesFor_ = madeFor;
-    }
-}
-
-QVariant AgendaPageModel::cardScene(const Agenda& agenda, int card) const
-{
-    if (!cardTemplate_)
-        return {};
-    if (const auto kept = cardScenes_.constFind(card); kept != cardScenes_.cend())
-        return *kept;
-    const ProjectionSettings settings = projection_ ? projection_->state().settings : ProjectionSettings{};
-    const std::optional<ProjectedContent> content = agendaContent(agenda, card);
-    if (!content)
-        return {};
-    auto scene = std::make_shared<TemplateScene>();
-    scene->slideTemplate = *cardTemplate_;
-    scene->data.content = fieldContentOf(*content);
-    scene->data.contents.insert(QStringLiteral("agenda"), fieldContentOf(*content));
-    scene->data.now = QDateTime::currentDateTime();
-    scene->content = content;
-    scene->contents = {{ProjectionLayer::agenda, *content}};
-    scene->layer = ProjectionLayer::agenda;
-    scene->settings = settings;
-    const QVariant made = QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
-    cardScenes_.insert(card, made);
-    return made;
 }
 
 QVariantList AgendaPageModel::historyRows() const

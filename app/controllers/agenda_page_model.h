@@ -4,10 +4,9 @@
 // change goes through the core's `AgendaController`, every projection through the `ProjectionController`.
 #pragma once
 
+#include "app/controllers/agenda_card_scenes.h"
 #include "core/models/agendas/agenda.h"
-#include "core/models/templates/slide_template.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -179,11 +178,6 @@ private:
     void applyTitle();
     int slideOfItem(int index) const;
     QString onScreenKey() const;
-    // The card pictures are dropped when the agenda, the primary output's agenda template or the projection
-    // settings differ from those they were made for.
-    void keepCardScenesFor(const Agenda& agenda) const;
-    // The picture of card `card` drawn with that template; null without template.
-    QVariant cardScene(const Agenda& agenda, int card) const;
     QCoro::Task<void> projectItemTask(int index);
     QCoro::Task<void> openOrigin(AgendaOrigin origin);
     QCoro::Task<void> openPassage(VerseOrigin origin);
@@ -221,9 +215,7 @@ private:
     bool textFocused_ = false;
     bool titleFocused_ = false;
     // The card pictures, kept while the agenda, the template and the projection settings they were made for stay.
-    mutable QHash<int, QVariant> cardScenes_;
-    mutable QByteArray cardScenesFor_;
-    mutable std::optional<SlideTemplate> cardTemplate_;
+    mutable AgendaCardScenes cardScenes_;
 };
 
 } // namespace sorel::app

@@ -15,7 +15,7 @@
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_links.h"
-#include "core/services/bibles/bible_repository.h"
+#include "core/models/bibles/bible_references.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/library_categories.h"
 #include "core/services/session/bible_providers.h"
@@ -868,7 +868,7 @@ QCoro::Task<void> BiblePageModel::fetch(QString text, int ticket)
                              {QStringLiteral("reference"), answer.verses[i].reference()},
                              {QStringLiteral("snippet"), snippet}};
     }
-    if (!BibleRepository::parseReference(text, state_.books))
+    if (!BibleReferences::parseReference(text, state_.books))
         items << QVariantMap{{QStringLiteral("kind"), QStringLiteral("all")}, {QStringLiteral("text"), text.trimmed()}};
     Q_EMIT suggestions(items);
 }

@@ -3,6 +3,7 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/json/json.h"
+#include "core/models/bibles/bible_references.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/importers/bible_import.h"
@@ -315,7 +316,7 @@ QCoro::Task<BibleState> BibleController::searchIn(BibleState state, QString text
 {
     if (!state.code || text.trimmed().isEmpty())
         co_return state.withQuery({}).withHits(std::nullopt);
-    if (const auto reference = BibleRepository::parseReference(text, state.books)) {
+    if (const auto reference = BibleReferences::parseReference(text, state.books)) {
         const int flash = state.flash + (reference->verse ? 1 : 0);
         const Place place{reference->book, reference->chapter, reference->verse, reference->verses};
         BibleState next = co_await open(state, *state.code, place);
@@ -426,8 +427,8 @@ QCoro::Task<BibleSuggestions> BibleController::suggest(QString text)
     if (!state().value || !s.code || text.trimmed().isEmpty())
         co_return BibleSuggestions{};
     BibleSuggestions suggestions;
-    suggestions.passages = BibleRepository::referenceSuggestions(text, s.books, s.testament);
-    if (BibleRepository::parseReference(text, s.books))
+    suggestions.passages = BibleReferences::referenceSuggestions(text, s.books, s.testament);
+    if (BibleReferences::parseReference(text, s.books))
         co_return suggestions;
     const QList<BibleHit> verses = co_await sources_.repository->search(*s.code, text, s.testament, 6, true);
     suggestions.verses = verses;

@@ -6,9 +6,7 @@
 #include "core/io/safe_name.h"
 #include "core/json/json.h"
 #include "core/models/search/search_query.h"
-#include "core/services/bibles/bible_links.h"
-#include "core/services/database/sqlite_connection.h"
-#include "core/models/markup/markup.h"
+#include "core/services/bibles/bible_search_index.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -16,33 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 namespace sorel {
 
 namespace {
 
 const QString bibleCodeWhat = QStringLiteral("Code de Bible");
-
-// Suggestions rank at most this many matches, the first in Bible order.
-constexpr int bibleRankedMatches = 1000;
-
-// The index format; a new number rebuilds every index.
-constexpr int bibleIndexFormat = 1;
-
-const QString createVersetsSql = QStringLiteral(
-    "          CREATE VIRTUAL TABLE versets USING fts5(\n"
-    "            text, book UNINDEXED, chapter UNINDEXED, verse UNINDEXED,\n"
-    "            tokenize = \"unicode61 remove_diacritics 2\"\n"
-    "          )");
-const QString createMetaSql = QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT)");
 
 // What an import needs of a decoded file, computed on the worker so the tree never reaches the calling thread.
 struct BibleImportFacts {
@@ -85,87 +67,14 @@ BibleText parseBibleFile(const QString& path)
     return bible_json::parse(file.readAll());
 }
 
-// The signature of the text file an index was built from: size, modification time (ms), index format.
-QString bibleIndexSignature(const QFileInfo& text)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(text.size())
-        .arg(text.lastModified().toMSecsSinceEpoch())
-        .arg(bibleIndexFormat);
-}
 
-// One row per verse, in the store's chapter order, the text without markup and note markers. The row ids follow
-// (book, chapter, verse), ties in file order, so that reading the index in row-id order is reading in Bible
-// order: a full search then stops at its limit instead of sorting every match.
-std::vector<std::vector<SqlValue>> bibleIndexRows(const QList<BibleChapterKey>& order,
-                                                  const QHash<BibleChapterKey, QList<BibleVerse>>& verses)
-{
-    std::vector<const BibleVerse*> walked;
-    for (const BibleChapterKey& key : order)
-        for (const BibleVerse& verse : verses[key])
-            walked.push_back(&verse);
-    std::vector<qint64> bibleOrder(walked.size());
-    {
-        std::vector<size_t> positions(walked.size());
-        for (size_t i = 0; i < positions.size(); ++i)
-            positions[i] = i;
-        std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
-            const BibleVerse& x = *walked[a];
-            const BibleVerse& y = *walked[b];
-            return std::tie(x.book, x.chapter, x.verse) < std::tie(y.book, y.chapter, y.verse);
-        });
-        for (size_t rank = 0; rank < positions.size(); ++rank)
-            bibleOrder[positions[rank]] = qint64(rank) + 1;
-    }
-    std::vector<std::vector<SqlValue>> rows;
-    rows.reserve(walked.size());
-    for (size_t i = 0; i < walked.size(); ++i) {
-        const BibleVerse& verse = *walked[i];
-        QString text = stripMarkup(verse.text);
-        text.remove(noteMarkerRe());
-        rows.push_back({bibleOrder[i], text, qint64(verse.book), qint64(verse.chapter), qint64(verse.verse)});
-    }
-    return rows;
-}
+} // namespace
 
 void removeBibleFile(const QString& path)
 {
     if (QFile::exists(path) && !QFile::remove(path))
         throw BibleStoreError(QStringLiteral("Impossible de supprimer « %1 ».").arg(QFileInfo(path).fileName()));
 }
-
-// Removes an index database with its journals, so a stale journal is never replayed into a new file.
-void removeBibleIndexFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        removeBibleFile(path + QLatin1String(suffix));
-}
-
-QCoro::Task<std::shared_ptr<SqliteConnection>> openBibleIndexDb(QString path)
-{
-    auto opening = SqliteConnection::open(path, 0, {}, {});
-    co_await opening;
-    co_return opening.result();
-}
-
-QCoro::Task<std::optional<QString>> storedBibleSignature(std::shared_ptr<SqliteConnection> db)
-{
-    auto reading = db->query(QStringLiteral("SELECT value FROM meta WHERE key = 'signature'"));
-    co_await reading;
-    const SqlResult result = reading.result();
-    if (result.rows.empty())
-        co_return std::nullopt;
-    co_return sqlValueText(result.rows.front().front());
-}
-
-std::optional<int> boundedNumber(const QString& digits)
-{
-    bool ok = false;
-    const int value = digits.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-} // namespace
 
 struct BibleRepository::IndexOpening {
     QFuture<std::shared_ptr<SqliteConnection>> future;
@@ -290,7 +199,7 @@ QCoro::Task<void> BibleRepository::remove(QString code)
     co_await forget(code);
     removeBibleFile(textPath(code));
     removeBibleFile(sideCarPath(code));
-    removeBibleIndexFiles(indexPath(code));
+    BibleSearchIndex::removeFiles(indexPath(code));
 }
 
 QCoro::Task<void> BibleRepository::forget(QString code)
@@ -387,7 +296,7 @@ QFuture<std::shared_ptr<SqliteConnection>> BibleRepository::index(const QString&
                    std::shared_ptr<IndexOpening> opening,
                    std::shared_ptr<QPromise<std::shared_ptr<SqliteConnection>>> promise) -> QCoro::Task<> {
         try {
-            promise->addResult(co_await openIndex(path, textFile, text));
+            promise->addResult(co_await BibleSearchIndex::open(path, textFile, text));
         } catch (...) {
             // Forgotten, so that the next search tries again instead of failing for the rest of the session.
             if (loaded->index == opening)
@@ -399,72 +308,17 @@ QFuture<std::shared_ptr<SqliteConnection>> BibleRepository::index(const QString&
     return opening->future;
 }
 
-QCoro::Task<std::shared_ptr<SqliteConnection>> BibleRepository::openIndex(QString path, QString textFile,
-                                                                          BibleText text)
-{
-    const QFileInfo source(textFile);
-    const QString signature = bibleIndexSignature(source);
-    std::shared_ptr<SqliteConnection> db;
-    bool current = false;
-    // A foreign or damaged file fails in SQLite itself: it is then rebuilt like an outdated one. A Bible's first
-    // search has no index yet, and builds it without a word in the journal.
-    if (QFileInfo::exists(path)) {
-        try {
-            db = co_await openBibleIndexDb(path);
-            current = co_await storedBibleSignature(db) == signature;
-        } catch (const SqliteError& error) {
-            qInfo().noquote() << QStringLiteral("Index de Bible reconstruit « %1 » : %2")
-                                     .arg(QFileInfo(path).fileName(), error.message().left(200));
-        }
-    }
-    if (current)
-        co_return db;
-    if (!db) {
-        // SQLite could not open the file at all, so no connection holds it.
-        removeBibleIndexFiles(path);
-        db = co_await openBibleIndexDb(path);
-    }
-    QFuture<std::vector<std::vector<SqlValue>>> preparing = offMainThread(
-        source.size(), [text] { return bibleIndexRows(text.chapterOrder, text.verses); });
-    co_await preparing;
-    QFuture<void> building = db->run([rows = preparing.takeResult(), signature](SqliteDb& sql) {
-        // Emptied on the connection itself: the file may still be held by this connection elsewhere.
-        sql.resetToEmpty();
-        sql.execScript(QStringLiteral("BEGIN"));
-        try {
-            sql.execScript(createVersetsSql);
-            sql.execScript(createMetaSql);
-            sql.execBatch(QStringLiteral("INSERT INTO versets (rowid, text, book, chapter, verse) VALUES (?, ?, ?, ?, ?)"),
-                          rows);
-            sql.exec(QStringLiteral("INSERT INTO meta (key, value) VALUES ('signature', ?)"), {signature});
-            sql.execScript(QStringLiteral("COMMIT"));
-        } catch (...) {
-            try {
-                sql.execScript(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteError&) {
-                // The first failure is the one to report.
-            }
-            throw;
-        }
-    });
-    co_await building;
-    building.waitForFinished();
-    co_return db;
-}
-
 QCoro::Task<QList<BibleHit>> BibleRepository::search(QString code, QString text, std::optional<int> testament,
                                                      int limit, bool suggest)
 {
     if (suggest)
-        text = asPrefix(text);
+        text = BibleSearchIndex::asPrefix(text);
     const QString expression = SearchQuery::parse(text).expression;
     if (expression.isEmpty())
         co_return {};
     const std::shared_ptr<LoadedBible> loaded = co_await load(code);
-    QHash<int, QString> bookNames;
     QStringList testamentBooks;
     for (const BibleBook& book : loaded->text.books) {
-        bookNames.insert(book.number, book.name);
         if (testament && book.testament == *testament)
             testamentBooks.append(QString::number(book.number));
     }
@@ -473,158 +327,10 @@ QCoro::Task<QList<BibleHit>> BibleRepository::search(QString code, QString text,
     QFuture<std::shared_ptr<SqliteConnection>> opening = index(code, loaded);
     co_await opening;
     const std::shared_ptr<SqliteConnection> db = opening.result();
-    const QString bookFilter =
-        testament ? QStringLiteral(" AND book IN (") + testamentBooks.join(u',') + u')' : QString();
-    const QString sql =
-        QStringLiteral("      SELECT book, chapter, verse, snippet(versets, 0, '[', ']', '…', %1) AS snippet\n")
-            .arg(suggest ? 16 : 40)
-        + QStringLiteral("      FROM versets WHERE versets MATCH ?") + bookFilter
-        + (suggest ? QStringLiteral(" AND rowid <= ?") : QString()) + u'\n'
-        + QStringLiteral("      ORDER BY ") + (suggest ? QStringLiteral("rank") : QStringLiteral("rowid")) + u'\n'
-        + QStringLiteral("      LIMIT ?");
-    QFuture<SqlResult> querying = db->run([sql, bookFilter, expression, limit, suggest](SqliteDb& index) {
-        if (!suggest)
-            return index.query(sql, {expression, qint64(limit)});
-        // Ranking is limited to the first matches in Bible order, so a word found in most verses ranks a
-        // bounded number of rows while the user types; a rarer word is ranked over all its matches.
-        const SqlResult last = index.query(QStringLiteral("SELECT rowid FROM versets WHERE versets MATCH ?") + bookFilter
-                                               + QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?"),
-                                           {expression, qint64(bibleRankedMatches - 1)});
-        const qint64 bound = last.rows.empty() ? std::numeric_limits<qint64>::max()
-                                               : std::get<qint64>(last.rows.front().front());
-        return index.query(sql, {expression, bound, qint64(limit)});
-    });
-    co_await querying;
-    const SqlResult result = querying.result();
-    QList<BibleHit> hits;
-    hits.reserve(qsizetype(result.rows.size()));
-    for (const auto& row : result.rows) {
-        const auto number = [&](size_t column) {
-            const auto* value = std::get_if<qint64>(&row[column]);
-            return value ? int(*value) : 0;
-        };
-        const int book = number(0);
-        const int chapterNumber = number(1);
-        const int verseNumber = number(2);
-        const QList<BibleVerse> verses = loaded->text.verses.value({book, chapterNumber});
-        const auto verse = std::find_if(verses.begin(), verses.end(),
-                                        [&](const BibleVerse& v) { return v.verse == verseNumber; });
-        if (verse == verses.end())
-            continue;
-        hits.append(BibleHit{*verse, bookNames.value(book), sqlValueText(row[3])});
-    }
+    const std::optional<QStringList> books = testament ? std::optional<QStringList>(testamentBooks) : std::nullopt;
+    auto searching = BibleSearchIndex::search(db, loaded->text, expression, books, limit, suggest);
+    const QList<BibleHit> hits = co_await searching;
     co_return hits;
-}
-
-QString BibleRepository::asPrefix(const QString& text)
-{
-    static const QRegularExpression lastWord(QStringLiteral("(^|\\s)([^\\s\"*~\\-][^\\s\"*]*)$"));
-    const QRegularExpressionMatch match = lastWord.match(text);
-    if (!match.hasMatch())
-        return text;
-    const QString upper = match.captured(2).toUpper();
-    if (upper == QLatin1String("OU") || upper == QLatin1String("OR"))
-        return text;
-    return text + u'*';
-}
-
-std::optional<BibleReference> BibleRepository::parseReference(const QString& text, const QList<BibleBook>& books)
-{
-    static const QRegularExpression referenceRe(QStringLiteral(
-        "^\\s*((?:[1-3]\\s*)?[^\\d\\s][^\\d]*?)\\s*(\\d+)(?:\\s*[:.,]\\s*(\\d+(?:\\s*[-–]\\s*\\d+)?(?:\\s*,\\s*\\d+(?:\\s*[-–]\\s*\\d+)?)*))?\\s*$"));
-    static const QRegularExpression rangeSeparator(QStringLiteral("[-–]"));
-    const QRegularExpressionMatch match = referenceRe.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString key = bibleBookKey(match.captured(1));
-    if (key.isEmpty())
-        return std::nullopt;
-    const BibleBook* found = nullptr;
-    const BibleBook* prefixed = nullptr;
-    for (const BibleBook& book : books) {
-        const QString nameKey = bibleBookKey(book.name);
-        if (bibleBookKey(book.abbreviation) == key || nameKey == key) {
-            found = &book;
-            break;
-        }
-        if (!prefixed && nameKey.startsWith(key))
-            prefixed = &book;
-    }
-    if (!found)
-        found = prefixed;
-    if (!found)
-        return std::nullopt;
-    // Numbers too large for an int are no reference.
-    const std::optional<int> chapter = boundedNumber(match.captured(2));
-    if (!chapter)
-        return std::nullopt;
-    BibleReference reference{found->number, *chapter, std::nullopt, std::nullopt};
-    if (match.capturedStart(3) < 0)
-        return reference;
-    constexpr qsizetype maxVerses = 200;
-    QSet<int> taken;
-    for (const QString& item : match.captured(3).split(u',')) {
-        const QStringList ends = item.split(rangeSeparator);
-        const std::optional<int> first = boundedNumber(ends.front());
-        const std::optional<int> last = boundedNumber(ends.back());
-        if (!first || !last)
-            return std::nullopt;
-        for (qint64 n = std::min(*first, *last); n <= std::max(*first, *last) && taken.size() < maxVerses; ++n)
-            taken.insert(int(n));
-        if (taken.size() >= maxVerses)
-            break;
-    }
-    QList<int> verses(taken.begin(), taken.end());
-    std::sort(verses.begin(), verses.end());
-    reference.verse = verses.front();
-    if (verses.size() >= 2)
-        reference.verses = verses;
-    return reference;
-}
-
-QStringList BibleRepository::referenceSuggestions(const QString& text, const QList<BibleBook>& books,
-                                                  std::optional<int> testament)
-{
-    if (const auto reference = parseReference(text, books)) {
-        QString name;
-        for (const BibleBook& book : books)
-            if (book.number == reference->book) {
-                name = book.name;
-                break;
-            }
-        QString suggestion = name + u' ' + QString::number(reference->chapter);
-        if (reference->verses)
-            suggestion += u':' + formatVerses(*reference->verses);
-        else if (reference->verse)
-            suggestion += u':' + QString::number(*reference->verse);
-        return {suggestion};
-    }
-    static const QRegularExpression bookRe(QStringLiteral("^\\s*((?:[1-3]\\s*)?[^\\d\\s][^\\d]*?)\\s*(\\d+)?\\s*$"));
-    const QRegularExpressionMatch match = bookRe.match(text);
-    if (!match.hasMatch())
-        return {};
-    const QString key = bibleBookKey(match.captured(1));
-    if (key.isEmpty())
-        return {};
-    std::optional<int> chapter;
-    if (match.capturedStart(2) >= 0) {
-        chapter = boundedNumber(match.captured(2));
-        if (!chapter)
-            return {};
-    }
-    QStringList suggestions;
-    for (const BibleBook& book : books) {
-        if (suggestions.size() == 4)
-            break;
-        if (testament && book.testament != *testament)
-            continue;
-        if (!bibleBookKey(book.name).startsWith(key) && !bibleBookKey(book.abbreviation).startsWith(key))
-            continue;
-        if (chapter && book.chapterCount < *chapter)
-            continue;
-        suggestions.append(chapter ? book.name + u' ' + QString::number(*chapter) : book.name);
-    }
-    return suggestions;
 }
 
 } // namespace sorel

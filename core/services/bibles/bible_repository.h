@@ -35,6 +35,9 @@ public:
     using ErrorOf::ErrorOf;
 };
 
+// Removes a file of the Bibles' folder; an absent file is no error, one that stays is a BibleStoreError.
+void removeBibleFile(const QString& path);
+
 class BibleRepository {
 public:
     explicit BibleRepository(QString folder);
@@ -66,14 +69,6 @@ public:
     // prefix) the best `limit` hits with 16-token excerpts. The index is built or rebuilt at the first search.
     QCoro::Task<QList<BibleHit>> search(QString code, QString text, std::optional<int> testament, int limit = 300,
                                         bool suggest = false);
-    // The text with "*" after its last word when that word may be searched as a prefix.
-    static QString asPrefix(const QString& text);
-
-    // A passage reference such as "Jean 3:16-18" on the book list of a Bible, or none when the text is not one.
-    static std::optional<BibleReference> parseReference(const QString& text, const QList<BibleBook>& books);
-    // At most 4 completions of a reference being typed.
-    static QStringList referenceSuggestions(const QString& text, const QList<BibleBook>& books,
-                                            std::optional<int> testament);
 
 private:
     struct IndexOpening;
@@ -87,8 +82,6 @@ private:
     QCoro::Task<std::shared_ptr<LoadedBible>> load(QString code);
     QCoro::Task<void> forget(QString code);
     QFuture<std::shared_ptr<SqliteConnection>> index(const QString& code, const std::shared_ptr<LoadedBible>& loaded);
-    // Opens the index file, rebuilding it when its signature is not the text file's current one.
-    static QCoro::Task<std::shared_ptr<SqliteConnection>> openIndex(QString path, QString textFile, BibleText text);
 
     QString folder_;
     QHash<QString, std::shared_ptr<LoadedBible>> cache_;

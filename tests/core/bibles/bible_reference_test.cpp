@@ -1,6 +1,6 @@
 // Passage references typed in the search field, their suggestions, and the importers' book table.
 #include "core/services/bibles/bible_books.h"
-#include "core/services/bibles/bible_repository.h"
+#include "core/models/bibles/bible_references.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +52,14 @@ TEST(BibleReferenceTest, ParsesBooksChaptersAndVerses)
     };
     const QList<BibleBook> books = frenchBooks();
     for (const auto& c : cases)
-        EXPECT_EQ(BibleRepository::parseReference(QString::fromUtf8(c.text), books), c.reference) << c.text;
+        EXPECT_EQ(BibleReferences::parseReference(QString::fromUtf8(c.text), books), c.reference) << c.text;
 
-    const auto capped = BibleRepository::parseReference(QStringLiteral("Psaumes 119:1-300"), books);
+    const auto capped = BibleReferences::parseReference(QStringLiteral("Psaumes 119:1-300"), books);
     ASSERT_TRUE(capped && capped->verses);
     EXPECT_EQ(capped->verses->size(), 200);
     EXPECT_EQ(capped->verses->front(), 1);
     EXPECT_EQ(capped->verses->back(), 200);
-    const auto huge = BibleRepository::parseReference(QStringLiteral("Ps 1:5,1-2000000000"), books);
+    const auto huge = BibleReferences::parseReference(QStringLiteral("Ps 1:5,1-2000000000"), books);
     ASSERT_TRUE(huge && huge->verses);
     EXPECT_EQ(huge->verses->size(), 200);
 }
@@ -83,15 +83,15 @@ TEST(BibleReferenceTest, SuggestsCompletions)
     };
     const QList<BibleBook> books = frenchBooks();
     for (const auto& c : cases)
-        EXPECT_EQ(BibleRepository::referenceSuggestions(QString::fromUtf8(c.text), books, c.testament), c.suggestions)
+        EXPECT_EQ(BibleReferences::referenceSuggestions(QString::fromUtf8(c.text), books, c.testament), c.suggestions)
             << c.text;
 
     // Abbreviations are completed by prefix too, and a chapter beyond a book's count leaves it out.
     const QList<BibleBook> abbreviated = {{1, 0, QStringLiteral("Jnx"), QStringLiteral("Autre"), 50},
                                           {2, 0, QStringLiteral("Jny"), QStringLiteral("Encore"), 10}};
-    EXPECT_EQ(BibleRepository::referenceSuggestions(QStringLiteral("jn 20"), abbreviated, std::nullopt),
+    EXPECT_EQ(BibleReferences::referenceSuggestions(QStringLiteral("jn 20"), abbreviated, std::nullopt),
               QStringList{QStringLiteral("Autre 20")});
-    EXPECT_EQ(BibleRepository::referenceSuggestions(QStringLiteral("jn"), abbreviated, std::nullopt),
+    EXPECT_EQ(BibleReferences::referenceSuggestions(QStringLiteral("jn"), abbreviated, std::nullopt),
               (QStringList{QStringLiteral("Autre"), QStringLiteral("Encore")}));
 }
 

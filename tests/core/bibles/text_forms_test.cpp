@@ -1,7 +1,7 @@
 // The search syntax, the prefix marking of suggestions and the verse-list text.
 #include "core/models/bibles/bible.h"
 #include "core/models/search/search_query.h"
-#include "core/services/bibles/bible_repository.h"
+#include "core/services/bibles/bible_search_index.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(BibleTextFormsTest, MarksTheLastBareWordAsAPrefix)
         {"sem*", "sem*"},           {"", ""},                   {"l'Éter", "l'Éter*"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BibleRepository::asPrefix(QString::fromUtf8(c.text)), QString::fromUtf8(c.marked)) << c.text;
+        EXPECT_EQ(BibleSearchIndex::asPrefix(QString::fromUtf8(c.text)), QString::fromUtf8(c.marked)) << c.text;
 }
 
 TEST(BibleTextFormsTest, WritesVerseListsAsRuns)
