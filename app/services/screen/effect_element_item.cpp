@@ -11,45 +11,29 @@ EffectElementItem::EffectElementItem(QQuickItem* parent)
     setAntialiasing(true);
 }
 
-void EffectElementItem::setElement(const QVariant& element)
-{
-    TemplateElement next = element.value<TemplateElement>();
-    if (next == painter_.element)
-        return;
-    painter_.element = std::move(next);
-    emit inputsChanged();
-    update();
-}
+void EffectElementItem::setElement(const QVariant& element) { changed(inputs_.setElement(element)); }
+void EffectElementItem::setEffectMs(const QVariant& ms) { changed(inputs_.setEffectMs(ms)); }
+void EffectElementItem::setUnit(double unit) { changed(inputs_.setUnit(unit)); }
 
-void EffectElementItem::setEffectMs(const QVariant& ms)
+void EffectElementItem::changed(bool changed)
 {
-    if (ms == effectMs_)
+    if (!changed)
         return;
-    effectMs_ = ms;
-    painter_.effectMs = ms.isValid() && !ms.isNull() ? ms.toDouble() : stillEffectMs;
-    emit inputsChanged();
-    update();
-}
-
-void EffectElementItem::setUnit(double unit)
-{
-    if (unit == painter_.scale)
-        return;
-    painter_.scale = unit;
     emit inputsChanged();
     update();
 }
 
 void EffectElementItem::paint(QPainter* painter)
 {
+    const EffectPainter& frame = inputs_.frame();
     const QSizeF box = size();
-    const double radius = painter_.element.radius * painter_.scale;
+    const double radius = frame.element.radius * frame.scale;
     if (radius > 0) {
         QPainterPath corners;
         corners.addRoundedRect(QRectF(QPointF(0, 0), box), radius, radius);
         painter->setClipPath(corners);
     }
-    painter_.paint(*painter, box);
+    frame.paint(*painter, box);
 }
 
 } // namespace sorel::app

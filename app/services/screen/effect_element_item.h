@@ -1,8 +1,9 @@
-// An effect element: the animated picture of its effect at the time the layer gives, clipped to the element's
-// rounded corners. Without a time (still renders) it shows the effect's still moment.
+// An effect element painted as a picture: the animated picture of its effect at the time the layer gives, clipped
+// to the element's rounded corners. Without a time (still renders) it shows the effect's still moment. Stars are
+// drawn by `StarFieldItem` instead.
 #pragma once
 
-#include "core/models/screen/effect_painter.h"
+#include "app/services/screen/effect_inputs.h"
 
 #include <QQuickPaintedItem>
 #include <QVariant>
@@ -22,11 +23,11 @@ class EffectElementItem : public QQuickPaintedItem {
 public:
     explicit EffectElementItem(QQuickItem* parent = nullptr);
 
-    QVariant element() const { return QVariant::fromValue(painter_.element); }
+    QVariant element() const { return inputs_.element(); }
     void setElement(const QVariant& element);
-    QVariant effectMs() const { return effectMs_; }
+    QVariant effectMs() const { return inputs_.effectMs(); }
     void setEffectMs(const QVariant& ms);
-    double unit() const { return painter_.scale; }
+    double unit() const { return inputs_.unit(); }
     void setUnit(double unit);
 
     void paint(QPainter* painter) override;
@@ -35,8 +36,9 @@ signals:
     void inputsChanged();
 
 private:
-    EffectPainter painter_;
-    QVariant effectMs_;
+    void changed(bool changed);
+
+    EffectInputs inputs_;
 };
 
 } // namespace sorel::app

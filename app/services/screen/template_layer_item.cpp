@@ -2,6 +2,7 @@
 
 #include "app/services/output/animation_rate.h"
 #include "core/json/json.h"
+#include "core/models/screen/effect_painter.h"
 #include "core/models/screen/element_geometry.h"
 #include "core/models/screen/element_text.h"
 #include "core/models/screen/liquid_glass.h"
@@ -156,6 +157,9 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
             insertMediaInputs(m, e);
         if (e.type == ElementType::spectrum)
             insertSpectrumInputs(m, p);
+        // Stars are drawn by the scene graph; every other effect is painted.
+        if (e.type == ElementType::effect && effectKindOf(e.effect) == EffectKind::stars)
+            view = QStringLiteral("stars");
         break;
     }
     insertGlassInputs(m, e);

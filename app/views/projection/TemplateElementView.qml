@@ -37,6 +37,7 @@ Item {
         "video": videoView,
         "icon": iconView,
         "effect": effectView,
+        "stars": starsView,
         "spectrum": spectrumView,
         "placeholder": placeholderView
     })
@@ -184,6 +185,20 @@ Item {
         Item {
             readonly property bool flat: true
             EffectElement {
+                objectName: "effectElement"
+                anchors.fill: parent
+                element: elementView.view.element
+                effectMs: elementView.effectMs
+                unit: elementView.unit
+            }
+        }
+    }
+
+    Component {
+        id: starsView
+        Item {
+            readonly property bool flat: true
+            StarField {
                 objectName: "effectElement"
                 anchors.fill: parent
                 element: elementView.view.element

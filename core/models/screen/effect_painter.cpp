@@ -1,6 +1,7 @@
 #include "core/models/screen/effect_painter.h"
 
 #include "core/models/screen/reduced_blur.h"
+#include "core/models/screen/star_field.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -87,16 +88,17 @@ void glowDisc(QPainter& p, QPointF centre, double radius, const QGradientStops& 
 // Everything one frame needs: the box, the time, the density, the scale and the three colours.
 class Frame {
 public:
-    Frame(const EffectPainter& painter, QSizeF size)
+    Frame(const EffectPainter& painter, QSizeF size, const EffectColours& colours)
         : e_(painter.element)
+        , ms_(painter.effectMs)
         , w_(size.width())
         , h_(size.height())
         , t_(painter.effectMs / 1000 * painter.element.speed)
         , k_(painter.element.density)
         , s_(painter.scale)
-        , c1_(colorOr(e_.fill, 0xFF6A3DFF))
-        , c2_(colorOr(e_.fill2, 0xFFFF4F9A))
-        , c3_(colorOr(e_.stroke, 0xFF2EC5FF))
+        , c1_(colours.first)
+        , c2_(colours.second)
+        , c3_(colours.third)
     {
     }
 
@@ -185,27 +187,17 @@ private:
 
     void stars(QPainter& p) const
     {
-        for (int i = 0, n = count(EffectKind::stars); i < n; ++i) {
-            const QColor& c = i % 7 == 0 ? c2_ : i % 5 != 0 ? c1_ : c3_;
-            const double twinkle = 0.3 + 0.7 * (0.5 + 0.5 * std::sin((2 * unitHash(i, 4) + 1) * t_ + i));
-            const double r3 = unitHash(i, 3);
-            disc(p, QPointF(unitHash(i, 1) * w_, unitHash(i, 2) * h_), (1.8 * r3 * r3 + 0.6) * 2.2 * s_,
-                withAlpha(c, c.alphaF() * twinkle));
-        }
-        const double u = t_ / 5;
-        const double q = std::floor(u);
-        const double e = u - q;
-        if (e >= 0.25)
+        const StarField field = starFieldAt(e_, ms_, s_, QSizeF(w_, h_));
+        for (const StarDisc& star : field.stars)
+            disc(p, star.centre, star.radius, star.colour);
+        if (!field.shootingStar)
             return;
-        const QPointF start((0.6 * unitHash(q, 8) + 0.2) * w_, 0.3 * h_ * unitHash(q, 9));
-        const QPointF travel = QPointF(0.25 * w_, 0.15 * h_) * (e / 0.25);
-        const QPointF head = start + travel;
-        const QPointF tail = start + 0.6 * travel;
-        QLinearGradient shade(tail.x(), 0, head.x(), 0);
-        shade.setColorAt(0, withAlpha(c1_, 0));
-        shade.setColorAt(1, c1_);
-        p.setPen(QPen(QBrush(shade), 3 * s_ + 0.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(head, tail);
+        const ShootingStar& streak = *field.shootingStar;
+        QLinearGradient shade(streak.tail.x(), 0, streak.head.x(), 0);
+        shade.setColorAt(0, withAlpha(streak.colour, 0));
+        shade.setColorAt(1, streak.colour);
+        p.setPen(QPen(QBrush(shade), streak.width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(streak.head, streak.tail);
     }
 
     void rays(QPainter& p) const
@@ -341,6 +333,7 @@ private:
     }
 
     const TemplateElement& e_;
+    double ms_;
     double w_;
     double h_;
     double t_;
@@ -369,6 +362,11 @@ int effectItemCount(EffectKind kind, double density)
     return 0;
 }
 
+EffectColours effectColoursOf(const TemplateElement& element)
+{
+    return {colorOr(element.fill, 0xFF6A3DFF), colorOr(element.fill2, 0xFFFF4F9A), colorOr(element.stroke, 0xFF2EC5FF)};
+}
+
 double unitHash(double i, double n)
 {
     return fract(std::sin(12.9898 * i + 78.233 * n) * 43758.5453);
@@ -381,7 +379,7 @@ void EffectPainter::paint(QPainter& painter, QSizeF size) const
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    Frame(*this, size).draw(painter, effectKindOf(element.effect));
+    Frame(*this, size, effectColoursOf(element)).draw(painter, effectKindOf(element.effect));
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/models/templates/slide_template.h"
 
+#include <QColor>
 #include <QSizeF>
 
 class QPainter;
@@ -23,6 +24,15 @@ int effectItemCount(EffectKind kind, double density);
 
 // The n-th pseudo-random number of item i, in [0, 1).
 double unitHash(double i, double n);
+
+// The three colours an effect draws with: `fill`, `fill2` and `stroke`, each replaced by its default when it is
+// fully transparent.
+struct EffectColours {
+    QColor first;
+    QColor second;
+    QColor third;
+};
+EffectColours effectColoursOf(const TemplateElement& element);
 
 // When an effect is given no time (still renders), it shows this moment.
 inline constexpr double stillEffectMs = 4200;

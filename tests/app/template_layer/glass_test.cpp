@@ -239,6 +239,45 @@ GlassBackdrop {
     EXPECT_TRUE(test::sameColour(scene.rendered.grab().pixel(300, 350), image.pixel(300, 350), 2));
 }
 
+TEST(Glass, PaneOverStarsSeesThemBlurred)
+{
+    // White stars over the red half, the pane over their upper two thirds: 300 x 200 pixels from (60, 60).
+    TemplateElement stars(QStringLiteral("etoiles"), ElementType::effect, QRectF(120, 120, 600, 600));
+    stars.effect = QStringLiteral("etoiles");
+    stars.density = 3.75;
+    stars.fill = stars.fill2 = stars.stroke = 0xFFFFFFFFu;
+    GlassScene scene({stars, pane(QStringLiteral("vitre"), 20, 0, QRectF(120, 120, 600, 400))});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+
+    struct Greens {
+        double mean = 0;
+        int most = 0;
+    };
+    auto greensIn = [](const QImage& image, QRect area) {
+        Greens g;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                g.mean += qGreen(image.pixel(x, y));
+                g.most = std::max(g.most, qGreen(image.pixel(x, y)));
+            }
+        g.mean /= double(area.width() * area.height());
+        return g;
+    };
+    // Inside the pane, away from its rim; below the pane, the stars it does not cover.
+    const QRect underPane(80, 80, 260, 160);
+    const QRect besidePane(60, 270, 300, 90);
+    // Over red alone the pane stays without green: stars seen through it lift it, blurred into a haze.
+    auto seesBlurredStars = [&](const QImage& image) {
+        const Greens g = greensIn(image, underPane);
+        return g.mean > 3 && g.most < 128 && qRed(image.pixel(210, 160)) > 200;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return seesBlurredStars(scene.rendered.grab()); }));
+    const QImage image = scene.settled();
+    EXPECT_TRUE(seesBlurredStars(image)) << greensIn(image, underPane).mean << " " << greensIn(image, underPane).most;
+    EXPECT_GT(greensIn(image, besidePane).most, 200) << "the stars outside the pane stay sharp";
+}
+
 TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
 {
     WarningLog log;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -151,6 +152,85 @@ TEST(TemplateLayer, AStillEffectShowsItsStillMoment)
         for (int x = 0; x < over.width(); ++x)
             differing += std::abs(qGray(over.pixel(x, y)) - qGray(shown.pixel(x, y))) > 24;
     EXPECT_LT(differing, over.width() * over.height() / 100);
+}
+
+// The picture an effect element paints of `element` at `ms` in a box of `size`, clipped to its rounded corners,
+// over the window's black.
+QImage paintedEffectOverBlack(const TemplateElement& element, double ms, QSize size, double unit)
+{
+    QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        if (element.radius > 0) {
+            QPainterPath corners;
+            corners.addRoundedRect(QRectF(QPointF(0, 0), size), element.radius * unit, element.radius * unit);
+            painter.setClipPath(corners);
+        }
+        EffectPainter{element, ms, unit}.paint(painter, size);
+    }
+    QImage over(size, QImage::Format_ARGB32);
+    over.fill(Qt::black);
+    QPainter(&over).drawImage(0, 0, expected);
+    return over;
+}
+
+int pixelsDifferingInGrey(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+    return differing;
+}
+
+TEST(TemplateLayer, StarsDrawnAsTheirMomentClippedToTheRoundedCorners)
+{
+    const QSize size(400, 200);
+    TemplateElement stars = box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 400, 200), 0xFFFFD040);
+    stars.effect = QStringLiteral("etoiles");
+    stars.density = 3.75;
+    stars.fill2 = 0xFFFFFFFFu;
+    stars.stroke = 0xFF40C0FFu;
+    auto scene = test::renderQml("import LaSorel\nStarField {}", size,
+        {{QStringLiteral("element"), QVariant::fromValue(stars)}, {QStringLiteral("effectMs"), 1234.0},
+            {QStringLiteral("unit"), 1.0}});
+    QQuickItem* field = scene.root();
+    ASSERT_TRUE(field);
+    auto show = [&](const TemplateElement& element, double ms) {
+        field->setProperty("element", QVariant::fromValue(element));
+        field->setProperty("effectMs", ms);
+        return scene.grab();
+    };
+
+    // One moment gives one picture; another moment moves it.
+    const QImage first = show(stars, 1234);
+    EXPECT_NE(show(stars, 2500), first);
+    EXPECT_EQ(show(stars, 1234), first);
+
+    // As the painted effect draws it, with and without the shooting star, with and without rounded corners.
+    TemplateElement rounded = stars;
+    rounded.radius = 80;
+    for (const TemplateElement& element : {stars, rounded})
+        for (double ms : {600.0, 4200.0}) {
+            const QImage expected = paintedEffectOverBlack(element, ms, size, 1);
+            EXPECT_LT(pixelsDifferingInGrey(expected, show(element, ms)), size.width() * size.height() / 100)
+                << "radius " << element.radius << " at " << ms << " ms";
+        }
+
+    // Outside the rounded corners nothing is lit; without them stars lie there.
+    auto litInCorners = [&](const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const double dx = std::max({80.0 - x - 0.5, x + 0.5 - (size.width() - 80.0), 0.0});
+                const double dy = std::max({80.0 - y - 0.5, y + 0.5 - (size.height() - 80.0), 0.0});
+                lit += std::hypot(dx, dy) > 81 && qGray(image.pixel(x, y)) > 0;
+            }
+        return lit;
+    };
+    EXPECT_GT(litInCorners(show(stars, 1234)), 100);
+    EXPECT_EQ(litInCorners(show(rounded, 1234)), 0);
 }
 
 TEST(TemplateLayer, EveryKindHasItsView)
