@@ -25,6 +25,9 @@
 #include <string_view>
 #include <utility>
 
+// The value type's members are compiled once, in json.cpp, rather than in every file that calls them.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace sorel {
 
 // A stored or received JSON text that cannot be read as its format.
