@@ -2,6 +2,22 @@
 
 #include <cmath>
 
+namespace nlohmann {
+template ordered_json::basic_json(ordered_json::initializer_list_t, bool, detail::value_t);
+template ordered_json::basic_json(const ordered_json&);
+template ordered_json::~basic_json();
+template ordered_json& ordered_json::operator[](ordered_json::object_t::key_type);
+template ordered_json& ordered_json::operator[](ordered_json::size_type);
+template const ordered_json& ordered_json::operator[](ordered_json::size_type) const;
+template bool ordered_json::operator==(const ordered_json&) const;
+template void ordered_json::push_back(ordered_json&&);
+template void ordered_json::erase(ordered_json::size_type);
+template ordered_json::string_t ordered_json::dump(int, char, bool, ordered_json::error_handler_t) const;
+template void ordered_json::json_value::destroy(detail::value_t);
+template ordered_json::json_value::json_value(const ordered_json::array_t&);
+template ordered_json::json_value::json_value(detail::value_t);
+} // namespace nlohmann
+
 namespace sorel {
 
 namespace json {

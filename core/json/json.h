@@ -25,6 +25,26 @@
 #include <string_view>
 #include <utility>
 
+// The members of the value type that files call out of line are compiled once, in json.cpp, instead of in every
+// file that uses them (a copy each, of which the linker keeps one). Only these: the whole class would also compile
+// the binary formats and the patches, which nothing here uses. A member that many files come to call out of line
+// (`nm -C` of their objects shows it as a weak symbol) joins the list here and in json.cpp.
+namespace nlohmann {
+extern template ordered_json::basic_json(ordered_json::initializer_list_t, bool, detail::value_t);
+extern template ordered_json::basic_json(const ordered_json&);
+extern template ordered_json::~basic_json();
+extern template ordered_json& ordered_json::operator[](ordered_json::object_t::key_type);
+extern template ordered_json& ordered_json::operator[](ordered_json::size_type);
+extern template const ordered_json& ordered_json::operator[](ordered_json::size_type) const;
+extern template bool ordered_json::operator==(const ordered_json&) const;
+extern template void ordered_json::push_back(ordered_json&&);
+extern template void ordered_json::erase(ordered_json::size_type);
+extern template ordered_json::string_t ordered_json::dump(int, char, bool, ordered_json::error_handler_t) const;
+extern template void ordered_json::json_value::destroy(detail::value_t);
+extern template ordered_json::json_value::json_value(const ordered_json::array_t&);
+extern template ordered_json::json_value::json_value(detail::value_t);
+} // namespace nlohmann
+
 namespace sorel {
 
 // A stored or received JSON text that cannot be read as its format.
