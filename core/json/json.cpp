@@ -45,6 +45,11 @@ Json parse(const QByteArray& bytes)
     }
 }
 
+Json parseOrDiscarded(const QByteArray& bytes)
+{
+    return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+}
+
 QByteArray dump(const Json& value)
 {
     return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -57,6 +57,8 @@ namespace json {
 
 // Parses a whole document; a syntax error is a JsonReadError.
 Json parse(const QByteArray& bytes);
+// Parses a whole document for a reader that falls back on its own: a syntax error gives a discarded value.
+Json parseOrDiscarded(const QByteArray& bytes);
 // The compact text form (the standard encoding: no spaces, escapes as the library writes them).
 QByteArray dump(const Json& value);
 // The indented text form of files meant to be read by people as well (two spaces).

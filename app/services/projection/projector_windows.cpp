@@ -135,8 +135,7 @@ namespace {
 
     QString outputType(const QString& argument)
     {
-        const QByteArray bytes = argument.toUtf8();
-        const Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        const Json parsed = json::parseOrDiscarded(argument.toUtf8());
         if (!parsed.is_object())
             return {};
         const auto type = parsed.find("type");

@@ -28,7 +28,7 @@ Json readMarker(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Json::object();
-    const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+    const Json parsed = json::parseOrDiscarded(file.readAll());
     return parsed.is_object() ? parsed : Json::object();
 }
 

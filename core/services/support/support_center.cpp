@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QtConcurrent>
 
-#include <nlohmann/json.hpp>
 
 namespace sorel {
 
@@ -52,7 +51,7 @@ std::optional<InstallerArgs> InstallerArgs::parse(const QStringList& arguments)
 
 std::optional<QString> manifestInstallId(const QByteArray& manifest)
 {
-    const auto doc = nlohmann::json::parse(manifest.toStdString(), nullptr, false);
+    const Json doc = json::parseOrDiscarded(manifest);
     if (!doc.is_object() || !doc.contains("installId") || !doc["installId"].is_string())
         return std::nullopt;
     return QString::fromStdString(doc["installId"].get<std::string>());

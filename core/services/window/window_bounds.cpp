@@ -57,7 +57,7 @@ void WindowBounds::load(const QString& dataFolder)
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const Json doc = Json::parse(file.readAll().toStdString(), nullptr, false);
+    const Json doc = json::parseOrDiscarded(file.readAll());
     if (!doc.is_object())
         return;
     maximized_ = doc.contains("max") && doc["max"].is_boolean() && doc["max"].get<bool>();
