@@ -131,7 +131,7 @@ endfunction()
 # Compiles `target` in unity batches of up to SOREL_UNITY_BATCH_BYTES of source each when SOREL_UNITY_BUILD is on
 # (a step's time grows with the code it compiles; a count of files would join four large files as readily as four
 # small ones). Call it after the target has all its sources.
-set(SOREL_UNITY_BATCH_BYTES 24000 CACHE STRING "C++ source bytes joined into one unity translation unit")
+set(SOREL_UNITY_BATCH_BYTES 32000 CACHE STRING "C++ source bytes joined into one unity translation unit")
 function(sorel_unity target)
   if(NOT SOREL_UNITY_BUILD)
     return()
