@@ -25,6 +25,14 @@ if(SOREL_DEBUG_LINES_ONLY)
   add_compile_options(-g1)
 endif()
 
+# A build that only runs the tests need not be fully optimised: at -Og instead of -O2 the libraries compile in about
+# a third less time (the heaviest batch 11.9 -> 7.7 s) and the tests run about as fast, since their time goes to
+# rendering, files and the event loop. The test script builds so; the program that scripts/run.sh starts is -O2.
+option(SOREL_LIGHT_OPTIMISATION "Optimise with -Og instead of -O2 (a build for running the tests)" OFF)
+if(SOREL_LIGHT_OPTIMISATION)
+  add_compile_options(-Og)
+endif()
+
 # GCC collects its garbage each time its heap has grown by a third, starting from a small heap: in a heavy step
 # that is about a sixth of the time. Collecting only once the heap has doubled, and not below 1 GB, saves that time
 # for about a fifth more memory per step (under 1.1 GB for the heaviest); what the compiler writes is the same.

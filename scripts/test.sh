@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_start=$(date +%s)
-bash scripts/build.sh -DSOREL_DEBUG_LINES_ONLY=ON
+bash scripts/build.sh -DSOREL_DEBUG_LINES_ONLY=ON -DSOREL_LIGHT_OPTIMISATION=ON
 build_seconds=$(( $(date +%s) - build_start ))
 printf 'Build wall time: %dm %02ds\n' $((build_seconds / 60)) $((build_seconds % 60))
 export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
