@@ -16,7 +16,7 @@
 # Only our own headers change from one edit to the next, so none of them goes into a precompiled header: touching
 # core/error.h rebuilds the files that include it, never a header image.
 option(SOREL_PRECOMPILED_HEADERS "Precompile the headers of the libraries (Qt, JSON, QCoro, GoogleTest)" ON)
-option(SOREL_UNITY_BUILD "Compile the core library and the tests in unity batches" ON)
+option(SOREL_UNITY_BUILD "Compile the libraries and the tests in unity batches" ON)
 # Most of a step's time is code generation and debug information, not parsing. Line tables alone (-g1) keep function
 # names and lines in backtraces and the debugger's stack, without variables, for about a quarter less compile time;
 # the test script builds so, a developer who debugs keeps the full information.
@@ -147,13 +147,19 @@ function(sorel_unity target)
   get_target_property(sources ${target} SOURCES)
   list(SORT sources)
   set(batched)
+  set(paths)
   foreach(source ${sources})
     get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
-    if(source MATCHES "\\.cpp$" AND NOT alone)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    # Only our own files: what Qt generates (type registrations, resources, compiled QML) keeps its own steps.
+    cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${path}" ours)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" generated)
+    if(source MATCHES "\\.cpp$" AND ours AND NOT generated AND NOT alone)
       list(APPEND batched ${source})
+      list(APPEND paths ${path})
     endif()
   endforeach()
-  sorel_batch_by_size("" ${SOREL_UNITY_BATCH_BYTES} "${batched}" "${batched}")
+  sorel_batch_by_size("" ${SOREL_UNITY_BATCH_BYTES} "${batched}" "${paths}")
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes its .cpp files, and GCC then takes a test fixture in an anonymous namespace for one of a
   # header; it is not.
