@@ -171,7 +171,7 @@ endfunction()
 # every one of them would pay for loading the target's header image again, which takes longer than compiling most
 # of them. A batch holds the files of one QML folder up to SOREL_QML_BATCH_BYTES of QML source (a file's compiled
 # bindings grow with its size). Call it after qt_add_qml_module.
-set(SOREL_QML_BATCH_BYTES 24000 CACHE STRING "QML source bytes whose compiled C++ is joined into one unity batch")
+set(SOREL_QML_BATCH_BYTES 64000 CACHE STRING "QML source bytes whose compiled C++ is joined into one unity batch")
 function(sorel_unity_qml_cache target)
   if(NOT SOREL_UNITY_BUILD)
     return()
