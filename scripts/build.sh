@@ -7,5 +7,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # The compiler cache takes a file built with a precompiled header only when told that the header's macros and the
 # include files' times may be left out of its key; without this every such step is built again.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" 
+# The program and the benchmarks are built at -O2 unless the caller asks otherwise (the test script does).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOREL_LIGHT_OPTIMISATION=OFF "$@"
 cmake --build build --parallel "$(nproc)"

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DSOREL_LIGHT_OPTIMISATION=OFF
+bash scripts/build.sh
 exec build/bin/LaSorel "$@"
