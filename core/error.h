@@ -12,17 +12,21 @@
 
 namespace sorel {
 
+// Its members are compiled once in error.cpp (the out-of-line destructor keeps its virtual table there too): every
+// file that throws or catches an error used to emit its own copies.
 class SorelError : public QException {
 public:
-    explicit SorelError(QString message)
-        : message_(std::move(message))
-        , utf8_(message_.toStdString())
-    {
-    }
+    explicit SorelError(QString message);
+    SorelError(const SorelError&);
+    SorelError(SorelError&&) noexcept;
+    SorelError& operator=(const SorelError&);
+    SorelError& operator=(SorelError&&) noexcept;
+    ~SorelError() override;
+
     QString message() const { return message_; }
-    const char* what() const noexcept override { return utf8_.c_str(); }
-    void raise() const override { throw *this; }
-    QException* clone() const override { return new SorelError(*this); }
+    const char* what() const noexcept override;
+    void raise() const override;
+    QException* clone() const override;
 
 private:
     QString message_;

@@ -80,6 +80,12 @@ ProjectedBand ProjectedBand::fromJson(const Json& object)
     return band;
 }
 
+ProjectedContent::ProjectedContent(const ProjectedContent&) = default;
+ProjectedContent::ProjectedContent(ProjectedContent&&) noexcept = default;
+ProjectedContent& ProjectedContent::operator=(const ProjectedContent&) = default;
+ProjectedContent& ProjectedContent::operator=(ProjectedContent&&) noexcept = default;
+ProjectedContent::~ProjectedContent() = default;
+
 Json ProjectedContent::toJson() const
 {
     Json out = Json::object();
@@ -143,6 +149,12 @@ ProjectedContent ProjectedContent::withFixedLines(bool fixed) const
         out.fields.remove(QStringLiteral("lignes"));
     return out;
 }
+
+ScreenFrame::ScreenFrame(const ScreenFrame&) = default;
+ScreenFrame::ScreenFrame(ScreenFrame&&) noexcept = default;
+ScreenFrame& ScreenFrame::operator=(const ScreenFrame&) = default;
+ScreenFrame& ScreenFrame::operator=(ScreenFrame&&) noexcept = default;
+ScreenFrame::~ScreenFrame() = default;
 
 Json ScreenFrame::toJson() const
 {

@@ -58,6 +58,14 @@ struct ProjectedContent {
     // this window's memory only: the wire form leaves it out.
     std::optional<AgendaOrigin> origin;
 
+    // Copy, move and destruction are compiled once in projected_content.cpp (the origin's variant made them long).
+    ProjectedContent() = default;
+    ProjectedContent(const ProjectedContent&);
+    ProjectedContent(ProjectedContent&&) noexcept;
+    ProjectedContent& operator=(const ProjectedContent&);
+    ProjectedContent& operator=(ProjectedContent&&) noexcept;
+    ~ProjectedContent();
+
     Json toJson() const;
     static ProjectedContent fromJson(const Json& object);
     // The song slide switched between its fixed-line ("texteFixe") and free ("texteLibre") text.
@@ -79,6 +87,14 @@ struct ScreenFrame {
     std::optional<Json> announcement;
     std::int64_t announcementRev = 0;
     std::optional<Json> score;
+
+    // Compiled once in projected_content.cpp, like the content's.
+    ScreenFrame() = default;
+    ScreenFrame(const ScreenFrame&);
+    ScreenFrame(ScreenFrame&&) noexcept;
+    ScreenFrame& operator=(const ScreenFrame&);
+    ScreenFrame& operator=(ScreenFrame&&) noexcept;
+    ~ScreenFrame();
 
     Json toJson() const;
     static ScreenFrame fromJson(const Json& object);

@@ -203,6 +203,13 @@ QString gradientBackgroundKey(const QStringList& codes)
     return QStringLiteral("degrade:") + codes.join(u',');
 }
 
+ProjectionSettings::ProjectionSettings() = default;
+ProjectionSettings::ProjectionSettings(const ProjectionSettings&) = default;
+ProjectionSettings::ProjectionSettings(ProjectionSettings&&) noexcept = default;
+ProjectionSettings& ProjectionSettings::operator=(const ProjectionSettings&) = default;
+ProjectionSettings& ProjectionSettings::operator=(ProjectionSettings&&) noexcept = default;
+ProjectionSettings::~ProjectionSettings() = default;
+
 Json ProjectionSettings::toJson() const
 {
     Json o = Json::object();

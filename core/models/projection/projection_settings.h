@@ -154,6 +154,15 @@ struct ProjectionSettings {
     static constexpr std::int64_t maxVersesMin = 1;
     static constexpr std::int64_t maxVersesMax = 50;
 
+    // Compiled once in projection_settings.cpp: inline, the fifty members' construction, copy and destruction were
+    // emitted in every file that holds a settings value.
+    ProjectionSettings();
+    ProjectionSettings(const ProjectionSettings&);
+    ProjectionSettings(ProjectionSettings&&) noexcept;
+    ProjectionSettings& operator=(const ProjectionSettings&);
+    ProjectionSettings& operator=(ProjectionSettings&&) noexcept;
+    ~ProjectionSettings();
+
     Json toJson() const;
     // Throws JsonReadError when a present value has the wrong JSON type.
     static ProjectionSettings fromJson(const Json& object);

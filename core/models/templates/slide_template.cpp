@@ -136,6 +136,18 @@ QString modernFields(QString text)
     return text;
 }
 
+TemplateElement::TemplateElement() = default;
+TemplateElement::TemplateElement(QString id, ElementType type, QRectF rect)
+    : id(std::move(id)), type(type), rect(rect)
+{
+}
+TemplateElement::TemplateElement(const TemplateElement&) = default;
+TemplateElement::TemplateElement(TemplateElement&&) noexcept = default;
+TemplateElement& TemplateElement::operator=(const TemplateElement&) = default;
+TemplateElement& TemplateElement::operator=(TemplateElement&&) noexcept = default;
+TemplateElement::~TemplateElement() = default;
+bool TemplateElement::operator==(const TemplateElement&) const = default;
+
 TemplateElement TemplateElement::copyWith(const std::function<void(TemplateElement&)>& edit) const
 {
     TemplateElement copy = *this;
@@ -559,6 +571,14 @@ TemplateElement TemplateElement::fromJson(const Json& value)
     e.locked = r.boolean("locked", false);
     return e;
 }
+
+SlideTemplate::SlideTemplate() = default;
+SlideTemplate::SlideTemplate(const SlideTemplate&) = default;
+SlideTemplate::SlideTemplate(SlideTemplate&&) noexcept = default;
+SlideTemplate& SlideTemplate::operator=(const SlideTemplate&) = default;
+SlideTemplate& SlideTemplate::operator=(SlideTemplate&&) noexcept = default;
+SlideTemplate::~SlideTemplate() = default;
+bool SlideTemplate::operator==(const SlideTemplate&) const = default;
 
 SlideTemplate SlideTemplate::copyWith(std::optional<QString> newId, std::optional<QString> newName,
     std::optional<std::vector<TemplateElement>> newElements, std::optional<bool> newBackground,

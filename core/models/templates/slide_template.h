@@ -212,13 +212,17 @@ struct TemplateElement {
     std::vector<MotionKey> keys;
     bool keysLoop = false;
 
-    TemplateElement() = default;
-    TemplateElement(QString id, ElementType type, QRectF rect)
-        : id(std::move(id)), type(type), rect(rect)
-    {
-    }
+    // The special members and the comparison are compiled once in slide_template.cpp: inline, every file that
+    // copies an element emitted its own copy of these hundred members.
+    TemplateElement();
+    TemplateElement(QString id, ElementType type, QRectF rect);
+    TemplateElement(const TemplateElement&);
+    TemplateElement(TemplateElement&&) noexcept;
+    TemplateElement& operator=(const TemplateElement&);
+    TemplateElement& operator=(TemplateElement&&) noexcept;
+    ~TemplateElement();
 
-    bool operator==(const TemplateElement&) const = default;
+    bool operator==(const TemplateElement&) const;
 
     // A copy changed by `edit`; `type`, `split` and `verseNumbers` are kept whatever the edit does.
     TemplateElement copyWith(const std::function<void(TemplateElement&)>& edit) const;
@@ -257,7 +261,15 @@ struct SlideTemplate {
     QString folder;
     std::vector<TemplateElement> elements;
 
-    bool operator==(const SlideTemplate&) const = default;
+    // Compiled once in slide_template.cpp, like the element's.
+    SlideTemplate();
+    SlideTemplate(const SlideTemplate&);
+    SlideTemplate(SlideTemplate&&) noexcept;
+    SlideTemplate& operator=(const SlideTemplate&);
+    SlideTemplate& operator=(SlideTemplate&&) noexcept;
+    ~SlideTemplate();
+
+    bool operator==(const SlideTemplate&) const;
 
     // The category is always kept.
     SlideTemplate copyWith(std::optional<QString> id = {}, std::optional<QString> name = {},
