@@ -11,6 +11,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <QDir>
