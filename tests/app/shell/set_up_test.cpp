@@ -3,6 +3,7 @@
 // the rail's buttons leading to their pages in both usage modes afterwards, and the tour asked for at its end.
 #include "tests/app/shell/shell_fixture.h"
 
+#include "core/json/json.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
