@@ -4,6 +4,7 @@
 #include "app/app/tour_request.h"
 #include "app/services/support/find_mouse.h"
 #include "app/services/window_manager.h"
+#include "core/app/app_menu.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
 #include "core/controllers/projection_controller.h"

@@ -3,7 +3,7 @@
 // belongs to a part of the program not in this version cannot run, and its menu entry is shown disabled.
 #pragma once
 
-#include "core/app/app_menu.h"
+#include "core/app/app_command.h"
 
 #include <QObject>
 #include <QPointer>

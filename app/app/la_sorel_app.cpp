@@ -16,6 +16,7 @@
 #include "app/services/keep_awake.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
+#include "core/app/app_menu.h"
 #include "core/app/key_map.h"
 #include "core/app/open_file_queue.h"
 #include "core/app/shell_navigation.h"

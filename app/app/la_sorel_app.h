@@ -7,7 +7,6 @@
 
 #include "app/app/app_actions.h"
 #include "app/controllers/announcements_page_model.h"
-#include "core/app/app_menu.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
 

@@ -3,6 +3,7 @@
 // from what the bar observes. The view draws it and hands each chosen entry's command to the commands object.
 #pragma once
 
+#include "core/app/app_command.h"
 #include "core/models/library/category_tree.h"
 #include "core/models/projection/projection_state.h"
 #include "core/models/projection/screen_setup.h"
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace sorel {
-
-// A command of the commands object with its one optional argument (a location, a settings page, a step, an id).
-struct AppCommand {
-    QString name;
-    QString argument;
-    bool operator==(const AppCommand&) const = default;
-};
 
 struct MenuEntry {
     enum class Kind { item, submenu, separator };

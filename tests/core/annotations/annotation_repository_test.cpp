@@ -172,7 +172,7 @@ TEST(AnnotationRepository, MalformedRecordsAreFormatErrors)
     Json defaults = good;
     defaults.erase("deleted");
     EXPECT_FALSE(Highlight::fromJson(defaults).deleted);
-    EXPECT_EQ(Category::fromJson(Json::parse(R"({"guid":"c","name":"n","color":5,"updatedAt":"2026-01-01T00:00:00Z",
+    EXPECT_EQ(Category::fromJson(json::parse(R"({"guid":"c","name":"n","color":5,"updatedAt":"2026-01-01T00:00:00Z",
                                                 "sortOrder":null})"))
                   .sortOrder,
               0);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplyRemoteTest,
 TEST(AnnotationRepository, ApplyRemoteOfAMalformedPayloadFails)
 {
     Profile p;
-    const JournalEntry entry{u"e"_s, u"highlight"_s, u"h"_s, Json::parse(R"({"guid":"h"})"), p.tick()};
+    const JournalEntry entry{u"e"_s, u"highlight"_s, u"h"_s, json::parse(R"({"guid":"h"})"), p.tick()};
     EXPECT_THROW(p.repo().applyRemote(entry).result(), JsonReadError);
 }
 
@@ -322,7 +322,7 @@ TEST(AnnotationRepository, ImportWritesOnlyTheKnownColumnsOfEachTable)
     note["Supprime\" = 1, \"Notes\" = 'x' --"] = 1;
     note["IDMesNotes"] = 999;
     note["Notes) VALUES ('a'); DROP TABLE outbox; --"] = "x";
-    crafted.at("MesNotes").push_back(Json::parse(R"({"Notes":"sans guid"})"));
+    crafted.at("MesNotes").push_back(json::parse(R"({"Notes":"sans guid"})"));
     EXPECT_EQ(p.repo().importAll(crafted).result(), 11);
     EXPECT_EQ(p.repo().exportAll().result(), before);
     EXPECT_EQ(p.count(QStringLiteral(R"(SELECT MAX("IDMesNotes") FROM "MesNotes")")), 2);
@@ -331,7 +331,7 @@ TEST(AnnotationRepository, ImportWritesOnlyTheKnownColumnsOfEachTable)
     // A row the table refuses undoes the whole import.
     Json refused = before;
     refused.at("Categorie_Surligne").front()["NomCat_surl"] = "Renommée";
-    refused.at("MesNotes").push_back(Json::parse(R"({"GUID":"neuve","Notes":null,"IDMessage":"m","DateModif":"d"})"));
+    refused.at("MesNotes").push_back(json::parse(R"({"GUID":"neuve","Notes":null,"IDMessage":"m","DateModif":"d"})"));
     EXPECT_ANY_THROW(p.repo().importAll(refused).result());
     EXPECT_EQ(p.repo().exportAll().result(), before);
 }

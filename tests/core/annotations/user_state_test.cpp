@@ -114,7 +114,7 @@ TEST_P(ImportPositionsTest, OnlyNewerRowsAreApplied)
     db_->exec(QStringLiteral(R"(INSERT INTO "Position_Lecture" ("IDMessage", "PositionAudio", "indice", "DateModif")
   VALUES ('m', 100, 2, '2026-02-01T00:00:00.000Z'))"))
         .waitForFinished();
-    EXPECT_EQ(repo_->importPositions(Json::array({Json::parse(c.row)})).result(), c.applied);
+    EXPECT_EQ(repo_->importPositions(Json::array({json::parse(c.row)})).result(), c.applied);
     EXPECT_EQ(position(u"m"_s), c.stored);
 }
 
@@ -142,7 +142,7 @@ TEST_F(UserStateTest, ImportPositionsIsOneTransaction)
     ASSERT_EQ(exported.size(), 1u);
     EXPECT_EQ(exported.front().at("PositionAudio"), 10);
 
-    const Json rows = Json::parse(R"([{"IDMessage":"b","PositionAudio":1,"DateModif":"2027-01-01T00:00:00Z"},
+    const Json rows = json::parse(R"([{"IDMessage":"b","PositionAudio":1,"DateModif":"2027-01-01T00:00:00Z"},
                                       {"IDMessage":"c","DateModif":42}])");
     EXPECT_THROW(repo_->importPositions(rows).result(), JsonReadError);
     EXPECT_TRUE(position(u"b"_s).empty());

@@ -1,0 +1,114 @@
+#include "tests/app/shell/shell_fixture.h"
+
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace sorel::test {
+
+void Shell::SetUp()
+{
+    ASSERT_TRUE(data_.isValid());
+    qputenv("LASOREL_DATA", data_.path().toUtf8());
+    application_ = new app::MainApplication(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+    window_ = application_->start();
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    ASSERT_TRUE(app());
+}
+
+void Shell::TearDown()
+{
+    delete window_;
+    delete application_;
+    qunsetenv("LASOREL_DATA");
+}
+
+void Shell::restart()
+{
+    delete window_;
+    delete application_;
+    application_ = new app::MainApplication(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+    window_ = application_->start();
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    ASSERT_TRUE(app());
+}
+
+void Shell::waitForSetUpPage(const QString& key)
+{
+    const QString name = QStringLiteral("setupPage_") + key;
+    ASSERT_TRUE(processEventsUntil([&] { return item(name) != nullptr; })) << key.toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return item(name)->opacity() == 1.0; })) << key.toStdString();
+}
+
+void Shell::type(const QString& field, const QString& text)
+{
+    click(field);
+    ASSERT_TRUE(processEventsUntil([&] { return item(field)->hasActiveFocus(); })) << field.toStdString();
+    for (const QChar c : text)
+        QTest::keyClick(window_, c.toLatin1());
+}
+
+QQuickItem* Shell::itemWithText(QQuickItem* root, const QString& text)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->isVisible() && child->property("text").toString().startsWith(text))
+            return child;
+        if (QQuickItem* found = itemWithText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+void Shell::click(const QString& name)
+{
+    // The rail is laid out again after a navigation: the click waits for the next frame.
+    QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+    window_->update();
+    ASSERT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
+    QQuickItem* target = item(name);
+    ASSERT_TRUE(target) << name.toStdString();
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QStringList Shell::railLocations() const
+{
+    QStringList locations;
+    for (const QVariant& entry : app()->railSections())
+        locations << entry.toMap().value(QStringLiteral("location")).toString();
+    return locations;
+}
+
+void Shell::walkThroughTheSetUp(const QString& lastButton)
+{
+    const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "ready0"};
+    for (const QString& key : pages) {
+        ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("setupPage_") + key) != nullptr; }))
+            << key.toStdString();
+        processEventsUntil([&] { return item(QStringLiteral("setupPage_") + key)->opacity() == 1.0; });
+        shoot(qPrintable(QStringLiteral("setup-") + key + QStringLiteral(".png")));
+        if (key == QLatin1String("ready0"))
+            break;
+        QQuickItem* next = item(QStringLiteral("continueButton"));
+        ASSERT_TRUE(processEventsUntil([&] { return next->isEnabled(); }, 30000)) << key.toStdString();
+        click(QStringLiteral("continueButton"));
+    }
+    click(lastButton);
+}
+
+void Shell::shoot(const char* name)
+{
+    const QString folder = qEnvironmentVariable("SOREL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window_->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
+}
+
+} // namespace sorel::test
