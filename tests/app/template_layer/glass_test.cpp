@@ -325,9 +325,8 @@ TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
 TEST(Glass, LiquidBodyStaysInPlaceUpToItsOutline)
 {
     // A liquid pane centred on the edge of the background, 480 x 220 pixels from (240, 80), its corners rounded by
-    // 50 pixels. Its body is refracted
-    // into a small texture and stretched over the pane: the edge must stay where it is, and the body must reach the
-    // pane's outline without darkening there.
+    // 50 pixels. Its body is refracted into a small texture and stretched over the pane: the edge must stay where
+    // it is, and the body must reach the pane's outline without darkening there.
     TemplateElement liquid = pane(QStringLiteral("vitre"), 40, 1, QRectF(480, 160, 960, 440));
     liquid.radius = 100;
     GlassScene scene({liquid});
