@@ -253,6 +253,7 @@ void LiquidGlassItem::place()
     double reduced = 0;
     QVector3D mapX;
     QVector3D mapY;
+    QSize refraction;
     if (placed && !look_.hidden && width() > 0 && height() > 0) {
         const QQuickItem& box = *backdrop_.get();
         const double grow = 3 * look_.sigma + 1;
@@ -272,6 +273,8 @@ void LiquidGlassItem::place()
                 float((m.dx() - grab.left()) / grab.width()));
             mapY = QVector3D(float(m.m12() / grab.height()), float(m.m22() / grab.height()),
                 float((m.dy() - grab.top()) / grab.height()));
+            const double zoom = std::sqrt(std::abs(m.determinant())); // box units per pane unit
+            refraction = refractionTextureSize(size(), zoom > 0 ? texel / zoom : 1);
         }
     }
     const bool saw = seesBeneath();
@@ -286,8 +289,10 @@ void LiquidGlassItem::place()
         layers.clear();
     beneath_->setLayers(std::move(layers));
     if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
-        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_)
+        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_
+        && refraction == refractionSize_)
         return;
+    refractionSize_ = refraction;
     grab_ = grab;
     grabSize_ = grabSize;
     if (reduced != reducedSigma_)

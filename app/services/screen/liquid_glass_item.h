@@ -86,6 +86,8 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(double blurCentre READ blurCentre NOTIFY placementChanged)
     Q_PROPERTY(QVector4D blurOffsets READ blurOffsets NOTIFY placementChanged)
     Q_PROPERTY(QVector4D blurWeights READ blurWeights NOTIFY placementChanged)
+    // The texture a liquid body is refracted into (see refractionTextureSize).
+    Q_PROPERTY(QSize refractionSize READ refractionSize NOTIFY placementChanged)
     Q_PROPERTY(QVector3D mapX READ mapX NOTIFY placementChanged)
     Q_PROPERTY(QVector3D mapY READ mapY NOTIFY placementChanged)
 public:
@@ -126,6 +128,7 @@ public:
     double blurCentre() const { return taps_.centre; }
     QVector4D blurOffsets() const;
     QVector4D blurWeights() const;
+    QSize refractionSize() const { return refractionSize_; }
     QVector3D mapX() const { return mapX_; }
     QVector3D mapY() const { return mapY_; }
 
@@ -185,6 +188,7 @@ private:
     GlassBlurTaps taps_;
     QVector3D mapX_;
     QVector3D mapY_;
+    QSize refractionSize_;
 };
 
 } // namespace sorel::app

@@ -91,12 +91,14 @@ LiquidGlassPane {
             hideSource: true
             smooth: true
         }
+        // A liquid body: what lies beneath refracted through the glass over the pane's whole box, drawn small, as
+        // fine as twice the grab.
         ShaderEffect {
-            objectName: "glassBody"
-            anchors.fill: parent
-            opacity: pane.backdropOpacity
+            id: refracted
+            width: Math.max(1, pane.refractionSize.width)
+            height: Math.max(1, pane.refractionSize.height)
             property var source: pane.reducedSigma > 0 ? downTexture : grab
-            property size paneSize: Qt.size(width, height)
+            property size paneSize: Qt.size(pane.width, pane.height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0
             property vector3d mapX: pane.mapX
@@ -104,11 +106,32 @@ LiquidGlassPane {
             property real rim: pane.rim
             property real lens: pane.lens
             property real liquid: pane.strength
-            fragmentShader: pane.liquidBody ? pane.liquidShader : pane.shaders + "frosted_glass.frag.qsb"
+            fragmentShader: pane.liquidBody ? pane.liquidShader : ""
             onStatusChanged: {
                 if (status === ShaderEffect.Error && pane.liquidBody)
                     pane.shaderFailed(log)
             }
+        }
+        ShaderEffectSource {
+            id: refractedTexture
+            visible: false
+            sourceItem: refracted
+            hideSource: true
+            smooth: true
+        }
+        // The body inside the pane's outline, at full size: the refracted texture of a liquid pane stretched over
+        // the pane, else the blurred backdrop (frosted glass, also when the liquid shader is missing).
+        ShaderEffect {
+            objectName: "glassBody"
+            anchors.fill: parent
+            opacity: pane.backdropOpacity
+            property var source: pane.liquidBody ? refractedTexture : pane.reducedSigma > 0 ? downTexture : grab
+            property size paneSize: Qt.size(width, height)
+            property real cornerRadius: pane.cornerRadius
+            property real oval: pane.oval ? 1 : 0
+            property vector3d mapX: pane.liquidBody ? Qt.vector3d(1 / Math.max(1, width), 0, 0) : pane.mapX
+            property vector3d mapY: pane.liquidBody ? Qt.vector3d(0, 1 / Math.max(1, height), 0) : pane.mapY
+            fragmentShader: pane.shaders + "frosted_glass.frag.qsb"
         }
     }
 

@@ -78,6 +78,13 @@ std::optional<LiquidShape> liquidShape(QSizeF size, double radius, double liquid
     return s;
 }
 
+QSize refractionTextureSize(QSizeF size, double texel)
+{
+    const double step = std::max(1.0, texel / 2);
+    const auto side = [step](double length) { return std::max(1, int(std::ceil(length / step - 1e-6))); };
+    return {side(size.width()), side(size.height())};
+}
+
 GlassBlurTaps glassBlurTaps(double sigma)
 {
     GlassBlurTaps taps;

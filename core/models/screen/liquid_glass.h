@@ -65,6 +65,11 @@ struct LiquidShape {
 };
 std::optional<LiquidShape> liquidShape(QSizeF size, double radius, double liquid, bool oval, const QTransform& toWindow);
 
+// The size of the texture a liquid pane of `size` (its own units) is refracted into, when what lies beneath it is
+// grabbed at `texel` of its units per texel: twice as fine as the grab, which holds no finer detail, and never
+// finer than the pane itself. The pane's outline is smoothed at full size, over the stretched texture.
+QSize refractionTextureSize(QSizeF size, double texel);
+
 // One pass of a Gaussian blur of `sigma` texels out to three sigmas (at most 8 texels each side), as taps on a
 // linearly filtered texture: the centre texel, then up to four pairs of texels each taken by one sample between
 // them, on both sides. Weights sum to 1; pairs not needed have weight 0. Below 0.3 texels only the centre is taken.

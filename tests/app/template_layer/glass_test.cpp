@@ -322,6 +322,38 @@ TEST(Glass, LiquidPaneKeepsBlurAndLightWithoutItsShader)
     EXPECT_FALSE(glass->liquidBody());
 }
 
+TEST(Glass, LiquidBodyStaysInPlaceUpToItsOutline)
+{
+    // A liquid pane centred on the edge of the background, 480 x 220 pixels from (240, 80), its corners rounded by
+    // 50 pixels. Its body is refracted into a small texture and stretched over the pane: the edge must stay where
+    // it is, and the body must reach the pane's outline without darkening there.
+    TemplateElement liquid = pane(QStringLiteral("vitre"), 40, 1, QRectF(480, 160, 960, 440));
+    liquid.radius = 100;
+    GlassScene scene({liquid});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+    LiquidGlassItem* glass = scene.panes().first();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return glass->liquidBody() && qGreen(scene.rendered.grab().pixel(480, 190)) < 210;
+    }));
+    EXPECT_LT(glass->refractionSize().width() * 3, int(glass->width())) << "a strong blur leaves no fine detail";
+    const QImage image = scene.settled();
+
+    // Nothing bends at the centre: the blurred edge (between pixels 479 and 480) is as bright on one side as it is
+    // dark on the other, both lightened a little by the liquid (by 6 % of what is left to white at strength 1).
+    for (int k : {2, 5, 10}) {
+        const int left = qGreen(image.pixel(479 - k, 190));
+        const int right = qGreen(image.pixel(480 + k, 190));
+        EXPECT_NEAR(left + right, 255 * 1.06, 20) << k << " pixels from the edge: " << left << " + " << right;
+        EXPECT_LT(left, right);
+    }
+    // Just inside the outline, over the red half, the body is red, not faded into what lies outside the pane.
+    for (const QPoint at : {QPoint(241, 190), QPoint(300, 81), QPoint(300, 298), QPoint(257, 97), QPoint(257, 283)}) {
+        const Rgb inside = rgbAt(image, at.x(), at.y());
+        EXPECT_GT(inside.r, 200) << at.x() << ", " << at.y();
+    }
+}
+
 TEST(Glass, FadesMultiplyAndFollowTheTree)
 {
     const QByteArray nested = R"(

@@ -156,6 +156,18 @@ TEST(Glass, MovedPanesAndRefractionInputs)
     EXPECT_FALSE(liquidShape(size, 8, 1, false, QTransform::fromScale(1, 0)));
 }
 
+TEST(Glass, RefractionTextureIsTwiceAsFineAsTheGrab)
+{
+    struct Case {
+        QSizeF size;
+        double texel;
+        QSize expected;
+    };
+    for (const Case& c : {Case{{780, 360}, 4.8, {325, 150}}, Case{{600, 400}, 6.4, {188, 125}},
+             Case{{780.5, 360}, 1, {781, 360}}, Case{{100, 50}, 0.25, {100, 50}}, Case{{0, 0}, 4, {1, 1}}})
+        EXPECT_EQ(refractionTextureSize(c.size, c.texel), c.expected) << c.size.width() << " at " << c.texel;
+}
+
 TEST(Glass, LiquidLightLightsTheRimMostAtTheTopLeft)
 {
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);

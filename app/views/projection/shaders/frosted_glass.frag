@@ -1,5 +1,6 @@
 #version 440
-// Frosted glass: the blurred backdrop under the pane, inside the pane's rounded rectangle or ellipse.
+// The glass body inside the pane's rounded rectangle or ellipse: the blurred backdrop under the pane (frosted
+// glass), or the texture the liquid body was refracted into.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
@@ -8,7 +9,7 @@ layout(std140, binding = 0) uniform buf {
     vec2 paneSize;
     float cornerRadius;
     float oval;
-    // From the pane's coordinates to the backdrop grab's texture coordinates.
+    // From the pane's coordinates to the source's texture coordinates.
     vec3 mapX;
     vec3 mapY;
 };

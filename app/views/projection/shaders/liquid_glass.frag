@@ -1,6 +1,7 @@
 #version 440
 // Liquid glass: the backdrop under the pane seen through a glass body that bends it inward along a rim, splits
-// its colours slightly there and lightens it a little, inside the pane's rounded rectangle or ellipse.
+// its colours slightly there and lightens it a little. Drawn over the pane's whole box, outline included, into a
+// small texture that the pane then draws inside its rounded rectangle or ellipse (see frosted_glass.frag).
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
@@ -52,11 +53,6 @@ void main()
     vec2 p = qt_TexCoord0 * paneSize;
     vec2 c = p - half_;
     float d = paneDistance(c, half_);
-    float inside = clamp(0.5 - d, 0.0, 1.0);
-    if (inside <= 0.0) {
-        fragColor = vec4(0.0);
-        return;
-    }
     float edge = 1.0 - clamp(-d / max(rim, 1.0), 0.0, 1.0);
     float bend = edge * edge * rim * 0.5 * lens;
     vec4 colour;
@@ -72,5 +68,5 @@ void main()
         colour.a = middle.a;
     }
     colour.rgb = mix(colour.rgb, vec3(colour.a), 0.06 * clamp(liquid, 0.0, 1.0));
-    fragColor = colour * inside * qt_Opacity;
+    fragColor = colour * qt_Opacity;
 }
