@@ -1,6 +1,7 @@
 #include "core/models/projection/projection_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sorel {
 
@@ -19,6 +20,120 @@ bool sameContent(const std::optional<ProjectedContent>& a, const std::optional<P
         marksB += b->bands[i].marks;
     }
     return marksA == marksB;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::settings(ProjectionSettings value)
+{
+    settings_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::contents(ProjectionState::Contents value)
+{
+    contents_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::lastLayer(std::optional<ProjectionLayer> value)
+{
+    lastLayer_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::backgroundOff(bool value)
+{
+    backgroundOff_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::staged(std::optional<ProjectedContent> value)
+{
+    staged_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::live(bool value)
+{
+    live_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::error(std::optional<QString> value)
+{
+    error_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::textHidden(bool value)
+{
+    textHidden_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::black(bool value)
+{
+    black_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::message(std::optional<QString> value)
+{
+    message_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::countdownTarget(std::optional<QDateTime> value)
+{
+    countdownTarget_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::frozen(bool value)
+{
+    frozen_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::frozenFrame(std::optional<ScreenFrame> value)
+{
+    frozenFrame_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::audio(std::optional<Json> value)
+{
+    audio_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::stageMessage(std::optional<QString> value)
+{
+    stageMessage_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::announcement(std::optional<Json> value)
+{
+    announcement_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::announcementRev(std::int64_t value)
+{
+    announcementRev_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::score(std::optional<Json> value)
+{
+    score_ = std::move(value);
+    return *this;
+}
+
+ProjectionState::Changes& ProjectionState::Changes::web(bool value)
+{
+    web_ = std::move(value);
+    return *this;
 }
 
 namespace {

@@ -50,101 +50,25 @@ struct ProjectionState {
     // named with no value is cleared while one left out is kept.
     class Changes {
     public:
-        Changes& settings(ProjectionSettings value)
-        {
-            settings_ = std::move(value);
-            return *this;
-        }
-        Changes& contents(Contents value)
-        {
-            contents_ = std::move(value);
-            return *this;
-        }
-        Changes& lastLayer(std::optional<ProjectionLayer> value)
-        {
-            lastLayer_ = std::move(value);
-            return *this;
-        }
-        Changes& backgroundOff(bool value)
-        {
-            backgroundOff_ = std::move(value);
-            return *this;
-        }
-        Changes& staged(std::optional<ProjectedContent> value)
-        {
-            staged_ = std::move(value);
-            return *this;
-        }
-        Changes& live(bool value)
-        {
-            live_ = std::move(value);
-            return *this;
-        }
-        Changes& error(std::optional<QString> value)
-        {
-            error_ = std::move(value);
-            return *this;
-        }
-        Changes& textHidden(bool value)
-        {
-            textHidden_ = std::move(value);
-            return *this;
-        }
-        Changes& black(bool value)
-        {
-            black_ = std::move(value);
-            return *this;
-        }
-        Changes& message(std::optional<QString> value)
-        {
-            message_ = std::move(value);
-            return *this;
-        }
-        Changes& countdownTarget(std::optional<QDateTime> value)
-        {
-            countdownTarget_ = std::move(value);
-            return *this;
-        }
-        Changes& frozen(bool value)
-        {
-            frozen_ = std::move(value);
-            return *this;
-        }
-        Changes& frozenFrame(std::optional<ScreenFrame> value)
-        {
-            frozenFrame_ = std::move(value);
-            return *this;
-        }
-        Changes& audio(std::optional<Json> value)
-        {
-            audio_ = std::move(value);
-            return *this;
-        }
-        Changes& stageMessage(std::optional<QString> value)
-        {
-            stageMessage_ = std::move(value);
-            return *this;
-        }
-        Changes& announcement(std::optional<Json> value)
-        {
-            announcement_ = std::move(value);
-            return *this;
-        }
-        Changes& announcementRev(std::int64_t value)
-        {
-            announcementRev_ = std::move(value);
-            return *this;
-        }
-        Changes& score(std::optional<Json> value)
-        {
-            score_ = std::move(value);
-            return *this;
-        }
-        Changes& web(bool value)
-        {
-            web_ = std::move(value);
-            return *this;
-        }
+        Changes& settings(ProjectionSettings value);
+        Changes& contents(Contents value);
+        Changes& lastLayer(std::optional<ProjectionLayer> value);
+        Changes& backgroundOff(bool value);
+        Changes& staged(std::optional<ProjectedContent> value);
+        Changes& live(bool value);
+        Changes& error(std::optional<QString> value);
+        Changes& textHidden(bool value);
+        Changes& black(bool value);
+        Changes& message(std::optional<QString> value);
+        Changes& countdownTarget(std::optional<QDateTime> value);
+        Changes& frozen(bool value);
+        Changes& frozenFrame(std::optional<ScreenFrame> value);
+        Changes& audio(std::optional<Json> value);
+        Changes& stageMessage(std::optional<QString> value);
+        Changes& announcement(std::optional<Json> value);
+        Changes& announcementRev(std::int64_t value);
+        Changes& score(std::optional<Json> value);
+        Changes& web(bool value);
 
     private:
         friend struct ProjectionState;

@@ -86,7 +86,7 @@ TEST(ApiOperations, eachOperationSendsWhatTheServerExpects)
         {"saveProfile", [](ApiClient& c) -> QCoro::Task<void> { co_await c.saveProfile({}); }, "PUT",
          u"/api/auth/profile/"_s, u"/api/auth/profile/"_s, {}, profileKeys, true, account},
         {"reportInstallation",
-         [](ApiClient& c) { return c.reportInstallation(Json::parse(R"({"machine_id":"m","app_version":"1"})")); },
+         [](ApiClient& c) { return c.reportInstallation(json::parse(R"({"machine_id":"m","app_version":"1"})")); },
          "POST", u"/api/auth/installations/"_s, u"/api/auth/installations/"_s, {}, {u"machine_id"_s, u"app_version"_s}, true},
         {"cities", [](ApiClient& c) -> QCoro::Task<void> { co_await c.cities(u"C/I"_s, u"  pa ris "_s); }, "GET",
          u"/api/geo/countries/C/I/cities/"_s, u"/api/geo/countries/C%2FI/cities/"_s,
@@ -220,7 +220,7 @@ TEST_F(AnswerFixture, answersWithSpecialRules)
     answer("POST", u"/api/auth/register/start/"_s, 200, "{}");
     EXPECT_EQ(test::await(client.registerStart(u"a@b.c"_s, {}, std::nullopt)), 60);
     EXPECT_FALSE(server.log().last().body.contains("installation"));
-    test::await(client.registerStart(u"a@b.c"_s, {}, Json::parse(R"({"machine_id":"m"})")));
+    test::await(client.registerStart(u"a@b.c"_s, {}, json::parse(R"({"machine_id":"m"})")));
     EXPECT_TRUE(jsonKeys(server.log().last().body).endsWith(u"installation"_s));
 
     answer("GET", u"/api/auth/google/"_s, 200, R"({"enabled":false,"client_id":"cid","scopes":["openid",3]})");
@@ -251,7 +251,7 @@ TEST_F(AnswerFixture, answersWithSpecialRules)
     EXPECT_TRUE(test::await(client.encodeBas({})).isEmpty());
     EXPECT_EQ(server.log().last().body, R"({"files":[]})") << "an empty list is still sent";
     answer("POST", u"/api/bas/encode/"_s, 200, R"({"files":["QUJD","RA=="]})");
-    const BasFile song{u"songs"_s, u"Louange"_s, std::nullopt, Json::parse(R"({"n":1})")};
+    const BasFile song{u"songs"_s, u"Louange"_s, std::nullopt, json::parse(R"({"n":1})")};
     EXPECT_EQ(test::await(client.encodeBas({song, song})), (QList<QByteArray>{"ABC", "D"}));
     EXPECT_EQ(server.log().last().body, R"({"files":[{"kind":"songs","name":"Louange","data":{"n":1}},)"
                                         R"({"kind":"songs","name":"Louange","data":{"n":1}}]})");
@@ -262,7 +262,7 @@ TEST_F(AnswerFixture, answersWithSpecialRules)
     const BasFile decoded = test::await(client.decodeBas(QByteArray("\x00\xff", 2)));
     EXPECT_EQ(server.log().last().body, R"({"file":"AP8="})");
     EXPECT_EQ(decoded.exported, QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
-    EXPECT_EQ(decoded.data, Json::parse("[1]"));
+    EXPECT_EQ(decoded.data, json::parse("[1]"));
 
     answer("GET", u"/api/content/items/"_s, 200, R"({"count":2.0,"results":[{"id":"a","kind":"nouveau"},{"id":"b","kind":"score"}]})");
     const ContentItemsPage page = test::await(client.contentItems(ContentKind::score));

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace sorel {
 namespace {
 
-Json parsed(const char* text) { return Json::parse(text); }
+Json parsed(const char* text) { return json::parse(text); }
 
 TEST(ApiRecords, defaultsAndCounts)
 {
@@ -31,7 +31,7 @@ TEST(ApiRecords, defaultsAndCounts)
         qint64 count;
     };
     for (const Row& row : {Row{"}", 0}, Row{R"(,"song_count":4})", 4}, Row{R"(,"song_count":4,"verse_count":9})", 9}}) {
-        const RemoteLibraryFile file = RemoteLibraryFile::fromJson(Json::parse(library + row.extra));
+        const RemoteLibraryFile file = RemoteLibraryFile::fromJson(json::parse(QByteArray(library) + row.extra.c_str()));
         EXPECT_EQ(file.count, row.count) << row.extra;
         EXPECT_EQ(file.sha256, u"ef"_s);
         EXPECT_FALSE(file.myCopy);

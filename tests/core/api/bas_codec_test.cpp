@@ -105,7 +105,7 @@ TEST(BasCodec, EncodesAndDecodesThroughTheServer)
     EXPECT_EQ(decoded.kind, QString()) << "an answer without kind";
     EXPECT_EQ(decoded.name, u"Sauvegarde"_s);
     EXPECT_FALSE(decoded.exported) << "a date that cannot be read";
-    EXPECT_EQ(decoded.data, Json::parse(R"({"n":1})"));
+    EXPECT_EQ(decoded.data, json::parse(R"({"n":1})"));
 }
 
 } // namespace sorel

@@ -92,7 +92,7 @@ TEST_F(SongListsTest, ReadAndWrittenBackInTheirForm)
     SongListsController again(repository_);
     EXPECT_EQ(test::await(again.build()), read);
 
-    EXPECT_THROW(SongListsController::decode(Json::parse(R"({"lists":[{"id":1}]})")), JsonReadError);
+    EXPECT_THROW(SongListsController::decode(json::parse(R"({"lists":[{"id":1}]})")), JsonReadError);
     EXPECT_EQ(json::dump(SongListsController(repository_).exportLists()), R"({"lists":[]})");
 }
 

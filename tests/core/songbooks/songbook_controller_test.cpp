@@ -167,7 +167,7 @@ TEST_F(SongbookControllerTest, MemoryRecordRestoresBookSongAndOffsets)
     EXPECT_EQ(state().selected, 1) << "each book keeps its own song";
 
     // A remembered index beyond the book selects its first song.
-    memory_->write(u"cantiques:cantiques"_s, Json::parse(R"({"code":"a","song":null,"songs":{"b":99}})"));
+    memory_->write(u"cantiques:cantiques"_s, json::parse(R"({"code":"a","song":null,"songs":{"b":99}})"));
     SongbookController& third = start();
     test::await(third.open(u"b"_s));
     EXPECT_EQ(state().selected, 0);

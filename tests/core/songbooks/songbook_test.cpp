@@ -69,7 +69,7 @@ TEST(VerseTags, ReadFromStoredValues)
         {"\"Refrain\"", VerseTag::verse},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(verseTagFromCode(Json::parse(c.stored)), c.expected) << c.stored;
+        EXPECT_EQ(verseTagFromCode(json::parse(c.stored)), c.expected) << c.stored;
     EXPECT_EQ(verseTagFromLetter(QStringLiteral("N")), VerseTag::intro);
     EXPECT_EQ(verseTagFromLetter(QStringLiteral("X")), std::nullopt);
     EXPECT_EQ(verseTagText(VerseTag::preChorus), QStringLiteral("VerseTag.preChorus"));
@@ -287,7 +287,7 @@ TEST(SongbookState, CopyWithClearsTheMessageAndCanClearTheSelection)
 
 TEST(SongbookMetaRecord, ReadsDefaultsAndWritesSevenKeys)
 {
-    const SongbookMeta read = SongbookMeta::fromJson(Json::parse(R"({"code":"c","modifiedAt":"2024-05-01T10:20:30.123456"})"));
+    const SongbookMeta read = SongbookMeta::fromJson(json::parse(R"({"code":"c","modifiedAt":"2024-05-01T10:20:30.123456"})"));
     EXPECT_EQ(read.name, QStringLiteral("c"));
     EXPECT_EQ(read.category, QStringLiteral("cantiques"));
     EXPECT_FALSE(read.localModified);
@@ -304,5 +304,5 @@ TEST(SongbookMetaRecord, ReadsDefaultsAndWritesSevenKeys)
 
     for (const char* bad : {R"({"name":"x"})", R"({"code":1})", R"({"code":"c","localModified":"yes"})",
                             R"({"code":"c","modifiedAt":"yesterday"})", R"([1])"})
-        EXPECT_THROW(SongbookMeta::fromJson(Json::parse(bad)), JsonReadError) << bad;
+        EXPECT_THROW(SongbookMeta::fromJson(json::parse(bad)), JsonReadError) << bad;
 }

@@ -143,7 +143,7 @@ TEST(VideoPsalmEncode, PeerBookRoundTripsByteForByte)
 
 TEST(VideoPsalmNumbers, FollowIdsAndCountOn)
 {
-    const Json items = Json::parse(R"([{"ID":3},{},{"ID":10},{"ID":"11"},{"ID":4.0},"x"])");
+    const Json items = json::parse(R"([{"ID":3},{},{"ID":10},{"ID":"11"},{"ID":4.0},"x"])");
     EXPECT_EQ(VideoPsalm::numbers(items), (std::vector<std::int64_t>{3, 4, 10, 11, 12, 13}));
-    EXPECT_EQ(VideoPsalm::numbers(Json::parse("[{},{},{}]"), 39), (std::vector<std::int64_t>{40, 41, 42}));
+    EXPECT_EQ(VideoPsalm::numbers(json::parse("[{},{},{}]"), 39), (std::vector<std::int64_t>{40, 41, 42}));
 }

@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +13,7 @@ protected:
     QString marker() const { return data_.filePath(QStringLiteral("journal/session.lock")); }
     qint64 markerPid() const
     {
-        const auto value = nlohmann::json::parse(sorel::test::readFile(marker()).toStdString(), nullptr, false);
+        const auto value = sorel::json::parseOrDiscarded(sorel::test::readFile(marker()));
         return value.is_object() && value.contains("pid") && value["pid"].is_number_integer() ? value["pid"].get<qint64>()
                                                                                             : 0;
     }
