@@ -10,10 +10,6 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 using namespace sorel;
 using namespace Qt::StringLiterals;
 
@@ -44,30 +40,10 @@ public:
         return json::parse(std::get<QString>(rows.result().rows[0][0]).toUtf8());
     }
     // The stored record with its members in key order, to compare with an expected text.
-    std::string sortedRecord() { return withKeysSorted(record()).dump(); }
+    std::string sortedRecord() { return nlohmann::json::parse(json::dump(record()).toStdString()).dump(); }
     const std::shared_ptr<SqliteConnection>& get() const { return connection_; }
 
 private:
-    static Json withKeysSorted(const Json& value)
-    {
-        if (value.is_array()) {
-            Json sorted = Json::array();
-            for (const Json& item : value)
-                sorted.push_back(withKeysSorted(item));
-            return sorted;
-        }
-        if (!value.is_object())
-            return value;
-        std::vector<std::string> keys;
-        for (const auto& member : value.items())
-            keys.push_back(member.key());
-        std::ranges::sort(keys);
-        Json sorted = Json::object();
-        for (const std::string& key : keys)
-            sorted[key] = withKeysSorted(value.at(key));
-        return sorted;
-    }
-
     QTemporaryDir dir_;
     std::shared_ptr<SqliteConnection> connection_;
 };
