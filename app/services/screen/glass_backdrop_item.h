@@ -70,6 +70,8 @@ public:
     void setPainter(GlassBackdropPainter painter);
     // The item to sample, over the whole box; null while there is no picture.
     QQuickItem* picture() const { return hasPicture() ? picture_ : nullptr; }
+    // The picture's pixels; empty while there is none.
+    QSize pictureSize() const { return hasPicture() ? loader_->image().size() : QSize(); }
 
     // The window-wide cache of `item`'s engine.
     static GlassBackdropCache& cacheFor(const QQuickItem* item);

@@ -36,17 +36,20 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
     return opacity;
 }
 
-// Where the item and what it holds may draw, in `root`'s coordinates: the boxes of the item and of its visible
-// descendants. A glass pane draws its glass and light inside its own box and its element's drawing in its content
-// item; the stack and blur passes it draws only into textures are left out.
+// Where the item and what it holds draw, in `root`'s coordinates: the boxes of the item and of its visible
+// descendants that have something to draw; empty when none has (an empty layer, a slot with nothing in it). A glass
+// pane draws its glass and light inside its own box and its element's drawing in its content item; the stack and
+// blur passes it draws only into textures are left out.
 QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
 {
-    QRectF bounds = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
     if (qobject_cast<const LiquidGlassItem*>(item)) {
+        QRectF bounds = box;
         if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
             bounds |= drawnBounds(content, root);
         return bounds;
     }
+    QRectF bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
     for (const QQuickItem* child : item->childItems())
         if (child->isVisible())
             bounds |= drawnBounds(child, root);
@@ -112,6 +115,16 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
         out.insert(out.end(), level->begin(), level->end());
     return out;
+}
+
+std::optional<QRectF> uprightPlacement(const GlassUnderlayLayer& layer, QSizeF grabSize)
+{
+    const QTransform m = layer.matrix.toTransform();
+    if (grabSize.isEmpty() || m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0)
+        return std::nullopt;
+    const QRectF placed = m.mapRect(QRectF(QPointF(0, 0), layer.sourceRect.size()));
+    return QRectF(placed.left() / grabSize.width(), placed.top() / grabSize.height(),
+        placed.width() / grabSize.width(), placed.height() / grabSize.height());
 }
 
 int GlassUnderlayModel::rowCount(const QModelIndex& parent) const

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <optional>
 #include <vector>
 
 namespace sorel::app {
@@ -39,6 +40,10 @@ struct GlassUnderlayLayer {
 // layer of their own) are left out too. Empty when the pane is not under `root`.
 std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
     const QQuickItem* pictured, const QRectF& grab, QSize grabSize);
+
+// Where `layer`'s capture lies in a grab `grabSize` box units large, in the grab's texture coordinates, when the
+// capture is only moved and scaled there; nothing when it is turned, flipped or sheared.
+std::optional<QRectF> uprightPlacement(const GlassUnderlayLayer& layer, QSizeF grabSize);
 
 // The layers as rows for the pane's captures: roles "layerItem", "layerPart", "layerTexture", "layerMatrix" and
 // "layerOpacity" (the fields of GlassUnderlayLayer in that order).

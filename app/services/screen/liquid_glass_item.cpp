@@ -111,7 +111,7 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
         countIn(box);
         refreshLook();
     })
-    , beneath_(new GlassUnderlayModel(this))
+    , stack_(new GlassUnderlayModel(this))
 {
 }
 
@@ -172,7 +172,8 @@ QUrl LiquidGlassItem::liquidShader() const
 
 QQuickItem* LiquidGlassItem::backdropSource() const
 {
-    return grab_.isEmpty() || !backdrop_.get() ? nullptr : backdrop_.get()->picture();
+    GlassBackdropItem* box = backdrop_.get();
+    return box && !placement_.pictureTextureSize.isEmpty() ? box->picture() : nullptr;
 }
 
 QVector4D LiquidGlassItem::blurOffsets() const
@@ -248,59 +249,66 @@ void LiquidGlassItem::place()
 {
     const std::optional<QTransform> placed = toBackdrop();
     lastPlacement_ = placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
-    QRectF grab;
-    QSize grabSize;
-    double reduced = 0;
+    GlassBackdropItem* box = backdrop_.get();
+    Placement now;
     QVector3D mapX;
     QVector3D mapY;
-    QSize refraction;
-    if (placed && !look_.hidden && width() > 0 && height() > 0) {
-        const QQuickItem& box = *backdrop_.get();
+    if (placed && box && !look_.hidden && width() > 0 && height() > 0) {
         const double grow = 3 * look_.sigma + 1;
-        const double density = pictureDensity(box);
+        const double density = pictureDensity(*box);
         const double pictureSigma = look_.sigma * density;
         const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
         const double texel = reduction / density; // box units per grab texel
-        grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
-                   grabLatticeTexels * texel)
-            & QRectF(0, 0, box.width(), box.height());
+        const QRectF grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
+                                grabLatticeTexels * texel)
+            & QRectF(0, 0, box->width(), box->height());
         if (!grab.isEmpty()) {
-            grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
+            now.grab = grab;
+            now.grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
                 std::max(1, int(std::ceil(grab.height() / texel - 1e-6))));
-            reduced = pictureSigma / reduction;
+            now.reducedSigma = pictureSigma / reduction;
             const QTransform& m = *placed;
             mapX = QVector3D(float(m.m11() / grab.width()), float(m.m21() / grab.width()),
                 float((m.dx() - grab.left()) / grab.width()));
             mapY = QVector3D(float(m.m12() / grab.height()), float(m.m22() / grab.height()),
                 float((m.dy() - grab.top()) / grab.height()));
             const double zoom = std::sqrt(std::abs(m.determinant())); // box units per pane unit
-            refraction = refractionTextureSize(size(), zoom > 0 ? texel / zoom : 1);
+            now.refractionSize = refractionTextureSize(size(), zoom > 0 ? texel / zoom : 1);
         }
     }
-    const bool saw = seesBeneath();
-    const bool wasOnlyPicture = onlyPicture_;
-    GlassBackdropItem* box = backdrop_.get();
-    std::vector<GlassUnderlayLayer> layers = grab.isEmpty() || !box
-        ? std::vector<GlassUnderlayLayer>()
-        : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize);
-    // A pane over the picture alone grabs it directly, without a stack to draw first.
-    onlyPicture_ = layers.size() == 1 && layers.front().source == box->picture();
-    if (onlyPicture_)
-        layers.clear();
-    beneath_->setLayers(std::move(layers));
-    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
-        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_
-        && refraction == refractionSize_)
-        return;
-    refractionSize_ = refraction;
-    grab_ = grab;
-    grabSize_ = grabSize;
-    if (reduced != reducedSigma_)
-        taps_ = glassBlurTaps(reduced);
-    reducedSigma_ = reduced;
-    mapX_ = mapX;
-    mapY_ = mapY;
-    emit placementChanged();
+    underlay_ = now.grab.isEmpty() ? std::vector<GlassUnderlayLayer>()
+                                   : glassUnderlay(this, box, box->picture(), box->pictured(), now.grab, now.grabSize);
+    // The picture lies first; the first blur pass samples it directly.
+    const bool onPicture = !underlay_.empty() && box->picture() && underlay_.front().source == box->picture();
+    if (onPicture) {
+        now.pictureRect = QRectF(now.grab.left() / box->width(), now.grab.top() / box->height(),
+            now.grab.width() / box->width(), now.grab.height() / box->height());
+        now.pictureTextureSize = box->pictureSize();
+    }
+    std::vector<GlassUnderlayLayer> over(underlay_.begin() + (onPicture ? 1 : 0), underlay_.end());
+    const std::optional<QRectF> single =
+        over.size() == 1 ? uprightPlacement(over.front(), now.grab.size()) : std::nullopt;
+    if (single) {
+        now.single = over.front();
+        now.overRect = *single;
+        now.overOpacity = now.single.opacity;
+        over.clear();
+    } else if (!over.empty()) {
+        now.stacked = true;
+        now.overOpacity = 1;
+    }
+    stack_->setLayers(std::move(over));
+    if (now != placement_) {
+        if (now.reducedSigma != placement_.reducedSigma)
+            taps_ = glassBlurTaps(now.reducedSigma);
+        placement_ = std::move(now);
+        emit placementChanged();
+    }
+    if (mapX != mapX_ || mapY != mapY_) {
+        mapX_ = mapX;
+        mapY_ = mapY;
+        emit mapChanged();
+    }
 }
 
 } // namespace sorel::app
