@@ -525,7 +525,7 @@ GlassBackdrop {
     id: box
     property url picture
     property var scene: null
-    Rectangle { x: 100; y: 100; width: 200; height: 200; color: "#0000ff"; opacity: 0.5; %1 }
+    Rectangle { objectName: "square"; x: 100; y: 100; width: 200; height: 200; color: "#0000ff"; opacity: 0.5; %1 }
     LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 400; height: 300; blur: 2; unit: 1 }
 }
 )").arg(turn).toUtf8();
@@ -543,6 +543,11 @@ GlassBackdrop {
         for (const QPoint at : {QPoint(90, 200), QPoint(310, 200), QPoint(200, 320)})
             EXPECT_TRUE(test::sameColour(image.pixel(at), qRgb(255, 0, 0), 16))
                 << turn.toStdString() << " beside the square at " << at.x() << ", " << at.y();
+        // The pane follows the square when it changes.
+        scene.rendered.find<QQuickItem>("square")->setProperty("color", QColor(0, 255, 0));
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            return test::sameColour(scene.rendered.grab().pixel(200, 200), qRgb(128, 128, 0), 16);
+        })) << turn.toStdString();
     }
 }
 
