@@ -133,7 +133,7 @@ int GlassUnderlayModel::rowCount(const QModelIndex& parent) const
 }
 
 namespace {
-enum UnderlayRole { underlayItemRole = Qt::UserRole + 1, underlayPartRole, underlayTextureRole, underlayMatrixRole, underlayOpacityRole };
+enum UnderlayRole { underlayCaptureRole = Qt::UserRole + 1, underlaySizeRole, underlayMatrixRole, underlayOpacityRole };
 }
 
 QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
@@ -142,12 +142,10 @@ QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
         return {};
     const GlassUnderlayLayer& layer = layers_[std::size_t(index.row())];
     switch (role) {
-    case underlayItemRole:
-        return QVariant::fromValue(layer.source.data());
-    case underlayPartRole:
-        return layer.sourceRect;
-    case underlayTextureRole:
-        return layer.textureSize;
+    case underlayCaptureRole:
+        return QVariant::fromValue(layer.capture.data());
+    case underlaySizeRole:
+        return layer.sourceRect.size();
     case underlayMatrixRole:
         return layer.matrix;
     case underlayOpacityRole:
@@ -159,14 +157,23 @@ QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> GlassUnderlayModel::roleNames() const
 {
-    return {{underlayItemRole, "layerItem"}, {underlayPartRole, "layerPart"}, {underlayTextureRole, "layerTexture"},
-        {underlayMatrixRole, "layerMatrix"}, {underlayOpacityRole, "layerOpacity"}};
+    return {{underlayCaptureRole, "layerCapture"}, {underlaySizeRole, "layerSize"}, {underlayMatrixRole, "layerMatrix"},
+        {underlayOpacityRole, "layerOpacity"}};
 }
 
 void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
 {
     if (layers == layers_)
         return;
+    // A row drawn from another capture is drawn anew: the view lets go of the capture it drew.
+    const std::size_t common = std::min(layers.size(), layers_.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (layers[i].capture != layers_[i].capture) {
+            beginResetModel();
+            layers_ = std::move(layers);
+            endResetModel();
+            return;
+        }
     const std::size_t kept = std::min(layers.size(), layers_.size());
     if (layers_.size() > layers.size()) {
         beginRemoveRows(QModelIndex(), int(layers.size()), int(layers_.size()) - 1);

@@ -19,18 +19,19 @@ namespace sorel::app {
 
 // One item under the pane: the part of it to capture (its own coordinates), the capture's texture size, where the
 // capture lies in the pane's grab (from the capture's coordinates to the grab's, in box units from the grab's top
-// left) and the opacity its ancestors give it.
+// left) and the opacity its ancestors give it. `capture` is the texture the pane samples, once it is captured.
 struct GlassUnderlayLayer {
     QPointer<QQuickItem> source;
     QRectF sourceRect;
     QSize textureSize;
     QMatrix4x4 matrix;
     double opacity = 1;
+    QPointer<QQuickItem> capture;
 
     bool operator==(const GlassUnderlayLayer& other) const
     {
         return source == other.source && sourceRect == other.sourceRect && textureSize == other.textureSize
-            && matrix == other.matrix && opacity == other.opacity;
+            && matrix == other.matrix && opacity == other.opacity && capture == other.capture;
     }
 };
 
@@ -45,8 +46,8 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
 // capture is only moved and scaled there; nothing when it is turned, flipped or sheared.
 std::optional<QRectF> uprightPlacement(const GlassUnderlayLayer& layer, QSizeF grabSize);
 
-// The layers as rows for the pane's captures: roles "layerItem", "layerPart", "layerTexture", "layerMatrix" and
-// "layerOpacity" (the fields of GlassUnderlayLayer in that order).
+// The captured layers as rows for the pane's stack: roles "layerCapture" (the texture), "layerSize" (the size of
+// the captured part), "layerMatrix" and "layerOpacity".
 class GlassUnderlayModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -106,8 +106,11 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
           })
     , backdrop_(this, [this](GlassBackdropItem* box) {
         QObject::disconnect(pictureChanged_);
-        if (box)
+        QObject::disconnect(capturesChanged_);
+        if (box) {
             pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
+            capturesChanged_ = connect(&box->captures(), &GlassCaptures::changed, this, &LiquidGlassItem::remap);
+        }
         countIn(box);
         refreshLook();
     })
@@ -279,36 +282,82 @@ void LiquidGlassItem::place()
     underlay_ = now.grab.isEmpty() ? std::vector<GlassUnderlayLayer>()
                                    : glassUnderlay(this, box, box->picture(), box->pictured(), now.grab, now.grabSize);
     // The picture lies first; the first blur pass samples it directly.
-    const bool onPicture = !underlay_.empty() && box->picture() && underlay_.front().source == box->picture();
-    if (onPicture) {
+    if (!underlay_.empty() && box->picture() && underlay_.front().source == box->picture()) {
         now.pictureRect = QRectF(now.grab.left() / box->width(), now.grab.top() / box->height(),
             now.grab.width() / box->width(), now.grab.height() / box->height());
         now.pictureTextureSize = box->pictureSize();
     }
-    std::vector<GlassUnderlayLayer> over(underlay_.begin() + (onPicture ? 1 : 0), underlay_.end());
-    const std::optional<QRectF> single =
-        over.size() == 1 ? uprightPlacement(over.front(), now.grab.size()) : std::nullopt;
-    if (single) {
-        now.single = over.front();
-        now.overRect = *single;
-        now.overOpacity = now.single.opacity;
-        over.clear();
-    } else if (!over.empty()) {
-        now.stacked = true;
-        now.overOpacity = 1;
+    if (box) {
+        std::vector<GlassCaptures::Wish> wishes;
+        for (auto layer = underlay_.begin() + (now.pictureTextureSize.isEmpty() ? 0 : 1); layer != underlay_.end();
+             ++layer)
+            wishes.push_back({layer->source, layer->sourceRect, layer->textureSize.width() / std::max(1e-6, layer->sourceRect.width())});
+        placing_ = true;
+        box->captures().want(this, wishes);
+        placing_ = false;
     }
-    stack_->setLayers(std::move(over));
-    if (now != placement_) {
-        if (now.reducedSigma != placement_.reducedSigma)
-            taps_ = glassBlurTaps(now.reducedSigma);
-        placement_ = std::move(now);
-        emit placementChanged();
-    }
+    gather(now);
+    commit(std::move(now));
     if (mapX != mapX_ || mapY != mapY_) {
         mapX_ = mapX;
         mapY_ = mapY;
         emit mapChanged();
     }
+}
+
+void LiquidGlassItem::gather(Placement& placement)
+{
+    placement.overCapture = nullptr;
+    placement.overRect = QRectF(0, 0, 1, 1);
+    placement.overOpacity = 0;
+    placement.stacked = false;
+    GlassBackdropItem* box = backdrop_.get();
+    std::vector<GlassUnderlayLayer> over;
+    for (auto layer = underlay_.begin() + (placement.pictureTextureSize.isEmpty() ? 0 : 1);
+         box && layer != underlay_.end(); ++layer) {
+        const GlassCaptures::Capture capture = box->captures().captureOf(layer->source);
+        if (!capture.texture)
+            continue;
+        // The capture may cover more of the item than this pane wants: it is laid from its own corner.
+        GlassUnderlayLayer laid = *layer;
+        laid.capture = capture.texture;
+        laid.matrix = QMatrix4x4(QTransform::fromTranslate(capture.part.left() - layer->sourceRect.left(),
+                                     capture.part.top() - layer->sourceRect.top())
+            * layer->matrix.toTransform());
+        laid.sourceRect = capture.part;
+        over.push_back(std::move(laid));
+    }
+    const std::optional<QRectF> single =
+        over.size() == 1 ? uprightPlacement(over.front(), placement.grab.size()) : std::nullopt;
+    if (single) {
+        placement.overCapture = over.front().capture;
+        placement.overRect = *single;
+        placement.overOpacity = over.front().opacity;
+        over.clear();
+    } else if (!over.empty()) {
+        placement.stacked = true;
+        placement.overOpacity = 1;
+    }
+    stack_->setLayers(std::move(over));
+}
+
+void LiquidGlassItem::commit(Placement placement)
+{
+    if (placement == placement_)
+        return;
+    if (placement.reducedSigma != placement_.reducedSigma)
+        taps_ = glassBlurTaps(placement.reducedSigma);
+    placement_ = std::move(placement);
+    emit placementChanged();
+}
+
+void LiquidGlassItem::remap()
+{
+    if (placing_)
+        return;
+    Placement now = placement_;
+    gather(now);
+    commit(std::move(now));
 }
 
 } // namespace sorel::app

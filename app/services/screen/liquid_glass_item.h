@@ -75,16 +75,14 @@ class LiquidGlassItem : public QQuickItem {
     // (`backdropSource`, null when there is none; `pictureRect`: the grab's part of it in its texture coordinates,
     // `pictureTextureSize`: its pixels) and what is drawn over the picture before the pane (see GlassUnderlayModel):
     // - nothing;
-    // - one item, only moved and scaled there: captured alone (`overSource`, its part `overPart` captured at
-    //   `overTexture`), laid over the picture at `overRect` in the grab's texture coordinates with `overOpacity`;
+    // - one item, only moved and scaled there: its capture (`overCapture`, see GlassCaptures) laid over the
+    //   picture at `overRect` in the grab's texture coordinates with `overOpacity`;
     // - else the `stack` of captures, drawn first into a grab of its own (`stacked`) laid over the whole picture.
     // The first blur pass gathers them. `seesBeneath`: the pane has something to grab.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
     Q_PROPERTY(QVector4D pictureRect READ pictureRect NOTIFY placementChanged)
     Q_PROPERTY(QSize pictureTextureSize READ pictureTextureSize NOTIFY placementChanged)
-    Q_PROPERTY(QQuickItem* overSource READ overSource NOTIFY placementChanged)
-    Q_PROPERTY(QRectF overPart READ overPart NOTIFY placementChanged)
-    Q_PROPERTY(QSize overTexture READ overTexture NOTIFY placementChanged)
+    Q_PROPERTY(QQuickItem* overCapture READ overCapture NOTIFY placementChanged)
     Q_PROPERTY(QVector4D overRect READ overRect NOTIFY placementChanged)
     Q_PROPERTY(double overOpacity READ overOpacity NOTIFY placementChanged)
     Q_PROPERTY(bool stacked READ stacked NOTIFY placementChanged)
@@ -133,9 +131,7 @@ public:
     QQuickItem* backdropSource() const;
     QVector4D pictureRect() const { return rectVector(placement_.pictureRect); }
     QSize pictureTextureSize() const { return placement_.pictureTextureSize; }
-    QQuickItem* overSource() const { return placement_.single.source; }
-    QRectF overPart() const { return placement_.single.sourceRect; }
-    QSize overTexture() const { return placement_.single.textureSize; }
+    QQuickItem* overCapture() const { return placement_.overCapture; }
     QVector4D overRect() const { return rectVector(placement_.overRect); }
     double overOpacity() const { return placement_.overOpacity; }
     bool stacked() const { return placement_.stacked; }
@@ -174,6 +170,25 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    // Where the pane stands over its box and what it sees there, as handed to the view.
+    struct Placement {
+        QRectF grab;
+        QSize grabSize;
+        double reducedSigma = 0;
+        QSize refractionSize;
+        QRectF pictureRect;
+        QSize pictureTextureSize;
+        QPointer<QQuickItem> overCapture;
+        QRectF overRect{0, 0, 1, 1};
+        double overOpacity = 0;
+        bool stacked = false;
+        bool operator==(const Placement&) const = default;
+    };
+    static QVector4D rectVector(const QRectF& r)
+    {
+        return QVector4D(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+    }
+
     template <typename T>
     void changeInput(T& input, const T& value)
     {
@@ -186,6 +201,12 @@ private:
     void refreshLook();
     void track(bool live);
     void place();
+    // Lays what lies beneath over the picture, from the captures as they stand, into `placement`.
+    void gather(Placement& placement);
+    // Takes `placement`, telling the view when it changed.
+    void commit(Placement placement);
+    // The captures moved: what lies beneath is laid again.
+    void remap();
     std::optional<QTransform> toBackdrop() const;
     void countIn(GlassBackdropItem* box);
 
@@ -196,34 +217,18 @@ private:
     NearestAncestor<GlassBackdropItem> backdrop_;
     QMetaObject::Connection fadeChanged_;
     QMetaObject::Connection pictureChanged_;
+    QMetaObject::Connection capturesChanged_;
     QPointer<LiquidGlassProgram> program_;
     QPointer<QQuickWindow> watchedWindow_;
     // The glass box this pane is counted in (it keeps its picture while it holds glass).
     QPointer<GlassBackdropItem> countedIn_;
-    // Where the pane stands over its box and what it sees there, as handed to the view.
-    struct Placement {
-        QRectF grab;
-        QSize grabSize;
-        double reducedSigma = 0;
-        QSize refractionSize;
-        QRectF pictureRect;
-        QSize pictureTextureSize;
-        GlassUnderlayLayer single;
-        QRectF overRect{0, 0, 1, 1};
-        double overOpacity = 0;
-        bool stacked = false;
-        bool operator==(const Placement&) const = default;
-    };
-    static QVector4D rectVector(const QRectF& r)
-    {
-        return QVector4D(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
-    }
-
     GlassUnderlayModel* stack_;
     std::vector<GlassUnderlayLayer> underlay_;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
     Placement placement_;
+    // While the pane places itself, the captures it changes do not make it lay what lies beneath twice.
+    bool placing_ = false;
     QVector3D mapX_;
     QVector3D mapY_;
     GlassBlurTaps taps_;

@@ -19,8 +19,8 @@ LiquidGlassPane {
         visible: pane.seesBeneath
 
         // What lies over the picture under the pane when it is more than one item (or one turned), bottom first,
-        // each item captured small over the grab's part of the box; drawn only into the grab, never on screen nor
-        // into the captures of panes above.
+        // each item's capture laid where it lies; drawn only into the grab, never on screen nor into the captures
+        // of panes above.
         Item {
             id: beneath
             width: Math.max(1, pane.grabRect.width)
@@ -28,21 +28,17 @@ LiquidGlassPane {
 
             Repeater {
                 model: pane.stack
-                delegate: ShaderEffectSource {
-                    id: capture
-                    required property Item layerItem
-                    required property rect layerPart
-                    required property size layerTexture
+                delegate: ShaderEffect {
+                    id: laid
+                    required property Item layerCapture
+                    required property size layerSize
                     required property matrix4x4 layerMatrix
                     required property real layerOpacity
-                    width: layerPart.width
-                    height: layerPart.height
-                    sourceItem: layerItem
-                    sourceRect: layerPart
-                    textureSize: layerTexture
+                    width: layerSize.width
+                    height: layerSize.height
+                    property var source: layerCapture
                     opacity: layerOpacity
-                    smooth: true
-                    transform: Matrix4x4 { matrix: capture.layerMatrix }
+                    transform: Matrix4x4 { matrix: laid.layerMatrix }
                 }
             }
         }
@@ -52,15 +48,6 @@ LiquidGlassPane {
             sourceItem: pane.stacked ? beneath : null
             hideSource: true
             textureSize: pane.grabSize
-            smooth: true
-        }
-        // A single item over the picture, captured alone.
-        ShaderEffectSource {
-            id: singleCapture
-            visible: false
-            sourceItem: pane.overSource
-            sourceRect: pane.overPart
-            textureSize: pane.overTexture
             smooth: true
         }
         // The box's picture, whole: it changes only with the background.
@@ -80,7 +67,7 @@ LiquidGlassPane {
             property var picture: pictureCopy
             property real pictureShown: pane.backdropSource ? 1 : 0
             property vector4d pictureRect: pane.pictureRect
-            property var over: pane.stacked ? grab : pane.overSource ? singleCapture : null
+            property var over: pane.stacked ? grab : pane.overCapture
             property vector4d overRect: pane.overRect
             property real overOpacity: pane.overOpacity
             property vector2d texelStep: Qt.vector2d(1 / width, 0)
