@@ -1,8 +1,8 @@
-// What a glass pane really stands over: every item drawn before it under its glass box (the lower layers of the
-// screen, the earlier elements of its own template, the templates still leaving beneath it), each as one small
-// capture of the part under the pane, stacked in drawing order over the box's background picture. Only items
-// drawn before the pane are taken, never the pane itself or anything above it, so a pane never sees its own
-// drawing.
+// What a glass pane really stands over: every item drawn before it under its glass box that draws something there
+// (the lower layers of the screen, the earlier elements of its own template, the templates still leaving beneath
+// it), each captured small over the part under the pane (see GlassCaptures), laid in drawing order over the box's
+// background picture. Only items drawn before the pane are taken, never the pane itself or anything above it, so a
+// pane never sees its own drawing.
 #pragma once
 
 #include <QAbstractListModel>

@@ -551,6 +551,48 @@ GlassBackdrop {
     }
 }
 
+TEST(Glass, PanesOverOneItemShareItsCapture)
+{
+    // One item under two panes of different blurs, over the picture (red left of x = 480, white right of it): a blue
+    // stripe under each pane. Both lay the same capture, and the pane left still sees its stripe in place once the
+    // other is gone.
+    const QByteArray shared = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Item {
+        anchors.fill: parent
+        Rectangle { x: 100; width: 100; height: 540; color: "#0000ff" }
+        Rectangle { x: 650; width: 100; height: 540; color: "#0000ff" }
+    }
+    LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 300; height: 200; blur: 2; unit: 1 }
+    LiquidGlass { objectName: "liquidGlass"; x: 560; y: 260; width: 300; height: 200; blur: 8; unit: 1 }
+}
+)";
+    GlassScene scene({}, shared);
+    ASSERT_TRUE(scene.pictureReady());
+    QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[0]->overCapture() && panes[1]->overCapture(); }));
+    EXPECT_EQ(panes[0]->overCapture(), panes[1]->overCapture());
+    auto seen = [&](QPoint at, QRgb colour) {
+        return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(at), colour, 12); });
+    };
+    const QRgb blue = qRgb(0, 0, 255);
+    EXPECT_TRUE(seen(QPoint(150, 150), blue));
+    EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
+    EXPECT_TRUE(seen(QPoint(700, 360), blue));
+    EXPECT_TRUE(seen(QPoint(600, 360), qRgb(255, 255, 255)));
+
+    delete panes[1];
+    EXPECT_TRUE(seen(QPoint(150, 150), blue)) << "the capture shrinks to what the pane left wants";
+    EXPECT_TRUE(seen(QPoint(90, 150), qRgb(255, 0, 0)));
+    EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
+}
+
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
 {
     // Two panes over a box that changes colour, each in a container without a size of its own: the later pane
