@@ -3,7 +3,7 @@
 // median, the p90 and the worst frame.
 // - glassAndStars/<density>: the panes stand still while an "etoiles" effect over the whole screen animates at
 //   that density (1: 160 stars, 3.75: the most, 600); the time between two frames put on screen. The stars lie
-//   beneath the panes, which see them: every frame each pane captures and blurs the stars under it again;
+//   beneath the panes, which see them: every frame the stars are captured again and each pane blurs them again;
 // - starsWithoutGlass: the stars at density 1 under three plain translucent boxes, to compare with;
 // - movingGlass: the three panes alone, each floating; a pane grabs and blurs again when it has moved past its
 //   grab's lattice, or when a pane drawn before it moves under it (the ellipse's grab reaches the frosted pane);

@@ -69,6 +69,7 @@ QSGNode* GlassBackdropPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeDat
 GlassBackdropItem::GlassBackdropItem(QQuickItem* parent)
     : QQuickItem(parent)
     , picture_(new GlassBackdropPicture(this))
+    , captures_(new GlassCaptures(this))
 {
     picture_->setZ(-1);
 }
@@ -139,6 +140,7 @@ void GlassBackdropItem::releasePane(LiquidGlassItem* pane)
 {
     const bool held = holdsGlass();
     panes_.remove(pane);
+    captures_->want(pane, {});
     if (held != holdsGlass())
         emit holdsGlassChanged();
 }

@@ -5,6 +5,7 @@
 // picture is kept while panes of a leaving template still show it.
 #pragma once
 
+#include "app/services/screen/glass_captures.h"
 #include "core/services/output/glass_backdrop.h"
 
 #include <QImage>
@@ -70,6 +71,10 @@ public:
     void setPainter(GlassBackdropPainter painter);
     // The item to sample, over the whole box; null while there is no picture.
     QQuickItem* picture() const { return hasPicture() ? picture_ : nullptr; }
+    // The captures of what lies beneath the box's panes.
+    GlassCaptures& captures() const { return *captures_; }
+    // The picture's pixels; empty while there is none.
+    QSize pictureSize() const { return hasPicture() ? loader_->image().size() : QSize(); }
 
     // The window-wide cache of `item`'s engine.
     static GlassBackdropCache& cacheFor(const QQuickItem* item);
@@ -94,6 +99,7 @@ private:
     GlassBackdropPainter painter_;
     GlassBackdropLoader* loader_ = nullptr;
     GlassBackdropPicture* picture_ = nullptr;
+    GlassCaptures* captures_ = nullptr;
     QPointer<QQuickItem> pictured_;
     QSet<LiquidGlassItem*> panes_;
     bool loadPending_ = false;

@@ -36,17 +36,20 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
     return opacity;
 }
 
-// Where the item and what it holds may draw, in `root`'s coordinates: the boxes of the item and of its visible
-// descendants. A glass pane draws its glass and light inside its own box and its element's drawing in its content
-// item; the stack and blur passes it draws only into textures are left out.
+// Where the item and what it holds draw, in `root`'s coordinates: the boxes of the item and of its visible
+// descendants that have something to draw; empty when none has (an empty layer, a slot with nothing in it). A glass
+// pane draws its glass and light inside its own box and its element's drawing in its content item; the stack and
+// blur passes it draws only into textures are left out.
 QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
 {
-    QRectF bounds = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
     if (qobject_cast<const LiquidGlassItem*>(item)) {
+        QRectF bounds = box;
         if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
             bounds |= drawnBounds(content, root);
         return bounds;
     }
+    QRectF bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
     for (const QQuickItem* child : item->childItems())
         if (child->isVisible())
             bounds |= drawnBounds(child, root);
@@ -114,13 +117,23 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
     return out;
 }
 
+std::optional<QRectF> uprightPlacement(const GlassUnderlayLayer& layer, QSizeF grabSize)
+{
+    const QTransform m = layer.matrix.toTransform();
+    if (grabSize.isEmpty() || m.type() > QTransform::TxScale || m.m11() <= 0 || m.m22() <= 0)
+        return std::nullopt;
+    const QRectF placed = m.mapRect(QRectF(QPointF(0, 0), layer.sourceRect.size()));
+    return QRectF(placed.left() / grabSize.width(), placed.top() / grabSize.height(),
+        placed.width() / grabSize.width(), placed.height() / grabSize.height());
+}
+
 int GlassUnderlayModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(layers_.size());
 }
 
 namespace {
-enum UnderlayRole { underlayItemRole = Qt::UserRole + 1, underlayPartRole, underlayTextureRole, underlayMatrixRole, underlayOpacityRole };
+enum UnderlayRole { underlayCaptureRole = Qt::UserRole + 1, underlaySizeRole, underlayMatrixRole, underlayOpacityRole };
 }
 
 QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
@@ -129,12 +142,10 @@ QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
         return {};
     const GlassUnderlayLayer& layer = layers_[std::size_t(index.row())];
     switch (role) {
-    case underlayItemRole:
-        return QVariant::fromValue(layer.source.data());
-    case underlayPartRole:
-        return layer.sourceRect;
-    case underlayTextureRole:
-        return layer.textureSize;
+    case underlayCaptureRole:
+        return QVariant::fromValue(layer.capture.data());
+    case underlaySizeRole:
+        return layer.sourceRect.size();
     case underlayMatrixRole:
         return layer.matrix;
     case underlayOpacityRole:
@@ -146,14 +157,23 @@ QVariant GlassUnderlayModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> GlassUnderlayModel::roleNames() const
 {
-    return {{underlayItemRole, "layerItem"}, {underlayPartRole, "layerPart"}, {underlayTextureRole, "layerTexture"},
-        {underlayMatrixRole, "layerMatrix"}, {underlayOpacityRole, "layerOpacity"}};
+    return {{underlayCaptureRole, "layerCapture"}, {underlaySizeRole, "layerSize"}, {underlayMatrixRole, "layerMatrix"},
+        {underlayOpacityRole, "layerOpacity"}};
 }
 
 void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
 {
     if (layers == layers_)
         return;
+    // A row drawn from another capture is drawn anew: the view lets go of the capture it drew.
+    const std::size_t common = std::min(layers.size(), layers_.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (layers[i].capture != layers_[i].capture) {
+            beginResetModel();
+            layers_ = std::move(layers);
+            endResetModel();
+            return;
+        }
     const std::size_t kept = std::min(layers.size(), layers_.size());
     if (layers_.size() > layers.size()) {
         beginRemoveRows(QModelIndex(), int(layers.size()), int(layers_.size()) - 1);

@@ -106,12 +106,15 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
           })
     , backdrop_(this, [this](GlassBackdropItem* box) {
         QObject::disconnect(pictureChanged_);
-        if (box)
+        QObject::disconnect(capturesChanged_);
+        if (box) {
             pictureChanged_ = connect(box, &GlassBackdropItem::pictureChanged, this, &LiquidGlassItem::refreshLook);
+            capturesChanged_ = connect(&box->captures(), &GlassCaptures::changed, this, &LiquidGlassItem::remap);
+        }
         countIn(box);
         refreshLook();
     })
-    , beneath_(new GlassUnderlayModel(this))
+    , stack_(new GlassUnderlayModel(this))
 {
 }
 
@@ -172,7 +175,8 @@ QUrl LiquidGlassItem::liquidShader() const
 
 QQuickItem* LiquidGlassItem::backdropSource() const
 {
-    return grab_.isEmpty() || !backdrop_.get() ? nullptr : backdrop_.get()->picture();
+    GlassBackdropItem* box = backdrop_.get();
+    return box && !placement_.pictureTextureSize.isEmpty() ? box->picture() : nullptr;
 }
 
 QVector4D LiquidGlassItem::blurOffsets() const
@@ -248,59 +252,112 @@ void LiquidGlassItem::place()
 {
     const std::optional<QTransform> placed = toBackdrop();
     lastPlacement_ = placed ? std::optional<GlassPlacement>(glassPlacement(*placed, size())) : std::nullopt;
-    QRectF grab;
-    QSize grabSize;
-    double reduced = 0;
+    GlassBackdropItem* box = backdrop_.get();
+    Placement now;
     QVector3D mapX;
     QVector3D mapY;
-    QSize refraction;
-    if (placed && !look_.hidden && width() > 0 && height() > 0) {
-        const QQuickItem& box = *backdrop_.get();
+    if (placed && box && !look_.hidden && width() > 0 && height() > 0) {
         const double grow = 3 * look_.sigma + 1;
-        const double density = pictureDensity(box);
+        const double density = pictureDensity(*box);
         const double pictureSigma = look_.sigma * density;
         const double reduction = std::max(1.0, pictureSigma / reducedSigmaLimit);
         const double texel = reduction / density; // box units per grab texel
-        grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
-                   grabLatticeTexels * texel)
-            & QRectF(0, 0, box.width(), box.height());
+        const QRectF grab = onLattice(placed->mapRect(QRectF(0, 0, width(), height())).adjusted(-grow, -grow, grow, grow),
+                                grabLatticeTexels * texel)
+            & QRectF(0, 0, box->width(), box->height());
         if (!grab.isEmpty()) {
-            grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
+            now.grab = grab;
+            now.grabSize = QSize(std::max(1, int(std::ceil(grab.width() / texel - 1e-6))),
                 std::max(1, int(std::ceil(grab.height() / texel - 1e-6))));
-            reduced = pictureSigma / reduction;
+            now.reducedSigma = pictureSigma / reduction;
             const QTransform& m = *placed;
             mapX = QVector3D(float(m.m11() / grab.width()), float(m.m21() / grab.width()),
                 float((m.dx() - grab.left()) / grab.width()));
             mapY = QVector3D(float(m.m12() / grab.height()), float(m.m22() / grab.height()),
                 float((m.dy() - grab.top()) / grab.height()));
             const double zoom = std::sqrt(std::abs(m.determinant())); // box units per pane unit
-            refraction = refractionTextureSize(size(), zoom > 0 ? texel / zoom : 1);
+            now.refractionSize = refractionTextureSize(size(), zoom > 0 ? texel / zoom : 1);
         }
     }
-    const bool saw = seesBeneath();
-    const bool wasOnlyPicture = onlyPicture_;
+    underlay_ = now.grab.isEmpty() ? std::vector<GlassUnderlayLayer>()
+                                   : glassUnderlay(this, box, box->picture(), box->pictured(), now.grab, now.grabSize);
+    // The picture lies first; the first blur pass samples it directly.
+    if (!underlay_.empty() && box->picture() && underlay_.front().source == box->picture()) {
+        now.pictureRect = QRectF(now.grab.left() / box->width(), now.grab.top() / box->height(),
+            now.grab.width() / box->width(), now.grab.height() / box->height());
+        now.pictureTextureSize = box->pictureSize();
+    }
+    if (box) {
+        std::vector<GlassCaptures::Wish> wishes;
+        for (auto layer = underlay_.begin() + (now.pictureTextureSize.isEmpty() ? 0 : 1); layer != underlay_.end();
+             ++layer)
+            wishes.push_back({layer->source, layer->sourceRect, layer->textureSize.width() / std::max(1e-6, layer->sourceRect.width())});
+        placing_ = true;
+        box->captures().want(this, wishes);
+        placing_ = false;
+    }
+    gather(now);
+    commit(std::move(now));
+    if (mapX != mapX_ || mapY != mapY_) {
+        mapX_ = mapX;
+        mapY_ = mapY;
+        emit mapChanged();
+    }
+}
+
+void LiquidGlassItem::gather(Placement& placement)
+{
+    placement.overCapture = nullptr;
+    placement.overRect = QRectF(0, 0, 1, 1);
+    placement.overOpacity = 0;
+    placement.stacked = false;
     GlassBackdropItem* box = backdrop_.get();
-    std::vector<GlassUnderlayLayer> layers = grab.isEmpty() || !box
-        ? std::vector<GlassUnderlayLayer>()
-        : glassUnderlay(this, box, box->picture(), box->pictured(), grab, grabSize);
-    // A pane over the picture alone grabs it directly, without a stack to draw first.
-    onlyPicture_ = layers.size() == 1 && layers.front().source == box->picture();
-    if (onlyPicture_)
-        layers.clear();
-    beneath_->setLayers(std::move(layers));
-    if (grab == grab_ && grabSize == grabSize_ && reduced == reducedSigma_ && mapX == mapX_ && mapY == mapY_
-        && saw == (!grab.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0)) && wasOnlyPicture == onlyPicture_
-        && refraction == refractionSize_)
+    std::vector<GlassUnderlayLayer> over;
+    for (auto layer = underlay_.begin() + (placement.pictureTextureSize.isEmpty() ? 0 : 1);
+         box && layer != underlay_.end(); ++layer) {
+        const GlassCaptures::Capture capture = box->captures().captureOf(layer->source);
+        if (!capture.texture)
+            continue;
+        // The capture may cover more of the item than this pane wants: it is laid from its own corner.
+        GlassUnderlayLayer laid = *layer;
+        laid.capture = capture.texture;
+        laid.matrix = QMatrix4x4(QTransform::fromTranslate(capture.part.left() - layer->sourceRect.left(),
+                                     capture.part.top() - layer->sourceRect.top())
+            * layer->matrix.toTransform());
+        laid.sourceRect = capture.part;
+        over.push_back(std::move(laid));
+    }
+    const std::optional<QRectF> single =
+        over.size() == 1 ? uprightPlacement(over.front(), placement.grab.size()) : std::nullopt;
+    if (single) {
+        placement.overCapture = over.front().capture;
+        placement.overRect = *single;
+        placement.overOpacity = over.front().opacity;
+        over.clear();
+    } else if (!over.empty()) {
+        placement.stacked = true;
+        placement.overOpacity = 1;
+    }
+    stack_->setLayers(std::move(over));
+}
+
+void LiquidGlassItem::commit(Placement placement)
+{
+    if (placement == placement_)
         return;
-    refractionSize_ = refraction;
-    grab_ = grab;
-    grabSize_ = grabSize;
-    if (reduced != reducedSigma_)
-        taps_ = glassBlurTaps(reduced);
-    reducedSigma_ = reduced;
-    mapX_ = mapX;
-    mapY_ = mapY;
+    if (placement.reducedSigma != placement_.reducedSigma)
+        taps_ = glassBlurTaps(placement.reducedSigma);
+    placement_ = std::move(placement);
     emit placementChanged();
+}
+
+void LiquidGlassItem::remap()
+{
+    if (placing_)
+        return;
+    Placement now = placement_;
+    gather(now);
+    commit(std::move(now));
 }
 
 } // namespace sorel::app

@@ -69,15 +69,24 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(bool liquidBody READ liquidBody NOTIFY lookChanged)
     Q_PROPERTY(QUrl liquidShader READ liquidShader NOTIFY lookChanged)
 
-    // What the pane stands over: the part of its glass box to grab (box coordinates), what is drawn there before
-    // the pane (`beneath`: the box's background picture, null when it has none (`backdropSource`), then the
-    // items beneath, see GlassUnderlayModel), the grab's reduced texture size, the blur left to do at that size,
-    // and the map from the pane's own coordinates to the grab's texture coordinates (u = mapX . (x, y, 1),
-    // v = mapY . (x, y, 1)). `seesBeneath`: the pane has something to grab; `onlyPicture`: nothing but the picture
-    // lies under it, which is then grabbed directly and `beneath` is empty.
+    // What the pane stands over: the part of its glass box to grab (box coordinates) at a reduced texture size,
+    // the blur left to do at that size, and the map from the pane's own coordinates to the grab's texture
+    // coordinates (u = mapX . (x, y, 1), v = mapY . (x, y, 1)). Beneath it lies the box's background picture
+    // (`backdropSource`, null when there is none; `pictureRect`: the grab's part of it in its texture coordinates,
+    // `pictureTextureSize`: its pixels) and what is drawn over the picture before the pane (see GlassUnderlayModel):
+    // - nothing;
+    // - one item, only moved and scaled there: its capture (`overCapture`, see GlassCaptures) laid over the
+    //   picture at `overRect` in the grab's texture coordinates with `overOpacity`;
+    // - else the `stack` of captures, drawn first into a grab of its own (`stacked`) laid over the whole picture.
+    // The first blur pass gathers them. `seesBeneath`: the pane has something to grab.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
-    Q_PROPERTY(bool onlyPicture READ onlyPicture NOTIFY placementChanged)
-    Q_PROPERTY(QAbstractItemModel* beneath READ beneath CONSTANT)
+    Q_PROPERTY(QVector4D pictureRect READ pictureRect NOTIFY placementChanged)
+    Q_PROPERTY(QSize pictureTextureSize READ pictureTextureSize NOTIFY placementChanged)
+    Q_PROPERTY(QQuickItem* overCapture READ overCapture NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D overRect READ overRect NOTIFY placementChanged)
+    Q_PROPERTY(double overOpacity READ overOpacity NOTIFY placementChanged)
+    Q_PROPERTY(bool stacked READ stacked NOTIFY placementChanged)
+    Q_PROPERTY(QAbstractItemModel* stack READ stack CONSTANT)
     Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
@@ -88,8 +97,9 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(QVector4D blurWeights READ blurWeights NOTIFY placementChanged)
     // The texture a liquid body is refracted into (see refractionTextureSize).
     Q_PROPERTY(QSize refractionSize READ refractionSize NOTIFY placementChanged)
-    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY placementChanged)
-    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY placementChanged)
+    // The map changes on its own while a pane moves within its grab.
+    Q_PROPERTY(QVector3D mapX READ mapX NOTIFY mapChanged)
+    Q_PROPERTY(QVector3D mapY READ mapY NOTIFY mapChanged)
 public:
     explicit LiquidGlassItem(QQuickItem* parent = nullptr);
     ~LiquidGlassItem() override;
@@ -119,16 +129,23 @@ public:
     QUrl liquidShader() const;
 
     QQuickItem* backdropSource() const;
-    GlassUnderlayModel* beneath() const { return beneath_; }
-    bool seesBeneath() const { return !grab_.isEmpty() && (onlyPicture_ || beneath_->rowCount() > 0); }
-    bool onlyPicture() const { return onlyPicture_; }
-    QRectF grabRect() const { return grab_; }
-    QSize grabSize() const { return grabSize_; }
-    double reducedSigma() const { return reducedSigma_; }
+    QVector4D pictureRect() const { return rectVector(placement_.pictureRect); }
+    QSize pictureTextureSize() const { return placement_.pictureTextureSize; }
+    QQuickItem* overCapture() const { return placement_.overCapture; }
+    QVector4D overRect() const { return rectVector(placement_.overRect); }
+    double overOpacity() const { return placement_.overOpacity; }
+    bool stacked() const { return placement_.stacked; }
+    GlassUnderlayModel* stack() const { return stack_; }
+    // Everything that lies beneath the pane, bottom first, the picture included.
+    const std::vector<GlassUnderlayLayer>& underlay() const { return underlay_; }
+    bool seesBeneath() const { return !placement_.grab.isEmpty() && !underlay_.empty(); }
+    QRectF grabRect() const { return placement_.grab; }
+    QSize grabSize() const { return placement_.grabSize; }
+    double reducedSigma() const { return placement_.reducedSigma; }
     double blurCentre() const { return taps_.centre; }
     QVector4D blurOffsets() const;
     QVector4D blurWeights() const;
-    QSize refractionSize() const { return refractionSize_; }
+    QSize refractionSize() const { return placement_.refractionSize; }
     QVector3D mapX() const { return mapX_; }
     QVector3D mapY() const { return mapY_; }
 
@@ -145,6 +162,7 @@ signals:
     void inputsChanged();
     void lookChanged();
     void placementChanged();
+    void mapChanged();
 
 protected:
     void componentComplete() override;
@@ -152,6 +170,25 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    // Where the pane stands over its box and what it sees there, as handed to the view.
+    struct Placement {
+        QRectF grab;
+        QSize grabSize;
+        double reducedSigma = 0;
+        QSize refractionSize;
+        QRectF pictureRect;
+        QSize pictureTextureSize;
+        QPointer<QQuickItem> overCapture;
+        QRectF overRect{0, 0, 1, 1};
+        double overOpacity = 0;
+        bool stacked = false;
+        bool operator==(const Placement&) const = default;
+    };
+    static QVector4D rectVector(const QRectF& r)
+    {
+        return QVector4D(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+    }
+
     template <typename T>
     void changeInput(T& input, const T& value)
     {
@@ -164,6 +201,12 @@ private:
     void refreshLook();
     void track(bool live);
     void place();
+    // Lays what lies beneath over the picture, from the captures as they stand, into `placement`.
+    void gather(Placement& placement);
+    // Takes `placement`, telling the view when it changed.
+    void commit(Placement placement);
+    // The captures moved: what lies beneath is laid again.
+    void remap();
     std::optional<QTransform> toBackdrop() const;
     void countIn(GlassBackdropItem* box);
 
@@ -174,21 +217,21 @@ private:
     NearestAncestor<GlassBackdropItem> backdrop_;
     QMetaObject::Connection fadeChanged_;
     QMetaObject::Connection pictureChanged_;
+    QMetaObject::Connection capturesChanged_;
     QPointer<LiquidGlassProgram> program_;
     QPointer<QQuickWindow> watchedWindow_;
     // The glass box this pane is counted in (it keeps its picture while it holds glass).
     QPointer<GlassBackdropItem> countedIn_;
-    GlassUnderlayModel* beneath_;
-    bool onlyPicture_ = false;
+    GlassUnderlayModel* stack_;
+    std::vector<GlassUnderlayLayer> underlay_;
     bool live_ = false;
     std::optional<GlassPlacement> lastPlacement_;
-    QRectF grab_;
-    QSize grabSize_;
-    double reducedSigma_ = 0;
-    GlassBlurTaps taps_;
+    Placement placement_;
+    // While the pane places itself, the captures it changes do not make it lay what lies beneath twice.
+    bool placing_ = false;
     QVector3D mapX_;
     QVector3D mapY_;
-    QSize refractionSize_;
+    GlassBlurTaps taps_;
 };
 
 } // namespace sorel::app

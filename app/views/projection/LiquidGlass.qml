@@ -1,4 +1,4 @@
-// A glass pane: what is drawn beneath it (the background picture and the items drawn before it), grabbed small,
+// A glass pane: what is drawn beneath it (the background picture and the items drawn before it), gathered small,
 // blurred across and down and drawn into the pane's shape (through the liquid body when the pane is liquid), the
 // element's own drawing over it, faded by the glass fade above, and the light on top of a liquid pane.
 import QtQuick
@@ -18,53 +18,63 @@ LiquidGlassPane {
         anchors.fill: parent
         visible: pane.seesBeneath
 
-        // What lies under the pane, bottom first, each item captured small over the grab's part of the box; drawn
-        // only into the grab, never on screen nor into the captures of panes above.
+        // What lies over the picture under the pane when it is more than one item (or one turned), bottom first,
+        // each item's capture laid where it lies; drawn only into the grab, never on screen nor into the captures
+        // of panes above.
         Item {
             id: beneath
             width: Math.max(1, pane.grabRect.width)
             height: Math.max(1, pane.grabRect.height)
 
             Repeater {
-                model: pane.beneath
-                delegate: ShaderEffectSource {
-                    id: capture
-                    required property Item layerItem
-                    required property rect layerPart
-                    required property size layerTexture
+                model: pane.stack
+                delegate: ShaderEffect {
+                    id: laid
+                    required property Item layerCapture
+                    required property size layerSize
                     required property matrix4x4 layerMatrix
                     required property real layerOpacity
-                    width: layerPart.width
-                    height: layerPart.height
-                    sourceItem: layerItem
-                    sourceRect: layerPart
-                    textureSize: layerTexture
+                    width: layerSize.width
+                    height: layerSize.height
+                    property var source: layerCapture
                     opacity: layerOpacity
-                    smooth: true
-                    transform: Matrix4x4 { matrix: capture.layerMatrix }
+                    transform: Matrix4x4 { matrix: laid.layerMatrix }
                 }
             }
         }
         ShaderEffectSource {
             id: grab
             visible: false
-            sourceItem: pane.onlyPicture ? pane.backdropSource : beneath
-            sourceRect: pane.onlyPicture ? pane.grabRect : Qt.rect(0, 0, 0, 0)
-            hideSource: !pane.onlyPicture
+            sourceItem: pane.stacked ? beneath : null
+            hideSource: true
             textureSize: pane.grabSize
             smooth: true
         }
-        // The blur, across then down, each pass drawn into a texture of the grab's size.
+        // The box's picture, whole: it changes only with the background.
+        ShaderEffectSource {
+            id: pictureCopy
+            visible: false
+            sourceItem: pane.backdropSource
+            textureSize: pane.pictureTextureSize
+            smooth: true
+        }
+        // The blur, across then down, each pass drawn into a texture of the grab's size; the first pass gathers
+        // what lies beneath.
         ShaderEffect {
             id: across
             width: Math.max(1, pane.grabSize.width)
             height: Math.max(1, pane.grabSize.height)
-            property var source: grab
+            property var picture: pictureCopy
+            property real pictureShown: pane.backdropSource ? 1 : 0
+            property vector4d pictureRect: pane.pictureRect
+            property var over: pane.stacked ? grab : pane.overCapture
+            property vector4d overRect: pane.overRect
+            property real overOpacity: pane.overOpacity
             property vector2d texelStep: Qt.vector2d(1 / width, 0)
             property real centreWeight: pane.blurCentre
             property vector4d tapOffsets: pane.blurOffsets
             property vector4d tapWeights: pane.blurWeights
-            fragmentShader: pane.shaders + "glass_blur.frag.qsb"
+            fragmentShader: pane.shaders + "glass_blur_across.frag.qsb"
         }
         ShaderEffectSource {
             id: acrossTexture
@@ -97,7 +107,7 @@ LiquidGlassPane {
             id: refracted
             width: Math.max(1, pane.refractionSize.width)
             height: Math.max(1, pane.refractionSize.height)
-            property var source: pane.reducedSigma > 0 ? downTexture : grab
+            property var source: pane.reducedSigma > 0 ? downTexture : acrossTexture
             property size paneSize: Qt.size(pane.width, pane.height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0
@@ -125,7 +135,7 @@ LiquidGlassPane {
             objectName: "glassBody"
             anchors.fill: parent
             opacity: pane.backdropOpacity
-            property var source: pane.liquidBody ? refractedTexture : pane.reducedSigma > 0 ? downTexture : grab
+            property var source: pane.liquidBody ? refractedTexture : pane.reducedSigma > 0 ? downTexture : acrossTexture
             property size paneSize: Qt.size(width, height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0

@@ -191,6 +191,7 @@ GlassBackdrop {
     aspect: width / height
     pictured: background
     Image { id: background; anchors.fill: parent; source: box.picture }
+    Item { anchors.fill: parent; Item { anchors.fill: parent } }
     TemplateLayer { anchors.fill: parent; scene: box.lower }
     TemplateLayer { anchors.fill: parent; scene: box.scene }
 }
@@ -203,8 +204,9 @@ GlassBackdrop {
     ASSERT_TRUE(scene.pictureReady());
     ASSERT_EQ(scene.panes().size(), 1);
     LiquidGlassItem* glassPane = scene.panes().first();
-    // Beneath the pane: the picture (in place of the image), the green box's layer, the blue box.
-    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->beneath()->rowCount() == 3; }));
+    // Beneath the pane: the picture (in place of the image), the green box's layer, the blue box; not the empty
+    // slot, which draws nothing.
+    ASSERT_TRUE(test::processEventsUntil([&] { return glassPane->underlay().size() == 3; }));
     ASSERT_TRUE(test::processEventsUntil([&] { return qRed(scene.rendered.grab().pixel(300, 350)) < 100; }));
     const QImage image = scene.settled();
 
@@ -510,6 +512,87 @@ GlassBackdrop {
     EXPECT_LT(edge.g, 190);
 }
 
+TEST(Glass, PaneSeesASingleItemBeneathItWhereItLies)
+{
+    // One half-transparent blue square between the picture (red left of x = 480) and the pane, under part of the
+    // pane: upright, it is captured alone; turned, it goes through the pane's stack. Either way the pane shows it
+    // where it lies and the picture around it.
+    for (const QString turn : {QString(), QStringLiteral("rotation: 90")}) {
+        const QByteArray single = QStringLiteral(R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Rectangle { objectName: "square"; x: 100; y: 100; width: 200; height: 200; color: "#0000ff"; opacity: 0.5; %1 }
+    LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 400; height: 300; blur: 2; unit: 1 }
+}
+)").arg(turn).toUtf8();
+        GlassScene scene({}, single);
+        ASSERT_TRUE(scene.pictureReady());
+        LiquidGlassItem* glass = scene.panes().value(0);
+        ASSERT_TRUE(glass);
+        ASSERT_TRUE(test::processEventsUntil([&] { return glass->underlay().size() == 2; }));
+        EXPECT_EQ(glass->stacked(), !turn.isEmpty()) << turn.toStdString();
+        ASSERT_TRUE(test::processEventsUntil([&] { return qBlue(scene.rendered.grab().pixel(200, 200)) > 100; }));
+        const QImage image = scene.settled();
+        for (const QPoint at : {QPoint(200, 200), QPoint(110, 120), QPoint(290, 290)})
+            EXPECT_TRUE(test::sameColour(image.pixel(at), qRgb(128, 0, 128), 16))
+                << turn.toStdString() << " under the square at " << at.x() << ", " << at.y();
+        for (const QPoint at : {QPoint(90, 200), QPoint(310, 200), QPoint(200, 320)})
+            EXPECT_TRUE(test::sameColour(image.pixel(at), qRgb(255, 0, 0), 16))
+                << turn.toStdString() << " beside the square at " << at.x() << ", " << at.y();
+        // The pane follows the square when it changes.
+        scene.rendered.find<QQuickItem>("square")->setProperty("color", QColor(0, 255, 0));
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            return test::sameColour(scene.rendered.grab().pixel(200, 200), qRgb(128, 128, 0), 16);
+        })) << turn.toStdString();
+    }
+}
+
+TEST(Glass, PanesOverOneItemShareItsCapture)
+{
+    // One item under two panes of different blurs, over the picture (red left of x = 480, white right of it): a blue
+    // stripe under each pane. Both lay the same capture, and the pane left still sees its stripe in place once the
+    // other is gone.
+    const QByteArray shared = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Item {
+        anchors.fill: parent
+        Rectangle { x: 100; width: 100; height: 540; color: "#0000ff" }
+        Rectangle { x: 650; width: 100; height: 540; color: "#0000ff" }
+    }
+    LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 300; height: 200; blur: 2; unit: 1 }
+    LiquidGlass { objectName: "liquidGlass"; x: 560; y: 260; width: 300; height: 200; blur: 8; unit: 1 }
+}
+)";
+    GlassScene scene({}, shared);
+    ASSERT_TRUE(scene.pictureReady());
+    QList<LiquidGlassItem*> panes = scene.panes();
+    ASSERT_EQ(panes.size(), 2);
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[0]->overCapture() && panes[1]->overCapture(); }));
+    EXPECT_EQ(panes[0]->overCapture(), panes[1]->overCapture());
+    auto seen = [&](QPoint at, QRgb colour) {
+        return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(at), colour, 12); });
+    };
+    const QRgb blue = qRgb(0, 0, 255);
+    EXPECT_TRUE(seen(QPoint(150, 150), blue));
+    EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
+    EXPECT_TRUE(seen(QPoint(700, 360), blue));
+    EXPECT_TRUE(seen(QPoint(600, 360), qRgb(255, 255, 255)));
+
+    delete panes[1];
+    EXPECT_TRUE(seen(QPoint(150, 150), blue)) << "the capture shrinks to what the pane left wants";
+    EXPECT_TRUE(seen(QPoint(90, 150), qRgb(255, 0, 0)));
+    EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
+}
+
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
 {
     // Two panes over a box that changes colour, each in a container without a size of its own: the later pane
@@ -537,7 +620,7 @@ GlassBackdrop {
     ASSERT_EQ(panes.size(), 2);
     // Beneath the later pane: the picture, the red box, the blue box and the earlier pane.
     ASSERT_TRUE(scene.pictureReady());
-    ASSERT_TRUE(test::processEventsUntil([&] { return panes[1]->beneath()->rowCount() == 4; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[1]->underlay().size() == 4; }));
     auto settledAt = [&](int x, int y, QRgb colour) {
         return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(x, y), colour, 24); });
     };
