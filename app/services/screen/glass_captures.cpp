@@ -110,10 +110,12 @@ QQuickItem* GlassCaptures::createTexture()
     QQmlEngine* engine = box_ ? qmlEngine(box_) : nullptr;
     if (!engine)
         return nullptr;
-    QQmlComponent component(engine);
-    component.setData("import QtQuick\nShaderEffectSource { visible: false; smooth: true }", QUrl());
+    if (!component_) {
+        component_ = new QQmlComponent(engine, this);
+        component_->setData("import QtQuick\nShaderEffectSource { visible: false; smooth: true }", QUrl());
+    }
     QQmlContext* context = qmlContext(box_);
-    QObject* created = component.create(context ? context : engine->rootContext());
+    QObject* created = component_->create(context ? context : engine->rootContext());
     auto* texture = qobject_cast<QQuickItem*>(created);
     if (!texture) {
         delete created;

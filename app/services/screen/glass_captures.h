@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+class QQmlComponent;
+
 namespace sorel::app {
 
 class GlassCaptures : public QObject {
@@ -54,6 +56,8 @@ private:
     QQuickItem* createTexture();
 
     QPointer<QQuickItem> box_;
+    // Makes the captures, compiled once per box.
+    QQmlComponent* component_ = nullptr;
     std::map<const QObject*, std::vector<Wish>> wishes_;
     std::map<const QQuickItem*, Entry> entries_;
 };

@@ -307,9 +307,7 @@ void LiquidGlassItem::place()
 
 void LiquidGlassItem::gather(Placement& placement)
 {
-    placement.overCapture = nullptr;
-    placement.overRect = QRectF(0, 0, 1, 1);
-    placement.overOpacity = 0;
+    placement.over = {};
     placement.stacked = false;
     GlassBackdropItem* box = backdrop_.get();
     std::vector<GlassUnderlayLayer> over;
@@ -327,18 +325,44 @@ void LiquidGlassItem::gather(Placement& placement)
         laid.sourceRect = capture.part;
         over.push_back(std::move(laid));
     }
-    const std::optional<QRectF> single =
-        over.size() == 1 ? uprightPlacement(over.front(), placement.grab.size()) : std::nullopt;
-    if (single) {
-        placement.overCapture = over.front().capture;
-        placement.overRect = *single;
-        placement.overOpacity = over.front().opacity;
+    // Few enough upright items are laid by the first blur pass itself; else they are stacked into a grab first.
+    std::array<std::optional<QRectF>, 3> upright;
+    bool gathered = over.size() <= upright.size();
+    for (std::size_t i = 0; gathered && i < over.size(); ++i) {
+        upright[i] = uprightPlacement(over[i], placement.grab.size());
+        gathered = upright[i].has_value();
+    }
+    if (gathered) {
+        for (std::size_t i = 0; i < over.size(); ++i)
+            placement.over[i] = {over[i].capture, *upright[i], over[i].opacity};
         over.clear();
-    } else if (!over.empty()) {
+    } else {
         placement.stacked = true;
-        placement.overOpacity = 1;
+        placement.over[0].opacity = 1;
     }
     stack_->setLayers(std::move(over));
+}
+
+QVariantList LiquidGlassItem::overCaptures() const
+{
+    QVariantList out;
+    for (const auto& o : placement_.over)
+        out << QVariant::fromValue(o.capture.data());
+    return out;
+}
+
+QVariantList LiquidGlassItem::overRects() const
+{
+    QVariantList out;
+    for (const auto& o : placement_.over)
+        out << QVariant(rectVector(o.rect));
+    return out;
+}
+
+QVector4D LiquidGlassItem::overOpacities() const
+{
+    const auto& o = placement_.over;
+    return QVector4D(float(o[0].opacity), float(o[1].opacity), float(o[2].opacity), 0);
 }
 
 void LiquidGlassItem::commit(Placement placement)

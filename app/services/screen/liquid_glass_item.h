@@ -17,6 +17,7 @@
 #include <QVector4D>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <optional>
 
 namespace sorel::app {
@@ -75,16 +76,18 @@ class LiquidGlassItem : public QQuickItem {
     // (`backdropSource`, null when there is none; `pictureRect`: the grab's part of it in its texture coordinates,
     // `pictureTextureSize`: its pixels) and what is drawn over the picture before the pane (see GlassUnderlayModel):
     // - nothing;
-    // - one item, only moved and scaled there: its capture (`overCapture`, see GlassCaptures) laid over the
-    //   picture at `overRect` in the grab's texture coordinates with `overOpacity`;
-    // - else the `stack` of captures, drawn first into a grab of its own (`stacked`) laid over the whole picture.
+    // - up to three items, only moved and scaled there: their captures (`overCaptures`, see GlassCaptures) laid
+    //   over the picture in drawing order, each at its rect in the grab's texture coordinates (`overRects`) with
+    //   its opacity (`overOpacities`: x, y, z; 0 where no item lies);
+    // - else the `stack` of captures, drawn first into a grab of its own (`stacked`) laid over the whole picture
+    //   as the first of them.
     // The first blur pass gathers them. `seesBeneath`: the pane has something to grab.
     Q_PROPERTY(QQuickItem* backdropSource READ backdropSource NOTIFY placementChanged)
     Q_PROPERTY(QVector4D pictureRect READ pictureRect NOTIFY placementChanged)
     Q_PROPERTY(QSize pictureTextureSize READ pictureTextureSize NOTIFY placementChanged)
-    Q_PROPERTY(QQuickItem* overCapture READ overCapture NOTIFY placementChanged)
-    Q_PROPERTY(QVector4D overRect READ overRect NOTIFY placementChanged)
-    Q_PROPERTY(double overOpacity READ overOpacity NOTIFY placementChanged)
+    Q_PROPERTY(QVariantList overCaptures READ overCaptures NOTIFY placementChanged)
+    Q_PROPERTY(QVariantList overRects READ overRects NOTIFY placementChanged)
+    Q_PROPERTY(QVector4D overOpacities READ overOpacities NOTIFY placementChanged)
     Q_PROPERTY(bool stacked READ stacked NOTIFY placementChanged)
     Q_PROPERTY(QAbstractItemModel* stack READ stack CONSTANT)
     Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
@@ -131,9 +134,10 @@ public:
     QQuickItem* backdropSource() const;
     QVector4D pictureRect() const { return rectVector(placement_.pictureRect); }
     QSize pictureTextureSize() const { return placement_.pictureTextureSize; }
-    QQuickItem* overCapture() const { return placement_.overCapture; }
-    QVector4D overRect() const { return rectVector(placement_.overRect); }
-    double overOpacity() const { return placement_.overOpacity; }
+    QVariantList overCaptures() const;
+    QVariantList overRects() const;
+    QVector4D overOpacities() const;
+    QQuickItem* overCapture(std::size_t i) const { return placement_.over.at(i).capture; }
     bool stacked() const { return placement_.stacked; }
     GlassUnderlayModel* stack() const { return stack_; }
     // Everything that lies beneath the pane, bottom first, the picture included.
@@ -178,9 +182,13 @@ private:
         QSize refractionSize;
         QRectF pictureRect;
         QSize pictureTextureSize;
-        QPointer<QQuickItem> overCapture;
-        QRectF overRect{0, 0, 1, 1};
-        double overOpacity = 0;
+        struct Over {
+            QPointer<QQuickItem> capture;
+            QRectF rect{0, 0, 1, 1};
+            double opacity = 0;
+            bool operator==(const Over&) const = default;
+        };
+        std::array<Over, 3> over;
         bool stacked = false;
         bool operator==(const Placement&) const = default;
     };

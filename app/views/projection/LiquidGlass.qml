@@ -18,7 +18,7 @@ LiquidGlassPane {
         anchors.fill: parent
         visible: pane.seesBeneath
 
-        // What lies over the picture under the pane when it is more than one item (or one turned), bottom first,
+        // What lies over the picture under the pane when it is more than three items (or one turned), bottom first,
         // each item's capture laid where it lies; drawn only into the grab, never on screen nor into the captures
         // of panes above.
         Item {
@@ -67,9 +67,13 @@ LiquidGlassPane {
             property var picture: pictureCopy
             property real pictureShown: pane.backdropSource ? 1 : 0
             property vector4d pictureRect: pane.pictureRect
-            property var over: pane.stacked ? grab : pane.overCapture
-            property vector4d overRect: pane.overRect
-            property real overOpacity: pane.overOpacity
+            property var over0: pane.stacked ? grab : pane.overCaptures[0]
+            property var over1: pane.overCaptures[1]
+            property var over2: pane.overCaptures[2]
+            property vector4d overRect0: pane.overRects[0]
+            property vector4d overRect1: pane.overRects[1]
+            property vector4d overRect2: pane.overRects[2]
+            property vector4d overOpacities: pane.overOpacities
             property vector2d texelStep: Qt.vector2d(1 / width, 0)
             property real centreWeight: pane.blurCentre
             property vector4d tapOffsets: pane.blurOffsets

@@ -576,8 +576,8 @@ GlassBackdrop {
     ASSERT_TRUE(scene.pictureReady());
     QList<LiquidGlassItem*> panes = scene.panes();
     ASSERT_EQ(panes.size(), 2);
-    ASSERT_TRUE(test::processEventsUntil([&] { return panes[0]->overCapture() && panes[1]->overCapture(); }));
-    EXPECT_EQ(panes[0]->overCapture(), panes[1]->overCapture());
+    ASSERT_TRUE(test::processEventsUntil([&] { return panes[0]->overCapture(0) && panes[1]->overCapture(0); }));
+    EXPECT_EQ(panes[0]->overCapture(0), panes[1]->overCapture(0));
     auto seen = [&](QPoint at, QRgb colour) {
         return test::processEventsUntil([&] { return test::sameColour(scene.rendered.grab().pixel(at), colour, 12); });
     };

@@ -1,7 +1,7 @@
 #version 440
 // The first pass of a glass pane's blur, across: at each tap, what lies beneath the pane is gathered first, the
-// backdrop picture with what is drawn over it laid on top (the grab of a stack of items, or a single item's
-// capture), then blurred as glass_blur.frag blurs.
+// backdrop picture with what is drawn over it laid on top (the captures of up to three items, or the grab of a
+// stack of more), then blurred as glass_blur.frag blurs.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
@@ -15,21 +15,36 @@ layout(std140, binding = 0) uniform buf {
     // shows (0 when there is none).
     vec4 pictureRect;
     float pictureShown;
-    // Where what lies over the picture is in the grab, and its opacity (0 when nothing lies there).
-    vec4 overRect;
-    float overOpacity;
+    // Where the items over the picture lie in the grab, bottom first, and their opacities (x, y, z; 0 where none
+    // lies).
+    vec4 overRect0;
+    vec4 overRect1;
+    vec4 overRect2;
+    vec4 overOpacities;
 };
 layout(binding = 1) uniform sampler2D picture;
-layout(binding = 2) uniform sampler2D over;
+layout(binding = 2) uniform sampler2D over0;
+layout(binding = 3) uniform sampler2D over1;
+layout(binding = 4) uniform sampler2D over2;
+
+// `below` with what `over` shows at `t` laid over it.
+vec4 laid(vec4 below, sampler2D over, vec4 rect, float opacity, vec2 t)
+{
+    if (opacity <= 0.0)
+        return below;
+    vec2 o = (t - rect.xy) / rect.zw;
+    if (any(lessThan(o, vec2(0.0))) || any(greaterThan(o, vec2(1.0))))
+        return below;
+    vec4 above = opacity * texture(over, o);
+    return above + below * (1.0 - above.a);
+}
 
 vec4 beneathAt(vec2 t)
 {
-    vec4 below = pictureShown * texture(picture, pictureRect.xy + t * pictureRect.zw);
-    vec2 o = (t - overRect.xy) / overRect.zw;
-    vec4 above = vec4(0.0);
-    if (overOpacity > 0.0 && all(greaterThanEqual(o, vec2(0.0))) && all(lessThanEqual(o, vec2(1.0))))
-        above = overOpacity * texture(over, o);
-    return above + below * (1.0 - above.a);
+    vec4 c = pictureShown * texture(picture, pictureRect.xy + t * pictureRect.zw);
+    c = laid(c, over0, overRect0, overOpacities.x, t);
+    c = laid(c, over1, overRect1, overOpacities.y, t);
+    return laid(c, over2, overRect2, overOpacities.z, t);
 }
 
 void main()
