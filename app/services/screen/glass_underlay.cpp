@@ -99,7 +99,7 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
             const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
                 std::max(1, int(std::ceil(part.height() * zoom * density))));
             const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * toBox * toGrab;
-            level.push_back({item, part, texture, QMatrix4x4(placed), opacity});
+            level.push_back({item, part, texture, QMatrix4x4(placed), opacity, nullptr});
         };
         for (QQuickItem* sibling : childrenInDrawingOrder(parent)) {
             if (sibling == child)
@@ -111,7 +111,7 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
 
     std::vector<GlassUnderlayLayer> out;
     if (picture)
-        out.push_back({picture, grab, grabSize, QMatrix4x4(), 1}); // the picture lies over the whole box
+        out.push_back({picture, grab, grabSize, QMatrix4x4(), 1, nullptr}); // the picture lies over the whole box
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
         out.insert(out.end(), level->begin(), level->end());
     return out;

@@ -517,7 +517,7 @@ TEST(Glass, PaneSeesASingleItemBeneathItWhereItLies)
     // One half-transparent blue square between the picture (red left of x = 480) and the pane, under part of the
     // pane: upright, it is captured alone; turned, it goes through the pane's stack. Either way the pane shows it
     // where it lies and the picture around it.
-    for (const QString turn : {QString(), QStringLiteral("rotation: 90")}) {
+    for (const QString& turn : {QString(), QStringLiteral("rotation: 90")}) {
         const QByteArray single = QStringLiteral(R"(
 import QtQuick
 import LaSorel
