@@ -62,6 +62,8 @@ void GlassCaptures::refresh()
     std::map<const QQuickItem*, Wanted> wanted;
     for (const auto& [pane, wishes] : wishes_)
         for (const Wish& wish : wishes) {
+            if (!wish.source)
+                continue; // gone since the pane said what it wants
             Wanted& w = wanted.try_emplace(wish.source, Wanted{wish.source, wish.part}).first->second;
             w.part |= wish.part;
             w.density = std::max(w.density, wish.density);
@@ -84,11 +86,15 @@ void GlassCaptures::refresh()
             QQuickItem* texture = createTexture();
             if (!texture)
                 continue;
-            texture->setProperty("sourceItem", QVariant::fromValue(w.source));
-            entry = entries_.emplace(key, Entry{w.source, texture, {}, {}}).first;
-            moved = true;
+            entry = entries_.emplace(key, Entry{nullptr, texture, {}, {}}).first;
         }
         Entry& e = entry->second;
+        // A new item may stand where one that is gone stood: its capture follows it.
+        if (e.source != w.source) {
+            e.source = w.source;
+            e.texture->setProperty("sourceItem", QVariant::fromValue(w.source));
+            moved = true;
+        }
         const QSize size(std::clamp(int(std::ceil(w.part.width() * w.density - 1e-6)), 1, largestTexture),
             std::clamp(int(std::ceil(w.part.height() * w.density - 1e-6)), 1, largestTexture));
         if (e.part != w.part) {

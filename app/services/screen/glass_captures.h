@@ -25,8 +25,9 @@ public:
     ~GlassCaptures() override;
 
     // A part of `source` (its own coordinates) a pane wants captured, at `density` texels per unit of the item.
+    // An item made where one that is gone stood is another wish.
     struct Wish {
-        QQuickItem* source = nullptr;
+        QPointer<QQuickItem> source;
         QRectF part;
         double density = 1;
     };

@@ -593,6 +593,26 @@ GlassBackdrop {
     EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
 }
 
+TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
+{
+    // An item goes and another is wanted in its place: a new item is often made where the one gone stood.
+    GlassScene scene({}, "import QtQuick\nimport LaSorel\nGlassBackdrop { property url picture; property var scene: null }");
+    ASSERT_TRUE(scene.box);
+    GlassCaptures& captures = scene.box->captures();
+    const QObject pane;
+    const QRectF part(0, 0, 100, 100);
+    for (int round = 0; round < 3; ++round) {
+        auto item = std::make_unique<QQuickItem>(scene.box);
+        captures.want(&pane, {{item.get(), part, 0.5}});
+        const GlassCaptures::Capture capture = captures.captureOf(item.get());
+        ASSERT_TRUE(capture.texture) << round;
+        EXPECT_EQ(qvariant_cast<QQuickItem*>(capture.texture->property("sourceItem")), item.get()) << round;
+        EXPECT_EQ(capture.part, part);
+        EXPECT_EQ(capture.texture->property("textureSize").toSize(), QSize(50, 50));
+    }
+    captures.want(&pane, {});
+}
+
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
 {
     // Two panes over a box that changes colour, each in a container without a size of its own: the later pane
