@@ -120,6 +120,8 @@ LiquidGlassItem::LiquidGlassItem(QQuickItem* parent)
 
 LiquidGlassItem::~LiquidGlassItem()
 {
+    // Letting go of its captures tells the box's panes, which no longer include this one.
+    QObject::disconnect(capturesChanged_);
     track(false);
     countIn(nullptr);
 }
