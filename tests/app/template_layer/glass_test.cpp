@@ -543,11 +543,17 @@ GlassBackdrop {
         for (const QPoint at : {QPoint(90, 200), QPoint(310, 200), QPoint(200, 320)})
             EXPECT_TRUE(test::sameColour(image.pixel(at), qRgb(255, 0, 0), 16))
                 << turn.toStdString() << " beside the square at " << at.x() << ", " << at.y();
-        // The pane follows the square when it changes.
+        // The pane follows the square when it changes and when it moves.
         scene.rendered.find<QQuickItem>("square")->setProperty("color", QColor(0, 255, 0));
         EXPECT_TRUE(test::processEventsUntil([&] {
             return test::sameColour(scene.rendered.grab().pixel(200, 200), qRgb(128, 128, 0), 16);
         })) << turn.toStdString();
+        scene.rendered.find<QQuickItem>("square")->setX(180);
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            const QImage moved = scene.rendered.grab();
+            return test::sameColour(moved.pixel(370, 200), qRgb(128, 128, 0), 16)
+                && test::sameColour(moved.pixel(150, 200), qRgb(255, 0, 0), 16);
+        })) << turn.toStdString() << " moved";
     }
 }
 
