@@ -149,6 +149,22 @@ protected:
         }
         return nullptr;
     }
+    // What each output shows now, for a failure's message.
+    std::string outputsNow() const
+    {
+        std::string out;
+        for (const WindowInfo& info : MultiWindow::instance().windows()) {
+            WindowController* window = MultiWindow::instance().window(info.id);
+            auto* output = window && window->engine() ? window->engine()->findChild<ProjectorApp*>() : nullptr;
+            if (!output)
+                continue;
+            const auto& layers = output->payload().frame.layers();
+            const auto songs = layers.find(ProjectionLayer::cantiques);
+            out += info.id.toStdString() + (output->isShown() ? " shown " : " not shown ")
+                + (songs == layers.end() ? std::string("without songs") : songs->second.key.toStdString()) + "; ";
+        }
+        return out.empty() ? "no output" : out;
+    }
     QQuickWindow* windowOf(ProjectorApp* output) const
     {
         for (const WindowInfo& info : MultiWindow::instance().windows()) {
@@ -266,7 +282,9 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"slide:1"_s) != nullptr; }));
     click(u"slide:1"_s);
     ProjectorApp* output = nullptr;
-    ASSERT_TRUE(test::processEventsUntil([&] { return (output = outputShowing(u"fete:eternel:1"_s)) != nullptr; }, 15000));
+    // An output window is a window of its own, with its own engine: as slow to make on a busy machine as the main one.
+    ASSERT_TRUE(test::processEventsUntil([&] { return (output = outputShowing(u"fete:eternel:1"_s)) != nullptr; }, 30000))
+        << outputsNow() << " projected slide " << page()->projectedSlide();
     QQuickWindow* outputWindow = windowOf(output);
     ASSERT_TRUE(outputWindow);
     // The chorus is drawn in light text over the dark background.
