@@ -67,9 +67,10 @@ LiquidGlassPane {
             property var picture: pictureCopy
             property real pictureShown: pane.backdropSource ? 1 : 0
             property vector4d pictureRect: pane.pictureRect
-            property var over0: pane.stacked ? grab : pane.overCaptures[0]
-            property var over1: pane.overCaptures[1]
-            property var over2: pane.overCaptures[2]
+            // A slot where no item lies is not sampled (its opacity is 0), but needs a texture all the same.
+            property var over0: pane.stacked ? grab : pane.overCaptures[0] ?? pictureCopy
+            property var over1: pane.overCaptures[1] ?? pictureCopy
+            property var over2: pane.overCaptures[2] ?? pictureCopy
             property vector4d overRect0: pane.overRects[0]
             property vector4d overRect1: pane.overRects[1]
             property vector4d overRect2: pane.overRects[2]

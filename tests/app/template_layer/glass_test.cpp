@@ -516,7 +516,8 @@ TEST(Glass, PaneSeesASingleItemBeneathItWhereItLies)
 {
     // One half-transparent blue square between the picture (red left of x = 480) and the pane, under part of the
     // pane: upright, it is captured alone; turned, it goes through the pane's stack. Either way the pane shows it
-    // where it lies and the picture around it.
+    // where it lies and the picture around it, and the blur's unused slots for items warn of nothing.
+    const WarningLog warnings;
     for (const QString& turn : {QString(), QStringLiteral("rotation: 90")}) {
         const QByteArray single = QStringLiteral(R"(
 import QtQuick
@@ -554,7 +555,13 @@ GlassBackdrop {
             return test::sameColour(moved.pixel(370, 200), qRgb(128, 128, 0), 16)
                 && test::sameColour(moved.pixel(150, 200), qRgb(255, 0, 0), 16);
         })) << turn.toStdString() << " moved";
+        // Moved out from under the pane, it is no longer seen there.
+        scene.rendered.find<QQuickItem>("square")->setX(700);
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            return test::sameColour(scene.rendered.grab().pixel(370, 200), qRgb(255, 0, 0), 16);
+        })) << turn.toStdString() << " moved away";
     }
+    EXPECT_EQ(warnings.count(QStringLiteral("texture provider")), 0) << warnings.caught.join(u'\n').toStdString();
 }
 
 TEST(Glass, PanesOverOneItemShareItsCapture)
