@@ -11,4 +11,6 @@ printf 'Build wall time: %dm %02ds\n' $((build_seconds / 60)) $((build_seconds %
 export QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_CONTROLS_STYLE=Basic
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "$@"
+# The shared X server must not reset when its last client leaves: families come and go, and one connecting while
+# the server resets cannot connect at all.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- ctest --output-on-failure --parallel "$(nproc)" "$@"
