@@ -166,15 +166,14 @@ void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
     if (layers == layers_)
         return;
     // A row drawn from another capture is drawn anew: the view lets go of the capture it drew.
-    const std::size_t common = std::min(layers.size(), layers_.size());
-    for (std::size_t i = 0; i < common; ++i)
+    const std::size_t kept = std::min(layers.size(), layers_.size());
+    for (std::size_t i = 0; i < kept; ++i)
         if (layers[i].capture != layers_[i].capture) {
             beginResetModel();
             layers_ = std::move(layers);
             endResetModel();
             return;
         }
-    const std::size_t kept = std::min(layers.size(), layers_.size());
     if (layers_.size() > layers.size()) {
         beginRemoveRows(QModelIndex(), int(layers.size()), int(layers_.size()) - 1);
         layers_.resize(layers.size());

@@ -291,8 +291,7 @@ void LiquidGlassItem::place()
     }
     if (box) {
         std::vector<GlassCaptures::Wish> wishes;
-        for (auto layer = underlay_.begin() + (now.pictureTextureSize.isEmpty() ? 0 : 1); layer != underlay_.end();
-             ++layer)
+        for (auto layer = overPicture(now); layer != underlay_.end(); ++layer)
             wishes.push_back({layer->source, layer->sourceRect, layer->textureSize.width() / std::max(1e-6, layer->sourceRect.width())});
         placing_ = true;
         box->captures().want(this, wishes);
@@ -313,8 +312,7 @@ void LiquidGlassItem::gather(Placement& placement)
     placement.stacked = false;
     GlassBackdropItem* box = backdrop_.get();
     std::vector<GlassUnderlayLayer> over;
-    for (auto layer = underlay_.begin() + (placement.pictureTextureSize.isEmpty() ? 0 : 1);
-         box && layer != underlay_.end(); ++layer) {
+    for (auto layer = overPicture(placement); box && layer != underlay_.end(); ++layer) {
         const GlassCaptures::Capture capture = box->captures().captureOf(layer->source);
         if (!capture.texture)
             continue;
@@ -343,6 +341,11 @@ void LiquidGlassItem::gather(Placement& placement)
         placement.over[0].opacity = 1;
     }
     stack_->setLayers(std::move(over));
+}
+
+std::vector<GlassUnderlayLayer>::const_iterator LiquidGlassItem::overPicture(const Placement& placement) const
+{
+    return underlay_.begin() + (placement.pictureTextureSize.isEmpty() ? 0 : 1);
 }
 
 QVariantList LiquidGlassItem::overCaptures() const

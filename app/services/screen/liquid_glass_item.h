@@ -209,6 +209,8 @@ private:
     void refreshLook();
     void track(bool live);
     void place();
+    // The first of the items that lie over the picture (the picture, sampled directly, lies first when it shows).
+    std::vector<GlassUnderlayLayer>::const_iterator overPicture(const Placement& placement) const;
     // Lays what lies beneath over the picture, from the captures as they stand, into `placement`.
     void gather(Placement& placement);
     // Takes `placement`, telling the view when it changed.
