@@ -8,5 +8,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # include files' times may be left out of its key; without this every such step is built again.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 # The program and the benchmarks are built at -O2 unless the caller asks otherwise (the test script does).
+# SOREL_BUILD_JOBS caps the parallel compile jobs (default: one per core).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOREL_LIGHT_OPTIMISATION=OFF "$@"
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "${SOREL_BUILD_JOBS:-$(nproc)}"
