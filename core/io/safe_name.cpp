@@ -10,6 +10,11 @@ bool isSafeFileName(const QString& name)
     return safe.match(name).hasMatch() && !name.contains(QLatin1String(".."));
 }
 
+bool isSafeStoreCode(const QString& code)
+{
+    return isSafeFileName(code) && !code.endsWith(QLatin1String(".meta"), Qt::CaseInsensitive);
+}
+
 bool isSafeArchivePath(const QString& path)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
@@ -25,6 +30,13 @@ void requireSafeFileName(const QString& name, const QString& what)
     throw UnsafeNameError(QStringLiteral("%1 refusé : « %2 ». Seuls les lettres, les chiffres, « . », « _ » et "
                                          "« - » sont permis (64 caractères au plus).")
                               .arg(what, shown));
+}
+
+void requireSafeStoreCode(const QString& code, const QString& what)
+{
+    requireSafeFileName(code, what);
+    if (!isSafeStoreCode(code))
+        throw UnsafeNameError(QStringLiteral("%1 refusé : « %2 ». Un code ne peut pas finir par « .meta ».").arg(what, code));
 }
 
 } // namespace sorel

@@ -130,7 +130,7 @@ QCoro::Task<QList<BibleInfo>> BibleRepository::installed()
             const std::optional<QString> name = reader.optionalText("name");
             if (!code || !name)
                 throw JsonReadError(QStringLiteral("« code » et « name » sont requis"));
-            if (!isSafeFileName(*code))
+            if (!isSafeStoreCode(*code))
                 throw UnsafeNameError(QStringLiteral("code « %1 » refusé").arg(code->left(80)));
             if (!QFileInfo::exists(textPath(*code)))
                 continue;
@@ -157,7 +157,7 @@ QCoro::Task<QList<BibleInfo>> BibleRepository::installed()
 QCoro::Task<BibleInfo> BibleRepository::importBytes(QByteArray bytes, QString code, QString category,
                                                     std::optional<QString> name, int version)
 {
-    requireSafeFileName(code, bibleCodeWhat);
+    requireSafeStoreCode(code, bibleCodeWhat);
     const qsizetype size = bytes.size();
     QFuture<BibleImportFacts> reading = offMainThread(size, [bytes] { return bibleImportFacts(bytes); });
     co_await reading;
@@ -195,7 +195,7 @@ QCoro::Task<BibleInfo> BibleRepository::importBytes(QByteArray bytes, QString co
 
 QCoro::Task<void> BibleRepository::remove(QString code)
 {
-    requireSafeFileName(code, bibleCodeWhat);
+    requireSafeStoreCode(code, bibleCodeWhat);
     co_await forget(code);
     removeBibleFile(textPath(code));
     removeBibleFile(sideCarPath(code));
@@ -219,7 +219,7 @@ QCoro::Task<void> BibleRepository::forget(QString code)
 
 QCoro::Task<std::shared_ptr<BibleRepository::LoadedBible>> BibleRepository::load(QString code)
 {
-    requireSafeFileName(code, bibleCodeWhat);
+    requireSafeStoreCode(code, bibleCodeWhat);
     if (auto cached = cache_.value(code))
         co_return cached;
     std::shared_ptr<PendingLoad> pending = pending_.value(code);

@@ -69,7 +69,7 @@ SongbookStore::SongbookStore(QString folder, Clock now)
 
 void SongbookStore::requireSafeCode(const QString& code)
 {
-    if (!isSafeFileName(code))
+    if (!isSafeStoreCode(code))
         throw SongbookFormatError(QStringLiteral("Code de recueil refusé : « %1 ».").arg(songbookStoreShown(code)));
 }
 

@@ -151,7 +151,7 @@ TEST_F(BibleStoreTest, RefusesBadFilesAndCodesBeforeWriting)
     EXPECT_FALSE(QDir(folder).exists());
 
     const QByteArray good = "{Testaments:[]}";
-    for (const char* code : {"../projection/ecrans", "", ".cache", "a..b", "lsg:1", "a/b", "é", "x y",
+    for (const char* code : {"../projection/ecrans", "", ".cache", "a..b", "lsg:1", "a/b", "é", "x y", "lsg.meta", "lsg.META",
                              "0123456789012345678901234567890123456789012345678901234567890123456789"}) {
         EXPECT_THROW(import(good, QString::fromUtf8(code)), UnsafeNameError) << code;
         EXPECT_THROW(await(bibles.remove(QString::fromUtf8(code))), UnsafeNameError) << code;

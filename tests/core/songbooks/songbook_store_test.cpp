@@ -116,7 +116,9 @@ TEST_F(SongbookStoreTest, RefusedBytesAndCodesTouchNothing)
     const QByteArray good = storeBookBytes(QStringLiteral("B"));
     for (const QString& code : {QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral(".cache"), QStringLiteral("a/b"),
                                 QStringLiteral("a\\b"), QStringLiteral("-rf"), QStringLiteral(""), QStringLiteral("a..b"),
-                                QStringLiteral("é"), QString(65, QLatin1Char('a'))}) {
+                                QStringLiteral("é"), QString(65, QLatin1Char('a')),
+                                // The book file of such a code would be the side-car of book "x".
+                                QStringLiteral("x.meta"), QStringLiteral("x.Meta")}) {
         SCOPED_TRACE(code.toStdString());
         const QString refused = QStringLiteral("Code de recueil refusé");
         EXPECT_TRUE(storeFailureOf(store_.install(code, good)).startsWith(refused));
