@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace sorel {
 
@@ -411,8 +412,19 @@ QString Songbook::newGuid() const
 
 std::int64_t Songbook::nextNumber() const
 {
-    const std::vector<std::int64_t> all = numbers();
-    return all.empty() ? 1 : *std::max_element(all.begin(), all.end()) + 1;
+    std::vector<std::int64_t> all = numbers();
+    const std::int64_t greatest = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    if (greatest < std::numeric_limits<std::int64_t>::max())
+        return greatest + 1;
+    // Nothing follows the largest number: the smallest number no song has yet.
+    std::sort(all.begin(), all.end());
+    std::int64_t candidate = 1;
+    for (const std::int64_t n : all)
+        if (n == candidate)
+            ++candidate;
+        else if (n > candidate)
+            break;
+    return candidate;
 }
 
 // Growing or shrinking "Songs" moves its items; the songs' own contents stay where they are.

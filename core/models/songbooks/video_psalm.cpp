@@ -3,7 +3,9 @@
 #include "core/app/off_main_thread.h"
 #include "core/json/json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace sorel {
 
@@ -294,6 +296,10 @@ QByteArray VideoPsalm::encodeBytes(const Json& value)
     return QByteArray::fromStdString(text);
 }
 
+namespace {
+constexpr std::int64_t kLargestNumber = std::numeric_limits<std::int64_t>::max();
+}
+
 std::vector<std::int64_t> VideoPsalm::numbers(const Json& list, std::int64_t previous)
 {
     std::vector<std::int64_t> result;
@@ -308,7 +314,13 @@ std::vector<std::int64_t> VideoPsalm::numbers(const Json& list, std::int64_t pre
             if (it != item.end() && it->is_number_integer())
                 id = &*it;
         }
-        n = id ? id->get<std::int64_t>() : n + 1;
+        // Saturated at the largest number: an "ID" beyond it, or the item after it, never wraps to a negative one.
+        if (!id)
+            n = n == kLargestNumber ? n : n + 1;
+        else if (id->is_number_unsigned())
+            n = std::int64_t(std::min<std::uint64_t>(id->get<std::uint64_t>(), std::uint64_t(kLargestNumber)));
+        else
+            n = id->get<std::int64_t>();
         result.push_back(n);
     }
     return result;

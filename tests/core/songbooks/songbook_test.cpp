@@ -213,6 +213,11 @@ TEST(SongbookSongs, NumberingAddingAndRemoving)
     Songbook created = Songbook::create(QStringLiteral("Chants"), {}, [] { return QStringLiteral("B"); });
     EXPECT_EQ(created.raw().dump(), R"({"Abbreviation":"Chants","Guid":"B","Songs":[],"Text":"Chants"})");
     EXPECT_EQ(created.addSong().raw()["ID"], 1);
+
+    // Nothing follows the largest number: a new song takes the smallest number still free.
+    Songbook full = songbookOf(R"({Songs:[{ID:1,Text:"a"},{ID:9223372036854775807,Text:"b"},{ID:2,Text:"c"}]})");
+    EXPECT_EQ(full.addSong().raw()["ID"], 3);
+    EXPECT_EQ(full.addSong().raw()["ID"], 4);
 }
 
 TEST(SongbookChecks, MalformedBooksAreRefusedAtDecode)

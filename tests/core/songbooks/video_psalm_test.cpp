@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace sorel;
 
 namespace {
@@ -146,4 +148,21 @@ TEST(VideoPsalmNumbers, FollowIdsAndCountOn)
     const Json items = json::parse(R"([{"ID":3},{},{"ID":10},{"ID":"11"},{"ID":4.0},"x"])");
     EXPECT_EQ(VideoPsalm::numbers(items), (std::vector<std::int64_t>{3, 4, 10, 11, 12, 13}));
     EXPECT_EQ(VideoPsalm::numbers(json::parse("[{},{},{}]"), 39), (std::vector<std::int64_t>{40, 41, 42}));
+}
+
+TEST(VideoPsalmNumbers, LargestNumberSaturatesInsteadOfWrapping)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* items;
+        std::vector<std::int64_t> numbers;
+    } cases[] = {
+        {R"([{"ID":9223372036854775807},{},{}])", {largest, largest, largest}},
+        {R"([{"ID":18446744073709551615},{"ID":9223372036854775808}])", {largest, largest}},
+        {R"([{"ID":-9223372036854775808},{}])", {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        EXPECT_EQ(VideoPsalm::numbers(json::parse(c.items)), c.numbers);
+    }
 }
