@@ -104,10 +104,15 @@ void SongEditor::onTextChanged()
         startRestructure(newVerse ? 0 : restructureDelayMs);
         return;
     }
+    // A block the operator did not change keeps its stored text, even where the editor holds it in another form
+    // (line ends, the way its tags are written), so the book is not marked modified by a click or a keystroke
+    // elsewhere.
     for (size_t i = 0; i < blocks.size(); ++i) {
-        const QString markup = blockMarkup(blocks[i]);
-        if (markup != s->verses()[i].text())
-            songbook_->setVerseText(index_, int(i), markup);
+        const SongTextBlock& block = blocks[i];
+        const StyledText stored = SongText::editorLyrics(s->verses()[i].text());
+        if (stored.text == block.text && stored.styles == text_.styles().mid(block.textOffset, block.text.size()))
+            continue;
+        songbook_->setVerseText(index_, int(i), blockMarkup(block));
     }
 }
 
@@ -278,7 +283,7 @@ QString SongEditor::songLabelOf(const QString& bookCode, const QString& guid) co
             if (s.guid() != guid)
                 continue;
             const QString label =
-                sorel::songLabel(s.shownNumber(numbers[size_t(i)]), s.title().trimmed(), sorel::tr(kUntitledSong));
+                sorel::songLabel(s.shownNumber(numbers[size_t(i)]), s.title().trimmed());
             return QStringLiteral("« ") + label + QStringLiteral(" »");
         }
     }

@@ -56,6 +56,24 @@ std::optional<SequenceItem> parseHeader(const QString& line)
     return std::nullopt;
 }
 
+StyledText editorLyrics(const QString& markup)
+{
+    StyledText styled = styledFromMarkup(markup);
+    if (!styled.text.contains(u'\r'))
+        return styled;
+    StyledText lines;
+    lines.text.reserve(styled.text.size());
+    lines.styles.reserve(styled.styles.size());
+    for (qsizetype i = 0; i < styled.text.size(); ++i) {
+        const QChar c = styled.text[i];
+        if (c == u'\r' && i + 1 < styled.text.size() && styled.text[i + 1] == u'\n')
+            continue; // the line feed that follows ends the line
+        lines.text += c == u'\r' ? QChar(u'\n') : c;
+        lines.styles.append(styled.styles[i]);
+    }
+    return lines;
+}
+
 StyledText composeStyled(const Song& song)
 {
     StyledText composed;
@@ -67,7 +85,7 @@ StyledText composeStyled(const Song& song)
         head += header(verses[i].tag(), int(number)) + u'\n';
         composed.text += head;
         composed.styles.append(QList<MarkStyle>(head.size(), MarkStyle::plain()));
-        const StyledText lyrics = styledFromMarkup(verses[i].text());
+        const StyledText lyrics = editorLyrics(verses[i].text());
         composed.text += lyrics.text;
         composed.styles.append(lyrics.styles);
     }

@@ -43,6 +43,10 @@ QString header(VerseTag tag, int number);
 // A line that is, once trimmed, a header word or stored alias in any letter case, optionally followed by white
 // space and decimal digits.
 std::optional<SequenceItem> parseHeader(const QString& line);
+// A block's stored lyrics as the editor holds them: the markup's styled text with every line ending a single line
+// feed. A text field keeps no carriage return, so a "\r\n" left in would shift every style after it at the
+// first keystroke.
+StyledText editorLyrics(const QString& markup);
 // Every block with its header line first; the heads are plain, the lyrics carry their markup's styles.
 StyledText composeStyled(const Song& song);
 std::vector<SongTextBlock> parse(const QString& text);

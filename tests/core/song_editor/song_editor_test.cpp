@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -226,4 +228,42 @@ TEST_F(SongEditorTest, EditModeStartsFromTheSongAsStored)
     EXPECT_EQ(text().text(), u"Strophe 1\nChangé ailleurs\n\nRefrain 2\nGloire"_s);
     EXPECT_EQ(editor_->songLabelOf(u"livre"_s, u"g2"_s), u"« 2. Second »"_s);
     EXPECT_EQ(editor_->songLabelOf(u"absent"_s, u"x"_s), u"un cantique de « absent »"_s);
+}
+
+TEST_F(SongEditorTest, LyricsStoredWithCarriageReturnsKeepTheirStylesAndStayUnchangedUntilEdited)
+{
+    // Books written elsewhere end their lines with "\r\n"; the text field keeps no carriage return.
+    const QString stored = u"<i>Grâce</i> infinie\r\nQui <b>sauva</b>\r\nle pécheur"_s;
+    const Json verses = Json::array({Json{{"ID", 1}, {"Text", stored.toStdString()}},
+                                     Json{{"ID", 2}, {"Tag", "Chorus"}, {"Text", "Gloire"}}});
+    const QByteArray received = VideoPsalm::encodeBytes(
+        Json{{"Text", "Crlf"}, {"Songs", Json::array({Json{{"ID", 1}, {"Guid", "c1"}, {"Text", "Windows"}, {"Verses", verses}}})}});
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        QString firstBlock;
+        QString secondBlock;
+        bool modified;
+    } cases[] = {
+        {"un clic", [&] { editor_->edit(text().text().remove(u'\r'), 3, 3); }, stored, u"Gloire"_s, false},
+        {"une frappe dans l'autre bloc", [&] { typeAtEnd(u"!"_s); }, stored, u"Gloire!"_s, true},
+        {"une frappe dans le bloc", [&] { type(u"!"_s, int(text().text().indexOf(u"\nQui"))); },
+            u"<i>Grâce</i> infinie!\nQui <b>sauva</b>\nle pécheur"_s, u"Gloire"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_.reset();
+        test::await(songbook_->open(u"livre"_s));
+        test::await(store_->install(u"crlf"_s, received));
+        test::await(songbook_->open(u"crlf"_s));
+        editor_ = makeEditor(0);
+        EXPECT_EQ(text().text(), u"Strophe 1\nGrâce infinie\nQui sauva\nle pécheur\n\nRefrain 2\nGloire"_s);
+        c.edit();
+        EXPECT_EQ(song(0).verses()[0].text(), c.firstBlock);
+        EXPECT_EQ(song(0).verses()[1].text(), c.secondBlock);
+        editor_.reset();
+        test::await(songbook_->flush());
+        EXPECT_EQ(test::await(store_->meta(u"crlf"_s))->localModified, c.modified);
+        EXPECT_EQ(test::await(store_->bytes(u"crlf"_s)) == received, !c.modified);
+    }
 }
