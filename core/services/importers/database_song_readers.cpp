@@ -27,6 +27,39 @@ QHash<QString, QStringList> openLpAuthors(SqliteDb& db)
 
 } // namespace
 
+QString fromOpenLpMarkup(const QString& text)
+{
+    // A chord is a root note, its accidental, any quality, extension or alteration, and an optional bass note.
+    static const QRegularExpression chord(QStringLiteral(
+        "\\[[A-H][#b]?(?:maj|min|dim|aug|sus|add|m|M|[0-9]|[#b+°ø()-])*(?:/[A-H][#b]?)?\\]"));
+    static const QRegularExpression splitLine(QStringLiteral("^[ \\t]*\\[---\\][ \\t]*(?:\\n|$)"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression tag(QStringLiteral("\\{(/?)([A-Za-z][A-Za-z0-9]*)\\}"));
+    static const QHash<QString, QString> ours{
+        {QStringLiteral("st"), QStringLiteral("b")},
+        {QStringLiteral("it"), QStringLiteral("i")},
+        {QStringLiteral("u"), QStringLiteral("u")},
+        {QStringLiteral("su"), QStringLiteral("sup")},
+        {QStringLiteral("sb"), QStringLiteral("sub")},
+    };
+    QString plain = QString(text).remove(splitLine).remove(chord).remove(QStringLiteral("[---]"));
+    QString result;
+    result.reserve(plain.size());
+    qsizetype from = 0;
+    for (auto it = tag.globalMatch(plain); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(plain).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const QString name = match.captured(2).toLower();
+        if (name == u"br")
+            result += u'\n';
+        else if (const auto mapped = ours.constFind(name); mapped != ours.constEnd())
+            result += u'<' + match.captured(1) + *mapped + u'>';
+    }
+    result += QStringView(plain).mid(from);
+    return result;
+}
+
 std::vector<ImportedSong> zionWorx(const QString& text, const QString&)
 {
     const std::vector<QStringList> rows = parseCsv(text);
@@ -92,7 +125,7 @@ std::vector<ImportedSong> openLpDatabase(const QString& path)
         song.ccli = cell(ccli).trimmed();
         const QString text = cell(lyrics);
         if (!addOpenLpVerses(song, text))
-            addBlocks(song, splitBlocks(text));
+            addBlocks(song, splitBlocks(fromOpenLpMarkup(text)));
         addSequence(song, cell(order).split(space, Qt::SkipEmptyParts));
         songs.push_back(std::move(song));
     }

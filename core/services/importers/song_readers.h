@@ -33,5 +33,9 @@ std::vector<ImportedSong> zionWorx(const QString& text, const QString& defaultTi
 std::vector<ImportedSong> openLpDatabase(const QString& path);
 // Adds the verses of OpenLP's XML lyrics; false, adding nothing, when the lyrics are not XML.
 bool addOpenLpVerses(ImportedSong& song, const QString& lyrics);
+// OpenLP's inline markup in a verse turned into ours: chord groups ("[G]", "[F#m7/C#]") and the optional-split
+// line "[---]" dropped, the format tags {st} {it} {u} {su} {sb} written as our tags, "{br}" as a line break, and
+// every other tag dropped with its text kept.
+QString fromOpenLpMarkup(const QString& text);
 
 } // namespace sorel::song_readers

@@ -90,8 +90,10 @@ ImportedSong openLyrics(const XmlNode& root, const QString& defaultTitle)
     const XmlNode* title = child(child(properties, u"titles"), u"title");
     ImportedSong song(title ? trimmedText(title) : defaultTitle);
     QStringList authors;
+    // A writer of both words and music has one entry per role; the name is listed once, where it first stands.
     for (const XmlNode* author : children(child(properties, u"authors"), u"author"))
-        authors << trimmedText(author);
+        if (const QString name = trimmedText(author); !authors.contains(name))
+            authors << name;
     song.author = authors.join(QStringLiteral(", "));
     song.copyright = trimmedText(child(properties, u"copyright"));
     song.ccli = trimmedText(child(properties, u"ccliNo"));
@@ -203,7 +205,7 @@ bool addOpenLpVerses(ImportedSong& song, const QString& lyrics)
             const QString type = node->attributes.hasAttribute(QStringLiteral("type")) ? node->attribute(QStringLiteral("type")) : QStringLiteral("v");
             const VerseLabel label = parseVerseLabel(type + node->attribute(QStringLiteral("label")))
                                          .value_or(VerseLabel{VerseTag::verse, 0});
-            song.addVerse(label.tag, label.number, unixLines(textOf(node)));
+            song.addVerse(label.tag, label.number, fromOpenLpMarkup(unixLines(textOf(node))));
         }
         // Children in reverse so that verses come out in document order.
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)

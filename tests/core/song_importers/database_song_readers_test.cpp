@@ -102,6 +102,33 @@ TEST(OpenLpDatabase, SongsAreReadWithOrWithoutAuthors)
     }
 }
 
+TEST(OpenLpDatabase, InlineMarkupBecomesOursOrIsDropped)
+{
+    // Songs typed in OpenLP carry its chords, format tags and optional split lines inside the lyrics, in XML
+    // verses as in plain text.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("balises.sqlite"));
+    test::createSqliteFile(path, QString::fromUtf8(openLpSongs).section(u';', 0, 0) + QStringLiteral(R"sql(;
+INSERT INTO songs (id, title, lyrics, search_title, search_lyrics) VALUES
+ (1, 'Accords', '<song version="1.0"><lyrics><verse type="v" label="1"><![CDATA[[G]Dieu est [D/F#]bon, [Em7]toujours [Csus4]bon
+[---]
+[Bb]Il est [F#m]fidèle]]></verse></lyrics></song>', '', ''),
+ (2, 'Styles', '<song version="1.0"><lyrics><verse type="c"><![CDATA[{st}Gloire{/st} et {it}louange{/it}
+{u}à{/u} Dieu{su}1{/su} H{sb}2{/sb}O]]></verse></lyrics></song>', '', ''),
+ (3, 'Autres balises', '<song version="1.0"><lyrics><verse type="v" label="2"><![CDATA[{r}Rouge{/r} [Refrain] [x]{br}{p}fin]]></verse></lyrics></song>', '', ''),
+ (4, 'Texte brut', '[C]Premier bloc
+[---]
+suite {it}penchée{/it}
+
+[Am]Second', '', '');
+)sql"));
+    EXPECT_EQ(test::describe(readSongFile(path)),
+        QStringList({QStringLiteral("Accords |  |  |  | V1 Dieu est bon, toujours bon⏎Il est fidèle | "),
+            QStringLiteral("Styles |  |  |  | C0 <b>Gloire</b> et <i>louange</i>⏎<u>à</u> Dieu<sup>1</sup> H<sub>2</sub>O | "),
+            QStringLiteral("Autres balises |  |  |  | V2 Rouge [Refrain] [x]⏎fin | "),
+            QStringLiteral("Texte brut |  |  |  | V1 Premier bloc⏎suite <i>penchée</i> / V2 Second | ")}));
+}
+
 TEST(OpenLpDatabase, OtherFilesAreRefused)
 {
     QTemporaryDir dir;

@@ -26,6 +26,8 @@ TEST(XmlSongReaders, FixturesGiveTheirSongs)
             {QStringLiteral("Quel ami fidèle | J. Scriven | Domaine public |  | V1 Quel ami fidèle et tendre⏎Nous avons "
                             "en Jésus-Christ / V2 Es-tu faible / P0 Viens à lui / O0 Toujours | "),
                 QStringLiteral(" |  |  |  | C0 Sans titre | ")}},
+        // One writer of words and music, one translator who also wrote music: each name once, in first order.
+        {"two_roles.xml", {QStringLiteral("Lumière du matin | Élise Moreau, Paul Girard |  |  | V1 Lumière du matin | ")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
