@@ -4,6 +4,8 @@
 #include "core/app/uncaught_error.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/api/api_client.h"
@@ -743,6 +745,8 @@ QCoro::Task<void> SongbookController::importSongs(QStringList paths, std::option
 
 QCoro::Task<QString> SongbookController::importNow(QStringList paths, std::optional<QString> newSongbook)
 {
+    // The songs go to the book open when the import was asked, even if another one is opened while files are read.
+    const std::optional<QString> target = newSongbook ? std::nullopt : openCode();
     co_await flush();
     std::vector<ImportedSong> songs;
     QStringList refused;
@@ -777,7 +781,7 @@ QCoro::Task<QString> SongbookController::importNow(QStringList paths, std::optio
     const int imported = int(songs.size());
     QStringList parts;
     if (imported > 0) {
-        if (newSongbook || !openCode()) {
+        if (newSongbook || !target) {
             const QString name = (newSongbook ? *newSongbook : QFileInfo(paths.front()).completeBaseName()).trimmed();
             const QString code = co_await freeCode(name);
             SongbookStore::InstallOptions options;
@@ -787,6 +791,8 @@ QCoro::Task<QString> SongbookController::importNow(QStringList paths, std::optio
             co_await store_->install(code, Songbook::create(name).toBytes(), options);
             co_await loadInstalled();
             co_await open(code);
+        } else if (openCode() != target) {
+            co_await open(*target);
         }
         const auto code = openCode();
         if (!code)
@@ -885,7 +891,15 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
             } catch (const SorelError&) {
                 // Without a reading-state store nothing is remembered.
             }
-            auto controller = std::make_shared<SongbookController>(category, store, memory.get());
+            // The books of the category's sub-categories are listed with its own.
+            SongbookController::CategorySource categories;
+            try {
+                std::shared_ptr<LibraryCategories> library = ref.read(categoriesProvider());
+                categories = [library] { return library->tree(); };
+            } catch (const SorelError&) {
+                // Without the library's categories only the books of the category itself are listed.
+            }
+            auto controller = std::make_shared<SongbookController>(category, store, memory.get(), std::move(categories));
             try {
                 controller->setApiClient(ref.read(apiClientProvider()));
             } catch (const SorelError&) {
@@ -893,7 +907,7 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
             }
             return std::shared_ptr<SongbookController>(controller.get(), [controller, memory](SongbookController*) {});
         },
-        {songbookStoreProvider(), readingStateStoreProvider()});
+        {songbookStoreProvider(), readingStateStoreProvider(), categoriesProvider()});
     return family.emplace(category, std::move(provider)).first->second;
 }
 

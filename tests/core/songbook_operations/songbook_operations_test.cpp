@@ -140,6 +140,21 @@ TEST_F(SongbookOperationsTest, ImportNamesEveryRefusedFileAndGoesOn)
     EXPECT_FALSE(meta(u"bible"_s));
 }
 
+TEST_F(SongbookOperationsTest, ImportedSongsGoToTheBookOpenWhenTheImportWasAsked)
+{
+    install(u"alpha"_s, u"Alpha"_s);
+    install(u"beta"_s, u"Beta"_s);
+    SongbookController& c = start();
+    test::await(c.open(u"alpha"_s));
+    // The operator opens another book while the files are still being read.
+    QCoro::Task<void> importing = c.importSongs({writeFile(u"un.cho"_s, chordPro)});
+    test::await(c.open(u"beta"_s));
+    test::await(std::move(importing));
+    EXPECT_EQ(message(), u"1 chant(s) importé(s) dans « Alpha »."_s);
+    EXPECT_EQ(test::await(store_->load(u"alpha"_s))->songCount(), 2);
+    EXPECT_EQ(test::await(store_->load(u"beta"_s))->songCount(), 1);
+}
+
 TEST_F(SongbookOperationsTest, ImportWithoutAnOpenBookMakesOneNamedAfterTheFirstFile)
 {
     SongbookController& c = start();

@@ -5,6 +5,8 @@
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/library/library_categories.h"
+#include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -390,6 +392,29 @@ TEST_F(SongbookControllerTest, SearchNeverUsesAStaleCopyOfABookEditedSince)
     EXPECT_EQ(first("nouvelle louange")->index, 0);
     test::await(controller.openSong(moved->code, moved->index));
     EXPECT_EQ(state().songbook->song(*state().selected).title(), u"Cible"_s);
+}
+
+TEST_F(SongbookControllerTest, ProviderListsTheBooksOfSubcategoriesFromTheLibrary)
+{
+    // A server book of a child category installs under that category; its parent's page lists it.
+    auto opened = AppDatabases::openContent(dir_.filePath(u"data"_s));
+    opened.waitForFinished();
+    std::shared_ptr<SqliteConnection> content = opened.result();
+    content->exec(uR"(INSERT OR IGNORE INTO "Categorie" ("NomCategorie", "Code", "CodeParent", "TypeContenu", "Ordre")
+                                   VALUES ('Cantiques', 'cantiques', NULL, 'cantiques', 1),
+                                          ('Jeunesse', 'cantiques-jeunes', 'cantiques', 'cantiques', 2))"_s)
+        .waitForFinished();
+    install(u"j"_s, u"Jeunesse"_s, numberedSongs(u"J"_s, 1), u"cantiques-jeunes"_s);
+    ProviderScope scope({songbookStoreProvider().overrideWithValue(store_),
+                         categoriesProvider().overrideWithValue(std::make_shared<LibraryCategories>(content))});
+    const std::shared_ptr<SongbookController> songs = scope.read(songbookControllerProvider(u"cantiques"_s));
+    test::await(songs->loaded());
+    QStringList codes;
+    for (const SongbookMeta& meta : songs->state().installed)
+        codes << meta.code;
+    EXPECT_EQ(codes, (QStringList{u"a"_s, u"b"_s, u"j"_s}));
+    test::await(songs->open(u"j"_s));
+    EXPECT_EQ(songs->state().meta->code, u"j"_s);
 }
 
 TEST_F(SongbookControllerTest, ProviderKeepsOneControllerPerCategoryAndWritesAtDisposal)
