@@ -2,6 +2,8 @@
 
 #include "core/json/json.h"
 
+#include <QRegularExpression>
+
 namespace sorel {
 
 namespace {
@@ -83,6 +85,30 @@ std::vector<std::int64_t> integerList(const Json& list, const char* what)
 QString annotationTimeText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 QDateTime parseAnnotationTime(const QString& text) { return QDateTime::fromString(text, Qt::ISODateWithMs); }
+
+std::optional<std::int64_t> annotationMicroseconds(const QString& text)
+{
+    // The fraction is read apart: the date-time parser keeps only its first three digits.
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(?::\\d{2})?)(?:[.,](\\d+))?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    const QRegularExpressionMatch match = stamp.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDateTime whole = QDateTime::fromString(match.captured(1) + match.captured(3), Qt::ISODate);
+    if (!whole.isValid())
+        return std::nullopt;
+    const std::int64_t fraction = match.captured(2).left(6).leftJustified(6, u'0').toLongLong();
+    return whole.toMSecsSinceEpoch() * 1000 + fraction;
+}
+
+QString annotationTimeText(std::int64_t microseconds)
+{
+    const std::int64_t below = ((microseconds % 1000) + 1000) % 1000;
+    const QString text = QDateTime::fromMSecsSinceEpoch((microseconds - below) / 1000, Qt::UTC).toString(Qt::ISODateWithMs);
+    if (below == 0)
+        return text;
+    return text.left(text.size() - 1) + QString::number(below).rightJustified(3, u'0') + u'Z';
+}
 
 QString sentenceIdsText(const std::vector<std::int64_t>& ids)
 {

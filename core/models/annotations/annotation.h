@@ -19,6 +19,11 @@ namespace sorel {
 QString annotationTimeText(const QDateTime& time);
 // Any ISO 8601 date-time; an invalid date-time for a text that is not one.
 QDateTime parseAnnotationTime(const QString& text);
+// A time stamp to the microsecond (a date-time keeps only milliseconds), as microseconds since 1970 in UTC; none
+// for a text that is not an ISO 8601 date-time. Sync compares records at this precision.
+std::optional<std::int64_t> annotationMicroseconds(const QString& text);
+// The UTC text of such a time: milliseconds, and three digits of microseconds when they are not zero.
+QString annotationTimeText(std::int64_t microseconds);
 
 struct Highlight {
     QString guid;

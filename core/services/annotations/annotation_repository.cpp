@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <set>
 
 namespace sorel {
@@ -109,6 +110,20 @@ void upsertCategory(SqliteDb& db, const Category& c)
             {u"Ordre"_s, qint64(c.sortOrder)},
             {u"DateModif"_s, annotationTimeText(c.updatedAt)},
             {u"Supprime"_s, deletedCell(c.deleted)}});
+}
+
+// The entry's time to the microsecond: the record's own "updatedAt" when it is that time with more digits (the
+// entry's date-time lost them), else the entry's time.
+std::int64_t remoteMicroseconds(const JournalEntry& entry)
+{
+    const std::int64_t entryTime = entry.clientUpdatedAt.toMSecsSinceEpoch() * 1000;
+    const auto updatedAt = entry.payload.find("updatedAt");
+    if (updatedAt == entry.payload.end() || !updatedAt->is_string())
+        return entryTime;
+    const std::optional<std::int64_t> precise = annotationMicroseconds(json::text(updatedAt->get<std::string>()));
+    if (!precise)
+        return entryTime;
+    return !entry.clientUpdatedAt.isValid() || std::abs(*precise - entryTime) < 1000 ? *precise : entryTime;
 }
 
 void enqueueChange(SqliteDb& db, const QString& entity, const QString& guid, const Json& payload)
@@ -491,18 +506,24 @@ QFuture<bool> AnnotationRepository::applyRemote(const JournalEntry& entry) const
         const SqlResult stored = db.query(u"SELECT "_s + quoted(dateColumn) + u" FROM "_s + quoted(table)
                                               + uR"( WHERE "GUID" = ?)"_s,
                                           {entry.guid});
+        const std::int64_t remote = remoteMicroseconds(entry);
         if (!stored.rows.empty()) {
-            const QDateTime local = parseAnnotationTime(cellText(stored.rows.front()[0]));
-            if (local.isValid() && !(entry.clientUpdatedAt > local))
+            const std::optional<std::int64_t> local = annotationMicroseconds(cellText(stored.rows.front()[0]));
+            if (local && !(remote > *local))
                 return false;
         }
-        if (entry.entity == u"category"_s)
-            upsertCategory(db, Category::fromJson(entry.payload));
-        else if (entry.entity == u"highlight"_s)
-            upsertHighlight(db, Highlight::fromJson(entry.payload));
-        else
-            upsertNote(db, Note::fromJson(entry.payload));
-        return true;
+        return inTransaction(db, [&] {
+            if (entry.entity == u"category"_s)
+                upsertCategory(db, Category::fromJson(entry.payload));
+            else if (entry.entity == u"highlight"_s)
+                upsertHighlight(db, Highlight::fromJson(entry.payload));
+            else
+                upsertNote(db, Note::fromJson(entry.payload));
+            // The record's date-time kept milliseconds only; the stored stamp keeps the microseconds.
+            db.exec(u"UPDATE "_s + quoted(table) + u" SET "_s + quoted(dateColumn) + uR"( = ? WHERE "GUID" = ?)"_s,
+                    {annotationTimeText(remote), entry.guid});
+            return true;
+        });
     });
 }
 

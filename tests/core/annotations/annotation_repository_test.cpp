@@ -264,6 +264,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplyRemoteTest,
                                          RemoteCase{"payloadOfAnotherGuidRefused", u"note"_s, 1, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AnnotationRepository, ApplyRemoteComparesAndKeepsMicroseconds)
+{
+    // The server keeps microseconds: a version one microsecond newer wins, and the stored stamp keeps them so
+    // that the next comparison sees them too.
+    Profile p;
+    const auto remoteNote = [&](const char* updatedAt, const char* text) {
+        Json payload = Note{u"n1"_s, kMessage, 3, QString::fromUtf8(text), {}, false}.toJson();
+        payload["updatedAt"] = updatedAt;
+        return JournalEntry{u"e"_s, u"note"_s, u"n1"_s, payload, parseAnnotationTime(QString::fromUtf8(updatedAt))};
+    };
+    const struct {
+        const char* updatedAt;
+        const char* text;
+        bool applied;
+        const char* stored;
+    } steps[] = {
+        {"2026-03-01T09:00:00.000005Z", "premier", true, "2026-03-01T09:00:00.000005Z"},
+        {"2026-03-01T09:00:00.000005Z", "égal", false, "2026-03-01T09:00:00.000005Z"},
+        {"2026-03-01T09:00:00.000004Z", "plus ancien", false, "2026-03-01T09:00:00.000005Z"},
+        {"2026-03-01T09:00:00.000006Z", "une microseconde après", true, "2026-03-01T09:00:00.000006Z"},
+        {"2026-03-01T10:00:00.000006+01:00", "même instant ailleurs", false, "2026-03-01T09:00:00.000006Z"},
+        {"2026-03-01T09:00:00.001Z", "milliseconde", true, "2026-03-01T09:00:00.001Z"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_EQ(p.repo().applyRemote(remoteNote(step.updatedAt, step.text)).result(), step.applied);
+        EXPECT_EQ(p.db().query(QStringLiteral(R"(SELECT "DateModif" FROM "MesNotes" WHERE "GUID" = 'n1')")).result().rows.front(),
+                  (std::vector<SqlValue>{QString::fromUtf8(step.stored)}));
+    }
+    EXPECT_EQ(p.repo().allNotes().result().front().text, u"milliseconde"_s);
+}
+
 TEST(AnnotationRepository, ApplyRemoteOfAMalformedPayloadFails)
 {
     Profile p;
