@@ -6,29 +6,36 @@ namespace sorel {
 
 namespace {
 
+// The patterns' white space: what `\\s` matches, and the no-break spaces French typing puts before ":" and
+// between a number and a word.
+QString withNoBreakSpaces(QString pattern)
+{
+    return pattern.replace(QStringLiteral("\\s"), QStringLiteral("[\\s\\x{A0}\\x{202F}]"));
+}
+
 const QRegularExpression& numberedNoteRe()
 {
-    static const QRegularExpression re(QStringLiteral("\\[\\s*cf\\.?\\s*note-(\\d+)\\s*\\]"),
+    static const QRegularExpression re(withNoBreakSpaces(QStringLiteral("\\[\\s*cf\\.?\\s*note-(\\d+)\\s*\\]")),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& passageRefRe()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "((?:[1-3]\\s?)?[A-Z\\x{C0}-\\x{DD}][A-Za-z\\x{C0}-\\x{FF}]+\\.?)\\s+(\\d{1,3})\\s*[:.,]\\s*(\\d{1,3})(?![\\d:])"));
+    static const QRegularExpression re(withNoBreakSpaces(QStringLiteral(
+        "((?:[1-3]\\s?)?[A-Z\\x{C0}-\\x{DD}][A-Za-z\\x{C0}-\\x{FF}]+\\.?)\\s+(\\d{1,3})\\s*[:.,]\\s*(\\d{1,3})(?![\\d:])")));
     return re;
 }
 
 const QRegularExpression& cfChapterRe()
 {
-    static const QRegularExpression re(QStringLiteral("\\bcf\\.\\s*(\\d{1,3})\\s*[:,]\\s*(\\d{1,3})\\b"));
+    static const QRegularExpression re(withNoBreakSpaces(QStringLiteral("\\bcf\\.\\s*(\\d{1,3})\\s*[:,]\\s*(\\d{1,3})\\b")));
     return re;
 }
 
 const QRegularExpression& cfVerseRe()
 {
-    static const QRegularExpression re(QStringLiteral("\\bcf\\.\\s*(v\\.\\s*(\\d{1,3}))\\b"));
+    static const QRegularExpression re(withNoBreakSpaces(QStringLiteral("\\bcf\\.\\s*(v\\.\\s*(\\d{1,3}))\\b")));
     return re;
 }
 
@@ -50,7 +57,7 @@ const BibleBook* bibleBookNumbered(const QList<BibleBook>& books, int number)
 
 const QRegularExpression& noteMarkerRe()
 {
-    static const QRegularExpression re(QStringLiteral("\\s*\\[\\s*cf\\.?\\s*note(?:-\\d+)?\\s*\\]"),
+    static const QRegularExpression re(withNoBreakSpaces(QStringLiteral("\\s*\\[\\s*cf\\.?\\s*note(?:-\\d+)?\\s*\\]")),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

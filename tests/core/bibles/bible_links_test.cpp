@@ -52,6 +52,11 @@ TEST(BibleLinksTest, FindsLinksInNoteTexts)
         {"J 3:16", {}},
         {"Jo 3:16", {}},
         {"Jea 3:16", {passage(0, 8, 43, 3, 16)}},
+        // No-break spaces (U+00A0, and the narrow U+202F typed before a colon) count as spaces.
+        {"voir Jean\u00A03\u202F:\u00A016", {passage(5, 16, 43, 3, 16)}},
+        {"1\u00A0Co 13:4", {passage(0, 9, 46, 13, 4)}},
+        {"cf.\u00A04:2 et cf.\u00A0v.\u00A07", {passage(4, 7, 45, 4, 2), passage(15, 19, 45, 1, 7)}},
+        {"[cf.\u00A0note-5]", {note(0, 12, 5)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findBibleLinks(QString::fromUtf8(c.text), linkBooks(), 45, 1), c.links) << c.text;
