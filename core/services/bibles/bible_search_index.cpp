@@ -14,15 +14,11 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace sorel {
 
 namespace {
-
-// Suggestions rank at most this many matches, the first in Bible order.
-constexpr int bibleRankedMatches = 1000;
 
 // The index format; a new number rebuilds every index.
 constexpr int bibleIndexFormat = 1;
@@ -167,21 +163,12 @@ QCoro::Task<QList<BibleHit>> BibleSearchIndex::search(std::shared_ptr<SqliteConn
     const QString sql =
         QStringLiteral("      SELECT book, chapter, verse, snippet(versets, 0, '[', ']', '…', %1) AS snippet\n")
             .arg(suggest ? 16 : 40)
-        + QStringLiteral("      FROM versets WHERE versets MATCH ?") + bookFilter
-        + (suggest ? QStringLiteral(" AND rowid <= ?") : QString()) + u'\n'
+        + QStringLiteral("      FROM versets WHERE versets MATCH ?") + bookFilter + u'\n'
         + QStringLiteral("      ORDER BY ") + (suggest ? QStringLiteral("rank") : QStringLiteral("rowid")) + u'\n'
         + QStringLiteral("      LIMIT ?");
-    QFuture<SqlResult> querying = db->run([sql, bookFilter, expression, limit, suggest](SqliteDb& index) {
-        if (!suggest)
-            return index.query(sql, {expression, qint64(limit)});
-        // Ranking is limited to the first matches in Bible order, so a word found in most verses ranks a
-        // bounded number of rows while the user types; a rarer word is ranked over all its matches.
-        const SqlResult last = index.query(QStringLiteral("SELECT rowid FROM versets WHERE versets MATCH ?") + bookFilter
-                                               + QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?"),
-                                           {expression, qint64(bibleRankedMatches - 1)});
-        const qint64 bound = last.rows.empty() ? std::numeric_limits<qint64>::max()
-                                               : std::get<qint64>(last.rows.front().front());
-        return index.query(sql, {expression, bound, qint64(limit)});
+    // Suggestions rank every match, so the best verse of a word found in most verses comes first.
+    QFuture<SqlResult> querying = db->run([sql, expression, limit](SqliteDb& index) {
+        return index.query(sql, {expression, qint64(limit)});
     });
     co_await querying;
     const SqlResult result = querying.result();

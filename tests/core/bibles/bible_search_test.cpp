@@ -28,6 +28,8 @@ QString searchVerseText(int book, int chapter, int verse)
         return QStringLiteral("Le berger bon et la brebis") + tail;
     if (book == 43 && chapter == 1 && verse == 1)
         return QStringLiteral("Je suis le bon berger. Le bon berger donne sa vie pour ses brebis, dit le Seigneur à ses disciples.") + tail;
+    if (book == 60 && chapter == 2 && verse == 5)
+        return QStringLiteral("Parole, parole") + tail;
     return QStringLiteral("Texte ordinaire") + tail;
 }
 
@@ -114,7 +116,10 @@ TEST_F(BibleSearchTest, GivesHighlightedExcerptsAndStopsAtTheLimit)
         await(bibles->search(QStringLiteral("lsg"), QStringLiteral("commen"), std::nullopt, 6, true));
     ASSERT_EQ(typed.size(), 1);
     EXPECT_EQ(typed[0].reference(), QStringLiteral("Genèse 1:1"));
-    EXPECT_EQ(await(bibles->search(QStringLiteral("lsg"), QStringLiteral("parole"), std::nullopt, 6, true)).size(), 6);
+    // A word found in every verse: its best verse, far past the first thousand in Bible order, comes first.
+    const QList<BibleHit> common = await(bibles->search(QStringLiteral("lsg"), QStringLiteral("parol"), std::nullopt, 6, true));
+    ASSERT_EQ(common.size(), 6);
+    EXPECT_EQ(common.front().reference(), QStringLiteral("1 Pierre 2:5"));
 }
 
 TEST_F(BibleSearchTest, RebuildsTheIndexWhenTheTextChanges)
