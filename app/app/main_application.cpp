@@ -22,7 +22,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,11 +68,7 @@ StartupJobs MainApplication::jobs()
     jobs.dataFolder = [this] { return openDataFolder(); };
     jobs.profiles = [this] { return openProfiles(); };
     jobs.databases = [this] { return openDatabases(); };
-    jobs.documents = now([this] {
-        const QString chosen = qEnvironmentVariable("LASOREL_DATA");
-        documentsFolder_ =
-            chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
-    });
+    jobs.documents = now([this] { documentsFolder_ = userDocumentsFolder(); });
     // A retry opens the session again: the first of its steps builds a new one.
     const QStringList labels{startup_labels::settings, startup_labels::projection, startup_labels::agendas,
                              startup_labels::screens,  startup_labels::scores,     startup_labels::lastSession};

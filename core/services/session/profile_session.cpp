@@ -20,6 +20,7 @@
 #include <QDir>
 
 #include <QCoro/QCoroFuture>
+#include <QStandardPaths>
 
 namespace sorel {
 
@@ -75,6 +76,12 @@ bool isSetupDone(const std::optional<Json>& installation, const QString& install
     return SetupController::isDone(installation, installId);
 }
 
+QString userDocumentsFolder()
+{
+    const QString chosen = qEnvironmentVariable("LASOREL_DATA");
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
+}
+
 QString backupRootFor(const QString& documents, const QString& profileKey)
 {
     const QDir sorel(QDir(documents).filePath(QStringLiteral("Sorel")));
@@ -112,6 +119,10 @@ ProfileSession::~ProfileSession() = default;
 QCoro::Task<void> ProfileSession::openSettings()
 {
     settings_ = co_await SettingsService::open(databases_.user());
+    // A profile that never had highlight categories starts with the standard ones, so that the verse selection
+    // bar offers colours from the first start.
+    QFuture<void> categories = AnnotationRepository(databases_.user()).ensureDefaults();
+    co_await categories;
 }
 
 namespace {

@@ -40,6 +40,8 @@ QString initialLocation(const std::optional<QString>& saved, bool setupDone);
 // The "installation" state says the set-up is done for this installation: "done" is true and, when this copy
 // has an install id, "install" equals it.
 bool isSetupDone(const std::optional<Json>& installation, const QString& installId);
+// The user's documents folder: the data folder when `LASOREL_DATA` names one, else the system's documents folder.
+QString userDocumentsFolder();
 // The folder of a profile's automatic backups: "Sorel" in the documents folder for the default profile, else
 // "Sorel/Profils/<last segment of the profile key>".
 QString backupRootFor(const QString& documents, const QString& profileKey);

@@ -88,6 +88,26 @@ TEST_F(Session, FirstStartOpensTheWelcomeAndDoneSetUpTheSavedPlace)
     EXPECT_EQ(openedLocation(QStringLiteral("abc")), QStringLiteral("/agenda"));
 }
 
+TEST_F(Session, AFirstStartGivesTheStandardHighlightCategoriesOnce)
+{
+    AnnotationRepository annotations(databases_->user());
+    const auto names = [&] {
+        QStringList out;
+        for (const Category& category : annotations.categories().result())
+            out << category.name;
+        return out;
+    };
+    EXPECT_TRUE(names().isEmpty());
+    openedLocation(QString());
+    const QStringList standard = names();
+    EXPECT_EQ(standard.size(), 6);
+    // Later starts add nothing, even once the user removed them all.
+    for (const Category& category : annotations.categories().result())
+        annotations.deleteCategory(category.guid).waitForFinished();
+    openedLocation(QString());
+    EXPECT_TRUE(names().isEmpty());
+}
+
 TEST_F(Session, AWronglyTypedLocationFailsTheLoad)
 {
     store("etat:interface", R"({"location":5})");
