@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace sorel;
@@ -83,6 +84,46 @@ void writeOsis(const QString& path)
         qFatal("cannot write the OSIS Bible");
 }
 
+// The same Bible as real study Bibles are written: every word in a <w> element with its lemma and morphology,
+// milestone verses, notes, and a book outside the 66 (about 30 MB).
+void writeTaggedOsis(const QString& path)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osis><osisText osisIDWork=\"MES\"><header><work>"
+                     "<title>Bible de mesure</title><language>fr</language></work></header>\n";
+    int openBook = 0;
+    int openChapter = 0;
+    forEachVerse([&](int book, int chapter, int verse, int serial) {
+        const QByteArray id = QByteArray(bibleBookRow(book).osisId) + '.' + QByteArray::number(chapter);
+        if (chapter != openChapter || book != openBook) {
+            if (openChapter)
+                xml += "</chapter>\n";
+            if (book != openBook) {
+                if (openBook)
+                    xml += "</div>\n";
+                xml += "<div type=\"book\" osisID=\"" + QByteArray(bibleBookRow(book).osisId) + "\">\n";
+                openBook = book;
+            }
+            xml += "<chapter osisID=\"" + id + "\"><title>Chapitre</title>\n";
+            openChapter = chapter;
+        }
+        const QByteArray reference = id + '.' + QByteArray::number(verse);
+        xml += "<verse sID=\"" + reference + "\" osisID=\"" + reference + "\"/>";
+        int word = 0;
+        for (const QByteArray& text : importVerse(serial).trimmed().split(' ')) {
+            const QByteArray strong = QByteArray::number(1000 + (serial * 7 + word++) % 8000);
+            xml += "<w lemma=\"strong:H" + strong + "\" morph=\"oshm:HNcmsa\">" + text + "</w> ";
+        }
+        if (serial % 7 == 0)
+            xml += "<note type=\"study\">Ou : « autrement »</note>";
+        xml += "<verse eID=\"" + reference + "\"/>\n";
+    });
+    xml += "</chapter>\n</div>\n<div type=\"book\" osisID=\"Tob\"><chapter osisID=\"Tob.1\">"
+           "<verse osisID=\"Tob.1.1\"><w>Tobie</w></verse></chapter></div>\n</osisText></osis>\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        qFatal("cannot write the tagged OSIS Bible");
+}
+
 void writeESword(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -126,11 +167,13 @@ struct ImportFiles {
     QTemporaryDir dir;
     QString osis = dir.filePath(QStringLiteral("mesure.osis"));
     QString eSword = dir.filePath(QStringLiteral("mesure.bblx"));
+    QString taggedOsis = dir.filePath(QStringLiteral("mots.osis"));
 
     ImportFiles()
     {
         writeOsis(osis);
         writeESword(eSword);
+        writeTaggedOsis(taggedOsis);
     }
 };
 
@@ -159,6 +202,64 @@ void BM_ImportToIndexedBible(benchmark::State& state, bool osis)
 BENCHMARK_CAPTURE(BM_ImportToIndexedBible, osis, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_ImportToIndexedBible, esword, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+
+// The peak resident memory of the process since the last reset, in megabytes (Linux keeps it per process).
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Starts a new peak at the present resident size.
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Reading a study Bible with a <w> element around every word, as the import's worker does: the time, and the
+// memory the reading takes at its peak over what the process held before ("peak_mb"), also as a multiple of
+// the file's size ("peak_per_file").
+void BM_ReadTaggedOsis(benchmark::State& state)
+{
+    const QString path = importFiles().taggedOsis;
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = residentMb();
+        resetPeakResident();
+        state.ResumeTiming();
+        {
+            const ImportedBible bible = readBibleFile(path);
+            if (bible.books().size() != 66)
+                state.SkipWithError("the tagged Bible was not read whole");
+            state.PauseTiming();
+            peak = std::max(peak, peakResidentMb() - before);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["file_mb"] = fileMb;
+    state.counters["peak_per_file"] = peak / fileMb;
+}
+BENCHMARK(BM_ReadTaggedOsis)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
 
 // The conversion and encoding alone, which the import runs on a worker: what the user-interface thread would

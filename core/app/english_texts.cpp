@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2332> kEnglishTexts{{
+const std::array<EnglishText, 2333> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -586,6 +586,8 @@ const std::array<EnglishText, 2332> kEnglishTexts{{
     {u"{nom} installée (dans une autre catégorie).", u"{nom} installed (in another category)."},
     {u"{nom} v{version} installée.", u"{nom} v{version} installed."},
     {u"{nom} importée.", u"{nom} imported."},
+    {u"{nom} importée. Livres hors des 66 laissés de côté : {livres} ({versets} versets).",
+     u"{nom} imported. Books outside the 66 left out: {livres} ({versets} verses)."},
     {u"Bible supprimée.", u"Bible deleted."},
     {u"{n} bibliothèque(s), {b} Bible(s), {s} recueil(s) sur le serveur ; {a} audio(s) pour vos bibliothèques.", u"{n} library(ies), {b} Bible(s), {s} hymnal(s) on the server; {a} audio(s) for your libraries."},
     {u"{nom} : {n} audio(s) à jour.", u"{nom}: {n} audio(s) up to date."},

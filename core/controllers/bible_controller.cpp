@@ -54,6 +54,9 @@ bool isListed(const QList<BibleInfo>& bibles, const QString& code)
 struct LocalBible {
     QByteArray bytes;
     std::optional<QString> name;
+    // The books outside the 66 the file held, and their verses, left out of the import.
+    int leftOutBooks = 0;
+    int leftOutVerses = 0;
 };
 
 QFuture<LocalBible> readLocalBible(const QString& path)
@@ -63,7 +66,8 @@ QFuture<LocalBible> readLocalBible(const QString& path)
         return readVideoPsalmFile(path).then([](QByteArray bytes) { return LocalBible{std::move(bytes), std::nullopt}; });
     return QtConcurrent::run([path] {
         const ImportedBible bible = readBibleFile(path);
-        return LocalBible{VideoPsalm::encodeBytes(bible.toVideoPsalm()), bible.name};
+        return LocalBible{VideoPsalm::encodeBytes(bible.toVideoPsalm()), bible.name, bible.leftOutBookCount(),
+                          bible.leftOutVerseCount()};
     });
 }
 
@@ -347,14 +351,18 @@ QCoro::Task<BibleState> BibleController::installIn(BibleState state, QByteArray 
 }
 
 QCoro::Task<BibleState> BibleController::importIn(BibleState state, QByteArray bytes, QString code,
-                                                  std::optional<QString> name)
+                                                  std::optional<QString> name, int leftOutBooks, int leftOutVerses)
 {
     const BibleInfo stored = co_await sources_.repository->importBytes(std::move(bytes), code, category_, name);
     const QList<BibleInfo> listed = co_await installed();
     const BibleState relisted = state.withBibles(listed);
     const Place first;
     BibleState next = co_await open(relisted, stored.code, first);
-    co_return next.withMessage(sorel::tr(QStringLiteral("{nom} importée."), {{"nom", stored.name}}));
+    if (leftOutBooks == 0)
+        co_return next.withMessage(sorel::tr(QStringLiteral("{nom} importée."), {{"nom", stored.name}}));
+    co_return next.withMessage(sorel::tr(QStringLiteral("{nom} importée. Livres hors des 66 laissés de côté : {livres} "
+                                                        "({versets} versets)."),
+                                         {{"nom", stored.name}, {"livres", leftOutBooks}, {"versets", leftOutVerses}}));
 }
 
 QCoro::Task<BibleState> BibleController::removeIn(BibleState state, QString code)
@@ -513,7 +521,9 @@ QCoro::Task<void> BibleController::importFile(QString path)
         failure = std::current_exception();
     }
     const QString code = localBibleCode(path);
-    const Transform apply([this, local, code](BibleState s) { return importIn(std::move(s), local.bytes, code, local.name); });
+    const Transform apply([this, local, code](BibleState s) {
+        return importIn(std::move(s), local.bytes, code, local.name, local.leftOutBooks, local.leftOutVerses);
+    });
     co_await finishJob(failure, apply);
 }
 

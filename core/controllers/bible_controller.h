@@ -121,7 +121,8 @@ private:
     QCoro::Task<BibleState> testamentIn(BibleState state, std::optional<int> testament);
     QCoro::Task<BibleState> searchIn(BibleState state, QString text);
     QCoro::Task<BibleState> installIn(BibleState state, QByteArray bytes, RemoteLibraryFile file);
-    QCoro::Task<BibleState> importIn(BibleState state, QByteArray bytes, QString code, std::optional<QString> name);
+    QCoro::Task<BibleState> importIn(BibleState state, QByteArray bytes, QString code, std::optional<QString> name,
+                                     int leftOutBooks, int leftOutVerses);
     QCoro::Task<BibleState> removeIn(BibleState state, QString code);
     static QCoro::Task<BibleState> rethrow(std::exception_ptr failure);
     QCoro::Task<std::optional<Json>> storedPosition();

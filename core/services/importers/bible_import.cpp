@@ -46,7 +46,13 @@ ImportedBible refuseTheWord(const QString&, const QString&)
 
 ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
 {
-    return bible_readers::fromXml(decodeText(readImportedFile(path)), fallbackName);
+    QByteArray bytes = readImportedFile(path);
+    if (bytes.startsWith("\x1f\x8b"))
+        throw ImportFormatError(QStringLiteral("Ce fichier est compressé (gzip) : décompressez-le, puis importez le "
+                                               "fichier XML qu'il contient."));
+    QString text = decodeText(bytes);
+    bytes = QByteArray(); // the bytes go before the reading starts; the text is all it needs
+    return bible_readers::fromXml(text, fallbackName, QFileInfo(path).fileName());
 }
 
 // In the order the extension is tested.
@@ -117,12 +123,25 @@ ImportedBible::ImportedBible(QString name, QString abbreviation, QString languag
 void ImportedBible::add(int book, int chapter, int verse, const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (book < 1 || book > 66 || chapter < 1 || verse < 1 || trimmed.isEmpty())
+    if (book < 1 || chapter < 1 || verse < 1 || trimmed.isEmpty())
         return;
+    // Numbers past 66 are the books some Bibles add (67 Tobit…); 0 is only a number the file did not give.
+    if (book > 66) {
+        leaveOut(QString::number(book), trimmed);
+        return;
+    }
     QString& stored = books_[book][chapter][verse];
     if (!stored.isEmpty())
         stored += u' ';
     stored += trimmed;
+}
+
+void ImportedBible::leaveOut(const QString& book, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    leftOutBooks_.insert(book);
+    ++leftOutVerses_;
 }
 
 Json ImportedBible::toVideoPsalm() const

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 
 namespace sorel {
 
@@ -34,9 +35,16 @@ public:
     std::map<int, QString> bookNames;
 
     // Adds one verse: the text is trimmed; a book outside 1-66, a chapter or verse below 1, or an empty text is
-    // ignored; a verse that already has a text gets the new one after a space (a verse split over records).
+    // ignored (a book past 66 is counted as left out); a verse that already has a text gets the new one after a
+    // space (a verse split over records).
     void add(int book, int chapter, int verse, const QString& text);
+    // A verse of a book outside the 66 (deuterocanonical books, a reader's own numbers), counted and not kept;
+    // `book` names it (its number or its identifier in the file). An empty text counts nothing.
+    void leaveOut(const QString& book, const QString& text);
     const Books& books() const { return books_; }
+    // What `add` and `leaveOut` left out for a book outside 1-66.
+    int leftOutBookCount() const { return int(leftOutBooks_.size()); }
+    int leftOutVerseCount() const { return leftOutVerses_; }
 
     // The VideoPsalm Bible tree the store reads: "Abbreviation", "Language", "Copyright" (when not empty), "Text"
     // and two "Testaments" (books 1-39, then 40-66). Book names come from the file, else the book table; chapter
@@ -47,6 +55,8 @@ public:
 
 private:
     Books books_;
+    std::set<QString> leftOutBooks_;
+    int leftOutVerses_ = 0;
 };
 
 // The verse text of a module without its footnotes (<RF>…<Rf>), titles (<TS>…<Ts>), tags, RTF control words and

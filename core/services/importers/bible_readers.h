@@ -11,8 +11,9 @@ namespace sorel::bible_readers {
 // The trimmed text as a whole integer; an absent or unreadable number gives 0.
 int intOf(const QString& text);
 
-// Zefania, OSIS, OpenSong or Beblia, told apart by the root element.
-ImportedBible fromXml(const QString& text, const QString& fallbackName);
+// Zefania, OSIS, OpenSong or Beblia, told apart by the root element; `source` names the file in a parse error.
+// OSIS, the format of the largest files, is read as a stream, without a tree of the document.
+ImportedBible fromXml(const QString& text, const QString& fallbackName, const QString& source = {});
 // The Unbound Bible's tab-separated text.
 ImportedBible fromUnbound(const QString& text, const QString& fallbackName);
 // The first The Unbound Bible text inside a ZIP archive, UTF-8 entries first.

@@ -6,8 +6,10 @@
 #include "core/services/importers/xml_tree.h"
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sorel::bible_readers {
@@ -85,19 +87,45 @@ QString fullInnerText(const XmlNode* element)
     return text.trimmed();
 }
 
-void appendVerseText(const XmlNode& element, QString& text)
+// The text of a verse as its pieces come. An element left out (a note between "God" and "created") stands for a
+// word boundary: when it came between two letters, a space keeps the words apart.
+class VerseText {
+public:
+    void append(QStringView piece)
+    {
+        if (piece.isEmpty())
+            return;
+        if (leftOutSinceText_ && !text_.isEmpty() && text_.back().isLetter() && piece.front().isLetter())
+            text_ += u' ';
+        leftOutSinceText_ = false;
+        text_ += piece;
+    }
+    void leftOut() { leftOutSinceText_ = true; }
+    // Gives the text and starts again empty.
+    QString take()
+    {
+        leftOutSinceText_ = false;
+        return std::exchange(text_, QString());
+    }
+
+private:
+    QString text_;
+    bool leftOutSinceText_ = false;
+};
+
+void appendVerseText(const XmlNode& element, VerseText& text)
 {
     for (const XmlNode& node : element.children) {
         if (node.isText) {
-            text += node.value;
+            text.append(node.value);
             continue;
         }
         const QString name = node.value.toLower();
         if (name == u"note" || name == u"rdg" || name == u"rf" || name == u"xref" || name == u"reference"
             || name == u"catchword")
-            continue;
-        if (name == u"br")
-            text += u' ';
+            text.leftOut();
+        else if (name == u"br")
+            text.append(u" ");
         else
             appendVerseText(node, text);
     }
@@ -108,9 +136,9 @@ void appendVerseText(const XmlNode& element, QString& text)
 QString verseText(const XmlNode& element)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    QString text;
+    VerseText text;
     appendVerseText(element, text);
-    return text.replace(space, QStringLiteral(" "));
+    return text.take().replace(space, QStringLiteral(" "));
 }
 
 // The number in the first of the attributes that the element carries; 0 when it carries none.
@@ -180,103 +208,202 @@ ImportedBible openSong(const XmlNode& root, const QString& fallbackName)
     return bible;
 }
 
+// A verse reference of OSIS: a book of the 66, or the identifier of another book, whose verses are counted as
+// left out.
 struct OsisVerse {
     int book = 0;
     int chapter = 0;
     int verse = 0;
+    QString otherBook;
 };
 
-// "Gen.1.1" (the first of space-separated identifiers); none for an unknown book or fewer than three parts.
-std::optional<OsisVerse> osisReference(const QString& identifier)
+// "Gen.1.1" (the first of space-separated identifiers); none for fewer than three parts.
+std::optional<OsisVerse> osisReference(QStringView identifier)
 {
-    const QStringList words = identifier.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return std::nullopt;
-    const QStringList parts = words.first().split(u'.');
+    const QStringView first = identifier.split(u' ', Qt::SkipEmptyParts).value(0);
+    const QList<QStringView> parts = first.split(u'.');
     if (parts.size() < 3)
         return std::nullopt;
-    const std::optional<int> book = bookNumberFromOsis(parts[0]);
-    if (!book)
-        return std::nullopt;
-    return OsisVerse{*book, intOf(parts[1]), intOf(parts[2])};
+    const QString book = parts[0].toString();
+    const int chapter = intOf(parts[1].toString());
+    const int verse = intOf(parts[2].toString());
+    if (const std::optional<int> number = bookNumberFromOsis(book))
+        return OsisVerse{*number, chapter, verse, {}};
+    return OsisVerse{0, chapter, verse, book};
 }
 
-// One walk over an OSIS document that gathers the text of each verse, whether the verses are containers
-// (<verse osisID="…">text</verse>) or milestones (<verse sID="…"/>text<verse eID="…"/>).
-class OsisVerseWalk {
+// OSIS read as a stream of XML tokens in one pass, holding no tree of the document: a Bible of 30 MB with an
+// element around every word would take more than a gigabyte as a tree.
+//
+// The header is the first "work" element at any depth (its first children "title", "language" and "rights", each
+// the whole text below it) and the first "osisText" (its "osisIDWork"). Verse text is gathered whether the verses
+// are containers (<verse osisID="…">text</verse>) or milestones (<verse sID="…"/>text<verse eID="…"/>); notes,
+// readings, references, titles and headers are left out with everything inside them, and so is the content of a
+// milestone element itself.
+class OsisStreamReader {
 public:
-    explicit OsisVerseWalk(ImportedBible& bible)
-        : bible_(bible)
+    OsisStreamReader(QXmlStreamReader& reader, const QString& fallbackName, const QString& source)
+        : reader_(reader)
+        , source_(source)
+        , bible_(fallbackName)
     {
     }
 
-    void run(const XmlNode& root)
+    // Called with the reader on the root element's start.
+    ImportedBible read()
     {
-        walkChildren(root);
+        open_.push_back({});
+        while (!reader_.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader_.readNext();
+            // Past the root's end only the parser's error can follow.
+            if (open_.empty())
+                continue;
+            switch (token) {
+            case QXmlStreamReader::StartElement: start(); break;
+            case QXmlStreamReader::EndElement: end(); break;
+            case QXmlStreamReader::Characters: characters(); break;
+            default: break;
+            }
+        }
+        if (reader_.hasError())
+            throwUnreadableXml(reader_.errorString(), reader_, source_);
         flush();
+        if (title_)
+            bible_.name = title_->trimmed();
+        bible_.abbreviation = osisIdWork_.value_or(QString());
+        bible_.language = language_.value_or(QString()).trimmed();
+        bible_.copyright = rights_.value_or(QString()).trimmed();
+        return std::move(bible_);
     }
 
 private:
-    void walkChildren(const XmlNode& element)
+    // What an open element does to the verse text.
+    enum class Role { walked, leftOut, milestone, container };
+    struct Open {
+        Role role = Role::walked;
+        bool hasContent = false;
+        bool isWork = false;
+        std::optional<QString>* field = nullptr; // the header field its text goes to
+    };
+
+    void start()
     {
-        for (const XmlNode& node : element.children)
-            visit(node);
+        // With the document itself, as many levels as the tree reader allows.
+        if (int(open_.size()) + 1 > maxXmlDepth)
+            throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader_, source_);
+        open_.back().hasContent = true;
+        Open element;
+        readHeader(element);
+        const QStringView name = reader_.name();
+        if (skipped_ > 0)
+            ++skipped_;
+        else if (name == u"note" || name == u"rdg" || name == u"reference" || name == u"title" || name == u"header")
+            skip(element, Role::leftOut);
+        else if (name == u"verse")
+            startVerse(element);
+        open_.push_back(element);
     }
 
-    void visit(const XmlNode& node)
+    void readHeader(Open& element)
     {
-        if (node.isText) {
-            if (current_)
-                buffer_ += node.value;
-            return;
+        const QStringView name = reader_.name();
+        if (!osisIdWork_ && name == u"osisText")
+            osisIdWork_ = reader_.attributes().value(QStringLiteral("osisIDWork")).toString();
+        if (workOpen_ && int(open_.size()) == workLevel_ + 1) {
+            std::optional<QString>* field = name == u"title" ? &title_
+                : name == u"language"                        ? &language_
+                : name == u"rights"                          ? &rights_
+                                                             : nullptr;
+            if (field && !*field) {
+                field->emplace();
+                element.field = field;
+            }
         }
-        const QString& name = node.value;
-        if (name == u"note" || name == u"rdg" || name == u"reference" || name == u"title" || name == u"header")
-            return;
-        if (name != u"verse") {
-            walkChildren(node);
-            return;
+        if (!workSeen_ && name == u"work") {
+            workSeen_ = workOpen_ = element.isWork = true;
+            workLevel_ = int(open_.size());
         }
-        if (node.hasAttribute(QStringLiteral("eID"))) {
+    }
+
+    void startVerse(Open& element)
+    {
+        const QXmlStreamAttributes attributes = reader_.attributes();
+        if (attributes.hasAttribute(QStringLiteral("eID"))) {
             flush();
             current_.reset();
+            skip(element, Role::milestone);
             return;
         }
-        const bool hasOsisId = node.hasAttribute(QStringLiteral("osisID"));
-        const std::optional<OsisVerse> reference
-            = osisReference(node.attribute(hasOsisId ? QStringLiteral("osisID") : QStringLiteral("sID")));
+        const bool hasOsisId = attributes.hasAttribute(QStringLiteral("osisID"));
+        const std::optional<OsisVerse> reference =
+            osisReference(attributes.value(hasOsisId ? QStringLiteral("osisID") : QStringLiteral("sID")));
         flush();
         current_ = reference;
-        if (node.hasAttribute(QStringLiteral("sID")) || node.children.empty())
-            return;
-        walkChildren(node);
-        flush();
-        current_.reset();
+        if (attributes.hasAttribute(QStringLiteral("sID")))
+            skip(element, Role::milestone);
+        else
+            element.role = Role::container; // or a start mark without sID, when it turns out empty
+    }
+
+    void skip(Open& element, Role role)
+    {
+        element.role = role;
+        ++skipped_;
+    }
+
+    void end()
+    {
+        const Open element = open_.back();
+        open_.pop_back();
+        if (element.isWork)
+            workOpen_ = false;
+        if (skipped_ > 0) {
+            --skipped_;
+            if (skipped_ == 0 && element.role == Role::leftOut)
+                text_.leftOut();
+        } else if (element.role == Role::container && element.hasContent) {
+            flush();
+            current_.reset();
+        }
+    }
+
+    void characters()
+    {
+        open_.back().hasContent = true;
+        const QStringView text = reader_.text();
+        for (const Open& element : open_)
+            if (element.field)
+                **element.field += text;
+        if (skipped_ == 0 && current_)
+            text_.append(text);
     }
 
     void flush()
     {
-        if (current_)
-            bible_.add(current_->book, current_->chapter, current_->verse, buffer_);
-        buffer_.clear();
+        const QString text = text_.take();
+        if (!current_)
+            return;
+        if (current_->otherBook.isEmpty())
+            bible_.add(current_->book, current_->chapter, current_->verse, text);
+        else if (current_->chapter >= 1 && current_->verse >= 1)
+            bible_.leaveOut(current_->otherBook, text);
     }
 
-    ImportedBible& bible_;
+    QXmlStreamReader& reader_;
+    const QString& source_;
+    ImportedBible bible_;
+    std::vector<Open> open_; // the root first
+    int skipped_ = 0;        // how many open elements leave their content out
     std::optional<OsisVerse> current_;
-    QString buffer_;
+    VerseText text_;
+    bool workSeen_ = false;
+    bool workOpen_ = false;
+    int workLevel_ = 0;
+    std::optional<QString> title_;
+    std::optional<QString> language_;
+    std::optional<QString> rights_;
+    std::optional<QString> osisIdWork_;
 };
-
-ImportedBible osis(const XmlNode& root, const QString& fallbackName)
-{
-    const XmlNode* work = firstElementNamed(root, u"work");
-    const XmlNode* title = firstChildElement(work, u"title");
-    const XmlNode* osisText = firstElementNamed(root, u"osisText");
-    ImportedBible bible(title ? fullInnerText(title) : fallbackName,
-        osisText ? osisText->attribute(QStringLiteral("osisIDWork")) : QString(),
-        fullInnerText(firstChildElement(work, u"language")), fullInnerText(firstChildElement(work, u"rights")));
-    OsisVerseWalk(bible).run(root);
-    return bible;
-}
 
 } // namespace
 
@@ -287,14 +414,19 @@ int intOf(const QString& text)
     return ok ? number : 0;
 }
 
-ImportedBible fromXml(const QString& text, const QString& fallbackName)
+ImportedBible fromXml(const QString& text, const QString& fallbackName, const QString& source)
 {
-    const XmlNode root = parseXmlTree(text);
+    {
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+        }
+        if (reader.isStartElement() && reader.name().toString().toLower() == u"osis")
+            return OsisStreamReader(reader, fallbackName, source).read();
+    }
+    const XmlNode root = parseXmlTree(text, source);
     const QString kind = root.value.toLower();
     if (kind == u"xmlbible" || kind == u"x")
         return zefania(root, fallbackName);
-    if (kind == u"osis")
-        return osis(root, fallbackName);
     if (kind == u"bible") {
         if (hasDescendantNamed(root, u"b"))
             return openSong(root, fallbackName);

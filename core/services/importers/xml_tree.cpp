@@ -5,16 +5,15 @@
 #include <QXmlStreamReader>
 
 namespace sorel {
-namespace {
 
-[[noreturn]] void unreadableXml(const QString& detail)
+void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, const QString& source)
 {
-    throw ImportFormatError(boundedText(QStringLiteral("Fichier XML illisible : ") + detail));
+    const QString where = QStringLiteral("ligne %1, colonne %2").arg(reader.lineNumber()).arg(reader.columnNumber());
+    const QString place = source.isEmpty() ? where : QStringLiteral("« %1 », %2").arg(source, where);
+    throw ImportFormatError(boundedText(QStringLiteral("Fichier XML illisible : %1 (%2)").arg(detail, place)));
 }
 
-} // namespace
-
-XmlNode parseXmlTree(const QString& text)
+XmlNode parseXmlTree(const QString& text, const QString& source)
 {
     QXmlStreamReader reader(text);
     XmlNode document;
@@ -23,7 +22,7 @@ XmlNode parseXmlTree(const QString& text)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (int(open.size()) > maxXmlDepth)
-                unreadableXml(QStringLiteral("imbrication trop profonde."));
+                throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader, source);
             XmlNode element;
             element.value = reader.name().toString();
             element.attributes = reader.attributes();
@@ -42,11 +41,11 @@ XmlNode parseXmlTree(const QString& text)
         }
     }
     if (reader.hasError())
-        unreadableXml(reader.errorString());
+        throwUnreadableXml(reader.errorString(), reader, source);
     for (XmlNode& child : document.children)
         if (!child.isText)
             return std::move(child);
-    unreadableXml(QStringLiteral("aucun élément racine."));
+    throwUnreadableXml(QStringLiteral("aucun élément racine."), reader, source);
 }
 
 } // namespace sorel

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
 
 #include <vector>
 
@@ -25,7 +26,11 @@ struct XmlNode {
 };
 
 // The root element of the document. Throws ImportFormatError "Fichier XML illisible : " followed by the parser's
-// message, for a document that does not parse, nests deeper than `maxXmlDepth` or has no root element.
-XmlNode parseXmlTree(const QString& text);
+// message, the file's name (`source`, when given), line and column, for a document that does not parse, nests
+// deeper than `maxXmlDepth` or has no root element.
+XmlNode parseXmlTree(const QString& text, const QString& source = {});
+
+// That failure for a reader that stopped where `reader` stands.
+[[noreturn]] void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, const QString& source);
 
 } // namespace sorel

@@ -380,6 +380,15 @@ TEST_F(BibleControllerTest, ImportsAFileOfThisOrAnotherProgramAndStoresNothingOn
     EXPECT_FALSE(s.busy);
     EXPECT_EQ(s.bibles.size(), 2);
 
+    // Books outside the 66 are left out, and the message says how much.
+    await(controller->importFile(write(u"Avec apocryphes.xml"_s, R"xml(<XMLBIBLE biblename="Complète">
+ <BIBLEBOOK bnumber="43"><CHAPTER cnumber="3"><VERS vnumber="16">Car Dieu a tant aimé le monde</VERS></CHAPTER></BIBLEBOOK>
+ <BIBLEBOOK bnumber="67"><CHAPTER cnumber="1"><VERS vnumber="1">Tobie</VERS><VERS vnumber="2">suite</VERS></CHAPTER></BIBLEBOOK>
+ <BIBLEBOOK bnumber="70"><CHAPTER cnumber="1"><VERS vnumber="1">Sagesse</VERS><VERS vnumber="2"> </VERS></CHAPTER></BIBLEBOOK>
+</XMLBIBLE>)xml")));
+    EXPECT_EQ(controller->current().message, u"Complète importée. Livres hors des 66 laissés de côté : 2 (3 versets)."_s);
+    await(controller->remove(u"local-avec-apocryphes"_s));
+
     // A file of this program is stored as it is, with its own name; the same file name replaces the import.
     await(controller->importFile(write(u"ma bible.json"_s, bibleNamed(u"Darby"_s))));
     s = controller->current();
@@ -392,6 +401,7 @@ TEST_F(BibleControllerTest, ImportsAFileOfThisOrAnotherProgramAndStoresNothingOn
     await(controller->importFile(write(u"Cassée.xml"_s, "<XMLBIBLE><BIBLEBOOK bnumber=\"1\">")));
     s = controller->current();
     ASSERT_TRUE(s.message);
+    EXPECT_EQ(*s.message, u"Fichier XML illisible : Premature end of document. (« Cassée.xml », ligne 1, colonne 36)"_s);
     EXPECT_FALSE(s.busy);
     EXPECT_EQ(s.withMessage(std::nullopt), before.withMessage(std::nullopt));
     EXPECT_EQ(await(repository_->installed()).size(), 2) << "nothing was stored";

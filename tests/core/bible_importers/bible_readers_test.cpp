@@ -67,6 +67,30 @@ TEST(BibleReaders, EveryFormatGivesItsBooksChaptersAndVerses)
     }
 }
 
+TEST(BibleReaders, ALeftOutElementBetweenTwoLettersIsAWordBoundary)
+{
+    // Study Bibles put notes and cross references right between two words, with no space around them.
+    const FormatCase cases[] = {
+        {"jalons.osis", Written::bytes,
+         "<osis><osisText><verse sID=\"Gen.1.1\"/>Dieu<note type=\"study\">Elohim</note>créa<note>x</note>, "
+         "puis<reference>Jn 1:1</reference> la<rdg>b</rdg>terre<verse eID=\"Gen.1.1\"/></osisText></osis>",
+         "jalons|||\n1.1.1 Dieu créa, puis la terre"},
+        {"conteneurs.osis", Written::bytes,
+         "<osis><osisText><verse osisID=\"Gen.1.1\"><w>Dieu</w><note>n</note><w>créa</w>"
+         "<title>t</title>1 ciel</verse></osisText></osis>",
+         "conteneurs|||\n1.1.1 Dieu créa1 ciel"},
+        {"zefania.xml", Written::bytes,
+         "<XMLBIBLE><BIBLEBOOK bnumber=\"1\"><CHAPTER cnumber=\"1\"><VERS vnumber=\"1\">Dieu<NOTE>n</NOTE>créa"
+         "<gr str=\"1\">les</gr><xref>x</xref>cieux</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>",
+         "zefania|||\n1.1.1 Dieu créales cieux"},
+    };
+    QTemporaryDir dir;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(test::describe(readBibleFile(writeCase(dir, c))), c.expected);
+    }
+}
+
 TEST(BibleReaders, NamesFallBackOnTheFileName)
 {
     const FormatCase cases[] = {
@@ -147,14 +171,26 @@ TEST(BibleReaders, RefusalsCarryTheirMessage)
         "OSIS depuis theWord.");
 }
 
-TEST(BibleReaders, UnreadableXmlQuotesTheParser)
+TEST(BibleReaders, UnreadableXmlQuotesTheParserWithTheFileAndThePlace)
 {
+    const FormatCase cases[] = {
+        {"broken.zef", Written::bytes, "<XMLBIBLE><BIBLEBOOK>",
+         "Fichier XML illisible : Premature end of document. (« broken.zef », ligne 1, colonne 22)"},
+        {"deep.zef", Written::bytes, QByteArray("<a>").repeated(300),
+         "Fichier XML illisible : imbrication trop profonde. (« deep.zef », ligne 1, colonne 771)"},
+        // OSIS is read as a stream: its errors and its depth limit are the same.
+        {"broken.osis", Written::bytes, "<osis><osisText>\n<verse osisID=\"Gen.1.1\">a</vers></osisText></osis>",
+         "Fichier XML illisible : Opening and ending tag mismatch. (« broken.osis », ligne 2, colonne 32)"},
+        {"deep.osis", Written::bytes, "<osis>" + QByteArray("<a>").repeated(300),
+         "Fichier XML illisible : imbrication trop profonde. (« deep.osis », ligne 1, colonne 774)"},
+        {"bible.xml.gz", Written::bytes, QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10),
+         "Ce fichier est compressé (gzip) : décompressez-le, puis importez le fichier XML qu'il contient."},
+    };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("broken.zef"));
-    test::writeFile(path, "<XMLBIBLE><BIBLEBOOK>");
-    EXPECT_EQ(test::formatErrorOf(path).rfind("Fichier XML illisible : ", 0), 0u) << test::formatErrorOf(path);
-    test::writeFile(path, QByteArray("<a>").repeated(300));
-    EXPECT_EQ(test::formatErrorOf(path), "Fichier XML illisible : imbrication trop profonde.");
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(test::formatErrorOf(writeCase(dir, c)), c.expected);
+    }
 }
 
 TEST(BibleReaders, ReadAndArchiveErrorsAreNoFormatErrors)
