@@ -569,19 +569,41 @@ void BiblePageModel::removeOpenBible()
 }
 void BiblePageModel::importFile(const QString& path) { runDetached(bible_->importFile(path)); }
 
+void BiblePageModel::importFileAt(const QUrl& url)
+{
+    if (url.isLocalFile())
+        importFile(url.toLocalFile());
+}
+
+namespace {
+const QStringList kBibleFileExtensions{QStringLiteral("json"), QStringLiteral("vpc"),     QStringLiteral("xml"),
+                                       QStringLiteral("zef"),  QStringLiteral("osis"),    QStringLiteral("xmm"),
+                                       QStringLiteral("bblx"), QStringLiteral("bbl"),     QStringLiteral("mybible"),
+                                       QStringLiteral("sqlite"), QStringLiteral("db"),    QStringLiteral("zip"),
+                                       QStringLiteral("txt")};
+}
+
+QStringList BiblePageModel::importNameFilters() const
+{
+    QStringList patterns;
+    for (const QString& extension : kBibleFileExtensions)
+        patterns << QStringLiteral("*.") + extension;
+    return {sorel::tr(QStringLiteral("Bibles")) + QStringLiteral(" (") + patterns.join(u' ') + u')',
+            sorel::tr(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*)")};
+}
+
 void BiblePageModel::pickBibleFile() { runDetached(pickAndImport()); }
 
 QCoro::Task<void> BiblePageModel::pickAndImport()
 {
     std::shared_ptr<BibleController> bible = bible_;
     NativeFileDialog dialog;
-    const QStringList extensions{QStringLiteral("json"), QStringLiteral("vpc"),     QStringLiteral("xml"),
-                                 QStringLiteral("zef"),  QStringLiteral("osis"),    QStringLiteral("xmm"),
-                                 QStringLiteral("bblx"), QStringLiteral("bbl"),     QStringLiteral("mybible"),
-                                 QStringLiteral("sqlite"), QStringLiteral("db"),    QStringLiteral("zip"),
-                                 QStringLiteral("txt")};
-    const std::optional<QString> path =
-        co_await dialog.openFile(extensions, sorel::tr(QStringLiteral("Bibles")), sorel::tr(QStringLiteral("Importer une Bible…")));
+    if (!dialog.available()) {
+        emit fileDialogAsked();
+        co_return;
+    }
+    const std::optional<QString> path = co_await dialog.openFile(
+        kBibleFileExtensions, sorel::tr(QStringLiteral("Bibles")), sorel::tr(QStringLiteral("Importer une Bible…")));
     if (path)
         co_await bible->importFile(*path);
 }

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -143,8 +144,13 @@ public:
     Q_INVOKABLE void selectBook(int book);
     Q_INVOKABLE void removeOpenBible();
     Q_INVOKABLE void importFile(const QString& path);
-    // The desktop's open-file dialog, then the import of the chosen file; a cancelled dialog does nothing.
+    // The file the toolkit's dialog gave, as an address.
+    Q_INVOKABLE void importFileAt(const QUrl& url);
+    // The desktop's open-file dialog, then the import of the chosen file; a cancelled dialog does nothing. A
+    // desktop without the file-chooser portal gets `fileDialogAsked` instead, for the toolkit's own dialog.
     Q_INVOKABLE void pickBibleFile();
+    // The toolkit dialog's filters: the Bible files, then every file.
+    Q_INVOKABLE QStringList importNameFilters() const;
     // The server dialog: asks for the published Bibles; `serverBibles` or `serverBiblesFailed` answers.
     Q_INVOKABLE void loadServerBibles();
     Q_INVOKABLE void install(int index);
@@ -210,6 +216,8 @@ Q_SIGNALS:
     void paragraphsChanged();
     // A one-off text for the snack bar.
     void snack(const QString& text);
+    // The view opens the toolkit's open-file dialog (the desktop has no file-chooser portal).
+    void fileDialogAsked();
     // After a change of chapter, verse or subset: bring the selected verse into view (`jumpToTop` when it has no
     // row and the chapter changed) and flash it when asked.
     void revealVerse(bool chapterChanged, bool flash);

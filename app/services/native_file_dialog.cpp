@@ -109,13 +109,18 @@ PortalFilters NativeFileDialog::filtersFor(const QStringList& extensions, const 
     PortalFilter chosen{label, {}};
     for (const QString& extension : extensions)
         chosen.patterns.append({0, QStringLiteral("*.") + extension});
-    return {chosen, PortalFilter{QStringLiteral("Tous les fichiers"), {{0, QStringLiteral("*.*")}}}};
+    return {chosen, PortalFilter{QStringLiteral("Tous les fichiers"), {{0, QStringLiteral("*")}}}};
+}
+
+bool NativeFileDialog::available() const
+{
+    return m_bus.isConnected() && m_bus.interface() && m_bus.interface()->isServiceRegistered(kPortalService).value();
 }
 
 QCoro::Task<std::optional<QString>> NativeFileDialog::openFile(QStringList extensions, QString filterLabel,
                                                                QString title, QString initialDirectory)
 {
-    if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(kPortalService).value())
+    if (!available())
         co_return std::nullopt;
 
     const PortalFilters filters = filtersFor(extensions, filterLabel);

@@ -1,7 +1,7 @@
 // The desktop's own open-file dialog, through the freedesktop file-chooser portal over D-Bus.
 //
 // The call waits on the portal's answer without blocking the interface thread. A desktop without the portal,
-// like a cancelled dialog, gives no path.
+// like a cancelled dialog, gives no path: callers ask `available` first and show the toolkit's own dialog then.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -35,11 +35,14 @@ public:
     // The portal on `bus` (the session bus by default).
     explicit NativeFileDialog(QDBusConnection bus = QDBusConnection::sessionBus());
 
+    // Whether the desktop runs the portal; without it `openFile` shows nothing.
+    bool available() const;
     // `extensions` without dots; `initialDirectory` may be empty or missing (the desktop then picks a folder).
     QCoro::Task<std::optional<QString>> openFile(QStringList extensions, QString filterLabel, QString title,
                                                  QString initialDirectory = {});
 
-    // The filters offered: the given extensions as "*.ext" under `label`, then "Tous les fichiers" ("*.*").
+    // The filters offered: the given extensions as "*.ext" under `label`, then "Tous les fichiers" ("*", which also
+    // takes the files without extension).
     static PortalFilters filtersFor(const QStringList& extensions, const QString& label);
     static void registerTypes();
 

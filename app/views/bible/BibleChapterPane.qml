@@ -272,12 +272,24 @@ Item {
             Behavior on y { enabled: Theme.animationsEnabled; NumberAnimation { duration: 160 } }
             color: Theme.panel
             opacity: 0.96
-            Text {
+            // Book and Bible names come from files: plain text, styled by the items, never markup.
+            Row {
                 anchors.centerIn: parent
-                textFormat: Text.StyledText
-                color: Theme.text
-                text: "<b>" + pane.currentReferenceText + "</b>" + (pane.model.bibleName !== ""
-                      ? "&nbsp;&nbsp;&nbsp;<font color='" + Theme.muted + "'>" + pane.model.bibleName + "</font>" : "")
+                spacing: 12
+                Text {
+                    objectName: "bibleRecallReference"
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    color: Theme.text
+                    text: pane.currentReferenceText
+                }
+                Text {
+                    objectName: "bibleRecallBibleName"
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    color: Theme.muted
+                    text: pane.model.bibleName
+                }
             }
         }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import LaSorel.Ui
 
 // The Bible page of one library category: the versions and books in the sidebar, the chapter pane or the
@@ -118,5 +119,19 @@ Item {
         id: serverDialog
         app: bibleView.app
         model: bibleView.model
+    }
+
+    // The toolkit's own dialog, on a desktop without the file-chooser portal.
+    FileDialog {
+        id: fileDialog
+        objectName: "bibleFileDialog"
+        title: bibleView.app.tr("Importer une Bible…", bibleView.app.textRevision)
+        fileMode: FileDialog.OpenFile
+        nameFilters: bibleView.model ? bibleView.model.importNameFilters() : []
+        onAccepted: bibleView.model.importFileAt(selectedFile)
+    }
+    Connections {
+        target: bibleView.model
+        function onFileDialogAsked() { fileDialog.open() }
     }
 }

@@ -420,6 +420,49 @@ TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
     ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
 }
 
+TEST_F(BiblePage, TheRecallBarShowsBookAndBibleNamesAsText)
+{
+    // A name taken from a file that holds markup is shown as those characters and fetches nothing.
+    const QString crafted = u"<img src=\"http://127.0.0.1:9/x.png\"><b>Sainte</b>"_s;
+    Json tree = test::frenchBibleTree(4, 36, verseText);
+    tree["Text"] = crafted.toStdString();
+    test::await(scope()->read(bibleRepositoryProvider())->importBytes(bible_json::encode(tree), u"lsg"_s, u"bibles"_s));
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    typeInSearch(u"Jean 3:18"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 18; }));
+    QQuickItem* name = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        name = item(u"bibleRecallBibleName"_s);
+        return name && name->property("text").toString() == crafted;
+    }));
+    QQuickItem* reference = item(u"bibleRecallReference"_s);
+    ASSERT_TRUE(reference);
+    for (QQuickItem* text : {name, reference})
+        EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << text->objectName().toStdString();
+}
+
+TEST_F(BiblePage, WithoutTheFileChooserPortalTheToolkitDialogImports)
+{
+    // The test's session bus runs no portal, as many desktops do.
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    QSignalSpy asked(page(), &BiblePageModel::fileDialogAsked);
+    page()->pickBibleFile();
+    ASSERT_TRUE(test::processEventsUntil([&] { return asked.count() == 1; })) << "the toolkit's dialog is asked for";
+    EXPECT_EQ(page()->importNameFilters().last(), u"Tous les fichiers (*)"_s);
+
+    const QString path = data_.filePath(u"Zef.xml"_s);
+    test::writeFile(path, R"(<XMLBIBLE biblename="Choisie"><BIBLEBOOK bnumber="1"><CHAPTER cnumber="1">)"
+                          R"(<VERS vnumber="1">Au commencement</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>)");
+    page()->importFileAt(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        for (const BibleInfo& bible : test::await(scope()->read(bibleRepositoryProvider())->installed()))
+            if (bible.name == u"Choisie"_s)
+                return true;
+        return false;
+    }));
+}
+
 TEST_F(BiblePage, TheVerseMenuAddsTheVersesToAnotherAgendaOrToANewOne)
 {
     auto agendas = scope()->read(agendaControllerProvider());

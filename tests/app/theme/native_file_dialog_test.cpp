@@ -97,12 +97,14 @@ TEST(NativeFileDialogFilters, ExtensionsThenAllFiles)
     const PortalFilters filters = NativeFileDialog::filtersFor({"txt", "log"}, "Journaux");
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], (PortalFilter{"Journaux", {{0, "*.txt"}, {0, "*.log"}}}));
-    EXPECT_EQ(filters[1], (PortalFilter{"Tous les fichiers", {{0, "*.*"}}}));
+    // "*.*" would hide files without an extension (OpenSong songs, some Bible modules).
+    EXPECT_EQ(filters[1], (PortalFilter{"Tous les fichiers", {{0, "*"}}}));
 }
 
 TEST_F(PortalDialog, WithoutPortalThereIsNoPath)
 {
     NativeFileDialog dialog(*clientBus);
+    EXPECT_FALSE(dialog.available()) << "callers then show the toolkit's dialog";
     EXPECT_EQ(test::await(dialog.openFile({"pdf"}, "PDF", "Ouvrir")), std::nullopt);
 }
 
@@ -114,6 +116,7 @@ TEST_F(PortalDialog, ChosenFileComesBackAsLocalPath)
     publish(portal);
 
     NativeFileDialog dialog(*clientBus);
+    EXPECT_TRUE(dialog.available());
     const auto path = test::await(dialog.openFile({"pdf", "docx"}, "Partitions", "Joindre un fichier", "/nowhere/at/all"));
     EXPECT_EQ(path, "/tmp/chant été.pdf");
     EXPECT_EQ(portal.title, "Joindre un fichier");
