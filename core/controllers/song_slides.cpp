@@ -1,5 +1,6 @@
 #include "core/controllers/song_slides.h"
 
+#include "core/app/translations.h"
 #include "core/models/markup/markup.h"
 
 #include <QRegularExpression>
@@ -210,8 +211,9 @@ QString songSlideKey(const QString& bookCode, const Song& song, const SongSlide&
     return key;
 }
 
-QString songLabel(const QString& number, const QString& title, const QString& fallback)
+QString songLabel(const QString& number, const QString& title, const QString& given)
 {
+    const QString fallback = given.isEmpty() ? sorel::tr(kUntitledSong) : given;
     if (number.isEmpty())
         return title.isEmpty() ? fallback : title;
     if (!title.isEmpty()) {

@@ -62,8 +62,9 @@ std::optional<ProjectedContent> songSlide(const Song& song, std::int64_t number,
 // "<book>:<guid>:<pos>", then ".<part>" from the second slide of a block on.
 QString songSlideKey(const QString& bookCode, const Song& song, const SongSlide& slide);
 
-// "12. Titre", or the title alone when it already starts with its number, or the fallback for an empty title.
-QString songLabel(const QString& number, const QString& title, const QString& fallback = kUntitledSong);
+// "12. Titre", or the title alone when it already starts with its number, or the fallback for an empty title
+// (by default "(sans titre)" in the interface's language).
+QString songLabel(const QString& number, const QString& title, const QString& fallback = {});
 
 // The content projecting a part of the lyrics selected in the song view.
 ProjectedContent songSelectionSlide(const Song& song, std::int64_t number, const QString& bookCode,

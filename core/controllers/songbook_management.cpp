@@ -164,8 +164,10 @@ void SongbookManagement::uploadMine()
     QPointer<SongbookManagement> alive(this);
     runDetached([](QPointer<SongbookManagement> self, std::shared_ptr<SongbookController> songbook) -> QCoro::Task<> {
         co_await songbook->uploadToAccount();
-        if (self)
+        if (self) {
             self->fetch();
+            emit self->uploaded();
+        }
     }(alive, songbook_));
 }
 

@@ -87,6 +87,8 @@ public:
 signals:
     void changed();
     void fetchEnded();
+    // The account's copy of the open book was written: other lists of the server's books are stale.
+    void uploaded();
 
 private:
     QCoro::Task<void> load(int ask);

@@ -10,11 +10,13 @@
 #include "core/models/markup/markup.h"
 #include "core/error.h"
 #include "core/models/songbooks/songbook_page.h"
+#include "core/services/session/profile_session.h"
 
 #include <QColor>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -270,6 +272,16 @@ QVariantList SongbookPageModel::books() const
                                 {QStringLiteral("open"), open}, {QStringLiteral("subtitle"), subtitle}});
     }
     return list;
+}
+
+int SongbookPageModel::openBookRow() const
+{
+    const SongbookState& state = songbook_->state();
+    if (!state.meta)
+        return -1;
+    const auto found = std::find_if(state.installed.begin(), state.installed.end(),
+                                    [&](const SongbookMeta& meta) { return meta.code == state.meta->code; });
+    return found == state.installed.end() ? -1 : int(found - state.installed.begin());
 }
 
 QString SongbookPageModel::openCode() const
@@ -594,6 +606,28 @@ void SongbookPageModel::project(int index, bool display)
 
 void SongbookPageModel::step(int delta) { project(current_ + delta, true); }
 
+bool SongbookPageModel::live() const { return projection_ && projection_->state().live; }
+bool SongbookPageModel::frozen() const { return projection_ && projection_->state().frozen; }
+bool SongbookPageModel::textHidden() const { return projection_ && projection_->state().textHidden; }
+
+void SongbookPageModel::toggleProjection()
+{
+    if (projection_)
+        projection_->toggle();
+}
+
+void SongbookPageModel::toggleFreeze()
+{
+    if (projection_)
+        projection_->toggleFreeze();
+}
+
+void SongbookPageModel::toggleTextHidden()
+{
+    if (projection_)
+        projection_->toggleTextHidden();
+}
+
 int SongbookPageModel::slideAt(int pos, int offset) const
 {
     int first = -1;
@@ -883,6 +917,11 @@ QString SongbookPageModel::songPlainText(int index) const
 }
 
 QString SongbookPageModel::songFileName(int index) const { return songTextFileName(labelOf(index)); }
+
+QUrl SongbookPageModel::songFileSuggestion(int index) const
+{
+    return QUrl::fromLocalFile(QDir(userDocumentsFolder()).filePath(songFileName(index)));
+}
 
 void SongbookPageModel::saveSongText(const QString& chosen, int index)
 {

@@ -15,6 +15,7 @@
 
 #include <QAbstractListModel>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -102,6 +103,8 @@ class SongbookPageModel : public QObject {
     // One map per installed book: "code", "name", "open", "subtitle".
     Q_PROPERTY(QVariantList books READ books NOTIFY changed)
     Q_PROPERTY(QString openCode READ openCode NOTIFY changed)
+    // The open book's row in `books`; -1 when none is open.
+    Q_PROPERTY(int openBookRow READ openBookRow NOTIFY changed)
     Q_PROPERTY(QString openName READ openName NOTIFY changed)
     Q_PROPERTY(bool bookLoaded READ bookLoaded NOTIFY changed)
     Q_PROPERTY(bool hasMeta READ hasMeta NOTIFY changed)
@@ -142,6 +145,10 @@ class SongbookPageModel : public QObject {
     // The height of a songs-list row.
     Q_PROPERTY(double songRowHeight READ songRowHeight CONSTANT)
     Q_PROPERTY(int currentSlide READ currentSlide NOTIFY projectionChanged)
+    // The projection's switches, for the reading toolbar.
+    Q_PROPERTY(bool live READ live NOTIFY projectionChanged)
+    Q_PROPERTY(bool frozen READ frozen NOTIFY projectionChanged)
+    Q_PROPERTY(bool textHidden READ textHidden NOTIFY projectionChanged)
     // The slide of this song on the song layer; -1 when another content or none is there.
     Q_PROPERTY(int projectedSlide READ projectedSlide NOTIFY projectionChanged)
     // The editor of the selected song (a `SongEditor`), made anew whenever another song is selected; null
@@ -158,6 +165,7 @@ public:
     bool progress() const;
     QVariantList books() const;
     QString openCode() const;
+    int openBookRow() const;
     QString openName() const;
     bool bookLoaded() const;
     bool hasMeta() const;
@@ -174,6 +182,9 @@ public:
     QVariantList previewBlocks() const;
     QStringList previewParagraphs() const;
     bool projectionMode() const;
+    bool live() const;
+    bool frozen() const;
+    bool textHidden() const;
     QVariantMap banner() const;
     QVariantList songbookMenu() const;
     // The server's file of the open book; none while the list is unknown or the server has no such book.
@@ -220,6 +231,10 @@ public:
     Q_INVOKABLE void project(int index, bool display);
     // The next or previous slide, shown; the first and last stay where they are.
     Q_INVOKABLE void step(int delta);
+    // The reading toolbar's projection switches.
+    Q_INVOKABLE void toggleProjection();
+    Q_INVOKABLE void toggleFreeze();
+    Q_INVOKABLE void toggleTextHidden();
     // The slide of play-order position `pos` holding the character `offset` of its block's plain lyrics (the
     // first slide of the position for -1 or an offset past its slides); -1 when the position has none.
     Q_INVOKABLE int slideAt(int pos, int offset) const;
@@ -238,6 +253,8 @@ public:
     Q_INVOKABLE QString songPlainText(int index = -1) const;
     // The file name suggested when the song is saved as text.
     Q_INVOKABLE QString songFileName(int index = -1) const;
+    // That file in the user's documents folder, where the share dialog starts.
+    Q_INVOKABLE QUrl songFileSuggestion(int index = -1) const;
     // Writes the song's plain text to `path` (a path or a file URL) as UTF-8; reports the outcome as a message.
     Q_INVOKABLE void saveSongText(const QString& path, int index = -1);
     Q_INVOKABLE void reportCopied(int index = -1);

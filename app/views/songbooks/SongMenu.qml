@@ -84,7 +84,8 @@ Item {
         property int song: -1
         function ask(song) {
             saveDialog.song = song
-            selectedFile = "file:///" + encodeURIComponent(host.page.songFileName(song))
+            // In the documents folder, not at the root of the disk.
+            selectedFile = host.page.songFileSuggestion(song)
             open()
         }
         fileMode: FileDialog.SaveFile

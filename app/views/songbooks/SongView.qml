@@ -89,10 +89,31 @@ Item {
             }
         }
 
-        Loader {
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: song.editor && !song.editor.preview ? editContent : previewContent
+            Loader {
+                anchors.fill: parent
+                sourceComponent: song.editor && !song.editor.preview ? editContent : previewContent
+            }
+            // Built with the song view, it takes the projection steps: Down, Space and Up step the song's slides
+            // while projection is live.
+            ReadingToolbar {
+                objectName: "songReadingToolbar"
+                anchors { right: parent.right; top: parent.top; topMargin: 8 }
+                height: Math.min(implicitHeight, parent.height - 16)
+                previousAction: () => song.page.step(-1)
+                nextAction: () => song.page.step(1)
+                previousTooltip: "Diapositive précédente"
+                nextTooltip: "Diapositive suivante"
+                projectionMode: song.page.projectionMode
+                live: song.page.live
+                frozen: song.page.frozen
+                textHidden: song.page.textHidden
+                onToggleProjection: song.page.toggleProjection()
+                onToggleFreeze: song.page.toggleFreeze()
+                onToggleTextHidden: song.page.toggleTextHidden()
+            }
         }
     }
 
@@ -112,13 +133,17 @@ Item {
                     page: song.page
                     app: song.app
                 }
+                // The slide pictures belong to projection; reading mode shows the text alone.
                 SlidesColumn {
                     id: slides
+                    visible: song.page.projectionMode
                     Layout.preferredWidth: 240
                     Layout.fillHeight: true
                     page: song.page
                     app: song.app
                 }
+                // Room for the reading toolbar.
+                Item { Layout.preferredWidth: 64 }
             }
             SequenceBar {
                 Layout.fillWidth: true
@@ -138,7 +163,8 @@ Item {
                         window.afterAnimating.disconnect(once)
                         Qt.callLater(() => {
                             preview.reveal(pos)
-                            slides.reveal(slide)
+                            if (slides.visible)
+                                slides.reveal(slide)
                         })
                     }
                     window.afterAnimating.connect(once)

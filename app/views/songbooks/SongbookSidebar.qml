@@ -77,6 +77,15 @@ Item {
                         const remembered = sidebar.page.booksListOffset()
                         if (remembered >= 0)
                             contentY = Math.min(remembered, Math.max(0, contentHeight - height))
+                        else
+                            Qt.callLater(revealOpenBook)
+                    }
+                    // The open book is brought into sight when it is opened (a search hit, a restored place).
+                    readonly property int openRow: sidebar.page.openBookRow
+                    onOpenRowChanged: Qt.callLater(revealOpenBook)
+                    function revealOpenBook() {
+                        if (openRow >= 0 && openRow < count)
+                            positionViewAtIndex(openRow, ListView.Contain)
                     }
                     onMovementEnded: sidebar.page.rememberBooksListOffset(contentY)
                     delegate: SidebarRow {

@@ -96,6 +96,11 @@ Item {
     }
 
     SnackBar { id: snack; objectName: "songbookSnack" }
+    // The songbook menu offers "Récupérer ma version" from the server's list: asked again once a copy was saved.
+    Connections {
+        target: view.manage
+        function onUploaded() { view.page.fetchServerSongbooks() }
+    }
     Connections {
         target: view.page
         function onMessage(text) { snack.show(text) }

@@ -298,6 +298,35 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
     shoot(window_, "songbook-projected.png");
 }
 
+TEST_F(SongbookPage, WhileLiveTheArrowKeysAndSpaceStepTheSongsSlides)
+{
+    openThePage();
+    ASSERT_TRUE(item(u"songReadingToolbar"_s)) << "the song view has the reading toolbar";
+    click(u"songSearchField"_s);
+    type(u"eternel"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return hitTitle() == u"Éternel, tu es bon"_s && item(u"hit:0"_s); }));
+    click(u"hit:0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    ASSERT_NO_FATAL_FAILURE(startProjecting());
+    auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
+    // The keys go to the frame once no text field holds the focus, as after a click outside the search field.
+    item(u"appShell"_s)->forceActiveFocus();
+    const struct {
+        Qt::Key key;
+        int slide;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(window_, step.key);
+        EXPECT_TRUE(test::processEventsUntil([&] { return page()->projectedSlide() == step.slide; }))
+            << "projected slide " << page()->projectedSlide();
+    }
+    // The toolbar's switches drive the projection too.
+    click(u"readingTool_toggleFreeze"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().frozen && page()->frozen(); }));
+}
+
 TEST_F(SongbookPage, DraggingABadgeReordersThePlayOrderAndTheBookFileFollows)
 {
     openThePage();
