@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <QCoro/QCoroTask>
 
@@ -84,6 +85,16 @@ inline QList<Agenda> benchAgendas()
         agendas.append(agenda);
     }
     return agendas;
+}
+
+// The resident memory of the process now, in megabytes.
+inline double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
 inline double benchP90(const std::vector<double>& values)

@@ -1,7 +1,8 @@
 // Importing a whole Bible file of another program into the store: a generated OSIS Bible (31,102 container verses
 // with notes, about 5 MB) and a generated e-Sword module (31,102 rows with RTF markup and footnotes), each read,
 // converted, stored and indexed as the Bible page does it. "ui_block_ms" is the longest time the user-interface
-// thread spent in one turn of its event loop over the whole import.
+// thread spent in one turn of its event loop over the whole import. A third Bible, a study Bible with a <w>
+// element around each of its words (about 30 MB), measures the reading's time and peak memory.
 #include "core/models/bibles/bible_json.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"
@@ -55,13 +56,15 @@ void forEachVerse(const std::function<void(int book, int chapter, int verse, int
         }
 }
 
-void writeOsis(const QString& path)
+// A whole OSIS Bible: books and chapters as containers, each verse as `verse` writes it from its reference.
+void writeOsisBible(const QString& path, const std::function<QByteArray(const QByteArray& reference, int serial)>& verse,
+                    const QByteArray& afterLastBook = {})
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osis><osisText osisIDWork=\"MES\"><header><work>"
                      "<title>Bible de mesure</title><language>fr</language></work></header>\n";
     int openBook = 0;
     int openChapter = 0;
-    forEachVerse([&](int book, int chapter, int verse, int serial) {
+    forEachVerse([&](int book, int chapter, int number, int serial) {
         const QByteArray id = QByteArray(bibleBookRow(book).osisId) + '.' + QByteArray::number(chapter);
         if (chapter != openChapter || book != openBook) {
             if (openChapter)
@@ -75,39 +78,29 @@ void writeOsis(const QString& path)
             xml += "<chapter osisID=\"" + id + "\"><title>Chapitre</title>\n";
             openChapter = chapter;
         }
-        xml += "<verse osisID=\"" + id + '.' + QByteArray::number(verse) + "\">" + importVerse(serial)
-            + (serial % 7 == 0 ? "<note>Ou : « autrement »</note>" : "") + "</verse>\n";
+        xml += verse(id + '.' + QByteArray::number(number), serial);
     });
-    xml += "</chapter>\n</div>\n</osisText></osis>\n";
+    xml += "</chapter>\n</div>\n" + afterLastBook + "</osisText></osis>\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
         qFatal("cannot write the OSIS Bible");
+}
+
+// Container verses with a note in every seventh.
+void writeOsis(const QString& path)
+{
+    writeOsisBible(path, [](const QByteArray& reference, int serial) {
+        return "<verse osisID=\"" + reference + "\">" + importVerse(serial)
+            + (serial % 7 == 0 ? "<note>Ou : « autrement »</note>" : "") + "</verse>\n";
+    });
 }
 
 // The same Bible as real study Bibles are written: every word in a <w> element with its lemma and morphology,
 // milestone verses, notes, and a book outside the 66 (about 30 MB).
 void writeTaggedOsis(const QString& path)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osis><osisText osisIDWork=\"MES\"><header><work>"
-                     "<title>Bible de mesure</title><language>fr</language></work></header>\n";
-    int openBook = 0;
-    int openChapter = 0;
-    forEachVerse([&](int book, int chapter, int verse, int serial) {
-        const QByteArray id = QByteArray(bibleBookRow(book).osisId) + '.' + QByteArray::number(chapter);
-        if (chapter != openChapter || book != openBook) {
-            if (openChapter)
-                xml += "</chapter>\n";
-            if (book != openBook) {
-                if (openBook)
-                    xml += "</div>\n";
-                xml += "<div type=\"book\" osisID=\"" + QByteArray(bibleBookRow(book).osisId) + "\">\n";
-                openBook = book;
-            }
-            xml += "<chapter osisID=\"" + id + "\"><title>Chapitre</title>\n";
-            openChapter = chapter;
-        }
-        const QByteArray reference = id + '.' + QByteArray::number(verse);
-        xml += "<verse sID=\"" + reference + "\" osisID=\"" + reference + "\"/>";
+    const auto verse = [](const QByteArray& reference, int serial) {
+        QByteArray xml = "<verse sID=\"" + reference + "\" osisID=\"" + reference + "\"/>";
         int word = 0;
         for (const QByteArray& text : importVerse(serial).trimmed().split(' ')) {
             const QByteArray strong = QByteArray::number(1000 + (serial * 7 + word++) % 8000);
@@ -115,13 +108,11 @@ void writeTaggedOsis(const QString& path)
         }
         if (serial % 7 == 0)
             xml += "<note type=\"study\">Ou : « autrement »</note>";
-        xml += "<verse eID=\"" + reference + "\"/>\n";
-    });
-    xml += "</chapter>\n</div>\n<div type=\"book\" osisID=\"Tob\"><chapter osisID=\"Tob.1\">"
-           "<verse osisID=\"Tob.1.1\"><w>Tobie</w></verse></chapter></div>\n</osisText></osis>\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
-        qFatal("cannot write the tagged OSIS Bible");
+        return xml + "<verse eID=\"" + reference + "\"/>\n";
+    };
+    writeOsisBible(path, verse,
+                   "<div type=\"book\" osisID=\"Tob\"><chapter osisID=\"Tob.1\"><verse osisID=\"Tob.1.1\"><w>Tobie</w>"
+                   "</verse></chapter></div>\n");
 }
 
 void writeESword(const QString& path)
@@ -214,15 +205,6 @@ double peakResidentMb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
 // Starts a new peak at the present resident size.

@@ -98,15 +98,6 @@ int picturesBelow(QQuickItem* item)
     return count;
 }
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
 void openBookToList(benchmark::State& state)
 {
     Fixture fixture;

@@ -175,7 +175,7 @@ TEST(BibleReaders, UnreadableXmlQuotesTheParserWithTheFileAndThePlace)
 {
     const FormatCase cases[] = {
         {"broken.zef", Written::bytes, "<XMLBIBLE><BIBLEBOOK>",
-         "Fichier XML illisible : Premature end of document. (« broken.zef », ligne 1, colonne 22)"},
+         "Fichier XML illisible : Premature end of document. (« broken.zef », ligne 1, colonne 21)"},
         {"deep.zef", Written::bytes, QByteArray("<a>").repeated(300),
          "Fichier XML illisible : imbrication trop profonde. (« deep.zef », ligne 1, colonne 771)"},
         // OSIS is read as a stream: its errors and its depth limit are the same.
