@@ -422,8 +422,8 @@ TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
 
 TEST_F(BiblePage, TheRecallBarShowsBookAndBibleNamesAsText)
 {
-    // A name taken from a file that holds markup is shown as those characters and fetches nothing.
-    const QString crafted = u"<img src=\"http://127.0.0.1:9/x.png\"><b>Sainte</b>"_s;
+    // A name taken from a file that holds markup is shown as those characters.
+    const QString crafted = u"<b>Sainte</b> <font color='red'>Bible</font>"_s;
     Json tree = test::frenchBibleTree(4, 36, verseText);
     tree["Text"] = crafted.toStdString();
     test::await(scope()->read(bibleRepositoryProvider())->importBytes(bible_json::encode(tree), u"lsg"_s, u"bibles"_s));

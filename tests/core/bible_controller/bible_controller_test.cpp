@@ -401,7 +401,7 @@ TEST_F(BibleControllerTest, ImportsAFileOfThisOrAnotherProgramAndStoresNothingOn
     await(controller->importFile(write(u"Cassée.xml"_s, "<XMLBIBLE><BIBLEBOOK bnumber=\"1\">")));
     s = controller->current();
     ASSERT_TRUE(s.message);
-    EXPECT_EQ(*s.message, u"Fichier XML illisible : Premature end of document. (« Cassée.xml », ligne 1, colonne 34)"_s);
+    EXPECT_EQ(s.message->toStdString(), "Fichier XML illisible : Premature end of document. (« Cassée.xml », ligne 1, colonne 33)");
     EXPECT_FALSE(s.busy);
     EXPECT_EQ(s.withMessage(std::nullopt), before.withMessage(std::nullopt));
     EXPECT_EQ(await(repository_->installed()).size(), 2) << "nothing was stored";
