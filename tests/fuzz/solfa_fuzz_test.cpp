@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <vector>
 #include <random>
 
 using namespace sorel;
@@ -73,48 +73,49 @@ Json hostileValue(std::mt19937& random)
     }
 }
 
-// A node reached by walking from the root through random members and items.
-Json& randomNode(Json& root, std::mt19937& random)
+// Every node of a document (the root included), in document order.
+void collectNodes(Json& node, std::vector<Json*>& nodes)
 {
-    Json* node = &root;
-    while ((node->is_object() || node->is_array()) && !node->empty() && random() % 5 != 0) {
-        const auto index = random() % node->size();
-        if (node->is_array()) {
-            node = &(*node)[index];
-        } else {
-            auto it = node->begin();
-            std::advance(it, index);
-            node = &it.value();
-        }
-    }
-    return *node;
+    nodes.push_back(&node);
+    if (node.is_array())
+        for (Json& item : node)
+            collectNodes(item, nodes);
+    else if (node.is_object())
+        for (auto& [key, member] : node.items())
+            collectNodes(member, nodes);
 }
 
+template <typename Keep>
+Json* randomNodeWhere(Json& root, std::mt19937& random, Keep keep)
+{
+    std::vector<Json*> nodes;
+    collectNodes(root, nodes);
+    std::erase_if(nodes, [&](const Json* node) { return !keep(*node); });
+    return nodes.empty() ? nullptr : nodes[random() % nodes.size()];
+}
+
+// One edit: any node replaced by a hostile value, a number replaced by a negative, huge or half value, a map given
+// a key that is no index or a negative one, or a list given one more item.
 void mutateStructure(Json& root, std::mt19937& random)
 {
-    Json& node = randomNode(root, random);
     switch (random() % 4) {
     case 0:
-        node = hostileValue(random);
+        if (Json* node = randomNodeWhere(root, random, [](const Json&) { return true; }))
+            *node = hostileValue(random);
         break;
     case 1:
-        // Map keys that are no index, or a negative one.
-        if (node.is_object())
-            node[random() % 2 ? "99999999999" : "-1"] = node.empty() ? hostileValue(random) : Json(node.front());
-        else
-            node = hostileValue(random);
+        if (Json* number = randomNodeWhere(root, random, [](const Json& n) { return n.is_number(); })) {
+            const double values[] = {-1, -2, 1e300, -1e300, 2.5, 2147483648.0};
+            *number = values[random() % 6];
+        }
         break;
     case 2:
-        if (node.is_array())
-            node.push_back(node.empty() ? hostileValue(random) : Json(node[random() % node.size()]));
-        else
-            node = hostileValue(random);
+        if (Json* map = randomNodeWhere(root, random, [](const Json& n) { return n.is_object() && !n.empty(); }))
+            (*map)[random() % 2 ? "99999999999" : "-1"] = Json((*map).front());
         break;
     default:
-        if (node.is_array() && !node.empty())
-            node[random() % node.size()] = hostileValue(random);
-        else
-            node = hostileValue(random);
+        if (Json* list = randomNodeWhere(root, random, [](const Json& n) { return n.is_array() && !n.empty(); }))
+            list->push_back(random() % 2 ? Json((*list)[random() % list->size()]) : hostileValue(random));
         break;
     }
 }
