@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* numberExpected = "un nombre";
 constexpr const char* listExpected = "une liste";
-constexpr const char* textExpected = "un texte";
 
 // Halves away from zero; out of range saturates (1e300 is the largest int).
 int roundedToInt(double value)
