@@ -1,5 +1,5 @@
 // The deep copy of a score that the editor makes on the user-interface thread when it opens a score or undoes a
-// change: 300 measures of four voices, four verses each (about 400 kB of JSON), copied through its JSON text.
+// change: 300 measures of four voices, four verses each (about 400 kB of JSON), copied through its JSON form.
 // Each repetition is one copy; the aggregates give the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
@@ -17,10 +17,12 @@ std::shared_ptr<SolfaDoc> largeScore()
 {
     auto doc = SolfaDoc::empty(QStringLiteral("Grand cantique"), QStringLiteral("4/4"), 4);
     doc->systems.clear();
-    const QString cells[] = {QStringLiteral("d.,r"), QStringLiteral("m"), QStringLiteral("s.l"),
-        QStringLiteral("-"), QStringLiteral("fi"), QStringLiteral("t,")};
-    const QString words[] = {QStringLiteral("Gloi"), QStringLiteral("re"), QStringLiteral("à"),
-        QStringLiteral("Dieu"), QStringLiteral("dans"), QStringLiteral("les"), QStringLiteral("lieux")};
+    const QString cells[] = {QStringLiteral("d.,r"), QStringLiteral("m :s"), QStringLiteral("s.l"),
+        QStringLiteral("-"), QStringLiteral("fi.s"), QStringLiteral("t,.d")};
+    const QString words[] = {QStringLiteral("Gloire"), QStringLiteral("éternellement"), QStringLiteral("Seigneur,"),
+        QStringLiteral("l'Éternel"), QStringLiteral("Alléluia"), QStringLiteral("miséricorde"), QStringLiteral("cieux"),
+        QStringLiteral("bénissons"), QStringLiteral("puissance"), QStringLiteral("majesté")};
+    const QString chords[] = {QStringLiteral("G7"), QStringLiteral("Am/C"), QStringLiteral("D"), QStringLiteral("Em")};
     int k = 0;
     for (int s = 0; s < 75; ++s) {
         SolfaSystem system;
@@ -31,7 +33,8 @@ std::shared_ptr<SolfaDoc> largeScore()
                     cell = cells[k++ % 6];
             if (m == 0)
                 measure.marks.append({0, QStringLiteral("mf"), {}, {}});
-            measure.chords[0] = QStringLiteral("G7");
+            for (int b = 0; b < 4; ++b)
+                measure.chords[b] = chords[(k + b) % 4];
             system.measures.push_back(std::move(measure));
         }
         for (int voice = 0; voice < 4; ++voice) {
@@ -41,7 +44,7 @@ std::shared_ptr<SolfaDoc> largeScore()
                 for (int m = 0; m < 4; ++m) {
                     QStringList syllables;
                     for (int b = 0; b < 4; ++b)
-                        syllables.append(words[k++ % 7]);
+                        syllables.append(words[k++ % 10]);
                     perMeasure.append(syllables);
                 }
                 verses.append(perMeasure);

@@ -252,7 +252,7 @@ Json SolfaMeasure::toJson() const
 
 SolfaMeasure SolfaMeasure::copy() const
 {
-    Json object = json::parse(json::dump(toJson()));
+    Json object = toJson();
     object.erase("id");
     return fromJson(object);
 }
@@ -424,9 +424,11 @@ Json SolfaDoc::toJson() const
     return object;
 }
 
+// The written form reads back from the value itself: encoding it to text and decoding it again would give the
+// same value (the texts are valid UTF-8, the reals are written exactly), at twice the cost for a large score.
 std::shared_ptr<SolfaDoc> SolfaDoc::copy() const
 {
-    return fromJson(json::parse(json::dump(toJson())));
+    return fromJson(toJson());
 }
 
 } // namespace sorel

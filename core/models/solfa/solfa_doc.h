@@ -291,7 +291,7 @@ public:
     Json toJson() const;
     // The normalised document of a JSON object.
     static std::shared_ptr<SolfaDoc> fromJson(const Json& value);
-    // A deep copy through the JSON text: normalised, with the same ids.
+    // A deep copy through the JSON form: normalised, with the same ids.
     std::shared_ptr<SolfaDoc> copy() const;
 };
 

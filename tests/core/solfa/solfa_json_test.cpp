@@ -61,7 +61,7 @@ TEST(SolfaJson, FullDocumentWritesByteIdenticalAndIsAFixedPoint)
     const auto doc = read(json::parse(bytes));
     EXPECT_EQ(written(*doc), bytes);
     EXPECT_EQ(written(*read(doc->toJson())), bytes);
-    // The copy goes through the text and keeps every id.
+    // The copy goes through the JSON form and keeps every id.
     EXPECT_EQ(written(*doc->copy()), bytes);
     EXPECT_EQ(test::solfaShapeFault(*doc), "");
 }
