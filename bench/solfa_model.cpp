@@ -19,9 +19,10 @@ std::shared_ptr<SolfaDoc> largeScore()
     doc->systems.clear();
     const QString cells[] = {QStringLiteral("d.,r"), QStringLiteral("m :s"), QStringLiteral("s.l"),
         QStringLiteral("-"), QStringLiteral("fi.s"), QStringLiteral("t,.d")};
-    const QString words[] = {QStringLiteral("Gloire"), QStringLiteral("éternellement"), QStringLiteral("Seigneur,"),
-        QStringLiteral("l'Éternel"), QStringLiteral("Alléluia"), QStringLiteral("miséricorde"), QStringLiteral("cieux"),
-        QStringLiteral("bénissons"), QStringLiteral("puissance"), QStringLiteral("majesté")};
+    const QString words[] = {QStringLiteral("Gloire à toi"), QStringLiteral("éternellement,"),
+        QStringLiteral("Seigneur Jésus"), QStringLiteral("l'Éternel Dieu"), QStringLiteral("Alléluia !"),
+        QStringLiteral("miséricordieux"), QStringLiteral("dans les cieux"), QStringLiteral("bénissons-le"),
+        QStringLiteral("toute-puissance"), QStringLiteral("sa majesté")};
     const QString chords[] = {QStringLiteral("G7"), QStringLiteral("Am/C"), QStringLiteral("D"), QStringLiteral("Em")};
     int k = 0;
     for (int s = 0; s < 75; ++s) {
