@@ -1,0 +1,30 @@
+// The natural widths of a score's beats and systems, in points at the score's font sizes, shared by the engraver,
+// the editor's grid, the projection view and the import preview so that a score is measured alike everywhere;
+// and the two readings of header texts that the importers share (font families, Bible references).
+#pragma once
+
+#include "core/models/solfa/solfa_doc.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace sorel {
+
+// Characters × size × 0.52.
+double solfaTextWidth(const QString& text, double size);
+// One list per measure of the system, one width per beat.
+QList<QList<double>> solfaBeatNeeds(const SolfaDoc& doc, int systemIndex);
+double solfaSystemNeed(const SolfaDoc& doc, int systemIndex);
+// The need at position count / 2 of the sorted system needs; 0 without systems.
+double solfaTypicalSystemNeed(const SolfaDoc& doc);
+
+// The family of a font name found in a PDF ("ABCDEF+TimesNewRomanPSMT" gives "Times New Roman"), one of the score
+// fonts when it starts with one.
+QString solfaFontFamily(const QString& pdfFontName);
+// An information line cut into its text and a trailing Bible reference ("… Jean 3:16" gives the reference
+// "Jean 3:16"); the reference is empty when the line ends with none.
+std::pair<QString, QString> splitSolfaInfo(const QString& info);
+
+} // namespace sorel
