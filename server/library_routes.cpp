@@ -4,6 +4,9 @@
 
 #include "core/io/safe_name.h"
 #include "core/json/json.h"
+#include "core/models/bibles/bible_json.h"
+#include "core/models/songbooks/songbook.h"
+#include "core/models/songbooks/video_psalm.h"
 #include "core/models/api/api_records.h"
 #include "server/responses.h"
 
@@ -62,14 +65,22 @@ QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, 
     if (kind != QLatin1String("bible") && kind != QLatin1String("songbook"))
         throw SorelError(QStringLiteral("Genre inconnu : %1 (bible ou songbook)").arg(kind));
     requireSafeFileName(code, QStringLiteral("Code"));
+    // Only what the program reads is served: the file is read as it will be, and counted.
+    qint64 count = 0;
+    if (kind == QLatin1String("bible")) {
+        for (const QList<BibleVerse>& verses : bible_json::parse(bytes).verses)
+            count += verses.size();
+    } else {
+        count = Songbook::checked(VideoPsalm::decodeBytes(bytes)).songCount();
+    }
     const QString relative = QStringLiteral("library/%1/%2.json").arg(kind, code);
     const SqlResult old = store_.db().query(QStringLiteral("SELECT version FROM library_files WHERE kind = ? AND code = ?"),
                                             {kind, code});
     const qint64 version = old.rows.empty() ? 1 : cellInt(old.rows[0][0]) + 1;
     store_.writeFile(relative, bytes);
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO library_files (kind, code, name, language, language_code, version, "
-                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, 'Français', 'fr', ?, ?, ?, 0)"),
-                     {kind, code, name, version, sha256Of(bytes), qint64(bytes.size())});
+                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, 'Français', 'fr', ?, ?, ?, ?)"),
+                     {kind, code, name, version, sha256Of(bytes), qint64(bytes.size()), count});
     log(QStringLiteral("Ajouté au catalogue : %1 %2 (version %3)").arg(kind, code).arg(version));
     return code;
 }

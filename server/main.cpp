@@ -4,6 +4,9 @@
 #include "server/api_server.h"
 
 #include "core/error.h"
+#include "core/models/bibles/bible_json.h"
+#include "core/services/importers/bible_import.h"
+#include "core/services/importers/video_psalm_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +26,24 @@ QString defaultDataFolder()
     if (base.isEmpty())
         base = QDir::home().filePath(QStringLiteral(".local/share"));
     return QDir(base).filePath(QStringLiteral("La Sorel Server"));
+}
+
+// The program's own form of a file to add: a Bible of another program goes through the program's importers (and
+// gives its name); a ".vpc" container gives its JSON; a JSON file is taken as it is.
+QByteArray libraryBytes(const QString& kind, const QString& path, QString* name)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (kind == QLatin1String("bible") && suffix != QLatin1String("json") && suffix != QLatin1String("vpc")) {
+        const sorel::ImportedBible bible = sorel::readBibleFile(path);
+        if (!bible.name.isEmpty())
+            *name = bible.name;
+        return sorel::bible_json::encode(bible.toVideoPsalm());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw sorel::SorelError(QStringLiteral("Fichier illisible : %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    return sorel::isVpc(path) ? sorel::videoPsalmFromVpc(bytes) : bytes;
 }
 
 void printLine(const QString& line, FILE* stream = stdout)
@@ -79,14 +100,11 @@ int main(int argc, char** argv)
                 printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook FICHIER"), stderr);
                 return 2;
             }
-            QFile file(words[2]);
-            if (!file.open(QIODevice::ReadOnly)) {
-                printLine(QStringLiteral("Fichier illisible : %1").arg(words[2]), stderr);
-                return 1;
-            }
             const QString base = QFileInfo(words[2]).completeBaseName();
-            server.addLibraryFile(words[1], file.readAll(), parser.isSet(code) ? parser.value(code) : base,
-                                  parser.isSet(name) ? parser.value(name) : base);
+            QString shownName = base;
+            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName);
+            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base,
+                                  parser.isSet(name) ? parser.value(name) : shownName);
             return 0;
         }
         if (!server.start()) {

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroAbstractSocket>
+#include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTcpSocket>

@@ -25,6 +25,7 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     const QList<RemoteLibraryFile> bibles = await(visitor.client->bibles());
     ASSERT_EQ(bibles.size(), 1);
     EXPECT_EQ(bibles[0].name, u"Bible d'exemple"_s);
+    EXPECT_EQ(bibles[0].count, 20);
     const QByteArray bible = await(visitor.client->downloadBytes(bibles[0].downloadUrl));
     EXPECT_EQ(sha256Hex(bible), bibles[0].sha256);
     EXPECT_EQ(bible.size(), bibles[0].sizeBytes);
@@ -44,7 +45,9 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     EXPECT_EQ(await(visitor.client->songbooks()).value(0).version, songbooks[0].version + 1);
     EXPECT_TRUE(await(visitor.client->catalog()).isEmpty());
     EXPECT_THROW(server->addLibraryFile(u"score"_s, songs, u"x"_s, u"x"_s), SorelError);
-    EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"../x"_s, u"x"_s), SorelError);
+    EXPECT_THROW(server->addLibraryFile(u"bible"_s, bible, u"../x"_s, u"x"_s), SorelError);
+    EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"x"_s, u"x"_s), SorelError) << "a songbook is no Bible";
+    EXPECT_EQ(await(visitor.client->bibles()).size(), 1);
 }
 
 TEST_F(CatalogueTest, theSignedInListAddsTheCallersOwnSongbookCopy)
