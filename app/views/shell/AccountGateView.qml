@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel
 import LaSorel.Ui
 
 // The account gate "/compte": while the program requires an account, every page but the set-up leads here. A card
