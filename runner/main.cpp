@@ -1,5 +1,7 @@
 // LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
 #include "app/app/app_module.h"
+#include "app/services/local_server.h"
+#include "core/controllers/account_controller.h"
 #include "core/io/atomic_file.h"
 #include "runner/engine_window.h"
 #include "runner/instance_key.h"
@@ -69,6 +71,13 @@ int main(int argc, char** argv)
     arguments = QGuiApplication::arguments();
     arguments.removeFirst();
 
+    // The program's own server on this computer, when the profile talks to the default address and nothing answers
+    // there; it stops when the program ends. A run on a data folder of its own (LASOREL_DATA, as the tests run)
+    // starts none.
+    app::LocalServer localServer(QCoreApplication::applicationDirPath() + QStringLiteral("/la-sorel-server"));
+    if (qEnvironmentVariableIsEmpty("LASOREL_DATA"))
+        setBeforeAccountRestore([&localServer](QString address) { return localServer.ensureRunning(std::move(address)); });
+
     int code = 0;
     {
         runner::EngineWindow mainWindow(arguments);
@@ -81,5 +90,7 @@ int main(int argc, char** argv)
     }
     // The window and its engine are gone: what their stores queued last is on disk before the process ends.
     FileWriteChain::waitForAll();
+    setBeforeAccountRestore({});
+    localServer.stop();
     return code;
 }

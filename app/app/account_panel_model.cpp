@@ -22,9 +22,9 @@ AccountProfile profileFrom(const QVariantMap& fields, AccountProfile profile = {
 } // namespace
 
 AccountPanelModel::AccountPanelModel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher,
-                                     QObject* parent)
+                                     std::shared_ptr<AccountController> controller, QObject* parent)
     : QObject(parent)
-    , panel_(std::make_unique<AccountPanel>(std::move(client), std::move(switcher)))
+    , panel_(std::make_unique<AccountPanel>(std::move(client), std::move(switcher), std::move(controller)))
 {
     connect(panel_.get(), &StateNotifierBase::stateChanged, this, &AccountPanelModel::changed);
 }
@@ -56,7 +56,14 @@ QString AccountPanelModel::view() const
 
 bool AccountPanelModel::busy() const { return panel_->state().busy; }
 bool AccountPanelModel::ready() const { return panel_->state().ready(); }
-QString AccountPanelModel::message() const { return panel_->state().message; }
+QString AccountPanelModel::message() const
+{
+    // The panel's own failure first, else what restoring the sign-in said (a refused sign-in, the offline notice).
+    const AccountPanelState& state = panel_->state();
+    if (!state.message.isEmpty() || !state.account)
+        return state.message;
+    return state.account->message;
+}
 QString AccountPanelModel::email() const { return panel_->state().email; }
 
 QVariantMap AccountPanelModel::account() const

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace sorel {
+class AccountController;
 class AccountPanel;
 class ApiClient;
 class ProfileSwitcher;
@@ -28,8 +29,9 @@ class AccountPanelModel : public QObject {
     Q_PROPERTY(QVariantMap account READ account NOTIFY changed)
 public:
     // Signing in opens the account's profile and signing out the guest profile through `switcher` when given.
+    // With the profile's account `controller`, every panel shows the one account state.
     explicit AccountPanelModel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {},
-                               QObject* parent = nullptr);
+                               std::shared_ptr<AccountController> controller = {}, QObject* parent = nullptr);
     ~AccountPanelModel() override;
 
     AccountPanel& panel() { return *panel_; }

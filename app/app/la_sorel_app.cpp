@@ -23,6 +23,7 @@
 #include "core/app/toolkit_locale.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/account_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -122,6 +123,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , readingState_(readOptional(scope, readingStateStoreProvider()))
     , openFiles_(readOptional(scope, openFileQueueProvider()))
     , tourRequest_(readOptional(scope, tourRequestProvider()))
+    , account_(readOptional(scope, accountControllerProvider()))
     , actions_({scope, &router_, window, manager, [this] { requestClose(); }})
 {
     if (manager_) {
@@ -158,6 +160,11 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::changed, this, &LaSorelApp::locationMoved);
     connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
+    if (account_) {
+        const auto gate = [this] { router_.setAccountGate(isAccountGateUp(account_->state())); };
+        connect(account_.get(), &StateNotifierBase::stateChanged, this, gate);
+        gate();
+    }
     rebuildRail();
     locationMoved();
     runDetached(loadCategories());

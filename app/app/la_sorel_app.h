@@ -25,6 +25,7 @@
 class QQuickWindow;
 
 namespace sorel {
+class AccountController;
 class ContentController;
 class OpenFileQueue;
 class ProjectionController;
@@ -208,6 +209,7 @@ private:
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<ScreensController> screens_;
     std::shared_ptr<StateNotifier<bool>> tourRequest_;
+    std::shared_ptr<AccountController> account_; // raises and lowers the router's account gate
     AppActions actions_;
     QVariantList menus_;
     QVariantList railSections_;

@@ -14,6 +14,7 @@
 #include "core/services/audio/audio_cache.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/controllers/account_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/library/library_categories.h"
@@ -73,7 +74,8 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     , sidebarWidth_(readOptional(scope, sidebarWidthProvider()))
     , readingState_(readOptional(scope, optionalReadingStateProvider()).get())
     , account_(std::make_unique<AccountPanelModel>(readOptional(scope, apiClientProvider()),
-                                                   readOptional(scope, profileSwitcherProvider())))
+                                                   readOptional(scope, profileSwitcherProvider()),
+                                                   readOptional(scope, accountControllerProvider())))
 {
     if (const std::shared_ptr<AudioCache> cache = readOptional(scope, audioCacheProvider()))
         audioCacheFolder_ = cache->folder();

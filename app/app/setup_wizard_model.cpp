@@ -14,6 +14,7 @@
 #include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
 #include "core/services/api/api_client.h"
+#include "core/controllers/account_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
@@ -64,7 +65,8 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , settings_(readOptional(scope, settingsControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
-    , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()))
+    , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()),
+               readOptional(scope, accountControllerProvider()))
     , displayChoices_(choicesFor(Displays::all()))
 {
     connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);

@@ -1,5 +1,6 @@
 #include "core/controllers/account_panel.h"
 
+#include "core/controllers/account_controller.h"
 #include "core/error.h"
 #include "core/services/api/api_client.h"
 #include "core/services/profiles/profile_registry.h"
@@ -29,15 +30,36 @@ AccountPanelView AccountPanelState::view() const
     }
 }
 
-AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher)
+AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher,
+                           std::shared_ptr<AccountController> controller)
     : client_(std::move(client))
     , switcher_(std::move(switcher))
+    , controller_(std::move(controller))
 {
+    if (controller_) {
+        client_ = controller_->client();
+        const auto adopt = [this] {
+            AccountPanelState next = state();
+            next.account = controller_->state();
+            setState(next);
+        };
+        connect(controller_.get(), &StateNotifierBase::stateChanged, this, adopt);
+        adopt();
+    }
     if (!client_) {
         AccountPanelState next = state();
-        next.account = AccountState{true, std::nullopt};
+        next.account = AccountState{true, std::nullopt, false, offlineNotice()};
         setState(next);
     }
+}
+
+void AccountPanel::learn(AccountState account)
+{
+    AccountPanelState next = state();
+    next.account = account;
+    setState(next);
+    if (controller_)
+        controller_->publish(std::move(account));
 }
 
 AccountPanel::~AccountPanel() = default;
@@ -72,23 +94,15 @@ QCoro::Task<void> AccountPanel::refresh()
 {
     if (!client_)
         co_return;
+    if (std::shared_ptr<AccountController> controller = controller_) {
+        co_await controller->restore();
+        co_return;
+    }
     QPointer<AccountPanel> self(this);
     std::shared_ptr<ApiClient> client = client_;
-    std::optional<AccountState> account;
-    QString failure;
-    try {
-        AccountState answer = co_await readAccountState(*client);
-        account = std::move(answer);
-    } catch (const SorelError& error) {
-        failure = error.message(); // an answer of the wrong shape: what is known stays
-    }
-    if (!self)
-        co_return;
-    AccountPanelState next = state();
-    if (account)
-        next.account = account;
-    next.message = failure;
-    setState(next);
+    AccountState answer = co_await readAccountState(*client);
+    if (self)
+        learn(std::move(answer));
 }
 
 QCoro::Task<void> AccountPanel::signIn(QString login, QString password)
@@ -126,10 +140,10 @@ QCoro::Task<void> AccountPanel::signOut()
     if (!done || !self)
         co_return;
     AccountPanelState next = state();
-    next.account = AccountState{false, std::nullopt};
     next.registering = false;
     next.registrationStage = 0;
     setState(next);
+    learn(AccountState{});
     if (std::shared_ptr<ProfileSwitcher> switcher = switcher_)
         co_await switcher->openGuest(false);
 }
@@ -149,8 +163,13 @@ QCoro::Task<void> AccountPanel::startRegistration(QString email, AccountProfile 
     std::shared_ptr<ApiClient> client = client_;
     QPointer<AccountPanel> self(this);
     const QString address = email.trimmed();
-    Exchange exchange = [client, address, profile]() -> QCoro::Task<void> {
-        co_await client->registerStart(address, profile, std::nullopt);
+    std::shared_ptr<AccountController> controller = controller_;
+    // The registration carries the description of this computer when it can be made.
+    Exchange exchange = [client, address, profile, controller]() -> QCoro::Task<void> {
+        std::optional<Json> installation;
+        if (controller)
+            installation = co_await controller->machineDescription();
+        co_await client->registerStart(address, profile, std::move(installation));
     };
     const bool done = co_await attempt(std::move(exchange));
     if (!done || !self)
@@ -215,9 +234,7 @@ QCoro::Task<void> AccountPanel::saveProfile(AccountProfile profile)
         co_return;
     AccountState account;
     account.account = **saved;
-    AccountPanelState next = state();
-    next.account = account;
-    setState(next);
+    learn(std::move(account));
 }
 
 } // namespace sorel

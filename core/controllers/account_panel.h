@@ -3,7 +3,9 @@
 // to signed in with a complete profile — sign-in by password, registration in three steps (address and profile,
 // the code sent by e-mail, the password) and the profile form — and back with the sign-out. Every operation asks the
 // server, then reads the account again, so the panel always shows the server's word. Signing in moves to the
-// account's own profile, signing out to the guest profile, when a profile switcher is given.
+// account's own profile, signing out to the guest profile, when a profile switcher is given. With the profile's
+// account controller, the panel shows the controller's state and publishes into it what it learns, so that every
+// panel, the set-up and the account gate agree.
 #pragma once
 
 #include "core/app/state_notifier.h"
@@ -19,6 +21,7 @@
 
 namespace sorel {
 
+class AccountController;
 class ApiClient;
 class ProfileSwitcher;
 
@@ -41,7 +44,8 @@ class AccountPanel : public StateNotifier<AccountPanelState> {
 public:
     // Without a client nobody can be reached: the panel says so, and the set-up goes on. Without a switcher the
     // profile stays the one open.
-    explicit AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {});
+    explicit AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {},
+                          std::shared_ptr<AccountController> controller = {});
     ~AccountPanel() override;
 
     // Asks the server who is signed in.
@@ -67,9 +71,12 @@ private:
     // After a sign-in: opens the signed-in account's own profile. The switch may tear this panel down, so it runs
     // last and on copies.
     QCoro::Task<void> openAccountProfile();
+    // Shows `account` and tells the controller.
+    void learn(AccountState account);
 
     std::shared_ptr<ApiClient> client_;
     std::shared_ptr<ProfileSwitcher> switcher_;
+    std::shared_ptr<AccountController> controller_;
     QString registrationToken_; // proves the verified address; never published with the state
 };
 

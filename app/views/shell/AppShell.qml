@@ -79,6 +79,7 @@ Item {
         // The page of each route's page name; a name without a page yet shows the placeholder.
         readonly property var pages: ({
             "SetupWizard": setupWizardPage,
+            "AccountGateView": accountGatePage,
             "CategoryView": categoryPage,
             "AnnotationsView": annotationsPage,
             "SettingsView": settingsPage,
@@ -88,6 +89,10 @@ Item {
         Component {
             id: setupWizardPage
             SetupWizard { app: shell.app }
+        }
+        Component {
+            id: accountGatePage
+            AccountGateView { app: shell.app }
         }
         Component {
             id: annotationsPage

@@ -1,6 +1,8 @@
 #include "core/models/settings/app_settings.h"
 
 #include <QDebug>
+#include <QHostAddress>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -79,8 +81,13 @@ QString AppSettings::effectiveServerAddress() const
 {
     if (serverAddress.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return serverAddress;
-    if (allowPlainHttp && serverAddress.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        return serverAddress;
+    if (serverAddress.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        const QString host = QUrl(serverAddress).host();
+        const QHostAddress address(host);
+        if (allowPlainHttp || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            || (!address.isNull() && address.isLoopback()))
+            return serverAddress;
+    }
     return QString::fromLatin1(defaultServerAddress);
 }
 

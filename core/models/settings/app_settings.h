@@ -60,8 +60,10 @@ inline constexpr std::array<AppModule, 8> allModules = {AppModule::sermons,     
                                                          AppModule::partitions, AppModule::agenda, AppModule::annotations,
                                                          AppModule::editeur,    AppModule::annonces};
 
-// The server used until the user sets another address; plain HTTP is refused unless `allowPlainHttp` is set.
-inline const char* const defaultServerAddress = "https://api.lasorel.app";
+// The server used until the user sets another address: the project's own server on this computer
+// (la-sorel-server). Plain HTTP is used for a loopback host, or for another host when `allowPlainHttp` is set (the
+// API client still refuses to send secrets in clear beyond loopback).
+inline const char* const defaultServerAddress = "http://127.0.0.1:8000";
 
 struct AppSettings {
     ThemeMode themeMode = ThemeMode::dark;
@@ -105,7 +107,8 @@ struct AppSettings {
 
     // Whether a module appears: never when disabled; in reading mode the editor and announcements are hidden.
     bool shows(AppModule module) const;
-    // The address to talk to: `serverAddress`, unless it is plain HTTP without `allowPlainHttp`.
+    // The address to talk to: `serverAddress`, unless it is plain HTTP to another host than loopback without
+    // `allowPlainHttp`.
     QString effectiveServerAddress() const;
 };
 

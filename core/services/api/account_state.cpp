@@ -1,8 +1,14 @@
 #include "core/services/api/account_state.h"
 
+#include "core/app/translations.h"
 #include "core/services/api/api_client.h"
 
 namespace sorel {
+
+QString offlineNotice()
+{
+    return sorel::tr(QStringLiteral("Serveur injoignable : mode hors ligne."));
+}
 
 bool isAccountReady(const std::optional<AccountState>& state)
 {
@@ -13,16 +19,39 @@ bool isAccountReady(const std::optional<AccountState>& state)
     return state->account && state->account->profileComplete;
 }
 
+bool isAccountGateUp(const std::optional<AccountState>& state)
+{
+    return state && !isAccountReady(state);
+}
+
 QCoro::Task<AccountState> readAccountState(ApiClient& client)
 {
     AccountState state;
+    const bool stored = co_await client.isLoggedIn();
+    bool refused = false;
+    QString refusal;
     try {
         // Awaited on a line of its own: the compiler mishandles an await inside a braced initialiser.
         UserAccount account = co_await client.me();
         state.account = std::move(account);
+        co_return state;
     } catch (const ApiException& error) {
-        state.offline = !error.status().has_value();
+        refused = error.status() == 401 || error.status() == 403;
+        refusal = error.detail();
+    } catch (const SorelError&) {
+        // An answer of the wrong shape: the server cannot serve this program now.
     }
+    if (refused) {
+        // A stored sign-in the server refuses is forgotten, and the user learns why; without one, a refusal is
+        // only "signed out".
+        if (stored) {
+            co_await client.logout();
+            state.message = refusal;
+        }
+        co_return state;
+    }
+    state.offline = true;
+    state.message = offlineNotice();
     co_return state;
 }
 

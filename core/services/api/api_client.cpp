@@ -212,7 +212,35 @@ QString ApiClient::platformName() { return QStringLiteral("linux"); }
 
 QCoro::Task<bool> ApiClient::isLoggedIn() { co_return (co_await tokens_->refresh()).has_value(); }
 
-QCoro::Task<void> ApiClient::logout() { co_await tokens_->clear(); }
+// A POST that carries the refresh token alone: never a Bearer, never renewed.
+ApiRequest ApiClient::refreshTokenRequest(const QString& path, const QString& refresh)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = path;
+    Json body = Json::object();
+    body["refresh"] = json::utf8(refresh);
+    request.json = body;
+    request.auth = false;
+    request.retried = true;
+    return request;
+}
+
+QCoro::Task<void> ApiClient::logout()
+{
+    // The tokens are gone before anything is sent; a renewal still on its way stores nothing (see
+    // `refreshTokens`).
+    ++signInEpoch_;
+    const std::optional<QString> refresh = co_await tokens_->refresh();
+    co_await tokens_->clear();
+    if (!refresh)
+        co_return;
+    // The server forgets the sign-in as well, when it answers; nothing here waits on that.
+    try {
+        co_await transmit(refreshTokenRequest(QStringLiteral("/api/auth/logout/"), *refresh), std::nullopt, nullptr);
+    } catch (const ApiException&) {
+    }
+}
 
 QUrl ApiClient::resolve(const QString& path) const
 {
@@ -447,16 +475,14 @@ QCoro::Task<bool> ApiClient::refreshTokens()
     const std::optional<QString> refresh = co_await tokens_->refresh();
     if (!refresh)
         co_return false;
-    ApiRequest renewal;
-    renewal.method = "POST";
-    renewal.path = QStringLiteral("/api/auth/token/refresh/");
-    Json body = Json::object();
-    body["refresh"] = json::utf8(*refresh);
-    renewal.json = body;
-    renewal.auth = false;
-    renewal.retried = true;
+    const ApiRequest renewal = refreshTokenRequest(QStringLiteral("/api/auth/token/refresh/"), *refresh);
+    const quint64 epoch = signInEpoch_;
     // Sent directly, never through the error stage that is waiting for it.
     const Exchange answer = co_await transmit(renewal, std::nullopt, nullptr);
+    // A sign-out or a new sign-in while the renewal was away wins: its tokens are neither brought back nor
+    // cleared.
+    if (epoch != signInEpoch_)
+        co_return false;
     if (!answer.status || *answer.status < 200 || *answer.status >= 300) {
         co_await tokens_->clear();
         co_return false;
@@ -561,6 +587,7 @@ QCoro::Task<void> ApiClient::storeSignIn(ApiAnswer answer)
         reader.fail("access", "un texte");
     if (!refresh || !refresh->is_string())
         reader.fail("refresh", "un texte");
+    ++signInEpoch_;
     co_await tokens_->save(QString::fromStdString(access->get<std::string>()),
                            QString::fromStdString(refresh->get<std::string>()));
 }

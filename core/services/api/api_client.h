@@ -166,7 +166,8 @@ public:
     void trustAuthorities(QList<QSslCertificate> authorities) { extraAuthorities_ = std::move(authorities); }
     // True when a refresh token is stored.
     QCoro::Task<bool> isLoggedIn();
-    // Forgets both tokens; nothing is sent.
+    // Forgets both tokens at once, then asks the server to forget the sign-in too (its answer is not awaited
+    // for anything: a server out of reach changes nothing).
     QCoro::Task<void> logout();
 
     // Sends one request through the decoration, redirect and renewal rules; every failure of the exchange is an
@@ -253,6 +254,7 @@ private:
     // Streams the answer to `request` into the file at `path`; a failed or cancelled transfer leaves no file.
     QCoro::Task<void> receiveIntoFile(ApiRequest request, QString path, ApiProgress progress, ApiCancelToken* cancel);
     QCoro::Task<bool> refreshTokens();
+    static ApiRequest refreshTokenRequest(const QString& path, const QString& refresh);
     QCoro::Task<void> storeSignIn(ApiAnswer answer);
     QUrl resolve(const QString& path) const;
     bool mayCarryBearer(const QUrl& url) const;
@@ -266,6 +268,7 @@ private:
     QNetworkAccessManager network_;
     ApiTurnQueue requestStage_;
     ApiTurnQueue errorStage_;
+    quint64 signInEpoch_ = 0; // counts sign-outs and sign-ins, so that a late renewal knows it came too late
 };
 
 // The error an exchange becomes: the server's "detail", else its first field message, else "Erreur <status>",

@@ -263,7 +263,7 @@ const QStringList& userStatements()
   "IDDernierPredicationLu" INTEGER DEFAULT 0, "PositionDeLAscenseurDerniereContenuLu" TEXT,
   "PositionDeLAscenseurDernierePredicationLu" TEXT, "Langue" TEXT NOT NULL DEFAULT 'fr', "DernierMessageLu" TEXT,
   "SuivreAudio" INTEGER NOT NULL DEFAULT 1, "DecalageSyncMs" INTEGER NOT NULL DEFAULT -250,
-  "VitesseLecture" REAL NOT NULL DEFAULT 1.0, "AdresseServeur" TEXT NOT NULL DEFAULT 'https://api.lasorel.app',
+  "VitesseLecture" REAL NOT NULL DEFAULT 1.0, "AdresseServeur" TEXT NOT NULL DEFAULT 'http://127.0.0.1:8000',
   "VerifierMisesAJour" INTEGER NOT NULL DEFAULT 1, "TelechargerAudioAuto" INTEGER NOT NULL DEFAULT 0,
   "ModeLecture" INTEGER NOT NULL DEFAULT 0, "ModulesInactifs" TEXT NOT NULL DEFAULT '',
   "EmpecherVeille" INTEGER NOT NULL DEFAULT 0, "NumerosParagraphes" INTEGER NOT NULL DEFAULT 0,

@@ -129,6 +129,41 @@ TEST_F(ClientFixture, aFailedRenewalClearsBothTokensAndGivesTheFirst401)
     EXPECT_FALSE(test::await(client.isLoggedIn()));
 }
 
+TEST_F(ClientFixture, aRenewalAnsweredAfterALogoutBringsNoTokenBack)
+{
+    signIn();
+    answerMeWith([](const LoggedRequest&) { return ScriptedResponse::json(401, R"({"detail":"Expiré."})"); });
+    server.route("POST", u"/api/auth/token/refresh/"_s, [](const LoggedRequest&) { return ScriptedResponse::held(); });
+    server.route("POST", u"/api/auth/logout/"_s, [](const LoggedRequest&) { return ScriptedResponse::json(200, "{}"); });
+
+    bool done = false;
+    std::optional<int> status;
+    auto asking = [&]() -> QCoro::Task<> {
+        try {
+            co_await client.me();
+        } catch (const ApiException& error) {
+            status = error.status();
+        }
+        done = true;
+    };
+    QCoro::Task<> task = asking();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !server.requestsTo(u"/api/auth/token/refresh/"_s).isEmpty(); }));
+    test::await(client.logout());
+    EXPECT_FALSE(test::await(client.isLoggedIn()));
+    // The server is asked to forget the sign-in, with the refresh token, and without Bearer.
+    ASSERT_EQ(server.requestsTo(u"/api/auth/logout/"_s).size(), 1);
+    EXPECT_EQ(server.requestsTo(u"/api/auth/logout/"_s)[0].body, QByteArray(R"({"refresh":"r0"})"));
+    EXPECT_TRUE(server.requestsTo(u"/api/auth/logout/"_s)[0].authorization().isEmpty());
+
+    const int renewal = server.requestsTo(u"/api/auth/token/refresh/"_s)[0].order;
+    ASSERT_TRUE(server.answerHeld(renewal, ScriptedResponse::json(200, R"({"access":"a1","refresh":"r1"})")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
+    EXPECT_EQ(status, 401);
+    EXPECT_FALSE(test::await(tokens->access()));
+    EXPECT_FALSE(test::await(tokens->refresh()));
+    EXPECT_EQ(server.requestsTo(u"/api/auth/me/"_s).size(), 1) << "the request is not repeated after the logout";
+}
+
 TEST_F(ClientFixture, withoutRefreshTokenNothingIsRenewed)
 {
     answerMeWith([](const LoggedRequest&) { return ScriptedResponse::json(401, R"({"detail":"Connectez-vous."})"); });

@@ -54,7 +54,7 @@ TEST(SettingsService, MissingRowIsCreatedWithDefaults)
     QStringList cells;
     for (const auto& v : row.rows[0])
         cells << sqlValueText(v);
-    EXPECT_EQ(cells.join(QLatin1Char('|')), QStringLiteral("1|2|100|fr|-250|auto|https://api.lasorel.app"));
+    EXPECT_EQ(cells.join(QLatin1Char('|')), QStringLiteral("1|2|100|fr|-250|auto|http://127.0.0.1:8000"));
 }
 
 TEST(SettingsService, EveryColumnSurvivesARoundTrip)
@@ -111,7 +111,7 @@ TEST(SettingsService, ColumnValuesAreReadByTheirRules)
     auto user = memoryUser();
     exec(user, QStringLiteral(R"(INSERT INTO "Parametre" ("IDParametre", "ThemePrefere", "ModulesInactifs",
         "FondLecture", "PoliceLecture", "SuivreAudio", "ModeLecture", "AdresseServeur")
-        VALUES (1, NULL, ' editeur ,annonces,inconnu', 'rose', 'inconnue', 2, 7, 'http://127.0.0.1:8000'))"));
+        VALUES (1, NULL, ' editeur ,annonces,inconnu', 'rose', 'inconnue', 2, 7, 'http://192.0.2.7:8000'))"));
     const AppSettings s = test::await(SettingsService::open(user))->current();
     EXPECT_EQ(s.themeMode, ThemeMode::system);
     EXPECT_EQ(s.disabledModules, (std::vector<AppModule>{AppModule::editeur, AppModule::annonces}));
@@ -119,8 +119,13 @@ TEST(SettingsService, ColumnValuesAreReadByTheirRules)
     EXPECT_EQ(s.readingFont, ReadingFont::literata);
     EXPECT_FALSE(s.followAudio);
     EXPECT_EQ(s.mode, AppMode::projection);
-    // A plain-HTTP address is not used unless allowed explicitly.
-    EXPECT_EQ(s.effectiveServerAddress(), QStringLiteral("https://api.lasorel.app"));
+    // A plain-HTTP address beyond loopback is not used unless allowed explicitly; loopback is.
+    EXPECT_EQ(s.effectiveServerAddress(), QStringLiteral("http://127.0.0.1:8000"));
+    for (const char* loopback : {"http://127.0.0.1:9000", "http://localhost:8000", "http://[::1]:8000"}) {
+        AppSettings local = s;
+        local.serverAddress = QString::fromLatin1(loopback);
+        EXPECT_EQ(local.effectiveServerAddress(), local.serverAddress);
+    }
 }
 
 TEST(SettingsService, WrongTypeFallsBackPerColumnAndLogsOneLine)

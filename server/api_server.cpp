@@ -1,0 +1,380 @@
+#include "server/api_server.h"
+
+#include "core/json/json.h"
+#include "core/models/api/api_records.h"
+#include "server/responses.h"
+#include "server/secrets.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTextStream>
+
+namespace sorel::server {
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QString nowIsoText()
+{
+    return utcIsoText(QDateTime::currentDateTimeUtc());
+}
+
+ApiServer::ApiServer(ServerOptions options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , store_(options_.dataFolder)
+    , routes_([this](const HttpRequest& request) { return callerOf(request); })
+    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes)
+    , loginFailures_(5, 300)
+    , loginFailuresByPeer_(20, 300)
+    , registrationsByPeer_(10, 3600)
+{
+    logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
+    logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    addAuthRoutes();
+    addLibraryRoutes();
+    addSyncRoutes();
+    addCatalogueRoutes();
+    addDocumentRoutes();
+    addGoogleRoutes();
+    if (store_.createdNow())
+        addDemoCatalogue();
+}
+
+ApiServer::~ApiServer() = default;
+
+bool ApiServer::start()
+{
+    if (!http_.listen(options_.address, options_.port))
+        return false;
+    log(QStringLiteral("Serveur à l'écoute sur %1").arg(origin()));
+    return true;
+}
+
+QString ApiServer::errorText() const
+{
+    return http_.errorText();
+}
+
+quint16 ApiServer::port() const
+{
+    return http_.port();
+}
+
+QString ApiServer::origin() const
+{
+    QString host = options_.address.toString();
+    if (options_.address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = u'[' + host + u']';
+    if (options_.address == QHostAddress::Any || options_.address == QHostAddress::AnyIPv4)
+        host = QStringLiteral("127.0.0.1");
+    return QStringLiteral("http://%1:%2").arg(host).arg(port());
+}
+
+QString ApiServer::downloadOrigin() const
+{
+    return options_.publicOrigin.isEmpty() ? origin() : options_.publicOrigin;
+}
+
+void ApiServer::log(const QString& line)
+{
+    const QString stamped = QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u' ' + line;
+    if (logFile_.isOpen()) {
+        logFile_.write(stamped.toUtf8() + '\n');
+        logFile_.flush();
+    }
+    emit logged(stamped);
+}
+
+HttpResponse ApiServer::handle(const HttpRequest& request)
+{
+    try {
+        return routes_.dispatch(request);
+    } catch (const SorelError& error) {
+        log(QStringLiteral("Erreur sur %1 %2 : %3").arg(QString::fromLatin1(request.method), request.path, error.message()));
+        return detailResponse(500, QStringLiteral("Erreur interne du serveur."));
+    } catch (const std::exception& error) {
+        log(QStringLiteral("Erreur sur %1 %2 : %3")
+                .arg(QString::fromLatin1(request.method), request.path, QString::fromUtf8(error.what())));
+        return detailResponse(500, QStringLiteral("Erreur interne du serveur."));
+    }
+}
+
+std::optional<qint64> ApiServer::callerOf(const HttpRequest& request)
+{
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer "))
+        return std::nullopt;
+    const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
+    const SqlResult found = store_.db().query(
+        QStringLiteral("SELECT user_id FROM tokens WHERE digest = ? AND kind = 'access' AND expires_at > ?"),
+        {tokenDigest(token), nowSeconds()});
+    if (found.rows.empty())
+        return std::nullopt;
+    return cellInt(found.rows[0][0]);
+}
+
+Json ApiServer::tokenPair(qint64 userId, const QString& family)
+{
+    const QString access = newToken();
+    const QString refresh = newToken();
+    const qint64 now = nowSeconds();
+    store_.db().exec(QStringLiteral("INSERT INTO tokens (digest, kind, user_id, family, expires_at) VALUES (?, 'access', ?, ?, ?)"),
+                     {tokenDigest(access), userId, family, now + options_.accessTokenSeconds});
+    store_.db().exec(QStringLiteral("INSERT INTO tokens (digest, kind, user_id, family, expires_at) VALUES (?, 'refresh', ?, ?, ?)"),
+                     {tokenDigest(refresh), userId, family, now + options_.refreshTokenSeconds});
+    store_.db().exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now});
+    Json pair = Json::object();
+    pair["access"] = json::utf8(access);
+    pair["refresh"] = json::utf8(refresh);
+    return pair;
+}
+
+namespace {
+
+// The profile fields a complete profile has, by usage.
+QStringList missingProfileFields(const AccountProfile& profile)
+{
+    QStringList missing;
+    if (!profile.usage)
+        missing << QStringLiteral("usage");
+    if (profile.usage == AccountUsage::church) {
+        if (profile.churchName.trimmed().isEmpty())
+            missing << QStringLiteral("church_name");
+    } else {
+        if (profile.firstName.trimmed().isEmpty())
+            missing << QStringLiteral("first_name");
+        if (profile.lastName.trimmed().isEmpty())
+            missing << QStringLiteral("last_name");
+    }
+    if (profile.country.trimmed().isEmpty())
+        missing << QStringLiteral("country");
+    return missing;
+}
+
+// The profile of a request body, read by the program's own reader; a body it refuses is a 400.
+AccountProfile profileOf(const Json& body)
+{
+    try {
+        return AccountProfile::fromJson(body);
+    } catch (const SorelError& error) {
+        throw ClientError(400, error.message());
+    }
+}
+
+QString displayNameOf(const AccountProfile& profile, const QString& email)
+{
+    if (profile.usage == AccountUsage::church && !profile.churchName.trimmed().isEmpty())
+        return profile.churchName.trimmed();
+    const QString name = (profile.firstName.trimmed() + u' ' + profile.lastName.trimmed()).trimmed();
+    return name.isEmpty() ? email : name;
+}
+
+} // namespace
+
+Json ApiServer::accountJson(qint64 userId)
+{
+    const SqlResult found = store_.db().query(
+        QStringLiteral("SELECT email, username, display_name, google_subject, profile FROM users WHERE id = ?"), {userId});
+    if (found.rows.empty())
+        throw ClientError(401, QStringLiteral("Compte introuvable."));
+    const auto& row = found.rows[0];
+    Json stored = json::parseOrDiscarded(cellText(row[4]).toUtf8());
+    const AccountProfile profile = AccountProfile::fromJson(stored.is_object() ? stored : Json::object());
+    Json account = Json::object();
+    account["id"] = userId;
+    account["email"] = json::utf8(cellText(row[0]));
+    account["display_name"] = json::utf8(cellText(row[2]));
+    account["username"] = json::utf8(cellText(row[1]));
+    account["google"] = !cellText(row[3]).isEmpty();
+    const Json profileKeys = profile.toJson();
+    for (const auto& [key, value] : profileKeys.items())
+        account[key] = value;
+    const QStringList missing = missingProfileFields(profile);
+    account["profile_complete"] = missing.isEmpty();
+    account["missing_fields"] = Json::array();
+    for (const QString& field : missing)
+        account["missing_fields"].push_back(json::utf8(field));
+    account["roles"] = Json::array();
+    return account;
+}
+
+void ApiServer::addAuthRoutes()
+{
+    routes_.add("POST", QStringLiteral("/api/auth/register/start/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString email = requiredText(body, "email").trimmed().toLower();
+        if (!email.contains(u'@') || email.size() > 254 || email.startsWith(u'@') || email.endsWith(u'@'))
+            throw ClientError(400, {{QStringLiteral("email"), QStringLiteral("Adresse e-mail invalide.")}});
+        const AccountProfile profile = profileOf(body);
+        const qint64 now = nowSeconds();
+        const QString peer = call.request.peer.toString();
+        if (!registrationsByPeer_.allows(peer, now))
+            throw ClientError(429, QStringLiteral("Trop de demandes d'inscription : réessayez plus tard."));
+        if (!store_.db().query(QStringLiteral("SELECT 1 FROM users WHERE email = ?"), {email}).rows.empty())
+            throw ClientError(400, {{QStringLiteral("email"), QStringLiteral("Un compte existe déjà avec cette adresse.")}});
+        const SqlResult pending = store_.db().query(QStringLiteral("SELECT sent_at FROM registrations WHERE email = ?"), {email});
+        if (!pending.rows.empty()) {
+            const qint64 wait = cellInt(pending.rows[0][0]) + options_.resendSeconds - now;
+            if (wait > 0)
+                throw ClientError(429, QStringLiteral("Attendez %1 s avant de demander un nouveau code.").arg(wait));
+        }
+        registrationsByPeer_.fail(peer, now);
+        const QString code = newCode();
+        SqlValue installation;
+        if (const auto found = body.find("installation"); found != body.end() && found->is_object())
+            installation = QString::fromUtf8(json::dump(*found));
+        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO registrations (email, code_digest, profile, installation, "
+                                        "attempts, sent_at, expires_at) VALUES (?, ?, ?, ?, 0, ?, ?)"),
+                         {email, tokenDigest(email + u':' + code), QString::fromUtf8(json::dump(profile.toJson())),
+                          installation, now, now + 15 * 60});
+        log(QStringLiteral("Code d'inscription pour %1 : %2").arg(email, code));
+        Json answer = Json::object();
+        answer["resend_in"] = options_.resendSeconds;
+        return jsonResponse(200, answer);
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/register/verify/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString email = requiredText(body, "email").trimmed().toLower();
+        const QString code = requiredText(body, "code").trimmed();
+        const SqlResult found = store_.db().query(
+            QStringLiteral("SELECT code_digest, attempts, expires_at FROM registrations WHERE email = ?"), {email});
+        if (found.rows.empty() || cellInt(found.rows[0][2]) <= nowSeconds())
+            throw ClientError(400, {{QStringLiteral("code"), QStringLiteral("Code expiré ou inconnu : demandez un nouveau code.")}});
+        const qint64 attempts = cellInt(found.rows[0][1]);
+        if (attempts >= 5)
+            throw ClientError(429, QStringLiteral("Trop de codes erronés : demandez un nouveau code."));
+        if (tokenDigest(email + u':' + code) != cellText(found.rows[0][0])) {
+            store_.db().exec(QStringLiteral("UPDATE registrations SET attempts = attempts + 1 WHERE email = ?"), {email});
+            throw ClientError(400, {{QStringLiteral("code"), QStringLiteral("Code incorrect.")}});
+        }
+        const QString token = newToken();
+        store_.db().exec(QStringLiteral("UPDATE registrations SET token_digest = ?, attempts = 5 WHERE email = ?"),
+                         {tokenDigest(token), email});
+        Json answer = Json::object();
+        answer["registration_token"] = json::utf8(token);
+        return jsonResponse(200, answer);
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/register/complete/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString token = requiredText(body, "registration_token");
+        const QString password = requiredText(body, "password");
+        const QString confirmation = requiredText(body, "password_confirm");
+        const SqlResult found = store_.db().query(
+            QStringLiteral("SELECT email, profile, installation, expires_at FROM registrations WHERE token_digest = ?"),
+            {tokenDigest(token)});
+        if (found.rows.empty() || cellInt(found.rows[0][3]) <= nowSeconds())
+            throw ClientError(400, QStringLiteral("Inscription expirée : recommencez depuis le début."));
+        if (password.size() < 8)
+            throw ClientError(400, {{QStringLiteral("password"), QStringLiteral("Le mot de passe doit compter au moins 8 caractères.")}});
+        if (password != confirmation)
+            throw ClientError(400, {{QStringLiteral("password_confirm"), QStringLiteral("Les deux mots de passe diffèrent.")}});
+        const QString email = cellText(found.rows[0][0]);
+        const QString profileText = cellText(found.rows[0][1]);
+        const AccountProfile profile = AccountProfile::fromJson(json::parse(profileText.toUtf8()));
+        const QString installation = cellText(found.rows[0][2]);
+        Json pair;
+        store_.transaction([&](SqliteDb& db) {
+            db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, profile, created_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {email, email.section(u'@', 0, 0), displayNameOf(profile, email), hashPassword(password), profileText,
+                     nowSeconds()});
+            const qint64 userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+            if (!installation.isEmpty()) {
+                const Json description = json::parseOrDiscarded(installation.toUtf8());
+                const QString machine = textOr(description, "machine_id");
+                db.exec(QStringLiteral("INSERT OR REPLACE INTO installations VALUES (?, ?, ?, ?)"),
+                        {userId, machine, installation, nowSeconds()});
+            }
+            db.exec(QStringLiteral("DELETE FROM registrations WHERE email = ?"), {email});
+            pair = tokenPair(userId, newToken());
+        });
+        log(QStringLiteral("Compte créé : %1").arg(email));
+        return jsonResponse(200, pair);
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/token/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString login = requiredText(body, "login");
+        const QString password = requiredText(body, "password");
+        const QString key = login.trimmed().toLower();
+        const QString peer = call.request.peer.toString();
+        const qint64 now = nowSeconds();
+        if (!loginFailures_.allows(key, now) || !loginFailuresByPeer_.allows(peer, now))
+            throw ClientError(429, QStringLiteral("Trop de tentatives de connexion : réessayez dans quelques minutes."));
+        const SqlResult found = store_.db().query(
+            QStringLiteral("SELECT id, password_hash FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
+            {key, login.trimmed()});
+        if (found.rows.empty() || !passwordMatches(password, cellText(found.rows[0][1]))) {
+            loginFailures_.fail(key, now);
+            loginFailuresByPeer_.fail(peer, now);
+            // 400, not 401: a refused sign-in is no expired token to renew.
+            throw ClientError(400, QStringLiteral("Identifiant ou mot de passe incorrect."));
+        }
+        loginFailures_.clear(key);
+        return jsonResponse(200, tokenPair(cellInt(found.rows[0][0]), newToken()));
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/token/refresh/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString digest = tokenDigest(requiredText(body, "refresh"));
+        Json pair;
+        bool reused = false;
+        store_.transaction([&](SqliteDb& db) {
+            const SqlResult found = db.query(
+                QStringLiteral("SELECT user_id, family, expires_at, used FROM tokens WHERE digest = ? AND kind = 'refresh'"),
+                {digest});
+            if (found.rows.empty() || cellInt(found.rows[0][2]) <= nowSeconds())
+                return;
+            const QString family = cellText(found.rows[0][1]);
+            if (cellInt(found.rows[0][3]) != 0) {
+                // A refresh token used twice was stolen or replayed: the whole sign-in ends.
+                db.exec(QStringLiteral("DELETE FROM tokens WHERE family = ?"), {family});
+                reused = true;
+                return;
+            }
+            db.exec(QStringLiteral("UPDATE tokens SET used = 1 WHERE digest = ?"), {digest});
+            db.exec(QStringLiteral("DELETE FROM tokens WHERE family = ? AND kind = 'access'"), {family});
+            pair = tokenPair(cellInt(found.rows[0][0]), family);
+        });
+        if (reused)
+            log(QStringLiteral("Jeton de renouvellement réutilisé : la connexion est révoquée."));
+        if (pair.is_null())
+            throw ClientError(401, QStringLiteral("Session expirée : reconnectez-vous."));
+        return jsonResponse(200, pair);
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/logout/"), Access::open, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString digest = tokenDigest(requiredText(body, "refresh"));
+        store_.db().exec(QStringLiteral("DELETE FROM tokens WHERE family IN (SELECT family FROM tokens WHERE digest = ?)"),
+                         {digest});
+        return jsonResponse(200, Json::object());
+    });
+
+    routes_.add("GET", QStringLiteral("/api/auth/me/"), Access::signedIn,
+                [this](const RouteCall& call) { return jsonResponse(200, accountJson(*call.userId)); });
+
+    routes_.add("PUT", QStringLiteral("/api/auth/profile/"), Access::signedIn, [this](const RouteCall& call) {
+        const AccountProfile profile = profileOf(jsonBody(call.request));
+        const QString email = cellText(
+            store_.db().query(QStringLiteral("SELECT email FROM users WHERE id = ?"), {*call.userId}).rows.at(0).at(0));
+        store_.db().exec(QStringLiteral("UPDATE users SET profile = ?, display_name = ? WHERE id = ?"),
+                         {QString::fromUtf8(json::dump(profile.toJson())), displayNameOf(profile, email), *call.userId});
+        return jsonResponse(200, accountJson(*call.userId));
+    });
+
+    routes_.add("POST", QStringLiteral("/api/auth/installations/"), Access::signedIn, [this](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const QString machine = requiredText(body, "machine_id");
+        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO installations VALUES (?, ?, ?, ?)"),
+                         {*call.userId, machine, QString::fromUtf8(json::dump(body)), nowSeconds()});
+        return jsonResponse(201, Json::object());
+    });
+}
+
+} // namespace sorel::server

@@ -1,0 +1,100 @@
+// The project's own API server: the routes of the program's server API over one SQLite store, served on loopback
+// unless told otherwise. No e-mail leaves this machine: a registration code is written to the console and to
+// "server.log" in the data folder.
+#pragma once
+
+#include "core/json/json_fwd.h"
+#include "server/http_server.h"
+#include "server/rate_limiter.h"
+#include "server/route_table.h"
+#include "server/server_store.h"
+
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorel::server {
+
+struct ServerOptions {
+    QString dataFolder;
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 8000;
+    qint64 maxBodyBytes = 64LL * 1024 * 1024;
+    qint64 accessTokenSeconds = 3600;
+    qint64 refreshTokenSeconds = 60LL * 24 * 3600;
+    int resendSeconds = 60;
+    // The address the program's catalogue downloads point to; empty: "http://<address>:<port>".
+    QString publicOrigin;
+};
+
+class ApiServer : public QObject {
+    Q_OBJECT
+public:
+    // Opens the store; a failure is a `SorelError`.
+    explicit ApiServer(ServerOptions options, QObject* parent = nullptr);
+    ~ApiServer() override;
+
+    // Starts listening; false (with `errorText`) when the port cannot be taken.
+    bool start();
+    QString errorText() const;
+    quint16 port() const;
+    QString origin() const;
+    const RouteTable& routes() const { return routes_; }
+    ServerStore& store() { return store_; }
+
+    // Answers one request as the network server would (used by the network server and by tests).
+    HttpResponse handle(const HttpRequest& request);
+
+    // Adds a Bible or songbook file to the catalogue: `kind` "bible" or "songbook", the file in the program's own
+    // JSON form; returns its code. A file that cannot be read is a `SorelError`.
+    QString addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name);
+
+signals:
+    // One line of the server's journal (also appended to "server.log").
+    void logged(const QString& line);
+
+private:
+    void log(const QString& line);
+    std::optional<qint64> callerOf(const HttpRequest& request);
+    Json tokenPair(qint64 userId, const QString& family);
+    Json accountJson(qint64 userId);
+    QString downloadOrigin() const;
+
+    void addAuthRoutes();
+    void addLibraryRoutes();
+    void addSyncRoutes();
+    void addCatalogueRoutes();
+    void addDocumentRoutes();
+    void addGoogleRoutes();
+    // Fills the catalogue of a new data folder with the demo songbook and Bible.
+    void addDemoCatalogue();
+
+    ServerOptions options_;
+    ServerStore store_;
+    RouteTable routes_;
+    HttpServer http_;
+    QFile logFile_;
+    RateLimiter loginFailures_;
+    RateLimiter loginFailuresByPeer_;
+    RateLimiter registrationsByPeer_;
+    // Codes of the Google stand-in not yet exchanged, by digest.
+    struct GoogleGrant {
+        QString email;
+        QString challenge;
+        QString redirectUri;
+        qint64 expiresAt = 0;
+    };
+    QHash<QString, GoogleGrant> googleGrants_;
+};
+
+// Seconds since the epoch, and the ISO 8601 UTC text the API writes.
+qint64 nowSeconds();
+QString nowIsoText();
+
+} // namespace sorel::server

@@ -1,0 +1,94 @@
+// `.bas` documents and feedback. A `.bas` document of this server is its magic line followed by the compressed
+// JSON of the file; only what the program's own reader accepts is encoded, and decoding checks the magic first.
+// Feedback is kept with its attachments under the files folder, and answered with a reference.
+#include "server/api_server.h"
+
+#include "core/json/json.h"
+#include "core/models/songbooks/bas_file.h"
+#include "server/responses.h"
+
+namespace sorel::server {
+
+namespace {
+
+const QByteArray basMagic = "SOREL.BAS/1\n";
+
+QByteArray encodedBas(const Json& file)
+{
+    BasFile read;
+    try {
+        read = BasFile::fromJson(file);
+    } catch (const SorelError& error) {
+        throw ClientError(400, {{QStringLiteral("files"), error.message()}});
+    }
+    return basMagic + qCompress(json::dump(read.toJson()), 9);
+}
+
+Json decodedBas(const QByteArray& bytes)
+{
+    const QString unreadable = QStringLiteral("Ce document .bas est illisible.");
+    if (!bytes.startsWith(basMagic))
+        throw ClientError(400, unreadable);
+    const QByteArray text = qUncompress(bytes.mid(basMagic.size()));
+    const Json tree = json::parseOrDiscarded(text);
+    if (!tree.is_object())
+        throw ClientError(400, unreadable);
+    try {
+        return BasFile::fromJson(tree).toJson();
+    } catch (const SorelError&) {
+        throw ClientError(400, unreadable);
+    }
+}
+
+} // namespace
+
+void ApiServer::addDocumentRoutes()
+{
+    routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [](const RouteCall& call) {
+        const Json body = jsonBody(call.request);
+        const auto files = body.find("files");
+        if (files == body.end() || !files->is_array())
+            throw ClientError(400, {{QStringLiteral("files"), QStringLiteral("Liste de fichiers attendue.")}});
+        Json encoded = Json::array();
+        for (const Json& file : *files)
+            encoded.push_back(encodedBas(file).toBase64().toStdString());
+        return jsonResponse(200, Json{{"files", encoded}});
+    });
+    routes_.add("POST", QStringLiteral("/api/bas/decode/"), Access::either, [](const RouteCall& call) {
+        const QString file = requiredText(jsonBody(call.request), "file");
+        const auto bytes = QByteArray::fromBase64Encoding(file.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            throw ClientError(400, {{QStringLiteral("file"), QStringLiteral("Base64 invalide.")}});
+        return jsonResponse(200, decodedBas(*bytes));
+    });
+
+    routes_.add("POST", QStringLiteral("/api/feedback/"), Access::either, [this](const RouteCall& call) {
+        const QList<FormField> form = formBody(call.request);
+        Json fields = Json::object();
+        int attachments = 0;
+        for (const FormField& field : form) {
+            if (field.fileName)
+                ++attachments;
+            else
+                fields[json::utf8(field.name)] = json::utf8(QString::fromUtf8(field.data));
+        }
+        SqlValue owner;
+        if (call.userId)
+            owner = *call.userId;
+        qint64 id = 0;
+        store_.transaction([&](SqliteDb& db) {
+            db.exec(QStringLiteral("INSERT INTO feedback (user_id, fields, attachments, created_at) VALUES (?, ?, ?, ?)"),
+                    {owner, QString::fromUtf8(json::dump(fields)), qint64(attachments), nowSeconds()});
+            id = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+        });
+        int index = 0;
+        for (const FormField& field : form)
+            if (field.fileName)
+                store_.writeFile(QStringLiteral("feedback/%1/%2.bin").arg(id).arg(++index), field.data);
+        const QString reference = QStringLiteral("LS-%1").arg(id, 6, 10, QLatin1Char('0'));
+        log(QStringLiteral("Avis reçu : %1 (%2 pièce(s) jointe(s))").arg(reference).arg(attachments));
+        return jsonResponse(201, Json{{"id", id}, {"reference", reference.toStdString()}});
+    });
+}
+
+} // namespace sorel::server

@@ -1,0 +1,202 @@
+#include "server/http_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace sorel::server {
+
+namespace {
+
+// Request line and headers together may not exceed this.
+constexpr qsizetype maxHeadBytes = 64 * 1024;
+// At most this much of a refused body is read before the connection closes anyway.
+constexpr qint64 maxDrainBytes = 512LL * 1024 * 1024;
+
+} // namespace
+
+QString HttpRequest::queryValue(const QString& name) const
+{
+    for (const auto& [key, value] : query)
+        if (key == name)
+            return value;
+    return {};
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    default: return status >= 500 ? "Internal Server Error" : "Error";
+    }
+}
+
+struct HttpServer::Connection : QObject {
+    QTcpSocket* socket = nullptr;
+    QByteArray buffer;
+    bool haveHead = false;
+    HttpRequest request;
+    qint64 bodyLength = 0;
+    bool closing = false;
+    qint64 discarding = 0; // body bytes of a refused request still to read before closing
+};
+
+HttpServer::HttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent)
+    : QObject(parent)
+    , handler_(std::move(handler))
+    , maxBodyBytes_(maxBodyBytes)
+    , server_(std::make_unique<QTcpServer>())
+{
+    connect(server_.get(), &QTcpServer::newConnection, this, &HttpServer::accept);
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    return server_->listen(address, port);
+}
+
+quint16 HttpServer::port() const
+{
+    return server_->serverPort();
+}
+
+QString HttpServer::errorText() const
+{
+    return server_->errorString();
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        auto* connection = new Connection;
+        connection->socket = socket;
+        connection->setParent(socket);
+        connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void HttpServer::readFrom(Connection* c)
+{
+    if (c->discarding > 0) {
+        // The refusal is sent already; the body is read and dropped, so that the client, still sending, does not
+        // see the connection reset before it reads the answer.
+        c->discarding -= c->socket->skip(c->discarding);
+        if (c->discarding <= 0)
+            c->socket->disconnectFromHost();
+        return;
+    }
+    if (c->closing)
+        return;
+    c->buffer.append(c->socket->readAll());
+    for (;;) {
+        if (!c->haveHead) {
+            const qsizetype end = c->buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (c->buffer.size() > maxHeadBytes) {
+                    c->closing = true;
+                    send(c->socket, HttpResponse{431, "application/json", R"({"detail":"En-têtes trop longs."})", {}, true});
+                }
+                return;
+            }
+            const QList<QByteArray> lines = c->buffer.left(end).split('\n');
+            c->buffer.remove(0, end + 4);
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            if (requestLine.size() < 3) {
+                c->closing = true;
+                send(c->socket, HttpResponse{400, "application/json", R"({"detail":"Requête illisible."})", {}, true});
+                return;
+            }
+            c->request = HttpRequest{};
+            c->request.method = requestLine[0];
+            c->request.peer = c->socket->peerAddress();
+            const QUrl url(QString::fromUtf8(requestLine[1]));
+            c->request.path = url.path(QUrl::FullyDecoded);
+            c->request.rawPath = url.path(QUrl::FullyEncoded);
+            const QUrlQuery query(url);
+            for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+                c->request.query.append({key, value});
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray& line = lines[i];
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    c->request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            }
+            if (c->request.header("transfer-encoding").toLower().contains("chunked")) {
+                c->closing = true;
+                send(c->socket, HttpResponse{411, "application/json", R"({"detail":"Longueur du corps requise."})", {}, true});
+                return;
+            }
+            bool ok = true;
+            const QByteArray length = c->request.header("content-length");
+            c->bodyLength = length.isEmpty() ? 0 : length.toLongLong(&ok);
+            if (!ok || c->bodyLength < 0) {
+                c->closing = true;
+                send(c->socket, HttpResponse{400, "application/json", R"({"detail":"Longueur du corps illisible."})", {}, true});
+                return;
+            }
+            if (c->bodyLength > maxBodyBytes_) {
+                c->closing = true;
+                HttpResponse refusal{413, "application/json", R"({"detail":"Envoi trop volumineux."})",
+                                     {{"Connection", "close"}}, false};
+                send(c->socket, refusal);
+                c->discarding = std::min(c->bodyLength - c->buffer.size(), maxDrainBytes);
+                c->buffer.clear();
+                if (c->discarding <= 0)
+                    c->socket->disconnectFromHost();
+                return;
+            }
+            c->haveHead = true;
+        }
+        if (c->buffer.size() < c->bodyLength)
+            return;
+        c->request.body = c->buffer.left(c->bodyLength);
+        c->buffer.remove(0, c->bodyLength);
+        c->haveHead = false;
+        HttpResponse response = handler_(c->request);
+        if (c->request.header("connection").toLower() == "close")
+            response.close = true;
+        c->closing = response.close;
+        send(c->socket, response);
+        if (c->closing)
+            return;
+    }
+}
+
+void HttpServer::send(QTcpSocket* socket, const HttpResponse& response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (response.close)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+    socket->write(response.body);
+    if (response.close)
+        socket->disconnectFromHost();
+}
+
+} // namespace sorel::server

@@ -1,0 +1,72 @@
+// A small HTTP/1.1 server for the API: one request at a time per connection, kept alive between requests.
+//
+// Bodies are bounded: a request that announces more than `maxBodyBytes` is answered 413 before its body is read,
+// and the connection is closed. Request bodies must carry a Content-Length (chunked uploads are refused with 411).
+// Each complete request is handed to the handler, whose answer is sent at once.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace sorel::server {
+
+struct HttpRequest {
+    QByteArray method;
+    QString path;    // decoded, without the query
+    QString rawPath; // as sent (percent-encoded), without the query: routes split it before decoding
+    QList<QPair<QString, QString>> query;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+    QHostAddress peer;
+
+    QString queryValue(const QString& name) const;
+    QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool close = false; // the connection ends after this answer
+};
+
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    HttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // Listens on `address` and `port` (0: a free port chosen by the system); false when it cannot.
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    QString errorText() const;
+
+private:
+    struct Connection;
+    void accept();
+    void readFrom(Connection* connection);
+    void send(QTcpSocket* socket, const HttpResponse& response);
+
+    Handler handler_;
+    qint64 maxBodyBytes_;
+    std::unique_ptr<QTcpServer> server_;
+};
+
+// The reason phrase of a status ("Not Found").
+QByteArray reasonPhrase(int status);
+
+} // namespace sorel::server

@@ -1,0 +1,119 @@
+// la-sorel-server: serves the program's API from a data folder.
+//   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS]
+//   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME]
+#include "server/api_server.h"
+
+#include "core/error.h"
+#include "core/models/bibles/bible_json.h"
+#include "core/services/importers/bible_import.h"
+#include "core/services/importers/video_psalm_file.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString defaultDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("La Sorel Server"));
+}
+
+// The program's own form of a file to add: a Bible of another program goes through the program's importers (and
+// gives its name); a ".vpc" container gives its JSON; a JSON file is taken as it is.
+QByteArray libraryBytes(const QString& kind, const QString& path, QString* name)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (kind == QLatin1String("bible") && suffix != QLatin1String("json") && suffix != QLatin1String("vpc")) {
+        const sorel::ImportedBible bible = sorel::readBibleFile(path);
+        if (!bible.name.isEmpty())
+            *name = bible.name;
+        return sorel::bible_json::encode(bible.toVideoPsalm());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw sorel::SorelError(QStringLiteral("Fichier illisible : %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    return sorel::isVpc(path) ? sorel::videoPsalmFromVpc(bytes) : bytes;
+}
+
+void printLine(const QString& line, FILE* stream = stdout)
+{
+    std::fputs(line.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("la-sorel-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Serveur d'API de La Sorel"));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port d'écoute (8000 ; 0 : un port libre)."),
+                                  QStringLiteral("N"), QStringLiteral("8000"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Dossier des données."), QStringLiteral("DIR"),
+                                  defaultDataFolder());
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Adresse d'écoute autre que la boucle locale (ex. 0.0.0.0)."),
+                                    QStringLiteral("ADDRESS"));
+    const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Code du fichier ajouté."), QStringLiteral("CODE"));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Nom affiché du fichier ajouté."), QStringLiteral("NAME"));
+    parser.addOptions({port, data, listen, code, name});
+    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook FICHIER"));
+    parser.process(application);
+
+    sorel::server::ServerOptions options;
+    options.dataFolder = parser.value(data);
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber > 65535) {
+        printLine(QStringLiteral("Port invalide : %1").arg(parser.value(port)), stderr);
+        return 2;
+    }
+    options.port = static_cast<quint16>(portNumber);
+    if (parser.isSet(listen)) {
+        options.address = QHostAddress(parser.value(listen));
+        if (options.address.isNull()) {
+            printLine(QStringLiteral("Adresse d'écoute invalide : %1").arg(parser.value(listen)), stderr);
+            return 2;
+        }
+    }
+    try {
+        sorel::server::ApiServer server(options);
+        QObject::connect(&server, &sorel::server::ApiServer::logged, [](const QString& line) { printLine(line); });
+        const QStringList words = parser.positionalArguments();
+        if (!words.isEmpty()) {
+            if (words.size() != 3 || words[0] != QLatin1String("add")) {
+                printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook FICHIER"), stderr);
+                return 2;
+            }
+            const QString base = QFileInfo(words[2]).completeBaseName();
+            QString shownName = base;
+            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName);
+            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base,
+                                  parser.isSet(name) ? parser.value(name) : shownName);
+            return 0;
+        }
+        if (!server.start()) {
+            printLine(QStringLiteral("Écoute impossible sur le port %1 : %2").arg(options.port).arg(server.errorText()), stderr);
+            return 1;
+        }
+        return QCoreApplication::exec();
+    } catch (const sorel::SorelError& error) {
+        printLine(error.message(), stderr);
+        return 1;
+    }
+}

@@ -1,0 +1,70 @@
+#include "server/route_table.h"
+
+#include "server/responses.h"
+
+#include <QUrl>
+
+namespace sorel::server {
+
+RouteTable::RouteTable(Authenticator authenticator)
+    : authenticator_(std::move(authenticator))
+{
+}
+
+void RouteTable::add(QByteArray method, QString pattern, Access access, RouteHandler handler)
+{
+    routes_.push_back(Route{std::move(method), std::move(pattern), access, std::move(handler)});
+}
+
+std::optional<QHash<QString, QString>> RouteTable::match(const QString& pattern, const QString& path)
+{
+    // Split before decoding: an encoded "/" inside a segment stays inside it.
+    const QStringList want = pattern.split(u'/');
+    QStringList have = path.split(u'/');
+    for (QString& segment : have)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
+    if (want.size() != have.size())
+        return std::nullopt;
+    QHash<QString, QString> params;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        const QString& segment = want[i];
+        if (segment.startsWith(u'{') && segment.endsWith(u'}')) {
+            if (have[i].isEmpty())
+                return std::nullopt;
+            params.insert(segment.mid(1, segment.size() - 2), have[i]);
+        } else if (segment != have[i]) {
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+HttpResponse RouteTable::dispatch(const HttpRequest& request) const
+{
+    bool pathKnown = false;
+    for (const Route& route : routes_) {
+        std::optional<QHash<QString, QString>> params = match(route.pattern, request.rawPath);
+        if (!params)
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        RouteCall call{request, std::move(*params), std::nullopt};
+        if (route.access != Access::open)
+            call.userId = authenticator_(request);
+        if (route.access == Access::signedIn) {
+            if (!call.userId)
+                return detailResponse(401, QStringLiteral("Authentification requise ou jeton expiré."));
+        }
+        try {
+            return route.handler(call);
+        } catch (const ClientError& error) {
+            return error.response();
+        }
+    }
+    if (pathKnown)
+        return detailResponse(405, QStringLiteral("Méthode non permise."));
+    return detailResponse(404, QStringLiteral("Introuvable."));
+}
+
+} // namespace sorel::server

@@ -1,0 +1,55 @@
+// The one table from routes to handlers. A pattern names its variable segments in braces
+// ("/api/library/files/{kind}/{code}/"); a route is public or needs a signed-in caller, whose id the handler gets.
+#pragma once
+
+#include "server/http_server.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sorel::server {
+
+struct RouteCall {
+    const HttpRequest& request;
+    QHash<QString, QString> params; // the braced segments, decoded
+    std::optional<qint64> userId;   // the caller, on routes that need one
+    QString param(const QString& name) const { return params.value(name); }
+};
+
+using RouteHandler = std::function<HttpResponse(const RouteCall&)>;
+
+// `either`: open, but the caller is known when a valid token comes with the request.
+enum class Access { open, either, signedIn };
+
+struct Route {
+    QByteArray method;
+    QString pattern;
+    Access access;
+    RouteHandler handler;
+};
+
+class RouteTable {
+public:
+    // Who holds a valid access token in `request`; none when nobody does.
+    using Authenticator = std::function<std::optional<qint64>(const HttpRequest&)>;
+
+    explicit RouteTable(Authenticator authenticator);
+    void add(QByteArray method, QString pattern, Access access, RouteHandler handler);
+    // Finds the route and calls it: 404 for an unknown path, 405 for a known path with another method, 401 on a
+    // signed-in route without a valid token.
+    HttpResponse dispatch(const HttpRequest& request) const;
+    const std::vector<Route>& routes() const { return routes_; }
+
+private:
+    // The braced segments of `path` (percent-encoded) when it has the pattern's shape.
+    static std::optional<QHash<QString, QString>> match(const QString& pattern, const QString& path);
+    Authenticator authenticator_;
+    std::vector<Route> routes_;
+};
+
+} // namespace sorel::server

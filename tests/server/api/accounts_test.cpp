@@ -1,0 +1,146 @@
+// Accounts on the real server through the program's client: registration with the code from the server's journal,
+// sign-in, the rate limits of codes and sign-ins, renewal with rotation and the end of a sign-in.
+#include "tests/server/api/server_fixture.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel::test {
+namespace {
+
+using AccountsTest = ServerFixture;
+
+TEST_F(AccountsTest, registrationWithTheLoggedCodeSignsTheNewAccountIn)
+{
+    ServerUser anne = registered(u"  Anne@Exemple.fr "_s);
+    const UserAccount account = await(anne.client->me());
+    EXPECT_EQ(account.email, u"anne@exemple.fr"_s);
+    EXPECT_EQ(account.displayName, u"Anne Martin"_s);
+    EXPECT_TRUE(account.profileComplete);
+    EXPECT_EQ(account.profile.country, u"FR"_s);
+    EXPECT_TRUE(await(anne.client->isLoggedIn()));
+
+    // The same address cannot register twice; the password signs in, by address or by user name.
+    const ApiException again = failureOf(anne.client->registerStart(u"anne@exemple.fr"_s, personalProfile(), std::nullopt));
+    EXPECT_EQ(again.status(), 400);
+    EXPECT_FALSE(again.field(u"email"_s).isEmpty());
+    ServerUser other = user();
+    await(other.client->login(u"anne"_s, u"mot de passe sûr"_s));
+    EXPECT_EQ(await(other.client->me()).id, account.id);
+}
+
+TEST_F(AccountsTest, nothingSecretIsStoredInTheClear)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s, u"secret-de-anne"_s);
+    const std::optional<QString> refresh = await(anne.tokens->refresh());
+    ASSERT_TRUE(refresh);
+    QFile database(folder.filePath(u"server.sqlite"_s));
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    QByteArray stored = database.readAll();
+    stored += readFile(folder.filePath(u"server.sqlite-wal"_s));
+    EXPECT_FALSE(stored.contains("secret-de-anne"));
+    EXPECT_FALSE(stored.contains(refresh->toLatin1()));
+    EXPECT_TRUE(stored.contains("pbkdf2_sha256$"));
+}
+
+TEST_F(AccountsTest, fiveWrongCodesBlockEveryFurtherTry)
+{
+    ServerUser u = user();
+    await(u.client->registerStart(u"bob@exemple.fr"_s, personalProfile(), std::nullopt));
+    const QString code = registrationCodeIn(printed, u"bob@exemple.fr"_s);
+    const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
+    for (int i = 0; i < 5; ++i) {
+        const ApiException refused = failureOf(u.client->registerVerify(u"bob@exemple.fr"_s, wrong));
+        EXPECT_EQ(refused.status(), 400) << "try " << i + 1;
+        EXPECT_EQ(refused.field(u"code"_s), u"Code incorrect."_s);
+    }
+    const ApiException blocked = failureOf(u.client->registerVerify(u"bob@exemple.fr"_s, code));
+    EXPECT_EQ(blocked.status(), 429);
+    EXPECT_EQ(blocked.detail(), u"Trop de codes erronés : demandez un nouveau code."_s);
+    // A new code cannot be asked for at once either: the waiting time holds.
+    const ApiException tooSoon = failureOf(u.client->registerStart(u"bob@exemple.fr"_s, personalProfile(), std::nullopt));
+    EXPECT_EQ(tooSoon.status(), 429);
+}
+
+TEST_F(AccountsTest, wrongPasswordsAreRefusedThenRateLimited)
+{
+    registered(u"carla@exemple.fr"_s);
+    ServerUser u = user();
+    for (int i = 0; i < 5; ++i) {
+        const ApiException refused = failureOf(u.client->login(u"carla@exemple.fr"_s, u"mauvais"_s));
+        EXPECT_EQ(refused.status(), 400);
+        EXPECT_EQ(refused.detail(), u"Identifiant ou mot de passe incorrect."_s);
+    }
+    // Even the right password waits now.
+    EXPECT_EQ(failureOf(u.client->login(u"carla@exemple.fr"_s, u"mot de passe sûr"_s)).status(), 429);
+    EXPECT_FALSE(await(u.client->isLoggedIn()));
+}
+
+TEST_F(AccountsTest, renewalRotatesAndAReplayedRefreshTokenEndsTheSignIn)
+{
+    server.reset();
+    server::ServerOptions options;
+    options.accessTokenSeconds = 1; // expired at the next whole second
+    startServer(options);
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    const QString firstRefresh = *await(anne.tokens->refresh());
+    // The access token lapses at the next second of the server's clock.
+    const qint64 issued = server::nowSeconds();
+    ASSERT_TRUE(processEventsUntil([&] { return server::nowSeconds() >= issued + 1; }, 5'000));
+    // The client renews on the 401 and repeats: a new pair, the old refresh token used up.
+    EXPECT_EQ(await(anne.client->me()).email, u"anne@exemple.fr"_s);
+    const QString secondRefresh = *await(anne.tokens->refresh());
+    EXPECT_NE(secondRefresh, firstRefresh);
+
+    // Someone replays the old refresh token: refused, and the whole sign-in is revoked.
+    ServerUser thief = user();
+    await(thief.tokens->save(u"expired"_s, firstRefresh));
+    EXPECT_EQ(failureOf(thief.client->me()).status(), 401);
+    EXPECT_FALSE(await(thief.client->isLoggedIn()));
+    ServerUser probe = user();
+    await(probe.tokens->save(u"expired"_s, secondRefresh));
+    EXPECT_EQ(failureOf(probe.client->me()).status(), 401);
+}
+
+TEST_F(AccountsTest, logoutRevokesTheSignInOnTheServer)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    const QString access = *await(anne.tokens->access());
+    const QString refresh = *await(anne.tokens->refresh());
+    await(anne.client->logout());
+    EXPECT_FALSE(await(anne.client->isLoggedIn()));
+    ServerUser replay = user();
+    await(replay.tokens->save(access, refresh));
+    const ApiException refused = failureOf(replay.client->me());
+    EXPECT_EQ(refused.status(), 401);
+    EXPECT_FALSE(await(replay.client->isLoggedIn()));
+}
+
+TEST_F(AccountsTest, profileAndInstallationsBelongToTheCaller)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    AccountProfile church;
+    church.usage = AccountUsage::church;
+    church.churchName = u"  Église du Port "_s;
+    church.country = u"CI"_s;
+    const UserAccount saved = await(anne.client->saveProfile(church));
+    EXPECT_EQ(saved.displayName, u"Église du Port"_s);
+    EXPECT_TRUE(saved.profileComplete);
+    church.country.clear();
+    const UserAccount incomplete = await(anne.client->saveProfile(church));
+    EXPECT_FALSE(incomplete.profileComplete);
+    EXPECT_EQ(incomplete.missingFields, QStringList{u"country"_s});
+
+    Json machine = Json::object();
+    machine["machine_id"] = std::string(64, 'a');
+    machine["platform"] = "linux";
+    await(anne.client->reportInstallation(machine));
+    const SqlResult rows = server->store().db().query(u"SELECT user_id, machine_id FROM installations"_s);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(server::cellInt(rows.rows[0][0]), saved.id);
+    EXPECT_EQ(failureOf(user().client->reportInstallation(machine)).status(), 401);
+}
+
+} // namespace
+} // namespace sorel::test

@@ -1,0 +1,66 @@
+// The catalogue of a new server: the demo songbook and Bible listed with their SHA-256, downloaded as the program
+// downloads them and readable by the program's own readers; a file added later gets a new version.
+#include "tests/server/api/server_fixture.h"
+
+#include "core/models/bibles/bible_json.h"
+#include "core/models/songbooks/songbook.h"
+
+#include <QCryptographicHash>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel::test {
+namespace {
+
+using CatalogueTest = ServerFixture;
+
+QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
+{
+    ServerUser visitor = user();
+    const QList<RemoteLibraryFile> bibles = await(visitor.client->bibles());
+    ASSERT_EQ(bibles.size(), 1);
+    EXPECT_EQ(bibles[0].name, u"Bible d'exemple"_s);
+    EXPECT_EQ(bibles[0].count, 20);
+    const QByteArray bible = await(visitor.client->downloadBytes(bibles[0].downloadUrl));
+    EXPECT_EQ(sha256Hex(bible), bibles[0].sha256);
+    EXPECT_EQ(bible.size(), bibles[0].sizeBytes);
+    const BibleText text = bible_json::parse(bible);
+    ASSERT_EQ(text.books.size(), 2);
+    EXPECT_FALSE(text.verses.value({1, 1}).isEmpty());
+
+    const QList<RemoteLibraryFile> songbooks = await(visitor.client->songbooks());
+    ASSERT_EQ(songbooks.size(), 1);
+    const QByteArray songs = await(visitor.client->downloadBytes(songbooks[0].downloadUrl));
+    EXPECT_EQ(sha256Hex(songs), songbooks[0].sha256);
+    EXPECT_EQ(Songbook::decode(songs).result()->songCount(), 3);
+    EXPECT_EQ(await(visitor.client->languages()).value(0).code, u"fr"_s);
+
+    // Adding the same code again makes a new version; the lists of other kinds stay empty.
+    EXPECT_EQ(server->addLibraryFile(u"songbook"_s, songs, songbooks[0].code, u"Chants d'exemple"_s), songbooks[0].code);
+    EXPECT_EQ(await(visitor.client->songbooks()).value(0).version, songbooks[0].version + 1);
+    EXPECT_TRUE(await(visitor.client->catalog()).isEmpty());
+    EXPECT_THROW(server->addLibraryFile(u"score"_s, songs, u"x"_s, u"x"_s), SorelError);
+    EXPECT_THROW(server->addLibraryFile(u"bible"_s, bible, u"../x"_s, u"x"_s), SorelError);
+    EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"x"_s, u"x"_s), SorelError) << "a songbook is no Bible";
+    EXPECT_EQ(await(visitor.client->bibles()).size(), 1);
+}
+
+TEST_F(CatalogueTest, theSignedInListAddsTheCallersOwnSongbookCopy)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    const QString code = await(anne.client->songbooks()).value(0).code;
+    const RemoteUserCopy saved = await(anne.client->saveMySongbook(code, "{\"mien\":1}"));
+    const QList<RemoteLibraryFile> listed = await(anne.client->songbooks());
+    ASSERT_TRUE(listed.value(0).myCopy);
+    EXPECT_EQ(listed[0].myCopy->sha256, saved.sha256);
+    EXPECT_EQ(await(anne.client->downloadBytes(listed[0].myCopy->downloadUrl, true)), QByteArray("{\"mien\":1}"));
+    EXPECT_FALSE(await(user().client->songbooks()).value(0).myCopy) << "an anonymous list has no copy";
+}
+
+} // namespace
+} // namespace sorel::test

@@ -1,0 +1,59 @@
+// `.bas` documents made and read back by the server through the program's codec calls, a document that is not one
+// refused, and feedback kept with its attachments.
+#include "tests/server/api/server_fixture.h"
+
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel::test {
+namespace {
+
+using DocumentsTest = ServerFixture;
+
+TEST_F(DocumentsTest, basDocumentsRoundTripAndForeignBytesAreRefused)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    BasFile agenda;
+    agenda.kind = u"agenda"_s;
+    agenda.name = u"Culte du dimanche"_s;
+    agenda.exported = QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+    agenda.data = Json{{"items", Json::array({"Psaume 23", "Chant 12"})}};
+    BasFile empty;
+    empty.kind = u"songbook"_s;
+    const QList<QByteArray> documents = await(anne.client->encodeBas({agenda, empty}));
+    ASSERT_EQ(documents.size(), 2);
+    EXPECT_NE(documents[0], documents[1]);
+    const BasFile back = await(anne.client->decodeBas(documents[0]));
+    EXPECT_EQ(back.kind, agenda.kind);
+    EXPECT_EQ(back.name, agenda.name);
+    EXPECT_EQ(back.exported, agenda.exported);
+    EXPECT_EQ(back.data, agenda.data);
+    EXPECT_TRUE(await(anne.client->encodeBas({})).isEmpty());
+
+    for (const QByteArray& foreign : {QByteArray("PK\x03\x04 pas un document"), documents[0].left(20), QByteArray()}) {
+        const ApiException refused = failureOf(anne.client->decodeBas(foreign));
+        EXPECT_EQ(refused.status(), 400);
+        EXPECT_EQ(refused.detail(), u"Ce document .bas est illisible."_s);
+    }
+}
+
+TEST_F(DocumentsTest, feedbackIsKeptWithItsAttachments)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    const FeedbackReceipt receipt = await(anne.client->sendFeedback(
+        {{u"kind"_s, u"issue"_s}, {u"message"_s, u"La projection clignote."_s}},
+        {FeedbackAttachment{u"journal.log"_s, QByteArray("ligne 1\nligne 2"), {}},
+         FeedbackAttachment{u"capture.jpg"_s, QByteArray("JPEG"), {}}}));
+    EXPECT_EQ(receipt.reference, u"LS-000001"_s);
+    EXPECT_EQ(readFile(folder.filePath(u"files/feedback/1/1.bin"_s)), QByteArray("ligne 1\nligne 2"));
+    EXPECT_EQ(readFile(folder.filePath(u"files/feedback/1/2.bin"_s)), QByteArray("JPEG"));
+    const SqlResult kept = server->store().db().query(u"SELECT user_id, fields, attachments FROM feedback"_s);
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(server::cellInt(kept.rows[0][0]), await(anne.client->me()).id);
+    EXPECT_TRUE(server::cellText(kept.rows[0][1]).contains(u"La projection clignote."_s));
+    EXPECT_EQ(server::cellInt(kept.rows[0][2]), 2);
+}
+
+} // namespace
+} // namespace sorel::test

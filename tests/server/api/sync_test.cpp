@@ -1,0 +1,138 @@
+// The annotation journal: pushes are kept once per entry, pulls page through the other devices' entries with a
+// cursor, and an entry the server acknowledged survives a crash of the server program.
+#include "tests/server/api/server_fixture.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel::test {
+namespace {
+
+using SyncTest = ServerFixture;
+
+QList<JournalEntry> entries(int from, int count)
+{
+    QList<JournalEntry> list;
+    for (int i = from; i < from + count; ++i) {
+        Json payload = Json::object();
+        payload["n"] = i;
+        list.append(JournalEntry{u"e%1"_s.arg(i), u"highlight"_s, u"g%1"_s.arg(i), payload,
+                                 QDateTime::currentDateTimeUtc()});
+    }
+    return list;
+}
+
+// Pulls everything after `cursor` for `device`, page by page.
+QSet<QString> pullAll(ApiClient& client, const QString& device, int* pages = nullptr)
+{
+    QSet<QString> ids;
+    qint64 cursor = 0;
+    for (int page = 1;; ++page) {
+        const JournalPage got = await(client.pull(device, cursor));
+        for (const JournalEntry& entry : got.entries)
+            ids.insert(entry.clientEntryId);
+        EXPECT_GE(got.cursor, cursor);
+        cursor = got.cursor;
+        if (!got.hasMore) {
+            if (pages)
+                *pages = page;
+            return ids;
+        }
+    }
+}
+
+TEST_F(SyncTest, pullsPageThroughTheOtherDevicesEntriesWithACursor)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    EXPECT_EQ(await(anne.client->push(u"portable"_s, entries(0, 450))), 450);
+    EXPECT_EQ(await(anne.client->push(u"portable"_s, entries(440, 20))), 20); // ten again, ten new
+    await(anne.client->push(u"bureau"_s, entries(1000, 3)));
+
+    int pages = 0;
+    const QSet<QString> onDesk = pullAll(*anne.client, u"bureau"_s, &pages);
+    EXPECT_EQ(onDesk.size(), 460);
+    EXPECT_FALSE(onDesk.contains(u"e1000"_s)); // its own entries are not sent back
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(pullAll(*anne.client, u"portable"_s).size(), 3);
+
+    // A pull from the last cursor brings only what came after it.
+    const JournalPage all = await(anne.client->pull(u"tablette"_s, 0));
+    await(anne.client->push(u"portable"_s, entries(2000, 1)));
+    qint64 cursor = all.cursor;
+    QSet<QString> later;
+    for (JournalPage page = await(anne.client->pull(u"tablette"_s, cursor));; page = await(anne.client->pull(u"tablette"_s, cursor))) {
+        for (const JournalEntry& entry : page.entries)
+            later.insert(entry.clientEntryId);
+        cursor = page.cursor;
+        if (!page.hasMore)
+            break;
+    }
+    EXPECT_TRUE(later.contains(u"e2000"_s));
+    EXPECT_FALSE(later.contains(u"e0"_s));
+}
+
+TEST_F(SyncTest, malformedEntriesAreRefusedWhole)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    ApiRequest request;
+    request.method = "POST";
+    request.path = u"/api/sync/push/"_s;
+    request.json = Json{{"device_id", "pc"}, {"entries", Json::array({entries(0, 1)[0].toJson(), Json{{"entity", "note"}}})}};
+    const ApiException refused = failureOf(anne.client->call(request));
+    EXPECT_EQ(refused.status(), 400);
+    EXPECT_TRUE(pullAll(*anne.client, u"autre"_s).isEmpty());
+}
+
+TEST(SyncCrashTest, aKilledServerKeepsEveryEntryItAcknowledged)
+{
+    QTemporaryDir folder;
+    ServerProcess program(folder.path());
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    auto tokens = std::make_shared<SessionTokenStore>();
+    ApiClient client(program.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    await(client.registerStart(u"anne@exemple.fr"_s, ServerFixture::personalProfile(), std::nullopt));
+    const QString token = await(client.registerVerify(u"anne@exemple.fr"_s, program.registrationCode(u"anne@exemple.fr"_s)));
+    await(client.registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
+
+    // Pushes run one after another; the server is killed while one is on its way.
+    QSet<QString> acknowledged;
+    int next = 0;
+    bool running = true;
+    auto pushing = [&]() -> QCoro::Task<> {
+        while (running) {
+            const QList<JournalEntry> page = entries(next, 50);
+            next += 50;
+            try {
+                co_await client.push(u"portable"_s, page);
+            } catch (const ApiException&) {
+                running = false; // the server is gone
+                co_return;
+            }
+            for (const JournalEntry& entry : page)
+                acknowledged.insert(entry.clientEntryId);
+        }
+    };
+    QCoro::Task<> task = pushing();
+    ASSERT_TRUE(processEventsUntil([&] { return acknowledged.size() >= 500; }, 60'000));
+    program.kill();
+    ASSERT_TRUE(processEventsUntil([&] { return !running; }, 30'000));
+
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    ApiClient again(program.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    QSet<QString> stored;
+    qint64 cursor = 0;
+    for (;;) {
+        const JournalPage page = await(again.pull(u"bureau"_s, cursor));
+        for (const JournalEntry& entry : page.entries)
+            stored.insert(entry.clientEntryId);
+        cursor = page.cursor;
+        if (!page.hasMore)
+            break;
+    }
+    for (const QString& id : acknowledged)
+        ASSERT_TRUE(stored.contains(id)) << id.toStdString() << " was acknowledged and is lost";
+}
+
+} // namespace
+} // namespace sorel::test

@@ -1,0 +1,91 @@
+#include "tests/support/server_process.h"
+
+#include "tests/support/test_support.h"
+
+#include <QRegularExpression>
+
+namespace sorel::test {
+
+ServerProcess::ServerProcess(QString dataFolder)
+    : dataFolder_(std::move(dataFolder))
+{
+}
+
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
+
+QString ServerProcess::programPath()
+{
+    return QStringLiteral(SOREL_BINARY_DIR "/bin/la-sorel-server");
+}
+
+bool ServerProcess::start(const QStringList& extraArguments)
+{
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    printed_.clear();
+    origin_.clear();
+    process_->start(programPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                                               dataFolder_} + extraArguments);
+    static const QRegularExpression listening(QStringLiteral("à l'écoute sur (http://127\\.0\\.0\\.1:\\d+)"));
+    const bool ready = processEventsUntil(
+        [&] {
+            const QString text = output();
+            const QRegularExpressionMatch found = listening.match(text);
+            if (found.hasMatch())
+                origin_ = found.captured(1);
+            return !origin_.isEmpty() || process_->state() == QProcess::NotRunning;
+        },
+        30'000);
+    return ready && !origin_.isEmpty();
+}
+
+void ServerProcess::kill()
+{
+    if (!process_)
+        return;
+    process_->kill();
+    process_->waitForFinished(10'000);
+}
+
+void ServerProcess::stop()
+{
+    if (!process_ || process_->state() == QProcess::NotRunning)
+        return;
+    process_->terminate();
+    if (!process_->waitForFinished(10'000))
+        kill();
+}
+
+QString ServerProcess::output()
+{
+    if (process_)
+        printed_ += QString::fromUtf8(process_->readAll());
+    return printed_;
+}
+
+QString ServerProcess::registrationCode(const QString& email, int timeoutMs)
+{
+    QString code;
+    processEventsUntil(
+        [&] {
+            code = registrationCodeIn(output(), email);
+            return !code.isEmpty();
+        },
+        timeoutMs);
+    return code;
+}
+
+QString registrationCodeIn(const QString& text, const QString& email)
+{
+    const QRegularExpression line(QStringLiteral("Code d'inscription pour %1 : (\\d{6})")
+                                      .arg(QRegularExpression::escape(email.trimmed().toLower())));
+    QString code;
+    for (const QRegularExpressionMatch& found : line.globalMatch(text))
+        code = found.captured(1);
+    return code;
+}
+
+} // namespace sorel::test
