@@ -184,8 +184,10 @@ MediaItem addFile(const QString& source, const QString& root)
     const bool convert = *kind == MediaKind::image && convertedImageExtensions().contains(extension);
     StagedFile staged(folder);
     if (convert) {
+        // Decoded by content; a format without a signature of its own (TGA) by its extension.
+        const QByteArray bytes = readWhole(source);
         QImage image;
-        if (!image.loadFromData(readWhole(source)))
+        if (!image.loadFromData(bytes) && !image.loadFromData(bytes, extension.toLatin1().constData()))
             throw MediaFormatError(QStringLiteral("Image illisible : ") + fileNameOf(source));
         staged.write(encoded(image, "PNG"));
     } else {

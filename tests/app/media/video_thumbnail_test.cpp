@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace sorel {
 namespace {
 
@@ -47,6 +49,7 @@ void runFfmpeg(const QStringList& arguments)
 // A clip of ffmpeg's test pattern (a moving picture with its frame time written on it).
 QString makeClip(const QString& folder, const QString& name, const QString& size, double seconds)
 {
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
     runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
@@ -61,24 +64,27 @@ QImage referenceFrame(const QString& clip, double seconds)
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of pixels whose colour differs by more than a compression's error.
-double differingShare(const QImage& a, const QImage& b)
+// How far two pictures are apart: the mean colour difference of their 32 x 24 blocks. The two decoders' colour
+// conversions differ a little everywhere; a changed part of the picture adds to that.
+double distance(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
-        return 1;
-    const QImage left = a.convertToFormat(QImage::Format_RGB32);
-    const QImage right = b.convertToFormat(QImage::Format_RGB32);
-    qint64 differing = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
-        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
-        for (int x = 0; x < left.width(); ++x) {
-            const int d = std::abs(qRed(l[x]) - qRed(r[x])) + std::abs(qGreen(l[x]) - qGreen(r[x]))
-                + std::abs(qBlue(l[x]) - qBlue(r[x]));
-            differing += d > 60;
+        return 1e9;
+    const QSize blocks(32, 24);
+    auto reduced = [&](const QImage& image) {
+        return image.convertToFormat(QImage::Format_RGB32).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage left = reduced(a);
+    const QImage right = reduced(b);
+    double sum = 0;
+    for (int y = 0; y < blocks.height(); ++y) {
+        for (int x = 0; x < blocks.width(); ++x) {
+            const QRgb l = left.pixel(x, y);
+            const QRgb r = right.pixel(x, y);
+            sum += std::abs(qRed(l) - qRed(r)) + std::abs(qGreen(l) - qGreen(r)) + std::abs(qBlue(l) - qBlue(r));
         }
     }
-    return double(differing) / double(left.width() * left.height());
+    return sum / (blocks.width() * blocks.height());
 }
 
 class VideoThumbnailTest : public ::testing::Test {
@@ -95,18 +101,18 @@ TEST_F(VideoThumbnailTest, ALongVideoIsPicturedAtATenthAndAShortOneByItsFirstFra
         const char* name;
         double seconds;
         double pictured;
-        double other;
+        std::vector<double> others;
     };
-    const Case cases[] = {{"long.mp4", 60, 6, 0}, {"court.mp4", 1.5, 0, 0.6}};
+    const Case cases[] = {{"long.mp4", 60, 6, {0, 3, 9, 12}}, {"court.mp4", 1.5, 0, {0.4, 0.8, 1.2}}};
     for (const Case& c : cases) {
         const QString clip = makeClip(videos(), QString::fromLatin1(c.name), "320x240", c.seconds);
         ASSERT_TRUE(test::await(library.ensureThumbnail(video(clip)))) << c.name;
         const QImage thumbnail(videoThumbnailPath(clip), "JPEG");
         ASSERT_EQ(thumbnail.size(), QSize(320, 240)) << c.name;
-        const double right = differingShare(thumbnail, referenceFrame(clip, c.pictured));
-        const double wrong = differingShare(thumbnail, referenceFrame(clip, c.other));
-        EXPECT_LT(right, 0.01) << c.name;
-        EXPECT_GT(wrong, right * 2 + 0.002) << c.name;
+        // ffmpeg's frame at the expected time is nearer than its frames at any other time.
+        const double expected = distance(thumbnail, referenceFrame(clip, c.pictured));
+        for (const double other : c.others)
+            EXPECT_LT(expected, distance(thumbnail, referenceFrame(clip, other))) << c.name << " at " << other;
     }
 }
 

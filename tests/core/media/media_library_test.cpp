@@ -62,7 +62,7 @@ void saveImage(const QString& path, QSize size, const char* format)
     ASSERT_TRUE(image.save(path, format)) << path.toStdString();
 }
 
-// An uncompressed 24-bit TGA (Qt reads the format but does not write it).
+// An uncompressed 24-bit TGA, which has no signature at its start (Qt reads the format but does not write it).
 QByteArray tgaImage(int width, int height)
 {
     QByteArray bytes(18, '\0');
@@ -75,6 +75,10 @@ QByteArray tgaImage(int width, int height)
     bytes[17] = 0x20;
     for (int i = 0; i < width * height; ++i)
         bytes.append("\x40\x80\xC0", 3);
+    // The footer of the format's second version, which Qt's reader asks for.
+    bytes.append(QByteArray(8, '\0'));
+    bytes.append("TRUEVISION-XFILE.", 17);
+    bytes.append('\0');
     return bytes;
 }
 
