@@ -87,13 +87,16 @@ QString MediaController::importReport(int added, const QStringList& failures)
 }
 
 namespace {
-// The three lists, read one kind after the other.
+// The three lists, read side by side on workers and published together.
 QCoro::Task<MediaState> listedState(std::shared_ptr<MediaLibrary> library)
 {
+    QCoro::Task<QList<MediaItem>> images = library->list(MediaKind::image);
+    QCoro::Task<QList<MediaItem>> videos = library->list(MediaKind::video);
+    QCoro::Task<QList<MediaItem>> audios = library->list(MediaKind::audio);
     MediaState listed;
-    listed.images = co_await library->list(MediaKind::image);
-    listed.videos = co_await library->list(MediaKind::video);
-    listed.audios = co_await library->list(MediaKind::audio);
+    listed.images = co_await std::move(images);
+    listed.videos = co_await std::move(videos);
+    listed.audios = co_await std::move(audios);
     co_return listed;
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace sorel {
 
@@ -226,18 +227,25 @@ MediaItem adoptFile(const QString& downloaded, MediaKind kind, const QString& ba
 
 QList<MediaItem> listFolder(const QString& folder, MediaKind kind)
 {
-    QList<MediaItem> items;
+    // Sorted on the times as numbers: comparing local date-times converts them again at every comparison.
+    std::vector<std::pair<qint64, MediaItem>> found;
+    const QString prefix = QDir(folder).absolutePath() + u'/';
     QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         entries.next();
         const QFileInfo info = entries.fileInfo();
-        if (!info.isFile() || mediaKindOf(info.fileName()) != kind)
+        if (mediaKindOf(info.fileName()) != kind || !info.isFile())
             continue;
-        items.append(MediaItem{info.absoluteFilePath(), kind, info.lastModified()});
+        const QDateTime modified = info.lastModified();
+        found.emplace_back(modified.toMSecsSinceEpoch(), MediaItem{prefix + info.fileName(), kind, modified});
     }
-    std::sort(items.begin(), items.end(), [](const MediaItem& a, const MediaItem& b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second.path < b.second.path;
     });
+    QList<MediaItem> items;
+    items.reserve(qsizetype(found.size()));
+    for (auto& entry : found)
+        items.append(std::move(entry.second));
     return items;
 }
 
