@@ -11,6 +11,8 @@ packages=(
   qt6-svg-dev qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
   qt6-qpa-plugins qt6-wayland
+  # image decoders of the media library (tif, tga, webp)
+  qt6-image-formats-plugins
   # Qt's own translations (the toolkit's texts in French)
   qt6-translations-l10n
   # QML modules the views import (not pulled in by Recommends)

@@ -2,6 +2,7 @@
 
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
+#include "app/services/media/mpv_frame_grabber.h"
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
@@ -49,6 +50,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
     , host_(std::move(host))
     , queue_(queue)
 {
+    // Every profile's media library makes its video thumbnails with the media engine.
+    installMpvFrameGrabbers();
 }
 
 MainApplication::~MainApplication()

@@ -57,6 +57,7 @@ Loaded load()
     need("mpv_render_context_free", t.render_context_free);
     need("mpv_render_context_render", t.render_context_render);
     need("mpv_render_context_set_update_callback", t.render_context_set_update_callback);
+    need("mpv_render_context_update", t.render_context_update);
     loaded.usable = why.isEmpty();
     return loaded;
 }

@@ -31,6 +31,7 @@ struct MpvLibrary {
     decltype(&::mpv_render_context_free) render_context_free;
     decltype(&::mpv_render_context_render) render_context_render;
     decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback;
+    decltype(&::mpv_render_context_update) render_context_update;
 };
 
 // Opens the library on the first call (thread-safe) and returns its table, or nullptr when it cannot be opened

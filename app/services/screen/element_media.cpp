@@ -1,7 +1,7 @@
 #include "app/services/screen/element_media.h"
 
 #include "core/models/screen/still_image_size.h"
-#include "core/services/media/video_thumbnail.h"
+#include "core/models/media/media_item.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/services/media/background_painter.h"
 
 #include "core/json/json.h"
-#include "core/services/media/video_thumbnail.h"
+#include "core/models/media/media_item.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -106,7 +106,7 @@ ProfileSession::ProfileSession(const ProfileRegistry& registry, QString activeKe
     , songbooks_(std::make_shared<SongbookStore>(paths_.songbooks()))
     , bibles_(std::make_shared<BibleRepository>(paths_.bibles()))
     , projection_(std::make_shared<ProjectionStore>(paths_.projection()))
-    , media_(std::make_shared<MediaLibrary>(paths_.medias()))
+    , media_(std::make_shared<MediaLibrary>(paths_.medias(), installedFrameGrabbers()))
     , agendas_(std::make_shared<AgendaStore>(paths_.agendas()))
     , output_(std::make_shared<OutputStore>(paths_.projection()))
     , scores_(std::make_shared<ScoreStore>(paths_.scores()))

@@ -2,7 +2,7 @@
 #include "app/services/media/media_engine.h"
 #include "app/services/media/mpv_player.h"
 #include "app/services/media/video_item.h"
-#include "core/services/media/video_thumbnail.h"
+#include "core/models/media/media_item.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 

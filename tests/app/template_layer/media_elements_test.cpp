@@ -1,6 +1,6 @@
 #include "app/services/media/video_item.h"
 #include "app/services/screen/template_layer_item.h"
-#include "core/services/media/video_thumbnail.h"
+#include "core/models/media/media_item.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 

@@ -1,5 +1,5 @@
 #include "core/services/media/background_painter.h"
-#include "core/services/media/video_thumbnail.h"
+#include "core/models/media/media_item.h"
 
 #include <QDir>
 #include <QFile>
