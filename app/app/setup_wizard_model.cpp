@@ -37,8 +37,9 @@ QString nameText(E value)
 }
 
 // The outputs page's choices: none, the first secondary display, then every connected display.
-QVariantList choicesFor(const QList<DisplayInfo>& displays)
+QVariantList choicesFor(const QList<DisplayInfo>& displays, const QString& language)
 {
+    auto tr = [&language](const QString& french, const TrArgs& args = {}) { return translate(french, language, args); };
     QVariantList choices{QVariantMap{{QStringLiteral("choice"), QString()}, {QStringLiteral("label"), tr(QStringLiteral("Aucun"))}},
                          QVariantMap{{QStringLiteral("choice"), QString::fromLatin1(automaticDisplay)},
                                      {QStringLiteral("label"), tr(QStringLiteral("Automatique (le premier écran secondaire)"))}}};
@@ -65,8 +66,8 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
     , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()))
-    , displayChoices_(choicesFor(Displays::all()))
 {
+    connect(this, &SetupWizardModel::settingsChanged, this, &SetupWizardModel::displaysChanged);
     connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SetupWizardModel::settingsChanged);
@@ -168,11 +169,19 @@ QString SetupWizardModel::stageChoice() const
     return screens_ ? displayChoiceOf(screens_->state().setup, ScreenRole::stage) : QString();
 }
 
+QVariantList SetupWizardModel::displayChoices() const { return choicesFor(displays_, language()); }
+
 void SetupWizardModel::moveTo(const SetupWizardState& next)
 {
     if (next == state_)
         return;
+    const bool opensScreens = next.step == SetupStep::screens && state_.step != SetupStep::screens;
     state_ = next;
+    // The outputs page lists the displays connected when it opens.
+    if (opensScreens) {
+        displays_ = Displays::all();
+        Q_EMIT displaysChanged();
+    }
     Q_EMIT moved();
     Q_EMIT footerChanged();
 }

@@ -263,22 +263,13 @@ Item {
         }
 
         // The recall bar: the reference of the verse at the top once the heading has scrolled away.
-        Rectangle {
-            id: recall
+        TitleRecallBar {
             objectName: "bibleRecallBar"
             anchors { left: parent.left; right: parent.right; rightMargin: 76 }
-            height: 34
-            y: reading.visible && reading.list.contentY - reading.list.originY > 90 ? 0 : -height
-            Behavior on y { enabled: Theme.animationsEnabled; NumberAnimation { duration: 160 } }
-            color: Theme.panel
-            opacity: 0.96
-            Text {
-                anchors.centerIn: parent
-                textFormat: Text.StyledText
-                color: Theme.text
-                text: "<b>" + pane.currentReferenceText + "</b>" + (pane.model.bibleName !== ""
-                      ? "&nbsp;&nbsp;&nbsp;<font color='" + Theme.muted + "'>" + pane.model.bibleName + "</font>" : "")
-            }
+            visible: reading.visible
+            scrollable: reading.list
+            threshold: 90
+            title: RecallText { title: pane.currentReferenceText; subtitle: pane.model.bibleName }
         }
 
         ReadingToolbar {
