@@ -54,7 +54,7 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 
 MainApplication::~MainApplication()
 {
-    unmountShell();
+    shell_.reset();
     // The profile's controllers queue what they still hold when their scope goes; the flush then awaits it all.
     profileHost_.reset();
     flushPending();
