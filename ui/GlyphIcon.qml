@@ -3,6 +3,7 @@ import LaSorel.Ui
 
 // One glyph of the icon font: linear, or bold when `filled` (a toggle that is on).
 Text {
+    textFormat: Text.PlainText
     property string glyph: Glyphs.tray
     property real size: 20
     property bool filled: false

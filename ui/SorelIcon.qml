@@ -3,6 +3,7 @@ import QtQuick
 import LaSorel.Ui
 
 Text {
+    textFormat: Text.PlainText
     property string name: "star_1"
     property real size: 22
 

@@ -1,5 +1,6 @@
 #include "ui/instant_press.h"
 
+#include <QCoreApplication>
 #include <QEventPoint>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -46,7 +47,10 @@ bool takesPresses(const QQuickItem* item)
     return item->acceptedMouseButtons() != Qt::NoButton || !pressHandlersOf(item).isEmpty();
 }
 
-// The topmost item at `scenePoint` that takes presses, as the window's delivery would find it.
+bool isPopupOverlay(const QQuickItem* item) { return inherits(item, "QQuickOverlay"); }
+
+// The topmost item at `scenePoint` that takes presses, as the window's delivery would find it. The popup overlay
+// only counts through the popups it shows: over the rest of the window it lets presses through.
 QQuickItem* itemAt(QQuickItem* item, QPointF scenePoint)
 {
     if (!item->isVisible() || !item->isEnabled())
@@ -59,8 +63,42 @@ QQuickItem* itemAt(QQuickItem* item, QPointF scenePoint)
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (QQuickItem* found = itemAt(*it, scenePoint))
             return found;
-    return takesPresses(item) && item->contains(local) ? item : nullptr;
+    return takesPresses(item) && item->contains(local) && !isPopupOverlay(item) ? item : nullptr;
 }
+
+bool insideOverlay(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem())
+        if (isPopupOverlay(item))
+            return true;
+    return false;
+}
+
+// The popups shown in `window`, as the objects QML made them: a popup is a QObject child of where it is
+// declared, in the window or in a scene whose root item has no QObject parent.
+QList<QObject*> shownPopups(QQuickWindow* window)
+{
+    QList<QObject*> shown;
+    auto collect = [&shown](const QObject* root) {
+        for (QObject* object : root->findChildren<QObject*>())
+            if (inherits(object, "QQuickPopup") && object->property("visible").toBool() && !shown.contains(object))
+                shown.append(object);
+    };
+    collect(window);
+    for (const QQuickItem* top : window->contentItem()->childItems())
+        collect(top);
+    return shown;
+}
+
+bool overlayShown(QQuickWindow* window)
+{
+    const auto children = window->contentItem()->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem* child) { return isPopupOverlay(child) && child->isVisible(); });
+}
+
+// Popup.CloseOnPressOutside and Popup.CloseOnPressOutsideParent.
+constexpr int kClosesOnPressOutside = 0x1 | 0x2;
 
 // What the search found: a button to click, or a tap handler to tap.
 struct Tap {
@@ -113,7 +151,8 @@ Look inspectButton(QQuickItem* button, Tap& tap)
 bool ownsItsPress(const QQuickItem* item)
 {
     for (const char* type : {"sorel::ui::PressTap", "QQuickTextInput", "QQuickTextEdit", "QQuickSlider",
-                             "QQuickRangeSlider", "QQuickDial", "QQuickScrollBar", "QQuickMouseArea"})
+                             "QQuickRangeSlider", "QQuickDial", "QQuickScrollBar", "QQuickMouseArea",
+                             "QQuickComboBox", "QQuickSpinBox"})
         if (inherits(item, type))
             return true;
     return false;
@@ -177,9 +216,15 @@ void fire(const Tap& tap, const QMouseEvent* press)
     if (tap.isButton) {
         invoke(target, "pressed()");
         invoke(target, "released()");
+        // As the control itself would on a click: an exclusive button (a tab, a radio button) that is checked
+        // stays checked, any other checkable one flips.
         if (target && target->property("checkable").toBool()) {
-            invoke(target, "toggle()");
-            invoke(target, "toggled()");
+            const bool exclusive = inherits(target, "QQuickTabButton") || inherits(target, "QQuickRadioButton")
+                                   || inherits(target, "QQuickRadioDelegate") || target->property("autoExclusive").toBool();
+            if (!(exclusive && target->property("checked").toBool())) {
+                target->setProperty("checked", !target->property("checked").toBool());
+                invoke(target, "toggled()");
+            }
         }
         invoke(target, "clicked()");
         return;
@@ -207,16 +252,23 @@ bool InstantPress::isMousePress(const QPointerEvent* event)
     return static_cast<const QMouseEvent*>(event)->buttons() == Qt::LeftButton;
 }
 
+// The filter sits on the application, so it sees a window's presses before any filter of the window itself:
+// the popup overlay filters the window once a popup has shown and would otherwise take them first.
 void InstantPress::attach(QQuickWindow* window)
 {
-    if (window)
-        window->installEventFilter(this);
+    if (!window || windows_.contains(window))
+        return;
+    if (windows_.isEmpty())
+        QCoreApplication::instance()->installEventFilter(this);
+    windows_.append(window);
 }
 
 void InstantPress::detach(QQuickWindow* window)
 {
-    if (window)
-        window->removeEventFilter(this);
+    windows_.removeAll(window);
+    windows_.removeAll(nullptr);
+    if (windows_.isEmpty() && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool InstantPress::handle(QQuickWindow* window, QMouseEvent* press)
@@ -231,8 +283,26 @@ bool InstantPress::handle(QQuickWindow* window, QMouseEvent* press)
     const std::optional<Tap> tap = findTap(hit);
     if (!tap)
         return false;
+    // Over a shown popup the overlay decides: a modal one keeps presses outside it from the window, and the
+    // popups a press outside closes are closed after the tap fires (so a button that closes its own menu
+    // does not open it again).
+    QList<QPointer<QObject>> toClose;
+    if (overlayShown(window)) {
+        const QList<QObject*> popups = shownPopups(window);
+        const bool inPopup = insideOverlay(hit);
+        if (!inPopup && std::any_of(popups.begin(), popups.end(),
+                                    [](QObject* popup) { return popup->property("modal").toBool(); }))
+            return false;
+        if (!inPopup)
+            for (QObject* popup : popups)
+                if (popup->property("closePolicy").toInt() & kClosesOnPressOutside)
+                    toClose.append(popup);
+    }
     heldPointer_ = pointerId(press);
     fire(*tap, press);
+    for (const QPointer<QObject>& popup : toClose)
+        if (popup && popup->property("visible").toBool())
+            QMetaObject::invokeMethod(popup, "close");
     return true;
 }
 
@@ -260,9 +330,10 @@ void InstantPress::release()
 
 bool InstantPress::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* window = qobject_cast<QQuickWindow*>(watched);
-    if (!window)
+    if (!watched->isWindowType()
+        || std::none_of(windows_.begin(), windows_.end(), [watched](const auto& w) { return w.data() == watched; }))
         return false;
+    auto* window = static_cast<QQuickWindow*>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         return handle(window, static_cast<QMouseEvent*>(event));

@@ -1,6 +1,6 @@
 // Click on press: in the main window a primary mouse click acts when the button goes down, not when it comes up.
 //
-// `InstantPress` is one event filter on the window (installed by `InstantPressScope`). On a press of the primary
+// `InstantPress` is one event filter, on the application, for the windows `InstantPressScope` attaches. On a press of the primary
 // mouse button alone it looks, from the item under the pointer outwards, for an ordinary tap target (a Quick
 // Controls button, an item whose TapHandler only taps), fires it at once and swallows the rest of that press, so
 // nothing fires again on release and no drag or long press starts. It leaves the press alone when the way up
@@ -52,6 +52,7 @@ private:
     InstantPress() = default;
     void release();
 
+    QList<QPointer<QQuickWindow>> windows_;
     std::optional<int> heldPointer_;
     std::shared_ptr<QPromise<void>> releaseWaiter_;
 };

@@ -7,17 +7,21 @@
 #include "core/app/app_menu.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
+#include "core/app/shell_navigation.h"
+#include "core/app/translations.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/support/support_center.h"
 #include "core/services/settings/settings_controller.h"
 
-#include <QDesktopServices>
 #include <QQuickWindow>
 #include <QSet>
 #include <QUrl>
+
+#include <utility>
 
 namespace sorel::app {
 
@@ -28,7 +32,24 @@ AppActions::AppActions(Context context, QObject* parent)
     , window_(context.window)
     , manager_(context.manager)
     , requestClose_(std::move(context.requestClose))
+    , categories_(std::move(context.categories))
 {
+}
+
+QString AppActions::takePageAction(const QString& page)
+{
+    if (page.isEmpty() || page != pendingPage_)
+        return {};
+    pendingPage_.clear();
+    return std::exchange(pendingAction_, QString());
+}
+
+void AppActions::askPage(const QString& location, const QString& page, const QString& action)
+{
+    pendingPage_ = page;
+    pendingAction_ = action;
+    router_->go(location);
+    Q_EMIT pageActionRequested();
 }
 
 bool AppActions::canRun(const QString& name)
@@ -45,7 +66,8 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
         QStringLiteral("tour"),
-        QStringLiteral("screens"),
+        QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
+        QStringLiteral("importSongs"),  QStringLiteral("importBible"),
     };
     return runnable.contains(name);
 }
@@ -75,7 +97,22 @@ void AppActions::run(const AppCommand& command)
         return;
     }
     if (name == u"openUrl") {
-        QDesktopServices::openUrl(QUrl(argument));
+        SupportCenter::openUrl(argument);
+        return;
+    }
+    if (name == u"newAgenda") {
+        askPage(QStringLiteral("/agenda"), QStringLiteral("agenda"), name);
+        return;
+    }
+    if (name == u"newSongbook" || name == u"importSongs" || name == u"importBible") {
+        const bool bible = name == u"importBible";
+        const std::optional<QString> category = categoryOfKind(
+            router_->path(), bible ? CategoryKind::bibles : CategoryKind::cantiques, categories_ ? categories_() : nullptr);
+        if (!category)
+            Q_EMIT snack(sorel::tr(bible ? QStringLiteral("Aucune catégorie Bible.")
+                                         : QStringLiteral("Aucune catégorie de cantiques.")));
+        else
+            askPage(Routes::category(*category), *category, name);
         return;
     }
     if (name == u"shortcutsHelp") {

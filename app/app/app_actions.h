@@ -14,6 +14,7 @@
 class QQuickWindow;
 
 namespace sorel {
+class CategoryTree;
 class ProviderScope;
 class Router;
 } // namespace sorel
@@ -32,6 +33,8 @@ public:
         WindowManager* manager = nullptr;
         // Asks the main window to close, through its close confirmation.
         std::function<void()> requestClose;
+        // The library's category tree; none while it loads.
+        std::function<const CategoryTree*()> categories;
     };
     explicit AppActions(Context context, QObject* parent = nullptr);
 
@@ -40,6 +43,10 @@ public:
     // Runs a command; one that cannot run does nothing.
     void run(const AppCommand& command);
     Q_INVOKABLE void run(const QString& name, const QString& argument = {}) { run(AppCommand{name, argument}); }
+
+    // The dialog a command asked of a page (a category code, or "agenda"), handed over once: the page takes it
+    // when it is shown, or at once when it already is. Empty when nothing waits for that page.
+    Q_INVOKABLE QString takePageAction(const QString& page);
 
     // The stage-message dialog's answer: the text shown on the stage outputs, trimmed; empty removes it.
     Q_INVOKABLE void setStageMessage(const QString& text);
@@ -51,15 +58,21 @@ Q_SIGNALS:
     // The frame opens the screens dialog ("Configuration des écrans…").
     void screensDialogRequested();
     void snack(const QString& text);
+    void pageActionRequested();
 
 private:
     void textSize(const QString& step);
+    // Goes to the page and leaves `action` for it.
+    void askPage(const QString& location, const QString& page, const QString& action);
 
     QPointer<ProviderScope> scope_;
     Router* router_;
     QPointer<QQuickWindow> window_;
     QPointer<WindowManager> manager_;
     std::function<void()> requestClose_;
+    std::function<const CategoryTree*()> categories_;
+    QString pendingPage_;
+    QString pendingAction_;
 };
 
 } // namespace sorel::app

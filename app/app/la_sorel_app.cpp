@@ -32,6 +32,7 @@
 #include "core/models/reading/projection_stepper.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "app/services/system_fonts.h"
 #include "core/services/library/library_categories.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/output/frame_clock.h"
@@ -124,7 +125,8 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , openFiles_(readOptional(scope, openFileQueueProvider()))
     , tourRequest_(readOptional(scope, tourRequestProvider()))
     , account_(readOptional(scope, accountControllerProvider()))
-    , actions_({scope, &router_, window, manager, [this] { requestClose(); }})
+    , actions_({scope, &router_, window, manager, [this] { requestClose(); },
+                [this] { return categories_ ? &*categories_ : nullptr; }})
 {
     if (manager_) {
         manager_->setPreventClose(true);
@@ -264,8 +266,9 @@ QCoro::Task<void> LaSorelApp::loadCategories()
     if (!self || !tree)
         co_return;
     categories_ = std::move(tree);
-    rebuildRail();
     Q_EMIT categoriesChanged();
+    // The rail, the menus and the hidden-module redirect all depend on the tree.
+    locationMoved();
 }
 
 QString LaSorelApp::categoryKind(const QString& code) const
@@ -282,6 +285,8 @@ QString LaSorelApp::categoryKind(const QString& code) const
     }
     return QStringLiteral("other");
 }
+
+QStringList LaSorelApp::fontFamilies() const { return SystemFonts::instance().families(); }
 
 QObject* LaSorelApp::newBiblePage(const QString& category)
 {
@@ -473,10 +478,11 @@ void LaSorelApp::rebuildMenus()
         inputs.activeLook = screens_->state().setup.activeLook;
     }
     inputs.dark = dark();
+    inputs.categories = categories_ ? &*categories_ : nullptr;
     inputs.interfaceLanguages = AppLanguages::interfaceCodes();
     if (content_)
         for (const InstalledPackage& package : content_->state().installed)
-            inputs.packageLanguages.emplace_back(package.languageCode, QString());
+            inputs.packageLanguages.emplace_back(package.languageCode, package.languageName);
     inputs.available = &AppActions::canRun;
     const QVariantList menus = variantsOf(buildAppMenus(inputs));
     if (menus == menus_)
@@ -583,7 +589,7 @@ void LaSorelApp::locationMoved()
             readingState_->merge(kInterfaceStateKey, Json{{"location", router_.location().toStdString()}});
     }
     const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
-    if (const std::optional<QString> target = hiddenLocationRedirect(path, settings, nullptr)) {
+    if (const std::optional<QString> target = hiddenLocationRedirect(path, settings, categories_ ? &*categories_ : nullptr)) {
         QPointer<LaSorelApp> self(this);
         afterNextFrame([self, target] {
             if (self)

@@ -148,6 +148,8 @@ public:
     Q_INVOKABLE QObject* newSetupWizard();
     // The state of a newly shown Bible page of a library category; the previous page's goes.
     Q_INVOKABLE QObject* newBiblePage(const QString& category);
+    // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
+    Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
     Q_INVOKABLE QObject* newAnnotationsPage();
     // The state of a newly shown agenda page; the previous page's goes.

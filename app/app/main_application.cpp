@@ -138,6 +138,16 @@ void MainApplication::enterSession()
     mountShell();
 }
 
+void MainApplication::unmountShell()
+{
+    if (!shell_)
+        return;
+    // The views go first: until they are deleted their bindings read the root.
+    const std::unique_ptr<LaSorelApp> going = std::move(shell_);
+    Q_EMIT shellChanged();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void MainApplication::mountShell()
 {
     // The root of the previous profile goes first: a switch builds a new one in the new scope. An error
@@ -145,10 +155,7 @@ void MainApplication::mountShell()
     ProviderScope* scope = profileHost_ ? profileHost_->scope() : nullptr;
     if (shell_ && scope && shell_->property("scopeKey").toString() == profileHost_->scopeKey())
         return;
-    if (shell_) {
-        shell_.reset();
-        Q_EMIT shellChanged();
-    }
+    unmountShell();
     if (!scope)
         return;
     shell_ = std::make_unique<LaSorelApp>(scope, profileHost_->session()->initialLocation(), window_,

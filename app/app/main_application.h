@@ -77,6 +77,8 @@ private:
     void showSplash();
     void enterSession();
     void reveal();
+    // Takes the views of the root down, then the root.
+    void unmountShell();
     void mountShell();
 
     EngineHost host_;

@@ -26,7 +26,6 @@
 #include "core/services/songbooks/songbook_store.h"
 #include "core/services/support/support_center.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QUrl>
@@ -234,7 +233,7 @@ void SettingsViewModel::setAutoCrashReports(bool on)
 void SettingsViewModel::openJournalFolder() const
 {
     if (const SupportCenter* support = SupportCenter::instance())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(support->folder()));
+        SupportCenter::openUrl(QUrl::fromLocalFile(support->folder()).toString());
 }
 
 QVariantList SettingsViewModel::libraries() const

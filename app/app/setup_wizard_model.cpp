@@ -38,8 +38,9 @@ QString nameText(E value)
 }
 
 // The outputs page's choices: none, the first secondary display, then every connected display.
-QVariantList choicesFor(const QList<DisplayInfo>& displays)
+QVariantList choicesFor(const QList<DisplayInfo>& displays, const QString& language)
 {
+    auto tr = [&language](const QString& french, const TrArgs& args = {}) { return translate(french, language, args); };
     QVariantList choices{QVariantMap{{QStringLiteral("choice"), QString()}, {QStringLiteral("label"), tr(QStringLiteral("Aucun"))}},
                          QVariantMap{{QStringLiteral("choice"), QString::fromLatin1(automaticDisplay)},
                                      {QStringLiteral("label"), tr(QStringLiteral("Automatique (le premier écran secondaire)"))}}};
@@ -67,8 +68,8 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , screens_(readOptional(scope, screensControllerProvider()))
     , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()),
                readOptional(scope, accountControllerProvider()))
-    , displayChoices_(choicesFor(Displays::all()))
 {
+    connect(this, &SetupWizardModel::settingsChanged, this, &SetupWizardModel::displaysChanged);
     connect(&account_, &AccountPanelModel::changed, this, &SetupWizardModel::footerChanged);
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SetupWizardModel::settingsChanged);
@@ -170,11 +171,19 @@ QString SetupWizardModel::stageChoice() const
     return screens_ ? displayChoiceOf(screens_->state().setup, ScreenRole::stage) : QString();
 }
 
+QVariantList SetupWizardModel::displayChoices() const { return choicesFor(displays_, language()); }
+
 void SetupWizardModel::moveTo(const SetupWizardState& next)
 {
     if (next == state_)
         return;
+    const bool opensScreens = next.step == SetupStep::screens && state_.step != SetupStep::screens;
     state_ = next;
+    // The outputs page lists the displays connected when it opens.
+    if (opensScreens) {
+        displays_ = Displays::all();
+        Q_EMIT displaysChanged();
+    }
     Q_EMIT moved();
     Q_EMIT footerChanged();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app/account_panel_model.h"
+#include "app/services/displays.h"
 #include "core/app/setup_wizard_flow.h"
 
 #include <QObject>
@@ -44,7 +45,8 @@ class SetupWizardModel : public QObject {
     Q_PROPERTY(QString mode READ mode NOTIFY settingsChanged)
     Q_PROPERTY(QVariantList modes READ modes CONSTANT)
     Q_PROPERTY(QVariantList modules READ modules NOTIFY settingsChanged)
-    Q_PROPERTY(QVariantList displayChoices READ displayChoices CONSTANT)
+    // In the wizard's language; the displays are read each time the outputs page opens.
+    Q_PROPERTY(QVariantList displayChoices READ displayChoices NOTIFY displaysChanged)
     Q_PROPERTY(QString audienceChoice READ audienceChoice NOTIFY outputsChanged)
     Q_PROPERTY(QString stageChoice READ stageChoice NOTIFY outputsChanged)
 public:
@@ -65,7 +67,7 @@ public:
     QString mode() const;
     QVariantList modes() const;
     QVariantList modules() const;
-    QVariantList displayChoices() const { return displayChoices_; }
+    QVariantList displayChoices() const;
     QString audienceChoice() const;
     QString stageChoice() const;
 
@@ -84,6 +86,7 @@ Q_SIGNALS:
     void footerChanged();
     void settingsChanged();
     void outputsChanged();
+    void displaysChanged();
     // The set-up record is stored; `tour` asks for the guided tour.
     void finished(bool tour);
 
@@ -101,7 +104,7 @@ private:
     std::shared_ptr<ScreensController> screens_;
     SetupWizardState state_;
     AccountPanelModel account_;
-    QVariantList displayChoices_;
+    QList<DisplayInfo> displays_;
     bool finishing_ = false;
 };
 

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2333> kEnglishTexts{{
+const std::array<EnglishText, 2335> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -148,7 +148,7 @@ const std::array<EnglishText, 2333> kEnglishTexts{{
     {u"Commencer la visite guidée", u"Start the guided tour"},
     {u"Plus tard", u"Later"},
     {u"La visite reste disponible dans le menu Aide › Visite guidée.", u"The tour remains available in the Help › Guided tour menu."},
-    {u"Visite guidée de La Sorel", u"Guided tour of La Sorel"},
+    {u"Visite guidée de {app}", u"Guided tour of {app}"},
     {u"Quelques étapes pour savoir où cliquer. Avancez avec les boutons ou les flèches ← → ; Échap pour quitter.", u"A few steps to learn where to click. Move on with the buttons or the ← → arrows; Esc to quit."},
     {u"Le panneau latéral", u"The side panel"},
     {u"Cliquez ici pour afficher ou masquer la liste de gauche (Ctrl+B) et gagner de la place pour lire.", u"Click here to show or hide the list on the left (Ctrl+B) and gain room for reading."},
@@ -2338,6 +2338,8 @@ const std::array<EnglishText, 2333> kEnglishTexts{{
     {u"NDI Runtime absent : installez « NDI Tools » (ndi.video/tools), puis relancez la projection.", u"NDI Runtime missing: install “NDI Tools” (ndi.video/tools), then restart the projection."},
     {u"Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools).", u"The “NDI Runtime” is not installed on this computer (free at ndi.video/tools)."},
     {u"Version Louis Segond", u"Louis Segond version"},
+    {u"Vous pourrez vous connecter plus tard ; la configuration continue.", u"You can sign in later; the set-up goes on."},
+    {u"Vous pourrez vous connecter plus tard, une fois le serveur joignable.", u"You can sign in later, once the server can be reached."},
 }};
 
 } // namespace sorel

@@ -94,6 +94,19 @@ std::optional<QString> hiddenLocationRedirect(const QString& path, const AppSett
     return Routes::settingsPage(QStringLiteral("apparence"));
 }
 
+std::optional<QString> categoryOfKind(const QString& path, CategoryKind kind, const CategoryTree* categories)
+{
+    if (!categories)
+        return std::nullopt;
+    if (path.startsWith(categoryPrefix)) {
+        const ContentCategory* shown = categories->find(QUrl::fromPercentEncoding(path.mid(categoryPrefix.size()).toUtf8()));
+        if (shown && shown->kind == kind)
+            return shown->code;
+    }
+    const ContentCategory* first = categories->firstOfKind(kind);
+    return first ? std::optional<QString>(first->code) : std::nullopt;
+}
+
 NavRail navRailFor(const QString& path, const AppSettings& settings, const CategoryTree* categories,
                    bool updatesPending)
 {

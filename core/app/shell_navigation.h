@@ -18,6 +18,10 @@ namespace sorel {
 std::optional<QString> hiddenLocationRedirect(const QString& path, const AppSettings& settings,
                                               const CategoryTree* categories);
 
+// The category a command of `kind` works in: the category shown at `path` when it is of that kind, else the
+// first of that kind in the library; none without a tree or such a category.
+std::optional<QString> categoryOfKind(const QString& path, CategoryKind kind, const CategoryTree* categories);
+
 struct RailButton {
     QString label;         // French source text, shown through the translation function
     QString icon;          // outline icon name of the catalogue

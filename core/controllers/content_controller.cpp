@@ -33,14 +33,17 @@ ContentController::ContentController(std::shared_ptr<SqliteConnection> content, 
 
 QFuture<QList<InstalledPackage>> ContentController::readInstalled() const
 {
-    return content_->query(QStringLiteral(R"(SELECT "CodeCategorie", "Abrev", "Version" FROM "Paquet")"))
+    return content_->query(QStringLiteral(R"(SELECT p."CodeCategorie", p."Abrev", p."Version", l."Libelle_langue"
+FROM "Paquet" p LEFT JOIN "Langue" l ON l."Abrev" = p."Abrev")"))
         .then([](const SqlResult& rows) {
             QList<InstalledPackage> installed;
             for (const auto& row : rows.rows) {
-                if (row.size() != 3 || !std::holds_alternative<QString>(row[0]) || !std::holds_alternative<QString>(row[1]))
+                if (row.size() != 4 || !std::holds_alternative<QString>(row[0]) || !std::holds_alternative<QString>(row[1]))
                     continue;
                 const auto* version = std::get_if<qint64>(&row[2]);
-                installed.append({std::get<QString>(row[0]), std::get<QString>(row[1]), version ? int(*version) : 0});
+                const auto* languageName = std::get_if<QString>(&row[3]);
+                installed.append({std::get<QString>(row[0]), std::get<QString>(row[1]), version ? int(*version) : 0,
+                                  languageName ? *languageName : QString()});
             }
             return installed;
         });

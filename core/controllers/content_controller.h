@@ -20,6 +20,7 @@ struct InstalledPackage {
     QString categoryCode;
     QString languageCode;
     int version = 0;
+    QString languageName; // the package's own name for its language; empty when the library has none
     bool operator==(const InstalledPackage&) const = default;
 };
 

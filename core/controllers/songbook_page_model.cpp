@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_actions.h"
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/song_editor.h"
@@ -951,14 +952,6 @@ QVariantMap menuEntry(const QString& label, const QString& action, const QString
     return {{QStringLiteral("label"), label}, {QStringLiteral("action"), action}, {QStringLiteral("icon"), icon}};
 }
 
-// Songs go to the agendas of singers and of the other kinds, never to those of passages or quotations.
-bool takesSongs(AgendaKind kind)
-{
-    return kind == AgendaKind::chorale || kind == AgendaKind::ensemble || kind == AgendaKind::autre;
-}
-
-constexpr int songMenuAgendas = 8;
-
 QString rawText(const Song& song, const char* key)
 {
     const Json& raw = song.raw();
@@ -983,18 +976,10 @@ QVariantList SongbookPageModel::songMenu(int index) const
                          QStringLiteral("arrow_right_1"));
     if (sources_.agendaShown && sources_.agendaShown->state() && sources_.agenda) {
         entries << menuEntry(QString(), QStringLiteral("divider"), QString());
-        int listed = 0;
-        for (const Agenda& agenda : sources_.agenda->state().agendas) {
-            if (!takesSongs(agenda.kind))
-                continue;
-            if (listed++ == songMenuAgendas)
-                break;
-            const QString text = agenda.isDefault ? QStringLiteral("Ajouter à « {titre} » ({type}, par défaut)")
-                                                  : QStringLiteral("Ajouter à « {titre} » ({type})");
-            entries << menuEntry(sorel::tr(text, {{QStringLiteral("titre"), agenda.title},
-                                                  {QStringLiteral("type"), agendaKindLabel(agenda.kind)}}),
-                                 QStringLiteral("agenda:") + agenda.id, QStringLiteral("calendar"));
-        }
+        // Songs go to the agendas of singers and of the other kinds, never to those of passages or quotations.
+        for (const AgendaMenuTarget& target : addToAgendaTargets(sources_.agenda->state(), offeredForSongs))
+            entries << menuEntry(addToAgendaLabel(target), QStringLiteral("agenda:") + target.id,
+                                 QStringLiteral("calendar"));
         entries << menuEntry(sorel::tr(QStringLiteral("Ajouter à un nouvel agenda…")), QStringLiteral("newAgenda"),
                              QStringLiteral("calendar_tick"));
     }
@@ -1038,12 +1023,11 @@ void SongbookPageModel::addToAgenda(int index, const QString& agendaId)
     const Song* s = songAt(index);
     if (!s || !sources_.agenda)
         return;
-    QString agendaTitle;
-    for (const Agenda& agenda : sources_.agenda->state().agendas)
-        if (agenda.id == agendaId)
-            agendaTitle = agenda.title;
-    if (agendaTitle.isEmpty())
+    const QList<Agenda> agendas = sources_.agenda->state().agendas;
+    const auto target = std::find_if(agendas.begin(), agendas.end(), [&](const Agenda& a) { return a.id == agendaId; });
+    if (target == agendas.end())
         return;
+    const QString agendaTitle = target->title;
     SongOrigin origin;
     origin.songbook = openCode();
     origin.songbookName = openName();
@@ -1058,12 +1042,13 @@ void SongbookPageModel::addToAgenda(int index, const QString& agendaId)
                            {{QStringLiteral("titre"), labelOf(index)}, {QStringLiteral("agenda"), agendaTitle}}));
 }
 
-void SongbookPageModel::addToNewAgenda(int index, const QString& title)
+QString SongbookPageModel::addToNewAgenda(int index, const QString& title, const QString& kind, bool isDefault)
 {
     if (!songAt(index) || !sources_.agenda)
-        return;
-    const Agenda created = sources_.agenda->create(title, AgendaKind::chorale, false);
-    addToAgenda(index, created.id);
+        return {};
+    const QString created = createChosenAgenda(*sources_.agenda, title, kind, isDefault);
+    addToAgenda(index, created);
+    return created;
 }
 
 } // namespace sorel

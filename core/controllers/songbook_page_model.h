@@ -268,8 +268,10 @@ public:
     Q_INVOKABLE void runSongMenu(int index, const QString& action);
     // The menu's projection from the preview: the current slide, shown, and projection made live.
     Q_INVOKABLE void presentCurrent();
-    // Adds the song to a new agenda of kind chorale titled `title`.
-    Q_INVOKABLE void addToNewAgenda(int index, const QString& title);
+    // The new-agenda dialog confirmed from the song menu: the agenda is created as chosen (a singers' agenda,
+    // not a default one, unless told otherwise) and the song added to it. Returns the new agenda's id.
+    Q_INVOKABLE QString addToNewAgenda(int index, const QString& title, const QString& kind = QStringLiteral("chorale"),
+                                       bool isDefault = false);
 
     // Asks the server for its songbooks (again), for the songbook menu and the banner.
     Q_INVOKABLE void fetchServerSongbooks();

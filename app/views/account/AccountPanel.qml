@@ -10,6 +10,8 @@ Column {
     property var model
     property var t
     property var done: null
+    // Under "Serveur injoignable": the set-up says it goes on without an account.
+    property string offlineNote: "Vous pourrez vous connecter plus tard, une fois le serveur joignable."
     readonly property string view: model.view
     spacing: 12
     enabled: !model.busy
@@ -51,7 +53,7 @@ Column {
         spacing: 8
         SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi"; size: 44; color: Theme.muted }
         Title { objectName: "offlineTitle"; text: panel.t("Serveur injoignable") }
-        Note { text: panel.t("Vous pourrez vous connecter plus tard ; la configuration continue.") }
+        Note { objectName: "offlineNote"; text: panel.t(panel.offlineNote) }
     }
 
     // Signing in.
@@ -148,6 +150,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "accountMessage"
         visible: text !== ""
         width: panel.width

@@ -40,6 +40,8 @@ Rectangle {
                 objectName: "addBlock"
                 flat: true
                 text: "+ " + panel.app.tr("Bloc", panel.app.textRevision)
+                palette.buttonText: Theme.text
+                palette.windowText: Theme.text
                 onClicked: { panel.model.addBlock(); panel.open = true }
             }
         }

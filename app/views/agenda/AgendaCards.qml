@@ -197,7 +197,7 @@ Item {
                             model: modelData.open ? modelData.items : []
                             RowLayout {
                                 Layout.fillWidth: true
-                                Text { Layout.preferredWidth: 22; font.pixelSize: 12; color: Theme.muted; text: modelData.index + 1 }
+                                Text { textFormat: Text.PlainText; Layout.preferredWidth: 22; font.pixelSize: 12; color: Theme.muted; text: modelData.index + 1 }
                                 Text {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 0

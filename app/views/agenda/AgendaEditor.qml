@@ -175,6 +175,7 @@ Item {
         anchors.centerIn: Overlay.overlay
         title: editor.app.tr("Supprimer cet agenda ?", editor.app.textRevision)
         Label {
+            textFormat: Text.PlainText
             text: editor.app.tr("« {titre} » et ses {n} élément(s) seront supprimés.", editor.app.textRevision,
                                 { titre: editor.model.titleText, n: editor.agenda.itemCount })
         }

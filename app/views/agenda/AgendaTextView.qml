@@ -15,6 +15,7 @@ ColumnLayout {
     MarkupStyleBar {
         Layout.fillWidth: true
         controller: textView.model.textController
+        fontFamilies: textView.app.fontFamilies()
         onStyleChanged: textView.model.textStyled()
     }
     Rectangle {

@@ -9,10 +9,22 @@ Item {
     objectName: "agendaView"
     property var app
     property var model: null
-    Component.onCompleted: model = app.newAgendaPage()
+    Component.onCompleted: {
+        model = app.newAgendaPage()
+        takeMenuAction()
+    }
     Component.onDestruction: if (model) model.flushPending()
 
     function newAgenda() { newDialog.ask("autre", null) }
+    // "Nouvel agenda…" of the menu bar lands here.
+    function takeMenuAction() {
+        if (view.app.actions.takePageAction("agenda") === "newAgenda")
+            view.newAgenda()
+    }
+    Connections {
+        target: view.app.actions
+        function onPageActionRequested() { view.takeMenuAction() }
+    }
 
     SectionLayout {
         anchors.fill: parent

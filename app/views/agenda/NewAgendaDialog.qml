@@ -5,12 +5,14 @@ import LaSorel.Ui
 
 // "Nouvel agenda": a title, a kind, for the card kinds whether it becomes the default agenda of its kind, and
 // today's date. `ask(kind, done)` opens it; `done` receives the new agenda's id, or null when it was cancelled.
+// `create(title, kind, isDefault)` makes the agenda and gives its id: by default the agenda page's model does.
 Dialog {
     id: dialog
     objectName: "newAgendaDialog"
     property var app
     property var model
     property var done: null
+    property var create: (title, kind, isDefault) => dialog.model.createAgenda(title, kind, isDefault)
     property bool makeDefault: true
     readonly property var kinds: [
         { name: "versets", label: "Versets bibliques" }, { name: "citations", label: "Citations" },
@@ -30,7 +32,7 @@ Dialog {
     function confirm() {
         const callback = done
         done = null
-        const id = dialog.model.createAgenda(titleField.text, kind, cardKind && makeDefault)
+        const id = dialog.create(titleField.text, kind, cardKind && makeDefault)
         close()
         if (callback)
             callback(id)
@@ -77,6 +79,7 @@ Dialog {
                                                       dialog.app.textRevision).toLowerCase() })
         }
         Label {
+            textFormat: Text.PlainText
             visible: dialog.cardKind
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
@@ -88,6 +91,7 @@ Dialog {
                                   dialog.app.textRevision)
         }
         Label {
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.muted
             text: dialog.app.tr("Date : {date} (modifiable ensuite)", dialog.app.textRevision,

@@ -75,6 +75,7 @@ Item {
                         height: 30
                         background: Rectangle { radius: 15; color: modelData.color }
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             color: "white"

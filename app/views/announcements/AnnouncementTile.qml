@@ -81,7 +81,7 @@ Item {
         Row {
             anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
             spacing: 6
-            Text { anchors.verticalCenter: parent.verticalCenter; font.bold: true; font.pixelSize: 12; color: "#CFE3FF"; text: tile.entry.number }
+            Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; font.bold: true; font.pixelSize: 12; color: "#CFE3FF"; text: tile.entry.number }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 30

@@ -263,34 +263,13 @@ Item {
         }
 
         // The recall bar: the reference of the verse at the top once the heading has scrolled away.
-        Rectangle {
-            id: recall
+        TitleRecallBar {
             objectName: "bibleRecallBar"
             anchors { left: parent.left; right: parent.right; rightMargin: 76 }
-            height: 34
-            y: reading.visible && reading.list.contentY - reading.list.originY > 90 ? 0 : -height
-            Behavior on y { enabled: Theme.animationsEnabled; NumberAnimation { duration: 160 } }
-            color: Theme.panel
-            opacity: 0.96
-            // Book and Bible names come from files: plain text, styled by the items, never markup.
-            Row {
-                anchors.centerIn: parent
-                spacing: 12
-                Text {
-                    objectName: "bibleRecallReference"
-                    textFormat: Text.PlainText
-                    font.bold: true
-                    color: Theme.text
-                    text: pane.currentReferenceText
-                }
-                Text {
-                    objectName: "bibleRecallBibleName"
-                    visible: text !== ""
-                    textFormat: Text.PlainText
-                    color: Theme.muted
-                    text: pane.model.bibleName
-                }
-            }
+            visible: reading.visible
+            scrollable: reading.list
+            threshold: 90
+            title: RecallText { title: pane.currentReferenceText; subtitle: pane.model.bibleName }
         }
 
         ReadingToolbar {

@@ -12,7 +12,19 @@ Item {
     property string category
     // Made once the page has its category, and kept for the page's life.
     property var model: null
-    Component.onCompleted: model = app.newBiblePage(category)
+    Component.onCompleted: {
+        model = app.newBiblePage(category)
+        takeMenuAction()
+    }
+    // "Une Bible…" of the menu bar lands here.
+    function takeMenuAction() {
+        if (bibleView.app.actions.takePageAction(bibleView.category) === "importBible" && bibleView.model)
+            bibleView.model.pickBibleFile()
+    }
+    Connections {
+        target: bibleView.app.actions
+        function onPageActionRequested() { bibleView.takeMenuAction() }
+    }
 
     CategoryScope {
         anchors.fill: parent

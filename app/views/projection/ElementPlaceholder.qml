@@ -13,6 +13,7 @@ Rectangle {
     border.width: Math.max(1, 3 * unit)
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: parent.kind
         color: "#ccffffff"

@@ -19,6 +19,7 @@ Rectangle {
         id: column
         anchors.centerIn: parent
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: parent.parent.name
             color: "#ff7da3ff"
@@ -26,6 +27,7 @@ Rectangle {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: (parent.parent.ndiName !== "" ? "NDI « " + parent.parent.ndiName + " » · " : "") + parent.parent.formatLabel
             color: "#b3ffffff"

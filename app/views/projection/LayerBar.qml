@@ -56,6 +56,7 @@ ScrollView {
                         x: parent.width - width
                         y: 0
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: Glyphs.clear
                             font.family: Glyphs.linearFamily

@@ -28,6 +28,7 @@ Window {
             visible: projector.identify
             color: "#ff0c1120"
             Text {
+                textFormat: Text.PlainText
                 objectName: "identifyNumber"
                 anchors.centerIn: parent
                 text: projector.number === undefined || projector.number === null ? "" : String(projector.number)

@@ -49,6 +49,7 @@ Rectangle {
                 model: frame.model
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "frozenNote"
                 visible: frame.model.frozen
                 Layout.fillWidth: true
@@ -72,6 +73,7 @@ Rectangle {
             contentItem: Row {
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 110)
                     text: frame.model.previewName
@@ -167,6 +169,7 @@ Rectangle {
         anchors { right: parent.right; bottom: parent.bottom; margins: 3 }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "returnError"
         visible: frame.model.error !== ""
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 12; rightMargin: 12; bottomMargin: 14 }

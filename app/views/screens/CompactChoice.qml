@@ -22,6 +22,7 @@ Row {
             border.width: 1
             border.color: index === choice.index ? Theme.accent : Theme.border
             Text {
+                textFormat: Text.PlainText
                 id: label
                 anchors.centerIn: parent
                 text: modelData

@@ -27,5 +27,5 @@ Row {
             }
         }
     }
-    Text { anchors.verticalCenter: parent.verticalCenter; text: count.label; color: Theme.text; font.pixelSize: 13 }
+    Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: count.label; color: Theme.text; font.pixelSize: 13 }
 }

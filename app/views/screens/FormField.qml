@@ -16,6 +16,7 @@ RowLayout {
         Layout.maximumWidth: 112
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             Layout.maximumWidth: 112 - (hintSign.visible ? 20 : 0)
             text: field.label
             color: Theme.text

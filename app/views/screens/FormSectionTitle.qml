@@ -19,6 +19,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             text: title.text
             color: Theme.muted
             font.pixelSize: 12

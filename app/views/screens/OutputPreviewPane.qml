@@ -80,6 +80,7 @@ ColumnLayout {
                 color: chosen ? Theme.accentSoft : "transparent"
                 border.color: chosen ? Theme.accent : Theme.border
                 Text {
+                    textFormat: Text.PlainText
                     id: chipText
                     anchors.centerIn: parent
                     text: {

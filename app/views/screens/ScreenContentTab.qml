@@ -75,6 +75,7 @@ ColumnLayout {
                     font.pixelSize: 16
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: Math.min(implicitWidth, 130)
                     text: layerBlock.modelData.label
                     elide: Text.ElideRight
@@ -133,6 +134,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             Layout.preferredHeight: 34
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.preferredWidth: 187
                                 text: tab.dialog.tr(modelData.label)
                                 color: Theme.muted

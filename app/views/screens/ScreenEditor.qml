@@ -41,6 +41,7 @@ Item {
                 onTextEdited: editor.model.setName(text)
             }
             Text {
+                textFormat: Text.PlainText
                 visible: editor.output.kind !== "none"
                 text: editor.output.formatLabel || ""
                 color: Theme.muted

@@ -31,6 +31,7 @@ ColumnLayout {
                 width: Math.min(implicitWidth, 280)
                 background: Rectangle { radius: 8; color: Theme.surface; border.color: Theme.border }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: (tab.output.label || "") + "  ▾"
                     elide: Text.ElideMiddle
                     color: Theme.text
@@ -103,7 +104,7 @@ ColumnLayout {
         FormField {
             Layout.fillWidth: true
             label: tab.dialog.tr("Format")
-            Text { text: tab.output.formatLabel || ""; color: Theme.text; font.pixelSize: 13; height: 36; verticalAlignment: Text.AlignVCenter }
+            Text { textFormat: Text.PlainText; text: tab.output.formatLabel || ""; color: Theme.text; font.pixelSize: 13; height: 36; verticalAlignment: Text.AlignVCenter }
         }
         Rectangle {
             id: ndiBox
@@ -119,12 +120,14 @@ ColumnLayout {
                 anchors { fill: parent; margins: 8 }
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignTop
                     text: ndiBox.ready ? "✓" : "⚠"
                     color: ndiBox.ready ? Theme.accent : Theme.error
                     font.pixelSize: 15
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     color: Theme.text
@@ -182,7 +185,7 @@ ColumnLayout {
         RowLayout {
             anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
             spacing: 6
-            Text { text: tab.dialog.advancedOpen ? "▾" : "▸"; color: Theme.text; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: tab.dialog.advancedOpen ? "▾" : "▸"; color: Theme.text; font.pixelSize: 13 }
             Text { text: tab.dialog.tr("Avancé"); color: Theme.text; font.pixelSize: 13; font.weight: Font.DemiBold }
             Text { text: tab.dialog.tr("Couleur, coins"); color: Theme.muted; font.pixelSize: 13 }
             Rectangle {
@@ -238,6 +241,7 @@ ColumnLayout {
                         onMoved: tab.model.setColor(index, value)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 48
                         horizontalAlignment: Text.AlignRight
                         text: tab.model.percentLabel(tab.output[modelData.field])

@@ -41,6 +41,7 @@ Item {
                         color: modelData.active ? Theme.accentSoft : "transparent"
                         border.color: modelData.active ? Theme.accent : Theme.border
                         Text {
+                            textFormat: Text.PlainText
                             id: chipLabel
                             anchors.centerIn: parent
                             text: modelData.name

@@ -32,6 +32,7 @@ Rectangle {
                         width: parent.width
                         height: 36
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: list.dialog.tr(group.audience ? "Assemblée" : "Scène")
                             color: Theme.muted
@@ -77,6 +78,7 @@ Rectangle {
                                 Column {
                                     Layout.fillWidth: true
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         text: modelData.name
                                         color: Theme.text
@@ -85,6 +87,7 @@ Rectangle {
                                         elide: Text.ElideRight
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         objectName: "outputLabel"
                                         width: parent.width
                                         text: modelData.label
@@ -98,6 +101,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: group.modelData.tiles.length === 0
                         leftPadding: 8
                         height: 28

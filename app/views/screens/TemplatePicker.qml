@@ -31,6 +31,7 @@ Rectangle {
         displayText: currentIndex >= 0 ? currentText
                    : picker.model.tr(picker.layerName === "annonces" && picker.kind === "" ? "Défilement en bas (par défaut)" : "Aucun modèle")
         contentItem: Text {
+            textFormat: Text.PlainText
             leftPadding: 6
             text: box.displayText
             elide: Text.ElideRight

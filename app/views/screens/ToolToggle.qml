@@ -25,8 +25,8 @@ AbstractButton {
             id: row
             anchors.centerIn: parent
             spacing: 6
-            Text { text: toggle.sign; font.pixelSize: 15; color: toggle.lit ? Theme.accent : Theme.text; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: toggle.text; font.pixelSize: 13; color: toggle.lit ? Theme.accent : Theme.text; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: toggle.sign; font.pixelSize: 15; color: toggle.lit ? Theme.accent : Theme.text; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: toggle.text; font.pixelSize: 13; color: toggle.lit ? Theme.accent : Theme.text; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -79,6 +79,8 @@ Column {
                         flat: true
                         focusPolicy: Qt.NoFocus
                         text: page.app.tr("Par défaut", page.app.textRevision)
+                        palette.buttonText: Theme.text
+                        palette.windowText: Theme.text
                         onClicked: { field.text = modelData.defaultFormat; card.apply(field.text) }
                     }
                 }

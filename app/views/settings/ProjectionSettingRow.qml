@@ -21,9 +21,9 @@ Item {
         y: row.narrow ? 10 : (row.height - height) / 2
         width: row.narrow ? row.width - 32 : row.width - 32 - row.controlWidth - 12
         spacing: 2
-        Text { width: parent.width; visible: row.title !== ""; text: row.title; color: Theme.text
+        Text { textFormat: Text.PlainText; width: parent.width; visible: row.title !== ""; text: row.title; color: Theme.text
                font.pixelSize: 14; wrapMode: Text.WordWrap }
-        Text { objectName: "explanation"; width: parent.width; visible: row.explanation !== ""
+        Text { textFormat: Text.PlainText; objectName: "explanation"; width: parent.width; visible: row.explanation !== ""
                text: row.explanation; color: Theme.muted; font.pixelSize: 12; wrapMode: Text.WordWrap }
     }
     Item {

@@ -22,6 +22,7 @@ Item {
         width: page.width
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             text: page.t("Projection")
             color: Theme.text
             font.pixelSize: 24
@@ -134,6 +135,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: page.t("Aperçu de l'écran principal (ses calques et ses modèles).")
                     color: Theme.muted

@@ -24,8 +24,8 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text { Layout.fillWidth: true; text: row.title; color: Theme.text; font.pixelSize: 14; wrapMode: Text.WordWrap }
-            Text { Layout.fillWidth: true; visible: row.subtitle !== ""; text: row.subtitle; color: Theme.muted
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.title; color: Theme.text; font.pixelSize: 14; wrapMode: Text.WordWrap }
+            Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: row.subtitle !== ""; text: row.subtitle; color: Theme.muted
                    font.pixelSize: 12; wrapMode: Text.WordWrap }
         }
         Row { id: trailing; spacing: 8 }

@@ -49,6 +49,7 @@ Item {
                 padding: 28
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "settingsHeading"
                     visible: !view.currentEntry.alone
                     text: view.t(view.currentEntry.title)
@@ -152,7 +153,7 @@ Item {
         id: contents
         SettingsSection {
             Component.onCompleted: view.model.refresh()
-            Text { leftPadding: 16; topPadding: 10; bottomPadding: 4; text: view.t("Bibliothèques installées")
+            Text { textFormat: Text.PlainText; leftPadding: 16; topPadding: 10; bottomPadding: 4; text: view.t("Bibliothèques installées")
                    color: Theme.muted; font.pixelSize: 13; font.weight: Font.DemiBold }
             Repeater {
                 model: view.model.libraries
@@ -253,7 +254,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         title: view.t("Supprimer les audios téléchargés ?")
-        Label { text: view.t("Ils resteront disponibles en streaming tant que le serveur est joignable.") }
+        Label { textFormat: Text.PlainText; text: view.t("Ils resteront disponibles en streaming tant que le serveur est joignable.") }
         footer: DialogButtonBox {
             Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "confirmClearButton"; text: view.t("Supprimer"); highlighted: true
@@ -268,7 +269,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         title: view.t("Se déconnecter ?")
-        Label { text: view.t("Ce poste revient au profil invité ; les données de votre compte y restent.") }
+        Label { textFormat: Text.PlainText; text: view.t("Ce poste revient au profil invité ; les données de votre compte y restent.") }
         footer: DialogButtonBox {
             Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "confirmSignOutButton"; text: view.t("Se déconnecter"); highlighted: true

@@ -27,6 +27,7 @@ ColumnLayout {
                 color: chosen ? Theme.accentSoft : "transparent"
                 border.color: chosen ? Theme.accent : Theme.border
                 Text {
+                    textFormat: Text.PlainText
                     id: chipText
                     anchors.centerIn: parent
                     text: modelData.label
@@ -39,6 +40,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: editor.model.target === ""
         Layout.fillWidth: true
         text: editor.page.t("Pour les contenus sans transition propre, et pour l'écran noir.")
@@ -93,6 +95,7 @@ ColumnLayout {
                 onPressedChanged: if (!pressed) editor.model.releaseDuration()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "durationText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: editor.model.durationText

@@ -35,6 +35,7 @@ Menu {
             implicitWidth: mark.width + 6 + label.implicitWidth + 24 + hint.implicitWidth
             implicitHeight: label.implicitHeight
             Text {
+                textFormat: Text.PlainText
                 id: mark
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -43,7 +43,7 @@ Row {
             }
             focusPolicy: Qt.NoFocus
             background: Rectangle { color: title.hovered || title.down ? Theme.accentSoft : "transparent"; radius: 4 }
-            onClicked: popup.open()
+            onClicked: popup.visible ? popup.close() : popup.open()
             Component.onCompleted: if (modelData.tourKey) TourTargets.attach(modelData.tourKey, title)
             AppMenu {
                 id: popup

@@ -80,6 +80,9 @@ Item {
                 highlighted: true
                 focus: true
                 onClicked: root.app.answerClose(true)
+                // Enter confirms, like Space.
+                Keys.onReturnPressed: root.app.answerClose(true)
+                Keys.onEnterPressed: root.app.answerClose(true)
             }
         }
         onOpened: footer.contentChildren[1].forceActiveFocus()

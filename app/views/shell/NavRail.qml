@@ -29,10 +29,10 @@ Item {
                     onActivated: {
                         if (modelData.location !== "")
                             rail.app.go(modelData.location)
-                        else if (menu.opened)
+                        else if (menu.visible)
                             menu.close()
                         else
-                            menu.popup(52, y + height - 44)
+                            menu.popup(52, mapToItem(rail, 0, 0).y + height - 44)
                     }
                 }
             }

@@ -17,6 +17,7 @@ Item {
     implicitHeight: bar.implicitHeight
 
     Text {
+        textFormat: Text.PlainText
         id: elapsed
         objectName: "elapsedLabel"
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
@@ -43,6 +44,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: total
         objectName: "durationLabel"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }

@@ -39,6 +39,7 @@ Item {
                     running: frame.switching
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "switchLabel"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: frame.label

@@ -25,6 +25,7 @@ Item {
         color: button.entry.selected ? Theme.accentSoft : (hover.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent")
         Behavior on color { ColorAnimation { duration: 200 } }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: button.entry.glyph !== ""
             text: button.entry.glyph

@@ -21,6 +21,7 @@ Item {
                 width: Math.min(460, parent.width - 48)
                 model: page.wizard.model.account
                 t: page.wizard.t
+                offlineNote: "Vous pourrez vous connecter plus tard ; la configuration continue."
                 done: function() { page.wizard.model.next() }
             }
         }

@@ -29,6 +29,7 @@ Item {
             width: parent.width - illustration.width - parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 objectName: "slideNumber"
                 text: "0" + (page.slide + 1)
                 color: Theme.accent
@@ -38,6 +39,7 @@ Item {
             }
             Item { width: 1; height: 8 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: page.wizard.t(page.row.title)
@@ -55,6 +57,7 @@ Item {
                     height: point.height + 14
                     SorelIcon { id: tick; y: 2; name: "tick_circle"; size: 18; color: Theme.accent }
                     Text {
+                        textFormat: Text.PlainText
                         id: point
                         anchors { left: tick.right; leftMargin: 12; right: parent.right }
                         wrapMode: Text.WordWrap

@@ -23,10 +23,11 @@ Item {
                 SorelIcon { anchors.centerIn: parent; name: "tick_circle"; size: 44; color: Theme.accent }
             }
             Item { width: 1; height: 20 }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: page.wizard.t("Tout est prêt")
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: page.wizard.t("Tout est prêt")
                    color: Theme.text; font.pixelSize: 30; font.bold: true }
             Item { width: 1; height: 10 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(460, parent.width)
                 horizontalAlignment: Text.AlignHCenter
@@ -57,7 +58,7 @@ Item {
                 onClicked: page.wizard.model.finish(false)
             }
             Item { width: 1; height: 6 }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; color: Theme.muted; font.pixelSize: 12
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; color: Theme.muted; font.pixelSize: 12
                    text: page.wizard.t("La visite reste disponible dans le menu Aide › Visite guidée.") }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel
 import LaSorel.Ui
 
 // The outputs step: the display of the audience and of the stage output, applied at once.
@@ -35,8 +36,8 @@ SetupPage {
                             Rectangle { visible: index > 0; width: parent.width; height: 1; color: Theme.border }
                             Column {
                                 anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
-                                Text { text: page.wizard.t(modelData.title); color: Theme.text; font.pixelSize: 18; font.weight: Font.DemiBold }
-                                Text { text: page.wizard.t(modelData.subtitle); color: Theme.muted }
+                                Text { textFormat: Text.PlainText; text: page.wizard.t(modelData.title); color: Theme.text; font.pixelSize: 18; font.weight: Font.DemiBold }
+                                Text { textFormat: Text.PlainText; text: page.wizard.t(modelData.subtitle); color: Theme.muted }
                             }
                             ComboBox {
                                 objectName: "display_" + modelData.role
@@ -55,7 +56,22 @@ SetupPage {
                 }
             }
             Item { width: 1; height: 18 }
+            Button {
+                objectName: "fullScreensSetup"
+                flat: true
+                text: page.wizard.t("Configuration complète des écrans ›")
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: parent.text
+                    color: Theme.accent
+                    font.pixelSize: 14
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: screensDialog.show(page.wizard.app.newScreensDialog())
+            }
+            Item { width: 1; height: 6 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 color: Theme.muted
@@ -64,4 +80,6 @@ SetupPage {
             }
         }
     }
+
+    ScreensDialog { id: screensDialog }
 }

@@ -33,8 +33,8 @@ SetupPage {
                             spacing: 6
                             SorelIcon { name: modelData.name === "lecture" ? "book_1" : "monitor"; size: 30
                                         color: chosen ? Theme.accent : Theme.muted }
-                            Text { text: page.wizard.t(modelData.label); color: Theme.text; font.pixelSize: 16; font.weight: Font.DemiBold }
-                            Text { width: parent.width; wrapMode: Text.WordWrap; text: page.wizard.t(modelData.description)
+                            Text { textFormat: Text.PlainText; text: page.wizard.t(modelData.label); color: Theme.text; font.pixelSize: 16; font.weight: Font.DemiBold }
+                            Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; text: page.wizard.t(modelData.description)
                                    color: Theme.muted; font.pixelSize: 12 }
                         }
                         SorelIcon { visible: chosen; anchors { right: parent.right; top: parent.top; margins: 12 }
@@ -43,7 +43,7 @@ SetupPage {
                     }
                 }
             }
-            Text { text: page.wizard.t("Modules"); color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
+            Text { textFormat: Text.PlainText; text: page.wizard.t("Modules"); color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
             Flow {
                 width: parent.width
                 spacing: 8
@@ -63,6 +63,7 @@ SetupPage {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 color: Theme.muted

@@ -27,6 +27,7 @@ Item {
                 SorelIcon { anchors.centerIn: parent; name: "bold:book_1"; size: 42; color: Theme.panel }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: page.wizard.t("Bienvenue dans {app}", { app: "La Sorel" })
@@ -36,6 +37,7 @@ Item {
                 font.letterSpacing: -0.5
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -45,6 +47,7 @@ Item {
             }
             Item { width: 1; height: 10 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: page.wizard.t("Langue de l'interface")
                 color: Theme.text
@@ -68,6 +71,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

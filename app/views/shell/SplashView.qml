@@ -98,6 +98,7 @@ Rectangle {
                     color: splash.textColor
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "versionText"
                     text: "Version " + splash.version
                     font.pixelSize: 13
@@ -119,6 +120,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "labelText"
                     Layout.fillWidth: true
                     text: splash.label
@@ -128,6 +130,7 @@ Rectangle {
                     maximumLineCount: 1
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "percentText"
                     text: splash.percentText
                     font.pixelSize: 13
@@ -196,6 +199,7 @@ Rectangle {
                 flat: true
                 onClicked: splash.quitRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: quitButton.text
                     font: quitButton.font
                     color: splash.textColor
@@ -216,6 +220,7 @@ Rectangle {
                 text: "\u21BB  Réessayer"
                 onClicked: splash.retryRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: retryButton.text
                     font: retryButton.font
                     color: splash.onAccentColor

@@ -64,6 +64,7 @@ Rectangle {
                 SorelIcon { anchors.centerIn: parent; name: card.step.icon || ""; size: 19; color: Theme.accent }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "tourPosition"
                 anchors { left: iconTile.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 text: card.t("{i} sur {n}", { i: card.index + 1, n: card.count })
@@ -81,6 +82,7 @@ Rectangle {
         }
         Item { width: 1; height: 12 }
         Text {
+            textFormat: Text.PlainText
             objectName: "tourTitle"
             width: parent.width
             wrapMode: Text.WordWrap
@@ -89,6 +91,7 @@ Rectangle {
         }
         Item { width: 1; height: 8 }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             text: card.t(card.step.text || "")

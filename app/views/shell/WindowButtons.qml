@@ -27,6 +27,7 @@ Row {
             color: hover.hovered ? (cell.danger ? "#E5484D" : Theme.accentSoft) : "transparent"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: cell.glyph
             rotation: cell.rotated ? 45 : 0

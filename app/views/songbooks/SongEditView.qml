@@ -59,6 +59,7 @@ Item {
             }
             MarkupStyleBar {
                 controller: view.controller
+                fontFamilies: view.app.fontFamilies()
                 onStyleChanged: view.editor.stylesChanged()
             }
             Button {

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import LaSorel
 import LaSorel.Ui
 
 // The context menu of a song, opened at the pointer over the songs list or the preview; the entries come from
-// the page's model. Saving the lyrics asks for a file with the system's dialog, a new agenda for its title.
+// the page's model. Saving the lyrics asks for a file with the system's dialog, a new agenda with the new-agenda dialog.
 Item {
     id: host
     property var app
@@ -32,7 +33,7 @@ Item {
         else if (action === "share")
             saveDialog.ask(host.song)
         else if (action === "newAgenda")
-            agendaDialog.ask(host.song)
+            agendaDialog.askFor(host.song)
         else
             host.page.runSongMenu(host.song, action)
     }
@@ -95,41 +96,16 @@ Item {
         onAccepted: if (host.page) host.page.saveSongText(selectedFile.toString(), saveDialog.song)
     }
 
-    Dialog {
+    NewAgendaDialog {
         id: agendaDialog
         objectName: "newSongAgendaDialog"
         property int song: -1
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: host.tr("Nouvel agenda")
-        closePolicy: Popup.CloseOnEscape
-        function ask(song) {
+        app: host.app
+        create: (title, kind, isDefault) => host.page.addToNewAgenda(agendaDialog.song, title, kind, isDefault)
+        function askFor(song) {
             agendaDialog.song = song
-            agendaTitle.text = ""
-            open()
-            agendaTitle.forceActiveFocus()
-        }
-        TextField {
-            id: agendaTitle
-            objectName: "newSongAgendaTitle"
-            width: 360
-            placeholderText: host.tr("Titre de l'agenda")
-            onAccepted: agendaDialog.accept()
-        }
-        onAccepted: host.page.addToNewAgenda(agendaDialog.song, agendaTitle.text)
-        footer: DialogButtonBox {
-            Button {
-                text: host.tr("Annuler")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "createSongAgenda"
-                text: host.tr("Créer")
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            agendaDialog.ask("chorale", null)
         }
     }
 }

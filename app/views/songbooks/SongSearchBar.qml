@@ -142,6 +142,7 @@ Item {
                         anchors { fill: parent; leftMargin: 8; rightMargin: 10 }
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             Layout.preferredWidth: 44
                             text: hitRow.modelData.number
                             font.bold: true

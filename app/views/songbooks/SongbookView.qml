@@ -17,7 +17,21 @@ Item {
     function tr(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
 
     // Opening the page asks the server for its books, for the menu and the banner.
-    Component.onCompleted: if (view.manage) view.manage.fetch()
+    Component.onCompleted: {
+        if (view.manage)
+            view.manage.fetch()
+        takeMenuAction()
+    }
+    // "Nouveau recueil de cantiques…" and "Des cantiques ou un recueil…" of the menu bar land here.
+    function takeMenuAction() {
+        const action = view.app.actions.takePageAction(view.category)
+        if (action === "newSongbook" || action === "importSongs")
+            view.page.songbookAction(action)
+    }
+    Connections {
+        target: view.app.actions
+        function onPageActionRequested() { view.takeMenuAction() }
+    }
 
     SectionLayout {
         anchors.fill: parent

@@ -81,6 +81,13 @@ const ContentCategory* CategoryTree::find(const QString& code) const
     return it == categories_.end() ? nullptr : &*it;
 }
 
+const ContentCategory* CategoryTree::firstOfKind(CategoryKind kind) const
+{
+    const auto it = std::find_if(categories_.begin(), categories_.end(),
+                                 [&](const ContentCategory& category) { return category.kind == kind; });
+    return it == categories_.end() ? nullptr : &*it;
+}
+
 std::vector<ContentCategory> CategoryTree::ancestors(const QString& code) const
 {
     std::vector<ContentCategory> chain;

@@ -44,6 +44,8 @@ public:
 
     std::vector<ContentCategory> roots() const;
     const ContentCategory* find(const QString& code) const;
+    // The first category of `kind` in the library's order; none when there is none.
+    const ContentCategory* firstOfKind(CategoryKind kind) const;
     // From the root down to the parent of `code`; empty for a root or an unknown code.
     std::vector<ContentCategory> ancestors(const QString& code) const;
     // The names from the root down to the category itself joined by " › "; none for an unknown code.

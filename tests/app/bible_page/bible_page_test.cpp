@@ -433,10 +433,10 @@ TEST_F(BiblePage, TheRecallBarShowsBookAndBibleNamesAsText)
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 18; }));
     QQuickItem* name = nullptr;
     ASSERT_TRUE(test::processEventsUntil([&] {
-        name = item(u"bibleRecallBibleName"_s);
-        return name && name->property("text").toString() == crafted;
+        name = item(u"recallSubtitle"_s);
+        return name && name->property("text").toString() == u"   "_s + crafted;
     }));
-    QQuickItem* reference = item(u"bibleRecallReference"_s);
+    QQuickItem* reference = item(u"recallTitle"_s);
     ASSERT_TRUE(reference);
     for (QQuickItem* text : {name, reference})
         EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << text->objectName().toStdString();

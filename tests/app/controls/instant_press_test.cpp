@@ -136,3 +136,80 @@ TEST(InstantPress, WhenReleasedWaitsForTheHeldButton)
     EXPECT_TRUE(second.isFinished());
     EXPECT_EQ(count(scene, "button"), 1);
 }
+
+TEST(InstantPress, ControlsKeepTheirOwnRulesAndPopupsTheirsOverThePage)
+{
+    auto scene = test::renderQml(R"(
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+Item {
+    width: 600; height: 300
+    property int row: 0
+    property int button: 0
+    InstantPressScope { }
+    TabBar {
+        objectName: "tabs"; x: 0; y: 0; width: 300; height: 40
+        TabButton { objectName: "firstTab"; text: "Un" }
+        TabButton { objectName: "secondTab"; text: "Deux" }
+    }
+    CheckBox { objectName: "check"; x: 320; y: 0; width: 120; height: 40; text: "Oui" }
+    Rectangle {
+        objectName: "row"; x: 0; y: 60; width: 400; height: 50; color: "gray"
+        TapHandler { onTapped: parent.parent.row++ }
+        ComboBox { objectName: "combo"; x: 200; y: 5; width: 180; height: 40; model: ["a", "b"] }
+    }
+    Button { objectName: "button"; x: 0; y: 140; width: 90; height: 40; text: "Go"; onClicked: parent.button++ }
+    Menu { objectName: "menu"; x: 300; y: 140; MenuItem { text: "Entrée" } }
+    Popup { objectName: "modal"; modal: true; x: 300; y: 200; width: 100; height: 60 }
+}
+)", {600, 300});
+    ASSERT_TRUE(scene.root());
+    auto click = [&](const char* target) {
+        const QPoint at = centreOf(scene, target);
+        QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, at);
+    };
+    auto flag = [&](const char* name, const char* property) {
+        return test::findItem(scene.root(), QString::fromLatin1(name))->property(property).toBool();
+    };
+
+    // The current tab stays checked when clicked again; a check box flips at each click.
+    ASSERT_TRUE(flag("firstTab", "checked"));
+    click("firstTab");
+    EXPECT_TRUE(flag("firstTab", "checked"));
+    click("secondTab");
+    EXPECT_TRUE(flag("secondTab", "checked"));
+    EXPECT_FALSE(flag("firstTab", "checked"));
+    click("check");
+    EXPECT_TRUE(flag("check", "checked"));
+    click("check");
+    EXPECT_FALSE(flag("check", "checked"));
+
+    // A list inside a tappable row opens its own popup; the row does not take the press.
+    click("combo");
+    auto* combo = test::findItem(scene.root(), QStringLiteral("combo"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return combo->property("popup").value<QObject*>()->property("visible").toBool(); }));
+    EXPECT_EQ(count(scene, "row"), 0);
+    QTest::keyClick(scene.view.get(), Qt::Key_Escape);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !combo->property("popup").value<QObject*>()->property("visible").toBool(); }));
+
+    // With a menu open, a press on the page acts at once and closes the menu.
+    QObject* menu = scene.root()->findChild<QObject*>(QStringLiteral("menu"));
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(test::processEventsUntil([&] { return menu->property("opened").toBool(); }));
+    const QPoint button = centreOf(scene, "button");
+    QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(count(scene, "button"), 1) << "the press under the menu waited";
+    QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(count(scene, "button"), 1);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !menu->property("visible").toBool(); }));
+
+    // A modal popup keeps the page from every press outside it.
+    QObject* modal = scene.root()->findChild<QObject*>(QStringLiteral("modal"));
+    QMetaObject::invokeMethod(modal, "open");
+    ASSERT_TRUE(test::processEventsUntil([&] { return modal->property("opened").toBool(); }));
+    QTest::mousePress(scene.view.get(), Qt::LeftButton, {}, button);
+    QTest::mouseRelease(scene.view.get(), Qt::LeftButton, {}, button);
+    EXPECT_EQ(count(scene, "button"), 1) << "a press went through the modal popup";
+}

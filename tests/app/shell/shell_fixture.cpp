@@ -2,6 +2,7 @@
 
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,7 +22,9 @@ void Shell::SetUp()
 
 void Shell::TearDown()
 {
+    // The views go before the objects they read.
     delete window_;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application_;
     qunsetenv("LASOREL_DATA");
 }
@@ -29,6 +32,7 @@ void Shell::TearDown()
 void Shell::restart()
 {
     delete window_;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application_;
     application_ = new app::MainApplication(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
     window_ = application_->start();

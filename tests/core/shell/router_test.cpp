@@ -175,6 +175,27 @@ TEST(HiddenLocations, AHiddenModuleLeadsToTheFirstVisiblePage)
         EXPECT_EQ(hiddenLocationRedirect(QString::fromUtf8(c.path), c.settings, c.tree), c.expected) << c.path;
 }
 
+TEST(HiddenLocations, ACommandOfAKindWorksInTheShownCategoryElseTheFirstOfItsKind)
+{
+    const CategoryTree tree = library();
+    struct Case {
+        const char* path;
+        CategoryKind kind;
+        const CategoryTree* tree;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"/categorie/kjv", CategoryKind::bibles, &tree, QStringLiteral("kjv")},
+        {"/categorie/nt", CategoryKind::bibles, &tree, QStringLiteral("nt")},
+        {"/categorie/hymnes", CategoryKind::bibles, &tree, QStringLiteral("lsg")},
+        {"/agenda", CategoryKind::cantiques, &tree, QStringLiteral("hymnes")},
+        {"/agenda", CategoryKind::other, &tree, std::nullopt},
+        {"/categorie/kjv", CategoryKind::bibles, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(categoryOfKind(QString::fromUtf8(c.path), c.kind, c.tree), c.expected) << c.path;
+}
+
 namespace {
 QStringList labelsOf(const NavRail& rail)
 {

@@ -93,7 +93,7 @@ TEST(SettingsPages, theCurrentLanguageIsAlwaysAmongTheChoices)
 
 TEST(SettingsPages, theChosenLanguagesComeFromTheSetUpRecordElseFromTheInstalledPackages)
 {
-    const QList<InstalledPackage> installed{{u"sermons"_s, u"fr"_s, 1}, {u"livres"_s, u"fr"_s, 1}, {u"sermons"_s, u"en"_s, 2}};
+    const QList<InstalledPackage> installed{{u"sermons"_s, u"fr"_s, 1, {}}, {u"livres"_s, u"fr"_s, 1, {}}, {u"sermons"_s, u"en"_s, 2, {}}};
     const struct {
         const char* what;
         std::optional<Json> record;
@@ -111,7 +111,7 @@ TEST(SettingsPages, theChosenLanguagesComeFromTheSetUpRecordElseFromTheInstalled
 
 TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWithoutTheTree)
 {
-    const QList<InstalledPackage> packages{{u"predications"_s, u"fr"_s, 3}};
+    const QList<InstalledPackage> packages{{u"predications"_s, u"fr"_s, 3, {}}};
     BibleInfo imported;
     imported.category = u"bibles-fr"_s;
     imported.name = u"Segond 1910"_s;
