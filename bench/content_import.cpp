@@ -1,7 +1,9 @@
 // Importing a whole content package as the content controller does it, and the two reads the search page runs
 // over its index. The package is generated once into the temporary folder: 2,000 sermons of 200 sentences
 // (400,000 sentences, about 80 MB of JSON, gzip-compressed; SOREL_BENCH_SERMONS changes the number of sermons).
-// "peak_mb_above_start" is the resident memory the process reached during the import above what it held before.
+// "peak_mb_above_start" is the resident memory the process reached during the import above what it held before;
+// "cpu_s" the processor time the process spent on it (the user-interface thread sleeps meanwhile), which a loaded
+// machine inflates less than the elapsed time.
 #include "core/services/database/app_databases.h"
 #include "core/services/database/sqlite_connection.h"
 #include "core/services/sermons/content_repository.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 using namespace sorel;
@@ -121,6 +124,36 @@ void resetPeakMemory()
         clear.write("5");
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop, asleep while nothing happens, until the task is done.
+template <typename T>
+T awaitAsleep(QCoro::Task<T>&& task)
+{
+    std::optional<T> result;
+    std::exception_ptr failure;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    QCoro::Task<> waiting = body();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
 QCoro::Task<int> imported(ContentRepository content, QString path)
 {
     const InstalledPackage package = co_await content.importFile(path);
@@ -139,8 +172,8 @@ struct Library {
 
     Library()
     {
-        databases = benchAwait(AppDatabases::open(dir.path(), dir.path()));
-        benchAwait(imported(ContentRepository(databases.content()), benchPackage().path));
+        databases = awaitAsleep(AppDatabases::open(dir.path(), dir.path()));
+        awaitAsleep(imported(ContentRepository(databases.content()), benchPackage().path));
     }
 };
 
@@ -154,19 +187,23 @@ void BM_ImportPackage(benchmark::State& state)
 {
     BenchPackage& package = benchPackage();
     double peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        AppDatabases databases = benchAwait(AppDatabases::open(dir.path(), dir.path()));
+        AppDatabases databases = awaitAsleep(AppDatabases::open(dir.path(), dir.path()));
         resetPeakMemory();
         const double start = statusMb("VmRSS:");
+        const double startCpu = cpuSeconds();
         state.ResumeTiming();
-        benchAwait(imported(ContentRepository(databases.content()), package.path));
+        awaitAsleep(imported(ContentRepository(databases.content()), package.path));
         state.PauseTiming();
+        cpu = std::max(cpu, cpuSeconds() - startCpu);
         peak = std::max(peak, statusMb("VmHWM:") - start);
         state.ResumeTiming();
     }
     state.counters["peak_mb_above_start"] = peak;
+    state.counters["cpu_s"] = cpu;
     state.counters["json_mb"] = package.jsonMb;
     state.counters["gzip_mb"] = double(QFileInfo(package.path).size()) / 1e6;
 }
@@ -175,15 +212,19 @@ void BM_ReimportPackage(benchmark::State& state)
 {
     Library& shared = library();
     double peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         resetPeakMemory();
         const double start = statusMb("VmRSS:");
-        benchAwait(imported(ContentRepository(shared.databases.content()), benchPackage().path));
+        const double startCpu = cpuSeconds();
+        awaitAsleep(imported(ContentRepository(shared.databases.content()), benchPackage().path));
         state.PauseTiming();
+        cpu = std::max(cpu, cpuSeconds() - startCpu);
         peak = std::max(peak, statusMb("VmHWM:") - start);
         state.ResumeTiming();
     }
     state.counters["peak_mb_above_start"] = peak;
+    state.counters["cpu_s"] = cpu;
 }
 
 void BM_Search(benchmark::State& state)
@@ -191,7 +232,7 @@ void BM_Search(benchmark::State& state)
     const ContentRepository content(library().databases.content());
     int hits = 0;
     for (auto _ : state)
-        hits = int(benchAwait(awaited(content.search(QStringLiteral("fr"), QStringLiteral("dieu"))
+        hits = int(awaitAsleep(awaited(content.search(QStringLiteral("fr"), QStringLiteral("dieu"))
                                           .then([](const QList<SearchHit>& found) { return int(found.size()); }))));
     if (hits != 200)
         state.SkipWithError("the search did not find 200 paragraphs");
@@ -202,7 +243,7 @@ void BM_Suggestions(benchmark::State& state)
     const ContentRepository content(library().databases.content());
     int terms = 0;
     for (auto _ : state)
-        terms = int(benchAwait(awaited(content.suggestions(QStringLiteral("de"))
+        terms = int(awaitAsleep(awaited(content.suggestions(QStringLiteral("de"))
                                            .then([](const QStringList& found) { return int(found.size()); }))));
     if (terms == 0)
         state.SkipWithError("no suggestion");

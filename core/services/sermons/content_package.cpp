@@ -526,6 +526,26 @@ QString placeholders(size_t count)
     return marks.join(QStringLiteral(", "));
 }
 
+// The index rows of those messages. The index keeps its message columns unindexed, so its rows are found in one
+// pass over the index and deleted by row id, instead of one pass per chunk of messages.
+void deleteIndexRows(SqliteDb& db, const std::vector<std::pair<MessageKind, qint64>>& rows)
+{
+    if (rows.empty())
+        return;
+    QSet<qint64> wanted[2];
+    for (const auto& [kind, id] : rows)
+        wanted[int(kind)].insert(id);
+    std::vector<SqlValue> found;
+    for (const auto& row : db.query(QStringLiteral(R"(SELECT rowid, "Type", "IDContenu" FROM "Recherche_Contenu")")).rows) {
+        const auto* type = std::get_if<QString>(&row[1]);
+        const auto* id = std::get_if<qint64>(&row[2]);
+        if (type && id && wanted[int(*type == u"ouvrage" ? MessageKind::book : MessageKind::sermon)].contains(*id)
+            && (*type == u"ouvrage" || *type == u"sermon"))
+            found.push_back(row[0]);
+    }
+    execInChunks(db, QStringLiteral(R"(DELETE FROM "Recherche_Contenu" WHERE rowid IN (%1))"), {}, found);
+}
+
 class PackageWriter {
 public:
     PackageWriter(SqliteDb& db, PackageHeader header)
@@ -905,13 +925,11 @@ void deleteMessageRows(SqliteDb& db, const std::vector<std::pair<MessageKind, qi
     std::vector<SqlValue> books;
     for (const auto& [kind, id] : rows)
         (kind == MessageKind::sermon ? sermons : books).emplace_back(id);
-    const QString index = QStringLiteral(R"(DELETE FROM "Recherche_Contenu" WHERE "Type" = ? AND "IDContenu" IN (%1))");
-    execInChunks(db, index, {QStringLiteral("sermon")}, sermons);
+    deleteIndexRows(db, rows);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenu_Sermon" WHERE "IDsermon" IN (%1))"), {}, sermons);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Sermon_Audio" WHERE "Source" = 'paquet' AND "IDsermon" IN (%1))"), {}, sermons);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Video_Expo" WHERE "IDsermon" IN (%1))"), {}, sermons);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenus" WHERE "IDsermon" IN (%1))"), {}, sermons);
-    execInChunks(db, index, {QStringLiteral("ouvrage")}, books);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenu_Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
 }
