@@ -131,29 +131,6 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop, asleep while nothing happens, until the task is done.
-template <typename T>
-T awaitAsleep(QCoro::Task<T>&& task)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<> waiting = body();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
-
 QCoro::Task<int> imported(ContentRepository content, QString path)
 {
     const InstalledPackage package = co_await content.importFile(path);
@@ -172,8 +149,8 @@ struct Library {
 
     Library()
     {
-        databases = awaitAsleep(AppDatabases::open(dir.path(), dir.path()));
-        awaitAsleep(imported(ContentRepository(databases.content()), benchPackage().path));
+        databases = benchAwait(AppDatabases::open(dir.path(), dir.path()), nullptr, true);
+        benchAwait(imported(ContentRepository(databases.content()), benchPackage().path), nullptr, true);
     }
 };
 
@@ -183,48 +160,55 @@ Library& library()
     return shared;
 }
 
+// The processor time and the peak memory of the imports measured, the worst of each.
+struct ImportCost {
+    double cpu = 0;
+    double peak = 0;
+
+    // One import, timed; the benchmark's timing is paused before and after.
+    void measure(benchmark::State& state, const ContentRepository& content)
+    {
+        resetPeakMemory();
+        const double startMb = statusMb("VmRSS:");
+        const double startCpu = cpuSeconds();
+        state.ResumeTiming();
+        benchAwait(imported(content, benchPackage().path), nullptr, true);
+        state.PauseTiming();
+        cpu = std::max(cpu, cpuSeconds() - startCpu);
+        peak = std::max(peak, statusMb("VmHWM:") - startMb);
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["peak_mb_above_start"] = peak;
+        state.counters["cpu_s"] = cpu;
+    }
+};
+
 void BM_ImportPackage(benchmark::State& state)
 {
-    BenchPackage& package = benchPackage();
-    double peak = 0;
-    double cpu = 0;
+    ImportCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        AppDatabases databases = awaitAsleep(AppDatabases::open(dir.path(), dir.path()));
-        resetPeakMemory();
-        const double start = statusMb("VmRSS:");
-        const double startCpu = cpuSeconds();
-        state.ResumeTiming();
-        awaitAsleep(imported(ContentRepository(databases.content()), package.path));
-        state.PauseTiming();
-        cpu = std::max(cpu, cpuSeconds() - startCpu);
-        peak = std::max(peak, statusMb("VmHWM:") - start);
+        const AppDatabases databases = benchAwait(AppDatabases::open(dir.path(), dir.path()), nullptr, true);
+        cost.measure(state, ContentRepository(databases.content()));
         state.ResumeTiming();
     }
-    state.counters["peak_mb_above_start"] = peak;
-    state.counters["cpu_s"] = cpu;
-    state.counters["json_mb"] = package.jsonMb;
-    state.counters["gzip_mb"] = double(QFileInfo(package.path).size()) / 1e6;
+    cost.report(state);
+    state.counters["json_mb"] = benchPackage().jsonMb;
+    state.counters["gzip_mb"] = double(QFileInfo(benchPackage().path).size()) / 1e6;
 }
 
 void BM_ReimportPackage(benchmark::State& state)
 {
-    Library& shared = library();
-    double peak = 0;
-    double cpu = 0;
+    const ContentRepository content(library().databases.content());
+    ImportCost cost;
     for (auto _ : state) {
-        resetPeakMemory();
-        const double start = statusMb("VmRSS:");
-        const double startCpu = cpuSeconds();
-        awaitAsleep(imported(ContentRepository(shared.databases.content()), benchPackage().path));
         state.PauseTiming();
-        cpu = std::max(cpu, cpuSeconds() - startCpu);
-        peak = std::max(peak, statusMb("VmHWM:") - start);
+        cost.measure(state, content);
         state.ResumeTiming();
     }
-    state.counters["peak_mb_above_start"] = peak;
-    state.counters["cpu_s"] = cpu;
+    cost.report(state);
 }
 
 void BM_Search(benchmark::State& state)
@@ -232,8 +216,9 @@ void BM_Search(benchmark::State& state)
     const ContentRepository content(library().databases.content());
     int hits = 0;
     for (auto _ : state)
-        hits = int(awaitAsleep(awaited(content.search(QStringLiteral("fr"), QStringLiteral("dieu"))
-                                          .then([](const QList<SearchHit>& found) { return int(found.size()); }))));
+        hits = int(benchAwait(awaited(content.search(QStringLiteral("fr"), QStringLiteral("dieu"))
+                                          .then([](const QList<SearchHit>& found) { return int(found.size()); })),
+                              nullptr, true));
     if (hits != 200)
         state.SkipWithError("the search did not find 200 paragraphs");
 }
@@ -243,8 +228,9 @@ void BM_Suggestions(benchmark::State& state)
     const ContentRepository content(library().databases.content());
     int terms = 0;
     for (auto _ : state)
-        terms = int(awaitAsleep(awaited(content.suggestions(QStringLiteral("de"))
-                                           .then([](const QStringList& found) { return int(found.size()); }))));
+        terms = int(benchAwait(awaited(content.suggestions(QStringLiteral("de"))
+                                           .then([](const QStringList& found) { return int(found.size()); })),
+                               nullptr, true));
     if (terms == 0)
         state.SkipWithError("no suggestion");
 }

@@ -388,17 +388,23 @@ QFuture<QList<SearchHit>> ContentRepository::search(const QString& language, con
     if (expression.isEmpty())
         return QtFuture::makeReadyFuture(QList<SearchHit>());
     return content_->run([expression, language, categories](SqliteDb& db) {
-        QString sql = QStringLiteral(R"(SELECT r."NumContenu", r."PremierePhrase",
-  snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre, v.code_date, v.categorie
-FROM "Recherche_Contenu" r JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
-WHERE "Recherche_Contenu" MATCH ? AND r."Abrev" = ?)");
+        // The best rows are ranked on the index alone; only those are joined to the catalogue and cut into
+        // excerpts (the expression is bound once, as ?1, and matched again for the excerpts).
+        QString best = QStringLiteral(R"(SELECT rowid AS hit, bm25("Recherche_Contenu") AS score FROM "Recherche_Contenu"
+  WHERE "Recherche_Contenu" MATCH ?1 AND "Abrev" = ?2)");
         std::vector<SqlValue> params{expression, language};
         if (categories) {
-            sql += QStringLiteral(" AND v.categorie IN (%1)").arg(placeholders(categories->size()));
+            best += QStringLiteral(R"( AND ("Type", "IDContenu") IN (SELECT type, rid FROM "Vue_Contenus" WHERE categorie IN (%1)))")
+                        .arg(placeholders(categories->size()));
             params.insert(params.end(), categories->begin(), categories->end());
         }
-        sql += QStringLiteral(R"( ORDER BY bm25("Recherche_Contenu") LIMIT ?)");
+        best += QStringLiteral(" ORDER BY score LIMIT ?");
         params.emplace_back(kSearchLimit);
+        const QString sql = QStringLiteral(R"(WITH best AS MATERIALIZED (%1)
+SELECT r."NumContenu", r."PremierePhrase", snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre,
+  v.code_date, v.categorie
+FROM best JOIN "Recherche_Contenu" r ON r.rowid = best.hit JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
+WHERE "Recherche_Contenu" MATCH ?1 ORDER BY best.score)").arg(best);
         QList<SearchHit> hits;
         for (const auto& row : db.query(sql, params).rows)
             hits.append(SearchHit{requiredText(row[3], QStringLiteral("id")),
