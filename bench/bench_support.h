@@ -18,8 +18,10 @@
 namespace sorel {
 
 // Runs the event loop until the task is done; the longest single turn of the loop goes to `longestTurnMs`.
+// `asleep` lets the loop wait for its next event instead of turning at once, so the thread takes no processor
+// time from a worker being measured.
 template <typename T>
-inline T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr)
+inline T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr, bool asleep = false)
 {
     std::optional<T> result;
     std::exception_ptr failure;
@@ -37,7 +39,7 @@ inline T benchAwait(QCoro::Task<T>&& task, double* longestTurnMs = nullptr)
     QElapsedTimer turn;
     while (!done) {
         turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(asleep ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
         if (longestTurnMs)
             *longestTurnMs = std::max(*longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
     }

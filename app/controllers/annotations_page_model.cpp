@@ -20,7 +20,7 @@ constexpr json::Argb editorColours[] = {0xFFF2A93B, 0xFF3BA55C, 0xFF3B82F6, 0xFF
 QString placeOf(const std::optional<QString>& reference, const std::optional<MessageSummary>& message,
                 const QString& messageId)
 {
-    return reference ? *reference : message ? message->titre : messageId;
+    return reference ? *reference : message ? message->title : messageId;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/services/database/sqlite_connection.h"
+#include "core/services/sermons/content_repository.h"
 
 #include <QList>
 #include <QObject>
@@ -15,14 +16,6 @@
 #include <QCoro/QCoroTask>
 
 namespace sorel {
-
-struct InstalledPackage {
-    QString categoryCode;
-    QString languageCode;
-    int version = 0;
-    QString languageName; // the package's own name for its language; empty when the library has none
-    bool operator==(const InstalledPackage&) const = default;
-};
 
 struct ContentState {
     enum class Status { loading, loaded, failed };

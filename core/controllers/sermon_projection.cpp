@@ -44,9 +44,9 @@ std::optional<QString> leadingDateLabel(const QString& text)
 
 std::optional<QString> yearOf(const MessageSummary& summary)
 {
-    if (summary.date1 && summary.date1->size() > 3 && asciiDigits(QStringView(*summary.date1).left(4)))
-        return summary.date1->left(4);
-    const QString& code = summary.codeDate;
+    if (summary.firstDate && summary.firstDate->size() > 3 && asciiDigits(QStringView(*summary.firstDate).left(4)))
+        return summary.firstDate->left(4);
+    const QString& code = summary.dateCode;
     if (code.size() >= 3 && asciiDigits(QStringView(code).left(2)) && code[2] == u'-')
         return QStringLiteral("19") + code.left(2);
     return std::nullopt;
@@ -191,11 +191,11 @@ CitationOrigin citationOrigin(const MessageSummary& summary, const QList<int>& p
 {
     CitationOrigin origin;
     origin.messageId = summary.id;
-    origin.title = summary.titre;
-    origin.date = summary.date1 && !summary.date1->isEmpty() ? *summary.date1 : summary.codeDate;
+    origin.title = summary.title;
+    origin.date = summary.firstDate && !summary.firstDate->isEmpty() ? *summary.firstDate : summary.dateCode;
     if (const auto label = leadingDateLabel(origin.date))
         origin.date = *label;
-    origin.speaker = summary.personne;
+    origin.speaker = summary.person;
     origin.place = summary.location.label();
     origin.paragraphs = paragraphs;
 
@@ -203,22 +203,22 @@ CitationOrigin citationOrigin(const MessageSummary& summary, const QList<int>& p
         if (value && !value->isEmpty())
             origin.details.append({QString::fromLatin1(key), *value});
     };
-    add("titre_original", summary.titreOriginal);
-    add("date_retransmise", summary.date2 ? leadingDateLabel(*summary.date2) : std::nullopt);
+    add("titre_original", summary.originalTitle);
+    add("date_retransmise", summary.secondDate ? leadingDateLabel(*summary.secondDate) : std::nullopt);
     add("annee", yearOf(summary));
-    add("code", summary.codeDate);
+    add("code", summary.dateCode);
     add("type", summary.kind == MessageKind::book ? QStringLiteral("Ouvrage") : QStringLiteral("Sermon"));
-    add("serie", summary.nomSerie);
+    add("serie", summary.seriesName);
     add("salle", summary.location.venue);
     add("ville", summary.location.city);
     add("pays", summary.location.country);
-    add("langue", builtInLanguageName(summary.langue));
+    add("langue", builtInLanguageName(summary.language));
     return origin;
 }
 
 bool SermonSources::complete() const
 {
-    const QString own = message ? message->summary().langue : QString();
+    const QString own = message ? message->summary().language : QString();
     return std::all_of(languages.begin(), languages.end(), [&](const QString& language) {
         return language == own || (available.contains(language) && messages.value(language));
     });
@@ -238,7 +238,7 @@ QCoro::Task<SermonSources> SermonSources::load(ContentRepository content, Projec
     sources.message = message;
     sources.languages = settings.languages();
     sources.showAnnotations = settings.showAnnotations;
-    const QString own = message->summary().langue;
+    const QString own = message->summary().language;
     const QString identifier = messageIdentifier(message->summary().id);
 
     try {
@@ -308,14 +308,14 @@ SermonQuotation sermonContent(const ProjectionSettings& settings, const Message&
     QVector<ProjectedBand> bands;
     for (const QString& language : settings.languages()) {
         const Message* source = nullptr;
-        if (language == summary.langue)
+        if (language == summary.language)
             source = &message;
         else if (!sources.available.contains(language))
             continue;
         else
             source = sources.messages.value(language).get();
         if (source && !title)
-            title = source->summary().titre;
+            title = source->summary().title;
         const Paragraph* paragraph = source ? source->paragraphByNumber(unit.paragraph) : nullptr;
         if (!paragraph) {
             // The repository gives the code itself for a language the database does not name.
@@ -334,15 +334,15 @@ SermonQuotation sermonContent(const ProjectionSettings& settings, const Message&
     if (bands.isEmpty()) {
         // Only the unit itself, not its whole paragraph, so that a chunked unit stays the size of a chunk.
         if (mainParagraph)
-            bands.append(sentencesBand(summary.langue, sermonUnitSentences(*mainParagraph, unit.chunk, n, last),
+            bands.append(sentencesBand(summary.language, sermonUnitSentences(*mainParagraph, unit.chunk, n, last),
                                        colorsOf(message)));
         else
-            bands.append(ProjectedBand{summary.langue, QString(), false, {}, false});
+            bands.append(ProjectedBand{summary.language, QString(), false, {}, false});
     }
 
     SermonQuotation quotation;
     quotation.origin = citationOrigin(summary, {unit.paragraph});
-    const QString shownTitle = title.value_or(summary.titre);
+    const QString shownTitle = title.value_or(summary.title);
     ProjectedContent& content = quotation.content;
     content.layer = ProjectionLayer::citations;
     content.fields = citationFields(quotation.origin);

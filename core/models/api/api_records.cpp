@@ -1,6 +1,7 @@
 #include "core/models/api/api_records.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace sorel {
@@ -131,6 +132,22 @@ RemoteLibraryFile RemoteLibraryFile::fromJson(const Json& object)
     if (r.has("my_copy"))
         f.myCopy = RemoteUserCopy::fromJson(r.object("my_copy"));
     return f;
+}
+
+QString RemoteAudio::extension() const
+{
+    static const std::array<std::pair<const char16_t*, const char16_t*>, 6> kExtensions = {{
+        {u"audio/mpeg", u".mp3"},
+        {u"audio/ogg", u".ogg"},
+        {u"audio/mp4", u".m4a"},
+        {u"audio/aac", u".aac"},
+        {u"audio/flac", u".flac"},
+        {u"audio/wav", u".wav"},
+    }};
+    for (const auto& [type, extension] : kExtensions)
+        if (contentType == QStringView(type))
+            return QString::fromUtf16(extension);
+    return QStringLiteral(".audio");
 }
 
 RemoteAudioItem RemoteAudioItem::fromJson(const Json& object)

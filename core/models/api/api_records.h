@@ -81,12 +81,16 @@ struct RemoteLibraryFile {
     static RemoteLibraryFile fromJson(const Json& object);
 };
 
-// The server audio of one message.
+// The server audio of one message. Two values are the same audio when their digests are.
 struct RemoteAudio {
     QString url;
     QString sha256;
     qint64 sizeBytes = 0;
     QString contentType;
+
+    // The file extension of its MIME type (".mp3"…), ".audio" for a type not known.
+    QString extension() const;
+    bool operator==(const RemoteAudio& other) const { return sha256 == other.sha256; }
 };
 
 struct RemoteAudioItem {

@@ -27,7 +27,7 @@ Message essay()
 {
     MessageSummary summary;
     summary.id = u"fr:65-1127"_s;
-    summary.titre = u"Essai de citation"_s;
+    summary.title = u"Essai de citation"_s;
     return Message(summary, {sentence(40, 4), sentence(41, 4), sentence(70, 7)});
 }
 

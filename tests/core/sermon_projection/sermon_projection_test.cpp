@@ -394,11 +394,11 @@ TEST(SermonProjection, CitationOriginDatesAndYears)
     for (const Case& c : cases) {
         MessageSummary summary;
         summary.id = u"fr:X"_s;
-        summary.langue = u"fr"_s;
-        summary.titre = u"Titre"_s;
-        summary.date1 = c.date1;
-        summary.codeDate = c.codeDate;
-        summary.date2 = c.date2;
+        summary.language = u"fr"_s;
+        summary.title = u"Titre"_s;
+        summary.firstDate = c.date1;
+        summary.dateCode = c.codeDate;
+        summary.secondDate = c.date2;
         const CitationOrigin origin = citationOrigin(summary, {3});
         EXPECT_EQ(origin.date, c.date) << c.codeDate.toStdString();
         EXPECT_EQ(origin.details, c.details) << c.codeDate.toStdString();
@@ -407,11 +407,11 @@ TEST(SermonProjection, CitationOriginDatesAndYears)
     MessageSummary book;
     book.id = u"xx:L1"_s;
     book.kind = MessageKind::book;
-    book.langue = u"xx"_s;
-    book.titre = u"Livre"_s;
-    book.titreOriginal = u"Book"_s;
-    book.personne = u"Auteur"_s;
-    book.nomSerie = u"Série"_s;
+    book.language = u"xx"_s;
+    book.title = u"Livre"_s;
+    book.originalTitle = u"Book"_s;
+    book.person = u"Auteur"_s;
+    book.seriesName = u"Série"_s;
     book.location = {u"Salle A"_s, QString(), u"RDC"_s};
     const CitationOrigin origin = citationOrigin(book, {4, 2, 3, 9});
     EXPECT_EQ(origin.place, u"Salle A, RDC"_s);
@@ -440,7 +440,7 @@ TEST(SermonProjection, UnitFromDatabaseRowsToProjectedContent)
     library.highlight(u"en:65-0221M"_s, u"[3]"_s, u"c"_s);
     const auto message = library.message(u"fr:65-0221M"_s);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->sentenceById(3)->audioStartMs, 3000);
+    EXPECT_EQ(message->sentenceById(3)->startMs, 3000);
 
     const ProjectionSettings settings = settingsWith({u"fr"_s, u"en"_s}, 2, true);
     const SermonSources sources = library.sources(message, settings);
