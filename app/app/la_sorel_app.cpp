@@ -371,6 +371,7 @@ QObject* LaSorelApp::returnPreview()
         returnWindow_ = readOptional(scope_.data(), returnWindowProvider());
         returnPreview_ = std::make_unique<ReturnPreviewModel>(projection_.get(), screens_.get(), returnWindow_.get());
         QQmlEngine::setObjectOwnership(returnPreview_.get(), QQmlEngine::CppOwnership);
+        connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::retranslate);
     }
     return returnPreview_.get();
 }

@@ -5,6 +5,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/return_window_overlay.h"
 #include "core/controllers/screens_controller.h"
+#include "core/json/json.h"
 #include "core/models/output/output_view_model.h"
 #include "core/models/projection/layer_bar.h"
 #include "core/models/projection/screen_toggles.h"
@@ -117,9 +118,13 @@ void ReturnPreviewModel::rebuild()
     static const ScreensState noScreens;
     const ScreensState& screens = screens_ ? screens_->state() : noScreens;
 
-    // The audience display is looked up again only when the settings name another one.
-    if (!displayLookedUp_ || *displayLookedUp_ != state.settings.display) {
-        displayLookedUp_ = state.settings.display;
+    // The audience display is known once the outputs are up: it is looked up when the window is first drawn, and
+    // again when the outputs or the settings' display change while it is drawn.
+    if (!shown()) {
+        targetLookedUpFor_.reset();
+    } else if (QString key = state.settings.display + u'\n' + QString::fromUtf8(json::dump(screens.setup.toJson()));
+               targetLookedUpFor_ != key) {
+        targetLookedUpFor_ = std::move(key);
         const auto target = projection_->target();
         aspect_ = target && target->rect.height() > 0 ? target->rect.width() / target->rect.height() : 16.0 / 9.0;
     }
@@ -168,6 +173,12 @@ void ReturnPreviewModel::rebuildLayers(const ProjectionState& state)
             {QStringLiteral("icon"), button.icon}, {QStringLiteral("tooltip"), button.tooltip}});
     clearAllShown_ = !layersClearedByClearAll(std::get<0>(key)).empty();
     emit layersChanged();
+}
+
+void ReturnPreviewModel::retranslate()
+{
+    layerKey_.reset();
+    rebuild();
 }
 
 void ReturnPreviewModel::setArea(double width, double height)

@@ -87,6 +87,8 @@ public:
     Q_INVOKABLE void clearLayer(const QString& layer);
     // Every active layer but the background, bottom first.
     Q_INVOKABLE void clearAll();
+    // The tooltips again, in the interface language now in use.
+    void retranslate();
 
 Q_SIGNALS:
     void changed();
@@ -103,7 +105,8 @@ private:
     ScreensController* screens_;
     std::unique_ptr<ReturnWindowOverlay> overlay_;
     double aspect_ = 16.0 / 9.0;
-    std::optional<QString> displayLookedUp_;
+    // The settings' display and the output setup the audience display was last looked up for.
+    std::optional<QString> targetLookedUpFor_;
     QVariantMap picture_;
     QVariantList toggles_;
     QVariantList previewChoices_;

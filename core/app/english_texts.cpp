@@ -2335,7 +2335,7 @@ const std::array<EnglishText, 2335> kEnglishTexts{{
     {u"Synchronisé : {sent} envoyé(s), {applied} reçu(s).", u"Synced: {sent} sent, {applied} received."},
     {u"Serveur injoignable : mode hors ligne.", u"Server unreachable: offline mode."},
     {u"Plus tard ›", u"Later ›"},
-    {u"NDI Runtime absent : installez « NDI Tools » (ndi.video/tools), puis relancez la projection.", u"NDI Runtime missing: install “NDI Tools” (ndi.video/tools), then restart the projection."},
+    {u"NDI Runtime absent : sous Linux, il vient avec le SDK NDI ({adresse}) ; installez-le, puis relancez la projection.", u"NDI Runtime missing: on Linux it comes with the NDI SDK ({adresse}); install it, then restart the projection."},
     {u"Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools).", u"The “NDI Runtime” is not installed on this computer (free at ndi.video/tools)."},
     {u"Version Louis Segond", u"Louis Segond version"},
     {u"Vous pourrez vous connecter plus tard ; la configuration continue.", u"You can sign in later; the set-up goes on."},

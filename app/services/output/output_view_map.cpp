@@ -94,9 +94,8 @@ QVariantMap stageZoneView(const std::optional<ProjectedContent>& content, const 
     placed.kind = PlacedKind::content;
     placed.element = &zone;
     placed.content = content;
-    placed.zoneSettings = zoneSettings(settings, zone);
     // Stage zones shrink their text to fit, never above the zone's size.
-    placed.zoneSettings.autoSize = true;
+    placed.zoneSettings = zoneSettings(settings, zone);
     return elementViewDescription(placed, 1);
 }
 

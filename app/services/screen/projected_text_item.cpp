@@ -63,6 +63,22 @@ void ProjectedTextItem::setMaxSize(double size)
     invalidate();
 }
 
+QVariant ProjectedTextItem::element() const
+{
+    return element_ ? QVariant::fromValue(*element_) : QVariant();
+}
+
+void ProjectedTextItem::setElement(const QVariant& element)
+{
+    std::optional<TemplateElement> next;
+    if (element.metaType() == QMetaType::fromType<TemplateElement>())
+        next = element.value<TemplateElement>();
+    if (next == element_)
+        return;
+    element_ = std::move(next);
+    invalidate();
+}
+
 void ProjectedTextItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
@@ -100,6 +116,8 @@ const ProjectedTextLayout* ProjectedTextItem::layout()
             in.maxSize = maxSize_;
         in.textCase = json::enumFromName<TextCase>(textCase_.toStdString()).value_or(TextCase::none);
         in.letterSpacing = letterSpacing_;
+        if (element_)
+            in.glyphs = ZoneGlyphStyle::of(*element_);
         in.size = size();
         layout_ = std::make_unique<ProjectedTextLayout>(std::move(in));
     } catch (const SorelError& error) {

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace sorel::app {
 
@@ -22,6 +23,8 @@ class ProjectedTextItem : public QQuickPaintedItem {
     // The element's case transform by name ("none", "upper", "lower", "title") and letter spacing.
     Q_PROPERTY(QString textCase READ textCase WRITE setTextCase NOTIFY inputsChanged)
     Q_PROPERTY(double letterSpacing READ letterSpacing WRITE setLetterSpacing NOTIFY inputsChanged)
+    // The template element of the zone (a TemplateElement), whose glyph style the text takes; none elsewhere.
+    Q_PROPERTY(QVariant element READ element WRITE setElement NOTIFY inputsChanged)
     // The largest size automatic sizing may choose, in pixels; 0 for no limit.
     Q_PROPERTY(double maxSize READ maxSize WRITE setMaxSize NOTIFY inputsChanged)
     Q_PROPERTY(double fontSize READ fontSize NOTIFY laidOut)
@@ -42,6 +45,8 @@ public:
     void setLetterSpacing(double spacing);
     double maxSize() const { return maxSize_; }
     void setMaxSize(double size);
+    QVariant element() const;
+    void setElement(const QVariant& element);
 
     double fontSize();
     QVariantList bandRects();
@@ -65,6 +70,7 @@ private:
     QString textCase_ = QStringLiteral("none");
     double letterSpacing_ = 0;
     double maxSize_ = 0;
+    std::optional<TemplateElement> element_;
     std::unique_ptr<ProjectedTextLayout> layout_;
     bool valid_ = true;
 };

@@ -145,11 +145,12 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
         view = QStringLiteral("zone");
         m.insert(QStringLiteral("content"), p.content ? variantOf(p.content->toJson()) : QVariant());
         m.insert(QStringLiteral("zoneSettings"), variantOf(p.zoneSettings.toJson()));
+        m.insert(QStringLiteral("element"), QVariant::fromValue(e));
         m.insert(QStringLiteral("textCase"), QString::fromLatin1(json::nameOf(e.textCase).data()));
         m.insert(QStringLiteral("letterSpacing"), e.letterSpacing);
         m.insert(QStringLiteral("padding"), e.padding);
         // A shrinking zone never grows its text beyond the element's size.
-        m.insert(QStringLiteral("maxSize"), e.fit == TextFit::shrink ? e.size : 0.0);
+        m.insert(QStringLiteral("maxSize"), zoneMaxSize(e).value_or(0.0));
         break;
     default:
         m.insert(QStringLiteral("element"), QVariant::fromValue(e));
@@ -162,6 +163,10 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
             view = QStringLiteral("stars");
         break;
     }
+    if (const std::optional<TemplateElement> backdrop = elementBackdrop(e))
+        m.insert(QStringLiteral("backdrop"), QVariant::fromValue(*backdrop));
+    // Pictures, videos and effects are clipped to the element's rounded corners.
+    m.insert(QStringLiteral("radius"), std::max(e.radius, 0.0));
     insertGlassInputs(m, e);
     m.insert(QStringLiteral("view"), view);
     return m;
@@ -429,11 +434,7 @@ QVariantMap TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTi
 
 PlacedElement TemplateLayerItem::placed(const TemplateElement& e, const TemplateScene& scene) const
 {
-    // Countdown timers count from when the template appeared; at a fixed wall-clock time they stand at their start.
-    std::optional<std::chrono::milliseconds> shownFor;
-    if (!inputs_.now && timeline_.shownSince().isValid())
-        shownFor = std::chrono::milliseconds(timeline_.shownSince().msecsTo(QDateTime::currentDateTime()));
-    return placeElement(e, scene, shownFor);
+    return placeElement(e, scene, timeline_.countdownElapsed(QDateTime::currentDateTime()));
 }
 
 void TemplateLayerItem::refreshRows()

@@ -29,14 +29,14 @@ Flickable {
                 objectName: "screenToggle:" + modelData.id
                 width: 30
                 height: 30
-                enabled: modelData.pressable
+                // A reserved output's square stays enabled, so that its tooltip shows; its press does nothing.
                 hoverEnabled: true
                 checkable: false
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: modelData.name
                 Accessible.checkable: true
                 Accessible.checked: modelData.shown
-                onClicked: toggles.model.pressToggle(modelData.id)
+                onClicked: if (modelData.pressable) toggles.model.pressToggle(modelData.id)
                 background: Rectangle {
                     radius: 8
                     color: square.modelData.shown ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)

@@ -21,8 +21,9 @@ Item {
     property bool playVideo: false
     property bool videoSound: true
 
-    // The view is a single picture, so an opacity needs no layer of its own.
-    readonly property bool flat: kindView.item ? !!kindView.item.flat : true
+    // The view is a single picture, so an opacity needs no layer of its own; a text or icon on a decorated box
+    // is two.
+    readonly property bool flat: !view.backdrop && (kindView.item ? !!kindView.item.flat : true)
     readonly property real restingOpacity: view.opacity === undefined ? 1 : Math.max(0, Math.min(1, view.opacity))
     // A glass element's pane fades its backdrop by the element's opacity; its drawing inside carries that opacity.
     readonly property bool glassy: !!view.glassy
@@ -91,6 +92,24 @@ Item {
                 samples: 2 * radius + 1
                 transparentBorder: true
             }
+
+            // The decorated box a text or an icon stands on, under the kind's view.
+            Loader {
+                z: -1
+                anchors.fill: parent
+                active: !!elementView.view.backdrop
+                sourceComponent: Item {
+                    ShapeElement {
+                        objectName: "elementBackdrop"
+                        x: -margin
+                        y: -margin
+                        width: parent.width + 2 * margin
+                        height: parent.height + 2 * margin
+                        element: elementView.view.backdrop
+                        unit: elementView.unit
+                    }
+                }
+            }
         }
     }
 
@@ -136,37 +155,50 @@ Item {
                 textCase: elementView.view.textCase || "none"
                 letterSpacing: elementView.view.letterSpacing || 0
                 maxSize: (elementView.view.maxSize || 0) * elementView.unit
+                element: elementView.view.element
             }
         }
     }
 
     Component {
         id: imageView
-        ImageElement {
-            view: elementView.view
-            unit: elementView.unit
-            still: elementView.still
+        RoundedCorners {
+            readonly property bool flat: true
+            radius: (elementView.view.radius || 0) * elementView.unit
+            ImageElement {
+                anchors.fill: parent
+                view: elementView.view
+                unit: elementView.unit
+                still: elementView.still
+            }
         }
     }
 
     Component {
         id: videoView
-        Loader {
-            readonly property bool flat: item ? !!item.flat : true
-            sourceComponent: elementView.playVideo && !elementView.still ? playingVideo : videoStill
-            Component {
-                id: playingVideo
-                VideoElement {
-                    view: elementView.view
-                    unit: elementView.unit
-                    sound: elementView.videoSound
+        RoundedCorners {
+            readonly property bool flat: radius > 0 || (video.item ? !!video.item.flat : true)
+            radius: (elementView.view.radius || 0) * elementView.unit
+            Loader {
+                id: video
+                anchors.fill: parent
+                // A video without a file shows its placeholder, even where videos play.
+                sourceComponent: elementView.playVideo && !elementView.still && !!elementView.view.imagePath
+                                 ? playingVideo : videoStill
+                Component {
+                    id: playingVideo
+                    VideoElement {
+                        view: elementView.view
+                        unit: elementView.unit
+                        sound: elementView.videoSound
+                    }
                 }
-            }
-            Component {
-                id: videoStill
-                VideoStill {
-                    view: elementView.view
-                    unit: elementView.unit
+                Component {
+                    id: videoStill
+                    VideoStill {
+                        view: elementView.view
+                        unit: elementView.unit
+                    }
                 }
             }
         }

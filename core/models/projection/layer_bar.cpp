@@ -1,5 +1,7 @@
 #include "core/models/projection/layer_bar.h"
 
+#include "core/app/translations.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -40,8 +42,9 @@ std::vector<LayerBarButton> layerBarButtons(
                 b.icon = QStringLiteral("fond-image");
             b.name = backgroundFileLabel(backgroundPath);
         }
-        b.tooltip = QStringLiteral("Effacer : ") + projectionLayerLabel(*layer)
-            + (b.name.isEmpty() ? QString() : QStringLiteral(" (") + b.name + u')');
+        b.tooltip = tr(QStringLiteral("Effacer : {calque}"),
+            {{QStringLiteral("calque"), tr(projectionLayerLabel(*layer))
+                    + (b.name.isEmpty() ? QString() : QStringLiteral(" (") + b.name + u')')}});
         buttons.push_back(std::move(b));
     }
     return buttons;

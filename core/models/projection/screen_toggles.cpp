@@ -1,5 +1,7 @@
 #include "core/models/projection/screen_toggles.h"
 
+#include "core/app/translations.h"
+
 #include <algorithm>
 
 namespace sorel {
@@ -14,14 +16,14 @@ std::vector<ScreenToggle> screenToggles(const ScreenSetup& setup, const QSet<QSt
         const bool isMasked = masked.contains(screen.id);
         ScreenToggle t{screen, isActive && !isMasked, ScreenTogglePress::none, {}};
         if (screen.kind == OutputKind::none) {
-            t.tooltip = screen.name + QStringLiteral(" : aucune sortie configurée");
+            t.tooltip = screen.name + QStringLiteral(" : ") + tr(QStringLiteral("aucune sortie configurée"));
         } else {
             t.press = !isActive ? ScreenTogglePress::switchOn
                 : isMasked      ? ScreenTogglePress::showTexts
                                 : ScreenTogglePress::hideTexts;
-            t.tooltip = screen.name
-                + (t.shown ? QStringLiteral(" : affiché (cliquer pour masquer les textes)")
-                           : QStringLiteral(" : textes masqués (cliquer pour les afficher)"));
+            t.tooltip = screen.name + QStringLiteral(" : ")
+                + tr(t.shown ? QStringLiteral("affiché (cliquer pour masquer les textes)")
+                             : QStringLiteral("textes masqués (cliquer pour les afficher)"));
         }
         toggles.push_back(std::move(t));
     }

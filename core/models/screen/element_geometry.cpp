@@ -78,4 +78,15 @@ WaveLine waveLine(const QSizeF& size, double progress, double elapsedMs)
         std::max(size.width(), 1e-9)};
 }
 
+std::optional<TemplateElement> elementBackdrop(const TemplateElement& e)
+{
+    const bool decorated = e.type == ElementType::icon || (e.type == ElementType::text && !e.lineFill);
+    if (!decorated || !(isVisible(e.fill) || e.hasGradient() || e.strokeWidth > 0))
+        return std::nullopt;
+    TemplateElement box = e;
+    box.type = ElementType::rect;
+    box.shadow = false;
+    return box;
+}
+
 } // namespace sorel

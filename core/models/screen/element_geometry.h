@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
+
 namespace sorel {
 
 // Polygons and stars have this many sides or points at least and at most.
@@ -20,6 +22,11 @@ inline constexpr double starInnerRadius = 0.45;
 // The closed outline of a shape element (triangle, right triangle, rhombus, polygon, star, arrow, double arrow)
 // in a box of `size`, origin at the top left, y downwards; any other type gives the box's rectangle.
 QPolygonF elementPath(const TemplateElement& element, const QSizeF& size);
+
+// The decorated box a text without line fill, or an icon, stands on: a box of the element's rectangle with its
+// fill or gradient, corner radius and border, and no shadow (the shadow is the glyphs'). None when the element
+// has no visible fill, no gradient and no border, or is of another kind.
+std::optional<TemplateElement> elementBackdrop(const TemplateElement& element);
 
 // The shown part of a wipe: from the top-left corner to (w x wipeX, h x wipeY), fractions clamped to 0..1.
 QRectF wipeRect(const QSizeF& size, double wipeX, double wipeY);

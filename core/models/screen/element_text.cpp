@@ -143,16 +143,22 @@ std::vector<double> ScrollTrack::copiesAt(double seconds) const
     const double pos = positionAt(seconds);
     const auto inside = [this](double p) { return -extent < p && p < viewport; };
     std::vector<double> copies;
+    if (!std::isfinite(pos))
+        return copies;
     if (!repeat) {
         if (inside(pos))
             copies.push_back(pos);
         return copies;
     }
+    // The copies stand one period apart behind the leading one. Those already past the far edge are skipped by
+    // taking the position modulo the period, so that the count of copies drawn never depends on the distance
+    // travelled (a huge speed or a long show would otherwise count copies a double cannot step through).
+    const double past = forward ? pos - viewport : -extent - pos;
+    const double lead = past <= 0 ? pos : forward ? viewport + std::fmod(past, period) : -extent - std::fmod(past, period);
     const double step = forward ? -period : period;
-    const double first = forward ? std::floor((pos - viewport) / period) : std::floor((-extent - pos) / period);
-    const double last = forward ? std::ceil((extent + pos) / period) : std::ceil((viewport - pos) / period);
-    for (double i = std::max(first, 0.0); i <= last; ++i)
-        if (const double p = pos + i * step; inside(p))
+    const double last = forward ? std::ceil((extent + lead) / period) : std::ceil((viewport - lead) / period);
+    for (int i = 0; i <= int(last); ++i)
+        if (const double p = lead + i * step; inside(p))
             copies.push_back(p);
     return copies;
 }

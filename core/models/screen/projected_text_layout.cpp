@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 namespace sorel {
 
@@ -64,6 +66,20 @@ struct ProjectedTextLayout::Block {
     QRectF ink;
 };
 
+ZoneGlyphStyle ZoneGlyphStyle::of(const TemplateElement& e)
+{
+    ZoneGlyphStyle g;
+    g.underline = e.underline;
+    g.strike = e.strike;
+    if (e.textStrokeWidth > 0 && isVisible(e.textStroke)) {
+        g.outlineColor = e.textStroke;
+        g.outlineWidth = e.textStrokeWidth;
+    }
+    if (e.shadow && isVisible(e.shadowColor))
+        g.shadow = Shadow{e.shadowColor, e.shadowDx, e.shadowDy, std::max(e.shadowBlur, 0.0)};
+    return g;
+}
+
 ProjectedTextLayout::ProjectedTextLayout(ProjectedTextInputs inputs, FittedSizes& sizes)
     : m_in(std::move(inputs))
 {
@@ -91,6 +107,11 @@ ProjectedTextLayout::ProjectedTextLayout(ProjectedTextInputs inputs, FittedSizes
 }
 
 ProjectedTextLayout::~ProjectedTextLayout() = default;
+
+bool ProjectedTextLayout::hollow() const
+{
+    return m_in.glyphs.outlineWidth > 0 && !isVisible(m_in.settings.textColor());
+}
 
 double ProjectedTextLayout::maximumSize() const
 {
@@ -155,7 +176,9 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z)
 {
     const ProjectedBand& b = m_in.content.bands[band];
     const double size = b.missing ? 0.6 * z : z;
-    const json::Argb color = b.missing ? withAlpha(m_in.settings.textColor(), 0.45) : m_in.settings.textColor();
+    // Hollow text is laid out opaque: its glyphs give the outline its shape and are not drawn themselves.
+    const json::Argb ink = hollow() ? m_in.settings.textColor() | 0xFF000000u : m_in.settings.textColor();
+    const json::Argb color = b.missing ? withAlpha(ink, 0.45) : ink;
     QList<TextSpan> spans;
     if (b.styled && !b.missing) {
         spans = styledSpans(b.text, b.marks, m_reflows, [this](const QString& t) { return transformed(t); }, size,
@@ -183,12 +206,12 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z)
             font.setFamilies(QStringList{*span.style.fontFamily} + base.families());
         if (span.style.fontSize)
             font.setPointSizeF(pointsOf(*span.style.fontSize));
-        font.setStrikeOut(span.style.lineThrough);
+        font.setStrikeOut(span.style.lineThrough || m_in.glyphs.strike);
         QTextCharFormat format;
         format.setFont(font, QTextCharFormat::FontPropertiesAll);
         const QColor ink = argbColor(span.style.color.value_or(color));
         format.setForeground(ink);
-        if (m_in.settings.underline || span.style.underline) {
+        if (m_in.settings.underline || span.style.underline || m_in.glyphs.underline) {
             format.setFontUnderline(true);
             format.setUnderlineColor(ink);
         }
@@ -370,51 +393,110 @@ void ProjectedTextLayout::build()
     }
 }
 
+namespace {
+
+// What `draw` paints over `area`, in one colour, at 1 / `factor` of the resolution: drawn back at full size with
+// smoothing, a reduced picture blurs by about `factor` pixels.
+QImage silhouette(const std::function<void(QPainter&)>& draw, const QRectF& area, int factor, QColor color,
+    QPainter::RenderHints hints)
+{
+    QImage shape(QSize(int(std::ceil(area.width() / factor)), int(std::ceil(area.height() / factor))),
+        QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.setRenderHints(hints);
+    p.scale(1.0 / factor, 1.0 / factor);
+    p.translate(-area.topLeft());
+    draw(p);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(shape.rect(), color);
+    return shape;
+}
+
+// The area of the text's ink grown by `reach` on every side, on the zone's own grid of `factor`-sized cells (so
+// that a blur does not shift with the text's place), within the zone.
+QRectF cellArea(const QRectF& ink, double reach, int factor, const QSizeF& zone)
+{
+    const QRectF grown = ink.adjusted(-reach, -reach, reach, reach).intersected(QRectF(QPointF(0, 0), zone));
+    if (grown.isEmpty())
+        return {};
+    const QPointF first(std::floor(grown.left() / factor) * factor, std::floor(grown.top() / factor) * factor);
+    const QPointF last(std::ceil(grown.right() / factor) * factor, std::ceil(grown.bottom() / factor) * factor);
+    return QRectF(first, last);
+}
+
+} // namespace
+
 void ProjectedTextLayout::paint(QPainter& painter) const
 {
-    if (!m_block)
+    if (!m_block || m_width < 1 || m_height < 1)
         return;
     painter.save();
     painter.setClipRect(QRectF(0, 0, m_width, m_height), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    auto draw = [this](QPainter& p) {
+    const auto drawBars = [this](QPainter& p) {
         for (const QRectF& bar : m_block->bars)
             p.fillRect(bar, m_block->barColor);
+    };
+    const auto drawTexts = [this](QPainter& p) {
         for (const Block::Placed& placed : m_block->texts)
             GlyphPictures::shared().draw(p, *placed.layout, placed.origin);
     };
-    if (m_in.settings.shadow && m_width >= 1 && m_height >= 1) {
-        // The shadow is the drawn text's own shape in translucent black, a little lower and blurred by about its
-        // 8-unit radius: drawn at a reduced resolution over the text's own area only, then stretched back with
-        // smoothing. Its cost follows the text, never the zone.
-        const int factor = std::max(1, int(std::lround(4 * m_in.scale)));
-        // On the zone's own grid of factor-sized cells, so the blur does not shift with the text's place.
-        const QRectF inked = m_block->ink.adjusted(-2 * factor, -2 * factor, 2 * factor, 2 * factor)
-                                 .intersected(QRectF(0, 0, m_width, m_height));
-        const QPoint first(int(std::floor(inked.left() / factor)), int(std::floor(inked.top() / factor)));
-        const QPoint last(int(std::ceil(inked.right() / factor)), int(std::ceil(inked.bottom() / factor)));
-        if (!inked.isEmpty()) {
-            const QRectF area(first * factor, last * factor);
-            QImage shade(QSize(last.x() - first.x(), last.y() - first.y()), QImage::Format_ARGB32_Premultiplied);
-            shade.fill(Qt::transparent);
+    const auto drawAll = [&](QPainter& p) {
+        drawBars(p);
+        drawTexts(p);
+    };
+    const QSizeF zone(m_width, m_height);
+    const double s = m_in.scale;
+    // The drawn text's shape, lower and blurred: the settings' shadow (translucent black, about 8 units), or the
+    // zone element's own.
+    const auto shade = [&](QPointF offset, double blur, QColor color) {
+        const int factor = std::max(1, int(std::lround(blur / 2)));
+        const double outline = std::max(m_in.glyphs.outlineWidth * s, 0.0);
+        const QRectF area = cellArea(m_block->ink, 2 * factor + outline, factor, zone);
+        if (area.isEmpty())
+            return;
+        const QImage picture = silhouette(drawAll, area, factor, color, painter.renderHints());
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area.translated(offset), picture);
+        painter.restore();
+    };
+    if (m_in.settings.shadow)
+        shade(QPointF(0, 2 * s), 8 * s, QColor(0, 0, 0, 217));
+    if (const auto& shadow = m_in.glyphs.shadow)
+        shade(QPointF(shadow->dx, shadow->dy) * s, shadow->blur * s, argbColor(shadow->color));
+
+    if (const double w = m_in.glyphs.outlineWidth * s; w > 0) {
+        // The outline is the text's shape copied eight times around it; hollow text keeps only the ring.
+        const QRectF area = cellArea(m_block->ink, 0, 1, zone);
+        if (!area.isEmpty()) {
+            const QImage shape = silhouette(drawTexts, area, 1, argbColor(m_in.glyphs.outlineColor | 0xFF000000u),
+                painter.renderHints());
+            QImage ring(shape.size() + QSize(int(std::ceil(2 * w)), int(std::ceil(2 * w))),
+                QImage::Format_ARGB32_Premultiplied);
+            ring.fill(Qt::transparent);
             {
-                QPainter p(&shade);
-                p.setRenderHints(painter.renderHints());
-                p.scale(1.0 / factor, 1.0 / factor);
-                p.translate(-area.topLeft());
-                draw(p);
-                p.resetTransform();
-                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                p.fillRect(shade.rect(), QColor(0, 0, 0, 217));
+                QPainter p(&ring);
+                p.setOpacity(qAlpha(m_in.glyphs.outlineColor) / 255.0);
+                for (int k = 0; k < 8; ++k) {
+                    const double a = k * std::numbers::pi / 4;
+                    p.drawImage(QPointF(w + std::cos(a) * w, w + std::sin(a) * w), shape);
+                }
+                if (hollow()) {
+                    p.setOpacity(1);
+                    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                    p.drawImage(QPointF(w, w), shape);
+                }
             }
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(area.translated(0, 2 * m_in.scale), shade);
-            painter.restore();
+            painter.drawImage(area.topLeft() - QPointF(w, w), ring);
         }
     }
-    draw(painter);
+    drawBars(painter);
+    if (!hollow())
+        drawTexts(painter);
     painter.restore();
 }
 

@@ -23,6 +23,22 @@ class QPainter;
 
 namespace sorel {
 
+// The glyph style a template's text zone takes from its element, lengths in design units: lines through or under
+// the text, an outline (drawn around filled glyphs, or alone when the text colour is transparent) and a drop shadow.
+struct ZoneGlyphStyle {
+    bool underline = false;
+    bool strike = false;
+    json::Argb outlineColor = 0;
+    double outlineWidth = 0;
+    struct Shadow {
+        json::Argb color = 0;
+        double dx = 0, dy = 0, blur = 0;
+    };
+    std::optional<Shadow> shadow;
+
+    static ZoneGlyphStyle of(const TemplateElement& element);
+};
+
 struct ProjectedTextInputs {
     ProjectionSettings settings;
     ProjectedContent content;
@@ -33,6 +49,7 @@ struct ProjectedTextInputs {
     // The element's case transform and letter spacing (design units).
     TextCase textCase = TextCase::none;
     double letterSpacing = 0;
+    ZoneGlyphStyle glyphs;
     QSizeF size;
 };
 
@@ -77,6 +94,8 @@ private:
     void chooseSize(FittedSizes& sizes);
     void build();
     void addInk(const QTextLayout& layout, QPointF origin, double size);
+    // Outline-only text: the glyphs' colour is transparent and an outline is drawn.
+    bool hollow() const;
 
     ProjectedTextInputs m_in;
     double m_width = 0, m_height = 0;

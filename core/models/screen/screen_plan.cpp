@@ -1,6 +1,7 @@
 #include "core/models/screen/screen_plan.h"
 
 #include "core/models/markup/markup.h"
+#include "core/models/screen/element_geometry.h"
 #include "core/models/screen/liquid_glass.h"
 #include "core/models/templates/text_fields.h"
 
@@ -111,7 +112,8 @@ QRectF drawnBox(const TemplateElement& e)
 
 bool drawsInParts(const TemplateElement& e)
 {
-    return e.type == ElementType::image || e.type == ElementType::video || (e.type == ElementType::icon && e.shadow);
+    return e.type == ElementType::image || e.type == ElementType::video || (e.type == ElementType::icon && e.shadow)
+        || elementBackdrop(e).has_value();
 }
 
 } // namespace
@@ -225,22 +227,30 @@ ProjectionSettings zoneSettings(const ProjectionSettings& settings, const Templa
     ProjectionSettings s = settings;
     s.font = element.font;
     s.size = element.size;
-    s.autoSize = element.fit == TextFit::both;
+    // Shrinking and filling zones both search a size that fits; a shrinking one stops at the element's size.
+    s.autoSize = element.fit != TextFit::none;
     s.lineHeight = element.lineHeight;
     s.align = element.align;
-    s.vertical = element.vAlign < 0 ? ProjectionVertical::top
-        : element.vAlign > 0       ? ProjectionVertical::bottom
-                                   : ProjectionVertical::center;
+    s.vertical = element.vAlign < -0.3 ? ProjectionVertical::top
+        : element.vAlign > 0.3        ? ProjectionVertical::bottom
+                                      : ProjectionVertical::center;
     s.bold = element.bold;
     s.italic = element.italic;
-    s.underline = element.underline;
-    s.shadow = element.shadow;
+    // Underline, strike-through, outline and shadow are the element's own glyph style (zoneGlyphStyle), drawn
+    // over the settings' plain text; the case is the element's text transform.
+    s.underline = false;
+    s.shadow = false;
+    s.upper = false;
     s.color = element.color;
     // The element's colour is already the shown one, and a template draws its title as an element of its own.
     s.textDimPct = 0;
     s.showTitle = false;
-    s.upper = element.textCase == TextCase::upper;
     return s;
+}
+
+std::optional<double> zoneMaxSize(const TemplateElement& element)
+{
+    return element.fit == TextFit::shrink ? std::optional(element.size) : std::nullopt;
 }
 
 std::optional<QString> TemplateScene::layerHint() const
@@ -274,6 +284,10 @@ PlacedElement placeElement(
             else if (zoneLayer)
                 if (auto it = scene.contents.find(*zoneLayer); it != scene.contents.end())
                     p.content = it->second;
+            // A zone for one kind of agenda item shows only that kind, except with sample data.
+            if (const std::optional<QString> kind = e.agendaKind(); kind && p.content && !scene.data.preview
+                && p.content->fields.value(QStringLiteral("type")) != *kind)
+                p.content.reset();
             if (p.content && e.plainText)
                 p.content = unstyledContent(*p.content);
             if (p.content)

@@ -159,7 +159,10 @@ std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, con
     const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
     const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings);
 
-// The text settings of a zone: the projection settings with the element's own text style.
+// The text settings of a zone: the projection settings with the element's own text style. Every zone but a fixed
+// one (fit none) searches the size that fits it.
 ProjectionSettings zoneSettings(const ProjectionSettings& settings, const TemplateElement& element);
+// The largest size a zone's text may take, in canvas units: the element's size when it only shrinks.
+std::optional<double> zoneMaxSize(const TemplateElement& element);
 
 } // namespace sorel

@@ -510,7 +510,7 @@ TemplateElement TemplateElement::fromJson(const Json& value)
                          : (r.boolean("autoFit", true) ? TextFit::shrink : TextFit::none);
     e.padding = num("padding", 0);
     e.scroll = r.boolean("scroll", false);
-    e.scrollSpeed = num("scrollSpeed", 160);
+    e.scrollSpeed = r.number("scrollSpeed", 160, -maxScrollSpeed, maxScrollSpeed);
     e.scrollDir = r.enumeration("scrollDir", ScrollDir::left);
     e.scrollStart = r.enumeration("scrollStart", ScrollStart::auto_);
     e.scrollFadeA = num("scrollFadeA", 0);

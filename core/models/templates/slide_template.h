@@ -166,6 +166,9 @@ struct TemplateElement {
 
     bool scroll = false;
     double scrollSpeed = 160;
+    // The fastest a text scrolls either way, in canvas units a second (ten canvas widths a second); faster
+    // speeds read from a file are brought back to it.
+    static constexpr double maxScrollSpeed = 19200;
     ScrollDir scrollDir = ScrollDir::left;
     ScrollStart scrollStart = ScrollStart::auto_;
     double scrollFadeA = 0;

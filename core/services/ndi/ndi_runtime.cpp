@@ -75,8 +75,10 @@ QStringList Ndi::candidates()
         if (!folder.isEmpty())
             paths.append(QDir(folder).filePath(QLatin1String(version.library)));
     }
-    for (const char* folder : libraryFolders)
-        paths.append(QDir(QLatin1String(folder)).filePath(QLatin1String(runtimeVersions[0].library)));
+    // The newest runtime first, each in the loader's order of folders.
+    for (const RuntimeVersion& version : runtimeVersions)
+        for (const char* folder : libraryFolders)
+            paths.append(QDir(QLatin1String(folder)).filePath(QLatin1String(version.library)));
     return paths;
 }
 

@@ -43,7 +43,7 @@ public:
 
     // Where the runtime library may be, in search order: for each of NDI_RUNTIME_DIR_V6, _V5 and _V4 that is set
     // and not empty, that folder joined with the library name of that version; then the usual library folders
-    // with the version 6 name. Three to six paths.
+    // with the version 6, then 5, then 4 name. Nine to twelve paths.
     static QStringList candidates();
 
     // Searches the candidates now: the first existing file that opens, has all eight functions and initialises.

@@ -1,6 +1,7 @@
 #include "core/services/output/template_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorel {
 
@@ -195,6 +196,15 @@ TemplateTimeline::ElementFrame TemplateTimeline::frameOf(const TemplateElement& 
     }
     frame.pose = pose * loopPose(e.loop, t) * keyPose(e.keys, e.keysLoop, t);
     return frame;
+}
+
+std::optional<std::chrono::milliseconds> TemplateTimeline::countdownElapsed(const QDateTime& wallNow) const
+{
+    if (inputs_.timeMs)
+        return std::chrono::milliseconds(std::llround(*inputs_.timeMs));
+    if (!inputs_.now && scene_ && scene_->live && shownSince_.isValid())
+        return std::chrono::milliseconds(shownSince_.msecsTo(wallNow));
+    return std::nullopt;
 }
 
 } // namespace sorel

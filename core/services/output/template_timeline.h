@@ -77,6 +77,9 @@ public:
     bool swapping() const;
     // Some element follows the clock and no fixed time is given: rebuild those elements once a second.
     bool needsSecondTicks() const;
+    // What countdown timers count down from: the fixed time when one is given (whole milliseconds); else, in live
+    // output without a fixed wall-clock time, the time since the template was first shown; else none.
+    std::optional<std::chrono::milliseconds> countdownElapsed(const QDateTime& wallNow) const;
 
     // How one element stands at the current time.
     struct ElementFrame {

@@ -1,4 +1,5 @@
 #include "core/models/screen/projected_text_layout.h"
+#include "core/models/screen/screen_plan.h"
 
 #include <QImage>
 #include <QPainter>
@@ -73,6 +74,50 @@ TEST(ProjectedText, AutoFitMatchesABruteForceSearch)
             EXPECT_TRUE(layout.fits(layout.fontSize()));
         }
         EXPECT_EQ(sizes.find(layout.textKey()), layout.fontSize());
+    }
+}
+
+TEST(ProjectedText, ATemplateZoneFitsItsTextAsItsElementSays)
+{
+    const QString verse = words.join(u' ') + u' ' + words.join(u' ');
+    const QString amen = QStringLiteral("Amen");
+    struct Case {
+        const char* what;
+        TextFit fit;
+        bool settingsAutoSize;
+        QString text;
+        // The size chosen: exactly, or a range.
+        double atLeast, atMost;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"fixed: the element's size, whatever runs over", TextFit::none, false, verse, 72, 72, false},
+        {"fixed, though the settings fit", TextFit::none, true, verse, 72, 72, false},
+        {"shrink, settings fixed", TextFit::shrink, false, verse, 12, 60, true},
+        {"shrink, settings fitting", TextFit::shrink, true, verse, 12, 60, true},
+        {"shrink never grows past the element's size", TextFit::shrink, false, amen, 72, 72, true},
+        {"both grows a short text to fill the zone", TextFit::both, false, amen, 100, 400, true},
+        {"both shrinks a long one", TextFit::both, false, verse, 12, 60, true},
+    };
+    for (const Case& c : cases) {
+        TemplateElement zone(QStringLiteral("z"), ElementType::text, QRectF(0, 0, 1000, 200));
+        zone.text = QStringLiteral("{bible.texte}");
+        zone.size = 72;
+        zone.fit = c.fit;
+        ProjectionSettings settings;
+        settings.autoSize = c.settingsAutoSize;
+        FittedSizes sizes;
+        ProjectedTextInputs in = inputsOf(contentOf({c.text}, ProjectionLayer::bible), QSizeF(1000, 200));
+        in.settings = zoneSettings(settings, zone);
+        in.maxSize = zoneMaxSize(zone);
+        ProjectedTextLayout layout(std::move(in), sizes);
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(layout.fontSize(), c.atLeast);
+        EXPECT_LE(layout.fontSize(), c.atMost);
+        ASSERT_EQ(layout.bandRects().size(), 1u);
+        const QRectF text = layout.bandRects().front();
+        EXPECT_EQ(text.top() >= -0.5 && text.bottom() <= 200.5, c.inside)
+            << "text from " << text.top() << " to " << text.bottom() << " at " << layout.fontSize();
     }
 }
 

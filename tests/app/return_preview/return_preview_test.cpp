@@ -11,6 +11,8 @@
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
 #include "ui/exclusion_area.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
@@ -197,6 +199,11 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
     ASSERT_TRUE(output);
     const qreal ratio = window_->devicePixelRatio();
     const QRectF picture = sceneRect(QStringLiteral("returnScreen"));
+    // The picture has the shape of the audience display, whatever that display's shape.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_NEAR(picture.width() / picture.height(), double(screen.width()) / screen.height(), 0.02)
+        << "picture " << picture.width() << "x" << picture.height() << " on a screen of " << screen.width() << "x"
+        << screen.height();
     const QRect crop(QRectF(picture.topLeft() * ratio, picture.size() * ratio).toAlignedRect());
     QImage preview, projected;
     ASSERT_TRUE(test::processEventsUntil([&] {
@@ -263,6 +270,43 @@ TEST_F(ReturnPreview, AToggleSwitchesAnOutputBackOnOrHidesItsTextsAndClearAllLea
     EXPECT_TRUE(shown(QStringLiteral("layerButton:fond")));
     EXPECT_FALSE(shown(QStringLiteral("layerButton:bible")));
     EXPECT_FALSE(shown(QStringLiteral("clearAllLayers"))) << "only the background is left";
+}
+
+TEST_F(ReturnPreview, TheSquaresAndLayerButtonsSpeakTheInterfaceLanguageAndAReservedSquareStillShowsItsTooltip)
+{
+    OutputScreen reserved = screens_->addScreen(ScreenRole::audience);
+    reserved.kind = OutputKind::none;
+    screens_->updateScreen(reserved);
+    goLive();
+    const auto tooltips = [&](const char* list, const char* key) {
+        QStringList texts;
+        for (const QVariant& row : model()->property(list).toList())
+            texts << row.toMap().value(QString::fromLatin1(key)).toString();
+        return texts;
+    };
+    const QString name = screens_->state().setup.screens.front().name;
+    EXPECT_EQ(tooltips("toggles", "tooltip"), QStringList({name + QStringLiteral(" : affiché (cliquer pour masquer les textes)"),
+                                                  reserved.name + QStringLiteral(" : aucune sortie configurée")}));
+    // A reserved output's square takes the pointer, so its tooltip can show, but a click changes nothing.
+    QQuickItem* square = item(QStringLiteral("screenToggle:") + reserved.id);
+    ASSERT_TRUE(square);
+    EXPECT_TRUE(square->isEnabled());
+    const ScreenSetup before = screens_->state().setup;
+    click(QStringLiteral("screenToggle:") + reserved.id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screens_->state().setup.toJson(), before.toJson());
+    EXPECT_FALSE(screens_->state().masked.contains(reserved.id));
+
+    auto settings = scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("en")); }());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return tooltips("toggles", "tooltip")
+            == QStringList({name + QStringLiteral(" : shown (click to hide the texts)"),
+                reserved.name + QStringLiteral(" : no output configured")});
+    })) << tooltips("toggles", "tooltip").join(u'|').toStdString();
+    EXPECT_TRUE(tooltips("layers", "tooltip").contains(QStringLiteral("Clear: Bible")))
+        << tooltips("layers", "tooltip").join(u'|').toStdString();
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("fr")); }());
 }
 
 TEST_F(ReturnPreview, TheProjectionPageStoresADraggedDurationOnReleaseAndItsResetKeepsTheSlotsAndTheDisplay)

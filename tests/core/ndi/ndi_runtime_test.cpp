@@ -41,8 +41,11 @@ QByteArray gradient(int width, int height, int extra = 0)
 
 TEST(NdiCandidates, FollowTheVariablesThenTheLibraryFolders)
 {
-    const QStringList folders{QStringLiteral("/usr/local/lib/libndi.so.6"),
-        QStringLiteral("/usr/lib/x86_64-linux-gnu/libndi.so.6"), QStringLiteral("/usr/lib/libndi.so.6")};
+    // Every runtime version is looked for in the usual library folders, the newest first.
+    QStringList folders;
+    for (const char* library : {"libndi.so.6", "libndi.so.5", "libndi.so.4"})
+        for (const char* folder : {"/usr/local/lib/", "/usr/lib/x86_64-linux-gnu/", "/usr/lib/"})
+            folders << QLatin1String(folder) + QLatin1String(library);
     struct Case {
         const char* v6;
         const char* v5;

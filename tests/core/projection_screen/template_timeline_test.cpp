@@ -274,3 +274,32 @@ TEST(TemplateTimeline, ClockTextsTickEverySecondUnlessTimeIsFixed)
     // A ticking text never swaps.
     EXPECT_FALSE(swapIdentity(t.elements[0], *timeline.scene()));
 }
+
+TEST(TemplateTimeline, CountdownsCountFromTheFixedTimeOrFromTheShowingInLiveOutputOnly)
+{
+    SteppedClock clock;
+    TemplateTimeline timeline(clock);
+    const auto still = [](TemplateTimeline::Scene scene) {
+        auto s = std::make_shared<TemplateScene>(*scene);
+        s->live = false;
+        return TemplateTimeline::Scene(s);
+    };
+    struct Case {
+        const char* what;
+        bool live;
+        TimelineInputs inputs;
+        std::optional<milliseconds> elapsed;
+    };
+    const Case cases[] = {
+        {"live, shown 90 s ago", true, {}, milliseconds(90'000)},
+        {"a fixed time wins, rounded", true, {true, false, 2'499.6, {}}, milliseconds(2'500)},
+        {"a still render at a fixed time", false, {true, false, 1'000.0, {}}, milliseconds(1'000)},
+        {"a still render", false, {}, std::nullopt},
+        {"a fixed wall-clock time", true, {true, false, {}, wall}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const TemplateTimeline::Scene scene = sceneOf(stillTemplate(), QStringLiteral("v1"));
+        timeline.start(c.live ? scene : still(scene), c.inputs, wall);
+        EXPECT_EQ(timeline.countdownElapsed(wall.addSecs(90)), c.elapsed) << c.what;
+    }
+}

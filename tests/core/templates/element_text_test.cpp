@@ -135,6 +135,9 @@ TEST(ElementText, ScrollTravel)
         {ScrollDir::right, ScrollStart::auto_, true, 1, {-200}},
         {ScrollDir::right, ScrollStart::auto_, true, 10, {700, 300, -100}},
         {ScrollDir::left, ScrollStart::visible, true, 0, {0, 400, 800}}, // starts at rest, visible
+        // Days later the copies stand where they stood a whole number of periods before.
+        {ScrollDir::left, ScrollStart::auto_, true, 10 + 4e6, {0, 400, 800}},
+        {ScrollDir::right, ScrollStart::auto_, true, 10 + 4e6, {700, 300, -100}},
     };
     for (const Row& row : rows) {
         TemplateElement e = textElement();
@@ -152,6 +155,17 @@ TEST(ElementText, ScrollTravel)
         }
     }
     TemplateElement e = textElement();
+    // Past 2^53 pixels a double no longer counts copies one by one: the copies are still a handful, inside.
+    for (const double speed : {1e300, -1e300, 1e308})
+        for (const ScrollDir dir : {ScrollDir::left, ScrollDir::right}) {
+            e.scrollDir = dir;
+            e.scrollSpeed = speed;
+            const std::vector<double> copies = ScrollTrack::of(e, 1, 300, 1000, 0).copiesAt(1.5);
+            EXPECT_LE(copies.size(), 4u) << speed;
+            for (double p : copies)
+                EXPECT_TRUE(p > -300 && p < 1000) << speed << " " << p;
+        }
+    e = textElement();
     e.scrollGap = -50;
     EXPECT_EQ(ScrollTrack::of(e, 1, 300, 1000, 0).period, 300);
     EXPECT_EQ(ScrollTrack::of(e, 1, 0.2, 1000, 0).period, 1);

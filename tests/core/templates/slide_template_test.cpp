@@ -152,6 +152,8 @@ TEST(ElementJson, ReadDefaultsAndLegacyKeys)
     EXPECT_EQ(read(R"({"id":"a","type":"hexagon","align":"middle"})").type, ElementType::rect);
     EXPECT_EQ(read(R"({"id":"a","liquid":3})").liquid, 1);
     EXPECT_EQ(read(R"({"id":"a","sides":6.8})").sides, 6);
+    EXPECT_EQ(read(R"({"id":"a","scrollSpeed":1e300})").scrollSpeed, TemplateElement::maxScrollSpeed);
+    EXPECT_EQ(read(R"({"id":"a","scrollSpeed":-1e300})").scrollSpeed, -TemplateElement::maxScrollSpeed);
     EXPECT_EQ(read(R"({"id":"a","text":"{annonce.message} {agenda.titre} {cantique.numero} {citation.titre}"})").text,
         "{annonces.message} {agendas.tous.titre} {cantiques.numero} {sermons.titre}");
     const TemplateElement sorted = read(R"({"id":"a","keys":[{"at":900},{"at":100},5]})");
