@@ -247,7 +247,7 @@ Item {
         }
     }
 
-    Dialog {
+    SorelDialog {
         id: confirmClear
         objectName: "confirmClearAudio"
         anchors.centerIn: parent
@@ -262,7 +262,7 @@ Item {
         onAccepted: view.model.clearAudioCache()
     }
 
-    Dialog {
+    SorelDialog {
         id: confirmSignOut
         objectName: "confirmSignOut"
         anchors.centerIn: parent

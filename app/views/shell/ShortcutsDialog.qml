@@ -3,7 +3,7 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // "Raccourcis clavier": the keys of the program and what they do.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "shortcutsDialog"
     property var app

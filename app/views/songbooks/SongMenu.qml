@@ -37,43 +37,18 @@ Item {
             host.page.runSongMenu(host.song, action)
     }
 
-    Menu {
+    SorelMenu {
         id: popup
         objectName: "songMenu"
         Instantiator {
             model: host.entries
             onObjectAdded: (index, object) => popup.insertItem(index, object)
             onObjectRemoved: (index, object) => popup.removeItem(object)
-            MenuItem {
+            SorelMenuItem {
                 objectName: "songMenu:" + modelData.action
-                readonly property bool divider: modelData.action === "divider"
-                enabled: !divider
-                height: divider ? 9 : 38
+                divider: modelData.action === "divider"
+                iconName: modelData.icon || ""
                 text: modelData.label
-                contentItem: Item {
-                    implicitHeight: 22
-                    Row {
-                        visible: !divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        SorelIcon { name: modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: Theme.text
-                        }
-                    }
-                    Rectangle {
-                        visible: divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: Theme.border
-                    }
-                }
                 onTriggered: host.run(modelData.action)
             }
         }
@@ -94,13 +69,11 @@ Item {
         onAccepted: if (host.page) host.page.saveSongText(selectedFile.toString(), saveDialog.song)
     }
 
-    Dialog {
+    SorelDialog {
         id: agendaDialog
         objectName: "newSongAgendaDialog"
         property int song: -1
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        width: 420
         title: host.tr("Nouvel agenda")
         closePolicy: Popup.CloseOnEscape
         function ask(song) {
@@ -112,7 +85,7 @@ Item {
         TextField {
             id: agendaTitle
             objectName: "newSongAgendaTitle"
-            width: 360
+            width: agendaDialog.availableWidth
             placeholderText: host.tr("Titre de l'agenda")
             onAccepted: agendaDialog.accept()
         }
