@@ -24,56 +24,50 @@ MenuItem {
     font.pixelSize: 13
 
     contentItem: Item {
-        implicitWidth: entry.divider ? 0 : row.implicitWidth
+        readonly property real lead: (tick.visible ? tick.width + 10 : 0) + (icon.visible ? 16 + 10 : 0)
+        readonly property real tail: hintLabel.visible ? 24 + hintLabel.implicitWidth : 0
+        implicitWidth: entry.divider ? 0 : lead + label.implicitWidth + tail
         implicitHeight: entry.divider ? 1 : Math.max(18, label.implicitHeight)
-        Row {
-            id: row
-            visible: !entry.divider
+        opacity: entry.enabled || entry.divider ? 1 : 0.4
+        Text {
+            id: tick
+            visible: !entry.divider && (entry.markable || entry.checkable)
+            width: 14
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width
-            spacing: 10
-            opacity: entry.enabled ? 1 : 0.4
-            Text {
-                id: check
-                visible: entry.markable || entry.checkable
-                width: 14
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.marked || entry.checked ? "\u2713" : ""
-                color: Theme.text
-                font.pixelSize: 13
-            }
-            SorelIcon {
-                visible: entry.iconName !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                name: entry.iconName !== "" ? entry.iconName : "star_1"
-                size: 16
-                color: entry.highlighted ? Theme.accent : Theme.muted
-            }
-            Text {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, row.width - x - (hintLabel.visible ? hintLabel.implicitWidth + 24 : 0))
-                text: entry.text
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: Theme.text
-                font: entry.font
-            }
-            Item {
-                visible: hintLabel.visible
-                width: Math.max(24, row.width - x - hintLabel.implicitWidth)
-                height: 1
-            }
-            Text {
-                id: hintLabel
-                visible: entry.hint !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.hint
-                textFormat: Text.PlainText
-                color: Theme.muted
-                font.pixelSize: 11
-            }
+            text: entry.marked || entry.checked ? "\u2713" : ""
+            color: Theme.text
+            font.pixelSize: 13
+        }
+        SorelIcon {
+            id: icon
+            visible: !entry.divider && entry.iconName !== ""
+            x: tick.visible ? tick.width + 10 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: entry.iconName !== "" ? entry.iconName : "star_1"
+            size: 16
+            color: entry.highlighted ? Theme.accent : Theme.muted
+        }
+        Text {
+            id: label
+            visible: !entry.divider
+            x: parent.lead
+            width: Math.max(0, parent.width - parent.lead - parent.tail)
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.text
+            font: entry.font
+        }
+        Text {
+            id: hintLabel
+            visible: !entry.divider && entry.hint !== ""
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            text: entry.hint
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 11
         }
         Rectangle {
             visible: entry.divider
