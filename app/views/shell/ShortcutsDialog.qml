@@ -31,6 +31,7 @@ SorelDialog {
     ]
 
     ScrollView {
+        objectName: "shortcutsList"
         width: 420
         height: Math.min(contentHeight, 420)
         Column {

@@ -622,7 +622,10 @@ TEST_F(SongbookPage, MenusAndDialogsAreReadableInTheDarkAndTheLightTheme)
             return found && found->isVisible() && found->width() > 0 && found->opacity() > 0.99;
         });
     };
-    const auto popupGround = [](QObject* popup) { return popup->property("background").value<QQuickItem*>(); };
+    const auto shownNow = [&](const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    };
     for (const bool dark : {true, false}) {
         if (app()->dark() != dark)
             app()->toggleTheme();
@@ -635,35 +638,31 @@ TEST_F(SongbookPage, MenusAndDialogsAreReadableInTheDarkAndTheLightTheme)
         EXPECT_GT(textContrast(region(item(u"songbookMenu:newSongbook"_s))), 4.5) << mode << " songbook menu";
         shot("songbook-menu");
         QTest::keyClick(window_, Qt::Key_Escape);
-        ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"songbookMenu:newSongbook"_s)->isVisible(); }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"songbookMenu:newSongbook"_s); }));
 
         QTest::mouseClick(window_, Qt::RightButton, Qt::NoModifier, centreOf(u"song:1"_s));
         ASSERT_TRUE(shown(u"songMenu:copy"_s)) << mode;
         EXPECT_GT(textContrast(region(item(u"songMenu:copy"_s))), 4.5) << mode << " song menu";
         shot("song-menu");
         QTest::keyClick(window_, Qt::Key_Escape);
-        ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"songMenu:copy"_s)->isVisible(); }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"songMenu:copy"_s); }));
 
-        QObject* shortcuts = window_->contentItem()->findChild<QObject*>(u"shortcutsDialog"_s);
-        ASSERT_TRUE(shortcuts);
-        QMetaObject::invokeMethod(shortcuts, "open");
-        ASSERT_TRUE(test::processEventsUntil([&] { return shortcuts->property("opened").toBool(); }));
-        EXPECT_GT(textContrast(region(popupGround(shortcuts))), 4.5) << mode << " shortcuts";
+        app()->actions()->run(u"shortcutsHelp"_s, QString());
+        ASSERT_TRUE(shown(u"shortcutsList"_s)) << mode;
+        EXPECT_GT(textContrast(region(item(u"shortcutsList"_s))), 4.5) << mode << " shortcuts";
         shot("shortcuts");
-        QMetaObject::invokeMethod(shortcuts, "close");
-        ASSERT_TRUE(test::processEventsUntil([&] { return !shortcuts->property("visible").toBool(); }));
+        QTest::keyClick(window_, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"shortcutsList"_s); }));
 
         click(u"songbookMenuButton"_s);
         ASSERT_TRUE(shown(u"songbookMenu:newSongbook"_s));
         click(u"songbookMenu:newSongbook"_s);
-        QObject* newBook = window_->contentItem()->findChild<QObject*>(u"newSongbookDialog"_s);
-        ASSERT_TRUE(newBook);
-        ASSERT_TRUE(test::processEventsUntil([&] { return newBook->property("opened").toBool(); }));
+        ASSERT_TRUE(shown(u"newSongbookName"_s));
         type(u"Chants"_s);
         EXPECT_GT(textContrast(region(item(u"newSongbookName"_s))), 4.5) << mode << " new songbook field";
         EXPECT_GT(textContrast(region(item(u"newSongbookCancel"_s))), 4.5) << mode << " cancel button";
         shot("new-songbook");
         QTest::keyClick(window_, Qt::Key_Escape);
-        ASSERT_TRUE(test::processEventsUntil([&] { return !newBook->property("visible").toBool(); }));
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"newSongbookName"_s); }));
     }
 }

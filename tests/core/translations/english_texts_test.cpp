@@ -60,12 +60,12 @@ TEST(EnglishTexts, TableHoldsEveryKeyOnceWithFaithfulPlaceholdersAndEdges)
         EXPECT_EQ(leadingSpaces(english), leadingSpaces(french)) << french.toStdString();
         EXPECT_EQ(trailingSpaces(english), trailingSpaces(french)) << french.toStdString();
     }
-    EXPECT_EQ(keys.size(), 2332);
+    EXPECT_EQ(keys.size(), 2334);
 
     const auto& builtIn = builtInTranslations();
     ASSERT_EQ(builtIn.size(), 1);
     ASSERT_TRUE(builtIn.contains(u"en"_s));
-    EXPECT_EQ(builtIn.value(u"en"_s).size(), 2332);
+    EXPECT_EQ(builtIn.value(u"en"_s).size(), 2334);
 }
 
 TEST_F(EnglishTr, TranslatesKeysExactly)
