@@ -21,6 +21,8 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtwebengine qml6-module-qtwebsockets qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects
+  # the file dialogs' own views (Qt Quick's non-native FileDialog lists folders with it)
+  qml6-module-qt-labs-folderlistmodel
   # libraries
   libsqlite3-dev nlohmann-json3-dev qcoro-qt6-dev libmpv-dev libzip-dev qtkeychain-qt6-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev

@@ -102,13 +102,13 @@ Flow {
         ToolTip.visible: hovered && !menu.visible
         ToolTip.text: tooltip
         ToolTip.delay: 400
-        Menu {
+        SorelMenu {
             id: menu
             enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90; easing.type: Easing.OutCubic } }
             exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
         }
     }
-    component ChoiceItem: MenuItem {
+    component ChoiceItem: SorelMenuItem {
         id: choice
         property color swatch: "transparent"
         property string family

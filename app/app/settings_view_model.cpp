@@ -39,15 +39,6 @@ namespace sorel::app {
 
 namespace {
 
-// The pages whose view this program has; the others come with their subsystems.
-const QSet<QString>& builtPages()
-{
-    static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection"),
-                                     QStringLiteral("agenda")};
-    return built;
-}
-
 qint64 folderBytes(const QString& folder)
 {
     qint64 bytes = 0;
@@ -98,7 +89,7 @@ SettingsViewModel::~SettingsViewModel() = default;
 QVariantList SettingsViewModel::pages() const
 {
     QVariantList pages;
-    for (const SettingsPage& page : visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtPages()))
+    for (const SettingsPage& page : visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtSettingsPages()))
         pages.push_back(QVariantMap{{QStringLiteral("key"), page.key},
                                     {QStringLiteral("icon"), page.icon},
                                     {QStringLiteral("title"), page.title},
@@ -109,7 +100,7 @@ QVariantList SettingsViewModel::pages() const
 QString SettingsViewModel::currentPage(const QVariant& asked) const
 {
     const std::optional<QString> key = asked.isValid() && !asked.isNull() ? std::optional(asked.toString()) : std::nullopt;
-    return currentSettingsPage(key, visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtPages()));
+    return currentSettingsPage(key, visibleSettingsPages(settings_ ? settings_->state() : AppSettings{}, builtSettingsPages()));
 }
 
 QString SettingsViewModel::location(const QString& key) const { return Routes::settingsPage(key); }

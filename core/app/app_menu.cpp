@@ -1,6 +1,7 @@
 #include "core/app/app_menu.h"
 
 #include "core/app/router.h"
+#include "core/app/settings_pages.h"
 #include "core/app/translations.h"
 
 #include <QUrl>
@@ -51,7 +52,9 @@ public:
     }
     MenuEntry settings(QString label, const QString& page = {}, QString keyHint = {}) const
     {
-        return item(std::move(label), command(QStringLiteral("settings"), page), std::move(keyHint));
+        // A page whose view is not there yet would open another page in its place.
+        const bool built = page.isEmpty() || builtSettingsPages().contains(page);
+        return item(std::move(label), command(QStringLiteral("settings"), page, built), std::move(keyHint));
     }
     MenuEntry openSite(QString label, const QString& path) const
     {

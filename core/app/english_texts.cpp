@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2335> kEnglishTexts{{
+const std::array<EnglishText, 2337> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -1601,7 +1601,9 @@ const std::array<EnglishText, 2335> kEnglishTexts{{
     {u"Recueils du serveur", u"Hymnals on the server"},
     {u"Importer des chants", u"Import songs"},
     {u"Aucun recueil publié dans cette catégorie sur le serveur.", u"No hymnal published in this category on the server."},
-    {u"{n} cantiques · v{version}", u"{n} hymns · v{version}"},
+    {u"{n} cantique", u"{n} hymn"},
+    {u"Donnez un nom au recueil.", u"Give the hymnal a name."},
+    {u"Un recueil « {nom} » existe déjà.", u"A hymnal “{nom}” already exists."},
     {u"votre copie : {date}", u"your copy: {date}"},
     {u"Ma version", u"My version"},
     {u"Réinstaller", u"Reinstall"},

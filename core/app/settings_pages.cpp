@@ -27,6 +27,14 @@ const QList<SettingsPage>& settingsPageTable()
     return table;
 }
 
+const QSet<QString>& builtSettingsPages()
+{
+    static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
+                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection"),
+                                     QStringLiteral("agenda")};
+    return built;
+}
+
 QList<SettingsPage> visibleSettingsPages(const AppSettings& settings, const QSet<QString>& built)
 {
     static const QSet<QString> projectionOnly{QStringLiteral("projection"), QStringLiteral("reseau"),

@@ -31,6 +31,10 @@ struct SettingsPage {
 // All twelve pages in their order.
 const QList<SettingsPage>& settingsPageTable();
 
+// The pages whose view this program has; the others come with their subsystems, and menu entries that open one of
+// them are disabled until then.
+const QSet<QString>& builtSettingsPages();
+
 // The pages listed for `settings`, among those whose view exists (`built`): without projection mode no
 // "projection", "reseau" and "navigateur"; without the agenda module no "agenda".
 QList<SettingsPage> visibleSettingsPages(const AppSettings& settings, const QSet<QString>& built);

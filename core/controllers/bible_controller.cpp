@@ -13,6 +13,7 @@
 #include "core/services/songbooks/songbook_store.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -321,8 +322,31 @@ QCoro::Task<BibleState> BibleController::searchIn(BibleState state, QString text
     if (!state.code || text.trimmed().isEmpty())
         co_return state.withQuery({}).withHits(std::nullopt);
     if (const auto reference = BibleReferences::parseReference(text, state.books)) {
-        const int flash = state.flash + (reference->verse ? 1 : 0);
-        const Place place{reference->book, reference->chapter, reference->verse, reference->verses};
+        // A reference opens only what the Bible has: a chapter or verses it lacks find no verse, and a range is cut
+        // to the verses of the chapter.
+        const QList<BibleHit> none;
+        const QList<int> chapters = co_await sources_.repository->chapters(*state.code, reference->book);
+        if (!chapters.contains(reference->chapter))
+            co_return state.withQuery(text).withHits(none);
+        std::optional<int> verse = reference->verse;
+        std::optional<QList<int>> only = reference->verses;
+        if (verse) {
+            const QList<BibleVerse> verses =
+                co_await sources_.repository->chapter(*state.code, reference->book, reference->chapter);
+            QSet<int> present;
+            for (const BibleVerse& v : verses)
+                present.insert(v.verse);
+            QList<int> kept;
+            for (int asked : only ? *only : QList<int>{*verse})
+                if (present.contains(asked))
+                    kept.append(asked);
+            if (kept.isEmpty())
+                co_return state.withQuery(text).withHits(none);
+            verse = kept.front();
+            only = kept.size() >= 2 ? std::optional(kept) : std::nullopt;
+        }
+        const int flash = state.flash + (verse ? 1 : 0);
+        const Place place{reference->book, reference->chapter, verse, only};
         BibleState next = co_await open(state, *state.code, place);
         next.query = text;
         next.flash = flash;

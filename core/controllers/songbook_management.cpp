@@ -1,5 +1,7 @@
 #include "core/controllers/songbook_management.h"
 
+#include "core/models/songbooks/songbook_page.h"
+
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -118,9 +120,7 @@ QVariantList SongbookManagement::serverRows() const
     QVariantList rows;
     const SongbookState& state = songbook_->state();
     for (const RemoteLibraryFile* file : listedFiles()) {
-        QString subtitle = sorel::tr(QStringLiteral("{n} cantiques · v{version}"),
-                                     {{QStringLiteral("n"), QString::number(file->count)},
-                                      {QStringLiteral("version"), QString::number(file->version)}});
+        QString subtitle = songCountText(file->count) + QStringLiteral(" · v") + QString::number(file->version);
         if (file->myCopy)
             subtitle += QStringLiteral(" · ")
                 + sorel::tr(QStringLiteral("votre copie : {date}"),
@@ -285,9 +285,20 @@ void SongbookManagement::restore(int row)
 
 // ---- New books and imports
 
+QString SongbookManagement::newSongbookNameProblem(const QString& name) const
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return sorel::tr(QStringLiteral("Donnez un nom au recueil."));
+    for (const SongbookMeta& meta : songbook_->state().installed)
+        if (meta.name.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0)
+            return sorel::tr(QStringLiteral("Un recueil « {nom} » existe déjà."), {{QStringLiteral("nom"), meta.name}});
+    return {};
+}
+
 void SongbookManagement::createSongbook(const QString& name, const QString& abbreviation)
 {
-    if (name.trimmed().isEmpty())
+    if (!newSongbookNameProblem(name).isEmpty())
         return;
     runDetached(songbook_->createSongbook(name, abbreviation));
 }

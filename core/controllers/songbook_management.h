@@ -72,7 +72,10 @@ public:
     Q_INVOKABLE QVariantMap removeConfirmation() const;
     Q_INVOKABLE void removeOpen();
 
-    // A blank name creates nothing.
+    // Why `name` cannot name a new songbook of the category, for the dialog to show under its field: blank, or the
+    // name (trimmed, letter case ignored) of an installed book of the category; empty when it can.
+    Q_INVOKABLE QString newSongbookNameProblem(const QString& name) const;
+    // A name with a problem creates nothing.
     Q_INVOKABLE void createSongbook(const QString& name, const QString& abbreviation);
     // Files chosen in the open dialog (local file addresses or paths). Whether the import must ask where the songs
     // go: a book is open and not every file is a whole book.

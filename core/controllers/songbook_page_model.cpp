@@ -15,12 +15,15 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace sorel {
 
@@ -268,7 +271,7 @@ QVariantList SongbookPageModel::books() const
         const bool open = state.meta && state.meta->code == meta.code;
         QString subtitle;
         if (open && state.songbook)
-            subtitle = QStringLiteral("%1 cantiques").arg(state.songbook->songCount());
+            subtitle = songCountText(state.songbook->songCount());
         list.append(QVariantMap{{QStringLiteral("code"), meta.code}, {QStringLiteral("name"), meta.name},
                                 {QStringLiteral("open"), open}, {QStringLiteral("subtitle"), subtitle}});
     }
@@ -870,14 +873,22 @@ void SongbookPageModel::fetchServerSongbooks()
     runDetached([](QPointer<SongbookPageModel> self, std::function<QCoro::Task<QList<RemoteLibraryFile>>()> source,
                    int asked) -> QCoro::Task<void> {
         std::optional<QList<RemoteLibraryFile>> books;
+        QString failure;
         try {
             QCoro::Task<QList<RemoteLibraryFile>> fetching = source();
             books = co_await std::move(fetching);
         } catch (const SorelError& error) {
             // A failed list hides the banner and the entries that need the server's file.
-            qInfo().noquote() << "Recueils du serveur indisponibles :" << error.message();
+            failure = error.message();
         }
-        if (!self || self->serverFetches_ != asked)
+        if (!self)
+            co_return;
+        // The journal hears of the server going away once, not at every visit while it stays away.
+        if (books)
+            self->serverAway_ = false;
+        else if (!std::exchange(self->serverAway_, true))
+            qInfo().noquote() << "Recueils du serveur indisponibles :" << failure;
+        if (self->serverFetches_ != asked)
             co_return;
         self->serverBooks_ = std::move(books);
         emit self->changed();
@@ -1016,6 +1027,30 @@ void SongbookPageModel::presentCurrent()
     project(current_, true);
     if (projection_)
         projection_->ensureLive();
+}
+
+void SongbookPageModel::pressSlide(int index)
+{
+    project(index, true);
+    if (projection_ && song() && !slides_.empty())
+        projection_->ensureLive();
+}
+
+void SongbookPageModel::pressSong(int index)
+{
+    // The desktop's double-click time; Qt's usual one without a graphical application.
+    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const int interval = gui ? gui->styleHints()->mouseDoubleClickInterval() : 400;
+    const bool again = lastSongPress_.index == index && lastSongPress_.timer.isValid()
+                       && lastSongPress_.timer.elapsed() <= interval;
+    if (again && projectionMode()) {
+        lastSongPress_.index = -1;
+        runSongMenu(index, QStringLiteral("project"));
+        return;
+    }
+    lastSongPress_.index = index;
+    lastSongPress_.timer.start();
+    select(index);
 }
 
 void SongbookPageModel::addToAgenda(int index, const QString& agendaId)

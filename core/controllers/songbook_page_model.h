@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QUrl>
 #include <QPointer>
@@ -268,6 +269,12 @@ public:
     Q_INVOKABLE void runSongMenu(int index, const QString& action);
     // The menu's projection from the preview: the current slide, shown, and projection made live.
     Q_INVOKABLE void presentCurrent();
+    // A press on a slide of the preview or of the thumbnails: that slide is shown, and projection starts when it
+    // has not (as the Bible page's project button does), so a press before "Démarrer la projection" projects.
+    Q_INVOKABLE void pressSlide(int index);
+    // A press on a song of the list selects it; a second press on the same song within the double-click time
+    // projects its first slide, as the song menu's "Projeter" does (projection mode only).
+    Q_INVOKABLE void pressSong(int index);
     // The new-agenda dialog confirmed from the song menu: the agenda is created as chosen (a singers' agenda,
     // not a default one, unless told otherwise) and the song added to it. Returns the new agenda's id.
     Q_INVOKABLE QString addToNewAgenda(int index, const QString& title, const QString& kind = QStringLiteral("chorale"),
@@ -334,6 +341,13 @@ private:
     // The server's songbooks; none while loading or after a failure.
     std::optional<QList<RemoteLibraryFile>> serverBooks_;
     int serverFetches_ = 0;
+    struct SongPress {
+        int index = -1;
+        QElapsedTimer timer;
+    };
+    SongPress lastSongPress_;
+    // The last list asked for failed: further failures are not written to the journal again.
+    bool serverAway_ = false;
 };
 
 } // namespace sorel

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QPromise>
+#include <QRegularExpression>
 
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <signal.h>
 #include <unistd.h>
 
 namespace sorel {
@@ -65,6 +68,28 @@ void syncFolder(const QString& folder)
 QString temporarySiblingOf(const QString& path)
 {
     return path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.([1-9][0-9]{0,9})\\.tmp$"));
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid())
+            continue;
+        // Signal 0 only asks whether the process exists; EPERM means it runs under another user.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)

@@ -23,6 +23,11 @@ public:
 // (allowed with LASOREL_DATA) never write into, or rename, each other's temporary.
 QString temporarySiblingOf(const QString& path);
 
+// Removes the temporaries that writes of ended processes left in `folder` (a kill during a save): the siblings
+// "<name>.<process id>.tmp" whose process no longer runs. The files themselves, other names and the temporaries of
+// running processes (this one, or another program on the same data folder) are left alone. Returns how many went.
+int removeStaleTemporaries(const QString& folder);
+
 // Writes `bytes` to `path` atomically on the calling thread; creates the parent folder when needed.
 // Throws FileWriteError; the target is then unchanged and the ".tmp" sibling removed.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -4,7 +4,7 @@ import LaSorel.Ui
 
 // A context menu of the agenda pages: entries {label, action, glyph, enabled} or {divider: true}, 38 pixels
 // high, opened at a point of the window with a short ease-out; choosing an entry hands its action to `chosen`.
-Menu {
+SorelMenu {
     id: menu
     objectName: "actionMenu"
     property var entries: []
@@ -17,17 +17,15 @@ Menu {
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
-    background: Rectangle { implicitWidth: 240; radius: 10; color: Theme.panel; border.color: Theme.border }
 
     Instantiator {
         model: menu.entries
-        delegate: MenuItem {
+        delegate: SorelMenuItem {
             id: item
-            readonly property bool divider: modelData.divider === true
+            divider: modelData.divider === true
             objectName: divider ? "" : "menuEntry:" + modelData.action
             implicitHeight: divider ? 9 : 38
             enabled: !divider && modelData.enabled !== false
-            background: Item {}
             contentItem: Item {
                 implicitWidth: 240
                 Rectangle {

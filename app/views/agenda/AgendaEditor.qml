@@ -53,7 +53,8 @@ Item {
                 Layout.fillWidth: true
                 background: Item {}
                 leftPadding: 0
-                color: Theme.text
+                // Out of editing the title shows its start, cut with an ellipsis at the end.
+                color: activeFocus ? Theme.text : "transparent"
                 placeholderTextColor: Theme.muted
                 font.pixelSize: 24
                 font.weight: Font.DemiBold
@@ -61,6 +62,22 @@ Item {
                 text: editor.model.titleText
                 onTextEdited: editor.model.setTitle(text)
                 onActiveFocusChanged: editor.model.setTitleFocused(activeFocus)
+                Text {
+                    objectName: "agendaTitleShown"
+                    anchors.fill: parent
+                    leftPadding: titleField.leftPadding
+                    rightPadding: titleField.rightPadding
+                    topPadding: titleField.topPadding
+                    bottomPadding: titleField.bottomPadding
+                    verticalAlignment: Text.AlignVCenter
+                    visible: !titleField.activeFocus
+                    text: titleField.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.text
+                    font: titleField.font
+                }
             }
             Row {
                 spacing: 6
@@ -130,14 +147,14 @@ Item {
             onClicked: headerMenu.visible ? headerMenu.close() : headerMenu.popup(menuButton, 0, menuButton.height)
         }
     }
-    Menu {
+    SorelMenu {
         id: headerMenu
-        Menu {
+        SorelMenu {
             id: kindMenu
             title: editor.app.tr("Type d'agenda", editor.app.textRevision)
             Instantiator {
                 model: editor.kinds
-                delegate: MenuItem {
+                delegate: SorelMenuItem {
                     objectName: "kind:" + modelData.name
                     text: editor.app.tr(modelData.label, editor.app.textRevision)
                     checkable: true
@@ -148,7 +165,7 @@ Item {
                 onObjectRemoved: (index, object) => kindMenu.removeItem(object)
             }
         }
-        MenuItem {
+        SorelMenuItem {
             visible: editor.agenda.cardKind
             height: visible ? implicitHeight : 0
             checkable: true
@@ -156,19 +173,19 @@ Item {
             text: editor.app.tr("Agenda par défaut", editor.app.textRevision)
             onTriggered: editor.model.setDefault(checked === true)
         }
-        MenuItem {
+        SorelMenuItem {
             objectName: "changeDate"
             text: editor.app.tr("Changer la date…", editor.app.textRevision)
             onTriggered: editor.pickDate()
         }
         MenuSeparator {}
-        MenuItem {
+        SorelMenuItem {
             objectName: "deleteAgenda"
             text: editor.app.tr("Supprimer l'agenda", editor.app.textRevision)
             onTriggered: confirmDelete.open()
         }
     }
-    Dialog {
+    SorelDialog {
         id: confirmDelete
         objectName: "confirmDeleteAgenda"
         modal: true

@@ -6,7 +6,7 @@ import LaSorel.Ui
 // "Nouvel agenda": a title, a kind, for the card kinds whether it becomes the default agenda of its kind, and
 // today's date. `ask(kind, done)` opens it; `done` receives the new agenda's id, or null when it was cancelled.
 // `create(title, kind, isDefault)` makes the agenda and gives its id: by default the agenda page's model does.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "newAgendaDialog"
     property var app

@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    Dialog {
+    SorelDialog {
         id: editor
         objectName: "categoryEditor"
         property string guid: ""

@@ -242,10 +242,10 @@ Item {
             }
         }
     }
-    Menu {
+    SorelMenu {
         id: folderMenu
         property string folder: ""
-        MenuItem {
+        SorelMenuItem {
             objectName: "renameFolder"
             text: view.app.tr("Renommer", view.app.textRevision)
             onTriggered: {
@@ -254,7 +254,7 @@ Item {
                              (name) => { if (name !== null) view.model.renameFolder(folder, name) })
             }
         }
-        MenuItem {
+        SorelMenuItem {
             objectName: "removeFolder"
             text: view.app.tr("Supprimer le dossier et ses annonces", view.app.textRevision)
             onTriggered: {
@@ -270,7 +270,7 @@ Item {
         id: motionPreview
         app: view.app
     }
-    Dialog {
+    SorelDialog {
         id: nameDialog
         objectName: "nameDialog"
         property var done: null
@@ -303,7 +303,7 @@ Item {
             }
         }
     }
-    Dialog {
+    SorelDialog {
         id: confirmDialog
         objectName: "confirmDialog"
         property var done: null

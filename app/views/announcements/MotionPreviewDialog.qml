@@ -7,7 +7,7 @@ import LaSorel.Ui
 // Plays an announcement as an output would, without projecting it: its entry from the moment the dialog opens,
 // its loops and keyframes, and its exit on request. "Rejouer l'entrée" starts a new layer from 0; "Jouer la
 // sortie" makes the same layer leave, once until the entry is played again.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "motionPreview"
     property var app

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import LaSorel.Ui
 
 // The note on the first selected verse: written, changed, or deleted by "Supprimer" when it exists.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "bibleNoteDialog"
     property var app

@@ -21,20 +21,20 @@ Item {
             glyph: "\ue1fe"
             tooltip: sidebar.app.tr("Gérer les Bibles", sidebar.app.textRevision)
             onClicked: menu.opened ? menu.close() : menu.popup(menuButton, 0, menuButton.height)
-            Menu {
+            SorelMenu {
                 id: menu
                 objectName: "bibleMenu"
-                MenuItem {
+                SorelMenuItem {
                     objectName: "bibleMenu:server"
                     text: sidebar.app.tr("Bibles du serveur…", sidebar.app.textRevision)
                     onTriggered: sidebar.serverBiblesAsked()
                 }
-                MenuItem {
+                SorelMenuItem {
                     objectName: "bibleMenu:import"
                     text: sidebar.app.tr("Importer une Bible…", sidebar.app.textRevision)
                     onTriggered: sidebar.importAsked()
                 }
-                MenuItem {
+                SorelMenuItem {
                     objectName: "bibleMenu:delete"
                     visible: sidebar.model.hasBible
                     height: visible ? implicitHeight : 0

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // The Bibles the server publishes in this category: install, update, or "Installée".
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "serverBiblesDialog"
     property var app

@@ -4,7 +4,7 @@ import LaSorel.Ui
 
 // The context menu of a verse: project, add to an agenda (a new one too), copy; the entries come from the page's
 // state.
-Menu {
+SorelMenu {
     id: menu
     objectName: "verseMenu"
     property var app
@@ -24,30 +24,10 @@ Menu {
         model: menu.entries
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
-        MenuItem {
+        SorelMenuItem {
             objectName: "verseMenu:" + modelData.action
-            readonly property bool divider: modelData.action === "divider"
-            enabled: !divider
-            height: divider ? 9 : implicitHeight
+            divider: modelData.action === "divider"
             text: modelData.label
-            contentItem: Item {
-                implicitHeight: label.implicitHeight
-                Text {
-                    id: label
-                    visible: !divider
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.label
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                }
-                Rectangle {
-                    visible: divider
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    height: 1
-                    color: Theme.border
-                }
-            }
             onTriggered: modelData.action === "agenda-new" ? menu.newAgendaAsked(menu.verse)
                                                             : menu.model.runMenu(menu.verse, modelData.action)
         }

@@ -85,14 +85,14 @@ Rectangle {
             }
             ToolTip.visible: hovered
             ToolTip.text: frame.t("Écran montré dans l'aperçu")
-            Menu {
+            SorelMenu {
                 id: choices
                 y: chooser.height
                 enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90; easing.type: Easing.OutCubic } }
                 exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
                 Repeater {
                     model: frame.model.previewChoices
-                    MenuItem {
+                    SorelMenuItem {
                         required property var modelData
                         height: 32
                         text: modelData.name

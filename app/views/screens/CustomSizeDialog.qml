@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel.Ui
 import QtQuick.Layouts
 
 // "Taille personnalisée": the NDI stream's width, height and frames per second; "OK" applies them (clamped), any
 // other way out changes nothing.
-Dialog {
+SorelDialog {
     id: box
     objectName: "customSizeDialog"
     property var model

@@ -50,13 +50,13 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    SorelMenu {
         id: destinations
         objectName: "destinationMenu"
-        MenuItem { text: tab.dialog.tr("Automatique (premier écran secondaire)"); onTriggered: tab.model.chooseAutomatic() }
+        SorelMenuItem { text: tab.dialog.tr("Automatique (premier écran secondaire)"); onTriggered: tab.model.chooseAutomatic() }
         Repeater {
             model: tab.model.displayLabels
-            MenuItem {
+            SorelMenuItem {
                 required property int index
                 required property string modelData
                 text: modelData
@@ -64,11 +64,11 @@ ColumnLayout {
             }
         }
         MenuSeparator {}
-        Menu {
+        SorelMenu {
             title: tab.dialog.tr("Flux NDI")
             Repeater {
                 model: tab.model.ndiFormats
-                MenuItem {
+                SorelMenuItem {
                     required property int index
                     required property string modelData
                     text: modelData
@@ -76,10 +76,10 @@ ColumnLayout {
                 }
             }
             MenuSeparator {}
-            MenuItem { objectName: "customSizeEntry"; text: tab.dialog.tr("Taille personnalisée…"); onTriggered: tab.openCustomSize() }
+            SorelMenuItem { objectName: "customSizeEntry"; text: tab.dialog.tr("Taille personnalisée…"); onTriggered: tab.openCustomSize() }
         }
         MenuSeparator {}
-        MenuItem { text: tab.dialog.tr("Réservé (non configuré)"); onTriggered: tab.model.chooseReserved() }
+        SorelMenuItem { text: tab.dialog.tr("Réservé (non configuré)"); onTriggered: tab.model.chooseReserved() }
     }
 
     // NDI settings.

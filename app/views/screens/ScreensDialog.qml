@@ -38,6 +38,8 @@ Popup {
     }
 
     background: Rectangle { radius: 14; color: Theme.panel; border.color: Theme.border }
+    readonly property ThemePalette themePalette: ThemePalette { target: root }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     // Built only while a dialog state is given, so the frame carries nothing of it until the dialog opens.
     contentItem: Loader {

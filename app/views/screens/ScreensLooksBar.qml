@@ -82,19 +82,19 @@ Item {
         }
     }
 
-    Menu {
+    SorelMenu {
         id: lookMenu
         objectName: "lookMenu"
         property var look: ({})
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90; easing.type: Easing.OutCubic } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
-        MenuItem {
+        SorelMenuItem {
             objectName: "renameLook"
             height: 32
             text: bar.dialog.tr("Renommer…")
             onTriggered: if (bar.visible) bar.rename(lookMenu.look)
         }
-        MenuItem {
+        SorelMenuItem {
             objectName: "removeLook"
             height: visible ? 32 : 0
             visible: bar.looks.length >= 2

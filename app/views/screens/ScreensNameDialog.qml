@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel.Ui
 
 // The small name dialog of the looks bar: "OK" and Enter give the trimmed text (nothing when it is blank),
 // "Annuler" and dismissing give nothing.
-Dialog {
+SorelDialog {
     id: box
     objectName: "screensNameDialog"
     property var dialog

@@ -248,7 +248,7 @@ Item {
         }
     }
 
-    Dialog {
+    SorelDialog {
         id: confirmClear
         objectName: "confirmClearAudio"
         anchors.centerIn: parent
@@ -263,7 +263,7 @@ Item {
         onAccepted: view.model.clearAudioCache()
     }
 
-    Dialog {
+    SorelDialog {
         id: confirmSignOut
         objectName: "confirmSignOut"
         anchors.centerIn: parent

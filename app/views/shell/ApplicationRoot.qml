@@ -53,7 +53,7 @@ Item {
         function onSnack(text) { snackBar.show(text) }
     }
 
-    Dialog {
+    SorelDialog {
         id: quitDialog
         objectName: "quitDialog"
         width: 420

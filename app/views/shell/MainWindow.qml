@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import LaSorel.Ui
 
 // The one main window: the splash while the start-up runs, then the application once revealed.
 Window {
@@ -16,6 +17,8 @@ Window {
     color: "#17181a"
     // Shown by the application once placed; the start-up steps wait for its first frame.
     visible: false
+    // Every control of the window, its pop-ups and dialogs included, takes the theme's colours.
+    ThemePalette { target: window }
 
     SplashView {
         anchors.fill: parent

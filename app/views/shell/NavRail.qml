@@ -39,16 +39,14 @@ Item {
         }
     }
 
-    Menu {
+    SorelMenu {
         id: menu
         objectName: "railMenu"
         Repeater {
             model: rail.app.railMenu
-            MenuItem {
+            SorelMenuItem {
                 objectName: "railMenu:" + modelData.location
                 text: rail.app.tr(modelData.label, rail.app.textRevision)
-                contentItem: Text { text: parent.text; textFormat: Text.PlainText; color: Theme.text; verticalAlignment: Text.AlignVCenter }
-                height: 32
                 onTriggered: rail.app.go(modelData.location)
             }
         }

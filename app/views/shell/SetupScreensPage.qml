@@ -48,7 +48,8 @@ SetupPage {
                                 valueRole: "choice"
                                 readonly property string current: modelData.role === "stage" ? page.wizard.model.stageChoice
                                                                                               : page.wizard.model.audienceChoice
-                                currentIndex: Math.max(0, indexOfValue(current))
+                                // `count` is read so that the choice is found again once the list has its entries.
+                                currentIndex: count > 0 ? Math.max(0, indexOfValue(current)) : -1
                                 onActivated: (i) => page.wizard.model.setDisplay(modelData.role, i < 0 ? "" : valueAt(i))
                             }
                         }

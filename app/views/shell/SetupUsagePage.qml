@@ -59,6 +59,34 @@ SetupPage {
                         ToolTip.visible: hovered
                         ToolTip.text: page.wizard.t(modelData.description)
                         onToggled: page.wizard.model.setModule(modelData.name, checked)
+                        // A chip says whether its module is on: a tick and the accent when on, muted when off.
+                        leftPadding: 12
+                        rightPadding: 14
+                        topPadding: 7
+                        bottomPadding: 7
+                        contentItem: Row {
+                            spacing: 6
+                            opacity: parent.enabled ? 1 : 0.5
+                            SorelIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: checked ? "tick_circle" : "record_circle"
+                                size: 15
+                                color: checked ? Theme.accent : Theme.muted
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.wizard.t(modelData.label)
+                                textFormat: Text.PlainText
+                                color: checked ? Theme.accent : Theme.text
+                                font.pixelSize: 13
+                                font.weight: checked ? Font.DemiBold : Font.Normal
+                            }
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: checked ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14) : Theme.surface
+                            border.color: checked ? Theme.accent : Theme.border
+                        }
                     }
                 }
             }

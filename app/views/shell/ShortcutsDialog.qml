@@ -3,7 +3,7 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // "Raccourcis clavier": the keys of the program and what they do.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "shortcutsDialog"
     property var app
@@ -31,6 +31,7 @@ Dialog {
     ]
 
     ScrollView {
+        objectName: "shortcutsList"
         width: 420
         height: Math.min(contentHeight, 420)
         Column {

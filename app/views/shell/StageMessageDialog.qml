@@ -4,7 +4,7 @@ import LaSorel.Ui
 
 // "Message pour la scène": the text shown on the stage outputs. "Retirer" (only while a message is shown) and
 // "Afficher" with an empty field remove it; "Annuler" leaves it as it is.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "stageMessageDialog"
     property var app

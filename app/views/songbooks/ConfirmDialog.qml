@@ -4,7 +4,7 @@ import LaSorel.Ui
 
 // A question before an action that cannot be undone: "Annuler", then the action. Escape or a click outside
 // counts as "Annuler".
-Dialog {
+SorelDialog {
     id: dialog
     property var app
     property string text

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import LaSorel.Ui
 
 // Where the songs of the chosen files go: into the open book, or into a new one named in the field.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "importTargetDialog"
     property var app

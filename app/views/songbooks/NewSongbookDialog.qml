@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel.Ui
 
-// A new songbook: its name and an optional abbreviation. A blank name creates nothing.
-Dialog {
+// A new songbook: its name and an optional abbreviation. "Créer" stays disabled while the name is blank or is
+// already a songbook's, and a line under the field says why.
+SorelDialog {
     id: dialog
     objectName: "newSongbookDialog"
     property var app
@@ -15,6 +16,11 @@ Dialog {
     title: app.tr("Nouveau recueil", app.textRevision)
 
     function tr(text) { return dialog.app.tr(text, dialog.app.textRevision) }
+    readonly property string problem: dialog.songbooks.manage.newSongbookNameProblem(nameField.text)
+    function create() {
+        if (dialog.problem === "")
+            dialog.accept()
+    }
 
     onAboutToShow: {
         nameField.text = ""
@@ -28,7 +34,18 @@ Dialog {
             objectName: "newSongbookName"
             Layout.fillWidth: true
             placeholderText: dialog.tr("Nom du recueil")
-            onAccepted: dialog.accept()
+            onAccepted: dialog.create()
+        }
+        Text {
+            objectName: "newSongbookProblem"
+            Layout.fillWidth: true
+            // A blank field only keeps "Créer" disabled; a taken name is said.
+            visible: nameField.text.trim() !== "" && dialog.problem !== ""
+            text: dialog.problem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.error
+            font.pixelSize: 12
         }
         TextField {
             id: abbreviationField
@@ -45,8 +62,9 @@ Dialog {
         Button {
             objectName: "newSongbookCreate"
             highlighted: true
+            enabled: dialog.problem === ""
             text: dialog.tr("Créer")
-            onClicked: dialog.accept()
+            onClicked: dialog.create()
         }
         Button {
             objectName: "newSongbookCancel"

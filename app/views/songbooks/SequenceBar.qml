@@ -129,11 +129,11 @@ Rectangle {
         return position
     }
 
-    Menu {
+    SorelMenu {
         id: addMenu
         Repeater {
             model: bar.page.blocks
-            MenuItem {
+            SorelMenuItem {
                 required property var modelData
                 required property int index
                 contentItem: RowLayout {
@@ -151,17 +151,17 @@ Rectangle {
             }
         }
     }
-    Menu {
+    SorelMenu {
         id: patternMenu
-        MenuItem {
+        SorelMenuItem {
             text: bar.tr("Refrain après chaque strophe")
             onTriggered: bar.page.applySequenceTemplate("chorusAfterVerses")
         }
-        MenuItem {
+        SorelMenuItem {
             text: bar.tr("Blocs dans leur ordre")
             onTriggered: bar.page.applySequenceTemplate("blocksInOrder")
         }
-        MenuItem {
+        SorelMenuItem {
             text: bar.tr("Effacer la séquence")
             enabled: bar.page.hasSequence
             onTriggered: bar.page.applySequenceTemplate("clear")

@@ -5,7 +5,7 @@ import LaSorel.Ui
 
 // The server's songbooks of this category and those below it: install or reinstall, or take back the account's
 // own copy. The dialog closes at once; the operation goes on with the page's progress bar and message.
-Dialog {
+SorelDialog {
     id: dialog
     objectName: "serverSongbooksDialog"
     property var app

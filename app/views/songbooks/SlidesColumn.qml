@@ -137,7 +137,7 @@ Item {
             }
             PressTap {
                 anchors.fill: parent
-                onTapped: column.page.project(slideIndex, true)
+                onTapped: column.page.pressSlide(slideIndex)
             }
         }
     }

@@ -68,11 +68,11 @@ Item {
                 text: "+ " + view.tr("Bloc")
                 focusPolicy: Qt.NoFocus
                 onClicked: blockMenu.popup(addBlock, 0, addBlock.height)
-                Menu {
+                SorelMenu {
                     id: blockMenu
                     Repeater {
                         model: view.editor ? view.editor.tagWords : []
-                        MenuItem {
+                        SorelMenuItem {
                             objectName: "addBlock:" + index
                             text: view.tr(modelData)
                             onTriggered: view.editor.addBlock(index)

@@ -38,43 +38,18 @@ Item {
             host.page.runSongMenu(host.song, action)
     }
 
-    Menu {
+    SorelMenu {
         id: popup
         objectName: "songMenu"
         Instantiator {
             model: host.entries
             onObjectAdded: (index, object) => popup.insertItem(index, object)
             onObjectRemoved: (index, object) => popup.removeItem(object)
-            MenuItem {
+            SorelMenuItem {
                 objectName: "songMenu:" + modelData.action
-                readonly property bool divider: modelData.action === "divider"
-                enabled: !divider
-                height: divider ? 9 : 38
+                divider: modelData.action === "divider"
+                iconName: modelData.icon || ""
                 text: modelData.label
-                contentItem: Item {
-                    implicitHeight: 22
-                    Row {
-                        visible: !divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        SorelIcon { name: modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: Theme.text
-                        }
-                    }
-                    Rectangle {
-                        visible: divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: Theme.border
-                    }
-                }
                 onTriggered: host.run(modelData.action)
             }
         }

@@ -18,7 +18,7 @@ Item {
         const at = lyrics.positionAt(x, y)
         const slide = preview.page.slideAt(at.paragraph - 1, at.offset)
         if (slide >= 0)
-            preview.page.project(slide, true)
+            preview.page.pressSlide(slide)
     }
 
     // Brings the paragraph of play-order position `pos` to 30 % of the view, when it is built.

@@ -23,7 +23,7 @@ ToolIconButton {
         menu.popup(button, 0, button.height)
     }
 
-    Menu {
+    SorelMenu {
         id: menu
         objectName: "songbookMenu"
         // A press on the button itself is left to the button, which closes the open menu.
@@ -32,35 +32,12 @@ ToolIconButton {
             model: button.entries
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
-            MenuItem {
+            SorelMenuItem {
                 objectName: "songbookMenu:" + modelData.action
-                readonly property bool divider: modelData.action === "divider"
+                divider: modelData.action === "divider"
                 enabled: !divider && modelData.enabled
-                height: divider ? 9 : 38
+                iconName: modelData.icon || ""
                 text: modelData.label
-                contentItem: Item {
-                    implicitHeight: 22
-                    Row {
-                        visible: !divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 10
-                        opacity: modelData.enabled ? 1 : 0.4
-                        SorelIcon { name: modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                        }
-                    }
-                    Rectangle {
-                        visible: divider
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        height: 1
-                        color: Theme.border
-                    }
-                }
                 onTriggered: button.page.runSongbookAction(modelData.action)
             }
         }

@@ -226,7 +226,7 @@ Item {
                 height: sidebar.page.songRowHeight
                 title: label
                 selected: model.selected
-                onTapped: sidebar.page.select(songIndex)
+                onTapped: sidebar.page.pressSong(songIndex)
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     onPressedChanged: if (pressed)

@@ -195,9 +195,31 @@ void writeSizeTag(QString& out, double size)
     out += QStringLiteral("<s") + QString::number(int(thousandths)) + u'>';
 }
 
-// Writes one self-contained piece: its opening tags, its text, its closing tags.
-void appendPiece(QString& out, QStringView piece, const MarkStyle& style)
+// The text of a piece as written: where the characters themselves spell a valid tag (typed "<i>"), an empty pair
+// "<b></b>" follows their "<", which reads back as nothing and leaves that "<" no name to start a tag with. The
+// grammar has no escape; this keeps typed text as typed in any reader of it.
+QString typedAsText(QStringView piece)
 {
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = piece.indexOf(u'<'); i >= 0; i = piece.indexOf(u'<', i + 1)) {
+        const auto tag = candidateAt(piece, i);
+        if (!tag || !isValidTag(*tag))
+            continue;
+        out += piece.sliced(copied, i + 1 - copied);
+        out += u"<b></b>";
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return piece.toString();
+    out += piece.sliced(copied);
+    return out;
+}
+
+// Writes one self-contained piece: its opening tags, its text, its closing tags.
+void appendPiece(QString& out, QStringView text, const MarkStyle& style)
+{
+    const QString piece = typedAsText(text);
     if (style == MarkStyle::plain()) {
         out += piece;
         return;

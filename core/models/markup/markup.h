@@ -1,7 +1,8 @@
 // Inline text markup: the light tag language that song texts, agenda items, verses and slides carry inside
 // plain text ("<b>", "<s1500>", "<fArial>", "<c#FF8000>"...), its parser, writer, stripping and projection forms.
 //
-// There is no escape: a valid tag is always markup and everything else (including a lone "<") is text. All
+// There is no escape: a valid tag is always markup and everything else (including a lone "<") is text. The writer
+// still keeps typed text that looks like a tag as text, by breaking it with an empty tag pair. All
 // positions are UTF-16 code units, the unit of QString. Every function here is pure and never fails.
 #pragma once
 
@@ -75,7 +76,8 @@ bool hasMarkup(const QString& markup);
 StyledText styledFromMarkup(const QString& markup);
 
 // Writes each maximal run of equal styles as a self-contained tagged piece. Sizes are clamped to what a size tag
-// can hold and a font name the parser would not read is left out, so that every written tag reads back as a tag.
+// can hold and a font name the parser would not read is left out, so that every written tag reads back as a tag;
+// characters that would themselves read as a tag (a typed "<i>") are written so that they read back as typed.
 QString markupFromStyled(const QString& text, const QList<MarkStyle>& styles);
 
 // The form sent to outputs: only the six flags survive, in the writer's canonical form.

@@ -1,8 +1,16 @@
 #include "core/models/songbooks/songbook_page.h"
 
+#include "core/app/translations.h"
+
 #include <algorithm>
 
 namespace sorel {
+
+QString songCountText(qint64 count)
+{
+    return sorel::tr(count <= 1 ? QStringLiteral("{n} cantique") : QStringLiteral("{n} cantiques"),
+                     {{QStringLiteral("n"), QString::number(count)}});
+}
 
 namespace {
 

@@ -13,6 +13,9 @@
 
 namespace sorel {
 
+// "1 cantique", "12 cantiques", translated: French takes the singular for 0 and 1.
+QString songCountText(qint64 count);
+
 // The main content to the right of the sidebar.
 enum class SongbookContent {
     placeholder, // no book yet and the installed books not listed

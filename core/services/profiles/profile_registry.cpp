@@ -73,6 +73,8 @@ ProfileRegistry ProfileRegistry::load(const QString& dataFolder)
 {
     ProfileRegistry registry;
     registry.dataFolder_ = dataFolder;
+    // The data folder's own files (this registry, the window bounds) lose what a killed save left beside them.
+    removeStaleTemporaries(dataFolder);
     QFile f(registry.file());
     if (!f.exists()) {
         registry.unsaved_ = true;

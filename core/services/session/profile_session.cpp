@@ -1,6 +1,7 @@
 #include "core/services/session/profile_session.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/io/atomic_file.h"
 #include "core/controllers/setup_controller.h"
 #include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
@@ -112,6 +113,10 @@ ProfileSession::ProfileSession(const ProfileRegistry& registry, QString activeKe
     , scores_(std::make_shared<ScoreStore>(paths_.scores()))
     , catalogue_(std::make_shared<CatalogueStore>(paths_.content()))
 {
+    // Before any store reads or writes: what a killed save left beside the profile's files goes.
+    for (const QString& folder : {paths_.root(), paths_.songbooks(), paths_.bibles(), paths_.projection(),
+                                  paths_.medias(), paths_.agendas(), paths_.scores(), paths_.content()})
+        removeStaleTemporaries(folder);
 }
 
 ProfileSession::~ProfileSession() = default;

@@ -33,13 +33,20 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         qt_message_output(type, context, message);  // unreachable in practice: Qt always has a default
     if (!installedLog || message.isNull())
         return;
+    // A message of several lines (Qt's warnings name the file on one line and the fault on the next) gives one
+    // entry per line, so that every line of the file carries its time and level.
+    const auto eachLine = [&message](void (AppLog::*write)(const QString&)) {
+        for (const QString& line : message.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                (installedLog->*write)(line);
+    };
     switch (type) {
     case QtDebugMsg:
     case QtInfoMsg:
-        installedLog->info(message);
+        eachLine(&AppLog::info);
         break;
     case QtWarningMsg:
-        installedLog->warning(message);
+        eachLine(&AppLog::warning);
         break;
     case QtCriticalMsg:
     case QtFatalMsg:

@@ -522,3 +522,41 @@ TEST_F(BiblePage, TheNavigationBarStepsAcrossBooksAndThePickerOpensAChapter)
         return !cell || !cell->isVisible();
     })) << "choosing a chapter closes the picker";
 }
+
+// A typed reference opens only what the Bible has: a chapter or a verse it lacks finds no verse instead of showing
+// another chapter, a range past the chapter's end stops at its last verse, and a verse that exists is marked.
+TEST_F(BiblePage, AReferenceToWhatTheBibleLacksFindsNothingAndARangeStopsAtTheChaptersEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(openBiblePage());
+    QQuickItem* pane = item(u"bibleChapterPane"_s);
+    typeInSearch(u"Jean 2:5"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->heading() == u"Jean 2"_s; }));
+
+    for (const QString& missing : {u"Jean 99:99"_s, u"Jean 3:99"_s, u"Jean 9:1"_s}) {
+        click(u"clearBibleSearch"_s);
+        typeInSearch(missing);
+        QTest::keyClick(window_, Qt::Key_Return);
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            QQuickItem* hits = item(u"bibleHits"_s);
+            return page()->showingHits() && page()->hits().isEmpty() && hits && hits->isVisible();
+        })) << missing.toStdString();
+        EXPECT_EQ(page()->heading(), u"Jean 2"_s) << missing.toStdString() << ": the open chapter stays";
+    }
+    shoot("bible-reference-missing.png");
+
+    click(u"clearBibleSearch"_s);
+    typeInSearch(u"Jean 3:16-999"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectedVerse() == 16 && item(u"verse:36"_s); }));
+    EXPECT_EQ(page()->heading(), u"Jean 3:16-36"_s);
+
+    click(u"clearBibleSearch"_s);
+    typeInSearch(u"Jean 3:16"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return page()->heading() == u"Jean 3"_s && page()->selectedVerse() == 16;
+    }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pane->property("flashT").toDouble() > 0; }))
+        << "verse 16 is marked";
+}

@@ -203,21 +203,16 @@ TEST_F(Shell, ASignedOutUserIsHeldAtTheAccountStepThenResumesAtTheUsageStepAndTh
     EXPECT_TRUE(item(QStringLiteral("module_editeur"))->isEnabled());
     click(QStringLiteral("continueButton"));
 
-    // The outputs page: "Automatique" for the audience, picked from the list by keyboard.
+    // The outputs page: a fresh setup sends the audience to the first secondary display, and the list says so
+    // ("Automatique") rather than "Aucun".
     waitForSetUpPage(QStringLiteral("screens0"));
     QQuickItem* audience = item(QStringLiteral("display_audience"));
+    auto automatic = [&] { return audience->property("currentText").toString().startsWith(QStringLiteral("Automatique")); };
+    ASSERT_TRUE(test::processEventsUntil(automatic)) << audience->property("currentText").toString().toStdString();
+    // Confirming it in the opened list stores it.
     click(QStringLiteral("display_audience"));
     ASSERT_TRUE(test::processEventsUntil([&] { return audience->property("popup").value<QObject*>()->property("opened").toBool(); }));
-    QTest::keyClick(window_, Qt::Key_Down);
     QTest::keyClick(window_, Qt::Key_Return);
-    auto automatic = [&] { return audience->property("currentText").toString().startsWith(QStringLiteral("Automatique")); };
-    if (!test::processEventsUntil(automatic, 3000)) {
-        // The list kept the keys: pick the entry with the pointer instead.
-        QQuickItem* entry = itemWithText(window_->contentItem()->parentItem(), QStringLiteral("Automatique"));
-        ASSERT_TRUE(entry);
-        const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
-        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
-    }
     ASSERT_TRUE(test::processEventsUntil(automatic));
     shoot("setup-screens-automatic.png");
     // Read back from the profile's folder: the audience output made for the choice, switched on.

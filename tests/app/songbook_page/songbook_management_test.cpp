@@ -194,11 +194,12 @@ TEST_F(SongbookManagementDialogs, NewBookAndImportDialogs)
     QMetaObject::invokeMethod(item(u"dialogs"_s), "newSongbook");
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"newSongbookCreate"_s); }));
     shoot("songbook-new-book.png");
-    // A name of spaces creates nothing.
+    // A name of spaces creates nothing: "Créer" stays disabled, and the dialog is left with "Annuler".
     click(u"newSongbookName"_s);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(scene_.view.get(), Qt::Key_Space);
-    click(u"newSongbookCreate"_s);
+    EXPECT_FALSE(item(u"newSongbookCreate"_s)->isEnabled());
+    click(u"newSongbookCancel"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"newSongbookCreate"_s); }));
     EXPECT_EQ(controller_->state().installed.size(), 2u);
 

@@ -11,6 +11,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
+#include "core/models/markup/markup.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
@@ -23,6 +24,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,6 +33,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -479,4 +484,214 @@ TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
     type(u"Neuf"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return lyrics(1) == u"Neuf"_s; }));
     shoot(window_, "song-editor.png");
+}
+
+// A first run: the operator names a second songbook like the first, and the dialog refuses the name and says why;
+// a free name creates it, and the list has two distinct names.
+TEST_F(SongbookPage, ANewSongbookNamedLikeAnInstalledOneIsRefusedWithItsReason)
+{
+    openThePage();
+    click(u"songbookMenuButton"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* entry = item(u"songbookMenu:newSongbook"_s);
+        return entry && entry->isVisible();
+    }));
+    shoot(window_, "songbook-menu.png");
+    click(u"songbookMenu:newSongbook"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* field = item(u"newSongbookName"_s);
+        return field && field->isVisible() && field->hasActiveFocus();
+    }));
+    QQuickItem* create = item(u"newSongbookCreate"_s);
+    EXPECT_FALSE(create->isEnabled()) << "a blank name creates nothing";
+    for (const QChar c : u"chants de FÊTE "_s)
+        QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"newSongbookCreate"_s)->isEnabled(); }));
+    QQuickItem* problem = item(u"newSongbookProblem"_s);
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->property("text").toString(), u"Un recueil « Chants de fête » existe déjà."_s);
+    shoot(window_, "songbook-new-refused.png");
+    // Enter does not create it either.
+    QTest::keyClick(window_, Qt::Key_Return);
+    EXPECT_TRUE(item(u"newSongbookName"_s)->isVisible());
+    EXPECT_EQ(page()->controller()->state().installed.size(), 1u);
+
+    item(u"newSongbookName"_s)->setProperty("text", QString());
+    type(u"Louanges"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"newSongbookCreate"_s)->isEnabled(); }));
+    EXPECT_FALSE(item(u"newSongbookProblem"_s)->isVisible());
+    click(u"newSongbookCreate"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->controller()->state().installed.size() == 2; }));
+    QStringList names;
+    for (const QVariant& book : page()->books())
+        names << book.toMap().value(u"name"_s).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Chants de fête"_s, u"Louanges"_s}));
+}
+
+// Markup typed as text in the editor ("<i>x</i>") is saved so that it reads back as the characters typed.
+TEST_F(SongbookPage, TypedTagsAreStillTheTypedCharactersAfterARestart)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    click(u"modeEdit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songTextField"_s) != nullptr; }));
+    QQuickItem* field = item(u"songTextField"_s);
+    field->forceActiveFocus();
+    const int end = int(field->property("text").toString().indexOf(u"toujours"_s)) + 8;
+    field->setProperty("cursorPosition", end);
+    type(u" <i>x</i> 3<4"_s);
+    const auto firstBlock = [&] { return page()->controller()->state().songbook->song(0).verses()[0].text(); };
+    ASSERT_TRUE(test::processEventsUntil([&] { return stripMarkup(firstBlock()).endsWith(u"toujours <i>x</i> 3<4"_s); }))
+        << firstBlock().toStdString();
+    test::await(page()->controller()->flush());
+
+    // The program ends and starts again on the same data folder.
+    TearDown();
+    qputenv("LASOREL_DATA", data_.path().toUtf8());
+    application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+    window_ = application_->start();
+    ASSERT_TRUE(window_);
+    MultiWindow::instance().adoptWindow(&engine_, window_);
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    router()->go(u"/"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"rail:/categorie/cantiques"_s) != nullptr; }, 10000));
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    const StyledText read = styledFromMarkup(firstBlock());
+    EXPECT_TRUE(read.text.endsWith(u"toujours <i>x</i> 3<4"_s)) << read.text.toStdString();
+    EXPECT_TRUE(std::all_of(read.styles.begin(), read.styles.end(), [](const MarkStyle& s) { return s == MarkStyle::plain(); }));
+    click(u"modeEdit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songTextField"_s) != nullptr; }));
+    EXPECT_TRUE(item(u"songTextField"_s)->property("text").toString().contains(u"toujours <i>x</i> 3<4\n"_s));
+}
+
+// The guided tour says a double click on a song projects it, and a press on a slide projects it before projection
+// was started: both start projection, as the Bible page's project button does.
+TEST_F(SongbookPage, ADoubleClickOnASongAndAPressOnASlideProjectBeforeProjectionStarted)
+{
+    openThePage();
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
+    auto projection = scope()->read(projectionControllerProvider());
+    ASSERT_FALSE(projection->state().live);
+    const QPoint song = centreOf(u"song:1"_s);
+    QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, song);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return outputShowing(u"fete:roi:0"_s) != nullptr; }, 30000))
+        << outputsNow();
+    EXPECT_EQ(page()->songTitle(), u"Louange au Roi"_s);
+
+    projection->stop();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !projection->state().live; }));
+    click(u"song:0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"slide:1"_s) != nullptr; }));
+    EXPECT_FALSE(projection->state().live) << "a single click only opens the song";
+    click(u"slide:1"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return outputShowing(u"fete:eternel:1"_s) != nullptr; }, 30000))
+        << outputsNow();
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// How readable a picture of text on a plain ground is: the contrast ratio between its commonest colour (the
+// ground) and the pixel that stands out most from it (1 for a blank picture, 21 for black on white).
+double textContrast(const QImage& picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) | 0xFF000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    const double g = luminance(ground);
+    double best = 1;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+    }
+    return best;
+}
+
+} // namespace
+
+// The songbook menu, a song's menu, the new-songbook dialog and the shortcuts help are drawn in the theme's
+// colours in both modes: their texts stand out from their grounds.
+TEST_F(SongbookPage, MenusAndDialogsAreReadableInTheDarkAndTheLightTheme)
+{
+    openThePage();
+    const auto region = [&](QQuickItem* target) {
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        EXPECT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+        const qreal ratio = window_->devicePixelRatio();
+        const QRectF r = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        return window_->grabWindow().convertToFormat(QImage::Format_RGB32)
+            .copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect());
+    };
+    const auto shown = [&](const QString& name) {
+        return test::processEventsUntil([&] {
+            QQuickItem* found = item(name);
+            return found && found->isVisible() && found->width() > 0 && found->opacity() > 0.99;
+        });
+    };
+    const auto shownNow = [&](const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    };
+    for (const bool dark : {true, false}) {
+        if (app()->dark() != dark)
+            app()->toggleTheme();
+        ASSERT_TRUE(test::processEventsUntil([&] { return app()->dark() == dark; }));
+        const std::string mode = dark ? "dark" : "light";
+        const auto shot = [&](const char* what) { shoot(window_, (mode + "-" + what + ".png").c_str()); };
+
+        click(u"songbookMenuButton"_s);
+        ASSERT_TRUE(shown(u"songbookMenu:newSongbook"_s)) << mode;
+        EXPECT_GT(textContrast(region(item(u"songbookMenu:newSongbook"_s))), 4.5) << mode << " songbook menu";
+        shot("songbook-menu");
+        QTest::keyClick(window_, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"songbookMenu:newSongbook"_s); }));
+
+        QTest::mouseClick(window_, Qt::RightButton, Qt::NoModifier, centreOf(u"song:1"_s));
+        ASSERT_TRUE(shown(u"songMenu:copy"_s)) << mode;
+        EXPECT_GT(textContrast(region(item(u"songMenu:copy"_s))), 4.5) << mode << " song menu";
+        shot("song-menu");
+        QTest::keyClick(window_, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"songMenu:copy"_s); }));
+
+        app()->actions()->run(u"shortcutsHelp"_s, QString());
+        ASSERT_TRUE(shown(u"shortcutsList"_s)) << mode;
+        EXPECT_GT(textContrast(region(item(u"shortcutsList"_s))), 4.5) << mode << " shortcuts";
+        shot("shortcuts");
+        QTest::keyClick(window_, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"shortcutsList"_s); }));
+
+        click(u"songbookMenuButton"_s);
+        ASSERT_TRUE(shown(u"songbookMenu:newSongbook"_s));
+        click(u"songbookMenu:newSongbook"_s);
+        ASSERT_TRUE(shown(u"newSongbookName"_s));
+        type(u"Chants"_s);
+        EXPECT_GT(textContrast(region(item(u"newSongbookName"_s))), 4.5) << mode << " new songbook field";
+        EXPECT_GT(textContrast(region(item(u"newSongbookCancel"_s))), 4.5) << mode << " cancel button";
+        shot("new-songbook");
+        QTest::keyClick(window_, Qt::Key_Escape);
+        ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"newSongbookName"_s); }));
+    }
 }

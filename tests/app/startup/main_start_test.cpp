@@ -23,10 +23,12 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorel;
 using namespace sorel::app;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -294,4 +296,70 @@ TEST_F(MainStart, AReadOnlyDataFolderStopsOnTheSplashNamingTheFolder)
     QFile::setPermissions(data_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QMetaObject::invokeMethod(item("retryButton"), "clicked");
     EXPECT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+}
+
+TEST_F(MainStart, AMovedWindowOpensWhereItWasAtTheNextStart)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    const QPoint first = window_->position();
+    const QPoint target = first + QPoint(-first.x() / 2 + 41, -first.y() / 2 + 27);
+    ASSERT_NE(target, first);
+    MoveSeen moves;
+    window_->installEventFilter(&moves);
+    window_->setPosition(target);
+    ASSERT_TRUE(test::processEventsUntil([&] { return moves.last == target; }, 5000));
+    window_->removeEventFilter(&moves);
+    // The delayed write, as after a drag, before the program ends.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const Json bounds = json::parse(test::readFile(file("fenetre.json")));
+        return bounds.is_object() && bounds.value("x", -1.0) == target.x() && bounds.value("y", -1.0) == target.y();
+    }, 5000)) << test::readFile(file("fenetre.json")).toStdString();
+    const QSize size = window_->size();
+    delete window_;
+    window_ = nullptr;
+    delete application_;
+    application_ = nullptr;
+
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    EXPECT_EQ(window_->position(), target);
+    EXPECT_EQ(window_->size(), size);
+    // And the file still holds that place once the window has been shown there.
+    const Json bounds = json::parse(test::readFile(file("fenetre.json")));
+    EXPECT_EQ(bounds.value("x", -1.0), target.x());
+    EXPECT_EQ(bounds.value("y", -1.0), target.y());
+}
+
+TEST_F(MainStart, TheTemporariesOfASaveKilledMidwayAreGoneAfterTheNextStartAndTheFilesStay)
+{
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    delete window_;
+    window_ = nullptr;
+    delete application_;
+    application_ = nullptr;
+
+    // A writer killed during its saves: its process id names no process any more.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString killed = QString::number(child);
+    const QStringList stale{u"fenetre.json."_s + killed + u".tmp"_s, u"profils.json."_s + killed + u".tmp"_s,
+                            u"songbooks/fete.json."_s + killed + u".tmp"_s,
+                            u"agendas/agendas.json."_s + killed + u".tmp"_s,
+                            u"projection/ecrans.json."_s + killed + u".tmp"_s};
+    for (const QString& name : stale)
+        test::writeFile(data_.filePath(name), "{\"coupé");
+    test::writeFile(data_.filePath(u"songbooks/fete.json"_s), "{}");
+    const QByteArray registry = test::readFile(file("profils.json"));
+
+    start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(data_.filePath(name))) << name.toStdString();
+    EXPECT_EQ(test::readFile(data_.filePath(u"songbooks/fete.json"_s)), QByteArray("{}"));
+    EXPECT_EQ(test::readFile(file("profils.json")), registry);
 }

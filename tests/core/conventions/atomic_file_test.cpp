@@ -103,6 +103,48 @@ TEST(AtomicFile, KilledWriterNeverLeavesAMixedOrTruncatedFile)
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(isWholeContent(test::readFile(path))) << "round " << round;
     }
+    // What the killed writers left beside the file goes when the folder is next opened; the file stays whole.
+    removeStaleTemporaries(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("grand.json")});
+    EXPECT_TRUE(isWholeContent(test::readFile(path)));
+}
+
+TEST(AtomicFile, OnlyTheTemporariesOfEndedProcessesAreRemoved)
+{
+    QTemporaryDir dir;
+    // An id that names no process any more: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString ended = QString::number(child);
+    const QString running = QString::number(::getpid());
+    struct Case {
+        QString name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("chants.json.%1.tmp").arg(ended), true},
+        {QStringLiteral(".interface.json.%1.tmp").arg(ended), true},
+        {QStringLiteral("chants.json"), false},
+        {QStringLiteral("chants.json.tmp"), false},
+        {QStringLiteral("chants.%1.json").arg(ended), false},
+        {QStringLiteral("%1.tmp").arg(ended), false},
+        {QStringLiteral("chants.json.%1.tmp").arg(running), false}, // this process may be writing it now
+        {QStringLiteral("chants.json.1.tmp"), false},               // the first process always runs
+        {QStringLiteral("chants.json.0.tmp"), false},
+        {QStringLiteral("chants.json.99999999999.tmp"), false},
+        {QStringLiteral("chants.json.12ab.tmp"), false},
+    };
+    for (const Case& c : cases)
+        test::writeFile(dir.filePath(c.name), "contenu");
+    QDir(dir.path()).mkdir(QStringLiteral("dossier.%1.tmp").arg(ended));
+    EXPECT_EQ(removeStaleTemporaries(dir.path()), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(dir.filePath(c.name)), !c.removed) << c.name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("dossier.%1.tmp").arg(ended))).isDir());
+    EXPECT_EQ(removeStaleTemporaries(dir.filePath(QStringLiteral("absent"))), 0);
 }
 
 TEST(FileWriteChain, KeepsTheOrderOfWritesToOnePath)

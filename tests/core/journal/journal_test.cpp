@@ -164,12 +164,21 @@ TEST(Journal, InstalledHandlerTurnsQtMessagesIntoEntriesAndReportsUncaughtErrors
     });
     qInfo("Réglages audio non enregistrés : disque");
     qWarning("Fichier ignoré");
+    // Qt's warnings come in two lines (where, then what): each line is an entry with its own time and level.
+    qWarning("qrc:/vue.qml:12:5: QML Text: liaison en boucle\n    pour la propriété « width »\n");
     j.log->reportUncaught("boum", "#0 main");
     j.log->uninstall();
     qInfo("après");
     const QString text = QString::fromUtf8(test::readFile(dir.path() + "/sorel.log"));
     EXPECT_TRUE(text.contains("[INFO] Réglages audio non enregistrés : disque\n"));
     EXPECT_TRUE(text.contains("[AVERT] Fichier ignoré\n"));
+    EXPECT_TRUE(text.contains("[AVERT] qrc:/vue.qml:12:5: QML Text: liaison en boucle\n"));
+    EXPECT_TRUE(text.contains("[AVERT]     pour la propriété « width »\n"));
+    // Every line of the file but those of the error entry starts with its time stamp.
+    static const QRegularExpression stamped(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}"));
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        EXPECT_TRUE(stamped.match(line).hasMatch() || line == u"boum" || line == u"#0 main") << line.toStdString();
     EXPECT_EQ(text.count("[ERREUR] Erreur non interceptée\nboum\n#0 main\n"), 1);
     EXPECT_FALSE(text.contains("après"));
     EXPECT_EQ(calls, 1);

@@ -124,6 +124,13 @@ TEST(Markup, writerCanonicalForm)
     MarkStyle blue;
     blue.color = 0xFF0000FFu;
     EXPECT_EQ(markupFromStyled(u"x"_s, {blue}), u"<c#0000FF>x</c>"_s);
+
+    // Typed characters that spell a tag are broken by an empty pair and read back as typed; a lone "<" stays.
+    EXPECT_EQ(markupFromStyled(u"<i>x</i> 3 < 4"_s, {}), u"<<b></b>i>x<<b></b>/i> 3 < 4"_s);
+    EXPECT_EQ(markupFromStyled(u"<b>"_s, {bold, bold, bold}), u"<b><<b></b>b></b>"_s);
+    const StyledText typed = styledFromMarkup(u"<b><<b></b>b></b>"_s);
+    EXPECT_EQ(typed.text, u"<b>"_s);
+    EXPECT_EQ(typed.styles, (QList<MarkStyle>{bold, bold, bold}));
 }
 
 // Sizes beyond the 2-to-4-digit tag and fonts the parser rejects used to be written as tags that read back as
@@ -256,12 +263,14 @@ TEST(Markup, linkedSpansCutAtLinkBounds)
     EXPECT_EQ(plain.size(), runs.size());
 }
 
-// Random styled texts survive the writer and parser. The alphabet holds "<" but never ">": with no escape in the
-// language, a text that itself contains a valid tag cannot survive, by design.
+// Random styled texts survive the writer and parser, also when the text itself spells tags (typed "<i>", "</b>",
+// "<c#00FF00>"): the writer keeps such characters text.
 TEST(Markup, roundTripProperty)
 {
     QRandomGenerator rng(20261215);
-    const QString alphabet = u"abcXYZ 019éàç<\n-_.#"_s;
+    const QString alphabet = u"abcXYZ 019éàç<>\n-_.#"_s;
+    const QStringList typedTags{u"<i>"_s, u"</b>"_s, u"<s150>"_s, u"<c#00FF00>"_s, u"<fArial>"_s, u"<<b>"_s, u"</"_s,
+                                u"<sup>"_s, u"</del>"_s};
     const QStringList fonts{u"Arial"_s, u"Open Sans"_s, u"Noto-Serif_2.0"_s, u" bad"_s, u"9bad"_s, u"bad>"_s};
     for (int round = 0; round < 5000; ++round) {
         const int length = rng.bounded(0, 40);
@@ -271,6 +280,8 @@ TEST(Markup, roundTripProperty)
         for (int k = 0; k < length; ++k) {
             if (rng.bounded(4) == 0)
                 text += u"🎵"_s; // two code units, same style each
+            else if (rng.bounded(5) == 0)
+                text += typedTags[rng.bounded(int(typedTags.size()))];
             else
                 text += alphabet[rng.bounded(int(alphabet.size()))];
             while (styles.size() < text.size()) {

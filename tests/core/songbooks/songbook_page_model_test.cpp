@@ -447,6 +447,29 @@ TEST_F(SongbookPageModelTest, TheServerListDecidesTheBannerAndTheEntriesThatNeed
     EXPECT_TRUE(model_->banner().isEmpty());
     EXPECT_EQ(enabled(), always);
 
+    // The journal hears once that the server is away, not at every visit while it stays away; again once it came
+    // back and went away anew.
+    static int away = 0;
+    away = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        away += text.startsWith(u"Recueils du serveur indisponibles"_s) ? 1 : 0;
+    });
+    const auto fetch = [&] {
+        const qsizetype asked = changes.size();
+        model_->fetchServerSongbooks();
+        EXPECT_TRUE(test::processEventsUntil([&] { return changes.size() > asked; }));
+    };
+    fetch();
+    fetch();
+    EXPECT_EQ(away, 0) << "the first failure above was already written";
+    fails = false;
+    fetch();
+    fails = true;
+    fetch();
+    fetch();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(away, 1);
+
     // The file's place is told at once; every other action goes to the dialogs and operations.
     QSignalSpy messages(model_.get(), &SongbookPageModel::message);
     QSignalSpy actions(model_.get(), &SongbookPageModel::songbookAction);
