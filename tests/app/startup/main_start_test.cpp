@@ -312,7 +312,11 @@ TEST_F(MainStart, AMovedWindowOpensWhereItWasAtTheNextStart)
     window_->removeEventFilter(&moves);
     // The delayed write, as after a drag, before the program ends.
     ASSERT_TRUE(test::processEventsUntil([&] {
-        const Json bounds = json::parse(test::readFile(file("fenetre.json")));
+        // Until the first write the file is not there.
+        const auto text = test::readFile(file("fenetre.json"));
+        if (text.isEmpty())
+            return false;
+        const Json bounds = json::parse(text);
         return bounds.is_object() && bounds.value("x", -1.0) == target.x() && bounds.value("y", -1.0) == target.y();
     }, 5000)) << test::readFile(file("fenetre.json")).toStdString();
     const QSize size = window_->size();

@@ -118,7 +118,8 @@ TEST_F(InstalledLibrary, theControllerPublishesTheListReadAgainWithItsMessage)
     EXPECT_FALSE(controller.state().message);
 
     test::await(controller.deletePackage({u"livres"_s, u"fr"_s, 1}));
-    const QList<InstalledPackage> expected{{u"predications"_s, u"fr"_s, 3}, {u"predications"_s, u"en"_s, 2}};
+    const QList<InstalledPackage> expected{{u"predications"_s, u"fr"_s, 3, u"Français"_s},
+                                           {u"predications"_s, u"en"_s, 2, u"English"_s}};
     QList<InstalledPackage> installed = controller.state().installed;
     std::sort(installed.begin(), installed.end(), [](const auto& a, const auto& b) { return a.languageCode > b.languageCode; });
     EXPECT_EQ(installed, expected);
