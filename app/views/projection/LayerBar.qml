@@ -65,9 +65,7 @@ ScrollView {
                         }
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.text: modelData.tooltip
-                ToolTip.delay: 400
+                PlainToolTip { visible: parent.hovered; text: modelData.tooltip; delay: 400 }
             }
         }
         ToolIconButton {

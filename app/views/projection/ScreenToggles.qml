@@ -73,9 +73,7 @@ Flickable {
                         opacity: 0.6
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.text: modelData.tooltip
-                ToolTip.delay: 400
+                PlainToolTip { visible: parent.hovered; text: modelData.tooltip; delay: 400 }
             }
         }
     }

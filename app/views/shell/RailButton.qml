@@ -50,9 +50,5 @@ Item {
     HoverHandler { id: hover }
     TapHandler { onTapped: button.activated() }
     // Translated texts come from outside: drawn as plain text.
-    ToolTip {
-        visible: hover.hovered
-        contentItem: Text { text: button.label; textFormat: Text.PlainText; color: Theme.text }
-        background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: 4 }
-    }
+    PlainToolTip { visible: hover.hovered; text: button.label }
 }

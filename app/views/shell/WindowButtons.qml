@@ -36,11 +36,7 @@ Row {
         }
         HoverHandler { id: hover }
         TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: cell.activated() }
-        ToolTip {
-            visible: hover.hovered
-            contentItem: Text { text: cell.text; textFormat: Text.PlainText; color: Theme.text }
-            background: Rectangle { color: Theme.surface; border.color: Theme.border; radius: 4 }
-        }
+        PlainToolTip { visible: hover.hovered; text: cell.text }
     }
 
     WindowButton {
