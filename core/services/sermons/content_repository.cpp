@@ -389,10 +389,20 @@ QFuture<QList<SearchHit>> ContentRepository::search(const QString& language, con
         return QtFuture::makeReadyFuture(QList<SearchHit>());
     return content_->run([expression, language, categories](SqliteDb& db) {
         // The best rows are ranked on the index alone; only those are joined to the catalogue and cut into
-        // excerpts (the expression is bound once, as ?1, and matched again for the excerpts).
+        // excerpts (the expression is bound once, as ?1, and matched again for the excerpts, row by row).
+        // Reading the language of every matching row costs as much as ranking them, so it is left out while
+        // every installed package is of that language: the index then holds no other.
         QString best = QStringLiteral(R"(SELECT rowid AS hit, bm25("Recherche_Contenu") AS score FROM "Recherche_Contenu"
-  WHERE "Recherche_Contenu" MATCH ?1 AND "Abrev" = ?2)");
-        std::vector<SqlValue> params{expression, language};
+  WHERE "Recherche_Contenu" MATCH ?1)");
+        std::vector<SqlValue> params{expression};
+        const SqlValue otherLanguages = db.query(QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "Paquet" WHERE "Abrev" <> ?1)
+  OR NOT EXISTS (SELECT 1 FROM "Paquet"))"),
+                                                 {language})
+                                            .rows.front()[0];
+        if (requiredInteger(otherLanguages, QStringLiteral("EXISTS")) != 0) {
+            best += QStringLiteral(R"( AND "Abrev" = ?2)");
+            params.emplace_back(language);
+        }
         if (categories) {
             best += QStringLiteral(R"( AND ("Type", "IDContenu") IN (SELECT type, rid FROM "Vue_Contenus" WHERE categorie IN (%1)))")
                         .arg(placeholders(categories->size()));
@@ -400,11 +410,13 @@ QFuture<QList<SearchHit>> ContentRepository::search(const QString& language, con
         }
         best += QStringLiteral(" ORDER BY score LIMIT ?");
         params.emplace_back(kSearchLimit);
+        // CROSS JOIN keeps the best rows outermost, so that each is found again by its rowid.
         const QString sql = QStringLiteral(R"(WITH best AS MATERIALIZED (%1)
 SELECT r."NumContenu", r."PremierePhrase", snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre,
   v.code_date, v.categorie
-FROM best JOIN "Recherche_Contenu" r ON r.rowid = best.hit JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
-WHERE "Recherche_Contenu" MATCH ?1 ORDER BY best.score)").arg(best);
+FROM best CROSS JOIN "Recherche_Contenu" r ON r.rowid = best.hit AND "Recherche_Contenu" MATCH ?1
+JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
+ORDER BY best.score)").arg(best);
         QList<SearchHit> hits;
         for (const auto& row : db.query(sql, params).rows)
             hits.append(SearchHit{requiredText(row[3], QStringLiteral("id")),

@@ -195,6 +195,13 @@ TEST_F(ContentReads, searchIgnoresAccentsAndCapitalsAndKeepsToTheLanguageAndCate
                                   u"Un semeur sortit pour [semer] dès l'aube. Une partie tomba le long du chemin."_s}));
     // The best match first: the paragraph that says it most.
     EXPECT_EQ(await(repository().search(u"fr"_s, u"dieu"_s)).at(0).messageId, u"fr:A-1"_s);
+
+    // Once the index holds one language only, a search in it finds the same, and one in another finds nothing.
+    const QStringList french = messages(u"dieu"_s);
+    ASSERT_FALSE(await(repository().search(u"en"_s, u"dieu"_s)).isEmpty());
+    repository().deletePackage(u"predications"_s, u"en"_s).waitForFinished();
+    EXPECT_EQ(messages(u"dieu"_s), french);
+    EXPECT_TRUE(await(repository().search(u"en"_s, u"dieu"_s)).isEmpty());
 }
 
 TEST_F(ContentReads, searchGivesTwoHundredAtMostAndRunsNothingForNothingSearchable)
