@@ -63,17 +63,20 @@ void passFrame(mpv_render_context* context)
         renderFrame(context, passingFrameSide, passingFrameSide);
 }
 
-mpv_handle* makeSilentPlayer()
+// A player and its software renderer, or why there is none.
+struct SilentPlayer {
+    mpv_handle* handle = nullptr;
+    mpv_render_context* context = nullptr;
+    QString failure;
+};
+
+// Starting and stopping a player take the engine a good part of a second: both run on a worker thread, never on
+// the user-interface thread. The engine and the numeric locale it needs were readied before.
+SilentPlayer makeSilentPlayer()
 {
-    try {
-        initMediaEngine();
-    } catch (const MediaEngineError& e) {
-        throw FrameGrabError(e.message());
-    }
-    keepNumericLocale();
     mpv_handle* h = mpv().create();
     if (!h)
-        throw FrameGrabError(QStringLiteral("lecteur vidéo indisponible"));
+        return {nullptr, nullptr, QStringLiteral("lecteur vidéo indisponible")};
     // Our own fixed start (no configuration files, scripts or downloaders); no sound, subtitles or on-screen
     // texts; paused, exact seeks, frames drawn through the render API only.
     const std::pair<const char*, const char*> options[] = {
@@ -86,46 +89,67 @@ mpv_handle* makeSilentPlayer()
     for (const auto& [name, value] : options) {
         if (const int rc = mpv().set_option_string(h, name, value); rc < 0) {
             mpv().terminate_destroy(h);
-            throw FrameGrabError(QStringLiteral("%1 (%2)").arg(engineText(rc), QString::fromLatin1(name)));
+            return {nullptr, nullptr, QStringLiteral("%1 (%2)").arg(engineText(rc), QString::fromLatin1(name))};
         }
     }
     if (const int rc = mpv().initialize(h); rc < 0) {
         mpv().terminate_destroy(h);
-        throw FrameGrabError(engineText(rc));
+        return {nullptr, nullptr, engineText(rc)};
     }
-    return h;
-}
-
-} // namespace
-
-MpvFrameGrabber::MpvFrameGrabber()
-    : handle_(makeSilentPlayer())
-{
-    renderer_.setMaxThreadCount(1);
     char software[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, software},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (const int rc = mpv().render_context_create(&context_, handle_, params); rc < 0) {
-        mpv().terminate_destroy(handle_);
-        throw FrameGrabError(engineText(rc));
+    mpv_render_context* context = nullptr;
+    if (const int rc = mpv().render_context_create(&context, h, params); rc < 0) {
+        mpv().terminate_destroy(h);
+        return {nullptr, nullptr, engineText(rc)};
     }
-    mpv().render_context_set_update_callback(context_, &MpvFrameGrabber::onRenderUpdate, this);
-    mpv().set_wakeup_callback(handle_, &MpvFrameGrabber::wakeUp, this);
+    return {h, context, {}};
+}
+
+} // namespace
+
+MpvFrameGrabber::MpvFrameGrabber()
+    : renderer_(std::make_shared<QThreadPool>())
+{
+    try {
+        initMediaEngine();
+    } catch (const MediaEngineError& e) {
+        throw FrameGrabError(e.message());
+    }
+    keepNumericLocale();
+    renderer_->setMaxThreadCount(1);
     limit_.setSingleShot(true);
     connect(&limit_, &QTimer::timeout, this, [this] { settle(QStringLiteral("délai dépassé")); });
 }
 
 MpvFrameGrabber::~MpvFrameGrabber()
 {
-    // Nothing reaches this object once the callbacks are cleared; the render context goes before the core.
+    settle(QStringLiteral("lecteur arrêté"));
+    if (!handle_)
+        return;
+    // Nothing reaches this object once the callbacks are cleared. The player stops on a worker once the frames
+    // being drawn are done; the render context goes before the core.
     mpv().render_context_set_update_callback(context_, nullptr, nullptr);
     mpv().set_wakeup_callback(handle_, nullptr, nullptr);
-    renderer_.waitForDone();
-    mpv().render_context_free(context_);
-    mpv().terminate_destroy(handle_);
-    settle(QStringLiteral("lecteur arrêté"));
+    QThreadPool::globalInstance()->start([renderer = renderer_, handle = handle_, context = context_] {
+        renderer->waitForDone();
+        mpv().render_context_free(context);
+        mpv().terminate_destroy(handle);
+    });
+}
+
+QCoro::Task<void> MpvFrameGrabber::start()
+{
+    const SilentPlayer player = co_await QtConcurrent::run(&makeSilentPlayer);
+    if (!player.handle)
+        throw FrameGrabError(player.failure);
+    handle_ = player.handle;
+    context_ = player.context;
+    mpv().render_context_set_update_callback(context_, &MpvFrameGrabber::onRenderUpdate, this);
+    mpv().set_wakeup_callback(handle_, &MpvFrameGrabber::wakeUp, this);
 }
 
 void MpvFrameGrabber::wakeUp(void* self)
@@ -150,7 +174,7 @@ void MpvFrameGrabber::renderUpdate()
         return;
     }
     renderQueued_ = true;
-    QtConcurrent::run(&renderer_, &passFrame, context_).then(this, [this] {
+    QtConcurrent::run(renderer_.get(), &passFrame, context_).then(this, [this] {
         renderQueued_ = false;
         if (std::exchange(renderAgain_, false))
             renderUpdate();
@@ -215,6 +239,8 @@ void MpvFrameGrabber::drainEvents()
 
 QCoro::Task<void> MpvFrameGrabber::open(QString path, std::chrono::milliseconds limit)
 {
+    if (!handle_)
+        co_await start();
     QFuture<Outcome> outcome = startWaiting(Awaiting::opening, limit);
     // An absolute path, so that nothing in the name can read as a protocol ("x://...") to the player.
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -249,7 +275,7 @@ QCoro::Task<QImage> MpvFrameGrabber::grab()
     if (mpv().get_property(handle_, "dwidth", MPV_FORMAT_INT64, &width) < 0
         || mpv().get_property(handle_, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 || height <= 0)
         co_return QImage();
-    QFuture<QImage> drawing = QtConcurrent::run(&renderer_, &renderFrame, context_, int(width), int(height));
+    QFuture<QImage> drawing = QtConcurrent::run(renderer_.get(), &renderFrame, context_, int(width), int(height));
     co_return co_await drawing;
 }
 

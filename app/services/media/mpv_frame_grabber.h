@@ -1,7 +1,8 @@
 // The media engine's frame grabber for video thumbnails: a player of its own per video, without sound, window or
-// GL, whose frames are drawn by libmpv's software renderer into memory on a worker thread of its own. Its events
-// are read on the user-interface thread; its waits end on the player's "playback restart" after an opening or an
-// exact seek, or on the time limit.
+// GL, whose frames are drawn by libmpv's software renderer into memory on a worker thread of its own. The player
+// starts on a worker at the first opening and stops on one after the grabber is dropped. Its events are read on
+// the user-interface thread; its waits end on the player's "playback restart" after an opening or an exact seek,
+// or on the time limit.
 #pragma once
 
 #include "core/services/media/frame_grabber.h"
@@ -23,7 +24,7 @@ namespace sorel::app {
 
 class MpvFrameGrabber : public QObject, public FrameGrabber {
 public:
-    // Throws FrameGrabError when the media engine cannot make a player.
+    // Throws FrameGrabError when the media engine is missing; `open` throws it when no player can be made.
     MpvFrameGrabber();
     ~MpvFrameGrabber() override;
 
@@ -37,6 +38,7 @@ private:
     enum class Awaiting { nothing, opening, seekStart, seekEnd };
     using Outcome = std::optional<QString>;
 
+    QCoro::Task<void> start();
     QFuture<Outcome> startWaiting(Awaiting what, std::chrono::milliseconds limit);
     void settle(Outcome failure);
     QCoro::Task<void> wait(QFuture<Outcome> outcome);
@@ -47,8 +49,8 @@ private:
 
     mpv_handle* handle_ = nullptr;
     mpv_render_context* context_ = nullptr;
-    // One thread: the renderer is never entered twice at once.
-    QThreadPool renderer_;
+    // One thread: the renderer is never entered twice at once. Shared with the worker that stops the player.
+    std::shared_ptr<QThreadPool> renderer_;
     bool renderQueued_ = false;
     bool renderAgain_ = false;
     Awaiting awaiting_ = Awaiting::nothing;
