@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QQmlComponent>
 #include <QSGRendererInterface>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,26 @@ QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& s
     EXPECT_TRUE(finished && process.exitCode() == 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(path));
     return path;
+}
+
+RequestCounter::RequestCounter()
+{
+    listen(QHostAddress::LocalHost);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QByteArray head = socket->readAll();
+                paths << QString::fromLatin1(head.split(' ').value(1));
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QString RequestCounter::url(const char* path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(QLatin1String(path));
 }
 
 } // namespace sorel::test

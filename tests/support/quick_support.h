@@ -12,6 +12,8 @@
 #include <QQuickWindow>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
+#include <QTcpServer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantAnimation>
@@ -83,5 +85,14 @@ bool sameColour(QRgb a, QRgb b, int tolerance = 3);
 // A two-second 25 frames/s clip `name` in `dir` from ffmpeg's lavfi `source` graph; fails the test when ffmpeg is
 // missing.
 QString makeClip(const QTemporaryDir& dir, const QString& name, const QString& source);
+
+// Counts the requests that reach it on the loopback, with the path of each; answers each with a 404. A view
+// that draws a name holding `<img src=...>` as markup shows up here.
+class RequestCounter : public QTcpServer {
+public:
+    RequestCounter();
+    QString url(const char* path) const;
+    QStringList paths;
+};
 
 } // namespace sorel::test

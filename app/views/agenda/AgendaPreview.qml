@@ -315,7 +315,7 @@ Item {
             font.pixelSize: 12; color: Theme.muted; textFormat: Text.PlainText
             text: preview.pager.range
         }
-        ComboBox {
+        PlainComboBox {
             objectName: "pageSize"
             model: [5, 10, 20, 50]
             currentIndex: Math.max(0, [5, 10, 20, 50].indexOf(preview.pager.pageSize))

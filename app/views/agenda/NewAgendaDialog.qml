@@ -63,7 +63,7 @@ SorelDialog {
             onAccepted: dialog.confirm()
         }
         Label { text: dialog.app.tr("Type", dialog.app.textRevision) }
-        ComboBox {
+        PlainComboBox {
             id: kindBox
             objectName: "newAgendaKind"
             Layout.fillWidth: true

@@ -18,7 +18,7 @@ Rectangle {
     color: Theme.surface
     border.color: Theme.border
 
-    ComboBox {
+    PlainComboBox {
         id: box
         objectName: picker.objectName + "_box"
         anchors { fill: parent; leftMargin: 4; rightMargin: 2 }

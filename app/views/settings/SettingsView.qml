@@ -79,7 +79,7 @@ Item {
             SettingRow {
                 icon: "global"
                 title: view.t("Langue de l'application et des contenus")
-                ComboBox {
+                PlainComboBox {
                     objectName: "languageChoice"
                     flat: true
                     model: view.model.languages

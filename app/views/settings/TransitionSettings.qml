@@ -63,7 +63,7 @@ ColumnLayout {
     ProjectionSettingRow {
         Layout.fillWidth: true
         title: editor.page.t("Animation")
-        ComboBox {
+        PlainComboBox {
             objectName: "animationChoice"
             width: 220
             enabled: editor.model.controlsEnabled
@@ -107,7 +107,7 @@ ColumnLayout {
     ProjectionSettingRow {
         Layout.fillWidth: true
         title: editor.page.t("Accélération")
-        ComboBox {
+        PlainComboBox {
             objectName: "curveChoice"
             width: 220
             enabled: editor.model.controlsEnabled
@@ -122,7 +122,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: editor.page.t("Même scène")
         explanation: editor.page.t("Verset suivant du chapitre, strophe suivante du chant")
-        ComboBox {
+        PlainComboBox {
             objectName: "sceneChoice"
             width: 220
             enabled: editor.model.controlsEnabled

@@ -39,7 +39,7 @@ SetupPage {
                                 Text { textFormat: Text.PlainText; text: page.wizard.t(modelData.title); color: Theme.text; font.pixelSize: 18; font.weight: Font.DemiBold }
                                 Text { textFormat: Text.PlainText; text: page.wizard.t(modelData.subtitle); color: Theme.muted }
                             }
-                            ComboBox {
+                            PlainComboBox {
                                 objectName: "display_" + modelData.role
                                 anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
                                 width: 320

@@ -44,7 +44,7 @@ Item {
         Flow {
             Layout.fillWidth: true
             spacing: 8
-            ComboBox {
+            PlainComboBox {
                 id: kindBox
                 objectName: "blockKind"
                 width: 170

@@ -295,3 +295,45 @@ TEST(CommonControls, ControlsPageInBothThemes)
         EXPECT_TRUE(shot.save(folder + (dark ? "/controls_dark.png" : "/controls_light.png")));
     }
 }
+
+TEST(CommonControls, ComboBoxChoicesHoldingMarkupAreDrawnAsTheyAreAndFetchNothing)
+{
+    test::RequestCounter server;
+    ASSERT_TRUE(server.isListening());
+    const QString name = u"<b>Gras</b><img src=\"%1\">"_s.arg(server.url("donnee"));
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            property string name
+            property string witnessImage
+            PlainComboBox {
+                objectName: "box"; width: 300; textRole: "label"
+                model: [{ label: "Premier" }, { label: parent.name }]
+            }
+            // Drawn as rich text once the choices show: the server is reached from this view.
+            Text {
+                y: 200; textFormat: Text.RichText
+                text: box.popup.opened ? "<img src=\"" + parent.witnessImage + "\">" : ""
+                readonly property var box: parent.children[0]
+            }
+        })", {400, 400}, {{"name", name}, {"witnessImage", server.url("temoin")}});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* box = item(scene, "box");
+    ASSERT_TRUE(box);
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(box));
+    std::function<QQuickItem*(QQuickItem*)> drawing = [&](QQuickItem* root) -> QQuickItem* {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->isVisible() && child->property("text").toString() == name)
+                return child;
+            if (QQuickItem* found = drawing(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* choice = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (choice = drawing(scene.view->contentItem())) != nullptr; }));
+    EXPECT_EQ(choice->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_TRUE(test::processEventsUntil([&] { return server.paths.contains(u"/temoin"_s); }, 20000));
+    EXPECT_FALSE(server.paths.contains(u"/donnee"_s)) << server.paths.join(u',').toStdString();
+}

@@ -10,12 +10,9 @@
 #include "tests/support/test_support.h"
 #include "ui/instant_press.h"
 
-#include <QHostAddress>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,26 +59,6 @@ bool popupShown(QQuickWindow* window, const QString& name)
     return std::any_of(found.begin(), found.end(), [](QObject* popup) { return popup->property("opened").toBool(); });
 }
 
-// Counts the requests that reach it on the loopback, with the path of each.
-class RequestCounter : public QTcpServer {
-public:
-    RequestCounter()
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray head = socket->readAll();
-                    paths << QString::fromLatin1(head.split(' ').value(1));
-                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(QLatin1String(path)); }
-    QStringList paths;
-};
 
 } // namespace
 
@@ -246,7 +223,7 @@ TEST_F(Shell, TheLanguageMenuNamesPackageLanguagesAndTheFileEntriesOpenThePagesD
 
 TEST_F(Shell, NamesHoldingMarkupAreDrawnAsTheyAreAndFetchNothing)
 {
-    RequestCounter server;
+    test::RequestCounter server;
     ASSERT_TRUE(server.isListening());
     const QString name = QStringLiteral("<b>Gras</b><img src=\"%1\">").arg(server.url("donnee"));
     auto content = [&] { return application_->profileHost()->session()->databases().content(); };
