@@ -82,8 +82,7 @@ ColumnLayout {
                     color: layerBlock.modelData.on ? Theme.text : Theme.muted
                     font.pixelSize: 13
                     HoverHandler { id: labelHover }
-                    ToolTip.visible: labelHover.hovered
-                    ToolTip.text: layerBlock.modelData.fullLabel
+                    PlainToolTip { visible: labelHover.hovered; text: layerBlock.modelData.fullLabel }
                 }
                 SmallSwitch {
                     objectName: "layerSwitch_" + layerBlock.modelData.name

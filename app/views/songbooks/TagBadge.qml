@@ -24,7 +24,6 @@ Rectangle {
         font.weight: 700
         color: badge.chorus ? Theme.panel : Theme.accent
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: badge.item.tooltip || ""
+    PlainToolTip { visible: hover.hovered && text !== ""; text: badge.item.tooltip || "" }
     HoverHandler { id: hover }
 }
