@@ -24,12 +24,15 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -422,8 +425,10 @@ TEST_F(BiblePage, TheReadingToolbarDrivesProjectionAndALivePressProjectsAtOnce)
 
 TEST_F(BiblePage, TheRecallBarShowsBookAndBibleNamesAsText)
 {
-    // A name taken from a file that holds markup is shown as those characters.
-    const QString crafted = u"<b>Sainte</b> <font color='red'>Bible</font>"_s;
+    // A name taken from a file that holds markup is shown as those characters, and its image is never fetched.
+    test::RequestCounter server;
+    ASSERT_TRUE(server.isListening());
+    const QString crafted = u"<b>Sainte</b> <font color='red'>Bible</font><img src=\"%1\">"_s.arg(server.url("donnee"));
     Json tree = test::frenchBibleTree(4, 36, verseText);
     tree["Text"] = crafted.toStdString();
     test::await(scope()->read(bibleRepositoryProvider())->importBytes(bible_json::encode(tree), u"lsg"_s, u"bibles"_s));
@@ -440,6 +445,16 @@ TEST_F(BiblePage, TheRecallBarShowsBookAndBibleNamesAsText)
     ASSERT_TRUE(reference);
     for (QQuickItem* text : {name, reference})
         EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << text->objectName().toStdString();
+
+    // A rich text beside it that does fetch shows the server is reached: the name's image never was.
+    QQmlComponent probe(&engine_);
+    probe.setData(u"import QtQuick\nText { textFormat: Text.RichText; text: '<img src=\"%1\">' }"_s.arg(server.url("temoin")).toUtf8(),
+                  QUrl());
+    std::unique_ptr<QObject> witness(probe.create());
+    ASSERT_TRUE(witness);
+    qobject_cast<QQuickItem*>(witness.get())->setParentItem(window_->contentItem());
+    EXPECT_TRUE(test::processEventsUntil([&] { return server.paths.contains(u"/temoin"_s); }, 20000));
+    EXPECT_FALSE(server.paths.contains(u"/donnee"_s)) << server.paths.join(u',').toStdString();
 }
 
 TEST_F(BiblePage, WithoutTheFileChooserPortalTheToolkitDialogImports)
