@@ -1,3 +1,4 @@
+#include "app/services/system_fonts.h"
 #include "core/controllers/song_text_controller.h"
 #include "core/models/theme/sorel_colors.h"
 #include "core/services/interface_state/interface_state.h"
@@ -8,11 +9,15 @@
 #include "ui/theme.h"
 
 #include <QDir>
+#include <QFont>
+#include <QHash>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace sorel;
 using namespace Qt::StringLiterals;
@@ -336,4 +341,46 @@ TEST(CommonControls, ComboBoxChoicesHoldingMarkupAreDrawnAsTheyAreAndFetchNothin
     EXPECT_EQ(choice->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_TRUE(test::processEventsUntil([&] { return server.paths.contains(u"/temoin"_s); }, 20000));
     EXPECT_FALSE(server.paths.contains(u"/donnee"_s)) << server.paths.join(u',').toStdString();
+}
+
+TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
+{
+    SidebarWidthController width(nullptr);
+    SongTextController text;
+    text.setMarkup(u"Gloire à Dieu"_s);
+    text.select(0, 6);
+    const QStringList families = app::SystemFonts::instance().families();
+    ASSERT_GT(families.size(), 1);
+    auto scene = test::renderQml(test::readFile(QStringLiteral(SOREL_TEST_DATA "/controls_page.qml")), {1100, 720},
+        {{"widthController", QVariant::fromValue<QObject*>(&width)}, {"textController", QVariant::fromValue<QObject*>(&text)},
+         {"fontFamilies", families}});
+    ASSERT_TRUE(scene.root());
+    QQuickItem* button = item(scene, "styleMenuPolice");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(button));
+    // Every family is a choice, its name drawn in its own face.
+    std::function<void(QQuickItem*, QHash<QString, QString>&)> collect = [&](QQuickItem* root, QHash<QString, QString>& faces) {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->inherits("QQuickText") && families.contains(child->property("text").toString()))
+                faces.insert(child->property("text").toString(), child->property("font").value<QFont>().family());
+            collect(child, faces);
+        }
+    };
+    QHash<QString, QString> faces;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        faces.clear();
+        collect(scene.view->contentItem(), faces);
+        return faces.size() == families.size();
+    })) << faces.size() << " of " << families.size();
+    for (const QString& family : families)
+        EXPECT_EQ(faces.value(family), family);
+    QObject* menu = nullptr;
+    for (QObject* child : button->findChildren<QObject*>())
+        if (child->inherits("QQuickMenu"))
+            menu = child;
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(test::processEventsUntil([&] { return menu->property("opened").toBool(); }));
+    const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(scene.grab().save(folder + u"/font_menu.png"_s));
 }

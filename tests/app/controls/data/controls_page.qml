@@ -10,6 +10,7 @@ Rectangle {
     color: Theme.background
     property var widthController: null
     property var textController: null
+    property var fontFamilies: []
 
     SectionLayout {
         id: section
@@ -49,6 +50,7 @@ Rectangle {
                 x: 32
                 width: parent.width - 64
                 controller: page.textController
+                fontFamilies: page.fontFamilies
             }
             Text {
                 x: 32
