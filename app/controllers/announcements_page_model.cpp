@@ -26,9 +26,9 @@ namespace {
 
 // Every tile draws its announcement with the same still sample data, so thumbnails stay the same from one run
 // to the next and come from the disk cache.
-const FieldData& stillData()
+const TemplateData& stillData()
 {
-    static const FieldData data =
+    static const TemplateData data =
         sampleTemplateData(std::nullopt, QDateTime(QDate(2026, 1, 4), QTime(9, 47)));
     return data;
 }
@@ -64,7 +64,7 @@ QVariant AnnouncementsPageModel::sceneOf(const SlideTemplate& announcement) cons
         scene->slideTemplate = announcement;
         scene->data = stillData();
         scene->layer = ProjectionLayer::annonces;
-        scene->live = false;
+        scene->data.animate = false;
         kept = std::move(scene);
     }
     return QVariant::fromValue(TemplateSceneHandle{kept});
@@ -259,7 +259,7 @@ QVariantMap AnnouncementsPageModel::motionPreview(const QString& id) const
     scene->data = sampleTemplateData();
     scene->layer = ProjectionLayer::annonces;
     scene->settings = projection_ ? projection_->state().settings : ProjectionSettings{};
-    scene->live = true;
+    scene->data.animate = true;
     return {{QStringLiteral("caption"), motionPreviewCaption(*announcement)},
             {QStringLiteral("background"), announcement->background},
             {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{std::move(scene)})}};

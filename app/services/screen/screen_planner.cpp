@@ -175,7 +175,7 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         scene->contents = contents;
         scene->layer = layer;
         scene->settings = in.settings;
-        scene->audio = audio;
+        scene->data.clock = audio;
         scene->showing = showing;
         return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
     };

@@ -137,7 +137,7 @@ SlideTemplate standardAudioTemplate(const StandardTemplateSettings& s, const IdG
     return t;
 }
 
-FieldData sampleTemplateData(const std::optional<QString>& layer, std::optional<QDateTime> now)
+TemplateData sampleTemplateData(const std::optional<QString>& layer, std::optional<QDateTime> now)
 {
     const QString version = QStringLiteral("Louis Segond 1910");
     const QString abbreviation = QStringLiteral("LSG");
@@ -178,7 +178,7 @@ FieldData sampleTemplateData(const std::optional<QString>& layer, std::optional<
                     {"titre_1", q("Lectures du jour")}, {"titre_2", q("Prédication")}, {"titre_3", q("Sainte-Cène")}},
                 references)},
     };
-    FieldData data;
+    TemplateData data;
     data.content = samples.value(layer && samples.contains(*layer) ? *layer : QStringLiteral("citations"));
     data.contents = samples;
     data.message = QStringLiteral("Bienvenue ! Le culte commence à 10 h.");

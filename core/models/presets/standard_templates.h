@@ -12,7 +12,7 @@
 
 namespace sorel {
 
-struct FieldData;
+struct TemplateData;
 
 enum class SettingsVertical { top, center, bottom };
 
@@ -56,7 +56,7 @@ SlideTemplate standardTemplate(const QString& layer, const StandardTemplateSetti
 SlideTemplate standardAudioTemplate(const StandardTemplateSettings& settings, const IdGenerator& ids);
 
 // Sample contents of the four text layers, for previews (`preview` on); `now` stays absent when not given.
-FieldData sampleTemplateData(const std::optional<QString>& layer = std::nullopt,
+TemplateData sampleTemplateData(const std::optional<QString>& layer = std::nullopt,
     std::optional<QDateTime> now = std::nullopt);
 
 } // namespace sorel

@@ -298,7 +298,7 @@ PlacedElement placeElement(
             std::optional<QString> text =
                 functionText(e, scene.data.now.value_or(QDateTime::currentDateTime()), shownFor);
             if (!text) {
-                FieldData filled = scene.data;
+                TemplateData filled = scene.data;
                 filled.content =
                     mainContent ? std::optional<FieldContent>(fieldContentOf(*mainContent)) : std::nullopt;
                 const FieldContent* of = filled.of(hint.value_or(QString()));
@@ -311,9 +311,9 @@ PlacedElement placeElement(
     default: p.kind = PlacedKind::other; break;
     }
     if (e.type == ElementType::spectrum) {
-        p.audio = scene.audio;
+        p.audio = scene.data.clock;
         p.demo = scene.data.preview;
-        p.still = !scene.live;
+        p.still = !scene.data.animate;
     }
     return p;
 }
@@ -331,7 +331,7 @@ std::optional<QString> swapIdentity(const TemplateElement& e, const TemplateScen
     return placeElement(e, scene).text;
 }
 
-std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
+std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const TemplateData& data,
     const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
     const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings)
 {

@@ -99,7 +99,7 @@ struct ScreenPlan {
     std::optional<SlideTemplate> announcement;
     CurtainTiming curtain;
     // The data the screen-wide templates are filled with; text layers fill theirs with their own main content.
-    FieldData data;
+    TemplateData data;
 };
 
 ScreenPlan planScreen(const ScreenInputs& inputs, StandardTemplateCache& cache);
@@ -124,17 +124,14 @@ struct PlacedElement {
 // What one template layer shows: the template and everything it is filled with.
 struct TemplateScene {
     SlideTemplate slideTemplate;
-    // The screen-wide fill data (message, countdown, contents by layer); its `content` is set from `content`.
-    FieldData data;
+    // The screen-wide fill data (message, countdown, contents by layer, the audio clock of the frame, whether it
+    // is live with animations and running clocks or a still render); its `content` is set from `content`.
+    TemplateData data;
     std::optional<ProjectedContent> content;
     std::map<ProjectionLayer, ProjectedContent> contents;
     // The layer the template is shown on, when known.
     std::optional<ProjectionLayer> layer;
     ProjectionSettings settings;
-    // Live output (animations, running clocks); cleared in still renders.
-    bool live = true;
-    // The audio clock of the frame, which spectrum elements follow.
-    std::optional<AudioClock> audio;
     // What a text layer shows under its template (its switch key): a new one shows the template afresh, its time
     // from 0 and its entry again, as a newly built layer would; empty elsewhere.
     QString showing;
@@ -155,7 +152,7 @@ PlacedElement placeElement(const TemplateElement& element, const TemplateScene& 
 std::optional<QString> swapIdentity(const TemplateElement& element, const TemplateScene& scene);
 
 // The visible elements, back to front. `layerHint` decides which layer a "{texte}" zone belongs to.
-std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const FieldData& data,
+std::vector<PlacedElement> placeTemplate(const SlideTemplate& slideTemplate, const TemplateData& data,
     const std::optional<ProjectedContent>& mainContent, const std::map<ProjectionLayer, ProjectedContent>& contents,
     const std::optional<ProjectionLayer>& layerHint, const ProjectionSettings& settings);
 

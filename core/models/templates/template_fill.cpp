@@ -7,7 +7,7 @@
 
 namespace sorel {
 
-const FieldContent* FieldData::of(const QString& layer) const
+const FieldContent* TemplateData::of(const QString& layer) const
 {
     if (content && content->layer == layer)
         return &*content;
@@ -59,11 +59,11 @@ QString layerOfPrefix(const QString& prefix)
 } // namespace
 
 QString fillTemplateText(
-    const QString& text, const FieldContent* content, const FieldData* data, std::optional<QDateTime> now)
+    const QString& text, const FieldContent* content, const TemplateData* data, std::optional<QDateTime> now)
 {
     if (!text.contains(u'{'))
         return text;
-    FieldData local;
+    TemplateData local;
     if (!data) {
         if (content)
             local.content = *content;

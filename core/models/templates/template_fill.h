@@ -4,6 +4,8 @@
 // stays independent of the projection model; the projection side builds a FieldContent from its content.
 #pragma once
 
+#include "core/models/spectrum/audio_clock.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -21,7 +23,7 @@ struct FieldContent {
     QHash<QString, QString> fields;
 };
 
-struct FieldData {
+struct TemplateData {
     std::optional<FieldContent> content;
     QHash<QString, FieldContent> contents; // by layer name
     std::optional<QString> message;
@@ -29,7 +31,12 @@ struct FieldData {
     QString countdownCaption;
     QString countdownEndText;
     std::optional<QDateTime> now;
+    // Where the audio being played stands, for spectrum elements.
+    std::optional<AudioClock> clock;
+    // Sample or preview data: every agenda kind is filled, and spectrum elements move without audio.
     bool preview = false;
+    // Animations, clocks and spectra run; off draws a still picture.
+    bool animate = true;
 
     // `content` when it belongs to the layer, else that layer's entry, else `content` (of another layer).
     const FieldContent* of(const QString& layer) const;
@@ -37,7 +44,7 @@ struct FieldData {
 
 // Every placeholder of `text` is replaced once: values taken from the projected content are never scanned for
 // placeholders again, so a verse that holds "{heure}" shows that text.
-QString fillTemplateText(const QString& text, const FieldContent* content, const FieldData* data = nullptr,
+QString fillTemplateText(const QString& text, const FieldContent* content, const TemplateData* data = nullptr,
     std::optional<QDateTime> now = std::nullopt);
 
 } // namespace sorel

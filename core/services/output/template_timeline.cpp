@@ -202,7 +202,7 @@ std::optional<std::chrono::milliseconds> TemplateTimeline::countdownElapsed(cons
 {
     if (inputs_.timeMs)
         return std::chrono::milliseconds(std::llround(*inputs_.timeMs));
-    if (!inputs_.now && scene_ && scene_->live && shownSince_.isValid())
+    if (!inputs_.now && scene_ && scene_->data.animate && shownSince_.isValid())
         return std::chrono::milliseconds(shownSince_.msecsTo(wallNow));
     return std::nullopt;
 }

@@ -116,7 +116,7 @@ TEST(SpectrumBox, TemplateSpectrumElementFollowsTheSceneClockInItsStyleAndPalett
     scene->slideTemplate.id = QStringLiteral("audio");
     scene->slideTemplate.elements = {element};
     const AudioClock clock = AudioClock::make(QStringLiteral("/m/.spectres/a.spec"), 0, 5, true, 1);
-    scene->audio = clock;
+    scene->data.clock = clock;
     const auto rendered = test::renderQml("import LaSorel\nTemplateLayer {}", QSize(960, 540),
         {{QStringLiteral("scene"), QVariant::fromValue(app::TemplateSceneHandle{scene})}});
     const QList<QQuickItem*> boxes = test::visibleItemsNamed(rendered.root(), QStringLiteral("spectrumBox"));

@@ -240,7 +240,7 @@ TEST(PlaceTemplate, ZonesBoundToContentAndFilledTexts)
     StandardTemplateCache cache;
     const SlideTemplate& standard = cache.get(ProjectionLayer::bible, settings, 1);
     std::map<ProjectionLayer, ProjectedContent> contents{{ProjectionLayer::bible, verse(QStringLiteral("v16"))}};
-    FieldData data;
+    TemplateData data;
     data.contents.insert(QStringLiteral("bible"), fieldContentOf(contents.at(ProjectionLayer::bible)));
 
     TemplateElement hidden(QStringLiteral("cache"), ElementType::rect, QRectF(0, 0, 10, 10));

@@ -281,7 +281,7 @@ TEST(TemplateTimeline, CountdownsCountFromTheFixedTimeOrFromTheShowingInLiveOutp
     TemplateTimeline timeline(clock);
     const auto still = [](TemplateTimeline::Scene scene) {
         auto s = std::make_shared<TemplateScene>(*scene);
-        s->live = false;
+        s->data.animate = false;
         return TemplateTimeline::Scene(s);
     };
     struct Case {

@@ -98,14 +98,14 @@ TEST(SampleTemplateData, MainContentAndCountdown)
         EXPECT_EQ(sampleTemplateData(layer).content->layer, "citations");
     EXPECT_EQ(sampleTemplateData(QStringLiteral("bible")).content->title, "Jean 3:16");
     const QDateTime before = QDateTime::currentDateTime();
-    const FieldData data = sampleTemplateData();
+    const TemplateData data = sampleTemplateData();
     EXPECT_FALSE(data.now);
     EXPECT_GE(before.msecsTo(*data.countdownTarget), 330000);
     EXPECT_TRUE(data.preview);
     EXPECT_EQ(data.contents.size(), 4);
     // Previews fill agenda placeholders of every kind.
     const QDateTime fixed(QDate(2026, 1, 4), QTime(9, 0));
-    const FieldData sample = sampleTemplateData(std::nullopt, fixed);
+    const TemplateData sample = sampleTemplateData(std::nullopt, fixed);
     EXPECT_EQ(sample.now, fixed);
     EXPECT_EQ(fillTemplateText(QStringLiteral("{agendas.versets.titre_2} {annonces.compte} {cantiques.numero}"),
                   nullptr, &sample),

@@ -53,7 +53,7 @@ TEST(FillTemplateText, AgendaKindsAndAnnouncements)
     agenda.layer = QStringLiteral("agenda");
     agenda.title = QStringLiteral("Culte");
     agenda.fields = {{QStringLiteral("type"), QStringLiteral("versets")}, {QStringLiteral("titre"), QStringLiteral("Dimanche")}};
-    FieldData data;
+    TemplateData data;
     data.content = agenda;
     data.now = nine;
     EXPECT_EQ(fillTemplateText(QStringLiteral("{agendas.chorale.titre}"), nullptr, &data), "");
@@ -62,7 +62,7 @@ TEST(FillTemplateText, AgendaKindsAndAnnouncements)
     data.preview = true;
     EXPECT_EQ(fillTemplateText(QStringLiteral("{agendas.chorale.titre}"), nullptr, &data), "Dimanche");
 
-    FieldData a;
+    TemplateData a;
     a.message = QStringLiteral("Bienvenue");
     a.countdownTarget = nine.addSecs(330);
     a.countdownCaption = QStringLiteral("Début dans");
@@ -76,7 +76,7 @@ TEST(FillTemplateText, AgendaKindsAndAnnouncements)
     EXPECT_EQ(fillTemplateText(QStringLiteral("{annonces.compte}"), nullptr, &a), "1:00:00");
 
     // Another layer's content on screen fills its own prefix.
-    FieldData both;
+    TemplateData both;
     both.content = bible();
     FieldContent song;
     song.layer = QStringLiteral("cantiques");
