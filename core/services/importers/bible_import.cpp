@@ -7,9 +7,14 @@
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/imported_file.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtConcurrent>
+
+#include <algorithm>
+#include <optional>
 
 #include <vector>
 
@@ -44,15 +49,55 @@ ImportedBible refuseTheWord(const QString&, const QString&)
                                            "chapitres : exportez-la au format Zefania ou OSIS depuis theWord."));
 }
 
+// Strict UTF-8 (a leading mark allowed, no second one) whose XML declaration names no encoding or UTF-8: the
+// bytes that `decodeText` reads as UTF-8 and the XML reader decodes the same way.
+bool isUtf8DeclaringNoOther(const QByteArray& bytes)
+{
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
+    // A second mark is text to `decodeText`, and a zero byte among the first makes the XML reader guess UTF-16.
+    if (body.startsWith("\xEF\xBB\xBF") || body.first(std::min<qsizetype>(body.size(), 4)).contains('\0'))
+        return false;
+    static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml[^>]*\bencoding\s*=\s*["']([^"']*)["'])"));
+    const QRegularExpressionMatch encoding = declared.match(QString::fromLatin1(body.first(std::min<qsizetype>(body.size(), 200))));
+    if (encoding.hasMatch() && encoding.captured(1).compare(u"utf-8", Qt::CaseInsensitive) != 0)
+        return false;
+    // Checked in slices, so that no decoded copy of the whole file is made.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < body.size(); at += 1 << 16) {
+        (void)utf8.decode(body.sliced(at, std::min<qsizetype>(1 << 16, body.size() - at)));
+        if (utf8.hasError())
+            return false;
+    }
+    // The decoder keeps a cut last character for more bytes: it must be whole.
+    qsizetype lead = body.size() - 1;
+    while (lead >= 0 && body.size() - lead <= 4 && (uchar(body[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return body.isEmpty();
+    const auto first = uchar(body[lead]);
+    const qsizetype length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    return body.size() - lead == length;
+}
+
 ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
 {
     QByteArray bytes = readImportedFile(path);
     if (bytes.startsWith("\x1f\x8b"))
         throw ImportFormatError(QStringLiteral("Ce fichier est compressé (gzip) : décompressez-le, puis importez le "
                                                "fichier XML qu'il contient."));
+    const QString source = QFileInfo(path).fileName();
+    // UTF-8 that declares no other encoding reads the same from its bytes: an OSIS Bible, the largest kind, is
+    // then decoded as it is read instead of being held whole as text.
+    if (isUtf8DeclaringNoOther(bytes)) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(buffer, fallbackName, source))
+            return std::move(*osis);
+    }
     QString text = decodeText(bytes);
     bytes = QByteArray(); // the bytes go before the reading starts; the text is all it needs
-    return bible_readers::fromXml(text, fallbackName, QFileInfo(path).fileName());
+    return bible_readers::fromXml(text, fallbackName, source);
 }
 
 // In the order the extension is tested.

@@ -4,7 +4,10 @@
 #include "core/services/importers/bible_import.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+#include <optional>
 
 namespace sorel::bible_readers {
 
@@ -14,6 +17,9 @@ int intOf(const QString& text);
 // Zefania, OSIS, OpenSong or Beblia, told apart by the root element; `source` names the file in a parse error.
 // OSIS, the format of the largest files, is read as a stream, without a tree of the document.
 ImportedBible fromXml(const QString& text, const QString& fallbackName, const QString& source = {});
+// An OSIS document read from `device` as the reader decodes it, a little at a time; none when its root is not
+// "osis". The device must hold UTF-8 that declares no other encoding, so that it reads as `fromXml` reads it.
+std::optional<ImportedBible> fromOsisStream(QIODevice& device, const QString& fallbackName, const QString& source = {});
 // The Unbound Bible's tab-separated text.
 ImportedBible fromUnbound(const QString& text, const QString& fallbackName);
 // The first The Unbound Bible text inside a ZIP archive, UTF-8 entries first.

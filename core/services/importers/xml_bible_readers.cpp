@@ -414,13 +414,31 @@ int intOf(const QString& text)
     return ok ? number : 0;
 }
 
+namespace {
+
+// The reader on the root element's start, when the root is "osis".
+bool atOsisRoot(QXmlStreamReader& reader)
+{
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    return reader.isStartElement() && reader.name().toString().toLower() == u"osis";
+}
+
+} // namespace
+
+std::optional<ImportedBible> fromOsisStream(QIODevice& device, const QString& fallbackName, const QString& source)
+{
+    QXmlStreamReader reader(&device);
+    if (!atOsisRoot(reader))
+        return std::nullopt;
+    return OsisStreamReader(reader, fallbackName, source).read();
+}
+
 ImportedBible fromXml(const QString& text, const QString& fallbackName, const QString& source)
 {
     {
         QXmlStreamReader reader(text);
-        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
-        }
-        if (reader.isStartElement() && reader.name().toString().toLower() == u"osis")
+        if (atOsisRoot(reader))
             return OsisStreamReader(reader, fallbackName, source).read();
     }
     const XmlNode root = parseXmlTree(text, source);
