@@ -46,6 +46,17 @@ TEST(BibleReaders, EveryFormatGivesItsBooksChaptersAndVerses)
          "40.1.1 Généalogie"},
         {"containers.xml", Written::bytes, fixtures::osisContainers,
          "containers|BC||\n43.3.16 Car Dieu a tant aimé le monde\n43.3.17 Dieu n'a pas envoyé"},
+        // UTF-8 with its mark is read from the bytes; windows-1252, or a declaration the text does not follow, as
+        // decoded text: both read alike.
+        {"marque.osis", Written::bytes,
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><osis><osisText osisIDWork=\"M1\"><verse osisID=\"Gen.1.1\">Lumi\xC3\xA8re</verse></osisText></osis>",
+         "marque|M1||\n1.1.1 Lumière"},
+        {"latin1.osis", Written::bytes,
+         "<osis><osisText osisIDWork=\"L1\"><verse osisID=\"Gen.1.1\">Lumi\xE8re</verse></osisText></osis>",
+         "latin1|L1||\n1.1.1 Lumière"},
+        {"declared.osis", Written::bytes,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><osis><osisText osisIDWork=\"D1\"><verse osisID=\"Gen.1.1\">Lumi\xC3\xA8re</verse></osisText></osis>",
+         "declared|D1||\n1.1.1 Lumière"},
         {"opensong.xmm", Written::bytes, fixtures::openSong,
          "opensong|||\nnoms 1=Genesis 3=Leviticus\n1.1.1 In the beginning\n1.1.2 And the earth\n"
          "2.1.1 Exodus without a name\n3.2.3 Leviticus two three next line"},
