@@ -191,11 +191,6 @@ void removeTree(const QString& path)
     QDir().rmdir(path);
 }
 
-void writeOrFail(const QString& path, const QByteArray& bytes)
-{
-    writeFileAtomically(path, bytes);
-}
-
 QString checkedTarget(const QString& dir)
 {
     const QString target = trimSeparator(dir.trimmed());
@@ -300,7 +295,7 @@ QCoro::Task<> InstallerService::install(bool desktop, InstallProgress progress, 
     });
     co_await deleting;
 
-    writeOrFail(manifestPath, encodeManifest(newFiles, nextInstallId(previousManifest, QDateTime::currentDateTimeUtc())));
+    writeFileAtomically(manifestPath, encodeManifest(newFiles, nextInstallId(previousManifest, QDateTime::currentDateTimeUtc())));
 
     report(progress, install_steps::registering);
     QCoro::Task<> registering = registerInstallation(dir, total, startMenu);
@@ -314,16 +309,16 @@ QCoro::Task<> InstallerService::registerInstallation(const QString& dir, qint64 
 {
     for (const RegistryValue& value : registrationValues(QDateTime::currentDateTime(), dir, sizeInKb(totalBytes)))
         registry_->write(value);
-    writeOrFail(QDir(folders_.mimePackagesFolder()).filePath(QLatin1String(mimePackageName)), mimePackage());
+    writeFileAtomically(QDir(folders_.mimePackagesFolder()).filePath(QLatin1String(mimePackageName)), mimePackage());
     // The start-menu entry is also the program of the ".bas" type: without the shortcut it is only hidden.
-    writeOrFail(QDir(folders_.applicationsFolder()).filePath(QLatin1String(desktopEntryName)), desktopEntry(dir, startMenu));
+    writeFileAtomically(QDir(folders_.applicationsFolder()).filePath(QLatin1String(desktopEntryName)), desktopEntry(dir, startMenu));
     QFile list(folders_.mimeappsList());
     const QByteArray before = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
     list.close();
     const QByteArray after =
         withDefaultApplication(before, QLatin1String(basMimeType), QLatin1String(desktopEntryName));
     if (after != before)
-        writeOrFail(folders_.mimeappsList(), after);
+        writeFileAtomically(folders_.mimeappsList(), after);
     QCoro::Task<> notifying = registry_->notifyAssociationsChanged();
     co_await std::move(notifying);
 }
