@@ -285,27 +285,31 @@ QCoro::Task<> InstallerService::install(bool desktop, InstallProgress progress, 
     for (const QString& path : previousFiles)
         if (isSafeRelative(path) && !kept.contains(path))
             stale.append(path);
-    QFuture<void> deleting = QtConcurrent::run([dir, stale] {
+    const QByteArray manifest = encodeManifest(newFiles, nextInstallId(previousManifest, QDateTime::currentDateTimeUtc()));
+    QFuture<void> deleting = QtConcurrent::run([dir, stale, manifestPath, manifest] {
         for (const QString& path : stale) {
             const QString file = QDir(dir).filePath(path);
             if (staysInside(dir, file))
                 tryDelete(file);
         }
         removeEmptyDirs(dir, stale);
+        writeFileAtomically(manifestPath, manifest);
     });
     co_await deleting;
 
-    writeFileAtomically(manifestPath, encodeManifest(newFiles, nextInstallId(previousManifest, QDateTime::currentDateTimeUtc())));
-
+    // Each stored file is flushed to the disk: they are written on the pool, so the window never waits for one.
     report(progress, install_steps::registering);
-    QCoro::Task<> registering = registerInstallation(dir, total, startMenu);
-    co_await std::move(registering);
+    QFuture<void> registering = QtConcurrent::run([this, dir, total, startMenu] { writeRegistration(dir, total, startMenu); });
+    co_await registering;
+    QCoro::Task<> notifying = registry_->notifyAssociationsChanged();
+    co_await std::move(notifying);
 
     report(progress, install_steps::shortcuts);
-    updateDesktopShortcut(dir, desktop);
+    QFuture<void> shortcut = QtConcurrent::run([this, dir, desktop] { updateDesktopShortcut(dir, desktop); });
+    co_await shortcut;
 }
 
-QCoro::Task<> InstallerService::registerInstallation(const QString& dir, qint64 totalBytes, bool startMenu)
+void InstallerService::writeRegistration(const QString& dir, qint64 totalBytes, bool startMenu) const
 {
     for (const RegistryValue& value : registrationValues(QDateTime::currentDateTime(), dir, sizeInKb(totalBytes)))
         registry_->write(value);
@@ -319,8 +323,6 @@ QCoro::Task<> InstallerService::registerInstallation(const QString& dir, qint64 
         withDefaultApplication(before, QLatin1String(basMimeType), QLatin1String(desktopEntryName));
     if (after != before)
         writeFileAtomically(folders_.mimeappsList(), after);
-    QCoro::Task<> notifying = registry_->notifyAssociationsChanged();
-    co_await std::move(notifying);
 }
 
 void InstallerService::updateDesktopShortcut(const QString& dir, bool desktop) const

@@ -79,7 +79,9 @@ public:
     const UserFolders& folders() const { return folders_; }
 
 private:
-    QCoro::Task<> registerInstallation(const QString& dir, qint64 totalBytes, bool startMenu);
+    // The uninstall entry, the ".bas" type, the desktop entry and its default; throws RegistryException or
+    // FileWriteError.
+    void writeRegistration(const QString& dir, qint64 totalBytes, bool startMenu) const;
     void updateDesktopShortcut(const QString& dir, bool desktop) const;
     QCoro::Task<> unregister();
 

@@ -61,20 +61,6 @@ const QHash<QString, QString>& englishTexts()
 
 const QString runningMessage = QStringLiteral("La Sorel est ouverte : fermez-la, puis cliquez sur « Réessayer ».");
 
-// The text a failure shows: our errors' message, else the failure's own text.
-QString messageOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SorelError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
-}
-
 QCoro::Task<> startAction(QPointer<InstallerWindowModel> model, std::shared_ptr<InstallerService> service,
                           InstallerArgs args, QString from, QString dir, bool desktop, bool startMenu, bool removeData,
                           InstallProgress progress, std::function<void(QString)> fail, std::function<void()> finish)
@@ -104,7 +90,7 @@ QCoro::Task<> startAction(QPointer<InstallerWindowModel> model, std::shared_ptr<
     if (!model)
         co_return;
     if (failure)
-        fail(messageOf(failure));
+        fail(describeError(failure));
     else
         finish();
 }
