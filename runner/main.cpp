@@ -1,5 +1,6 @@
 // LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
 #include "app/app/app_module.h"
+#include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
 #include "core/controllers/account_controller.h"
 #include "core/io/atomic_file.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv)
         if (checkInstance)
             instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
         code = QGuiApplication::exec();
+        // The installer's window says how it ended: a failed installation must not look like a success.
+        if (installer)
+            code = app::installerExitCode();
     }
     // The window and its engine are gone: what their stores queued last is on disk before the process ends.
     FileWriteChain::waitForAll();

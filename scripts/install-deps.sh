@@ -30,6 +30,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
+  # the installer's desktop integration: its caches refreshed, its entry checked and its default read back
+  shared-mime-info desktop-file-utils xdg-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

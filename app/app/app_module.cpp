@@ -3,6 +3,7 @@
 #include "app/app/main_application.h"
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "app/installer/run_installer.h"
 #include "app/services/media/media_engine.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
@@ -11,7 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-#include <cstdio>
 
 namespace sorel::app {
 
@@ -60,9 +60,7 @@ QQuickWindow* runEntryPoint(const EngineHost& host)
     const QString windowArgument = host.windowController ? host.windowController->argument() : QString();
     switch (entryModeFor(host.arguments, windowArgument)) {
     case EntryMode::Installer:
-        std::fprintf(stderr, "L'installation et la désinstallation ne sont pas disponibles dans cette version : "
-                             "lancez La Sorel sans « --install » ni « --uninstall ».\n");
-        return nullptr;
+        return runInstaller(host, *InstallerArgs::parse(host.arguments));
     case EntryMode::Output:
         return runProjectorWindow(host);
     case EntryMode::Main:

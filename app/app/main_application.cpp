@@ -93,6 +93,8 @@ QCoro::Task<void> MainApplication::openDataFolder()
                                         "enregistrés. Rendez ce dossier modifiable, puis réessayez.")
                              .arg(boundedText(QDir::toNativeSeparators(dataFolder_))));
     SupportCenter::start(dataFolder_);
+    if (const std::optional<QString> id = installId())
+        qInfo("Copie installée (installation %s)", qPrintable(*id));
     AppUpdater::start(dataFolder_, installId().has_value());
     bounds_ = std::make_unique<WindowBounds>();
     bounds_->load(dataFolder_);

@@ -1,5 +1,6 @@
 #include "app/app/startup_host.h"
 
+#include "app/installer/install_plan.h"
 #include "core/error.h"
 #include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"

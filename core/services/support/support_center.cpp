@@ -18,45 +18,6 @@
 
 namespace sorel {
 
-std::optional<InstallerArgs> InstallerArgs::parse(const QStringList& arguments)
-{
-    if (!arguments.contains(QStringLiteral("--install")) && !arguments.contains(QStringLiteral("--uninstall")))
-        return std::nullopt;
-    InstallerArgs args;
-    args.uninstall = arguments.contains(QStringLiteral("--uninstall"));
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        const bool hasValue = i + 1 < arguments.size();
-        if (a == QLatin1String("--from") && hasValue)
-            args.from = arguments.at(++i);
-        else if (a == QLatin1String("--dir") && hasValue)
-            args.dir = arguments.at(++i);
-        else if (a == QLatin1String("--silent"))
-            args.silent = true;
-        else if (a == QLatin1String("--no-desktop"))
-            args.noDesktop = true;
-        else if (a == QLatin1String("--no-start-menu"))
-            args.noStartMenu = true;
-        else if (a == QLatin1String("--keep-legacy"))
-            args.keepLegacy = true;
-        else if (a == QLatin1String("--remove-data"))
-            args.removeData = true;
-        else if (a == QLatin1String("--launch"))
-            args.launch = true;
-        else if (a == QLatin1String("--en"))
-            args.english = true;
-    }
-    return args;
-}
-
-std::optional<QString> manifestInstallId(const QByteArray& manifest)
-{
-    const Json doc = json::parseOrDiscarded(manifest);
-    if (!doc.is_object() || !doc.contains("installId") || !doc["installId"].is_string())
-        return std::nullopt;
-    return QString::fromStdString(doc["installId"].get<std::string>());
-}
-
 bool AppUpdateLauncher::installPending(const QString&, const QString&)
 {
     return false;  // no updater yet: never a pending update

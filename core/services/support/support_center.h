@@ -18,25 +18,6 @@ namespace sorel {
 
 class AppLog;
 
-// The installer's command line: present only with "--install" or "--uninstall".
-struct InstallerArgs {
-    bool uninstall = false;
-    QString from;
-    QString dir;
-    bool silent = false;
-    bool noDesktop = false;
-    bool noStartMenu = false;
-    bool keepLegacy = false;
-    bool removeData = false;
-    bool launch = false;
-    bool english = false;
-
-    static std::optional<InstallerArgs> parse(const QStringList& arguments);
-};
-
-// The member "installId" of the installation manifest's text; absent when missing or not valid JSON.
-std::optional<QString> manifestInstallId(const QByteArray& manifest);
-
 class AppUpdateLauncher {
 public:
     // True when a verified pending update's installer was started (the caller then exits); never throws.

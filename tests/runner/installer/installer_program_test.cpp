@@ -1,0 +1,108 @@
+// The real program as its own installer, for a user of the test's own (HOME and the XDG folders in a temporary
+// folder): a silent install from the build's bundle, the installed copy started, a silent uninstall; a failed
+// silent install waits on its error and ends with exit code 1.
+#include "app/installer/install_plan.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+using sorel::test::readFile;
+
+class InstallerProgram : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(root_.isValid()); }
+
+    QString home() const { return root_.filePath("home"); }
+    QString target() const { return home() + "/.local/opt/La Sorel"; }
+
+    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments, const QString& data = {})
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home());
+        environment.insert("XDG_DATA_HOME", home() + "/.local/share");
+        environment.insert("XDG_CONFIG_HOME", home() + "/.config");
+        environment.insert("XDG_DESKTOP_DIR", home() + "/Bureau");
+        environment.remove("LASOREL_DATA");
+        if (!data.isEmpty())
+            environment.insert("LASOREL_DATA", data);
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+
+    static int finished(QProcess& process, int timeoutMs = 60000)
+    {
+        EXPECT_TRUE(process.waitForFinished(timeoutMs)) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+
+    QTemporaryDir root_;
+};
+
+const QString bundle = QStringLiteral(SOREL_BINARY_DIR "/bundle");
+
+} // namespace
+
+TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
+{
+    auto installing = start(bundle + "/LaSorel", {"--install", "--silent"});
+    EXPECT_EQ(finished(*installing), 0) << installing->readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo(target() + "/LaSorel").isExecutable());
+    const std::optional<QString> id =
+        sorel::app::manifestInstallId(readFile(target() + "/sorel-install.json"));
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(QFileInfo::exists(home() + "/.local/share/applications/la-sorel.desktop"));
+    EXPECT_TRUE(QFileInfo::exists(home() + "/Bureau/la-sorel.desktop"));
+
+    // The installed copy runs on its own libraries and knows it is installed.
+    QTemporaryDir data;
+    auto program = start(target() + "/LaSorel", {}, data.path());
+    const auto journalSays = [&](const QByteArray& text) {
+        return sorel::test::processEventsUntil(
+            [&] { return readFile(data.filePath("journal/sorel.log")).contains(text); }, 30000);
+    };
+    EXPECT_TRUE(journalSays("Copie installée (installation " + id->toUtf8() + ")"));
+    EXPECT_TRUE(journalSays("Démarrage terminé : 12 étapes")) << program->readAllStandardError().toStdString();
+    const QByteArray maps = readFile(QString("/proc/%1/maps").arg(program->processId()));
+    EXPECT_TRUE(maps.contains((target() + "/lib/libapp.so").toUtf8()));
+    ::kill(program->processId(), SIGTERM);
+    EXPECT_EQ(finished(*program, 15000), 0);
+
+    // The uninstall entry's command, run by the installed copy itself.
+    auto uninstalling = start(target() + "/LaSorel", {"--uninstall", "--silent"});
+    EXPECT_EQ(finished(*uninstalling), 0) << uninstalling->readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.local/share/applications/la-sorel.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/.config/la-sorel/installation.json"));
+}
+
+TEST_F(InstallerProgram, AFailedSilentInstallWaitsOnItsErrorAndEndsWithOne)
+{
+    const QString empty = root_.filePath("vide");
+    QDir().mkpath(empty);
+    auto installing = start(bundle + "/LaSorel", {"--install", "--silent", "--from", empty, "--dir", target()});
+    QByteArray errors;
+    ASSERT_TRUE(sorel::test::processEventsUntil([&] {
+        installing->waitForReadyRead(50);
+        errors += installing->readAllStandardError();
+        return errors.contains("LaSorel est introuvable dans");
+    }, 30000)) << errors.toStdString();
+    EXPECT_EQ(installing->state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    ::kill(installing->processId(), SIGTERM);
+    EXPECT_EQ(finished(*installing, 15000), 1);
+}
