@@ -1,0 +1,45 @@
+// What the audio output service needs of a media player: its list of sound devices with the changes of that
+// list, and writing one of its properties as text without blocking. A player is gone once its last owner lets
+// go of it; the service holds players only weakly.
+#pragma once
+
+#include "core/error.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace sorel {
+
+// One sound output device as the player library names it ("auto" is the system default).
+struct AudioDevice {
+    QString name;
+    QString description;
+    bool operator==(const AudioDevice&) const = default;
+};
+
+// The player refused a property value; the message is the library's.
+class AudioPropertyError : public ErrorOf<AudioPropertyError> {
+public:
+    using ErrorOf::ErrorOf;
+};
+
+class AudioOutputPlayer {
+public:
+    virtual ~AudioOutputPlayer() = default;
+
+    // The devices the library lists now (empty before its first report).
+    virtual QList<AudioDevice> audioDevices() const = 0;
+    // Calls `listener` on `context`'s thread after each new list, until the connection or `context` goes.
+    virtual QMetaObject::Connection onAudioDevicesChanged(QObject* context, std::function<void()> listener) = 0;
+    // Sets a property without waiting for the player; the future ends once the player took the value, or fails
+    // with AudioPropertyError. Of two writes of one property the later always wins.
+    virtual QFuture<void> setAudioProperty(const QString& name, const QString& value) = 0;
+};
+
+} // namespace sorel
