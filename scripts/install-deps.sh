@@ -30,6 +30,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
+  # a private sound server for the audio output tests
+  pulseaudio pulseaudio-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

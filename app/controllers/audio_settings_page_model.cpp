@@ -73,8 +73,9 @@ QString AudioSettingsPageModel::routingNote() const { return sorel::routingNote(
 
 QVariantList AudioSettingsPageModel::routingMap() const
 {
+    const AudioRouting routing = settings().routing();
     QVariantList map;
-    for (const int channel : settings().routing().map())
+    for (const int channel : routing.map())
         map.append(channel);
     return map;
 }
