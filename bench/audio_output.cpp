@@ -1,13 +1,17 @@
 // A level slider dragged over its whole range on a page of the audio settings while 16 players sound: 132
 // steps of 0.5 dB, each made current and written to every real libmpv player (audio to the null output). What
 // the user feels is the user-interface thread's time per step: the update, the writes handed to the players
-// and the handling of their replies, measured one step at a time; median, p90 and worst step per sweep.
+// and the handling of their replies, measured one step at a time as the thread's own processor time (its waits
+// for the players, and other programs' turns on a busy machine, are not the step's); median, p90 and worst step
+// per sweep.
 #include "app/services/media/mpv_player.h"
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/services/audio/audio_output.h"
 
 #include <QElapsedTimer>
+
+#include <time.h>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -45,6 +49,14 @@ private:
     std::shared_ptr<app::MpvPlayer> player_;
 };
 
+// Processor time of the calling thread.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void BM_levelSweepOn16Players(benchmark::State& state)
 {
     QTemporaryDir data;
@@ -75,24 +87,26 @@ void BM_levelSweepOn16Players(benchmark::State& state)
         co_return true;
     };
     benchAwait(loaded());
+    // Players that have started: their first reports (the device list among them) are in, as while a slider is
+    // dragged during a service.
+    QElapsedTimer starting;
+    starting.start();
+    while (starting.elapsed() < 5000 && !(settled() && std::all_of(players.begin(), players.end(), [](const auto& p) {
+        return !p->audioDevices().isEmpty();
+    })))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     std::vector<double> stepMs;
     double db = 6;
     for (auto _ : state) {
         stepMs.clear();
         for (int step = 0; step < steps; ++step) {
             db = db > -60 ? db - 0.5 : 6;
-            QElapsedTimer busy;
-            busy.start();
+            const double before = threadMs();
             benchAwait(levelStep(db));
-            double ms = double(busy.nsecsElapsed()) / 1e6;
-            // The replies, each handled when it arrives; the waits between them are the players' own time.
-            while (!settled()) {
+            // The replies, each handled when it arrives.
+            while (!settled())
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-                busy.start();
-                QCoreApplication::processEvents();
-                ms += double(busy.nsecsElapsed()) / 1e6;
-            }
-            stepMs.push_back(ms);
+            stepMs.push_back(threadMs() - before);
         }
     }
     std::vector<double> sorted = stepMs;
