@@ -35,12 +35,14 @@ public:
     {
         return player_->onAudioDevicesChanged(context, std::move(listener));
     }
-    QFuture<void> setAudioProperty(const QString& name, const QString& value) override
+    void setAudioProperty(const QString& name, const QString& value, Written written) override
     {
         ++asked;
-        QFuture<void> written = player_->setAudioProperty(name, value);
-        written.then(player_.get(), [this] { ++taken; }).onFailed(player_.get(), [this] { ++taken; });
-        return written;
+        player_->setAudioProperty(name, value, [this, written](const std::optional<QString>& error) {
+            ++taken;
+            if (written)
+                written(error);
+        });
     }
     int asked = 0;
     int taken = 0;

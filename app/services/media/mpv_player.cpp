@@ -257,32 +257,28 @@ QMetaObject::Connection MpvPlayer::onAudioDevicesChanged(QObject* context, std::
     return connect(this, &MpvPlayer::audioDevicesChanged, context, std::move(listener));
 }
 
-QFuture<void> MpvPlayer::setAudioProperty(const QString& name, const QString& value)
+void MpvPlayer::setAudioProperty(const QString& name, const QString& value, Written written)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     PropertyWrites& writes = m_writes[name];
     writes.waiting = value;
-    writes.waitingPromises.push_back(promise);
+    if (written)
+        writes.waitingListeners.push_back(std::move(written));
     if (!writes.inFlight)
         sendProperty(name, writes);
-    return promise->future();
 }
 
 void MpvPlayer::sendProperty(const QString& name, PropertyWrites& writes)
 {
     const QByteArray value = writes.waiting->toUtf8();
     writes.waiting.reset();
-    writes.inFlightPromises = std::exchange(writes.waitingPromises, {});
+    writes.inFlightListeners = std::exchange(writes.waitingListeners, {});
     const std::uint64_t reply = m_nextReply++;
     const char* text = value.constData();
     if (const int rc = mpv().set_property_async(m_handle, reply, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
         rc < 0) {
-        const AudioPropertyError error(QString::fromUtf8(mpv().error_string(rc)));
-        for (const auto& promise : std::exchange(writes.inFlightPromises, {})) {
-            promise->setException(error);
-            promise->finish();
-        }
+        const QString error = QString::fromUtf8(mpv().error_string(rc));
+        for (const Written& listener : std::exchange(writes.inFlightListeners, {}))
+            listener(error);
         return;
     }
     writes.inFlight = reply;
@@ -295,15 +291,15 @@ void MpvPlayer::propertyWritten(std::uint64_t reply, int error)
     const auto found = m_writes.find(name);
     if (name.isEmpty() || found == m_writes.end() || found->inFlight != reply)
         return;
-    PropertyWrites& writes = *found;
-    writes.inFlight = 0;
-    for (const auto& promise : std::exchange(writes.inFlightPromises, {})) {
-        if (error < 0)
-            promise->setException(AudioPropertyError(QString::fromUtf8(mpv().error_string(error))));
-        promise->finish();
-    }
-    if (writes.waiting)
-        sendProperty(name, writes);
+    found->inFlight = 0;
+    const std::vector<Written> listeners = std::exchange(found->inFlightListeners, {});
+    if (found->waiting)
+        sendProperty(name, *found);
+    const std::optional<QString> failure =
+        error < 0 ? std::optional<QString>(QString::fromUtf8(mpv().error_string(error))) : std::nullopt;
+    // Last: a listener may write again, which may change the table.
+    for (const Written& listener : listeners)
+        listener(failure);
 }
 
 QString MpvPlayer::property(const QString& name) const

@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 #include <QVariant>
 
@@ -59,7 +58,7 @@ public:
     QMetaObject::Connection onAudioDevicesChanged(QObject* context, std::function<void()> listener) override;
     // One write of a property is under way at a time; a newer value waits for it, replacing any value that
     // waited before, so replies that libmpv may give out of order never leave an older value in place.
-    QFuture<void> setAudioProperty(const QString& name, const QString& value) override;
+    void setAudioProperty(const QString& name, const QString& value, Written written = {}) override;
 
 signals:
     // The render API has a new frame to draw (emitted on the user-interface thread).
@@ -74,9 +73,9 @@ signals:
 private:
     struct PropertyWrites {
         std::uint64_t inFlight = 0; // the reply id of the write under way, 0 when none
-        std::vector<std::shared_ptr<QPromise<void>>> inFlightPromises;
+        std::vector<Written> inFlightListeners;
         std::optional<QString> waiting;
-        std::vector<std::shared_ptr<QPromise<void>>> waitingPromises;
+        std::vector<Written> waitingListeners;
     };
     void sendProperty(const QString& name, PropertyWrites& writes);
     void propertyWritten(std::uint64_t reply, int error);

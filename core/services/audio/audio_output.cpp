@@ -94,10 +94,10 @@ void AudioOutput::attach(const std::shared_ptr<AudioOutputPlayer>& player, bool 
         std::weak_ptr<Attached> weak = entry;
         entry->devices = player->onAudioDevicesChanged(this, [this, weak] {
             if (const std::shared_ptr<Attached> attached = weak.lock())
-                runDetached(applyTo(attached));
+                applyTo(attached);
         });
     }
-    runDetached(applyTo(entry));
+    applyTo(entry);
     ensureLoaded();
 }
 
@@ -223,10 +223,10 @@ void AudioOutput::dropGone()
 void AudioOutput::applyAll()
 {
     dropGone();
-    // A copy: an apply that completes at once may attach or drop nothing, but the list must not move under it.
+    // A copy: the list must not move under an apply that completes at once.
     const std::vector<std::shared_ptr<Attached>> players = players_;
     for (const std::shared_ptr<Attached>& entry : players)
-        runDetached(applyTo(entry));
+        applyTo(entry);
 }
 
 std::optional<std::pair<QString, QString>> AudioOutput::nextWrite(Attached& entry, const AudioOutputPlayer& player) const
@@ -269,28 +269,27 @@ std::optional<std::pair<QString, QString>> AudioOutput::nextWrite(Attached& entr
     return std::nullopt;
 }
 
-QCoro::Task<void> AudioOutput::applyTo(std::shared_ptr<Attached> entry)
+void AudioOutput::applyTo(const std::shared_ptr<Attached>& entry)
 {
+    const std::shared_ptr<AudioOutputPlayer> player = entry->player.lock();
+    if (!player)
+        return;
+    // The value is recorded before it is written, so an apply that starts meanwhile does not write it again, and
+    // every turn reads the settings as they are then.
+    const auto next = nextWrite(*entry, *player);
+    if (!next)
+        return;
     QPointer<AudioOutput> self(this);
-    // One property at a time, each awaited; the value is recorded before it is written, so an apply that starts
-    // meanwhile does not write it again, and every turn reads the settings as they are then.
-    while (self) {
-        std::shared_ptr<AudioOutputPlayer> player = entry->player.lock();
-        if (!player)
-            co_return;
-        const auto next = nextWrite(*entry, *player);
-        if (!next)
-            co_return;
-        QFuture<void> written = player->setAudioProperty(next->first, next->second);
-        player.reset();
-        try {
-            co_await written;
-        } catch (const SorelError& error) {
+    std::weak_ptr<Attached> weak = entry;
+    player->setAudioProperty(next->first, next->second, [self, weak, next](const std::optional<QString>& error) {
+        if (error) {
             qWarning().noquote() << QStringLiteral("Sortie audio non appliquée : %1 = %2 : %3")
-                                        .arg(next->first, next->second, error.message());
-            co_return;
+                                        .arg(next->first, next->second, *error);
+            return;
         }
-    }
+        if (const std::shared_ptr<Attached> attached = weak.lock(); attached && self)
+            self->applyTo(attached);
+    });
 }
 
 void AudioOutput::save()

@@ -87,7 +87,8 @@ private:
     void applyAll();
     // The next property this player lacks, recorded as written; none once it has everything.
     std::optional<std::pair<QString, QString>> nextWrite(Attached& entry, const AudioOutputPlayer& player) const;
-    QCoro::Task<void> applyTo(std::shared_ptr<Attached> entry);
+    // Writes the player what it lacks, one property after the other, each once the one before was taken.
+    void applyTo(const std::shared_ptr<Attached>& entry);
     void save();
 
     std::function<QString()> dataFolder_;

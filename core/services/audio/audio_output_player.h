@@ -3,14 +3,12 @@
 // go of it; the service holds players only weakly.
 #pragma once
 
-#include "core/error.h"
-
-#include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -23,12 +21,6 @@ struct AudioDevice {
     bool operator==(const AudioDevice&) const = default;
 };
 
-// The player refused a property value; the message is the library's.
-class AudioPropertyError : public ErrorOf<AudioPropertyError> {
-public:
-    using ErrorOf::ErrorOf;
-};
-
 class AudioOutputPlayer {
 public:
     virtual ~AudioOutputPlayer() = default;
@@ -37,9 +29,12 @@ public:
     virtual QList<AudioDevice> audioDevices() const = 0;
     // Calls `listener` on `context`'s thread after each new list, until the connection or `context` goes.
     virtual QMetaObject::Connection onAudioDevicesChanged(QObject* context, std::function<void()> listener) = 0;
-    // Sets a property without waiting for the player; the future ends once the player took the value, or fails
-    // with AudioPropertyError. Of two writes of one property the later always wins.
-    virtual QFuture<void> setAudioProperty(const QString& name, const QString& value) = 0;
+    // Called once the player took a value (no error) or refused it (the library's message); never after the
+    // player is gone.
+    using Written = std::function<void(const std::optional<QString>& error)>;
+    // Sets a property without waiting for the player; `written` follows on this thread, later or at once. Of two
+    // writes of one property the later always wins.
+    virtual void setAudioProperty(const QString& name, const QString& value, Written written = {}) = 0;
 };
 
 } // namespace sorel

@@ -95,8 +95,12 @@ protected:
         for (const auto& [property, value] : {std::pair{u"ao"_s, u"pcm"_s}, {u"ao-pcm-file"_s, out},
                                               {u"ao-pcm-waveheader"_s, u"yes"_s}, {u"audio-format"_s, u"s16"_s},
                                               {u"audio-samplerate"_s, QString::number(sampleRate)}}) {
-            QFuture<void> written = player->setAudioProperty(property, value);
-            processEventsUntil([&] { return written.isFinished(); });
+            bool written = false;
+            player->setAudioProperty(property, value, [&](const std::optional<QString>& error) {
+                EXPECT_FALSE(error) << property.toStdString();
+                written = true;
+            });
+            processEventsUntil([&] { return written; });
         }
         output.attach(player, false);
         const QString filter = settings.afChain(false).value_or(QString());

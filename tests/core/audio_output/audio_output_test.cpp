@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,15 +35,11 @@ public:
     {
         return QObject::connect(&notifier_, &StateNotifierBase::stateChanged, context, std::move(listener));
     }
-    QFuture<void> setAudioProperty(const QString& name, const QString& value) override
+    void setAudioProperty(const QString& name, const QString& value, Written written) override
     {
         writes << name + u'=' + value;
-        QPromise<void> promise;
-        promise.start();
-        if (refused.contains(name))
-            promise.setException(AudioPropertyError(u"valeur refusée"_s));
-        promise.finish();
-        return promise.future();
+        if (written)
+            written(refused.contains(name) ? std::optional<QString>(u"valeur refusée"_s) : std::nullopt);
     }
     void listDevices(QList<AudioDevice> list)
     {
