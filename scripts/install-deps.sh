@@ -32,6 +32,8 @@ packages=(
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
   # the installer's desktop integration: its caches refreshed, its entry checked and its default read back
   shared-mime-info desktop-file-utils xdg-utils
+  # a private sound server for the audio output tests
+  pulseaudio pulseaudio-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

@@ -2,6 +2,7 @@
 
 #include "app/controllers/agenda_page_model.h"
 #include "app/controllers/agenda_settings_model.h"
+#include "app/controllers/audio_settings_page_model.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -14,6 +15,7 @@
 #include "app/services/displays.h"
 #include "app/services/screens/screens_dialog_model.h"
 #include "app/services/keep_awake.h"
+#include "app/services/media/mpv_player.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/services/window_manager.h"
 #include "core/app/app_menu.h"
@@ -24,6 +26,7 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/account_controller.h"
+#include "core/controllers/audio_output_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -384,6 +387,19 @@ QObject* LaSorelApp::newProjectionSettingsPage()
         [this] { actions_.run(QStringLiteral("screens")); }, [this] { router_.go(QStringLiteral("/mediatheque")); });
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
+}
+
+QObject* LaSorelApp::newAudioSettingsPage()
+{
+    audioSettingsPage_.reset();
+    const std::shared_ptr<AudioOutputController> output = readOptional(scope_.data(), audioOutputProvider());
+    if (!output)
+        return nullptr;
+    // The NDI sound module is not in this program yet: its status reads as unavailable.
+    audioSettingsPage_ = std::make_unique<AudioSettingsPageModel>(
+        output, [] { return std::shared_ptr<AudioOutputPlayer>(makeMpvPlayer()); }, [] { return NdiSoundState{}; });
+    QQmlEngine::setObjectOwnership(audioSettingsPage_.get(), QQmlEngine::CppOwnership);
+    return audioSettingsPage_.get();
 }
 
 namespace {

@@ -44,6 +44,7 @@ class AgendaPageModel;
 class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
+class AudioSettingsPageModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
@@ -166,6 +167,8 @@ public:
     Q_INVOKABLE QObject* returnPreview();
     // The state of a newly shown projection settings page; the previous page's goes.
     Q_INVOKABLE QObject* newProjectionSettingsPage();
+    // The state of a newly shown audio settings page (with its device-listing player); the previous page's goes.
+    Q_INVOKABLE QObject* newAudioSettingsPage();
 
 Q_SIGNALS:
     void contentChanged();
@@ -236,6 +239,7 @@ private:
     std::shared_ptr<ReturnWindowController> returnWindow_;
     std::unique_ptr<ReturnPreviewModel> returnPreview_;
     std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
+    std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
 };
 
 } // namespace sorel::app

@@ -6,6 +6,7 @@
 #include "app/services/window_manager.h"
 #include "core/models/output/output_geometry.h"
 #include "core/json/variant_json.h"
+#include "core/services/audio/audio_output.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>
@@ -375,6 +376,8 @@ NdiApp::~NdiApp()
 
 void NdiApp::attach()
 {
+    // The sound joined to the stream follows the audio settings from the start.
+    AudioOutput::instance().ensureLoaded();
     if (!controller_)
         return;
     QPointer<NdiApp> self(this);

@@ -95,10 +95,32 @@ QString columnText(sqlite3_stmt* stmt, int column)
 
 } // namespace
 
+namespace {
+
+// French keys written for another system, with what they say on this one.
+const TextTable& frenchOnThisSystem()
+{
+    static const TextTable texts{
+        {QStringLiteral("Le son des pages web (navigateur) sort toujours sur l'appareil par défaut de Windows : ces "
+                        "réglages ne s'y appliquent pas (il part tout de même sur les flux NDI)."),
+         QStringLiteral("Le son des pages web (navigateur) sort toujours sur l'appareil par défaut du système : ces "
+                        "réglages ne s'y appliquent pas (il part tout de même sur les flux NDI).")},
+        {QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
+                        "Sorel seul indisponible sur ce Windows."),
+         QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
+                        "Sorel seul indisponible sur ce système.")},
+    };
+    return texts;
+}
+
+} // namespace
+
 QString translate(const QString& french, const QString& language, const TrArgs& args)
 {
     QString text = french;
-    if (language != u"fr") {
+    if (language == u"fr") {
+        text = frenchOnThisSystem().value(french, french);
+    } else {
         if (const TextTable* remote = AppLanguages::remote(language); remote && remote->contains(french)) {
             text = remote->value(french);
         } else {

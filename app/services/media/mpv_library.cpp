@@ -51,6 +51,7 @@ Loaded load()
     need("mpv_command", t.command);
     need("mpv_set_property", t.set_property);
     need("mpv_set_property_string", t.set_property_string);
+    need("mpv_set_property_async", t.set_property_async);
     need("mpv_get_property", t.get_property);
     need("mpv_get_property_string", t.get_property_string);
     need("mpv_render_context_create", t.render_context_create);

@@ -10,7 +10,34 @@
 namespace sorel::app {
 namespace {
 
-enum Observed : std::uint64_t { observeEof = 1, observePosition = 2 };
+enum Observed : std::uint64_t { observeEof = 1, observePosition = 2, observeDevices = 3 };
+
+// The "audio-device-list" node: an array of maps with "name" and "description".
+QList<AudioDevice> devicesOf(const mpv_node& node)
+{
+    QList<AudioDevice> devices;
+    if (node.format != MPV_FORMAT_NODE_ARRAY)
+        return devices;
+    for (int i = 0; i < node.u.list->num; ++i) {
+        const mpv_node& entry = node.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP)
+            continue;
+        AudioDevice device;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const mpv_node& value = entry.u.list->values[k];
+            if (value.format != MPV_FORMAT_STRING)
+                continue;
+            const QByteArray key(entry.u.list->keys[k]);
+            if (key == "name")
+                device.name = QString::fromUtf8(value.u.string);
+            else if (key == "description")
+                device.description = QString::fromUtf8(value.u.string);
+        }
+        if (!device.name.isEmpty())
+            devices.append(device);
+    }
+    return devices;
+}
 
 // Set before the player starts; options a given library build does not know are skipped.
 void setStartOptions(mpv_handle* h)
@@ -70,6 +97,7 @@ MpvPlayer::MpvPlayer(mpv_handle* handle)
 {
     mpv().observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
     mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
     mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
@@ -104,9 +132,18 @@ void MpvPlayer::drainEvents()
             } else if (event->reply_userdata == observePosition && change->format == MPV_FORMAT_DOUBLE) {
                 m_position = *static_cast<double*>(change->data);
                 emit positionChanged(m_position);
+            } else if (event->reply_userdata == observeDevices && change->format == MPV_FORMAT_NODE) {
+                QList<AudioDevice> devices = devicesOf(*static_cast<mpv_node*>(change->data));
+                if (devices != m_devices) {
+                    m_devices = std::move(devices);
+                    emit audioDevicesChanged();
+                }
             }
             break;
         }
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            propertyWritten(event->reply_userdata, event->error);
+            break;
         case MPV_EVENT_FILE_LOADED:
             emit fileLoaded();
             break;
@@ -213,6 +250,56 @@ void MpvPlayer::setLowFilterQuality(bool low)
 void MpvPlayer::setBackground(const QString& argb)
 {
     setText("background", argb);
+}
+
+QMetaObject::Connection MpvPlayer::onAudioDevicesChanged(QObject* context, std::function<void()> listener)
+{
+    return connect(this, &MpvPlayer::audioDevicesChanged, context, std::move(listener));
+}
+
+void MpvPlayer::setAudioProperty(const QString& name, const QString& value, Written written)
+{
+    PropertyWrites& writes = m_writes[name];
+    writes.waiting = value;
+    if (written)
+        writes.waitingListeners.push_back(std::move(written));
+    if (!writes.inFlight)
+        sendProperty(name, writes);
+}
+
+void MpvPlayer::sendProperty(const QString& name, PropertyWrites& writes)
+{
+    const QByteArray value = writes.waiting->toUtf8();
+    writes.waiting.reset();
+    writes.inFlightListeners = std::exchange(writes.waitingListeners, {});
+    const std::uint64_t reply = m_nextReply++;
+    const char* text = value.constData();
+    if (const int rc = mpv().set_property_async(m_handle, reply, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
+        rc < 0) {
+        const QString error = QString::fromUtf8(mpv().error_string(rc));
+        for (const Written& listener : std::exchange(writes.inFlightListeners, {}))
+            listener(error);
+        return;
+    }
+    writes.inFlight = reply;
+    m_replies.insert(reply, name);
+}
+
+void MpvPlayer::propertyWritten(std::uint64_t reply, int error)
+{
+    const QString name = m_replies.take(reply);
+    const auto found = m_writes.find(name);
+    if (name.isEmpty() || found == m_writes.end() || found->inFlight != reply)
+        return;
+    found->inFlight = 0;
+    const std::vector<Written> listeners = std::exchange(found->inFlightListeners, {});
+    if (found->waiting)
+        sendProperty(name, *found);
+    const std::optional<QString> failure =
+        error < 0 ? std::optional<QString>(QString::fromUtf8(mpv().error_string(error))) : std::nullopt;
+    // Last: a listener may write again, which may change the table.
+    for (const Written& listener : listeners)
+        listener(failure);
 }
 
 QString MpvPlayer::property(const QString& name) const

@@ -1,20 +1,27 @@
 // One libmpv player: its handle, created with our fixed options (no configuration files, scripts or downloaders,
 // software decoding, rendering only through the render API), and its notifications turned into Qt signals on
-// the user-interface thread. Shared between a video item and its renderer; see makeMpvPlayer.
+// the user-interface thread. Shared between a video item and its renderer; see makeMpvPlayer. It is also what the
+// audio output service drives: its sound devices, and property writes that never wait for the player.
 #pragma once
 
+#include "core/services/audio/audio_output_player.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct mpv_handle;
 
 namespace sorel::app {
 
-class MpvPlayer : public QObject {
+class MpvPlayer : public QObject, public AudioOutputPlayer {
     Q_OBJECT
 public:
     ~MpvPlayer() override;
@@ -47,6 +54,12 @@ public:
     bool eofReached() const { return m_eof; }
     double position() const { return m_position; }
 
+    QList<AudioDevice> audioDevices() const override { return m_devices; }
+    QMetaObject::Connection onAudioDevicesChanged(QObject* context, std::function<void()> listener) override;
+    // One write of a property is under way at a time; a newer value waits for it, replacing any value that
+    // waited before, so replies that libmpv may give out of order never leave an older value in place.
+    void setAudioProperty(const QString& name, const QString& value, Written written = {}) override;
+
 signals:
     // The render API has a new frame to draw (emitted on the user-interface thread).
     void frameReady();
@@ -55,8 +68,18 @@ signals:
     void positionChanged(double seconds);
     void fileLoaded();
     void openFailed(const QString& message);
+    void audioDevicesChanged();
 
 private:
+    struct PropertyWrites {
+        std::uint64_t inFlight = 0; // the reply id of the write under way, 0 when none
+        std::vector<Written> inFlightListeners;
+        std::optional<QString> waiting;
+        std::vector<Written> waitingListeners;
+    };
+    void sendProperty(const QString& name, PropertyWrites& writes);
+    void propertyWritten(std::uint64_t reply, int error);
+
     friend std::shared_ptr<MpvPlayer> makeMpvPlayer();
     explicit MpvPlayer(mpv_handle* handle);
     void setText(const char* name, const QString& value);
@@ -71,6 +94,10 @@ private:
     QString m_current;
     bool m_eof = false;
     double m_position = 0;
+    QList<AudioDevice> m_devices;
+    QHash<QString, PropertyWrites> m_writes;
+    QHash<std::uint64_t, QString> m_replies;
+    std::uint64_t m_nextReply = 1;
 };
 
 // A new player, or none when the media engine is unusable. The last owner to let go, on any thread, has the

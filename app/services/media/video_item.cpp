@@ -2,6 +2,7 @@
 
 #include "app/services/media/mpv_library.h"
 #include "app/services/media/mpv_player.h"
+#include "core/services/audio/audio_output.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -147,6 +148,8 @@ bool VideoItem::ensurePlayer()
     connect(player, &MpvPlayer::fileLoaded, this, [this] { setFailed(false); });
     connect(player, &MpvPlayer::openFailed, this, [this] { setFailed(true); });
     applyAll();
+    // Template and background videos sound on the main output.
+    applyAudioOutput(m_player);
     return true;
 }
 

@@ -62,7 +62,7 @@ Item {
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
-                        projection: projection, agenda: agendaSettings
+                        projection: projection, agenda: agendaSettings, audio: audioSettings
                     })
                 }
             }
@@ -72,6 +72,10 @@ Item {
     Component {
         id: agendaSettings
         AgendaSettingsPage { app: view.app }
+    }
+    Component {
+        id: audioSettings
+        AudioSettingsPage { app: view.app }
     }
     Component {
         id: appearance
