@@ -4,7 +4,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -894,7 +894,7 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
             // The books of the category's sub-categories are listed with its own.
             SongbookController::CategorySource categories;
             try {
-                std::shared_ptr<LibraryCategories> library = ref.read(categoriesProvider());
+                std::shared_ptr<CategoryController> library = ref.read(categoriesProvider());
                 categories = [library] { return library->tree(); };
             } catch (const SorelError&) {
                 // Without the library's categories only the books of the category itself are listed.
