@@ -129,7 +129,7 @@ QByteArray demoMeditations()
     }
     const Json package{{"format", "LaSorel.content/1"}, {"language", "fr"}, {"languageName", "Français"},
                        {"category", "meditations"}, {"kind", "sermons"}, {"version", 1}, {"messages", messages}};
-    return QByteArray::fromStdString(json::dump(package));
+    return json::dump(package);
 }
 
 } // namespace

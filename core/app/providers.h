@@ -83,8 +83,6 @@ public:
     void onDispose(std::function<void()> action) { disposers_.push_back(std::move(action)); }
     // A connection that ends with the value.
     void keep(QMetaObject::Connection connection) { connections_.push_back(connection); }
-    // The scope that holds the value (for a value that later invalidates its neighbours there).
-    ProviderScope& scope() const { return scope_; }
 
 private:
     friend class ProviderScope;

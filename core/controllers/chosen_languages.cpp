@@ -82,7 +82,8 @@ QCoro::Task<void> ChosenLanguages::add(QStringList codes)
         co_return;
     for (const QString& code : codes)
         chosen.insert(code);
-    co_await replace(QStringList(chosen.begin(), chosen.end()));
+    const QStringList enlarged(chosen.begin(), chosen.end());
+    co_await replace(enlarged);
 }
 
 QCoro::Task<void> ChosenLanguages::replace(QStringList codes)
@@ -102,7 +103,8 @@ QCoro::Task<void> ChosenLanguages::remove(QString code)
 {
     QSet<QString> chosen = co_await read();
     chosen.remove(code);
-    co_await replace(QStringList(chosen.begin(), chosen.end()));
+    const QStringList rest(chosen.begin(), chosen.end());
+    co_await replace(rest);
 }
 
 } // namespace sorel

@@ -99,7 +99,9 @@ QCoro::Task<void> ContentController::build()
             QFile asset(sources.builtInPackage);
             if (!asset.open(QIODevice::ReadOnly))
                 throw SorelError(QStringLiteral("Le paquet de contenu intégré est introuvable : %1").arg(sources.builtInPackage));
-            co_await sources.repository->importBytes(asset.readAll());
+            // Arguments are named: GCC 12 destroys some temporaries of an awaited call twice.
+            const QByteArray bytes = asset.readAll();
+            co_await sources.repository->importBytes(bytes);
             if (sources.annotations) {
                 QFuture<void> defaults = sources.annotations->ensureDefaults();
                 co_await defaults;
@@ -152,16 +154,22 @@ QCoro::Task<void> ContentController::installNow(RemotePackage package)
             throw SorelError(sorel::tr(QStringLiteral("Aucun serveur n'est configuré.")));
         QDir().mkpath(sources.downloadFolder);
         const PartFile part(QDir(sources.downloadFolder).filePath(QStringLiteral("paquet.part")));
-        co_await sources.api->downloadToFile(package.downloadUrl, part.path, nullptr, [self, started](qint64, qint64 total) {
+        // Each progress report with a known total shows the state the install started from, without message.
+        const ApiProgress progress = [self, started](qint64, qint64 total) {
             if (self && total > 0) {
-                ContentState progress = started;
-                progress.message.reset();
-                self->publish(std::move(progress));
+                ContentState shown = started;
+                shown.message.reset();
+                self->publish(std::move(shown));
             }
-        });
-        imported = co_await sources.repository->importFile(part.path, package.sha256);
-        if (sources.languages)
-            co_await sources.languages->add(QStringList(1, package.language));
+        };
+        // Arguments are named: GCC 12 destroys some temporaries of an awaited call twice.
+        co_await sources.api->downloadToFile(package.downloadUrl, part.path, nullptr, progress);
+        const std::optional<QString> digest = package.sha256;
+        imported = co_await sources.repository->importFile(part.path, digest);
+        if (sources.languages) {
+            const QStringList language(1, package.language);
+            co_await sources.languages->add(language);
+        }
         if (package.audioCount > 0 && self)
             audio = co_await self->syncAudio(package);
     } catch (const SorelError& error) {

@@ -117,8 +117,11 @@ QCoro::Task<int> ContentInstaller::install(Progress progress, InstalledContents 
     if (sources.speakers)
         if (const std::shared_ptr<SpeakerController> speakers = sources.speakers())
             co_await speakers->refresh();
-    if (sources.languages)
-        co_await sources.languages->add(QStringList(languages.begin(), languages.end()) + contents.languages);
+    // Arguments of awaited calls are named: GCC 12 destroys some of their temporaries twice.
+    if (sources.languages) {
+        const QStringList added = QStringList(languages.begin(), languages.end()) + contents.languages;
+        co_await sources.languages->add(added);
+    }
     if (!sources.api)
         throw SorelError(sorel::tr(QStringLiteral("Aucun serveur n'est configuré.")));
 
@@ -181,8 +184,9 @@ QCoro::Task<int> ContentInstaller::install(Progress progress, InstalledContents 
             refused << file.name;
             continue;
         }
-        co_await sources.bibles->importBytes(bytes, file.code, file.category.isEmpty() ? QStringLiteral("bibles") : file.category,
-                                             file.name, int(file.version));
+        const QString category = file.category.isEmpty() ? QStringLiteral("bibles") : file.category;
+        const std::optional<QString> name = file.name;
+        co_await sources.bibles->importBytes(bytes, file.code, category, name, int(file.version));
         ++count;
     }
     for (const RemoteLibraryFile& file : songbooks) {
@@ -190,7 +194,8 @@ QCoro::Task<int> ContentInstaller::install(Progress progress, InstalledContents 
         // Updates of an installed songbook belong to the content-update check.
         if ((before.songbooks.contains(file.code) && !file.myCopy) || !sources.songbooks)
             continue;
-        const QByteArray bytes = co_await sources.api->downloadBytes(file.myCopy ? file.myCopy->downloadUrl : file.downloadUrl, true);
+        const QString address = file.myCopy ? file.myCopy->downloadUrl : file.downloadUrl;
+        const QByteArray bytes = co_await sources.api->downloadBytes(address, true);
         const QString digest = sha256Of(bytes);
         const bool differs = digest != file.sha256.toLower();
         // Only the user's own copy may differ from the published book; it is then marked as changed here.

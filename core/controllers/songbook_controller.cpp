@@ -6,6 +6,7 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/api/api_client.h"
@@ -884,6 +885,8 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
     Provider<SongbookController> provider(
         QStringLiteral("songbookController:") + category,
         [category](Ref& ref) {
+            // Built again when the content installer brought songbooks.
+            ref.watch(libraryFilesRevisionProvider());
             std::shared_ptr<SongbookStore> store = ref.read(songbookStoreProvider());
             std::shared_ptr<StateStore> memory;
             try {

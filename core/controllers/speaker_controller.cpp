@@ -57,7 +57,9 @@ QCoro::Task<void> SpeakerController::refresh()
             if (stored != known.constEnd() && *stored == speaker.imageUrl)
                 continue;
             try {
-                images.insert(speaker.name, co_await api->downloadBytes(*speaker.imageUrl, false));
+                const QString address = *speaker.imageUrl;
+                QByteArray portrait = co_await api->downloadBytes(address, false);
+                images.insert(speaker.name, std::move(portrait));
             } catch (const SorelError& error) {
                 // The speaker keeps the portrait it has.
                 qInfo("Portrait de %s non téléchargé : %s", qPrintable(speaker.name), qPrintable(error.message()));

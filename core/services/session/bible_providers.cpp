@@ -10,6 +10,7 @@
 #include "core/controllers/category_controller.h"
 #include "core/services/library/category_repository.h"
 #include "core/services/sermons/content_repository.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -67,6 +68,8 @@ const ProviderFamily<BibleController>& bibleControllerProvider()
         QStringLiteral("bibleController"),
         [](Ref& ref, const QString& category) {
             BibleSources sources;
+            // Built again when the content installer brought Bibles.
+            ref.watch(libraryFilesRevisionProvider());
             sources.repository = ref.watch(bibleRepositoryProvider());
             sources.categories = ref.watch(categoriesProvider());
             sources.language = ref.watch(interfaceLanguageProvider())->state();

@@ -14,7 +14,6 @@
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
 
-#include <QPointer>
 
 namespace sorel {
 
@@ -22,6 +21,18 @@ const Provider<StateNotifier<int>>& contentRevisionProvider()
 {
     static const Provider<StateNotifier<int>> provider(
         QStringLiteral("contentRevision"),
+        [](Ref& ref) {
+            ref.watch(databasesProvider());
+            return std::make_shared<StateNotifier<int>>(0);
+        },
+        {databasesProvider()});
+    return provider;
+}
+
+const Provider<StateNotifier<int>>& libraryFilesRevisionProvider()
+{
+    static const Provider<StateNotifier<int>> provider(
+        QStringLiteral("libraryFilesRevision"),
         [](Ref& ref) {
             ref.watch(databasesProvider());
             return std::make_shared<StateNotifier<int>>(0);
@@ -69,14 +80,12 @@ const Provider<ContentInstaller>& contentInstallerProvider()
     static const Provider<ContentInstaller> provider(
         QStringLiteral("contentInstaller"),
         [](Ref& ref) {
-            QPointer<ProviderScope> scope(&ref.scope());
             ContentInstallerSources sources;
-            sources.categories = [scope]() -> std::shared_ptr<CategoryController> {
-                return scope ? scope->read(categoriesProvider()) : nullptr;
-            };
-            sources.speakers = [scope]() -> std::shared_ptr<SpeakerController> {
-                return scope ? scope->read(speakersProvider()) : nullptr;
-            };
+            // Read when the installer is made: what they store is what counts, their state is rebuilt anyway.
+            std::shared_ptr<CategoryController> categories = optionalRead(ref, categoriesProvider());
+            sources.categories = [categories] { return categories; };
+            std::shared_ptr<SpeakerController> speakers = ref.read(speakersProvider());
+            sources.speakers = [speakers] { return speakers; };
             sources.content = ref.watch(contentControllerProvider());
             sources.api = optionalRead(ref, apiClientProvider());
             sources.repository = ref.watch(contentRepositoryProvider());
@@ -92,13 +101,8 @@ const Provider<ContentInstaller>& contentInstallerProvider()
                 const QSet<QString> chosen = co_await languages->read();
                 co_await texts->refresh(std::move(published), chosen, *api);
             };
-            sources.reloadLibraries = [scope] {
-                if (!scope)
-                    return;
-                for (const QString& name : scope->liveProviders())
-                    if (name.startsWith(u"bibleController:") || name.startsWith(u"songbookController:"))
-                        scope->invalidate(name);
-            };
+            std::shared_ptr<StateNotifier<int>> files = ref.read(libraryFilesRevisionProvider());
+            sources.reloadLibraries = [files] { files->setState(files->state() + 1); };
             return std::make_shared<ContentInstaller>(std::move(sources));
         },
         {contentControllerProvider(), contentRepositoryProvider(), chosenLanguagesProvider()});

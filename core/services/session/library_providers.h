@@ -14,6 +14,9 @@ class SpeakerController;
 // Grows after every install, update and removal of a content package; a value built with `Ref::watch` on it is
 // rebuilt then, and reads the content database again.
 const Provider<StateNotifier<int>>& contentRevisionProvider();
+// Grows when the content installer brought Bibles or songbooks: the Bible and songbook controllers watch it, so
+// their pages read the installed books again.
+const Provider<StateNotifier<int>>& libraryFilesRevisionProvider();
 // Rebuilt at each content revision: loads the stored speakers, then refreshes them from the server.
 const Provider<SpeakerController>& speakersProvider();
 const Provider<ChosenLanguages>& chosenLanguagesProvider();

@@ -79,7 +79,7 @@ TEST(CategoryTree, theServerJsonGivesDefaultsAndKeepsAnEmptyFilterList)
     EXPECT_EQ(plain.order, 0);
     for (const Json& wrong : {Json{{"name", "S"}}, Json{{"slug", 1}, {"name", "S"}}, Json{{"slug", "s"}, {"name", "S"}, {"order", 1.5}},
                               Json{{"slug", "s"}, {"name", "S"}, {"parent", 2}}})
-        EXPECT_THROW(ContentCategory::fromJson(wrong), JsonReadError) << json::dump(wrong);
+        EXPECT_THROW(ContentCategory::fromJson(wrong), JsonReadError) << json::dump(wrong).toStdString();
 }
 
 TEST(CategoryTree, sameAsComparesEveryFieldInTreeOrder)
@@ -112,7 +112,7 @@ TEST(Speaker, initialsTakeTheFirstAndLastWords)
         const char* initials;
     } cases[] = {{"   ", "?"}, {"", "?"}, {"élise", "É"}, {"Jean  Marc Delorme", "JD"}, {" paul girard ", "PG"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Speaker{QString::fromUtf8(c.name), std::nullopt, {}}.initials(), QString::fromUtf8(c.initials)) << c.name;
+        EXPECT_EQ((Speaker{QString::fromUtf8(c.name), std::nullopt, {}}.initials()), QString::fromUtf8(c.initials)) << c.name;
 }
 
 } // namespace

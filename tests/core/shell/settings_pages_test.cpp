@@ -110,7 +110,7 @@ TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWitho
         made.code = std::move(code);
         made.name = std::move(name);
         made.kind = kind;
-        made.icon = std::move(icon);
+        made.iconName = std::move(icon);
         made.parent = std::move(parent);
         return made;
     };
