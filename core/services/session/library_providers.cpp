@@ -31,13 +31,9 @@ const Provider<StateNotifier<int>>& contentRevisionProvider()
 
 const Provider<StateNotifier<int>>& libraryFilesRevisionProvider()
 {
-    static const Provider<StateNotifier<int>> provider(
-        QStringLiteral("libraryFilesRevision"),
-        [](Ref& ref) {
-            ref.watch(databasesProvider());
-            return std::make_shared<StateNotifier<int>>(0);
-        },
-        {databasesProvider()});
+    // Needs nothing of a profile, so that a songbook or Bible controller made without one still finds it.
+    static const Provider<StateNotifier<int>> provider(QStringLiteral("libraryFilesRevision"),
+                                                       [](Ref&) { return std::make_shared<StateNotifier<int>>(0); });
     return provider;
 }
 

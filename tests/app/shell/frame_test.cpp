@@ -346,10 +346,14 @@ TEST_F(Shell, WithTheLocalServerTheRailFollowsItsCategoriesAndTheContentsPageLis
     // The built-in French package, imported at the first start, under the server's name of its category.
     router()->go(QStringLiteral("/parametres?page=contenu"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("deleteLibraryButton")); }));
-    QQuickItem* row = item(QStringLiteral("libraryRow"));
-    EXPECT_TRUE(test::processEventsUntil([&] { return row->property("title").toString() == QStringLiteral("Prédications — Français"); }))
-        << row->property("title").toString().toStdString();
-    EXPECT_EQ(row->property("subtitle").toString(), QStringLiteral("Version 1"));
+    // The rows are made again when the server's categories arrive: each look finds the row anew.
+    const auto rowText = [&](const char* property) {
+        QQuickItem* row = item(QStringLiteral("libraryRow"));
+        return row ? row->property(property).toString() : QString();
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return rowText("title") == QStringLiteral("Prédications — Français"); }))
+        << rowText("title").toStdString();
+    EXPECT_EQ(rowText("subtitle"), QStringLiteral("Version 1"));
     // The installed package's language is offered in the language choice, before a current one that is not.
     settings->setLanguage(QStringLiteral("sw"));
     auto offered = [&] {
