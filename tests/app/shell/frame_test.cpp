@@ -16,7 +16,6 @@
 #include "core/services/settings/settings_controller.h"
 #include "core/services/support/support_center.h"
 #include "tests/support/api_test_server.h"
-#include "tests/support/server_process.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -332,8 +331,17 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
 
 TEST_F(Shell, WithTheLocalServerTheRailFollowsItsCategoriesAndTheContentsPageListsTheFrenchPackage)
 {
-    test::ServerProcess server(data_.filePath(QStringLiteral("serveur")));
-    ASSERT_TRUE(server.start()) << server.output().toStdString();
+    // A signed-in account, so that no account gate covers the pages, and the server's categories.
+    test::ApiTestServer server;
+    server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})");
+    });
+    server.route("GET", QStringLiteral("/api/catalog/categories/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(200, R"([
+            {"slug":"sermons","name":"Prédications","kind":"sermons","icon":"mic","order":1},
+            {"slug":"bibles","name":"Bible","kind":"bibles","icon":"bible","order":3},
+            {"slug":"cantiques","name":"Recueils de cantiques","kind":"cantiques","icon":"music","order":4}])");
+    });
     auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
     test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server.origin(), true); }());
     restart();
@@ -355,6 +363,7 @@ TEST_F(Shell, WithTheLocalServerTheRailFollowsItsCategoriesAndTheContentsPageLis
         << rowText("title").toStdString();
     EXPECT_EQ(rowText("subtitle"), QStringLiteral("Version 1"));
     // The installed package's language is offered in the language choice, before a current one that is not.
+    settings = application_->profileHost()->scope()->read(settingsControllerProvider());
     settings->setLanguage(QStringLiteral("sw"));
     auto offered = [&] {
         QStringList codes;
