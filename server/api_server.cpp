@@ -41,6 +41,8 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     addGoogleRoutes();
     if (store_.createdNow())
         addDemoCatalogue();
+    if (store_.openedAtVersion() < 2)
+        addDemoMessageCatalogue();
 }
 
 ApiServer::~ApiServer() = default;

@@ -55,6 +55,15 @@ public:
     // JSON form; returns its code. A file that cannot be read is a `SorelError`.
     QString addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name);
 
+    // The message catalogue. A served list, stored as it is given: "categories:<language>", "speakers" (each
+    // speaker may name a stored portrait by its key under "portrait", served as its "image_url"), "audio:<language>".
+    void setCatalogueList(const QString& name, const Json& body);
+    // Stores a portrait under a safe key, served at "/files/portraits/<key>/".
+    void addPortrait(const QString& key, const QByteArray& bytes);
+    // Adds or replaces the content package of its category and language (a "LaSorel.content/1" JSON file);
+    // returns "<category>/<language>". A file that is no such package is a `SorelError`.
+    QString addContentPackage(const QByteArray& bytes, const QString& categoryName);
+
 signals:
     // One line of the server's journal (also appended to "server.log").
     void logged(const QString& line);
@@ -74,6 +83,9 @@ private:
     void addGoogleRoutes();
     // Fills the catalogue of a new data folder with the demo songbook and Bible.
     void addDemoCatalogue();
+    // Fills the message catalogue with the categories, speakers and French package of the program's own library.
+    void addDemoMessageCatalogue();
+    Json catalogueList(const QString& name);
 
     ServerOptions options_;
     ServerStore store_;

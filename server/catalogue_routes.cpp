@@ -1,11 +1,86 @@
-// The catalogue as far as this server keeps one: languages counted from its Bibles and songbooks; packages,
-// speakers, categories, audio and online content items are empty lists until such content is added.
+// The catalogue: languages counted from the Bibles and songbooks; the message catalogue's lists (categories of a
+// language, speakers with their portraits, the server audio of a language) served as they are stored; content
+// packages with their files; online content items stay an empty list until such content is added.
 #include "server/api_server.h"
 
+#include "core/io/safe_name.h"
 #include "core/json/json.h"
 #include "server/responses.h"
 
+#include <QCryptographicHash>
+
+#include <limits>
+
 namespace sorel::server {
+
+namespace {
+
+QString sha256Of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString packagePath(const QString& category, const QString& language)
+{
+    return QStringLiteral("packages/%1/%2.json").arg(category, language);
+}
+
+QString portraitPath(const QString& key)
+{
+    return QStringLiteral("portraits/%1").arg(key);
+}
+
+QString checkedName(const QString& name)
+{
+    if (!isSafeFileName(name))
+        throw ClientError(400, QStringLiteral("Nom invalide : %1").arg(name.left(80)));
+    return name;
+}
+
+} // namespace
+
+void ApiServer::setCatalogueList(const QString& name, const Json& body)
+{
+    if (!body.is_array())
+        throw SorelError(QStringLiteral("Liste attendue pour %1").arg(name));
+    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_lists (name, body, updated_at) VALUES (?, ?, ?)"),
+                     {name, QString::fromUtf8(json::dump(body)), nowIsoText()});
+}
+
+Json ApiServer::catalogueList(const QString& name)
+{
+    const SqlResult rows = store_.db().query(QStringLiteral("SELECT body FROM catalog_lists WHERE name = ?"), {name});
+    return rows.rows.empty() ? Json::array() : json::parse(cellText(rows.rows[0][0]).toUtf8());
+}
+
+void ApiServer::addPortrait(const QString& key, const QByteArray& bytes)
+{
+    requireSafeFileName(key, QStringLiteral("Portrait"));
+    store_.writeFile(portraitPath(key), bytes);
+}
+
+QString ApiServer::addContentPackage(const QByteArray& bytes, const QString& categoryName)
+{
+    // Only what the program can import is served: the top of the package is checked here, the program checks
+    // the rest against the digest.
+    const Json package = json::parse(bytes);
+    const json::ObjectReader r = json::readObject(package, QStringLiteral("paquet de contenu"));
+    if (r.text("format") != QLatin1String("LaSorel.content/1"))
+        throw SorelError(QStringLiteral("Ce n'est pas un paquet de contenu LaSorel.content/1."));
+    const QString language = r.text("language");
+    const QString category = r.text("category", QStringLiteral("sermons"));
+    requireSafeFileName(language, QStringLiteral("Langue"));
+    requireSafeFileName(category, QStringLiteral("Catégorie"));
+    const qint64 messages = qint64(r.array("messages").size());
+    store_.writeFile(packagePath(category, language), bytes);
+    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_packages (category, language, category_name, language_name, "
+                                    "version, sha256, size_bytes, message_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {category, language, categoryName, r.text("languageName", language),
+                      r.integer("version", 1, 0, std::numeric_limits<int>::max()), sha256Of(bytes), qint64(bytes.size()),
+                      messages});
+    log(QStringLiteral("Paquet ajouté au catalogue : %1/%2").arg(category, language));
+    return category + u'/' + language;
+}
 
 void ApiServer::addCatalogueRoutes()
 {
@@ -24,11 +99,77 @@ void ApiServer::addCatalogueRoutes()
         }
         return jsonResponse(200, list);
     });
+    routes_.add("GET", QStringLiteral("/api/catalog/categories/"), Access::open, [this](const RouteCall& call) {
+        return jsonResponse(200, catalogueList(QStringLiteral("categories:") + call.request.queryValue(QStringLiteral("lang"))));
+    });
+    routes_.add("GET", QStringLiteral("/api/catalog/speakers/"), Access::open, [this](const RouteCall&) {
+        // A stored speaker names its portrait by key; the list gives its address.
+        Json list = catalogueList(QStringLiteral("speakers"));
+        for (Json& speaker : list) {
+            if (!speaker.is_object() || !speaker.contains("portrait"))
+                continue;
+            const Json portrait = speaker["portrait"];
+            speaker.erase("portrait");
+            speaker["image_url"] = portrait.is_string()
+                                       ? Json(json::utf8(QStringLiteral("%1/files/portraits/%2/")
+                                                             .arg(downloadOrigin(), QString::fromStdString(portrait.get<std::string>()))))
+                                       : Json();
+        }
+        return jsonResponse(200, list);
+    });
+    routes_.add("GET", QStringLiteral("/api/catalog/audio/{language}/"), Access::open, [this](const RouteCall& call) {
+        return jsonResponse(200, catalogueList(QStringLiteral("audio:") + call.param(QStringLiteral("language"))));
+    });
+    routes_.add("GET", QStringLiteral("/api/catalog/packages/"), Access::open, [this](const RouteCall&) {
+        Json list = Json::array();
+        for (const auto& row : store_.db()
+                                   .query(QStringLiteral("SELECT rowid, category, category_name, language, language_name, version, "
+                                                         "size_bytes, sha256, message_count FROM catalog_packages "
+                                                         "ORDER BY category, language"))
+                                   .rows) {
+            const QString category = cellText(row[1]);
+            const QString language = cellText(row[3]);
+            const QString audioList = QStringLiteral("audio:") + language;
+            const SqlResult audio = store_.db().query(
+                QStringLiteral("SELECT body, updated_at FROM catalog_lists WHERE name = ?"), {audioList});
+            const qint64 audioCount = audio.rows.empty() ? 0 : qint64(json::parse(cellText(audio.rows[0][0]).toUtf8()).size());
+            Json package = Json::object();
+            package["id"] = cellInt(row[0]);
+            package["category"] = json::utf8(category);
+            package["category_name"] = json::utf8(cellText(row[2]));
+            package["language"] = json::utf8(language);
+            package["language_name"] = json::utf8(cellText(row[4]));
+            package["version"] = cellInt(row[5]);
+            package["size_bytes"] = cellInt(row[6]);
+            package["sha256"] = json::utf8(cellText(row[7]));
+            package["download_url"] = json::utf8(QStringLiteral("%1/files/packages/%2/%3/").arg(downloadOrigin(), category, language));
+            package["audio_count"] = audioCount;
+            package["audio_url"] = audioCount > 0 ? Json(json::utf8(QStringLiteral("%1/api/catalog/audio/%2/").arg(downloadOrigin(), language)))
+                                                  : Json();
+            package["audio_updated_at"] = audioCount > 0 ? Json(json::utf8(cellText(audio.rows[0][1]))) : Json();
+            package["message_count"] = cellInt(row[8]);
+            list.push_back(package);
+        }
+        return jsonResponse(200, list);
+    });
+    routes_.add("GET", QStringLiteral("/files/packages/{category}/{language}/"), Access::open, [this](const RouteCall& call) {
+        const QString category = checkedName(call.param(QStringLiteral("category")));
+        const QString language = checkedName(call.param(QStringLiteral("language")));
+        if (store_.db().query(QStringLiteral("SELECT 1 FROM catalog_packages WHERE category = ? AND language = ?"),
+                              {category, language}).rows.empty())
+            throw ClientError(404, QStringLiteral("Paquet introuvable."));
+        log(QStringLiteral("Fichier servi : paquet %1/%2").arg(category, language));
+        return bytesResponse(store_.readFile(packagePath(category, language)), "application/json");
+    });
+    routes_.add("GET", QStringLiteral("/files/portraits/{key}/"), Access::open, [this](const RouteCall& call) {
+        const QString key = checkedName(call.param(QStringLiteral("key")));
+        const QByteArray bytes = store_.readFile(portraitPath(key));
+        if (bytes.isEmpty())
+            throw ClientError(404, QStringLiteral("Portrait introuvable."));
+        log(QStringLiteral("Fichier servi : portrait %1").arg(key));
+        return bytesResponse(bytes, "image/png");
+    });
     const auto emptyList = [](const RouteCall&) { return jsonResponse(200, Json::array()); };
-    routes_.add("GET", QStringLiteral("/api/catalog/packages/"), Access::open, emptyList);
-    routes_.add("GET", QStringLiteral("/api/catalog/speakers/"), Access::open, emptyList);
-    routes_.add("GET", QStringLiteral("/api/catalog/categories/"), Access::open, emptyList);
-    routes_.add("GET", QStringLiteral("/api/catalog/audio/{language}/"), Access::open, emptyList);
     routes_.add("GET", QStringLiteral("/api/content/items/"), Access::either, [](const RouteCall&) {
         Json page = Json::object();
         page["count"] = 0;

@@ -6,6 +6,11 @@
 #include "core/models/bibles/bible_json.h"
 #include "core/models/songbooks/songbook.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+
 namespace sorel::server {
 
 namespace {
@@ -75,7 +80,82 @@ QByteArray demoBible()
     return bible_json::encode(tree);
 }
 
+// A portrait of one plain colour with a lighter circle, as a PNG.
+QByteArray demoPortrait(QRgb background, QRgb face)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(background);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 32) * (x - 32) + (y - 26) * (y - 26) < 14 * 14 || ((x - 32) * (x - 32) + (y - 70) * (y - 70) < 30 * 30))
+                image.setPixel(x, y, face);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Json demoCategory(const char* slug, const char* name, const char* parent, const char* kind, const char* icon, int order)
+{
+    Json category{{"slug", slug}, {"name", name}, {"kind", kind}, {"icon", icon}, {"order", order}};
+    category["parent"] = parent ? Json(parent) : Json();
+    return category;
+}
+
+// A second French package of text written for this purpose: short meditations.
+QByteArray demoMeditations()
+{
+    struct Meditation {
+        const char* id;
+        const char* title;
+        const char* sentences[3];
+    };
+    const Meditation meditations[] = {
+        {"med-001", "Le matin", {"Le jour se lève sans bruit.", "Chaque matin est un don qu'on n'a pas mérité.",
+                                  "Commençons-le avec reconnaissance."}},
+        {"med-002", "Le pain partagé", {"Un pain rompu nourrit plus de monde qu'un pain gardé.",
+                                        "Partager ne diminue pas ce qui est donné.", "La table s'agrandit quand on ouvre la porte."}},
+    };
+    Json messages = Json::array();
+    for (const Meditation& meditation : meditations) {
+        Json sentences = Json::array();
+        for (int i = 0; i < 3; ++i)
+            sentences.push_back(Json{{"id", i + 1}, {"text", meditation.sentences[i]}, {"startMs", i * 3000}});
+        messages.push_back(Json{{"id", meditation.id},
+                                {"title", meditation.title},
+                                {"speaker", Json{{"name", "Élise Fontaine"}}},
+                                {"paragraphs", Json::array({Json{{"number", 1}, {"sentences", sentences}}})}});
+    }
+    const Json package{{"format", "LaSorel.content/1"}, {"language", "fr"}, {"languageName", "Français"},
+                       {"category", "meditations"}, {"kind", "sermons"}, {"version", 1}, {"messages", messages}};
+    return json::dump(package);
+}
+
 } // namespace
+
+void ApiServer::addDemoMessageCatalogue()
+{
+    setCatalogueList(QStringLiteral("categories:fr"),
+                     Json::array({demoCategory("sermons", "Prédications", nullptr, "sermons", "mic", 1),
+                                  demoCategory("meditations", "Méditations", "sermons", "sermons", "book", 1),
+                                  demoCategory("ouvrages", "Ouvrages", nullptr, "ouvrages", "article", 2),
+                                  demoCategory("lettres-circulaires", "Lettres circulaires", "ouvrages", "ouvrages", "mail", 1),
+                                  demoCategory("bibles", "Bible", nullptr, "bibles", "bible", 3),
+                                  demoCategory("cantiques", "Recueils de cantiques", nullptr, "cantiques", "music", 4)}));
+    addPortrait(QStringLiteral("marc-delorme.png"), demoPortrait(0xff35586e, 0xffd9c3a5));
+    addPortrait(QStringLiteral("elise-fontaine.png"), demoPortrait(0xff6e3550, 0xffe8cfb0));
+    setCatalogueList(QStringLiteral("speakers"),
+                     Json::array({Json{{"name", "Marc Delorme"}, {"portrait", "marc-delorme.png"}, {"categories", Json::array({"sermons"})}},
+                                  Json{{"name", "Élise Fontaine"},
+                                       {"portrait", "elise-fontaine.png"},
+                                       {"categories", Json::array({"sermons", "meditations"})}}}));
+    // The program's own French package, as it ships built in, and the meditations.
+    QFile builtIn(QStringLiteral(":/sorel/content/fr.json"));
+    if (builtIn.open(QIODevice::ReadOnly))
+        addContentPackage(builtIn.readAll(), QStringLiteral("Prédications"));
+    addContentPackage(demoMeditations(), QStringLiteral("Méditations"));
+}
 
 void ApiServer::addDemoCatalogue()
 {

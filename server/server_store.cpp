@@ -12,8 +12,9 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
+// Version 1: accounts, sync, the library's Bibles and songbooks, feedback.
 const char* const schema = R"(
 CREATE TABLE users (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -108,6 +109,27 @@ CREATE TABLE feedback (
 );
 )";
 
+// Version 2: the message catalogue: lists served as they are stored (categories of a language, speakers, audio of
+// a language) and content packages.
+const char* const catalogueSchema = R"(
+CREATE TABLE catalog_lists (
+  name TEXT PRIMARY KEY,
+  body TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE catalog_packages (
+  category TEXT NOT NULL,
+  language TEXT NOT NULL,
+  category_name TEXT NOT NULL,
+  language_name TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  sha256 TEXT NOT NULL,
+  size_bytes INTEGER NOT NULL,
+  message_count INTEGER NOT NULL,
+  PRIMARY KEY (category, language)
+);
+)";
+
 } // namespace
 
 qint64 cellInt(const SqlValue& value, qint64 fallback)
@@ -142,10 +164,15 @@ ServerStore::ServerStore(const QString& dataFolder)
     sqlite3_busy_timeout(handle_, 5000);
     db_ = SqliteDb(handle_);
     db_.execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"));
-    createdNow_ = db_.userVersion() == 0;
-    if (db_.userVersion() < schemaVersion) {
-        transaction([](SqliteDb& db) {
-            db.execScript(QString::fromLatin1(schema));
+    openedAtVersion_ = db_.userVersion();
+    createdNow_ = openedAtVersion_ == 0;
+    if (openedAtVersion_ < schemaVersion) {
+        // Numbered steps, all in one transaction: a failed step leaves the database at its old version.
+        transaction([this](SqliteDb& db) {
+            if (openedAtVersion_ < 1)
+                db.execScript(QString::fromLatin1(schema));
+            if (openedAtVersion_ < 2)
+                db.execScript(QString::fromLatin1(catalogueSchema));
             db.execScript(QStringLiteral("PRAGMA user_version=%1;").arg(schemaVersion));
         });
     }

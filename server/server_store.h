@@ -32,11 +32,14 @@ public:
     QString dataFolder() const { return dataFolder_; }
     // True when this opening created the database.
     bool createdNow() const { return createdNow_; }
+    // The schema version the database had before this opening (0 when created now).
+    int openedAtVersion() const { return openedAtVersion_; }
 
 private:
     QString dataFolder_;
     sqlite3* handle_ = nullptr;
     bool createdNow_ = false;
+    int openedAtVersion_ = 0;
     SqliteDb db_;
 };
 

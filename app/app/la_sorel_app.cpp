@@ -36,7 +36,7 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "app/services/system_fonts.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/output/frame_clock.h"
 #include "core/services/session/profile_session.h"
@@ -172,12 +172,12 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     }
     rebuildRail();
     locationMoved();
-    runDetached(loadCategories());
-    // The tree is read again when the library's categories change (a new content package).
+    watchCategories();
+    // A new category controller (new databases, a new profile scope) is followed in place of the old one.
     if (scope_)
         connect(scope_.data(), &ProviderScope::invalidated, this, [this](const QString& name) {
             if (name == categoriesProvider().name())
-                runDetached(loadCategories());
+                watchCategories();
         });
     afterNextFrame([this] {
         contentMoved();
@@ -254,21 +254,28 @@ QString LaSorelApp::tr(const QString& french, int, const QVariantMap& values) co
     return translate(french, language(), args);
 }
 
-QCoro::Task<void> LaSorelApp::loadCategories()
+void LaSorelApp::watchCategories()
 {
-    QPointer<LaSorelApp> self(this);
-    std::shared_ptr<LibraryCategories> library = readOptional(scope_.data(), categoriesProvider());
-    if (!library)
-        co_return;
-    std::optional<CategoryTree> tree;
-    try {
-        tree = co_await library->tree();
-    } catch (const SorelError& error) {
-        qWarning("categories : %s", qPrintable(error.message()));
-    }
-    if (!self || !tree)
-        co_return;
-    categories_ = std::move(tree);
+    std::shared_ptr<CategoryController> library = readOptional(scope_.data(), categoriesProvider());
+    if (library == categoryController_)
+        return;
+    QObject::disconnect(categoryWatch_);
+    categoryController_ = std::move(library);
+    if (!categoryController_)
+        return;
+    // The stored tree first, then the server's when it differs.
+    categoryWatch_ = connect(categoryController_.get(), &CategoryController::stateChanged, this, &LaSorelApp::takeCategories);
+    takeCategories();
+}
+
+void LaSorelApp::takeCategories()
+{
+    const CategoriesState& state = categoryController_->state();
+    if (state.status == CategoriesState::Status::failed)
+        qWarning("categories : %s", qPrintable(state.error));
+    if (!state.tree)
+        return;
+    categories_ = *state.tree;
     Q_EMIT categoriesChanged();
     // The rail, the menus and the hidden-module redirect all depend on the tree.
     locationMoved();
@@ -279,14 +286,7 @@ QString LaSorelApp::categoryKind(const QString& code) const
     const ContentCategory* category = categories_ ? categories_->find(code) : nullptr;
     if (!category)
         return {};
-    switch (category->kind) {
-    case CategoryKind::sermons: return QStringLiteral("sermons");
-    case CategoryKind::ouvrages: return QStringLiteral("ouvrages");
-    case CategoryKind::bibles: return QStringLiteral("bibles");
-    case CategoryKind::cantiques: return QStringLiteral("cantiques");
-    case CategoryKind::other: break;
-    }
-    return QStringLiteral("other");
+    return categoryKindName(category->kind);
 }
 
 QStringList LaSorelApp::fontFamilies() const { return SystemFonts::instance().families(); }

@@ -26,6 +26,7 @@ class QQuickWindow;
 
 namespace sorel {
 class AccountController;
+class CategoryController;
 class ContentController;
 class OpenFileQueue;
 class ProjectionController;
@@ -193,7 +194,8 @@ private:
     void modeMoved();
     void locationMoved();
     void rebuildRail();
-    QCoro::Task<void> loadCategories();
+    void watchCategories();
+    void takeCategories();
     void rebuildMenus();
     bool readyForImport() const;
     void importOpenedFiles();
@@ -233,6 +235,8 @@ private:
     AnnouncementsPageMemory announcementsMemory_;
     std::unique_ptr<AnnouncementsPageModel> announcementsPage_;
     std::optional<CategoryTree> categories_;
+    std::shared_ptr<CategoryController> categoryController_;
+    QMetaObject::Connection categoryWatch_;
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;
     std::unique_ptr<ScreensDialogModel> screensDialog_;

@@ -7,6 +7,7 @@
 #include "core/app/settings_pages.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/chosen_languages.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/setup_controller.h"
 #include "core/json/json.h"
@@ -17,8 +18,9 @@
 #include "core/controllers/account_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -62,7 +64,7 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     , categories_(readOptional(scope, categoriesProvider()))
     , sidebar_(readOptional(scope, sidebarControllerProvider()))
     , sidebarWidth_(readOptional(scope, sidebarWidthProvider()))
-    , readingState_(readOptional(scope, optionalReadingStateProvider()).get())
+    , chosen_(readOptional(scope, chosenLanguagesProvider()))
     , account_(std::make_unique<AccountPanelModel>(readOptional(scope, apiClientProvider()),
                                                    readOptional(scope, profileSwitcherProvider()),
                                                    readOptional(scope, accountControllerProvider())))
@@ -71,16 +73,18 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
         audioCacheFolder_ = cache->folder();
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);
-    if (readingState_ && !readingState_->isLoaded())
-        connect(readingState_.data(), &StateStore::loaded, this, &SettingsViewModel::settingsChanged);
+    if (chosen_)
+        connect(chosen_.get(), &ChosenLanguages::changed, this, [this] { runDetached(readChosenLanguages()); });
     if (content_)
         connect(content_.get(), &ContentController::stateChanged, this, [this] {
             refresh();
+            runDetached(readChosenLanguages());
             Q_EMIT settingsChanged();
             if (const std::optional<QString>& message = content_->state().message)
                 Q_EMIT snack(sorel::tr(*message));
         });
     refresh();
+    runDetached(readChosenLanguages());
     runDetached(readSupportPrefs());
 }
 
@@ -109,11 +113,8 @@ QString SettingsViewModel::language() const { return settings_ ? settings_->stat
 
 QVariantList SettingsViewModel::languages() const
 {
-    const StateStore* store = readingState_.data();
-    const std::optional<Json> record = store ? store->read(QLatin1String(setupRecordKey)) : std::nullopt;
-    const QStringList chosen = chosenContentLanguages(record, content_ ? content_->state().installed : QList<InstalledPackage>{});
     QVariantList choices;
-    for (const auto& [code, name] : languageChoices(chosen, language()))
+    for (const auto& [code, name] : languageChoices(chosenLanguages_, language()))
         choices.push_back(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}});
     return choices;
 }
@@ -274,7 +275,7 @@ QCoro::Task<void> SettingsViewModel::readLibraries()
     QPointer<SettingsViewModel> self(this);
     std::shared_ptr<BibleRepository> bibles = bibles_;
     std::shared_ptr<SongbookStore> songbooks = songbooks_;
-    std::shared_ptr<LibraryCategories> categories = categories_;
+    std::shared_ptr<CategoryController> categories = categories_;
     const QList<InstalledPackage> packages = content_ ? content_->state().installed : QList<InstalledPackage>{};
     // While a list cannot be read it stays empty, and without the category tree the names fall back; this view
     // shows no error of its own.
@@ -308,6 +309,24 @@ QCoro::Task<void> SettingsViewModel::readLibraries()
         co_return;
     self->libraryRows_ = std::move(read);
     Q_EMIT self->librariesChanged();
+}
+
+QCoro::Task<void> SettingsViewModel::readChosenLanguages()
+{
+    QPointer<SettingsViewModel> self(this);
+    std::shared_ptr<ChosenLanguages> chosen = chosen_;
+    if (!chosen)
+        co_return;
+    QStringList codes;
+    try {
+        codes = co_await chosen->list();
+    } catch (const SorelError& error) {
+        qWarning("Langues choisies : %s", qPrintable(error.message()));
+    }
+    if (!self || self->chosenLanguages_ == codes)
+        co_return;
+    self->chosenLanguages_ = std::move(codes);
+    Q_EMIT self->settingsChanged();
 }
 
 QCoro::Task<void> SettingsViewModel::readSupportPrefs()

@@ -18,8 +18,9 @@
 
 namespace sorel {
 class BibleRepository;
+class ChosenLanguages;
 class ContentController;
-class LibraryCategories;
+class CategoryController;
 class ProviderScope;
 class SettingsController;
 class SidebarController;
@@ -125,6 +126,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> readLibraries();
     QCoro::Task<void> readSupportPrefs();
+    QCoro::Task<void> readChosenLanguages();
     void measureAudioCache();
 
     QPointer<ProviderScope> scope_;
@@ -132,14 +134,15 @@ private:
     std::shared_ptr<ContentController> content_;
     std::shared_ptr<BibleRepository> bibles_;
     std::shared_ptr<SongbookStore> songbooks_;
-    std::shared_ptr<LibraryCategories> categories_;
+    std::shared_ptr<CategoryController> categories_;
     std::shared_ptr<SidebarController> sidebar_;
     std::shared_ptr<SidebarWidthController> sidebarWidth_;
     QString audioCacheFolder_;
     QList<InstalledLibraryRow> libraryRows_;
     qint64 audioCacheBytes_ = 0;
     std::unique_ptr<SupportPrefs> supportPrefs_;
-    QPointer<StateStore> readingState_; // the set-up record's chosen languages
+    std::shared_ptr<ChosenLanguages> chosen_;
+    QStringList chosenLanguages_;
     std::unique_ptr<AccountPanelModel> account_;
 };
 

@@ -10,7 +10,7 @@
 #include "core/models/settings/app_settings.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/profile_providers.h"
@@ -97,7 +97,7 @@ QObject* SongbookPages::management(const QString& category)
     if (std::shared_ptr<ApiClient> api = readOptional(scope_.data(), apiClientProvider()))
         serverList = [api] { return api->songbooks(); };
     SongbookController::CategorySource categories;
-    if (std::shared_ptr<LibraryCategories> library = readOptional(scope_.data(), categoriesProvider()))
+    if (std::shared_ptr<CategoryController> library = readOptional(scope_.data(), categoriesProvider()))
         categories = [library] { return library->tree(); };
     auto model = std::make_unique<SongbookManagement>(songbook, store, serverList, categories);
     QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);

@@ -17,7 +17,7 @@
 #include "core/services/bibles/bible_links.h"
 #include "core/models/bibles/bible_references.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -615,7 +615,7 @@ QCoro::Task<void> BiblePageModel::fetchServerBibles()
     const int ticket = ++serverTicket_;
     QPointer<BiblePageModel> self = this;
     std::shared_ptr<ApiClient> api = api_;
-    std::shared_ptr<LibraryCategories> categories = libraryCategories_;
+    std::shared_ptr<CategoryController> categories = libraryCategories_;
     QList<RemoteLibraryFile> files;
     QStringList subtree;
     try {

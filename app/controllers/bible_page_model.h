@@ -25,7 +25,7 @@ class AgendaController;
 class ApiClient;
 class BibleController;
 class BibleAnnotationsController;
-class LibraryCategories;
+class CategoryController;
 class ProjectionController;
 class ProviderScope;
 class SettingsController;
@@ -266,7 +266,7 @@ private:
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<StateStore> readingState_;
     std::shared_ptr<ApiClient> api_;
-    std::shared_ptr<LibraryCategories> libraryCategories_;
+    std::shared_ptr<CategoryController> libraryCategories_;
     std::unique_ptr<BibleChapterPane> pane_;
     std::shared_ptr<BibleAnnotationsController> annotations_;
     QMetaObject::Connection annotationsWatch_;

@@ -187,8 +187,7 @@ public:
                     continue;
                 if (root.kind == CategoryKind::cantiques && !shows(AppModule::cantiques))
                     continue;
-                entries.push_back(go(root.name, Routes::category(root.code),
-                                     root.icon.isEmpty() ? QStringLiteral("folder") : root.icon));
+                entries.push_back(go(root.name, Routes::category(root.code), root.icon()));
             }
         }
         const struct {

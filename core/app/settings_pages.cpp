@@ -82,25 +82,6 @@ QString audioCacheSizeText(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" Mo");
 }
 
-QStringList chosenContentLanguages(const std::optional<Json>& setupRecord, const QList<InstalledPackage>& installed)
-{
-    QStringList codes;
-    const Json* listed = setupRecord && setupRecord->is_object() && setupRecord->contains("languages")
-                             ? &(*setupRecord)["languages"]
-                             : nullptr;
-    if (listed && listed->is_array()) {
-        for (const Json& code : *listed)
-            if (code.is_string())
-                codes << QString::fromStdString(code.get<std::string>());
-    } else {
-        for (const InstalledPackage& package : installed)
-            codes << package.languageCode;
-    }
-    codes.removeDuplicates();
-    codes.sort();
-    return codes;
-}
-
 QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current)
 {
     QList<QPair<QString, QString>> choices;
@@ -118,13 +99,13 @@ const QString kDefaultLibraryIcon = QStringLiteral("book");
 QString libraryIconOf(const CategoryTree* tree, const QString& category)
 {
     const ContentCategory* found = tree ? tree->find(category) : nullptr;
-    return found && !found->icon.isEmpty() ? found->icon : kDefaultLibraryIcon;
+    return found ? found->icon() : kDefaultLibraryIcon;
 }
 
 QString libraryTitleOf(const CategoryTree* tree, const QString& category, const QString& fallback, const QString& name)
 {
-    const std::optional<QString> path = tree ? tree->path(category) : std::nullopt;
-    return path.value_or(fallback) + QStringLiteral(" — ") + name;
+    const QString path = tree && tree->find(category) ? tree->path(category) : fallback;
+    return path + QStringLiteral(" — ") + name;
 }
 
 QString versionText(int version) { return sorel::tr(QStringLiteral("Version {v}"), {{QStringLiteral("v"), version}}); }

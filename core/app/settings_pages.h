@@ -49,11 +49,7 @@ QString millisecondsText(int milliseconds);
 // "Aucun" for an empty audio cache, else the size in megabytes with one decimal: "3.5 Mo".
 QString audioCacheSizeText(qint64 bytes);
 
-// The profile's chosen content languages, sorted: the "languages" list of the set-up record when it has one,
-// else the languages of the installed content packages.
-QStringList chosenContentLanguages(const std::optional<Json>& setupRecord, const QList<InstalledPackage>& installed);
-
-// The language drop-down: the chosen content languages in their order, each with its name, then the current
+// The language drop-down: the chosen content languages (`ChosenLanguages::list`) in their order, each with its name, then the current
 // language when it is not among them, so that it is always selectable.
 QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const QString& current);
 

@@ -31,7 +31,7 @@ PathModule moduleOfPath(const QString& path, const CategoryTree* categories)
         return {true, AppModule::sermons};
     if (path.startsWith(categoryPrefix)) {
         const ContentCategory* root = rootOfLocation(path, categories);
-        const std::optional<AppModule> module = root ? moduleOfCategory(*root) : std::nullopt;
+        const std::optional<AppModule> module = root ? std::optional(moduleOfCategory(*root)) : std::nullopt;
         return module ? PathModule{true, module} : PathModule{};
     }
     static const std::vector<std::pair<QString, AppModule>> prefixes{
@@ -139,19 +139,21 @@ NavRail navRailFor(const QString& path, const AppSettings& settings, const Categ
         for (const ContentCategory& root : categories->roots()) {
             if (root.kind == CategoryKind::sermons || root.kind == CategoryKind::ouvrages)
                 continue;
-            const std::optional<AppModule> module = moduleOfCategory(root);
-            if (module && !settings.shows(*module))
+            if (!settings.shows(moduleOfCategory(root)))
                 continue;
-            QString icon = root.icon;
+            QString icon = root.icon();
+            QString selectedIcon = root.selectedIcon();
             QString tour;
             if (root.kind == CategoryKind::bibles) {
                 icon = QStringLiteral("book");
+                selectedIcon = QStringLiteral("bold:book");
                 tour = QStringLiteral("rail.bibles");
             } else if (root.kind == CategoryKind::cantiques) {
                 icon = QStringLiteral("music");
+                selectedIcon = QStringLiteral("bold:music");
                 tour = QStringLiteral("rail.cantiques");
             }
-            add({root.name, icon, QStringLiteral("bold:") + icon, {}, Routes::category(root.code), tour,
+            add({root.name, icon, selectedIcon, {}, Routes::category(root.code), tour,
                  currentRoot && currentRoot->code == root.code});
         }
     }

@@ -9,7 +9,7 @@
 #include "core/services/importers/bible_import.h"
 #include "core/services/importers/video_psalm_file.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/songbooks/songbook_store.h"
 
 #include <QFileInfo>

@@ -26,7 +26,7 @@
 namespace sorel {
 
 class BibleRepository;
-class LibraryCategories;
+class CategoryController;
 class StateStore;
 
 struct BibleControllerState {
@@ -39,7 +39,7 @@ struct BibleControllerState {
 // What the controller reads besides its category.
 struct BibleSources {
     std::shared_ptr<BibleRepository> repository;
-    std::shared_ptr<LibraryCategories> categories; // none: the category alone, without sub-categories
+    std::shared_ptr<CategoryController> categories; // none: the category alone, without sub-categories
     QString language = QStringLiteral("fr");       // interface language
     std::shared_ptr<StateStore> readingState;      // none: positions are neither restored nor kept
     std::shared_ptr<ApiClient> api;                // none: installs fail

@@ -4,8 +4,9 @@
 #include "core/app/uncaught_error.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/api/api_client.h"
@@ -884,6 +885,8 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
     Provider<SongbookController> provider(
         QStringLiteral("songbookController:") + category,
         [category](Ref& ref) {
+            // Built again when the content installer brought songbooks.
+            ref.watch(libraryFilesRevisionProvider());
             std::shared_ptr<SongbookStore> store = ref.read(songbookStoreProvider());
             std::shared_ptr<StateStore> memory;
             try {
@@ -894,7 +897,7 @@ const Provider<SongbookController>& songbookControllerProvider(const QString& ca
             // The books of the category's sub-categories are listed with its own.
             SongbookController::CategorySource categories;
             try {
-                std::shared_ptr<LibraryCategories> library = ref.read(categoriesProvider());
+                std::shared_ptr<CategoryController> library = ref.read(categoriesProvider());
                 categories = [library] { return library->tree(); };
             } catch (const SorelError&) {
                 // Without the library's categories only the books of the category itself are listed.

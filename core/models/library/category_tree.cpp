@@ -8,7 +8,61 @@
 
 namespace sorel {
 
-std::optional<AppModule> moduleOfCategory(const ContentCategory& category)
+namespace {
+
+constexpr qsizetype kMaxSubtreeExpansions = 1000;
+constexpr std::size_t kMaxAncestors = 20;
+
+struct IconPair {
+    const char* name;
+    const char* outline;
+    const char* filled;
+};
+
+// Category icon names to the catalogue's glyph names; the seed categories use "mic", "article", "bible",
+// "music" and "mail".
+constexpr IconPair kIconPairs[] = {
+    {"folder", "book_1", "bold:book_1"},     {"book", "book", "bold:book"},
+    {"library", "book_1", "bold:book_1"},    {"bible", "book", "bold:book"},
+    {"music", "music", "bold:music"},        {"mail", "sms", "bold:sms"},
+    {"article", "message_text", "bold:message_text"}, {"person", "people", "bold:people"},
+    {"school", "teacher", "bold:teacher"},   {"mic", "microphone", "bold:microphone"},
+};
+
+const IconPair& iconPairOf(const QString& name)
+{
+    for (const IconPair& pair : kIconPairs)
+        if (name == QLatin1String(pair.name))
+            return pair;
+    return kIconPairs[0];
+}
+
+} // namespace
+
+CategoryKind categoryKindFromCode(const std::optional<QString>& code)
+{
+    for (CategoryKind kind : {CategoryKind::ouvrages, CategoryKind::bibles, CategoryKind::cantiques})
+        if (code && *code == categoryKindName(kind))
+            return kind;
+    return CategoryKind::sermons;
+}
+
+QString categoryKindName(CategoryKind kind)
+{
+    switch (kind) {
+    case CategoryKind::ouvrages:
+        return QStringLiteral("ouvrages");
+    case CategoryKind::bibles:
+        return QStringLiteral("bibles");
+    case CategoryKind::cantiques:
+        return QStringLiteral("cantiques");
+    case CategoryKind::sermons:
+        break;
+    }
+    return QStringLiteral("sermons");
+}
+
+AppModule moduleOfCategory(const ContentCategory& category)
 {
     switch (category.kind) {
     case CategoryKind::bibles:
@@ -17,17 +71,23 @@ std::optional<AppModule> moduleOfCategory(const ContentCategory& category)
         return AppModule::cantiques;
     case CategoryKind::sermons:
     case CategoryKind::ouvrages:
-        return AppModule::sermons;
-    case CategoryKind::other:
         break;
     }
-    return std::nullopt;
+    return AppModule::sermons;
 }
 
 QStringList ContentCategory::defaultFilters()
 {
     return {QStringLiteral("year"), QStringLiteral("title"), QStringLiteral("duration"), QStringLiteral("series"),
             QStringLiteral("place")};
+}
+
+ContentCategory ContentCategory::unknown(const QString& code)
+{
+    ContentCategory category;
+    category.code = code;
+    category.name = code;
+    return category;
 }
 
 ContentCategory ContentCategory::fromJson(const Json& object)
@@ -41,17 +101,12 @@ ContentCategory ContentCategory::fromJson(const Json& object)
     c.code = r.text("slug");
     c.name = r.text("name");
     c.parent = r.optionalText("parent");
-    const QString kind = r.text("kind");
-    c.kind = kind == u"ouvrages" ? CategoryKind::ouvrages
-             : kind == u"bibles" ? CategoryKind::bibles
-             : kind == u"cantiques" ? CategoryKind::cantiques
-                                    : CategoryKind::sermons;
-    c.icon = r.text("icon", QStringLiteral("folder"));
+    c.kind = categoryKindFromCode(r.optionalText("kind"));
+    c.iconName = r.text("icon", QStringLiteral("folder"));
     if (const Json* order = r.find("order"); order && !order->is_number_integer())
         r.fail("order", "un entier");
     c.order = r.integer("order", 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     c.description = r.text("description");
-    c.filters = defaultFilters();
     if (const Json* filters = r.find("filters"); filters && filters->is_array()) {
         c.filters.clear();
         for (const Json& filter : *filters)
@@ -61,51 +116,93 @@ ContentCategory ContentCategory::fromJson(const Json& object)
     return c;
 }
 
+QString ContentCategory::icon() const
+{
+    return QString::fromLatin1(iconPairOf(iconName).outline);
+}
+
+QString ContentCategory::selectedIcon() const
+{
+    return QString::fromLatin1(iconPairOf(iconName).filled);
+}
+
+QString ContentCategory::key() const
+{
+    return QStringList{code, name, parent.value_or(QString()), categoryKindName(kind), iconName, QString::number(order),
+                       description, filters.join(u',')}
+        .join(u'|');
+}
+
 CategoryTree::CategoryTree(std::vector<ContentCategory> categories)
     : categories_(std::move(categories))
 {
+    std::stable_sort(categories_.begin(), categories_.end(), [](const ContentCategory& a, const ContentCategory& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        // Character code by character code, as the names are compared elsewhere.
+        return a.name.toLower() < b.name.toLower();
+    });
+    for (qsizetype i = 0; i < qsizetype(categories_.size()); ++i)
+        byCode_.insert(categories_[std::size_t(i)].code, i);
+}
+
+const ContentCategory* CategoryTree::find(const QString& code) const
+{
+    const auto it = byCode_.constFind(code);
+    return it == byCode_.constEnd() ? nullptr : &categories_[std::size_t(*it)];
+}
+
+ContentCategory CategoryTree::get(const QString& code) const
+{
+    const ContentCategory* found = find(code);
+    return found ? *found : ContentCategory::unknown(code);
 }
 
 std::vector<ContentCategory> CategoryTree::roots() const
 {
     std::vector<ContentCategory> roots;
     std::copy_if(categories_.begin(), categories_.end(), std::back_inserter(roots),
-                 [](const ContentCategory& category) { return !category.parent; });
+                 [this](const ContentCategory& category) { return !category.parent || !byCode_.contains(*category.parent); });
     return roots;
 }
 
-const ContentCategory* CategoryTree::find(const QString& code) const
+std::vector<ContentCategory> CategoryTree::childrenOf(const QString& code) const
 {
-    const auto it = std::find_if(categories_.begin(), categories_.end(),
-                                 [&](const ContentCategory& category) { return category.code == code; });
-    return it == categories_.end() ? nullptr : &*it;
+    std::vector<ContentCategory> children;
+    std::copy_if(categories_.begin(), categories_.end(), std::back_inserter(children),
+                 [&](const ContentCategory& category) { return category.parent == code; });
+    return children;
 }
 
-const ContentCategory* CategoryTree::firstOfKind(CategoryKind kind) const
+QStringList CategoryTree::subtree(const QString& code) const
 {
-    const auto it = std::find_if(categories_.begin(), categories_.end(),
-                                 [&](const ContentCategory& category) { return category.kind == kind; });
-    return it == categories_.end() ? nullptr : &*it;
+    QStringList codes{code};
+    for (qsizetype taken = 0; taken < codes.size() && taken < kMaxSubtreeExpansions; ++taken)
+        for (const ContentCategory& child : childrenOf(codes[taken]))
+            codes << child.code;
+    return codes;
 }
 
 std::vector<ContentCategory> CategoryTree::ancestors(const QString& code) const
 {
     std::vector<ContentCategory> chain;
     const ContentCategory* at = find(code);
-    // Bounded by the number of categories, so a parent loop in broken data ends.
-    while (at && at->parent && chain.size() < categories_.size()) {
-        at = find(*at->parent);
-        if (at)
-            chain.insert(chain.begin(), *at);
+    std::optional<QString> parent = at ? at->parent : std::nullopt;
+    while (parent && chain.size() < kMaxAncestors) {
+        const ContentCategory* above = find(*parent);
+        if (!above)
+            break;
+        chain.insert(chain.begin(), *above);
+        parent = above->parent;
     }
     return chain;
 }
 
-std::optional<QString> CategoryTree::path(const QString& code) const
+QString CategoryTree::path(const QString& code) const
 {
     const ContentCategory* category = find(code);
     if (!category)
-        return std::nullopt;
+        return code;
     QStringList names;
     for (const ContentCategory& ancestor : ancestors(code))
         names << ancestor.name;
@@ -119,15 +216,17 @@ const ContentCategory* CategoryTree::rootOf(const QString& code) const
     return chain.empty() ? find(code) : find(chain.front().code);
 }
 
-QStringList CategoryTree::subtree(const QString& code) const
+const ContentCategory* CategoryTree::firstOfKind(CategoryKind kind) const
 {
-    QStringList codes{code};
-    // Every code is listed once, so a loop of parents ends.
-    for (qsizetype next = 0; next < codes.size(); ++next)
-        for (const ContentCategory& category : categories_)
-            if (category.parent == codes[next] && !codes.contains(category.code))
-                codes << category.code;
-    return codes;
+    const auto it = std::find_if(categories_.begin(), categories_.end(),
+                                 [&](const ContentCategory& category) { return category.kind == kind; });
+    return it == categories_.end() ? nullptr : &*it;
+}
+
+bool CategoryTree::sameAs(const CategoryTree& other) const
+{
+    return std::equal(categories_.begin(), categories_.end(), other.categories_.begin(), other.categories_.end(),
+                      [](const ContentCategory& a, const ContentCategory& b) { return a.key() == b.key(); });
 }
 
 } // namespace sorel

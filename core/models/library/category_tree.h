@@ -1,9 +1,12 @@
-// The library's categories as the shell needs them: roots in the library's order, each category's kind, icon
-// and parent, and the module of the settings that shows or hides a category.
+// The library's categories: a tree of named categories (sermons, books and their sub-collections, Bibles,
+// songbooks), each with a kind that decides which page shows it, an icon, an order and the filters the library
+// offers for it. The tree is sorted once when built; every walk of it is bounded, so parent links that loop in
+// broken data end.
 #pragma once
 
 #include "core/json/json_fwd.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,50 +17,77 @@ namespace sorel {
 
 enum class AppModule;
 
-enum class CategoryKind { sermons, ouvrages, bibles, cantiques, other };
+enum class CategoryKind { sermons, ouvrages, bibles, cantiques };
+
+// The kind whose name is `code`; an absent or unknown text gives `sermons`.
+CategoryKind categoryKindFromCode(const std::optional<QString>& code);
+QString categoryKindName(CategoryKind kind);
 
 struct ContentCategory {
     QString code;
     QString name;
-    CategoryKind kind = CategoryKind::other;
-    QString icon;                  // icon name ("book", "music"…)
-    std::optional<QString> parent; // absent for a root
+    std::optional<QString> parent;
+    CategoryKind kind = CategoryKind::sermons;
+    QString iconName = QStringLiteral("folder");
     qint64 order = 0;
     QString description;
-    QStringList filters; // `defaultFilters()` when read from a server that names none
+    QStringList filters = defaultFilters();
 
-    // The library filters a category offers unless the server names others.
+    // "year", "title", "duration", "series", "place".
     static QStringList defaultFilters();
-    // One category of the server ("/api/catalog/categories/"): "slug" and "name" required; an absent or unknown
-    // "kind" reads as `sermons`; "filters" other than a list gives the default filters.
+    // A placeholder for a code the tree does not know: named by its code, a root of kind `sermons`.
+    static ContentCategory unknown(const QString& code);
+    // One category of the server ("/api/catalog/categories/"): "slug" and "name" texts; "parent", "kind", "icon",
+    // "description" texts or null; "order" an integer or null; "filters" a list (its elements by their text form),
+    // anything else the default filters. A wrong type fails with `JsonReadError`.
     static ContentCategory fromJson(const Json& object);
+    // The catalogue icons for `iconName`: outline, and filled for the selected entry of the rail; an unknown name
+    // gives the pair of "folder".
+    QString icon() const;
+    QString selectedIcon() const;
+
+    // Every field in one text, to compare trees.
+    QString key() const;
+
+    bool operator==(const ContentCategory&) const = default;
 };
 
-// `bibles` gives `bible`, `cantiques` gives `cantiques`, `sermons` and `ouvrages` give `sermons`, others none.
-std::optional<AppModule> moduleOfCategory(const ContentCategory& category);
+// `bibles` gives `bible`, `cantiques` gives `cantiques`, `sermons` and `ouvrages` give `sermons`.
+AppModule moduleOfCategory(const ContentCategory& category);
 
 class CategoryTree {
 public:
     CategoryTree() = default;
-    // In the library's order; parents may come after their children.
+    // Sorted by `order`, then by lower-cased name (character code by character code).
     explicit CategoryTree(std::vector<ContentCategory> categories);
 
-    std::vector<ContentCategory> roots() const;
+    const std::vector<ContentCategory>& categories() const { return categories_; }
+    // The category of `code`, or null.
+    const ContentCategory* operator[](const QString& code) const { return find(code); }
     const ContentCategory* find(const QString& code) const;
-    // The first category of `kind` in the library's order; none when there is none.
-    const ContentCategory* firstOfKind(CategoryKind kind) const;
-    // From the root down to the parent of `code`; empty for a root or an unknown code.
-    std::vector<ContentCategory> ancestors(const QString& code) const;
-    // The names from the root down to the category itself joined by " › "; none for an unknown code.
-    std::optional<QString> path(const QString& code) const;
-    // The root of `code` (the category itself when it has no ancestor); none for an unknown code.
-    const ContentCategory* rootOf(const QString& code) const;
-    // The code itself, then breadth first the codes of every category below it (children of a code are the
-    // categories whose parent it is), each once.
+    // The category of `code`, or `ContentCategory::unknown` of it.
+    ContentCategory get(const QString& code) const;
+
+    // In tree order, the categories without a parent or whose parent the tree does not know.
+    std::vector<ContentCategory> roots() const;
+    std::vector<ContentCategory> childrenOf(const QString& code) const;
+    // The code itself (known or not), then breadth first the codes of its descendants; at most 1,000 entries are
+    // expanded.
     QStringList subtree(const QString& code) const;
+    // The known ancestors, root first, at most 20.
+    std::vector<ContentCategory> ancestors(const QString& code) const;
+    // The names of the ancestors and of the category joined by " › "; an unknown code gives the code itself.
+    QString path(const QString& code) const;
+    // The root above `code` (the category itself when it has no known parent); null for an unknown code.
+    const ContentCategory* rootOf(const QString& code) const;
+    // The first category of `kind` in tree order; null when there is none.
+    const ContentCategory* firstOfKind(CategoryKind kind) const;
+    // The same categories, field by field, in the same order.
+    bool sameAs(const CategoryTree& other) const;
 
 private:
     std::vector<ContentCategory> categories_;
+    QHash<QString, qsizetype> byCode_;
 };
 
 } // namespace sorel

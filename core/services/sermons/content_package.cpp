@@ -520,12 +520,6 @@ std::optional<qint64> firstInteger(SqliteDb& db, const QString& sql, const std::
     return std::nullopt;
 }
 
-QString placeholders(size_t count)
-{
-    QStringList marks(qsizetype(count), QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 // The index rows of those messages. The index keeps its message columns unindexed, so its rows are found in one
 // pass over the index and deleted by row id, instead of one pass per chunk of messages.
 void deleteIndexRows(SqliteDb& db, const std::vector<std::pair<MessageKind, qint64>>& rows)
@@ -621,7 +615,7 @@ private:
             const QStringList part = messageIds.mid(start, qsizetype(kIdsPerStatement));
             std::vector<SqlValue> params{languageId_};
             params.insert(params.end(), part.begin(), part.end());
-            const QString named = QStringLiteral(R"("Identifiant" IN (%1))").arg(placeholders(size_t(part.size())));
+            const QString named = QStringLiteral(R"("Identifiant" IN (%1))").arg(sqlPlaceholders(size_t(part.size())));
             collect(MessageKind::sermon, db_.query(sermons.arg(named), params));
             collect(MessageKind::book, db_.query(books.arg(named), params));
         }
@@ -915,7 +909,7 @@ void execInChunks(SqliteDb& db, const QString& sql, const std::vector<SqlValue>&
         const size_t end = std::min(values.size(), start + kIdsPerStatement);
         std::vector<SqlValue> params = leading;
         params.insert(params.end(), values.begin() + qsizetype(start), values.begin() + qsizetype(end));
-        db.exec(sql.arg(placeholders(end - start)), params);
+        db.exec(sql.arg(sqlPlaceholders(end - start)), params);
     }
 }
 
@@ -932,6 +926,12 @@ void deleteMessageRows(SqliteDb& db, const std::vector<std::pair<MessageKind, qi
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenus" WHERE "IDsermon" IN (%1))"), {}, sermons);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Contenu_Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
     execInChunks(db, QStringLiteral(R"(DELETE FROM "Ouvrage" WHERE "IDOuvrage" IN (%1))"), {}, books);
+}
+
+QString sqlPlaceholders(std::size_t count)
+{
+    QStringList marks(qsizetype(count), QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
 }
 
 } // namespace sorel

@@ -40,6 +40,9 @@ InstalledPackage importContentPackage(SqliteDb& db, const PackageInput& input);
 qint64 languageRowId(SqliteDb& db, const QString& code, const std::optional<QString>& name,
                      const std::optional<QString>& icon);
 
+// "?, ?, ?": one parameter mark per value.
+QString sqlPlaceholders(std::size_t count);
+
 // Runs `sql`, whose "%1" stands for a list of parameters, once per chunk of at most 500 `values`, after the
 // `leading` ones.
 void execInChunks(SqliteDb& db, const QString& sql, const std::vector<SqlValue>& leading,

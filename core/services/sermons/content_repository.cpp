@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 
@@ -114,12 +115,6 @@ QList<MessageSummary> summariesOf(const SqlResult& result)
     return summaries;
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks(count, QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 // The catalogue row of a message id (a sermon before a book of the same id), or none.
 struct CatalogueRow {
     MessageSummary summary;
@@ -152,7 +147,7 @@ QList<Sentence> sentenceRows(SqliteDb& db, const CatalogueRow& row, QList<std::o
   WHERE "IDsermon" = ?)");
     std::vector<SqlValue> params{row.rowId};
     if (only) {
-        sql += QStringLiteral(R"( AND "NumPhrase" IN (%1))").arg(placeholders(qsizetype(only->size())));
+        sql += QStringLiteral(R"( AND "NumPhrase" IN (%1))").arg(sqlPlaceholders(only->size()));
         params.insert(params.end(), only->begin(), only->end());
     }
     sql += QStringLiteral(R"( ORDER BY "NumContenu", "Ordre")");
@@ -239,7 +234,7 @@ QFuture<QList<MessageSummary>> ContentRepository::listMessages(const QStringList
         std::vector<SqlValue> params(categories.begin(), categories.end());
         params.emplace_back(language);
         QString sql = QStringLiteral(R"(SELECT * FROM "Vue_Contenus" WHERE categorie IN (%1) AND langue = ?)")
-                          .arg(placeholders(categories.size()));
+                          .arg(sqlPlaceholders(std::size_t(categories.size())));
         if (speaker) {
             sql += QStringLiteral(" AND orateur = ?");
             params.emplace_back(*speaker);
@@ -289,7 +284,7 @@ QFuture<QHash<QString, MessageSummary>> ContentRepository::summaries(const QStri
             return out;
         // Books first, so that a sermon of the same id replaces its book.
         const SqlResult rows = db.query(
-            QStringLiteral(R"(SELECT * FROM "Vue_Contenus" WHERE id IN (%1) ORDER BY type = 'sermon')").arg(placeholders(ids.size())),
+            QStringLiteral(R"(SELECT * FROM "Vue_Contenus" WHERE id IN (%1) ORDER BY type = 'sermon')").arg(sqlPlaceholders(std::size_t(ids.size()))),
             std::vector<SqlValue>(ids.begin(), ids.end()));
         for (const MessageSummary& summary : summariesOf(rows))
             out.insert(summary.id, summary);
@@ -405,7 +400,7 @@ QFuture<QList<SearchHit>> ContentRepository::search(const QString& language, con
         }
         if (categories) {
             best += QStringLiteral(R"( AND ("Type", "IDContenu") IN (SELECT type, rid FROM "Vue_Contenus" WHERE categorie IN (%1)))")
-                        .arg(placeholders(categories->size()));
+                        .arg(sqlPlaceholders(std::size_t(categories->size())));
             params.insert(params.end(), categories->begin(), categories->end());
         }
         best += QStringLiteral(" ORDER BY score LIMIT ?");
@@ -466,6 +461,25 @@ QCoro::Task<InstalledPackage> ContentRepository::importFile(QString path, std::o
     QFuture<InstalledPackage> importing
         = content->run([path](SqliteDb& db) { return importContentPackage(db, PackageInput{{}, path}); });
     co_return co_await importing;
+}
+
+namespace {
+const QString kFirstContentsKey = QStringLiteral("premiers-contenus");
+} // namespace
+
+QFuture<bool> ContentRepository::firstContentsGiven() const
+{
+    return content_->run([](SqliteDb& db) {
+        return !db.query(QStringLiteral(R"(SELECT 1 FROM "Revision_Audio" WHERE "Cle" = ?)"), {kFirstContentsKey}).rows.empty();
+    });
+}
+
+QFuture<void> ContentRepository::markFirstContentsGiven() const
+{
+    return content_->run([](SqliteDb& db) {
+        db.exec(QStringLiteral(R"(INSERT OR REPLACE INTO "Revision_Audio" ("Cle", "Revision") VALUES (?, ?))"),
+                {kFirstContentsKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    });
 }
 
 QFuture<void> ContentRepository::deletePackage(const QString& categoryCode, const QString& languageCode) const

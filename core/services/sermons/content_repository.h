@@ -109,6 +109,12 @@ public:
     QFuture<void> replaceRemoteAudio(const QString& language, QList<RemoteAudioItem> items) const;
     QFuture<QHash<QString, StoredInterfaceTexts>> interfaceTranslations() const;
 
+    // Whether this database was ever given its first contents (the built-in package, or packages it already
+    // held). The mark lives in the revisions table under a key no "<category>/<language>" key can take, so it
+    // stays with the database and goes only with it.
+    QFuture<bool> firstContentsGiven() const;
+    QFuture<void> markFirstContentsGiven() const;
+
     // Paragraphs of that language matching the user's search text (compiled by `SearchQuery`), best first, 200
     // at most; with categories, only theirs. Nothing searchable typed gives no hit and runs no statement.
     QFuture<QList<SearchHit>> search(const QString& language, const QString& text,

@@ -7,8 +7,10 @@
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
+#include "core/services/library/category_repository.h"
 #include "core/services/sermons/content_repository.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -17,17 +19,6 @@
 namespace sorel {
 
 namespace {
-
-// A provider that may have no value here (no profile, no server address): none instead of its failure.
-template <typename T>
-std::shared_ptr<T> optionalRead(Ref& ref, const Provider<T>& provider)
-{
-    try {
-        return ref.watch(provider);
-    } catch (const SorelError&) {
-        return nullptr;
-    }
-}
 
 // The interface language of the profile's settings, publishing only when it changes ("fr" without settings).
 const Provider<StateNotifier<QString>>& interfaceLanguageProvider()
@@ -58,12 +49,16 @@ QCoro::Task<> firstLoad(std::shared_ptr<Controller> controller)
 
 } // namespace
 
-const Provider<LibraryCategories>& categoriesProvider()
+const Provider<CategoryController>& categoriesProvider()
 {
-    static const Provider<LibraryCategories> provider(
+    static const Provider<CategoryController> provider(
         QStringLiteral("categories"),
-        [](Ref& ref) { return std::make_shared<LibraryCategories>(ref.watch(databasesProvider())->content()); },
-        {databasesProvider()});
+        [](Ref& ref) {
+            return std::make_shared<CategoryController>(
+                std::make_shared<CategoryRepository>(ref.watch(databasesProvider())->content()),
+                optionalRead(ref, apiClientProvider()), optionalRead(ref, settingsControllerProvider()));
+        },
+        {databasesProvider(), settingsControllerProvider()});
     return provider;
 }
 
@@ -73,6 +68,8 @@ const ProviderFamily<BibleController>& bibleControllerProvider()
         QStringLiteral("bibleController"),
         [](Ref& ref, const QString& category) {
             BibleSources sources;
+            // Built again when the content installer brought Bibles.
+            ref.watch(libraryFilesRevisionProvider());
             sources.repository = ref.watch(bibleRepositoryProvider());
             sources.categories = ref.watch(categoriesProvider());
             sources.language = ref.watch(interfaceLanguageProvider())->state();

@@ -5,16 +5,29 @@
 #pragma once
 
 #include "core/app/providers.h"
+#include "core/error.h"
 
 namespace sorel {
 
 class AnnotationsController;
 class BibleAnnotationsController;
 class BibleController;
-class LibraryCategories;
+class CategoryController;
 class SongListsController;
 
-const Provider<LibraryCategories>& categoriesProvider();
+// A provider that may have no value here (no profile, no server address): none instead of its failure.
+template <typename T>
+std::shared_ptr<T> optionalRead(Ref& ref, const Provider<T>& provider)
+{
+    try {
+        return ref.watch(provider);
+    } catch (const SorelError&) {
+        return nullptr;
+    }
+}
+
+// The library's category tree, refreshed from the server for the content language.
+const Provider<CategoryController>& categoriesProvider();
 // Keyed by the library category code; the controller is built again when the interface language changes.
 const ProviderFamily<BibleController>& bibleControllerProvider();
 // Keyed by the chapter id (`bibleChapterId`); the chapter starts loading when first read.

@@ -9,7 +9,13 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/sermons/content_repository.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_providers.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/controllers/chosen_languages.h"
+#include <QDir>
+#include <QFileInfo>
 #include "core/services/session/profile_session.h"
 #include "core/services/settings/settings_controller.h"
 
@@ -120,8 +126,25 @@ const Provider<ContentController>& contentControllerProvider()
 {
     static const Provider<ContentController> provider(
         QStringLiteral("contentController"),
-        [](Ref& ref) { return std::make_shared<ContentController>(ref.watch(databasesProvider())->content()); },
-        {databasesProvider()});
+        [](Ref& ref) {
+            ContentSources sources;
+            const std::shared_ptr<SqliteConnection> content = ref.watch(databasesProvider())->content();
+            sources.repository = ref.watch(contentRepositoryProvider());
+            sources.annotations = ref.watch(annotationRepositoryProvider());
+            try {
+                sources.api = ref.watch(apiClientProvider());
+            } catch (const SorelError&) {
+                // Without a server address only the built-in package and removals work.
+            }
+            sources.languages = ref.watch(chosenLanguagesProvider());
+            // Read, not watched: the controller itself moves the revision.
+            sources.revision = ref.read(contentRevisionProvider());
+            // Beside the content database, which every profile shares.
+            sources.downloadFolder = content->path() == u":memory:" ? QDir::tempPath()
+                                                                     : QFileInfo(content->path()).absolutePath();
+            return std::make_shared<ContentController>(std::move(sources));
+        },
+        {databasesProvider(), contentRepositoryProvider(), chosenLanguagesProvider(), contentRevisionProvider()});
     return provider;
 }
 

@@ -329,18 +329,41 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
     shoot("settings-apropos.png");
 }
 
-TEST_F(Shell, AContentPackageDeletedFromTheContentsPageLeavesTheListAndSaysSo)
+TEST_F(Shell, WithTheLocalServerTheRailFollowsItsCategoriesAndTheContentsPageListsTheFrenchPackage)
 {
-    auto content = [&] { return application_->profileHost()->session()->databases().content(); };
-    content()->exec(QStringLiteral(R"(INSERT INTO "Paquet" VALUES ('sermons', 'fr', 4, 0))")).waitForFinished();
+    // A signed-in account, so that no account gate covers the pages, and the server's categories.
+    test::ApiTestServer server;
+    server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})");
+    });
+    server.route("GET", QStringLiteral("/api/catalog/categories/"), [&](const test::LoggedRequest&) {
+        return test::ScriptedResponse::json(200, R"([
+            {"slug":"sermons","name":"Prédications","kind":"sermons","icon":"mic","order":1},
+            {"slug":"bibles","name":"Bible","kind":"bibles","icon":"bible","order":3},
+            {"slug":"cantiques","name":"Recueils de cantiques","kind":"cantiques","icon":"music","order":4}])");
+    });
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server.origin(), true); }());
     restart();
+    // The server names the songbooks' root in its own words; the rail takes them once the refresh stored them.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* songbooks = item(QStringLiteral("rail:/categorie/cantiques"));
+        return songbooks && songbooks->property("label").toString() == QStringLiteral("Recueils de cantiques");
+    }, 15000));
+
+    // The built-in French package, imported at the first start, under the server's name of its category.
     router()->go(QStringLiteral("/parametres?page=contenu"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("deleteLibraryButton")); }));
-    QQuickItem* row = item(QStringLiteral("libraryRow"));
-    EXPECT_TRUE(row->property("title").toString().endsWith(QStringLiteral(" — Français")));
-    EXPECT_EQ(row->property("subtitle").toString(), QStringLiteral("Version 4"));
+    // The rows are made again when the server's categories arrive: each look finds the row anew.
+    const auto rowText = [&](const char* property) {
+        QQuickItem* row = item(QStringLiteral("libraryRow"));
+        return row ? row->property(property).toString() : QString();
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return rowText("title") == QStringLiteral("Prédications — Français"); }))
+        << rowText("title").toStdString();
+    EXPECT_EQ(rowText("subtitle"), QStringLiteral("Version 1"));
     // The installed package's language is offered in the language choice, before a current one that is not.
-    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    settings = application_->profileHost()->scope()->read(settingsControllerProvider());
     settings->setLanguage(QStringLiteral("sw"));
     auto offered = [&] {
         QStringList codes;
@@ -360,8 +383,17 @@ TEST_F(Shell, AContentPackageDeletedFromTheContentsPageLeavesTheListAndSaysSo)
     EXPECT_EQ(snacks.at(0).at(0).toString(), QStringLiteral("Bibliothèque supprimée."));
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("deleteLibraryButton")); }));
     EXPECT_TRUE(shown(QStringLiteral("snackBar")));
+    shoot("settings-contenu-supprimee.png");
+    auto content = [&] { return application_->profileHost()->session()->databases().content(); };
     const SqlResult left = content()->query(QStringLiteral(R"(SELECT COUNT(*) FROM "Paquet")")).result();
     EXPECT_EQ(left.rows.at(0).at(0), SqlValue(qint64(0)));
+
+    // Every library removed: the next start brings no package back.
+    restart();
+    router()->go(QStringLiteral("/parametres?page=contenu"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("audioCacheRow")) != nullptr; }));
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(shown(QStringLiteral("deleteLibraryButton")));
 }
 
 TEST_F(Shell, TheAccountPageShowsTheSignedInAccountAndSigningOutOpensTheGuestProfile)

@@ -228,7 +228,7 @@ TEST_F(Shell, NamesHoldingMarkupAreDrawnAsTheyAreAndFetchNothing)
     const QString name = QStringLiteral("<b>Gras</b><img src=\"%1\">").arg(server.url("donnee"));
     auto content = [&] { return application_->profileHost()->session()->databases().content(); };
     content()->exec(QStringLiteral(R"(UPDATE "Categorie" SET "NomCategorie" = ?1 WHERE "Code" = 'sermons')"), {name}).waitForFinished();
-    content()->exec(QStringLiteral(R"(INSERT INTO "Paquet" VALUES ('sermons', 'fr', 4, 0))")).waitForFinished();
+    content()->exec(QStringLiteral(R"(INSERT OR REPLACE INTO "Paquet" VALUES ('sermons', 'fr', 4, 0))")).waitForFinished();
     restart();
     router()->go(QStringLiteral("/parametres?page=contenu"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("libraryRow")); }));

@@ -136,7 +136,7 @@ TEST(ApiRecords, catalogueRecordsTakeTheirDefaults)
 {
     const ContentCategory bare = ContentCategory::fromJson(parsed(R"({"slug":"livres","name":"Livres","kind":"autre"})"));
     EXPECT_EQ(bare.kind, CategoryKind::sermons) << "an unknown kind reads as sermons";
-    EXPECT_EQ(bare.icon, u"folder"_s);
+    EXPECT_EQ(bare.iconName, u"folder"_s);
     EXPECT_EQ(bare.order, 0);
     EXPECT_FALSE(bare.parent);
     EXPECT_EQ(bare.filters, (QStringList{u"year"_s, u"title"_s, u"duration"_s, u"series"_s, u"place"_s}));

@@ -43,6 +43,13 @@ protected:
         run(uR"(INSERT INTO "Revision_Audio" VALUES ('predications/fr', 'r1'), ('predications/en', 'r2'))"_s);
     }
 
+    ContentSources sources() const
+    {
+        ContentSources sources;
+        sources.repository = std::make_shared<ContentRepository>(databases_.content());
+        return sources;
+    }
+
     // One sermon of a package with a sentence, its index row, its video and its audio from the package and the server.
     void sermon(const QString& language, const QString& identifier)
     {
@@ -112,7 +119,7 @@ TEST_F(InstalledLibrary, deletingAPackageRemovesWhatItBroughtAndKeepsTheOthers)
 
 TEST_F(InstalledLibrary, theControllerPublishesTheListReadAgainWithItsMessage)
 {
-    ContentController controller(databases_.content());
+    ContentController controller(sources());
     ASSERT_TRUE(test::processEventsUntil([&] { return controller.state().known(); }));
     EXPECT_EQ(controller.state().installed.size(), 3);
     EXPECT_FALSE(controller.state().message);
@@ -130,7 +137,7 @@ TEST_F(InstalledLibrary, theControllerPublishesTheListReadAgainWithItsMessage)
 
 TEST_F(InstalledLibrary, aFailedDeletionKeepsTheListAndSaysWhy)
 {
-    ContentController controller(databases_.content());
+    ContentController controller(sources());
     ASSERT_TRUE(test::processEventsUntil([&] { return controller.state().known(); }));
     const QList<InstalledPackage> before = controller.state().installed;
     // A trigger that refuses the package row's removal makes the whole transaction fail.

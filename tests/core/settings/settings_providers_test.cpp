@@ -157,9 +157,11 @@ TEST(SettingsProviders, copyWithKeepsWhatItIsNotGiven)
 TEST(SettingsProviders, categoriesBelongToTheModuleOfTheirKind)
 {
     using enum AppModule;
-    const std::pair<CategoryKind, std::optional<AppModule>> cases[] = {
-        {CategoryKind::bibles, bible},       {CategoryKind::cantiques, cantiques}, {CategoryKind::sermons, sermons},
-        {CategoryKind::ouvrages, sermons},   {CategoryKind::other, std::nullopt},
+    const std::pair<CategoryKind, AppModule> cases[] = {
+        {CategoryKind::bibles, bible},
+        {CategoryKind::cantiques, cantiques},
+        {CategoryKind::sermons, sermons},
+        {CategoryKind::ouvrages, sermons},
     };
     for (const auto& [kind, module] : cases) {
         ContentCategory category;

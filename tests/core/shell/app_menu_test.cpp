@@ -70,10 +70,10 @@ ProjectedContent song()
 const CategoryTree& menuLibrary()
 {
     static const CategoryTree tree({
-        {u"sermons"_s, u"Sermons"_s, CategoryKind::sermons, u"book"_s, {}, 0, {}, {}},
-        {u"bibles"_s, u"Bibles"_s, CategoryKind::bibles, u"book"_s, {}, 1, {}, {}},
-        {u"chants"_s, u"Cantiques"_s, CategoryKind::cantiques, u"music"_s, {}, 2, {}, {}},
-        {u"videos"_s, u"Vidéos"_s, CategoryKind::other, u""_s, {}, 3, {}, {}},
+        {u"sermons"_s, u"Sermons"_s, {}, CategoryKind::sermons, u"book"_s, 0},
+        {u"bibles"_s, u"Bibles"_s, {}, CategoryKind::bibles, u"book"_s, 1},
+        {u"chants"_s, u"Cantiques"_s, {}, CategoryKind::cantiques, u"music"_s, 2},
+        {u"autres"_s, u"Autres textes"_s, {}, CategoryKind::bibles, u"inconnu"_s, 3},
     });
     return tree;
 }
@@ -94,10 +94,10 @@ TEST(AppMenu, ReadingModeLeavesOutProjectionAndItsPages)
     EXPECT_EQ(find(menus, {u"Outils"_s, u"Médiathèque (images et vidéos)"_s}), nullptr);
     EXPECT_EQ(find(menus, {u"Outils"_s, u"Annonces"_s}), nullptr);
     EXPECT_EQ(menuLabels(find(menus, {u"Fenêtre"_s, u"Aller à"_s})->children),
-              (QStringList{u"Sermons et ouvrages"_s, u"Bibles"_s, u"Cantiques"_s, u"Vidéos"_s, u"Partitions solfa"_s,
+              (QStringList{u"Sermons et ouvrages"_s, u"Bibles"_s, u"Cantiques"_s, u"Autres textes"_s, u"Partitions solfa"_s,
                            u"Agenda"_s, u"Recherche"_s, u"Annotations"_s}));
-    // A category without a known icon gets the folder.
-    EXPECT_EQ(find(menus, {u"Fenêtre"_s, u"Aller à"_s, u"Vidéos"_s})->icon, u"folder"_s);
+    // A category without a known icon gets the folder's glyph.
+    EXPECT_EQ(find(menus, {u"Fenêtre"_s, u"Aller à"_s, u"Autres textes"_s})->icon, ContentCategory::unknown(u"x"_s).icon());
     EXPECT_EQ(find(menus, {u"Fenêtre"_s, u"Aller à"_s, u"Bibles"_s})->command,
               (AppCommand{u"go"_s, u"/categorie/bibles"_s}));
 
@@ -107,7 +107,7 @@ TEST(AppMenu, ReadingModeLeavesOutProjectionAndItsPages)
     EXPECT_EQ(find(fewer, {u"Fichier"_s, u"Importer"_s}), nullptr);
     EXPECT_EQ(find(fewer, {u"Fichier"_s, u"Nouveau recueil de cantiques…"_s}), nullptr);
     EXPECT_EQ(menuLabels(find(fewer, {u"Fenêtre"_s, u"Aller à"_s})->children).mid(0, 2),
-              (QStringList{u"Sermons et ouvrages"_s, u"Vidéos"_s}));
+              (QStringList{u"Sermons et ouvrages"_s, u"Partitions solfa"_s}));
 }
 
 TEST(AppMenu, ProjectionEntriesFollowTheProjectionState)

@@ -118,13 +118,16 @@ AppSettings settingsWith(AppMode mode, std::vector<AppModule> disabled)
     return settings;
 }
 
+// The library's order is the categories' order here.
 ContentCategory category(QString code, QString name, CategoryKind kind, std::optional<QString> parent)
 {
+    static qint64 order = 0;
     ContentCategory made;
     made.code = std::move(code);
     made.name = std::move(name);
     made.kind = kind;
     made.parent = std::move(parent);
+    made.order = ++order;
     return made;
 }
 
@@ -189,7 +192,7 @@ TEST(HiddenLocations, ACommandOfAKindWorksInTheShownCategoryElseTheFirstOfItsKin
         {"/categorie/nt", CategoryKind::bibles, &tree, QStringLiteral("nt")},
         {"/categorie/hymnes", CategoryKind::bibles, &tree, QStringLiteral("lsg")},
         {"/agenda", CategoryKind::cantiques, &tree, QStringLiteral("hymnes")},
-        {"/agenda", CategoryKind::other, &tree, std::nullopt},
+        {"/agenda", CategoryKind::ouvrages, &tree, std::nullopt},
         {"/categorie/kjv", CategoryKind::bibles, nullptr, std::nullopt},
     };
     for (const Case& c : cases)

@@ -91,24 +91,6 @@ TEST(SettingsPages, theCurrentLanguageIsAlwaysAmongTheChoices)
     EXPECT_EQ(languageChoices({}, u"fr"_s), (Choices{{u"fr"_s, u"Français"_s}}));
 }
 
-TEST(SettingsPages, theChosenLanguagesComeFromTheSetUpRecordElseFromTheInstalledPackages)
-{
-    const QList<InstalledPackage> installed{{u"sermons"_s, u"fr"_s, 1, {}}, {u"livres"_s, u"fr"_s, 1, {}}, {u"sermons"_s, u"en"_s, 2, {}}};
-    const struct {
-        const char* what;
-        std::optional<Json> record;
-        QStringList chosen;
-    } cases[] = {
-        {"no record", std::nullopt, {u"en"_s, u"fr"_s}},
-        {"a record without languages", Json{{"done", true}}, {u"en"_s, u"fr"_s}},
-        {"a record's list, sorted", Json{{"languages", {"sw", "ln"}}}, {u"ln"_s, u"sw"_s}},
-        {"an empty list chosen", Json{{"languages", Json::array()}}, {}},
-        {"a list that is not one", Json{{"languages", "fr"}}, {u"en"_s, u"fr"_s}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(chosenContentLanguages(c.record, installed), c.chosen) << c.what;
-}
-
 TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWithoutTheTree)
 {
     const QList<InstalledPackage> packages{{u"predications"_s, u"fr"_s, 3, {}}};
@@ -128,7 +110,7 @@ TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWitho
         made.code = std::move(code);
         made.name = std::move(name);
         made.kind = kind;
-        made.icon = std::move(icon);
+        made.iconName = std::move(icon);
         made.parent = std::move(parent);
         return made;
     };

@@ -5,7 +5,7 @@
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/library/library_categories.h"
+#include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -406,7 +406,7 @@ TEST_F(SongbookControllerTest, ProviderListsTheBooksOfSubcategoriesFromTheLibrar
         .waitForFinished();
     install(u"j"_s, u"Jeunesse"_s, numberedSongs(u"J"_s, 1), u"cantiques-jeunes"_s);
     ProviderScope scope({songbookStoreProvider().overrideWithValue(store_),
-                         categoriesProvider().overrideWithValue(std::make_shared<LibraryCategories>(content))});
+                         categoriesProvider().overrideWithValue(std::make_shared<CategoryController>(std::make_shared<CategoryRepository>(content), nullptr, nullptr))});
     const std::shared_ptr<SongbookController> songs = scope.read(songbookControllerProvider(u"cantiques"_s));
     test::await(songs->loaded());
     QStringList codes;

@@ -1,0 +1,108 @@
+#include "core/services/session/library_providers.h"
+
+#include "core/app/translations.h"
+#include "core/controllers/category_controller.h"
+#include "core/controllers/chosen_languages.h"
+#include "core/controllers/content_controller.h"
+#include "core/controllers/content_installer.h"
+#include "core/controllers/speaker_controller.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/library/speaker_repository.h"
+#include "core/services/session/bible_providers.h"
+#include "core/services/session/profile_providers.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+
+
+namespace sorel {
+
+const Provider<StateNotifier<int>>& contentRevisionProvider()
+{
+    static const Provider<StateNotifier<int>> provider(
+        QStringLiteral("contentRevision"),
+        [](Ref& ref) {
+            ref.watch(databasesProvider());
+            return std::make_shared<StateNotifier<int>>(0);
+        },
+        {databasesProvider()});
+    return provider;
+}
+
+const Provider<StateNotifier<int>>& libraryFilesRevisionProvider()
+{
+    // Needs nothing of a profile, so that a songbook or Bible controller made without one still finds it.
+    static const Provider<StateNotifier<int>> provider(QStringLiteral("libraryFilesRevision"),
+                                                       [](Ref&) { return std::make_shared<StateNotifier<int>>(0); });
+    return provider;
+}
+
+const Provider<SpeakerController>& speakersProvider()
+{
+    static const Provider<SpeakerController> provider(
+        QStringLiteral("speakers"),
+        [](Ref& ref) {
+            ref.watch(contentRevisionProvider());
+            return std::make_shared<SpeakerController>(
+                std::make_shared<SpeakerRepository>(ref.watch(databasesProvider())->content()),
+                optionalRead(ref, apiClientProvider()));
+        },
+        {databasesProvider(), contentRevisionProvider()});
+    return provider;
+}
+
+const Provider<ChosenLanguages>& chosenLanguagesProvider()
+{
+    static const Provider<ChosenLanguages> provider(
+        QStringLiteral("chosenLanguages"),
+        [](Ref& ref) {
+            std::shared_ptr<StateStore> store = ref.watch(optionalReadingStateProvider());
+            ContentInstallerSources installed;
+            installed.repository = ref.watch(contentRepositoryProvider());
+            installed.bibles = optionalRead(ref, bibleRepositoryProvider());
+            installed.songbooks = optionalRead(ref, songbookStoreProvider());
+            return std::make_shared<ChosenLanguages>(store.get(), [installed]() -> QCoro::Task<QStringList> {
+                ContentInstaller reader(installed);
+                const InstalledContents contents = co_await reader.installed();
+                co_return contents.languages;
+            });
+        },
+        {optionalReadingStateProvider(), contentRepositoryProvider()});
+    return provider;
+}
+
+const Provider<ContentInstaller>& contentInstallerProvider()
+{
+    static const Provider<ContentInstaller> provider(
+        QStringLiteral("contentInstaller"),
+        [](Ref& ref) {
+            ContentInstallerSources sources;
+            // Read when the installer is made: what they store is what counts, their state is rebuilt anyway.
+            std::shared_ptr<CategoryController> categories = optionalRead(ref, categoriesProvider());
+            sources.categories = [categories] { return categories; };
+            std::shared_ptr<SpeakerController> speakers = ref.read(speakersProvider());
+            sources.speakers = [speakers] { return speakers; };
+            sources.content = ref.watch(contentControllerProvider());
+            sources.api = optionalRead(ref, apiClientProvider());
+            sources.repository = ref.watch(contentRepositoryProvider());
+            sources.bibles = optionalRead(ref, bibleRepositoryProvider());
+            sources.songbooks = optionalRead(ref, songbookStoreProvider());
+            sources.languages = ref.watch(chosenLanguagesProvider());
+            std::shared_ptr<InterfaceTranslationsController> texts = optionalRead(ref, interfaceTranslationsProvider());
+            std::shared_ptr<ApiClient> api = sources.api;
+            std::shared_ptr<ChosenLanguages> languages = sources.languages;
+            sources.refreshTexts = [texts, api, languages](QList<RemoteLanguage> published) -> QCoro::Task<void> {
+                if (!texts || !api)
+                    co_return;
+                const QSet<QString> chosen = co_await languages->read();
+                co_await texts->refresh(std::move(published), chosen, *api);
+            };
+            std::shared_ptr<StateNotifier<int>> files = ref.read(libraryFilesRevisionProvider());
+            sources.reloadLibraries = [files] { files->setState(files->state() + 1); };
+            return std::make_shared<ContentInstaller>(std::move(sources));
+        },
+        {contentControllerProvider(), contentRepositoryProvider(), chosenLanguagesProvider()});
+    return provider;
+}
+
+} // namespace sorel
