@@ -30,6 +30,7 @@ class ContentController;
 class OpenFileQueue;
 class ProjectionController;
 class ProviderScope;
+class RemoteController;
 class ReturnWindowController;
 class ScreensController;
 class SettingsController;
@@ -44,6 +45,7 @@ class AgendaPageModel;
 class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
+class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
@@ -166,6 +168,8 @@ public:
     Q_INVOKABLE QObject* returnPreview();
     // The state of a newly shown projection settings page; the previous page's goes.
     Q_INVOKABLE QObject* newProjectionSettingsPage();
+    // The state of the network settings section, made when first asked for.
+    Q_INVOKABLE QObject* networkSettings();
 
 Q_SIGNALS:
     void contentChanged();
@@ -190,6 +194,7 @@ private:
     void modeMoved();
     void locationMoved();
     void rebuildRail();
+    void keepRemoteControl();
     QCoro::Task<void> loadCategories();
     void rebuildMenus();
     bool readyForImport() const;
@@ -236,6 +241,8 @@ private:
     std::shared_ptr<ReturnWindowController> returnWindow_;
     std::unique_ptr<ReturnPreviewModel> returnPreview_;
     std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
+    std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
+    std::unique_ptr<NetworkSettingsModel> networkSettings_;
 };
 
 } // namespace sorel::app

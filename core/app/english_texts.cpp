@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2337> kEnglishTexts{{
+const std::array<EnglishText, 2339> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2341,6 +2341,8 @@ const std::array<EnglishText, 2337> kEnglishTexts{{
     {u"Version Louis Segond", u"Louis Segond version"},
     {u"Vous pourrez vous connecter plus tard ; la configuration continue.", u"You can sign in later; the set-up goes on."},
     {u"Vous pourrez vous connecter plus tard, une fois le serveur joignable.", u"You can sign in later, once the server can be reached."},
+    {u"Si un pare-feu est actif, autorisez le port {port}", u"If a firewall is active, allow port {port}"},
+    {u"L'hôte réseau s'est arrêté.", u"The network host stopped."},
 }};
 
 } // namespace sorel
