@@ -62,7 +62,7 @@ QStringList NetworkSettingsModel::urls() const
 
 QString NetworkSettingsModel::firewallHint() const
 {
-    return tr(QStringLiteral("Si un pare-feu est actif, autorisez le port {port}"), {{QStringLiteral("port"), port()}});
+    return sorel::tr(QStringLiteral("Si un pare-feu est actif, autorisez le port {port}"), {{QStringLiteral("port"), port()}});
 }
 
 void NetworkSettingsModel::setEnabled(bool on)
@@ -89,7 +89,7 @@ void NetworkSettingsModel::copy(const QString& url)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(url);
-    Q_EMIT snack(tr(QStringLiteral("Adresse copiée")));
+    Q_EMIT snack(sorel::tr(QStringLiteral("Adresse copiée")));
 }
 
 } // namespace sorel::app

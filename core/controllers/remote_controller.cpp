@@ -43,6 +43,12 @@ namespace {
         return json::text(found->get<std::string>());
     }
 
+    std::function<void(RemoteHostOptions&)>& hostAdjustment()
+    {
+        static std::function<void(RemoteHostOptions&)> adjust;
+        return adjust;
+    }
+
     // The old host stops by itself, awaited by no one: a provider that goes does not wait for it.
     QCoro::Task<void> stopDetached(std::unique_ptr<NetworkBridge> bridge)
     {
@@ -351,6 +357,11 @@ void RemoteController::command(const QString& action, const std::optional<QStrin
     }
 }
 
+void setRemoteHostAdjustment(std::function<void(RemoteHostOptions&)> adjust)
+{
+    hostAdjustment() = std::move(adjust);
+}
+
 const Provider<RemoteController>& remoteControllerProvider()
 {
     static const Provider<RemoteController> provider(
@@ -373,6 +384,7 @@ const Provider<RemoteController>& remoteControllerProvider()
                 options.code = std::move(code);
                 options.name = std::move(name);
                 options.port = port;
+                options.adjustWorker = hostAdjustment();
                 return NetworkBridge::start(std::move(options));
             };
             auto controller = std::make_shared<RemoteController>(std::move(collaborators));

@@ -19,6 +19,7 @@ namespace sorel {
 
 class NetworkBridge;
 class OutputStore;
+struct RemoteHostOptions;
 class ProjectionController;
 class ScreensController;
 
@@ -76,6 +77,10 @@ private:
     bool snapshotScheduled_ = false;
     Json lastSeen_;
 };
+
+// What the remote controls of this process change in their worker's host beyond their settings (none: nothing).
+// Tests keep the host on the loopback address, without mDNS.
+void setRemoteHostAdjustment(std::function<void(RemoteHostOptions&)> adjust);
 
 // The profile's remote control: built at the shell's first build and kept while the shell exists. Started at
 // once in projection mode when "reseau.json" has it enabled; rebuilt with the usage mode only in that case.

@@ -6,34 +6,6 @@
 
 namespace sorel {
 
-void RemoteHostInbox::deliver(const Json& message)
-{
-    if (onMessage_)
-        onMessage_(message);
-    else
-        waiting_.push_back(message);
-}
-
-void RemoteHostInbox::end()
-{
-    ended_ = true;
-    if (onEnd_)
-        onEnd_();
-}
-
-void RemoteHostInbox::listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd)
-{
-    onMessage_ = std::move(onMessage);
-    onEnd_ = std::move(onEnd);
-    while (!waiting_.empty() && onMessage_) {
-        const Json message = std::move(waiting_.front());
-        waiting_.pop_front();
-        onMessage_(message);
-    }
-    if (ended_ && onEnd_)
-        onEnd_();
-}
-
 void runRemoteHost(RemoteHostOptions options, RemoteHostInbox& inbox)
 {
     const quint16 port = options.port;

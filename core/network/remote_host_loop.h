@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/held_messages.h"
 #include "core/network/remote_host.h"
 
 #include <QObject>
 
-#include <deque>
 #include <functional>
 
 namespace sorel {
@@ -18,16 +18,16 @@ class RemoteHostInbox : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    void deliver(const Json& message);
+    void deliver(const Json& message) { messages_.deliver(message); }
     // No more messages will come (the input ended): counts as "stop".
-    void end();
-    void listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd);
+    void end() { messages_.end(); }
+    void listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd)
+    {
+        messages_.listen(std::move(onMessage), std::move(onEnd));
+    }
 
 private:
-    std::deque<Json> waiting_;
-    bool ended_ = false;
-    std::function<void(const Json&)> onMessage_;
-    std::function<void()> onEnd_;
+    HeldMessages messages_;
 };
 
 // Runs a host until told to stop; returns once it has stopped or failed to start.

@@ -225,34 +225,4 @@ void NetworkBridge::sendState(const Json& snapshot)
     send(Json{{"type", "state"}, {"state", snapshot}});
 }
 
-void NetworkBridge::listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd)
-{
-    onMessage_ = std::move(onMessage);
-    onEnd_ = std::move(onEnd);
-    while (!waiting_.empty() && onMessage_) {
-        const Json message = std::move(waiting_.front());
-        waiting_.pop_front();
-        onMessage_(message);
-    }
-    if (ended_ && onEnd_)
-        onEnd_();
-}
-
-void NetworkBridge::deliver(const Json& message)
-{
-    if (onMessage_)
-        onMessage_(message);
-    else
-        waiting_.push_back(message);
-}
-
-void NetworkBridge::end()
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    if (onEnd_)
-        onEnd_();
-}
-
 } // namespace sorel

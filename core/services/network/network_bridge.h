@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/held_messages.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,6 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -56,18 +56,18 @@ public:
 
     // The host's messages, in order, from the first listener on (nothing that came before is lost), and the end
     // of them (the host ended, asked or not).
-    void listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd);
+    void listen(std::function<void(const Json&)> onMessage, std::function<void()> onEnd)
+    {
+        messages_.listen(std::move(onMessage), std::move(onEnd));
+    }
 
 protected:
     using QObject::QObject;
-    void deliver(const Json& message);
-    void end();
+    void deliver(const Json& message) { messages_.deliver(message); }
+    void end() { messages_.end(); }
 
 private:
-    std::deque<Json> waiting_;
-    bool ended_ = false;
-    std::function<void(const Json&)> onMessage_;
-    std::function<void()> onEnd_;
+    HeldMessages messages_;
 };
 
 } // namespace sorel
