@@ -81,8 +81,7 @@ void BM_snapshotsToTwentyPhones(benchmark::State& state)
     constexpr int phones = 20;
     std::vector<std::unique_ptr<QWebSocket>> sockets;
     std::vector<int> received(phones, 0);
-    int lastSerial = -1;
-    int lastCount = 0;
+    std::vector<int> receipts(1000, 0); // phones that received each snapshot
     std::vector<qint64> sentAt;
     std::vector<double> latencyMs;
     for (int i = 0; i < phones; ++i) {
@@ -93,11 +92,9 @@ void BM_snapshotsToTwentyPhones(benchmark::State& state)
             if (at < 0)
                 return;
             const int serial = text.mid(at + 9, text.indexOf(u',', at) - at - 9).toInt();
-            if (serial != lastSerial) {
-                lastSerial = serial;
-                lastCount = 0;
-            }
-            if (++lastCount == phones)
+            if (serial < 0 || size_t(serial) >= receipts.size())
+                return;
+            if (++receipts[size_t(serial)] == phones)
                 latencyMs.push_back(double(clock.nsecsElapsed() - sentAt[size_t(serial)]) / 1e6);
         });
         socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
