@@ -25,6 +25,7 @@ QtObject {
     readonly property string headphones: "\ue2a6"
     readonly property string filePdf: "\ue702"
     readonly property string trash: "\ue4a6"
+    readonly property string copy: "\ue1ca"
     readonly property string signOut: "\ue42a"
     readonly property string pushPin: "\ue3e2"
     readonly property string pushPinSlash: "\ue3e4"

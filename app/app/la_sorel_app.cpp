@@ -5,6 +5,7 @@
 #include "app/controllers/audio_settings_page_model.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/network_settings_model.h"
 #include "app/controllers/projection_settings_page_model.h"
 #include "app/controllers/return_preview_model.h"
 #include "app/app/read_optional.h"
@@ -29,6 +30,7 @@
 #include "core/controllers/audio_output_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/remote_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/error.h"
 #include "core/io/atomic_file.h"
@@ -45,6 +47,7 @@
 #include "core/services/settings/settings_controller.h"
 #include "core/services/support/support_center.h"
 #include "ui/instant_press.h"
+#include "ui/projection_steps.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -170,6 +173,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         connect(account_.get(), &StateNotifierBase::stateChanged, this, gate);
         gate();
     }
+    keepRemoteControl();
     rebuildRail();
     locationMoved();
     watchCategories();
@@ -178,6 +182,11 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         connect(scope_.data(), &ProviderScope::invalidated, this, [this](const QString& name) {
             if (name == categoriesProvider().name())
                 watchCategories();
+            // A remote control switched on follows the usage mode: the provider built it anew.
+            if (name == remoteControllerProvider().name() && remote_) {
+                remote_.reset();
+                QMetaObject::invokeMethod(this, &LaSorelApp::keepRemoteControl, Qt::QueuedConnection);
+            }
         });
     afterNextFrame([this] {
         contentMoved();
@@ -379,6 +388,36 @@ QObject* LaSorelApp::returnPreview()
     return returnPreview_.get();
 }
 
+QObject* LaSorelApp::networkSettings()
+{
+    if (!networkSettings_) {
+        networkSettings_ = std::make_unique<NetworkSettingsModel>(remote_.get());
+        QQmlEngine::setObjectOwnership(networkSettings_.get(), QQmlEngine::CppOwnership);
+        connect(networkSettings_.get(), &NetworkSettingsModel::snack, this, &LaSorelApp::snack);
+    }
+    return networkSettings_.get();
+}
+
+void LaSorelApp::keepRemoteControl()
+{
+    // Like the projection objects, the remote control is kept in projection mode only.
+    if (remote_ || !projectionMode())
+        return;
+    remote_ = readOptional(scope_.data(), remoteControllerProvider());
+    if (networkSettings_)
+        networkSettings_->setRemote(remote_.get());
+    if (!remote_)
+        return;
+    // The remote's steps go through this window's reading toolbars, as the arrow keys do.
+    QPointer<QQuickWindow> window = window_;
+    remote_->setStepper([window](int delta) {
+        QQmlEngine* engine = window ? qmlEngine(window.data()) : nullptr;
+        const int type = qmlTypeId("LaSorel.Ui", 1, 0, "ProjectionSteps");
+        auto* steps = engine && type >= 0 ? engine->singletonInstance<ui::ProjectionSteps*>(type) : nullptr;
+        return steps && steps->step(delta);
+    });
+}
+
 QObject* LaSorelApp::newProjectionSettingsPage()
 {
     if (!projection_)
@@ -558,6 +597,7 @@ void LaSorelApp::modeMoved()
     if (!projectionMode())
         if (auto controller = readOptional(scope_.data(), projectionControllerProvider()))
             controller->stop();
+    keepRemoteControl();
 }
 
 void LaSorelApp::rebuildRail()

@@ -31,6 +31,7 @@ class ContentController;
 class OpenFileQueue;
 class ProjectionController;
 class ProviderScope;
+class RemoteController;
 class ReturnWindowController;
 class ScreensController;
 class SettingsController;
@@ -46,6 +47,7 @@ class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
 class AudioSettingsPageModel;
+class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
@@ -170,6 +172,8 @@ public:
     Q_INVOKABLE QObject* newProjectionSettingsPage();
     // The state of a newly shown audio settings page (with its device-listing player); the previous page's goes.
     Q_INVOKABLE QObject* newAudioSettingsPage();
+    // The state of the network settings section, made when first asked for.
+    Q_INVOKABLE QObject* networkSettings();
 
 Q_SIGNALS:
     void contentChanged();
@@ -196,6 +200,7 @@ private:
     void rebuildRail();
     void watchCategories();
     void takeCategories();
+    void keepRemoteControl();
     void rebuildMenus();
     bool readyForImport() const;
     void importOpenedFiles();
@@ -244,6 +249,8 @@ private:
     std::unique_ptr<ReturnPreviewModel> returnPreview_;
     std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
     std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
+    std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
+    std::unique_ptr<NetworkSettingsModel> networkSettings_;
 };
 
 } // namespace sorel::app

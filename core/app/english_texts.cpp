@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2340> kEnglishTexts{{
+const std::array<EnglishText, 2342> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2344,6 +2344,8 @@ const std::array<EnglishText, 2340> kEnglishTexts{{
     {u"Aucun serveur n'est configuré.", u"No server is configured."},
     {u"{nom} v{version} installé, mais : {erreur}", u"{nom} v{version} installed, but: {erreur}"},
     {u"Téléchargement altéré, non installé : {noms}", u"Altered download, not installed: {noms}"},
+    {u"Si un pare-feu est actif, autorisez le port {port}", u"If a firewall is active, allow port {port}"},
+    {u"L'hôte réseau s'est arrêté.", u"The network host stopped."},
 }};
 
 } // namespace sorel

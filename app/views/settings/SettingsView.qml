@@ -62,7 +62,7 @@ Item {
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
-                        projection: projection, agenda: agendaSettings, audio: audioSettings
+                        projection: projection, agenda: agendaSettings, audio: audioSettings, reseau: network
                     })
                 }
             }
@@ -230,6 +230,11 @@ Item {
     Component {
         id: projection
         ProjectionSettingsPage { app: view.app }
+    }
+
+    Component {
+        id: network
+        NetworkSettingsSection { app: view.app }
     }
 
     Component {

@@ -189,9 +189,9 @@ TEST(AppMenu, ThePdfExportNeedsAReaderAndUnavailableCommandsAreDisabled)
     EXPECT_FALSE(find(menus, {u"Aide"_s, u"Quoi de neuf dans {app} ?"_s})->enabled());
     EXPECT_TRUE(find(menus, {u"Aide"_s, u"Raccourcis clavier"_s})->enabled());
 
-    // An entry for a settings page whose view is not there yet would open another page: it stays disabled.
+    // The entries of the settings pages open them.
     const std::vector<MenuEntry> projection = buildAppMenus(inputsOf(settingsOf(AppMode::projection)));
-    EXPECT_FALSE(find(projection, {u"Projection"_s, u"Télécommande et réseau…"_s})->enabled());
+    EXPECT_TRUE(find(projection, {u"Projection"_s, u"Télécommande et réseau…"_s})->enabled());
     EXPECT_TRUE(find(projection, {u"Projection"_s, u"Réglages de la projection…"_s})->enabled());
     EXPECT_TRUE(find(projection, {u"Fichier"_s, u"Paramètres"_s})->enabled());
 }
