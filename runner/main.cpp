@@ -1,6 +1,7 @@
 // LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
 #include "app/app/app_module.h"
 #include "app/services/local_server.h"
+#include "app/services/web/qt_web_engine.h"
 #include "core/controllers/account_controller.h"
 #include "core/io/atomic_file.h"
 #include "runner/engine_window.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
 
     // Video is drawn through OpenGL, so every window renders with it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    app::prepareWebEngine();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));

@@ -314,6 +314,18 @@ void WebBrowserController::writeFile()
     });
 }
 
+int WebBrowserController::addRecord()
+{
+    const int id = nextId_++;
+    auto tab = std::make_unique<Tab>();
+    tab->id = id;
+    tab->suspendTimer = deps_.makeTimer();
+    tab->scrollQueryTimer = deps_.makeTimer();
+    tab->retryTimer = std::make_unique<PeriodicTimer>(deps_.makeTimer());
+    tabs_.emplace(id, std::move(tab));
+    return id;
+}
+
 void WebBrowserController::openSession()
 {
     const QList<WebFavorite> saved = std::exchange(savedTabs_, {});
@@ -321,13 +333,7 @@ void WebBrowserController::openSession()
     for (const WebFavorite& entry : saved) {
         if (entry.url.isEmpty())
             continue;
-        const int id = nextId_++;
-        auto tab = std::make_unique<Tab>();
-        tab->id = id;
-        tab->suspendTimer = deps_.makeTimer();
-        tab->scrollQueryTimer = deps_.makeTimer();
-        tab->retryTimer = std::make_unique<PeriodicTimer>(deps_.makeTimer());
-        tabs_.emplace(id, std::move(tab));
+        const int id = addRecord();
         WebTabInfo info;
         info.id = id;
         info.url = entry.url;
@@ -348,13 +354,7 @@ void WebBrowserController::openSession()
 
 void WebBrowserController::newTab()
 {
-    const int id = nextId_++;
-    auto tab = std::make_unique<Tab>();
-    tab->id = id;
-    tab->suspendTimer = deps_.makeTimer();
-    tab->scrollQueryTimer = deps_.makeTimer();
-    tab->retryTimer = std::make_unique<PeriodicTimer>(deps_.makeTimer());
-    tabs_.emplace(id, std::move(tab));
+    const int id = addRecord();
     WebBrowserState next = state();
     WebTabInfo info;
     info.id = id;

@@ -115,6 +115,8 @@ private:
     QString translated(const QString& french) const;
     QString language() const;
 
+    // A record for a new tab, with the next id.
+    int addRecord();
     void openSession();
     void wake(Tab& tab);
     void create(Tab& tab);
