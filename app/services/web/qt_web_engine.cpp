@@ -2,15 +2,13 @@
 
 #include "app/services/web/web_view_host.h"
 #include "core/json/json.h"
+#include "core/json/variant_json.h"
 #include "core/models/web/page_scripts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJSValue>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -82,11 +80,7 @@ std::optional<Json> jsonOf(QVariant value)
         value = value.value<QJSValue>().toVariant();
     if (!value.isValid())
         return std::nullopt;
-    const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
-    const Json wrapped = json::parseOrDiscarded(text);
-    if (!wrapped.is_array() || wrapped.empty())
-        return std::nullopt;
-    return wrapped.at(0);
+    return jsonFromVariant(value);
 }
 
 } // namespace
