@@ -2,6 +2,7 @@
 #include "app/app/app_module.h"
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
+#include "app/services/web/qt_web_engine.h"
 #include "core/controllers/account_controller.h"
 #include "core/io/atomic_file.h"
 #include "runner/engine_window.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
 
     // Video is drawn through OpenGL, so every window renders with it.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    app::prepareWebEngine();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6.4
   qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-shadertools-dev
-  qt6-svg-dev qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev libqt6opengl6-dev
+  qt6-svg-dev qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
   qt6-qpa-plugins qt6-wayland
   # image decoders of the media library (tif, tga, webp)

@@ -6,6 +6,8 @@
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
+#include "app/services/web/qt_web_engine.h"
+#include "core/controllers/web_browser_controller.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
 #include "core/services/database/sqlite_connection.h"
@@ -95,6 +97,8 @@ QCoro::Task<void> MainApplication::openDataFolder()
     SupportCenter::start(dataFolder_);
     if (const std::optional<QString> id = installId())
         qInfo("Copie installée (installation %s)", qPrintable(*id));
+    // The browser keeps its cookies, cache and history beside the data, so two data folders never share them.
+    setWebEngine(std::make_shared<QtWebEngine>(QDir(dataFolder_).filePath(QStringLiteral("navigateur"))));
     AppUpdater::start(dataFolder_, installId().has_value());
     bounds_ = std::make_unique<WindowBounds>();
     bounds_->load(dataFolder_);

@@ -1,3 +1,5 @@
+#include "app/services/web/qt_web_engine.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -7,6 +9,7 @@ int main(int argc, char** argv)
 {
     // As the program does: video is drawn through OpenGL.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    sorel::app::prepareWebEngine();
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import LaSorel
 import LaSorel.Ui
 
 // The one main window: the splash while the start-up runs, then the application once revealed.
@@ -19,6 +20,13 @@ Window {
     visible: false
     // Every control of the window, its pop-ups and dialogs included, takes the theme's colours.
     ThemePalette { target: window }
+
+    // The browser's tab views live here, beneath everything, so that a tab goes on without its panel.
+    WebViewHost {
+        objectName: "webViewHost"
+        anchors.fill: parent
+        z: -1
+    }
 
     SplashView {
         anchors.fill: parent

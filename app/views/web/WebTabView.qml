@@ -1,0 +1,35 @@
+import QtQuick
+import QtWebEngine
+
+// The web view of one browser tab, driven from C++ (QtWebView). Popups open in the same view, an identification
+// request is refused (the tab then says so), and our scripts run in their own world.
+WebEngineView {
+    id: view
+    signal authenticationRefused(bool proxy)
+    signal scriptDone(int token, var result)
+
+    settings.playbackRequiresUserGesture: false
+    // A failed load shows our own message in place of the page, not the engine's error page.
+    settings.errorPageEnabled: false
+    webChannelWorld: WebEngineScript.ApplicationWorld
+
+    onNewWindowRequested: request => view.url = request.requestedUrl
+    onAuthenticationDialogRequested: request => {
+        request.accepted = true
+        request.dialogReject()
+        view.authenticationRefused(request.type === WebEngineAuthenticationDialogRequest.AuthenticationTypeProxy)
+    }
+
+    function run(script, token) {
+        runJavaScript(script, WebEngineScript.ApplicationWorld, result => view.scriptDone(token, result))
+    }
+    function addDocumentScript(name, source, subFrames) {
+        const script = WebEngine.script()
+        script.name = name
+        script.sourceCode = source
+        script.injectionPoint = WebEngineScript.DocumentCreation
+        script.worldId = WebEngineScript.ApplicationWorld
+        script.runsOnSubFrames = subFrames
+        view.userScripts.insert(script)
+    }
+}
