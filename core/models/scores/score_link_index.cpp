@@ -8,16 +8,6 @@
 
 namespace sorel {
 
-namespace {
-
-int compareTexts(const QString& a, const QString& b)
-{
-    const int order = QString::compare(a, b, Qt::CaseSensitive);
-    return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
-
-} // namespace
-
 QString ScoreLinkIndex::key(const QString& songbook, const QString& songGuid)
 {
     return songbook.trimmed() + QChar(u'\0') + songGuid.trimmed();
@@ -25,7 +15,7 @@ QString ScoreLinkIndex::key(const QString& songbook, const QString& songGuid)
 
 int ScoreLinkIndex::compareLinkedScores(const ScoreEntry& a, const ScoreEntry& b)
 {
-    if (const int byTitle = compareTexts(normalizeForSearch(a.doc->title.trimmed()),
+    if (const int byTitle = QString::compare(normalizeForSearch(a.doc->title.trimmed()),
                                          normalizeForSearch(b.doc->title.trimmed())))
         return byTitle;
     const QString numberA = a.doc->number.trimmed();
@@ -37,10 +27,10 @@ int ScoreLinkIndex::compareLinkedScores(const ScoreEntry& a, const ScoreEntry& b
     if (aIsInteger && bIsInteger) {
         if (valueA != valueB)
             return valueA < valueB ? -1 : 1;
-    } else if (const int byNumber = compareTexts(numberA, numberB)) {
+    } else if (const int byNumber = QString::compare(numberA, numberB)) {
         return byNumber;
     }
-    return compareTexts(a.id, b.id);
+    return QString::compare(a.id, b.id);
 }
 
 ScoreLinkIndex ScoreLinkIndex::of(const std::vector<std::shared_ptr<ScoreEntry>>& entries)
