@@ -30,6 +30,18 @@ bool preferred(const ScoreEntry& candidate, bool candidateNamedAfterId, const Sc
     return candidate.updated > held.updated;
 }
 
+// The entry of a file's text; none when it is not a score.
+std::optional<ScoreEntry> tryDecode(const QByteArray& text)
+{
+    try {
+        const Json value = json::parse(text);
+        if (value.is_object())
+            return ScoreEntry::fromJson(value);
+    } catch (const SorelError&) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ScoreStore::ScoreStore(QString folder)
@@ -54,22 +66,19 @@ QByteArray ScoreStore::encode(const ScoreEntry& entry)
     return QByteArray::fromStdString(entry.toJson().dump(1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::vector<std::optional<ScoreEntry>> ScoreStore::decodeAll(const QStringList& texts)
+std::vector<ScoreStore::ReadFile> ScoreStore::readAll(const QStringList& paths)
 {
-    std::vector<std::optional<ScoreEntry>> decoded;
-    decoded.reserve(std::size_t(texts.size()));
-    for (const QString& text : texts) {
-        try {
-            const Json value = json::parse(text.toUtf8());
-            if (value.is_object()) {
-                decoded.push_back(ScoreEntry::fromJson(value));
-                continue;
-            }
-        } catch (const SorelError&) {
+    std::vector<ReadFile> read;
+    read.reserve(std::size_t(paths.size()));
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            read.push_back({false, std::nullopt});
+            continue;
         }
-        decoded.push_back(std::nullopt);
+        read.push_back({true, tryDecode(file.readAll())});
     }
-    return decoded;
+    return read;
 }
 
 QCoro::Task<void> ScoreStore::preload()
@@ -82,35 +91,31 @@ QCoro::Task<void> ScoreStore::preload()
     if (!folder.isDir() || !folder.isReadable())
         throw ScoreFolderError(QStringLiteral("Le dossier des partitions « %1 » ne peut pas être lu.")
                                    .arg(QDir::toNativeSeparators(folder_)));
+    // Listed here; read and decoded together on a worker when the files are large, so the interface thread never
+    // waits for the disk.
     QStringList names;
-    QStringList texts;
-    qsizetype length = 0;
+    QStringList paths;
+    qint64 length = 0;
     const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
         if (!info.fileName().endsWith(jsonSuffix, Qt::CaseSensitive))
             continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << QStringLiteral("Partition illisible, laissée en place : %1").arg(info.fileName());
-            continue;
-        }
         names.append(info.fileName());
-        texts.append(QString::fromUtf8(file.readAll()));
-        length += texts.last().size();
+        paths.append(info.filePath());
+        length += info.size();
     }
-    QFuture<std::vector<std::optional<ScoreEntry>>> decoding =
-        offMainThread(length, [texts] { return ScoreStore::decodeAll(texts); });
-    const std::vector<std::optional<ScoreEntry>> decoded = co_await decoding;
+    QFuture<std::vector<ReadFile>> reading = offMainThread(length, [paths] { return ScoreStore::readAll(paths); });
+    const std::vector<ReadFile> read = co_await reading;
     QStringList unreadable;
     QStringList unsafe;
     QHash<QString, bool> heldNamedAfterId;
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
+    for (std::size_t i = 0; i < read.size(); ++i) {
         const QString& name = names.at(qsizetype(i));
-        if (!decoded[i]) {
+        if (!read[i].entry) {
             unreadable.append(name);
             continue;
         }
-        const ScoreEntry& entry = *decoded[i];
+        const ScoreEntry& entry = *read[i].entry;
         if (!isSafeFileName(entry.id)) {
             unsafe.append(name);
             continue;

@@ -63,8 +63,13 @@ public:
 
     // The file text of an entry: its object, indented by one space.
     static QByteArray encode(const ScoreEntry& entry);
-    // The decoded texts, in order; none for a text that is not a score.
-    static std::vector<std::optional<ScoreEntry>> decodeAll(const QStringList& texts);
+    // One file as read at load: whether it could be read, and its entry when it is a score.
+    struct ReadFile {
+        bool readable = false;
+        std::optional<ScoreEntry> entry;
+    };
+    // The files read and decoded, in order.
+    static std::vector<ReadFile> readAll(const QStringList& paths);
 
 private:
     // Shared with the writes under way, which may end after the store is gone (a profile switch).
