@@ -32,67 +32,70 @@ SorelDialog {
     }
 
     title: tr("Lier des partitions")
-    contentItem: ColumnLayout {
+    contentItem: Item {
         implicitWidth: 520
         implicitHeight: 440
-        spacing: 8
-        TextField {
-            id: searchField
-            objectName: "linkScoresSearch"
-            Layout.fillWidth: true
-            placeholderText: dialog.tr("Rechercher (numéro, titre, auteur)")
-            onTextEdited: dialog.links.setQuery(text)
-        }
-        ListView {
-            id: list
-            objectName: "linkScoresList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            model: dialog.links ? dialog.links.dialogRows : []
-            delegate: RowLayout {
-                width: list.width
-                spacing: 8
-                CheckBox {
-                    objectName: "linkScoreTick:" + modelData.id
-                    checked: modelData.ticked
-                    enabled: !modelData.here
-                    onToggled: dialog.links.toggle(modelData.id)
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 0
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: Theme.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.line
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: modelData.lineKind === "moved" ? Theme.accent : Theme.muted
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                    }
-                }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 8
+            TextField {
+                id: searchField
+                objectName: "linkScoresSearch"
+                Layout.fillWidth: true
+                placeholderText: dialog.tr("Rechercher (numéro, titre, auteur)")
+                onTextEdited: dialog.links.setQuery(text)
             }
-            Text {
-                objectName: "linkScoresEmpty"
-                anchors.centerIn: parent
-                visible: list.count === 0
-                text: dialog.links ? dialog.links.emptyText : ""
-                textFormat: Text.PlainText
-                color: Theme.muted
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+            ListView {
+                id: list
+                objectName: "linkScoresList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: dialog.links ? dialog.links.dialogRows : []
+                delegate: RowLayout {
+                    width: list.width
+                    spacing: 8
+                    CheckBox {
+                        objectName: "linkScoreTick:" + modelData.id
+                        checked: modelData.ticked
+                        enabled: !modelData.here
+                        onClicked: dialog.links.toggle(modelData.id)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.line
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: modelData.lineKind === "moved" ? Theme.accent : Theme.muted
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                        }
+                    }
+                }
+                Text {
+                    objectName: "linkScoresEmpty"
+                    anchors.centerIn: parent
+                    visible: list.count === 0
+                    text: dialog.links ? dialog.links.emptyText : ""
+                    textFormat: Text.PlainText
+                    color: Theme.muted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
             }
         }
     }

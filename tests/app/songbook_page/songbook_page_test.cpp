@@ -509,7 +509,7 @@ TEST_F(SongbookPage, TheEditorListsTheLinkedScoresAndMovesAndRemovesLinks)
     const QString folder = scope()->read(scoreStoreProvider())->folder();
     const auto stored = [&](const QString& id) {
         const QByteArray bytes = test::readFile(QDir(folder).filePath(id + u".json"_s));
-        return bytes.isEmpty() ? Json() : json::parse(bytes);
+        return bytes.isEmpty() ? Json::object() : json::parse(bytes);
     };
     const auto linkOf = [&](const QString& id) {
         const Json doc = stored(id).value("doc", Json::object());
@@ -538,7 +538,10 @@ TEST_F(SongbookPage, TheEditorListsTheLinkedScoresAndMovesAndRemovesLinks)
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkScoreTick:"_s + roi->id) != nullptr; }));
     EXPECT_FALSE(item(u"linkScoreTick:"_s + gloire->id)->isEnabled()) << "already linked here";
     click(u"linkScoreTick:"_s + roi->id);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkScoresAccept"_s)->isEnabled(); }));
+    EXPECT_EQ(item(u"linkScoresAccept"_s)->property("text").toString(), u"Lier (1)"_s);
     click(u"linkScoresAccept"_s);
+    shoot(window_, "song-link-question.png");
     // The question names the score and the song it leaves.
     const std::function<QString(QQuickItem*, const QString&)> shownText = [&](QQuickItem* root, const QString& part) {
         if (root->isVisible() && root->property("text").toString().contains(part))
