@@ -27,7 +27,7 @@ const char* const languages[] = {"Lingala", "Swahili", "Français", "Kikongo", "
 const char* const keys[] = {"C", "D", "Eb", "F", "G", "Ab", "Bb"};
 const char* const words[] = {"Nzambe", "Yesu", "gloire", "mokonzi", "bolingo", "Mungu", "paix", "lumière", "ciel"};
 
-// Score `n`: four voices, nine systems of four measures with notes in every cell and two verses of lyrics.
+// Score `n`: four voices, four systems of four measures with notes in every cell and two verses of lyrics.
 ScoreEntry scoreNumber(int n)
 {
     auto doc = SolfaDoc::empty(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(words[n % 9]),
@@ -43,7 +43,7 @@ ScoreEntry scoreNumber(int n)
         doc->songGuid = QStringLiteral("guid-%1").arg(n % 1200);
     }
     doc->systems.clear();
-    for (int s = 0; s < 9; ++s) {
+    for (int s = 0; s < 4; ++s) {
         SolfaSystem system;
         SolfaVerses verses(2);
         for (int m = 0; m < 4; ++m) {
@@ -120,7 +120,7 @@ void BM_preload(benchmark::State& state)
         benchAwait([&]() -> QCoro::Task<int> {
             co_await store.preload();
             co_return 0;
-        }(), &longestTurn, true);
+        }(), &longestTurn);
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (store.loadAll().size() != std::size_t(scoreCount))
             state.SkipWithError("not every score was loaded");
