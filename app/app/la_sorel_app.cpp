@@ -1,6 +1,7 @@
 #include "app/app/la_sorel_app.h"
 
 #include "app/controllers/agenda_page_model.h"
+#include "app/controllers/song_linked_scores_model.h"
 #include "app/controllers/agenda_settings_model.h"
 #include "app/controllers/audio_settings_page_model.h"
 #include "app/controllers/annotations_page_model.h"
@@ -31,6 +32,7 @@
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/remote_controller.h"
+#include "core/controllers/scores_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/error.h"
 #include "core/io/atomic_file.h"
@@ -324,6 +326,16 @@ QObject* LaSorelApp::newAgendaPage()
     QQmlEngine::setObjectOwnership(agendaPage_.get(), QQmlEngine::CppOwnership);
     connect(agendaPage_.get(), &AgendaPageModel::snack, this, &LaSorelApp::snack);
     return agendaPage_.get();
+}
+
+QObject* LaSorelApp::newLinkedScores()
+{
+    linkedScores_.reset();
+    linkedScores_ = std::make_unique<SongLinkedScoresModel>(readOptional(scope_.data(), scoresControllerProvider()),
+                                                           readOptional(scope_.data(), scoreLinkIndexProvider()),
+                                                           &router_);
+    QQmlEngine::setObjectOwnership(linkedScores_.get(), QQmlEngine::CppOwnership);
+    return linkedScores_.get();
 }
 
 QObject* LaSorelApp::newAgendaSettings()

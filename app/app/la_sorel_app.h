@@ -43,6 +43,7 @@ class StateNotifier;
 namespace sorel::app {
 
 class AgendaPageModel;
+class SongLinkedScoresModel;
 class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
@@ -158,6 +159,8 @@ public:
     Q_INVOKABLE QObject* newAnnotationsPage();
     // The state of a newly shown agenda page; the previous page's goes.
     Q_INVOKABLE QObject* newAgendaPage();
+    // The scores linked to the song of a newly shown song editor; the previous editor's go.
+    Q_INVOKABLE QObject* newLinkedScores();
     // The state of a newly shown agenda settings page; the previous page's goes.
     Q_INVOKABLE QObject* newAgendaSettings();
     // The state of a newly shown announcements page; the previous page's goes, its folder and tile width stay.
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
+    std::unique_ptr<SongLinkedScoresModel> linkedScores_;
     std::unique_ptr<AgendaSettingsModel> agendaSettings_;
     AnnouncementsPageMemory announcementsMemory_;
     std::unique_ptr<AnnouncementsPageModel> announcementsPage_;

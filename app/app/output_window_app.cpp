@@ -69,26 +69,14 @@ QRectF boundsOf(const Json& arguments)
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
-// The score's beat replaced by the call's, when the call names the projected score by id and revision.
-bool applyBeat(OutputPayload& payload, const Json& arguments)
+// The score moved to the call's beat, when the call names the projected score by id and revision.
+bool moveScoreToBeat(OutputPayload& payload, const Json& arguments)
 {
-    if (!payload.frame.score || !payload.frame.score->is_object())
+    const std::optional<ProjectedScore> moved =
+        payload.frame.score ? payload.frame.score->withBeatJson(arguments) : std::nullopt;
+    if (!moved)
         return false;
-    const Json& score = *payload.frame.score;
-    const auto same = [&](const char* key, const Json& fallback) {
-        const Json mine = score.contains(key) ? score[key] : fallback;
-        const Json theirs = arguments.contains(key) ? arguments[key] : fallback;
-        return mine == theirs;
-    };
-    if (!same("id", Json("")) || !same("rev", Json(0)))
-        return false;
-    Json copy = score;
-    const Json* beat = member(arguments, "beat");
-    if (beat)
-        copy["beat"] = *beat;
-    else
-        copy.erase("beat");
-    payload.frame = payload.frame.withScore(std::move(copy));
+    payload.frame = payload.frame.withScore(moved);
     return true;
 }
 
@@ -259,7 +247,7 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
             return true;
         }
         if (method == QLatin1String("score-beat")) {
-            if (!applyBeat(payload_, arguments))
+            if (!moveScoreToBeat(payload_, arguments))
                 return QStringLiteral("score-missing");
             bump();
             return true;
@@ -442,7 +430,7 @@ QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
         return true;
     }
     if (method == QLatin1String("score-beat")) {
-        if (!applyBeat(payload_, arguments))
+        if (!moveScoreToBeat(payload_, arguments))
             return QStringLiteral("score-missing");
         bump();
         if (session_)

@@ -20,7 +20,7 @@
 #include "core/models/agendas/agenda_editing.h"
 #include "core/models/markup/markup.h"
 #include "core/services/bibles/bible_repository.h"
-#include "core/services/scores/score_store.h"
+#include "core/controllers/scores_controller.h"
 #include "core/services/sermons/content_repository.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_providers.h"
@@ -82,7 +82,7 @@ AgendaPageModel::AgendaPageModel(ProviderScope* scope, Router* router, QObject* 
     , projection_(readOptional(scope, projectionControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
-    , scores_(readOptional(scope, scoreStoreProvider()))
+    , scores_(readOptional(scope, scoresControllerProvider()))
     , text_(std::make_unique<SongTextController>())
 {
     titleTimer_.setSingleShot(true);

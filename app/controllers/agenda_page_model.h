@@ -23,7 +23,7 @@ namespace sorel {
 class AgendaController;
 class ProjectionController;
 class ScreensController;
-class ScoreStore;
+class ScoresController;
 class ProviderScope;
 class Router;
 class SongTextController;
@@ -195,7 +195,7 @@ private:
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ScreensController> screens_;
-    std::shared_ptr<ScoreStore> scores_;
+    std::shared_ptr<ScoresController> scores_;
     std::unique_ptr<SongTextController> text_;
 
     // The editor of one agenda.

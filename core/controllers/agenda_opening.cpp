@@ -2,7 +2,8 @@
 
 #include "core/app/router.h"
 #include "core/app/translations.h"
-#include "core/services/scores/score_store.h"
+#include "core/controllers/scores_controller.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/services/sermons/message.h"
 
 namespace sorel {
@@ -19,19 +20,16 @@ AgendaOpening quotationOpening(const Message* message, const CitationOrigin& ori
     return {Routes::reader(origin.messageId, sentence), QString()};
 }
 
-std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoreStore* scores, const ScoreOrigin& origin)
+std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoresController* scores, const ScoreOrigin& origin)
 {
-    std::shared_ptr<ScoreEntry> entry = scores ? scores->entry(origin.scoreId) : nullptr;
+    std::shared_ptr<ScoreEntry> entry = scores ? scores->byId(origin.scoreId) : nullptr;
     return entry && !entry->trashed ? entry : nullptr;
 }
 
-QString agendaScoreTitle(const ScoreStore* scores, const ScoreOrigin& origin)
+QString agendaScoreTitle(const ScoresController* scores, const ScoreOrigin& origin)
 {
     const std::shared_ptr<ScoreEntry> entry = agendaScoreOf(scores, origin);
-    if (!entry || !entry->doc.is_object())
-        return origin.title;
-    const auto title = entry->doc.find("title");
-    return title != entry->doc.end() && title->is_string() ? QString::fromStdString(title->get<std::string>()) : origin.title;
+    return entry ? entry->doc->title : origin.title;
 }
 
 QString missingScoreMessage(const ScoreOrigin& origin)
@@ -40,7 +38,7 @@ QString missingScoreMessage(const ScoreOrigin& origin)
                      {{QStringLiteral("titre"), origin.title}});
 }
 
-AgendaOpening scoreOpening(const ScoreStore* scores, const ScoreOrigin& origin)
+AgendaOpening scoreOpening(const ScoresController* scores, const ScoreOrigin& origin)
 {
     if (!agendaScoreOf(scores, origin))
         return {QString(), missingScoreMessage(origin)};

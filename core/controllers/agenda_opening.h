@@ -11,7 +11,7 @@
 namespace sorel {
 
 class Message;
-class ScoreStore;
+class ScoresController;
 struct ScoreEntry;
 
 struct AgendaOpening {
@@ -25,14 +25,14 @@ struct AgendaOpening {
 // paragraph is no longer in it or holds no sentence; `message` null (not in the library) gives the message.
 AgendaOpening quotationOpening(const Message* message, const CitationOrigin& origin);
 
-// The stored score an origin names; null when it is gone or in the trash, or without a score store.
-std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoreStore* scores, const ScoreOrigin& origin);
+// The stored score an origin names; null when it is gone or in the trash, or without the score list.
+std::shared_ptr<ScoreEntry> agendaScoreOf(const ScoresController* scores, const ScoreOrigin& origin);
 // The title a score item shows: its stored document's title, the origin's own while the score is gone or in the
 // trash.
-QString agendaScoreTitle(const ScoreStore* scores, const ScoreOrigin& origin);
+QString agendaScoreTitle(const ScoresController* scores, const ScoreOrigin& origin);
 // What the user is told when that score is gone or in the trash.
 QString missingScoreMessage(const ScoreOrigin& origin);
 // The score editor on the score, or the missing-score message.
-AgendaOpening scoreOpening(const ScoreStore* scores, const ScoreOrigin& origin);
+AgendaOpening scoreOpening(const ScoresController* scores, const ScoreOrigin& origin);
 
 } // namespace sorel

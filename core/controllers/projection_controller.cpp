@@ -7,48 +7,6 @@
 
 namespace sorel {
 
-std::optional<ScoreBeat> scoreBeatOf(const Json& score)
-{
-    if (!score.is_object())
-        return std::nullopt;
-    const auto found = score.find("beat");
-    if (found == score.end() || !found->is_array() || found->size() != 3)
-        return std::nullopt;
-    ScoreBeat beat {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const Json& n = (*found)[i];
-        if (!n.is_number_integer())
-            return std::nullopt;
-        beat[i] = n.get<std::int64_t>();
-    }
-    return beat;
-}
-
-Json scoreWithBeat(const Json& score, const std::optional<ScoreBeat>& beat)
-{
-    if (!score.is_object())
-        return score;
-    Json moved = score;
-    if (beat)
-        moved["beat"] = Json::array({(*beat)[0], (*beat)[1], (*beat)[2]});
-    else
-        moved.erase("beat");
-    return moved;
-}
-
-Json scoreBeatJson(const Json& score)
-{
-    const auto member = [&score](const char* key, Json fallback) {
-        if (!score.is_object())
-            return fallback;
-        const auto found = score.find(key);
-        return found == score.end() ? fallback : *found;
-    };
-    const std::optional<ScoreBeat> beat = scoreBeatOf(score);
-    return Json { { "id", member("id", Json("")) }, { "rev", member("rev", Json(0)) },
-        { "beat", beat ? Json::array({ (*beat)[0], (*beat)[1], (*beat)[2] }) : Json(nullptr) } };
-}
-
 namespace {
 
     // Clears the pending state however the push ends.
@@ -402,7 +360,7 @@ void ProjectionController::updateSettings(const std::function<ProjectionSettings
     }
 }
 
-void ProjectionController::showScore(const Json& score)
+void ProjectionController::showScore(const ProjectedScore& score)
 {
     // A score shown before going live is not a layer for start to keep: start keeps the score instead.
     if (!current().live)
@@ -411,7 +369,7 @@ void ProjectionController::showScore(const Json& score)
     ensureLive();
 }
 
-void ProjectionController::updateScore(const std::function<Json(const Json&)>& change)
+void ProjectionController::updateScore(const std::function<ProjectedScore(const ProjectedScore&)>& change)
 {
     if (!current().score)
         return;
@@ -427,13 +385,13 @@ void ProjectionController::clearScore()
 
 void ProjectionController::setScoreBeat(const std::optional<ScoreBeat>& beat)
 {
-    const std::optional<Json>& score = current().score;
-    if (!score || scoreBeatOf(*score) == beat)
+    const std::optional<ProjectedScore>& score = current().score;
+    if (!score || score->beat == beat)
         return;
-    const Json moved = scoreWithBeat(*score, beat);
+    const ProjectedScore moved = score->withBeat(beat);
     setState(current().copyWith(ProjectionState::Changes().score(moved)));
     if (outputsOn() && !current().frozen)
-        outputs_.sendScoreBeat(scoreBeatJson(moved));
+        outputs_.sendScoreBeat(moved.beatJson());
 }
 
 void ProjectionController::setWeb(const std::optional<Json>& page, bool push)

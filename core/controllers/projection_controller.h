@@ -18,15 +18,6 @@ namespace sorel {
 class ProjectionStore;
 class ScreensController;
 
-// Where the projected score stands: the three integers of its beat, as the score player counts them.
-using ScoreBeat = std::array<std::int64_t, 3>;
-// The beat of a projected score's JSON; none when it has none or it is not three integers.
-std::optional<ScoreBeat> scoreBeatOf(const Json& score);
-// The projected score moved to another beat (none removes it); id, revision and document are kept.
-Json scoreWithBeat(const Json& score, const std::optional<ScoreBeat>& beat);
-// The message that moves the windows to the score's beat: {"id", "rev", "beat"}, the beat null when none.
-Json scoreBeatJson(const Json& score);
-
 class ProjectionController : public StateNotifier<ProjectionState>, public SyncedProjection {
 public:
     // `projectionMode` answers the usage mode at each use; `screens` (may be null) tells whether the stage group
@@ -66,10 +57,10 @@ public:
     // take them back.
     void updateSettings(const std::function<ProjectionSettings(const ProjectionSettings&)>& change);
 
-    // The projected score is its JSON, as it travels in the frame. Showing one goes live.
-    void showScore(const Json& score);
+    // Showing a score goes live.
+    void showScore(const ProjectedScore& score);
     // Nothing without a projected score.
-    void updateScore(const std::function<Json(const Json&)>& change);
+    void updateScore(const std::function<ProjectedScore(const ProjectedScore&)>& change);
     void clearScore();
     // Moves the windows' score by "score-beat" messages alone; nothing reaches a frozen output.
     void setScoreBeat(const std::optional<ScoreBeat>& beat);

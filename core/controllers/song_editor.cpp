@@ -19,6 +19,8 @@ SongEditor::SongEditor(std::shared_ptr<SongbookController> songbook, int song, s
 {
     if (const auto& book = songbook_->state().songbook; book && song >= 0 && song < book->songCount())
         guid_ = book->song(song).guid();
+    if (const auto& meta = songbook_->state().meta)
+        bookCode_ = meta->code;
     text_.setHeaders(true);
     // The controller writes or replaces books only after a flush: the waiting structure goes in first.
     connect(songbook_.get(), &SongbookController::flushing, this, &SongEditor::applyPendingRestructure);

@@ -39,6 +39,9 @@ class SongEditor : public QObject {
     // The ten header words in the order of the kinds' codes (French source texts).
     Q_PROPERTY(QStringList tagWords READ tagWords CONSTANT)
     Q_PROPERTY(bool restructurePending READ restructurePending NOTIFY restructurePendingChanged)
+    // The edited song's book and Guid (empty when the song has none), which scores are linked to.
+    Q_PROPERTY(QString bookCode READ bookCode CONSTANT)
+    Q_PROPERTY(QString guid READ guid CONSTANT)
 public:
     static constexpr int restructureDelayMs = 600;
 
@@ -56,6 +59,8 @@ public:
     int caretTag() const { return caretTag_; }
     QStringList tagWords() const;
     bool restructurePending() const { return restructure_->active(); }
+    QString bookCode() const { return bookCode_; }
+    QString guid() const { return guid_; }
 
     // The field's text and selection after the operator's edit.
     Q_INVOKABLE void edit(const QString& text, int selectionStart, int selectionEnd);
@@ -100,6 +105,7 @@ private:
     std::shared_ptr<SongbookController> songbook_;
     std::weak_ptr<Songbook> book_;
     int index_;
+    QString bookCode_;
     QString guid_;
     std::unique_ptr<DelayTimer> restructure_;
     SongTextController text_;

@@ -12,6 +12,10 @@ Item {
     property var app
     property var editor
     readonly property var controller: editor ? editor.text : null
+    // The scores linked to the edited song.
+    readonly property var links: app ? app.newLinkedScores() : null
+    onEditorChanged: if (links) links.setSong(editor)
+    Component.onCompleted: if (links) links.setSong(editor)
 
     function tr(text, values) { return view.app.tr(text, view.app.textRevision, values || {}) }
 
@@ -38,6 +42,10 @@ Item {
                 font.weight: 600
                 Component.onCompleted: text = view.editor ? view.editor.title : ""
                 onTextEdited: view.editor.setTitle(text)
+            }
+            LinkedScoreButton {
+                app: view.app
+                links: view.links
             }
         }
 
@@ -140,6 +148,13 @@ Item {
             }
         }
 
+        SongLinkedScoresSection {
+            Layout.fillWidth: true
+            app: view.app
+            links: view.links
+            onLinkRequested: linkDialog.start()
+        }
+
         SequenceBar {
             Layout.fillWidth: true
             page: view.page
@@ -155,5 +170,11 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 12
         }
+    }
+
+    LinkScoresDialog {
+        id: linkDialog
+        app: view.app
+        links: view.links
     }
 }

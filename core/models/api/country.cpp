@@ -1,42 +1,10 @@
 #include "core/models/api/country.h"
 
-#include <QRegularExpression>
+#include "core/models/search/fold_text.h"
 
 #include <array>
 
 namespace sorel {
-
-namespace {
-
-QString countryFoldChar(QChar c)
-{
-    switch (c.unicode()) {
-    case u'à': case u'á': case u'â': case u'ã': case u'ä': case u'å': return QStringLiteral("a");
-    case u'æ': return QStringLiteral("ae");
-    case u'ç': return QStringLiteral("c");
-    case u'è': case u'é': case u'ê': case u'ë': return QStringLiteral("e");
-    case u'ì': case u'í': case u'î': case u'ï': return QStringLiteral("i");
-    case u'ñ': return QStringLiteral("n");
-    case u'ò': case u'ó': case u'ô': case u'õ': case u'ö': case u'ø': return QStringLiteral("o");
-    case u'œ': return QStringLiteral("oe");
-    case u'ù': case u'ú': case u'û': case u'ü': return QStringLiteral("u");
-    case u'ý': case u'ÿ': return QStringLiteral("y");
-    case u'ß': return QStringLiteral("ss");
-    case u'\u2019': return QStringLiteral("'");
-    default: return QString(c);
-    }
-}
-
-} // namespace
-
-QString foldText(const QString& text)
-{
-    QString folded;
-    for (const QChar c : text.trimmed().toLower())
-        folded += countryFoldChar(c);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return folded.replace(blanks, QStringLiteral(" "));
-}
 
 QString Country::name(const QString& languageCode) const
 {

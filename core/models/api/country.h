@@ -20,10 +20,6 @@ struct Country {
     bool matches(const QString& query) const;
 };
 
-// The search form of a text: trimmed, lower case, accents and ligatures of Latin letters spelt plainly, the
-// typographic apostrophe as a plain one, runs of white space as one space.
-QString foldText(const QString& text);
-
 // Every country, sorted by folded French name.
 const QList<Country>& countryTable();
 

@@ -63,7 +63,7 @@ void OutputPayload::apply(const Json& payload)
     }
 
     if (const Json* value = objectMember(payload, "frame")) {
-        frame = ScreenFrame::fromJson(*value);
+        frame = ScreenFrame::fromJson(*value, &receivedScores);
         const auto score = value->find("score");
         scoreMissing = score != value->end() && !score->is_null() && !frame.score;
     } else {

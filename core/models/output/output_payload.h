@@ -42,7 +42,10 @@ public:
     // The projected web page as its JSON (an object with a text "url").
     std::optional<Json> web;
     bool remote = false;
+    // The last "frame" named a score whose document this window does not hold.
     bool scoreMissing = false;
+    // The documents this window received, which payloads without one resolve to.
+    ReceivedScores receivedScores;
 
     // Every decode of "settings" or "templates" gets a new serial, so caches never confuse an old object with a
     // new one that happens to reuse its storage.

@@ -179,11 +179,11 @@ Json ScreenFrame::toJson() const
         out["announcementRev"] = announcementRev;
     }
     if (score)
-        out["score"] = *score;
+        out["score"] = score->toJson(false);
     return out;
 }
 
-ScreenFrame ScreenFrame::fromJson(const Json& object)
+ScreenFrame ScreenFrame::fromJson(const Json& object, ReceivedScores* received)
 {
     const auto reader = json::readObject(object, QStringLiteral("image d'écran"));
     ScreenFrame frame;
@@ -214,7 +214,7 @@ ScreenFrame ScreenFrame::fromJson(const Json& object)
         frame.announcement = *a;
     frame.announcementRev = reader.integer("announcementRev", 0, INT64_MIN, INT64_MAX);
     if (const Json* s = reader.find("score"); s && s->is_object())
-        frame.score = *s;
+        frame.score = ProjectedScore::fromJson(*s, received);
     return frame;
 }
 
@@ -234,7 +234,7 @@ ScreenFrame ScreenFrame::withAudio(std::optional<Json> clock) const
     return out;
 }
 
-ScreenFrame ScreenFrame::withScore(std::optional<Json> projectedScore) const
+ScreenFrame ScreenFrame::withScore(std::optional<ProjectedScore> projectedScore) const
 {
     ScreenFrame out = *this;
     out.score = std::move(projectedScore);

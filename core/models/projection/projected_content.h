@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "core/models/agendas/agenda_origin.h"
 #include "core/models/projection/projection_layer.h"
+#include "core/models/scores/projected_score.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -82,11 +83,11 @@ struct ScreenFrame {
     bool black = false;
     std::optional<QString> message;
     std::optional<QDateTime> countdownTarget;
-    // Objects of other subsystems (audio clock, announcement template, projected score), carried as their JSON.
+    // Objects of other subsystems (audio clock, announcement template), carried as their JSON.
     std::optional<Json> audio;
     std::optional<Json> announcement;
     std::int64_t announcementRev = 0;
-    std::optional<Json> score;
+    std::optional<ProjectedScore> score;
 
     // Compiled once in projected_content.cpp, like the content's.
     ScreenFrame() = default;
@@ -96,13 +97,16 @@ struct ScreenFrame {
     ScreenFrame& operator=(ScreenFrame&&) noexcept;
     ~ScreenFrame();
 
+    // The score is written without its document: the payload of each output adds it when that output lacks it.
     Json toJson() const;
-    static ScreenFrame fromJson(const Json& object);
+    // An output window resolves a score sent without its document from the documents it received; without
+    // `received` such a score is read with no document.
+    static ScreenFrame fromJson(const Json& object, ReceivedScores* received = nullptr);
 
     ScreenFrame withContents(std::optional<ProjectedContent> single,
                              std::map<ProjectionLayer, ProjectedContent> perLayer) const;
     ScreenFrame withAudio(std::optional<Json> clock) const;
-    ScreenFrame withScore(std::optional<Json> projectedScore) const;
+    ScreenFrame withScore(std::optional<ProjectedScore> projectedScore) const;
     // The content per layer to draw.
     std::map<ProjectionLayer, ProjectedContent> layers() const;
 };

@@ -124,7 +124,7 @@ ProjectionState::Changes& ProjectionState::Changes::announcementRev(std::int64_t
     return *this;
 }
 
-ProjectionState::Changes& ProjectionState::Changes::score(std::optional<Json> value)
+ProjectionState::Changes& ProjectionState::Changes::score(std::optional<ProjectedScore> value)
 {
     score_ = std::move(value);
     return *this;

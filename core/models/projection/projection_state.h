@@ -38,12 +38,12 @@ struct ProjectionState {
     std::optional<QDateTime> countdownTarget;
     bool frozen = false;
     std::optional<ScreenFrame> frozenFrame;
-    // Audio clock, announcement template and projected score travel as their JSON, as in the frame.
+    // Audio clock and announcement template travel as their JSON, as in the frame.
     std::optional<Json> audio;
     std::optional<QString> stageMessage;
     std::optional<Json> announcement;
     std::int64_t announcementRev = 0;
-    std::optional<Json> score;
+    std::optional<ProjectedScore> score;
     bool web = false;
 
     // The fields to change, named like the fields; a field not named keeps its value, so an optional field
@@ -67,7 +67,7 @@ struct ProjectionState {
         Changes& stageMessage(std::optional<QString> value);
         Changes& announcement(std::optional<Json> value);
         Changes& announcementRev(std::int64_t value);
-        Changes& score(std::optional<Json> value);
+        Changes& score(std::optional<ProjectedScore> value);
         Changes& web(bool value);
 
     private:
@@ -89,7 +89,7 @@ struct ProjectionState {
         std::optional<std::optional<QString>> stageMessage_;
         std::optional<std::optional<Json>> announcement_;
         std::optional<std::int64_t> announcementRev_;
-        std::optional<std::optional<Json>> score_;
+        std::optional<std::optional<ProjectedScore>> score_;
         std::optional<bool> web_;
     };
     ProjectionState copyWith(const Changes& changes) const;

@@ -53,26 +53,6 @@ namespace {
         return identity.startsWith(QLatin1String("ndi:"));
     }
 
-    QString textOf(const Json& value)
-    {
-        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-    }
-
-    // Score id, "#", revision: a document is sent once per output and key.
-    QString scoreKey(const Json& score)
-    {
-        const Json id = score.is_object() && score.contains("id") ? score["id"] : Json("");
-        const Json rev = score.is_object() && score.contains("rev") ? score["rev"] : Json(0);
-        return textOf(id) + QLatin1Char('#') + textOf(rev);
-    }
-
-    Json withoutDocument(Json score)
-    {
-        if (score.is_object())
-            score.erase("doc");
-        return score;
-    }
-
 } // namespace
 
 OutputSynchronizer::OutputSynchronizer(std::shared_ptr<OutputWindows> windows, SyncedScreens* screens,
@@ -200,11 +180,12 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
     }
 
     if (frame.score) {
-        const QString key = scoreKey(*frame.score);
+        // A document is sent once per output and key (score id and revision).
+        const QString key = frame.score->key();
         const bool withDocument = lastScore_.count(id) == 0 || lastScore_[id] != key;
         lastScore_[id] = key;
         Json withScore = frameJson;
-        withScore["score"] = withDocument ? *frame.score : withoutDocument(*frame.score);
+        withScore["score"] = frame.score->toJson(withDocument);
         payload["frame"] = std::move(withScore);
     } else {
         payload["frame"] = frameJson;

@@ -1,6 +1,9 @@
 #include "core/services/scores/score_store.h"
 
 #include "core/app/off_main_thread.h"
+#include "core/io/atomic_file.h"
+#include "core/io/safe_name.h"
+#include "core/json/json.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,55 +12,46 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace sorel {
 
 namespace {
 
-QDateTime dateIn(const json::ObjectReader& reader, const char* key)
+const QString jsonSuffix = QStringLiteral(".json");
+
+// Which of two files carrying one id is kept: the one named after the id, then the higher version, then the
+// later change.
+bool preferred(const ScoreEntry& candidate, bool candidateNamedAfterId, const ScoreEntry& held, bool heldNamedAfterId)
 {
-    const Json* value = reader.find(key);
-    if (!value)
-        return QDateTime::currentDateTime();
-    if (!value->is_string())
-        reader.fail(key, "un texte");
-    const QDateTime date = QDateTime::fromString(json::text(value->get<std::string>()), Qt::ISODateWithMs);
-    return date.isValid() ? date : QDateTime::currentDateTime();
+    if (candidateNamedAfterId != heldNamedAfterId)
+        return candidateNamedAfterId;
+    if (candidate.version != held.version)
+        return candidate.version > held.version;
+    return candidate.updated > held.updated;
+}
+
+// The entry of a file's text; none when it is not a score.
+std::optional<ScoreEntry> tryDecode(const QByteArray& text)
+{
+    try {
+        const Json value = json::parse(text);
+        if (value.is_object())
+            return ScoreEntry::fromJson(value);
+    } catch (const SorelError&) {
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-ScoreEntry ScoreEntry::fromJson(const Json& object)
-{
-    const json::ObjectReader reader = json::readObject(object, QStringLiteral("partition"));
-    ScoreEntry entry;
-    const Json* id = reader.find("id");
-    if (!id || !id->is_string())
-        reader.fail("id", "un texte");
-    entry.id = json::text(id->get<std::string>());
-    const Json* doc = reader.find("doc");
-    if (!doc || !doc->is_object())
-        reader.fail("doc", "un objet");
-    entry.doc = *doc;
-    entry.created = dateIn(reader, "created");
-    entry.updated = dateIn(reader, "updated");
-    if (const Json* version = reader.find("version"); version && !version->is_null()) {
-        if (!version->is_number())
-            reader.fail("version", "un nombre");
-        const double rounded = std::round(version->get<double>());
-        constexpr double most = std::numeric_limits<int>::max();
-        entry.version = int(std::clamp(std::isfinite(rounded) ? rounded : 1.0, -most, most));
-    }
-    const Json* trashed = reader.find("trashed");
-    entry.trashed = trashed && trashed->is_boolean() && trashed->get<bool>();
-    return entry;
-}
-
 ScoreStore::ScoreStore(QString folder)
     : folder_(std::move(folder))
 {
+}
+
+QString ScoreStore::fileOf(const QString& id) const
+{
+    return QDir(folder_).filePath(id + jsonSuffix);
 }
 
 std::vector<std::shared_ptr<ScoreEntry>> ScoreStore::loadAll() const
@@ -67,59 +61,129 @@ std::vector<std::shared_ptr<ScoreEntry>> ScoreStore::loadAll() const
     return all;
 }
 
-std::vector<std::optional<ScoreEntry>> ScoreStore::decodeAll(const QStringList& texts)
+QByteArray ScoreStore::encode(const ScoreEntry& entry)
 {
-    std::vector<std::optional<ScoreEntry>> decoded;
-    decoded.reserve(texts.size());
-    for (const QString& text : texts) {
-        try {
-            decoded.push_back(ScoreEntry::fromJson(json::parse(text.toUtf8())));
-        } catch (const SorelError&) {
-            decoded.push_back(std::nullopt);
+    return QByteArray::fromStdString(entry.toJson().dump(1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::vector<ScoreStore::ReadFile> ScoreStore::readAll(const QStringList& paths)
+{
+    std::vector<ReadFile> read;
+    read.reserve(std::size_t(paths.size()));
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            read.push_back({false, std::nullopt});
+            continue;
         }
+        read.push_back({true, tryDecode(file.readAll())});
     }
-    return decoded;
+    return read;
 }
 
 QCoro::Task<void> ScoreStore::preload()
 {
     entries_.clear();
+    otherFiles_.clear();
     const QFileInfo folder(folder_);
     if (!folder.exists())
         co_return;
     if (!folder.isDir() || !folder.isReadable())
         throw ScoreFolderError(QStringLiteral("Le dossier des partitions « %1 » ne peut pas être lu.")
                                    .arg(QDir::toNativeSeparators(folder_)));
+    // Listed here; read and decoded together on a worker when the files are large, so the interface thread never
+    // waits for the disk.
     QStringList names;
-    QStringList texts;
-    qsizetype length = 0;
+    QStringList paths;
+    qint64 length = 0;
     const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
-        if (!info.fileName().endsWith(QLatin1String(".json"), Qt::CaseSensitive))
+        if (!info.fileName().endsWith(jsonSuffix, Qt::CaseSensitive))
             continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << QStringLiteral("Partition illisible, laissée en place : %1").arg(info.fileName());
+        names.append(info.fileName());
+        paths.append(info.filePath());
+        length += info.size();
+    }
+    QFuture<std::vector<ReadFile>> reading = offMainThread(length, [paths] { return ScoreStore::readAll(paths); });
+    const std::vector<ReadFile> read = co_await reading;
+    QStringList unreadable;
+    QStringList unsafe;
+    QHash<QString, bool> heldNamedAfterId;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const QString& name = names.at(qsizetype(i));
+        if (!read[i].entry) {
+            unreadable.append(name);
             continue;
         }
-        names.append(info.fileName());
-        texts.append(QString::fromUtf8(file.readAll()));
-        length += texts.last().size();
-    }
-    QFuture<std::vector<std::optional<ScoreEntry>>> decoding =
-        offMainThread(length, [texts] { return ScoreStore::decodeAll(texts); });
-    co_await decoding;
-    const std::vector<std::optional<ScoreEntry>> decoded = decoding.result();
-    QStringList unreadable;
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i])
-            entries_.insert(decoded[i]->id, std::make_shared<ScoreEntry>(*decoded[i])); // a later file wins
-        else
-            unreadable.append(names.at(qsizetype(i)));
+        const ScoreEntry& entry = *read[i].entry;
+        if (!isSafeFileName(entry.id)) {
+            unsafe.append(name);
+            continue;
+        }
+        const bool namedAfterId = name == entry.id + jsonSuffix;
+        if (!namedAfterId)
+            otherFiles_[entry.id].append(name);
+        const auto held = entries_.constFind(entry.id);
+        if (held == entries_.constEnd() || preferred(entry, namedAfterId, **held, heldNamedAfterId.value(entry.id)))  {
+            entries_.insert(entry.id, std::make_shared<ScoreEntry>(entry));
+            heldNamedAfterId.insert(entry.id, namedAfterId);
+        }
     }
     if (!unreadable.isEmpty())
         qWarning().noquote() << QStringLiteral("Partitions illisibles, laissées en place : %1")
                                     .arg(unreadable.join(QStringLiteral(", ")));
+    if (!unsafe.isEmpty())
+        qWarning().noquote() << QStringLiteral("Partitions dont l'identifiant ne peut pas nommer un fichier, "
+                                               "laissées en place : %1")
+                                    .arg(unsafe.join(QStringLiteral(", ")));
+}
+
+QCoro::Task<void> ScoreStore::save(const std::shared_ptr<ScoreEntry>& entry)
+{
+    requireSafeFileName(entry->id, QStringLiteral("Identifiant de partition"));
+    entries_.insert(entry->id, entry);
+    return write(writes_, entry->id, fileOf(entry->id), encode(*entry));
+}
+
+QCoro::Task<void> ScoreStore::write(std::shared_ptr<Writes> writes, QString id, QString path, QByteArray bytes)
+{
+    bool failed = false;
+    try {
+        co_await FileWriteChain::write(path, bytes);
+    } catch (const SorelError& error) {
+        failed = true;
+        qWarning().noquote() << QStringLiteral("Partition non enregistrée : %1 (%2)").arg(id, error.message());
+    }
+    const bool changed = failed ? !writes->failed.contains(id) : writes->failed.contains(id);
+    if (failed)
+        writes->failed.insert(id);
+    else
+        writes->failed.remove(id);
+    if (changed && writes->changed)
+        writes->changed();
+}
+
+QCoro::Task<void> ScoreStore::remove(QString id)
+{
+    entries_.remove(id);
+    if (!isSafeFileName(id))
+        co_return;
+    QStringList paths{fileOf(id)};
+    for (const QString& name : otherFiles_.take(id))
+        paths.append(QDir(folder_).filePath(name));
+    const std::shared_ptr<Writes> writes = writes_;
+    for (const QString& path : paths) {
+        try {
+            co_await FileWriteChain::pending(path);
+        } catch (const SorelError&) {
+            // A failed write leaves nothing newer behind; the delete goes on.
+        }
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw FileWriteError(QStringLiteral("La partition « %1 » ne peut pas être supprimée.")
+                                     .arg(QDir::toNativeSeparators(path)));
+    }
+    if (writes->failed.remove(id) && writes->changed)
+        writes->changed();
 }
 
 } // namespace sorel

@@ -10,6 +10,7 @@
 #include "core/app/router.h"
 #include "core/services/output_sync/output_sync.h"
 #include "core/services/database/app_databases.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/sermons/content_repository.h"
 #include "core/services/session/profile_providers.h"
@@ -299,8 +300,8 @@ TEST(AgendaEditor, AScoreItemIsProjectedAndOpenedFromTheStoreOrNamedAsGone)
     // The stored score goes live as the projected score, and the item counts it; the agenda layer is untouched.
     page.projectItem(1);
     ASSERT_TRUE(f.projection->state().score);
-    EXPECT_EQ(f.projection->state().score->at("id"), "gloire");
-    EXPECT_EQ(f.projection->state().score->at("doc"), (Json{{"title", "Gloire à Dieu"}}));
+    EXPECT_EQ(f.projection->state().score->id, u"gloire"_s);
+    EXPECT_EQ(f.projection->state().score->doc->title, u"Gloire à Dieu"_s);
     EXPECT_TRUE(f.projection->state().live);
     EXPECT_FALSE(f.onAgendaLayer());
     EXPECT_EQ(f.agenda(id).items[1].history.size(), 1);

@@ -88,6 +88,8 @@ TEST_F(OutputWindowTest, EveryMethodAnswersInEveryWindowKind)
 {
     enum class Reply { version, yes, null, scoreMissing, error, ndiError, runtimeMissing };
     const QVariantMap score{{"id", "partition"}, {"rev", 3}};
+    QVariantMap scoreWithDoc = score;
+    scoreWithDoc.insert("doc", QVariantMap{{"title", "Gloire"}});
     const QVariantMap ndiFormat{{"name", "Salle"}, {"width", 1920}, {"height", 1080}, {"rateN", 30}, {"rateD", 1}};
     const auto withNdi = [&](const char* key, const QVariant& value) {
         QVariantMap format = ndiFormat;
@@ -107,6 +109,10 @@ TEST_F(OutputWindowTest, EveryMethodAnswersInEveryWindowKind)
         {"projection", "show", QVariantMap{{"bounds", someBounds}}, Reply::yes},
         {"projection", "ping", {}, Reply::version},
         {"projection", "update", QVariantMap{{"test", "oui"}}, Reply::error},
+        // A score without its document is missing until the window received that document once.
+        {"projection", "update", QVariantMap{{"frame", QVariantMap{{"score", score}}}}, Reply::scoreMissing},
+        {"projection", "score-beat", QVariantMap{{"id", "partition"}, {"rev", 3}}, Reply::scoreMissing},
+        {"projection", "update", QVariantMap{{"frame", QVariantMap{{"score", scoreWithDoc}}}}, Reply::yes},
         {"projection", "update", QVariantMap{{"frame", QVariantMap{{"score", score}}}}, Reply::yes},
         {"projection", "score-beat", QVariantMap{{"id", "partition"}, {"rev", 3}, {"beat", QVariantList{0, 1, 2}}}, Reply::yes},
         {"projection", "score-beat", QVariantMap{{"id", "partition"}, {"rev", 4}, {"beat", QVariantList{0, 1, 2}}}, Reply::scoreMissing},
@@ -136,7 +142,8 @@ TEST_F(OutputWindowTest, EveryMethodAnswersInEveryWindowKind)
         {"ndi", "ndi-start", withNdi("rateN", "trente"), Reply::ndiError},
         {"ndi", "ndi-start", withNdi("name", 5), Reply::ndiError},
         {"ndi", "update", QVariantMap{{"test", true}}, Reply::yes},
-        {"ndi", "update", QVariantMap{{"frame", QVariantMap{{"score", score}}}}, Reply::yes},
+        {"ndi", "update", QVariantMap{{"frame", QVariantMap{{"score", score}}}}, Reply::scoreMissing},
+        {"ndi", "update", QVariantMap{{"frame", QVariantMap{{"score", scoreWithDoc}}}}, Reply::yes},
         {"ndi", "score-beat", QVariantMap{{"id", "partition"}, {"rev", 3}}, Reply::yes},
         {"ndi", "score-beat", QVariantMap{{"id", "autre"}, {"rev", 3}}, Reply::scoreMissing},
         {"ndi", "audio-clock", QVariantMap{{"audio", QVariantMap()}}, Reply::yes},

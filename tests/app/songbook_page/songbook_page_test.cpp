@@ -9,12 +9,15 @@
 #include "app/app/songbook_pages.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/scores_controller.h"
 #include "core/controllers/songbook_controller.h"
 #include "core/controllers/songbook_page_model.h"
 #include "core/models/markup/markup.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
+#include "core/services/scores/score_store.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/songbooks/songbook_store.h"
 #include "tests/support/main_window_test.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 using namespace sorel;
@@ -484,6 +488,83 @@ TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
     type(u"Neuf"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return lyrics(1) == u"Neuf"_s; }));
     shoot(window_, "song-editor.png");
+}
+
+// Two scores linked to the first song: the editor counts them and its button carries a badge; linking a score of
+// another song asks before moving it, and removing a chip unlinks at once; each change rewrites the score's file.
+TEST_F(SongbookPage, TheEditorListsTheLinkedScoresAndMovesAndRemovesLinks)
+{
+    auto scores = scope()->read(scoresControllerProvider());
+    const auto linkedTo = [&](const QString& title, const QString& number, const QString& guid) {
+        NewScore fields;
+        fields.title = title;
+        fields.number = number;
+        fields.songbook = u"fete"_s;
+        fields.songGuid = guid;
+        return scores->create(fields);
+    };
+    const auto gloire = linkedTo(u"Gloire"_s, u"3"_s, u"eternel"_s);
+    const auto hosanna = linkedTo(u"Hosanna"_s, QString(), u"eternel"_s);
+    const auto roi = linkedTo(u"Au Roi"_s, u"7"_s, u"roi"_s);
+    const QString folder = scope()->read(scoreStoreProvider())->folder();
+    const auto stored = [&](const QString& id) {
+        const QByteArray bytes = test::readFile(QDir(folder).filePath(id + u".json"_s));
+        return bytes.isEmpty() ? Json::object() : json::parse(bytes);
+    };
+    const auto linkOf = [&](const QString& id) {
+        const Json doc = stored(id).value("doc", Json::object());
+        return QString::fromStdString(doc.value("songbook", std::string()) + "/" + doc.value("songGuid", std::string()));
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return linkOf(roi->id) == u"fete/roi"_s; }));
+
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
+    click(u"modeEdit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkedScoresHeader"_s) != nullptr; }));
+    const auto header = [&] { return item(u"linkedScoresHeader"_s)->property("text").toString(); };
+    ASSERT_TRUE(test::processEventsUntil([&] { return header() == u"Partitions liées (2)"_s; })) << header().toStdString();
+    QQuickItem* badge = item(u"linkedScoreBadge"_s);
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(item(u"linkedScoreBadgeText"_s)->property("text").toString(), u"2"_s);
+    EXPECT_TRUE(item(u"linkedScoreChip:"_s + gloire->id));
+    EXPECT_TRUE(item(u"linkedScoreChip:"_s + hosanna->id));
+    // The badge is drawn: its accent colour stands out of the header row.
+    EXPECT_TRUE(withDrawing(picture(u"linkedScoreBadge"_s)));
+    shoot(window_, "song-linked-scores.png");
+
+    // The score of "Louange au Roi" moves here after the question.
+    click(u"linkScoresButton"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkScoreTick:"_s + roi->id) != nullptr; }));
+    EXPECT_FALSE(item(u"linkScoreTick:"_s + gloire->id)->isEnabled()) << "already linked here";
+    click(u"linkScoreTick:"_s + roi->id);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkScoresAccept"_s)->isEnabled(); }));
+    EXPECT_EQ(item(u"linkScoresAccept"_s)->property("text").toString(), u"Lier (1)"_s);
+    click(u"linkScoresAccept"_s);
+    shoot(window_, "song-link-question.png");
+    // The question names the score and the song it leaves.
+    const std::function<QString(QQuickItem*, const QString&)> shownText = [&](QQuickItem* root, const QString& part) {
+        if (root->isVisible() && root->property("text").toString().contains(part))
+            return root->property("text").toString();
+        for (QQuickItem* child : root->childItems())
+            if (const QString found = shownText(child, part); !found.isEmpty())
+                return found;
+        return QString();
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shownText(window_->contentItem(), u"Déplacer le lien ?"_s).isEmpty(); }));
+    EXPECT_TRUE(shownText(window_->contentItem(), u"Cette partition est déjà liée"_s)
+                    .endsWith(u"• 7. Au Roi (« 2. Louange au Roi »)"_s))
+        << shownText(window_->contentItem(), u"Cette partition est déjà liée"_s).toStdString();
+    EXPECT_EQ(item(u"confirmAccept"_s)->property("text").toString(), u"Déplacer"_s);
+    click(u"confirmAccept"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return header() == u"Partitions liées (3)"_s; })) << header().toStdString();
+    EXPECT_TRUE(test::processEventsUntil([&] { return linkOf(roi->id) == u"fete/eternel"_s; })) << linkOf(roi->id).toStdString();
+
+    // The chip's cross unlinks at once.
+    click(u"removeScoreLink:"_s + hosanna->id);
+    EXPECT_TRUE(test::processEventsUntil([&] { return header() == u"Partitions liées (2)"_s; })) << header().toStdString();
+    EXPECT_TRUE(test::processEventsUntil([&] { return linkOf(hosanna->id) == u"/"_s; })) << linkOf(hosanna->id).toStdString();
+    EXPECT_FALSE(item(u"linkedScoreChip:"_s + hosanna->id));
 }
 
 // A first run: the operator names a second songbook like the first, and the dialog refuses the name and says why;

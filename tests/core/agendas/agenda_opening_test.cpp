@@ -1,9 +1,11 @@
 // Opening a quotation or a score of an agenda, and a stored score put on the outputs: the reader at the
 // quotation's first sentence or at the start of its message, the score editor, the messages for what is gone.
 #include "core/controllers/agenda_opening.h"
+#include "core/controllers/scores_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/score_projection.h"
 #include "core/services/output_sync/output_sync.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/sermons/message.h"
 #include "tests/support/test_support.h"
@@ -77,8 +79,9 @@ TEST(AgendaOpening, AScoreOpensTheEditorOnlyWhileItIsStoredAndNotInTheTrash)
     QTemporaryDir folder;
     test::writeFile(folder.filePath(u"kept.json"_s), R"({"id": "kept", "doc": {"title": "Gloire"}})");
     test::writeFile(folder.filePath(u"binned.json"_s), R"({"id": "binned", "doc": {}, "trashed": true})");
-    ScoreStore scores(folder.path());
-    test::await(scores.preload());
+    auto store = std::make_shared<ScoreStore>(folder.path());
+    test::await(store->preload());
+    ScoresController scores(store);
 
     const AgendaOpening kept = scoreOpening(&scores, ScoreOrigin{u"kept"_s, u"Gloire"_s, {}});
     EXPECT_EQ(kept.location, u"/partitions/editeur?id=kept"_s);
@@ -97,21 +100,24 @@ TEST(ScoreProjection, AStoredScoreGoesLiveAsANewRevisionInTheModeOfTheScoreOnScr
     ProjectionController projection(ProjectionSettings{}, outputs, [] { return true; });
     ScoreEntry entry;
     entry.id = u"kept"_s;
-    entry.doc = Json{{"title", "Gloire"}};
+    entry.doc = SolfaDoc::fromJson(Json{{"title", "Gloire"}});
 
     projectScoreEntry(projection, entry, 1000);
     ASSERT_TRUE(projection.state().score);
     EXPECT_TRUE(projection.state().live);
-    EXPECT_EQ(*projection.state().score, (Json{{"id", "kept"}, {"rev", 1000}, {"doc", entry.doc}, {"mode", "page"},
-                                               {"zoom", 1.0}, {"dark", false}, {"header", true}}));
+    EXPECT_EQ(projection.state().score->toJson(), (Json{{"id", "kept"}, {"rev", 1000}, {"doc", entry.doc->toJson()},
+                                                        {"mode", "page"}, {"zoom", 1.0}, {"dark", false},
+                                                        {"header", true}}));
+    // The projection holds its own copy: editing the stored document does not change what is shown.
+    EXPECT_NE(projection.state().score->doc.get(), entry.doc.get());
 
     // The score on screen shows one line: the next one keeps that mode, under its own revision.
-    projection.updateScore([](const Json& score) {
-        Json line = score;
-        line["mode"] = "line";
+    projection.updateScore([](const ProjectedScore& score) {
+        ProjectedScore line = score;
+        line.mode = ScoreProjectionMode::line;
         return line;
     });
     projectScoreEntry(projection, entry, 2000);
-    EXPECT_EQ(projection.state().score->at("mode"), "line");
-    EXPECT_EQ(projection.state().score->at("rev"), 2000);
+    EXPECT_EQ(projection.state().score->mode, ScoreProjectionMode::line);
+    EXPECT_EQ(projection.state().score->rev, 2000);
 }

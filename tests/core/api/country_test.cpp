@@ -1,5 +1,6 @@
 // The sign-up form's country table: its order, its search and the flags.
 #include "core/models/api/country.h"
+#include "core/models/search/fold_text.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -32,7 +32,7 @@ ProjectedContent song()
 TEST(OutputViewModel, MainContentChoice)
 {
     ScreenFrame scored;
-    scored.score = Json{{"id", "p1"}};
+    scored.score = ProjectedScore{.id = QStringLiteral("p1")};
     ScreenFrame blackScored = scored;
     blackScored.black = true;
     const auto stage = screenOf(ScreenRole::stage, OutputKind::display, ScreenBackdrop::projection);

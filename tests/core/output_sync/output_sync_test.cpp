@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include "core/models/solfa/solfa_doc.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -204,11 +206,18 @@ TEST(OutputSync, SendsOnlyWhatChanged)
     }
 }
 
+// A projected score of id s1, revision 3, at its first beat.
+ProjectedScore sampleScore()
+{
+    return *ProjectedScore::fromJson(
+        Json{{"id", "s1"}, {"rev", 3}, {"doc", {{"title", "Gloire"}}}, {"beat", {0, 0, 0}}}, nullptr);
+}
+
 TEST(OutputSync, ScoreDocumentGoesOncePerOutputAndAgainWhenMissing)
 {
     Fixture f({displayOutput("a", "HDMI-1"), displayOutput("b", "HDMI-2")});
     f.goLive();
-    const Json score = {{"id", "s1"}, {"rev", 3}, {"doc", {{"notes", "d r m"}}}, {"beat", {0, 0, 0}}};
+    const ProjectedScore score = sampleScore();
     f.clear();
     f.controller.setState(f.state().copyWith(ProjectionState::Changes().score(score)));
     f.sync.sync(f.state());
@@ -222,15 +231,14 @@ TEST(OutputSync, ScoreDocumentGoesOncePerOutputAndAgainWhenMissing)
         return call.output == "a" && !call.arguments.at("frame").at("score").contains("doc") ? Json("score-missing")
                                                                                             : Json(true);
     };
-    Json next = score;
-    next["beat"] = {0, 1, 0};
+    const ProjectedScore next = score.withBeat(ScoreBeat{0, 1, 0});
     f.clear();
     f.controller.setState(f.state().copyWith(ProjectionState::Changes().score(next)));
     f.sync.sync(f.state());
     settle();
     ASSERT_EQ(f.windows->of("update", "a").size(), 2u);
     EXPECT_FALSE(frameOf(f.windows->of("update", "a")[0]).at("score").contains("doc"));
-    EXPECT_EQ(frameOf(f.windows->of("update", "a")[1]).at("score").at("doc"), score.at("doc"));
+    EXPECT_EQ(frameOf(f.windows->of("update", "a")[1]).at("score").at("doc"), score.doc->toJson());
     ASSERT_EQ(f.windows->of("update", "b").size(), 1u);
     EXPECT_FALSE(frameOf(f.windows->of("update", "b")[0]).at("score").contains("doc"));
 }
@@ -416,7 +424,7 @@ TEST(OutputSync, ScoreBeatsAndPageEventsReachOpenUnmaskedOutputsOnly)
                displayOutput("x", "absent")},
               true);
     f.goLive();
-    const Json score = {{"id", "s1"}, {"rev", 3}, {"doc", {{"notes", "d r m"}}}, {"beat", {0, 0, 0}}};
+    const ProjectedScore score = sampleScore();
     const Json page = {{"url", "https://exemple.org/chants"}};
     f.controller.showScore(score);
     f.clear();
@@ -455,7 +463,7 @@ TEST(OutputSync, ScoreBeatsAndPageEventsReachOpenUnmaskedOutputsOnly)
     f.controller.setScoreBeat(ScoreBeat{2, 0, 0});
     settle();
     ASSERT_EQ(f.windows->of("update", QStringLiteral("a")).size(), 1u);
-    EXPECT_EQ(frameOf(f.windows->of("update", QStringLiteral("a"))[0]).at("score").at("doc"), score.at("doc"));
+    EXPECT_EQ(frameOf(f.windows->of("update", QStringLiteral("a"))[0]).at("score").at("doc"), score.doc->toJson());
     for (const Call& call : f.windows->of("update", QStringLiteral("s")))
         EXPECT_FALSE(frameOf(call).at("score").contains("doc"));
 

@@ -9,7 +9,8 @@ using namespace sorel::test;
 
 namespace {
 
-const Json score = {{"id", "s1"}, {"rev", 2}, {"doc", {{"notes", "d r m"}}}, {"zoom", 1.0}, {"beat", {0, 0, 0}}};
+const ProjectedScore score =
+    *ProjectedScore::fromJson(Json{{"id", "s1"}, {"rev", 2}, {"doc", Json::object()}, {"zoom", 1.0}, {"beat", {0, 0, 0}}}, nullptr);
 const Json page = {{"url", "https://exemple.org/chants"}, {"zoom", 1.0}};
 
 } // namespace
@@ -76,16 +77,16 @@ TEST(ProjectionController, ClocksScoresPagesAndOutputsAndTheStatesTheyLeave)
             [](Fixture& f) { f.controller.showScore(score); },
             [](const Fixture& f) {
                 EXPECT_TRUE(f.state().live);
-                EXPECT_EQ(f.state().score, score) << "start keeps the score";
+                EXPECT_EQ(f.state().score->toJson(), score.toJson()) << "start keeps the score";
                 EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::cantiques})) << "start only switched live on";
                 ASSERT_EQ(f.outputs.synced.size(), 1u);
-                EXPECT_EQ(f.outputs.synced[0].screen().score, score);
+                EXPECT_EQ(f.outputs.synced[0].screen().score->toJson(), score.toJson());
             }},
         {"showScore in reading mode sets the score without going live", false, false, nullptr,
             [](Fixture& f) { f.controller.showScore(score); },
             [](const Fixture& f) {
                 EXPECT_FALSE(f.state().live);
-                EXPECT_EQ(f.state().score, score);
+                EXPECT_EQ(f.state().score->toJson(), score.toJson());
                 EXPECT_TRUE(f.outputs.synced.empty());
             }},
         {"showScore while live and frozen still reaches the outputs", true, false,
@@ -97,7 +98,7 @@ TEST(ProjectionController, ClocksScoresPagesAndOutputsAndTheStatesTheyLeave)
             [](const Fixture& f) { EXPECT_EQ(f.outputs.synced.size(), 1u); }},
         {"score commands without a score do nothing", true, false, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) {
-                f.controller.updateScore([](const Json& s) { return s; });
+                f.controller.updateScore([](const ProjectedScore& s) { return s; });
                 f.controller.clearScore();
                 f.controller.setScoreBeat(ScoreBeat {1, 0, 0});
             },
@@ -114,12 +115,12 @@ TEST(ProjectionController, ClocksScoresPagesAndOutputsAndTheStatesTheyLeave)
                 f.controller.toggleFreeze();
             },
             [](Fixture& f) {
-                f.controller.updateScore([](const Json& s) {
-                    Json zoomed = s;
-                    zoomed["zoom"] = 1.5;
+                f.controller.updateScore([](const ProjectedScore& s) {
+                    ProjectedScore zoomed = s;
+                    zoomed.zoom = 1.5;
                     return zoomed;
                 });
-                EXPECT_EQ(f.state().score->at("zoom"), 1.5);
+                EXPECT_EQ(f.state().score->zoom, 1.5);
                 EXPECT_TRUE(f.outputs.synced.empty());
                 f.controller.clearScore();
             },
@@ -141,8 +142,8 @@ TEST(ProjectionController, ClocksScoresPagesAndOutputsAndTheStatesTheyLeave)
                 ASSERT_EQ(f.outputs.beats.size(), 2u);
                 EXPECT_EQ(f.outputs.beats[0], Json({{"id", "s1"}, {"rev", 2}, {"beat", {3, 1, 2}}}));
                 EXPECT_EQ(f.outputs.beats[1], Json({{"id", "s1"}, {"rev", 2}, {"beat", nullptr}}));
-                EXPECT_FALSE(f.state().score->contains("beat"));
-                EXPECT_EQ(f.state().score->at("doc"), score.at("doc")) << "id, revision and document are kept";
+                EXPECT_FALSE(f.state().score->beat);
+                EXPECT_EQ(f.state().score->doc, score.doc) << "id, revision and document are kept";
             }},
         {"a new beat while frozen or with the outputs off changes only the state", true, false,
             [](Fixture& f) {
@@ -158,7 +159,7 @@ TEST(ProjectionController, ClocksScoresPagesAndOutputsAndTheStatesTheyLeave)
             },
             [](const Fixture& f) {
                 EXPECT_TRUE(f.outputs.beats.empty());
-                EXPECT_EQ(scoreBeatOf(*f.state().score), ScoreBeat({2, 0, 0}));
+                EXPECT_EQ(f.state().score->beat, ScoreBeat({2, 0, 0}));
             }},
         {"setWeb without push publishes the flag without pushing", true, false, [](Fixture& f) { live(f, songA); },
             [](Fixture& f) { f.controller.setWeb(page, false); },

@@ -51,7 +51,7 @@ TEST(ScreenFrame, FullFrameGolden)
     f.audio = Json{{"playing", true}};
     f.announcement = Json{{"id", "ab12cd34"}};
     f.announcementRev = 3;
-    f.score = Json{{"page", 1}};
+    f.score = ProjectedScore{.id = QStringLiteral("p1"), .rev = 1'760'000'000'123};
     const std::string content =
         R"({"key":"chant-12-1","title":"12 À toi la gloire","bands":[{"language":"fr","text":"À toi la gloire",)"
         R"("missing":false,"marks":[[0,5,16711680]]}],"layer":"cantiques","fields":{"texteFixe":"<b>A</b> toi",)"
@@ -60,7 +60,8 @@ TEST(ScreenFrame, FullFrameGolden)
               R"({"content":)" + content + R"(,"contents":{"cantiques":)" + content +
                   R"(},"background":false,"black":true,"message":"Bienvenue",)"
                   R"("countdownTarget":"2026-03-01T10:00:00.000Z","audio":{"playing":true},)"
-                  R"("announcement":{"id":"ab12cd34"},"announcementRev":3,"score":{"page":1}})");
+                  R"("announcement":{"id":"ab12cd34"},"announcementRev":3,)"
+                  R"("score":{"id":"p1","rev":1760000000123,"mode":"page","zoom":1.0,"dark":false,"header":true}})");
     const auto back = ScreenFrame::fromJson(f.toJson());
     EXPECT_EQ(json::dump(back.toJson()), json::dump(f.toJson()));
 }

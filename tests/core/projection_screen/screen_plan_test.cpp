@@ -123,7 +123,7 @@ TEST(ScreenPlan, LayersShownAndTheirContents)
     EXPECT_FALSE(planScreen(in, cache).background);
 
     // A score fills the screen alone.
-    in.frame.score = Json::object();
+    in.frame.score = ProjectedScore{};
     EXPECT_TRUE(planScreen(in, cache).scoreOnly);
 }
 

@@ -136,7 +136,7 @@ TEST_F(Session, LoadingReadsTheAgendasAndScoresOfTheProfile)
     ScopeHost host(root);
     ProviderScope& scope = host.scopeFor(QStringLiteral("#0"), session.overrides());
     EXPECT_EQ(scope.read(agendaStoreProvider())->loaded().agendas.size(), 1u);
-    EXPECT_TRUE(scope.read(scoreStoreProvider())->entry(QStringLiteral("p1")));
+    EXPECT_TRUE(scope.read(scoreStoreProvider())->find(QStringLiteral("p1")));
 }
 
 TEST_F(Session, UnreadableAgendasDoNotStopTheProfile)

@@ -1,0 +1,95 @@
+// Two small memories of the score pages, kept in the profile's reading-state store: the score preferences
+// ("partitions": the recognition program, the sharp suffix, the editor's layout, the playing frame, the last import
+// folder) and where the user was in the score list ("partitions:liste": selected score, page, scroll). Each
+// setter merges only its own key, so what another version of the program stored beside it stays.
+#pragma once
+
+#include "core/app/providers.h"
+#include "core/json/json_fwd.h"
+#include "core/models/scores/score_catalog.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace sorel {
+
+class StateStore;
+
+enum class ScoreViewMode { horizontal, vertical, page };
+
+constexpr std::array<std::pair<ScoreViewMode, std::string_view>, 3> enumNames(ScoreViewMode)
+{
+    return {{{ScoreViewMode::horizontal, "horizontal"}, {ScoreViewMode::vertical, "vertical"}, {ScoreViewMode::page, "page"}}};
+}
+
+struct ScoreSettings {
+    std::optional<QString> audiverisPath;
+    // "i" or "e".
+    QString sharpSuffix = QStringLiteral("i");
+    ScoreViewMode viewMode = ScoreViewMode::vertical;
+    bool playingFrame = true;
+    std::optional<QString> importDir;
+
+    bool operator==(const ScoreSettings&) const = default;
+    // The stored state "partitions"; a wrongly typed "audiveris", "affichage" or "import" throws JsonReadError.
+    static ScoreSettings fromJson(const std::optional<Json>& state);
+};
+
+// None while loading, and after loading failed: `current` then gives the defaults.
+class ScoreSettingsController : public StateNotifier<std::optional<ScoreSettings>> {
+public:
+    // `store` may be null: every value is then its default and only the published value changes.
+    explicit ScoreSettingsController(std::shared_ptr<StateStore> store, QObject* parent = nullptr);
+
+    QCoro::Task<void> build();
+    ScoreSettings current() const { return state().value_or(ScoreSettings{}); }
+
+    void setAudiveris(const std::optional<QString>& path);
+    void setViewMode(ScoreViewMode mode);
+    void setPlayingFrame(bool framed);
+    void setImportDir(const QString& folder);
+
+    static constexpr const char* stateKey = "partitions";
+
+private:
+    void merge(const char* key, const Json& value);
+
+    std::shared_ptr<StateStore> store_;
+};
+
+// Where the user was in the score list, for the profile's time; the filters live in memory only.
+class ScoreListMemory {
+public:
+    explicit ScoreListMemory(std::shared_ptr<StateStore> store);
+
+    ScoreFilters filters;
+    std::optional<QString> id;
+    int index = -1;
+    double top = 0;
+    double extent = 0;
+    int page = 0;
+    // 1 to 500; a stored size outside them reads as 20.
+    int pageSize = 20;
+    double offset = 0;
+
+    // Reads "partitions:liste" once the store has loaded; a missing key or one of another type keeps its value.
+    QCoro::Task<void> load();
+    // Replaces the stored state with the current fields (written by the store 400 ms later).
+    void persist() const;
+
+    static constexpr const char* stateKey = "partitions:liste";
+
+private:
+    std::shared_ptr<StateStore> store_;
+};
+
+const Provider<ScoreSettingsController>& scoreSettingsProvider();
+const Provider<ScoreListMemory>& scoreListMemoryProvider();
+
+} // namespace sorel
