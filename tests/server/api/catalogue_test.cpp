@@ -40,10 +40,12 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     EXPECT_EQ(Songbook::decode(songs).result()->songCount(), 3);
     EXPECT_EQ(await(visitor.client->languages()).value(0).code, u"fr"_s);
 
-    // Adding the same code again makes a new version; the lists of other kinds stay empty.
+    // Adding the same code again makes a new version; the message packages are left as they were.
+    const qsizetype packages = await(visitor.client->catalog()).size();
+    EXPECT_GT(packages, 0) << "a new server serves its demonstration packages";
     EXPECT_EQ(server->addLibraryFile(u"songbook"_s, songs, songbooks[0].code, u"Chants d'exemple"_s), songbooks[0].code);
     EXPECT_EQ(await(visitor.client->songbooks()).value(0).version, songbooks[0].version + 1);
-    EXPECT_TRUE(await(visitor.client->catalog()).isEmpty());
+    EXPECT_EQ(await(visitor.client->catalog()).size(), packages);
     EXPECT_THROW(server->addLibraryFile(u"score"_s, songs, u"x"_s, u"x"_s), SorelError);
     EXPECT_THROW(server->addLibraryFile(u"bible"_s, bible, u"../x"_s, u"x"_s), SorelError);
     EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"x"_s, u"x"_s), SorelError) << "a songbook is no Bible";
