@@ -73,8 +73,12 @@ QCoro::Task<CategoryTree> CategoryController::tree()
     QFuture<CategoryTree> loading = loading_;
     CategoryTree loaded = co_await loading;
     // A refresh may have replaced the tree since the load.
-    if (self && self->state_.tree)
-        co_return *self->state_.tree;
+    // Returned through a const copy: the task moves from any other lvalue it is given, which would empty the
+    // state every later reader sees.
+    if (self && self->state_.tree) {
+        const CategoryTree current = *self->state_.tree;
+        co_return current;
+    }
     co_return loaded;
 }
 

@@ -58,6 +58,16 @@ TEST_F(CategoryRefresh, theSameListInAnotherOrderWritesNothingAndOneChangedFilte
     EXPECT_EQ(categories->state().tree->get(u"b"_s).filters, QStringList{u"place"_s});
 }
 
+TEST_F(CategoryRefresh, everyReaderOfTheTreeGetsItWhole)
+{
+    server->setCatalogueList(u"categories:fr"_s, Json::array({serverCategory("a", "Alpha", 1)}));
+    std::unique_ptr<CategoryController> categories = controller(api);
+    ASSERT_TRUE(holds(*categories, u"a"_s));
+    for (int reader = 0; reader < 3; ++reader)
+        EXPECT_TRUE(await(categories->tree()).find(u"a"_s)) << "reader " << reader;
+    EXPECT_TRUE(categories->state().tree->find(u"a"_s)) << "the published tree is left whole";
+}
+
 TEST_F(CategoryRefresh, categoriesHoldingMessagesStayAndFiltersReadBackAsTheServerGaveThem)
 {
     importBuiltInPackage(); // messages in "sermons"
