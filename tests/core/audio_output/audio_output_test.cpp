@@ -302,7 +302,8 @@ TEST_F(AudioOutputTest, aFolderThatCouldNotBeMadeIsLookedForAgainAtEachSave)
     EXPECT_EQ(player->taken(), QStringList{u"replaygain-fallback=-5"_s}) << "applied all the same";
     advance(250);
     EXPECT_EQ(writes_, 0);
-    EXPECT_EQ(Journal::count(u"Réglages audio non enregistrés : "_s), 1);
+    // The failed save is journalled once the writer's thread reports it.
+    EXPECT_TRUE(test::processEventsUntil([] { return Journal::count(u"Réglages audio non enregistrés : "_s) == 1; }));
 
     ASSERT_TRUE(QFile::remove(blocked));
     set(output_->settings().copyWith({.mainDb = -7}));
