@@ -170,11 +170,19 @@ namespace {
         QCoro::Task<void> stop() override
         {
             send(Json{{"type", "stop"}});
+            // The thread deletes itself as soon as it has finished, which can come before the queued "finished"
+            // reaches a waiter connected to it: the wait follows the thread through a pointer and wakes on its
+            // own timer, on "finished" or on the thread's destruction, whichever comes first.
             QPointer<HostThread> thread = thread_;
-            if (thread && !thread->isFinished()) {
-                auto waiter = qCoro(thread.data());
-                co_await waiter.waitForFinished(stopWait_);
+            QTimer gate;
+            gate.setSingleShot(true);
+            gate.start(stopWait_);
+            if (thread) {
+                connect(thread, &QThread::finished, &gate, [&gate] { gate.start(0); });
+                connect(thread, &QObject::destroyed, &gate, [&gate] { gate.start(0); });
             }
+            while (thread && !thread->isFinished() && gate.isActive())
+                co_await gate;
         }
 
     private:

@@ -153,9 +153,7 @@ TEST_F(RemoteControllerTest, TheSnapshotSaysWhatIsOnScreenAndStagedInItsOrder)
               R"({"id":"audio","name":"Audio","on":false},{"id":"fond","name":"Fond","on":true}]})");
 }
 
-// Disabled: now and then the restart for a new code never ends (the await of newCode() below waits forever, the
-// host thread's stop or the new host's start not reporting back); to be found before it is switched on again.
-TEST_F(RemoteControllerTest, DISABLED_RunsTheHostSendsOneSnapshotPerTurnAndObeysPhones)
+TEST_F(RemoteControllerTest, RunsTheHostSendsOneSnapshotPerTurnAndObeysPhones)
 {
     auto remote = controller();
     int steps = 0;
@@ -292,10 +290,16 @@ TEST_F(RemoteControllerTest, AHostThatEndsByItselfIsReportedStopped)
                       "read line\nexit 0\n");
     QFile::setPermissions(helper, QFile::permissions(helper) | QFileDevice::ExeOwner);
     auto remote = controller(helper);
+    // The host can be ready and gone within one turn of the event loop: what it was while running is kept here.
+    std::optional<QStringList> urlsWhileRunning;
+    QObject::connect(remote.get(), &StateNotifierBase::stateChanged, [&] {
+        if (remote->state().running && !urlsWhileRunning)
+            urlsWhileRunning = remote->state().urls();
+    });
     sorel::test::await(remote->setEnabled(true));
     EXPECT_EQ(remote->state().mode, QStringLiteral("processus"));
-    ASSERT_TRUE(processEventsUntil([&] { return remote->state().running; }));
-    EXPECT_EQ(remote->state().urls(), QStringList{QStringLiteral("http://192.168.1.20:7070")});
+    ASSERT_TRUE(processEventsUntil([&] { return urlsWhileRunning.has_value(); }));
+    EXPECT_EQ(urlsWhileRunning, QStringList{QStringLiteral("http://192.168.1.20:7070")});
     // The first snapshot is the line it waited for; then it exits.
     ASSERT_TRUE(processEventsUntil([&] { return !remote->state().running; }));
     EXPECT_EQ(remote->state().error, QStringLiteral("L'hôte réseau s'est arrêté."));
