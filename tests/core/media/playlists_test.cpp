@@ -8,10 +8,13 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace sorel {
 namespace {
@@ -258,13 +261,18 @@ TEST_F(PlaylistsTest, ClosingTheProfileScopeWritesTheLastChange)
 
 TEST_F(PlaylistsTest, AnEditBeforeTheLoadEndsKeepsTheStoredPlaylists)
 {
+    // The stored file is a pipe here, so its reading lasts until the edits below have been made.
     const QList<MediaPlaylist> stored{{"1", "Un", {"/a.mp3"}}, {"2", "Deux", {"/b.mp3"}}};
-    test::writeFile(file(), PlaylistStore::encode(stored, root.path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
     auto lists = std::make_unique<MediaPlaylistsController>(makeStore());
     QCoro::Task<void> building = lists->build();
     EXPECT_FALSE(lists->state().has_value());
     lists->create("Trois");
     lists->forget("/a.mp3");
+    QFile pipe(file());
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+    pipe.write(PlaylistStore::encode(stored, root.path()));
+    pipe.close();
     test::await(std::move(building));
     ASSERT_EQ(lists->state()->size(), 3);
     EXPECT_EQ(lists->state()->at(0).paths, QStringList());
