@@ -2,6 +2,7 @@
 
 #include "app/services/screen/screen_json.h"
 #include "core/json/json.h"
+#include "core/models/screen/element_text.h"
 
 #include <QPainter>
 
@@ -116,8 +117,11 @@ const ProjectedTextLayout* ProjectedTextItem::layout()
             in.maxSize = maxSize_;
         in.textCase = json::enumFromName<TextCase>(textCase_.toStdString()).value_or(TextCase::none);
         in.letterSpacing = letterSpacing_;
-        if (element_)
+        if (element_) {
             in.glyphs = ZoneGlyphStyle::of(*element_);
+            if (drawsLineFill(*element_))
+                in.lineFill = *element_;
+        }
         in.size = size();
         layout_ = std::make_unique<ProjectedTextLayout>(std::move(in));
     } catch (const SorelError& error) {

@@ -213,27 +213,27 @@ void ElementTextLayout::paint(QPainter& painter) const
     }
     if (glassy && !bands_.empty() && d < 1)
         painter.setOpacity(d);
-    paintBands(painter);
+    const double s = in_.scale;
+    paintLineBands(painter, bands_, e, s, QRectF(origin_, QSizeF(available_.width(), laid_->height)),
+        QRectF(QPointF(0, 0), in_.box).adjusted(-200 * s, -200 * s, 200 * s, 200 * s));
     paintText(painter);
     painter.restore();
 }
 
-void ElementTextLayout::paintBands(QPainter& painter) const
+void paintLineBands(QPainter& painter, const std::vector<QRectF>& bands, const TemplateElement& e, double s,
+    const QRectF& wrapper, const QRectF& area)
 {
-    if (bands_.empty())
+    if (bands.empty())
         return;
-    const TemplateElement& e = in_.element;
-    const double s = in_.scale;
     const double radius = e.radius * s;
-    const QRectF wrapper(origin_, QSizeF(available_.width(), laid_->height));
     auto draw = [&](QPainter& p) {
         if (e.lineShadow) {
             const QPointF offset(e.lineShadowDx * s, e.lineShadowDy * s);
-            const QPainterPath shadow = bandsPath(bands_, radius, offset);
+            const QPainterPath shadow = bandsPath(bands, radius, offset);
             paintBlurred(p, shadow.boundingRect(), std::max(e.lineShadowBlur * s / 2, 0.1),
                 [&](QPainter& q) { q.fillPath(shadow, QColor::fromRgba(e.lineShadowColor)); });
         }
-        const QPainterPath path = bandsPath(bands_, radius);
+        const QPainterPath path = bandsPath(bands, radius);
         if (isVisible(e.fill) || e.hasGradient()) {
             // One gradient across the wrapper: each band shows its own slice of it.
             const QBrush brush = e.hasGradient() ? elementGradient(e, wrapper) : QBrush(QColor::fromRgba(e.fill));
@@ -251,7 +251,6 @@ void ElementTextLayout::paintBands(QPainter& painter) const
         return;
     }
     // The bands fade as one picture, so overlapping bands and their shadow do not add up.
-    const QRectF area = QRectF(QPointF(0, 0), in_.box).adjusted(-200 * s, -200 * s, 200 * s, 200 * s);
     QImage layer(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {

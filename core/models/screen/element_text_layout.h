@@ -16,6 +16,12 @@ class QPainter;
 
 namespace sorel {
 
+// Paints line-fill bands as `element` asks: its fill or gradient (one gradient across `wrapper`), outline, blur,
+// shadow and line opacity; a translucent fill is painted as one picture over `area`, so overlaps do not add up.
+// Glass and liquid are drawn by the views, not here.
+void paintLineBands(QPainter& painter, const std::vector<QRectF>& bands, const TemplateElement& element,
+    double scale, const QRectF& wrapper, const QRectF& area);
+
 struct ElementTextInputs {
     TemplateElement element;
     QString text; // as the element shows it: resolved, cut, its case applied
@@ -54,7 +60,6 @@ private:
     // The lines of every paragraph, the bands behind them and the typed spans, once the text is laid out.
     void findLines();
     bool fitsAt(double size, QSizeF available) const;
-    void paintBands(QPainter& painter) const;
     void paintText(QPainter& painter) const;
     void paintGlyphs(QPainter& painter) const;
 

@@ -1,5 +1,6 @@
 #include "core/models/screen/projected_text_layout.h"
 
+#include "core/models/screen/element_text_layout.h"
 #include "core/models/screen/glyph_pictures.h"
 
 #include <QColor>
@@ -62,6 +63,9 @@ struct ProjectedTextLayout::Block {
     std::vector<Placed> texts;
     std::vector<QRectF> bars;
     QColor barColor;
+    // The line fill behind each text band's lines, and the area its gradient spans.
+    std::vector<QRectF> lineBands;
+    QRectF lineBandsWrapper;
     // Where anything is drawn: every text's lines and every bar.
     QRectF ink;
 };
@@ -367,14 +371,29 @@ void ProjectedTextLayout::build()
 
     for (QRectF& bar : m_block->bars)
         bar.translate(0, top);
+    std::vector<std::vector<QRectF>> lines;
     for (Row& row : rows) {
-        if (row.band)
+        if (row.band) {
             m_bandRects.emplace_back(left, top + row.top, m_usableWidth, row.height);
+            m_block->lineBandsWrapper |= m_bandRects.back();
+        }
+        if (row.band && m_in.lineFill) {
+            // Lines from the usable area's left edge, where a full-width fill starts.
+            std::vector<QRectF> boxes;
+            for (int i = 0; i < row.layout->lineCount(); ++i)
+                boxes.push_back(row.layout->lineAt(i).naturalTextRect().translated(row.layout->position()).translated(
+                    0, top + row.top));
+            if (std::vector<QRectF> merged = mergedLines(boxes); !merged.empty())
+                lines.push_back(std::move(merged));
+        }
         addInk(*row.layout, QPointF(left, top + row.top), m_fontSize);
         m_block->texts.push_back({std::move(row.layout), QPointF(left, top + row.top)});
     }
     for (const QRectF& bar : m_block->bars)
         m_block->ink |= bar;
+    if (m_in.lineFill)
+        for (QRectF band : lineBands(lines, *m_in.lineFill, s, m_usableWidth))
+            m_block->lineBands.push_back(band.translated(left, 0));
 
     if (m_title) {
         const double titleSize = std::max(0.5 * m_in.settings.size, 40.0) * s;
@@ -450,6 +469,9 @@ void ProjectedTextLayout::paint(QPainter& painter) const
     };
     const QSizeF zone(m_width, m_height);
     const double s = m_in.scale;
+    if (m_in.lineFill)
+        paintLineBands(painter, m_block->lineBands, *m_in.lineFill, s, m_block->lineBandsWrapper,
+            QRectF(QPointF(0, 0), zone));
     // The drawn text's shape, lower and blurred: the settings' shadow (translucent black, about 8 units), or the
     // zone element's own.
     const auto shade = [&](QPointF offset, double blur, QColor color) {

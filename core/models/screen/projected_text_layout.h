@@ -50,6 +50,8 @@ struct ProjectedTextInputs {
     TextCase textCase = TextCase::none;
     double letterSpacing = 0;
     ZoneGlyphStyle glyphs;
+    // The zone element whose line fill goes behind every line of the text; none when it draws no line fill.
+    std::optional<TemplateElement> lineFill;
     QSizeF size;
 };
 

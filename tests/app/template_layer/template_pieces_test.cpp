@@ -1,7 +1,7 @@
 // Templates drawn as an output draws them, by their pixels: a zone keeps a long text inside its box, a ticker
 // draws at any speed, a text or an icon stands on its decorated box, pictures take rounded corners, an agenda
 // zone shows only its kind, a video without a file shows its placeholder, and a zone draws its element's own
-// outline and shadow.
+// outline, shadow and line fill.
 #include "app/services/screen/template_layer_item.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -254,5 +254,41 @@ TEST(TemplatePieces, AZoneDrawsItsElementsOwnOutlineAndShadow)
         EXPECT_EQ(countPixels(image, all, reddish) > 300, c.outline) << c.what;
         EXPECT_EQ(countPixels(image, all, greenish) > 300, c.shadow) << c.what;
         EXPECT_EQ(countPixels(image, all, whitish) > 300, c.fill) << c.what;
+    }
+}
+
+TEST(TemplatePieces, AZoneDrawsItsElementsLineFillBehindEachLine)
+{
+    TemplateElement zone = zoneOf(QStringLiteral("{bible.texte}"), QRectF(0, 0, 1920, 1080));
+    zone.fit = TextFit::none;
+    zone.size = 200;
+    zone.fill = 0xFF0000FF;
+    zone.lineFill = true;
+    TemplateElement full = zone;
+    full.lineFillWidth = LineFillWidth::full;
+    TemplateElement box = zone;
+    box.lineFill = false;
+    const auto blueish = [](QColor c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; };
+    struct Case {
+        const char* what;
+        TemplateElement zone;
+        bool behindText, atTheEdges, aboveTheLine;
+    };
+    const Case cases[] = {
+        {"no line fill: the fill is the zone's box", box, true, true, true},
+        {"a band as wide as the line", zone, true, false, false},
+        {"a band across the zone", full, true, true, false},
+    };
+    for (const Case& c : cases) {
+        const auto scene = showLayer(sceneOf({c.zone}, contentOf(ProjectionLayer::bible, QStringLiteral("HH"))));
+        QImage image;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            image = scene.grab();
+            return countPixels(image, image.rect(), whitish) > 500;
+        })) << c.what;
+        // The text is centred: its line crosses the middle rows, and the outer columns are far from its letters.
+        EXPECT_EQ(countPixels(image, QRect(380, 200, 200, 140), blueish) > 300, c.behindText) << c.what;
+        EXPECT_EQ(countPixels(image, QRect(0, 200, 40, 140), blueish) > 300, c.atTheEdges) << c.what;
+        EXPECT_EQ(countPixels(image, QRect(0, 0, 960, 60), blueish) > 300, c.aboveTheLine) << c.what;
     }
 }
