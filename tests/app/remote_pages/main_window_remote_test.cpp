@@ -1,6 +1,6 @@
 // The remote control from the real main window: its settings section, the switch that starts the host (kept on
 // the loopback address), a phone's page that signs in with the code the section shows, and its "Suivant ▶" that
-// steps the window's reading toolbar.
+// steps the window's reading toolbar; the page is also shown in a phone-sized view for its screenshot.
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
 #include "core/controllers/remote_controller.h"
@@ -119,6 +119,31 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
 
     run(QStringLiteral("document.getElementById('next').click(); true"));
     EXPECT_TRUE(processEventsUntil([&] { return counter.objectName() == QStringLiteral("x"); }));
+
+    // The page as a phone shows it, signed in with the same code, for the screenshot.
+    const RenderedScene phone = renderQml("import QtQuick\nimport QtWebEngine\nWebEngineView {\n"
+                                          "    property var answer\n"
+                                          "    function ask(script) { answer = undefined; runJavaScript(script, function(r) { answer = r }) }\n"
+                                          "}",
+        QSize(390, 760), {{QStringLiteral("url"), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))}});
+    const auto phoneUntil = [&](const QString& script) {
+        return processEventsUntil([&] {
+            QMetaObject::invokeMethod(phone.root(), "ask", Q_ARG(QVariant, script));
+            return processEventsUntil([&] { return phone.root()->property("answer").isValid(); }, 5000)
+                && phone.root()->property("answer").toBool();
+        }, 20000);
+    };
+    ASSERT_TRUE(phoneUntil(QStringLiteral("typeof socket !== 'undefined' && socket.readyState === WebSocket.OPEN")));
+    ASSERT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != phone.grab().pixel(0, 0); }, 20000));
+    const QImage signInPage = phone.grab();
+    QMetaObject::invokeMethod(phone.root(), "ask",
+        Q_ARG(QVariant, QStringLiteral("document.getElementById('code').value = '%1';"
+                                       "document.getElementById('signin').requestSubmit(); true").arg(code)));
+    ASSERT_TRUE(phoneUntil(QStringLiteral("document.getElementById('overlay').hidden")));
+    EXPECT_TRUE(phoneUntil(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
+    // Shot once the controls are drawn in place of the sign-in form and its button.
+    EXPECT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != signInPage.pixel(195, 435); }, 20000));
+    shoot(phone.view.get(), "telecommande-telephone.png");
 
     // Switched off, the host goes and the phone loses its connection.
     click(QStringLiteral("remoteSwitch"));
