@@ -10,6 +10,7 @@
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,6 +115,8 @@ void BM_preload(benchmark::State& state)
     std::vector<double> runs;
     double longestTurn = 0;
     for (auto _ : state) {
+        // What the last run left to delete later (its read results among them) goes before this run is timed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ScoreStore store(scoreFolder());
         QElapsedTimer timer;
         timer.start();

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
@@ -68,17 +70,15 @@ QByteArray ScoreStore::encode(const ScoreEntry& entry)
 
 std::vector<ScoreStore::ReadFile> ScoreStore::readAll(const QStringList& paths)
 {
-    std::vector<ReadFile> read;
-    read.reserve(std::size_t(paths.size()));
-    for (const QString& path : paths) {
+    // Read and decoded on every core at once: a choir's library of thousands of scores opens in a fraction of
+    // the time one thread takes.
+    const QList<ReadFile> read = QtConcurrent::blockingMapped<QList<ReadFile>>(paths, [](const QString& path) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            read.push_back({false, std::nullopt});
-            continue;
-        }
-        read.push_back({true, tryDecode(file.readAll())});
-    }
-    return read;
+        if (!file.open(QIODevice::ReadOnly))
+            return ReadFile{false, std::nullopt};
+        return ReadFile{true, tryDecode(file.readAll())};
+    });
+    return {read.begin(), read.end()};
 }
 
 QCoro::Task<void> ScoreStore::preload()
