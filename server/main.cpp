@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/importers/bible_import.h"
+#include "core/services/importers/song_import.h"
 #include "core/services/importers/video_psalm_file.h"
 
 #include <QCommandLineParser>
@@ -29,15 +30,23 @@ QString defaultDataFolder()
 }
 
 // The program's own form of a file to add: a Bible of another program goes through the program's importers (and
-// gives its name); a ".vpc" container gives its JSON; a JSON file is taken as it is.
-QByteArray libraryBytes(const QString& kind, const QString& path, QString* name)
+// gives its name, unless one was given); the songs of another program's file become a songbook of the shown name;
+// a ".vpc" container gives its JSON; a JSON file is taken as it is.
+QByteArray libraryBytes(const QString& kind, const QString& path, QString* name, bool nameGiven)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (kind == QLatin1String("bible") && suffix != QLatin1String("json") && suffix != QLatin1String("vpc")) {
+    const bool ownForm = suffix == QLatin1String("json") || suffix == QLatin1String("vpc");
+    if (kind == QLatin1String("bible") && !ownForm) {
         const sorel::ImportedBible bible = sorel::readBibleFile(path);
-        if (!bible.name.isEmpty())
+        if (!bible.name.isEmpty() && !nameGiven)
             *name = bible.name;
         return sorel::bible_json::encode(bible.toVideoPsalm());
+    }
+    if (kind == QLatin1String("songbook") && !ownForm) {
+        sorel::Songbook book = sorel::Songbook::create(*name);
+        for (const sorel::ImportedSong& song : sorel::readSongFile(path))
+            book.addSongFrom(song.content());
+        return book.toBytes();
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -101,10 +110,9 @@ int main(int argc, char** argv)
                 return 2;
             }
             const QString base = QFileInfo(words[2]).completeBaseName();
-            QString shownName = base;
-            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName);
-            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base,
-                                  parser.isSet(name) ? parser.value(name) : shownName);
+            QString shownName = parser.isSet(name) ? parser.value(name) : base;
+            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName, parser.isSet(name));
+            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base, shownName);
             return 0;
         }
         if (!server.start()) {

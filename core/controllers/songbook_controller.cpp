@@ -800,17 +800,8 @@ QCoro::Task<QString> SongbookController::importNow(QStringList paths, std::optio
             throw SongbookFileError(sorel::tr(QStringLiteral("Aucun recueil ouvert.")));
         Songbook& book = *state().songbook;
         guidsDirty_.insert(*code);
-        for (const ImportedSong& song : songs) {
-            SongContent content;
-            content.author = song.author;
-            content.sequence = song.sequence;
-            content.title = song.title.isEmpty() ? QStringLiteral("Sans titre") : song.title;
-            for (const ImportedVerse& verse : song.verses)
-                content.verses.push_back({verse.tag, verse.number, verse.text});
-            content.copyright = song.copyright;
-            content.ccli = song.ccli;
-            book.addSongFrom(content);
-        }
+        for (const ImportedSong& song : songs)
+            book.addSongFrom(song.content());
         changed(nullptr);
         co_await flush();
         select(book.songCount() - imported);

@@ -53,6 +53,19 @@ void ImportedSong::addVerse(VerseTag tag, int number, const QString& text)
         verses.push_back({tag, number, cleaned});
 }
 
+SongContent ImportedSong::content() const
+{
+    SongContent content;
+    content.author = author;
+    content.sequence = sequence;
+    content.title = title.isEmpty() ? QStringLiteral("Sans titre") : title;
+    for (const ImportedVerse& verse : verses)
+        content.verses.push_back({verse.tag, verse.number, verse.text});
+    content.copyright = copyright;
+    content.ccli = ccli;
+    return content;
+}
+
 std::optional<VerseLabel> parseVerseLabel(const QString& label)
 {
     static const QRegularExpression dropped(QStringLiteral("[\\[\\]():.]"));

@@ -5,6 +5,7 @@
 // `readVideoPsalmFile` (video_psalm_file.h).
 #pragma once
 
+#include "core/models/songbooks/songbook.h"
 #include "core/models/songbooks/verse_tag.h"
 
 #include <QFuture>
@@ -44,6 +45,8 @@ struct ImportedSong {
     // Appends a verse once each line has lost its trailing white space and the whole is trimmed; an empty text
     // adds nothing.
     void addVerse(VerseTag tag, int number, const QString& text);
+    // The song as a book's song takes it; a song without title is "Sans titre".
+    SongContent content() const;
 
     bool operator==(const ImportedSong&) const = default;
 };
