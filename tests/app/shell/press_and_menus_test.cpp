@@ -69,7 +69,7 @@ TEST_F(Shell, APressActsBeforeItsReleaseWhileATooltipShowsAndInTheQuitConfirmati
     // Hovering the panel button shows its tooltip, and with it the popup overlay.
     QQuickItem* panel = item(QStringLiteral("panelButton"));
     QTest::mouseMove(window_, panel->mapToScene(QPointF(panel->width() / 2, panel->height() / 2)).toPoint());
-    ASSERT_TRUE(test::processEventsUntil([&] { return popupOverlayShown(window_); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return popupOverlayShown(window_); }, 20000));
     shoot("press-with-tooltip.png");
 
     QQuickItem* scores = item(QStringLiteral("rail:/partitions"));

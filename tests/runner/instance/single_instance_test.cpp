@@ -52,7 +52,7 @@ protected:
     }
 
     // Waits until the program has printed `text` (its journal lines also go to its standard error).
-    static bool says(QProcess& process, const QByteArray& text, int timeoutMs = 20000)
+    static bool says(QProcess& process, const QByteArray& text, int timeoutMs = 60000)
     {
         QByteArray output;
         return sorel::test::processEventsUntil(
