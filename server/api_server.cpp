@@ -43,6 +43,8 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
         addDemoCatalogue();
     if (store_.openedAtVersion() < 2)
         addDemoMessageCatalogue();
+    if (store_.openedAtVersion() < 3)
+        addDemoRecordings();
 }
 
 ApiServer::~ApiServer() = default;

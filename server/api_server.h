@@ -61,8 +61,14 @@ public:
     // Stores a portrait under a safe key, served at "/files/portraits/<key>/".
     void addPortrait(const QString& key, const QByteArray& bytes);
     // Adds or replaces the content package of its category and language (a "LaSorel.content/1" JSON file);
-    // returns "<category>/<language>". A file that is no such package is a `SorelError`.
+    // returns "<category>/<language>". An empty category name shows the category's code. A file that is no such
+    // package is a `SorelError`.
     QString addContentPackage(const QByteArray& bytes, const QString& categoryName);
+    // Adds or replaces the recording of one message of a served package of `language` (MP3, WAV, Ogg, AAC, FLAC
+    // or M4A bytes, the kind told by `fileName`'s extension), listed in "audio:<language>" and served at
+    // "/files/audio/<language>/<file>/". A message no served package holds, or another kind of file, is a
+    // `SorelError`.
+    void addRecording(const QString& language, const QString& messageId, const QString& fileName, const QByteArray& bytes);
 
 signals:
     // One line of the server's journal (also appended to "server.log").
@@ -85,6 +91,9 @@ private:
     void addDemoCatalogue();
     // Fills the message catalogue with the categories, speakers and French package of the program's own library.
     void addDemoMessageCatalogue();
+    // Gives each demonstration meditation a generated recording that follows its sentence times.
+    void addDemoRecordings();
+    QStringList packagedMessageIds(const QString& language);
     Json catalogueList(const QString& name);
 
     ServerOptions options_;

@@ -1,6 +1,6 @@
 // The catalogue: languages counted from the Bibles and songbooks; the message catalogue's lists (categories of a
-// language, speakers with their portraits, the server audio of a language) served as they are stored; content
-// packages with their files; online content items stay an empty list until such content is added.
+// language, speakers with their portraits, the server audio of a language with its recordings) served as they are
+// stored; content packages with their files; online content items stay an empty list until such content is added.
 #include "server/api_server.h"
 
 #include "core/io/safe_name.h"
@@ -8,8 +8,12 @@
 #include "server/responses.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QHash>
 
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace sorel::server {
 
@@ -28,6 +32,20 @@ QString packagePath(const QString& category, const QString& language)
 QString portraitPath(const QString& key)
 {
     return QStringLiteral("portraits/%1").arg(key);
+}
+
+QString recordingPath(const QString& language, const QString& file)
+{
+    return QStringLiteral("audio/%1/%2").arg(language, file);
+}
+
+// The recordings the program keeps in its audio cache, by extension.
+QString recordingType(const QString& fileName)
+{
+    static const QHash<QString, QString> types{{u"mp3"_s, u"audio/mpeg"_s}, {u"wav"_s, u"audio/wav"_s},
+                                               {u"ogg"_s, u"audio/ogg"_s},  {u"aac"_s, u"audio/aac"_s},
+                                               {u"flac"_s, u"audio/flac"_s}, {u"m4a"_s, u"audio/mp4"_s}};
+    return types.value(QFileInfo(fileName).suffix().toLower());
 }
 
 QString checkedName(const QString& name)
@@ -75,11 +93,53 @@ QString ApiServer::addContentPackage(const QByteArray& bytes, const QString& cat
     store_.writeFile(packagePath(category, language), bytes);
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_packages (category, language, category_name, language_name, "
                                     "version, sha256, size_bytes, message_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {category, language, categoryName, r.text("languageName", language),
+                     {category, language, categoryName.isEmpty() ? category : categoryName, r.text("languageName", language),
                       r.integer("version", 1, 0, std::numeric_limits<int>::max()), sha256Of(bytes), qint64(bytes.size()),
                       messages});
     log(QStringLiteral("Paquet ajouté au catalogue : %1/%2").arg(category, language));
     return category + u'/' + language;
+}
+
+QStringList ApiServer::packagedMessageIds(const QString& language)
+{
+    QStringList ids;
+    for (const auto& row : store_.db()
+                               .query(QStringLiteral("SELECT category FROM catalog_packages WHERE language = ?"), {language})
+                               .rows) {
+        const Json package = json::parse(store_.readFile(packagePath(cellText(row[0]), language)));
+        for (const Json& message : json::readObject(package, QStringLiteral("paquet de contenu")).array("messages"))
+            ids.append(json::readObject(message, QStringLiteral("message")).text("id"));
+    }
+    return ids;
+}
+
+void ApiServer::addRecording(const QString& language, const QString& messageId, const QString& fileName,
+                             const QByteArray& bytes)
+{
+    const QString type = recordingType(fileName);
+    if (type.isEmpty())
+        throw SorelError(QStringLiteral("Format audio non pris en charge : %1").arg(QFileInfo(fileName).fileName()));
+    requireSafeFileName(language, QStringLiteral("Langue"));
+    if (!packagedMessageIds(language).contains(messageId))
+        throw SorelError(QStringLiteral("Aucun message « %1 » dans les paquets « %2 » du catalogue.").arg(messageId, language));
+    // The stored name is the message's digest: any identifier gives a safe file name.
+    const QString file = QString::fromLatin1(QCryptographicHash::hash(messageId.toUtf8(), QCryptographicHash::Sha1).toHex())
+                         + u'.' + QFileInfo(fileName).suffix().toLower();
+    store_.writeFile(recordingPath(language, file), bytes);
+    const QString listName = QStringLiteral("audio:") + language;
+    Json list = Json::array();
+    for (const Json& item : catalogueList(listName))
+        if (!(item.is_object() && item.contains("message_id") && item.at("message_id") == json::utf8(messageId)))
+            list.push_back(item);
+    Json item = Json::object();
+    item["message_id"] = json::utf8(messageId);
+    item["file"] = json::utf8(file);
+    item["sha256"] = json::utf8(sha256Of(bytes));
+    item["size_bytes"] = qint64(bytes.size());
+    item["content_type"] = json::utf8(type);
+    list.push_back(item);
+    setCatalogueList(listName, list);
+    log(QStringLiteral("Enregistrement ajouté au catalogue : %1/%2").arg(language, messageId));
 }
 
 void ApiServer::addCatalogueRoutes()
@@ -118,7 +178,17 @@ void ApiServer::addCatalogueRoutes()
         return jsonResponse(200, list);
     });
     routes_.add("GET", QStringLiteral("/api/catalog/audio/{language}/"), Access::open, [this](const RouteCall& call) {
-        return jsonResponse(200, catalogueList(QStringLiteral("audio:") + call.param(QStringLiteral("language"))));
+        // A recording stored here names its file; the list gives its address.
+        const QString language = call.param(QStringLiteral("language"));
+        Json list = catalogueList(QStringLiteral("audio:") + language);
+        for (Json& item : list) {
+            if (!item.is_object() || !item.contains("file") || !item["file"].is_string())
+                continue;
+            const QString file = QString::fromStdString(item["file"].get<std::string>());
+            item.erase("file");
+            item["url"] = json::utf8(QStringLiteral("%1/files/audio/%2/%3/").arg(downloadOrigin(), language, file));
+        }
+        return jsonResponse(200, list);
     });
     routes_.add("GET", QStringLiteral("/api/catalog/packages/"), Access::open, [this](const RouteCall&) {
         Json list = Json::array();
@@ -168,6 +238,15 @@ void ApiServer::addCatalogueRoutes()
             throw ClientError(404, QStringLiteral("Portrait introuvable."));
         log(QStringLiteral("Fichier servi : portrait %1").arg(key));
         return bytesResponse(bytes, "image/png");
+    });
+    routes_.add("GET", QStringLiteral("/files/audio/{language}/{file}/"), Access::open, [this](const RouteCall& call) {
+        const QString language = checkedName(call.param(QStringLiteral("language")));
+        const QString file = checkedName(call.param(QStringLiteral("file")));
+        const QByteArray bytes = store_.readFile(recordingPath(language, file));
+        if (bytes.isEmpty())
+            throw ClientError(404, QStringLiteral("Enregistrement introuvable."));
+        log(QStringLiteral("Fichier servi : enregistrement %1/%2").arg(language, file));
+        return bytesResponse(bytes, recordingType(file).toLatin1());
     });
     const auto emptyList = [](const RouteCall&) { return jsonResponse(200, Json::array()); };
     routes_.add("GET", QStringLiteral("/api/content/items/"), Access::either, [](const RouteCall&) {

@@ -1,5 +1,6 @@
 // The small catalogue a new server starts with, so that a fresh program has something to install: a songbook of a
-// few songs and a short sample Bible, in the program's own file forms, all of text written for this purpose.
+// few songs, a short sample Bible and a package of meditations with generated recordings, in the program's own file
+// forms, all of text written for this purpose.
 #include "server/api_server.h"
 
 #include "core/json/json.h"
@@ -8,8 +9,12 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sorel::server {
 
@@ -103,25 +108,29 @@ Json demoCategory(const char* slug, const char* name, const char* parent, const 
     return category;
 }
 
-// A second French package of text written for this purpose: short meditations.
-QByteArray demoMeditations()
-{
-    struct Meditation {
-        const char* id;
-        const char* title;
-        const char* sentences[3];
-    };
-    const Meditation meditations[] = {
+struct Meditation {
+    const char* id;
+    const char* title;
+    const char* sentences[3];
+};
+
+constexpr int meditationSentenceMs = 3000;
+
+const Meditation meditations[] = {
         {"med-001", "Le matin", {"Le jour se lève sans bruit.", "Chaque matin est un don qu'on n'a pas mérité.",
                                   "Commençons-le avec reconnaissance."}},
         {"med-002", "Le pain partagé", {"Un pain rompu nourrit plus de monde qu'un pain gardé.",
                                         "Partager ne diminue pas ce qui est donné.", "La table s'agrandit quand on ouvre la porte."}},
-    };
+};
+
+// A second French package of text written for this purpose: short meditations, one sentence every three seconds.
+QByteArray demoMeditations()
+{
     Json messages = Json::array();
     for (const Meditation& meditation : meditations) {
         Json sentences = Json::array();
         for (int i = 0; i < 3; ++i)
-            sentences.push_back(Json{{"id", i + 1}, {"text", meditation.sentences[i]}, {"startMs", i * 3000}});
+            sentences.push_back(Json{{"id", i + 1}, {"text", meditation.sentences[i]}, {"startMs", i * meditationSentenceMs}});
         messages.push_back(Json{{"id", meditation.id},
                                 {"title", meditation.title},
                                 {"speaker", Json{{"name", "Élise Fontaine"}}},
@@ -132,7 +141,51 @@ QByteArray demoMeditations()
     return json::dump(package);
 }
 
+// A recording that follows a meditation's sentence times: at each sentence's start a soft bell-like tone, a step
+// higher than the last, fading over its three seconds. 16 kHz mono 16-bit WAV.
+QByteArray demoRecording(int meditation)
+{
+    constexpr int rate = 16000;
+    constexpr int sentences = 3;
+    constexpr int samples = rate * sentences * meditationSentenceMs / 1000;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i) {
+        const int sentence = i / (rate * meditationSentenceMs / 1000);
+        const double t = double(i % (rate * meditationSentenceMs / 1000)) / rate;
+        const double frequency = 330.0 * std::pow(2.0, (meditation * 2 + sentence * 4) / 12.0);
+        const double envelope = std::min(1.0, t / 0.02) * std::exp(-1.6 * t);
+        const double value = 0.3 * envelope * (std::sin(2 * M_PI * frequency * t) + 0.3 * std::sin(4 * M_PI * frequency * t));
+        const qint16 sample = qint16(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
+        pcm[2 * i] = char(sample & 0xff);
+        pcm[2 * i + 1] = char((sample >> 8) & 0xff);
+    }
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + pcm.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(pcm.size());
+    out.writeRawData(pcm.constData(), int(pcm.size()));
+    return wav;
+}
+
 } // namespace
+
+void ApiServer::addDemoRecordings()
+{
+    // A server whose meditations were replaced or removed keeps its catalogue as it is.
+    const QStringList served = packagedMessageIds(QStringLiteral("fr"));
+    int index = 0;
+    for (const Meditation& meditation : meditations) {
+        const QString id = QString::fromUtf8(meditation.id);
+        const QByteArray recording = demoRecording(index++);
+        if (served.contains(id))
+            addRecording(QStringLiteral("fr"), id, QStringLiteral("meditation.wav"), recording);
+    }
+}
 
 void ApiServer::addDemoMessageCatalogue()
 {

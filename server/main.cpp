@@ -1,6 +1,8 @@
 // la-sorel-server: serves the program's API from a data folder.
 //   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS]
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME]
+//   la-sorel-server [--data DIR] add package FILE [--name NAME]
+//   la-sorel-server [--data DIR] add audio FILE --message ID [--language CODE]
 #include "server/api_server.h"
 
 #include "core/error.h"
@@ -19,6 +21,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString defaultDataFolder()
@@ -27,6 +31,14 @@ QString defaultDataFolder()
     if (base.isEmpty())
         base = QDir::home().filePath(QStringLiteral(".local/share"));
     return QDir(base).filePath(QStringLiteral("La Sorel Server"));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw sorel::SorelError(QStringLiteral("Fichier illisible : %1").arg(path));
+    return file.readAll();
 }
 
 // The program's own form of a file to add: a Bible of another program goes through the program's importers (and
@@ -48,10 +60,7 @@ QByteArray libraryBytes(const QString& kind, const QString& path, QString* name,
             book.addSongFrom(song.content());
         return book.toBytes();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw sorel::SorelError(QStringLiteral("Fichier illisible : %1").arg(path));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fileBytes(path);
     return sorel::isVpc(path) ? sorel::videoPsalmFromVpc(bytes) : bytes;
 }
 
@@ -80,8 +89,12 @@ int main(int argc, char** argv)
                                     QStringLiteral("ADDRESS"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Code du fichier ajouté."), QStringLiteral("CODE"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Nom affiché du fichier ajouté."), QStringLiteral("NAME"));
-    parser.addOptions({port, data, listen, code, name});
-    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook FICHIER"));
+    const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Identifiant du message d'un enregistrement."),
+                                     QStringLiteral("ID"));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Langue du message (fr)."),
+                                      QStringLiteral("CODE"), QStringLiteral("fr"));
+    parser.addOptions({port, data, listen, code, name, message, language});
+    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook|package|audio FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
@@ -105,9 +118,21 @@ int main(int argc, char** argv)
         QObject::connect(&server, &sorel::server::ApiServer::logged, [](const QString& line) { printLine(line); });
         const QStringList words = parser.positionalArguments();
         if (!words.isEmpty()) {
-            if (words.size() != 3 || words[0] != QLatin1String("add")) {
-                printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook FICHIER"), stderr);
+            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s};
+            if (words.size() != 3 || words[0] != QLatin1String("add") || !kinds.contains(words[1])
+                || (words[1] == QLatin1String("audio") && !parser.isSet(message))) {
+                printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook|package FICHIER, "
+                                         "ou add audio FICHIER --message ID [--language CODE]"),
+                          stderr);
                 return 2;
+            }
+            if (words[1] == QLatin1String("package") || words[1] == QLatin1String("audio")) {
+                const QByteArray bytes = fileBytes(words[2]);
+                if (words[1] == QLatin1String("audio"))
+                    server.addRecording(parser.value(language), parser.value(message), words[2], bytes);
+                else
+                    server.addContentPackage(bytes, parser.value(name));
+                return 0;
             }
             const QString base = QFileInfo(words[2]).completeBaseName();
             QString shownName = parser.isSet(name) ? parser.value(name) : base;

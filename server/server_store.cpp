@@ -12,7 +12,7 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 
 // Version 1: accounts, sync, the library's Bibles and songbooks, feedback.
 const char* const schema = R"(
@@ -110,7 +110,8 @@ CREATE TABLE feedback (
 )";
 
 // Version 2: the message catalogue: lists served as they are stored (categories of a language, speakers, audio of
-// a language) and content packages.
+// a language) and content packages. Version 3 changes no table: a server opened at an earlier version adds the
+// demonstration recordings to its catalogue.
 const char* const catalogueSchema = R"(
 CREATE TABLE catalog_lists (
   name TEXT PRIMARY KEY,

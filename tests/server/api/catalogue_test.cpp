@@ -1,6 +1,7 @@
 // The catalogue of a new server: the demo songbook and Bible listed with their SHA-256, downloaded as the program
-// downloads them and readable by the program's own readers; a file added later gets a new version, and another
-// program's song file added from the command line is served as a songbook.
+// downloads them and readable by the program's own readers, and the meditations' recordings; a file added later
+// gets a new version, another program's song file added from the command line is served as a songbook, and a
+// package and a recording added from the command line are served.
 #include "tests/server/api/server_fixture.h"
 #include "tests/support/server_process.h"
 
@@ -55,6 +56,73 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     EXPECT_THROW(server->addLibraryFile(u"bible"_s, bible, u"../x"_s, u"x"_s), SorelError);
     EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"x"_s, u"x"_s), SorelError) << "a songbook is no Bible";
     EXPECT_EQ(await(visitor.client->bibles()).size(), 1);
+}
+
+TEST_F(CatalogueTest, theDemoMeditationsHaveRecordingsThatLastTheirSentences)
+{
+    ServerUser visitor = user();
+    const QList<RemoteAudioItem> audio = await(visitor.client->audioList(u"fr"_s));
+    ASSERT_EQ(audio.size(), 2);
+    EXPECT_EQ(audio[0].messageId, u"med-001"_s);
+    for (const RemoteAudioItem& item : audio) {
+        EXPECT_EQ(item.audio.contentType, u"audio/wav"_s);
+        const QByteArray wav = await(visitor.client->downloadBytes(item.audio.url));
+        EXPECT_EQ(sha256Hex(wav), item.audio.sha256);
+        EXPECT_EQ(wav.size(), item.audio.sizeBytes);
+        // Three sentences of three seconds, 16 kHz mono 16-bit, after a 44-byte header.
+        EXPECT_EQ(wav.size(), 44 + 3 * 3 * 16000 * 2);
+        EXPECT_TRUE(wav.startsWith("RIFF"));
+    }
+    const auto packages = await(visitor.client->catalog());
+    const auto meditations = std::find_if(packages.begin(), packages.end(),
+        [](const RemotePackage& p) { return p.category == u"meditations"_s; });
+    ASSERT_NE(meditations, packages.end());
+    EXPECT_EQ(meditations->audioCount, 2);
+
+    // A server opened again keeps one recording a message.
+    startServer({});
+    EXPECT_EQ(await(user().client->audioList(u"fr"_s)).size(), 2);
+}
+
+TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
+{
+    QTemporaryDir folder;
+    const QString data = QDir(folder.path()).filePath(u"serveur"_s);
+    const QString packageFile = QDir(folder.path()).filePath(u"veillees.json"_s);
+    writeFile(packageFile, R"({"format": "LaSorel.content/1", "language": "fr", "category": "veillees", "version": 1,
+        "messages": [{"id": "v-1", "title": "Première veillée",
+                      "paragraphs": [{"number": 1, "sentences": [{"id": 1, "text": "Une phrase.", "startMs": 0}]}]}]})");
+    const QString recording = QDir(folder.path()).filePath(u"veillee 1.mp3"_s);
+    writeFile(recording, "ID3 pas vraiment un mp3");
+    const auto run = [&](const QStringList& arguments) {
+        QProcess add;
+        add.start(ServerProcess::programPath(), QStringList{u"--data"_s, data} + arguments);
+        EXPECT_TRUE(add.waitForFinished(60'000));
+        return std::make_pair(add.exitCode(), QString::fromUtf8(add.readAllStandardError()));
+    };
+    EXPECT_EQ(run({u"add"_s, u"package"_s, packageFile, u"--name"_s, u"Veillées"_s}).first, 0);
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-1"_s}).first, 0);
+    // A message no package holds, a file of another kind and a missing message id are refused.
+    const auto unknown = run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-2"_s});
+    EXPECT_EQ(unknown.first, 1);
+    EXPECT_TRUE(unknown.second.contains(u"v-2"_s)) << unknown.second.toStdString();
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, packageFile, u"--message"_s, u"v-1"_s}).first, 1);
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording}).first, 2);
+
+    ServerProcess program(data);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    const auto packages = await(client.catalog());
+    const auto added = std::find_if(packages.begin(), packages.end(),
+        [](const RemotePackage& p) { return p.category == u"veillees"_s; });
+    ASSERT_NE(added, packages.end());
+    EXPECT_EQ(added->categoryName, u"Veillées"_s);
+    const QList<RemoteAudioItem> audio = await(client.audioList(u"fr"_s));
+    const auto served = std::find_if(audio.begin(), audio.end(),
+        [](const RemoteAudioItem& item) { return item.messageId == u"v-1"_s; });
+    ASSERT_NE(served, audio.end());
+    EXPECT_EQ(served->audio.contentType, u"audio/mpeg"_s);
+    EXPECT_EQ(await(client.downloadBytes(served->audio.url)), QByteArray("ID3 pas vraiment un mp3"));
 }
 
 TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)

@@ -164,7 +164,8 @@ TEST_F(ContentOperations, twoInstallsStartedTogetherBothEndListed)
     await(std::move(second));
     EXPECT_EQ(content->state().installedVersion(u"predications/fr"_s), 3);
     EXPECT_EQ(content->state().installedVersion(u"etudes/fr"_s), 1);
-    EXPECT_EQ(content->state().message, u"Études — Français v1 installé."_s) << "the later call ends last";
+    // The two demonstration meditations of the French catalogue have recordings.
+    EXPECT_EQ(content->state().message, u"Études — Français v1 installé, 2 audio(s) disponible(s) en streaming."_s) << "the later call ends last";
 }
 
 TEST_F(ContentOperations, anAudioListFailureAfterAGoodImportStillListsThePackageAndRefreshes)
