@@ -3,6 +3,7 @@
 #include "app/app/read_optional.h"
 #include "app/app/tour_request.h"
 #include "app/services/displays.h"
+#include "core/app/next_emission.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
 #include "core/app/translations.h"
@@ -23,7 +24,6 @@
 
 #include <QVariantMap>
 
-#include <QCoro/QCoroSignal>
 
 #include <cmath>
 
@@ -284,7 +284,7 @@ QCoro::Task<void> SetupWizardModel::resume()
         co_return;
     // Wait until the server has said who is signed in.
     while (self && !self->account_.panel().state().account)
-        co_await qCoro(&self->account_, &AccountPanelModel::changed);
+        co_await nextEmission(&self->account_, &AccountPanelModel::changed);
     if (!self || !account_.ready())
         co_return;
     if (setupStepNamed(*mark) == SetupStep::usage)
