@@ -31,6 +31,8 @@ WebViewHost* WebViewHost::main()
 int WebViewHost::add(QQuickItem* view)
 {
     const int id = nextId_++;
+    // Owned as well as drawn here: a view must not outlive the window and engine it was made in.
+    view->setParent(this);
     view->setParentItem(this);
     view->setSize(size());
     views_.insert(id, view);

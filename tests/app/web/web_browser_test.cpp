@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDataStream>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -199,6 +200,21 @@ TEST_F(WebBrowserEngineTest, ARefusedPortSaysTheSiteDoesNotAnswer)
     browser_->go(page("/b"));
     ASSERT_TRUE(waitFor([this] { return loaded(QStringLiteral("Page B")); }));
     EXPECT_FALSE(browser_->state().loadError());
+}
+
+TEST_F(WebBrowserEngineTest, AClosedWindowTakesItsViewsWithItWhileTheBrowserKeepsItsTabs)
+{
+    // At quit the window and its engine go before the profile's browser: a view left behind would still get
+    // script answers for an engine that is gone.
+    const std::optional<int> texture = browser_->state().active()->textureId;
+    ASSERT_TRUE(texture);
+    QPointer<QQuickItem> view = host_->view(*texture);
+    ASSERT_TRUE(view);
+    scene() = {};
+    EXPECT_TRUE(view.isNull());
+    browser_->reload();
+    browser_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
