@@ -131,9 +131,10 @@ QCoro::Task<void> LibraryController::list(std::uint64_t generation, LibraryState
     const std::shared_ptr<ContentRepository> repository = sources_.repository;
     QString failure;
     try {
+        // Both asked at once: the worker runs them back to back, without a turn of this thread between.
         QFuture<QList<MessageSummary>> listing = repository->listMessages(base.codes, language, speaker);
-        const QList<MessageSummary> listed = co_await listing;
         QFuture<QList<InstalledPackage>> reading = repository->installedPackages();
+        const QList<MessageSummary> listed = co_await listing;
         const QList<InstalledPackage> packages = co_await reading;
         if (!self || generation != self->generation_)
             co_return;
