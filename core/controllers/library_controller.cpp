@@ -9,9 +9,9 @@
 #include "core/services/settings/settings_controller.h"
 
 #include <QPointer>
+#include <QPromise>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 
@@ -187,8 +187,17 @@ void LibraryController::publish(LibraryLoad next)
 QCoro::Task<void> LibraryController::settled()
 {
     QPointer<LibraryController> self(this);
-    while (self && self->state_.status == LibraryLoad::Status::loading)
-        co_await qCoro(self.data(), &LibraryController::stateChanged);
+    while (self && self->state_.status == LibraryLoad::Status::loading) {
+        // A one-shot promise rather than an awaited signal: the state may change twice before this resumes, and a
+        // second queued resumption would reach a finished coroutine. The promise goes unfinished with the
+        // controller, which cancels the future and resumes this.
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> next = promise->future();
+        connect(self.data(), &LibraryController::stateChanged, self.data(),
+                [promise = std::move(promise)] { promise->finish(); }, Qt::SingleShotConnection);
+        co_await next;
+    }
 }
 
 } // namespace sorel

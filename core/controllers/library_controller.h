@@ -80,8 +80,8 @@ private:
     struct Query;
     void inputsChanged();
     void update();
-    QCoro::Task<void> list(std::uint64_t generation, LibraryState base, QString language, std::optional<QString> speaker,
-                           LibrarySort sort);
+    QCoro::Task<void> list(std::uint64_t generation, LibraryState base, QString language,
+                           std::optional<QString> speaker, LibrarySort sort);
     void narrow();
     void publish(LibraryLoad next);
     QString language() const;

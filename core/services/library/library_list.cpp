@@ -214,7 +214,8 @@ std::vector<ContentCategory> speakerTabs(const CategoryTree& tree, const Speaker
     return kept.empty() ? collected : kept;
 }
 
-QStringList listedCategoryCodes(const CategoryTree& tree, const QString& chosen, const std::vector<ContentCategory>& tabs)
+QStringList listedCategoryCodes(const CategoryTree& tree, const QString& chosen,
+                                const std::vector<ContentCategory>& tabs)
 {
     QSet<QString> tabCodes;
     for (const ContentCategory& tab : tabs)

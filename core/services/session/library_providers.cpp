@@ -112,7 +112,9 @@ const Provider<LibraryNavController>& libraryNavProvider()
 {
     static const Provider<LibraryNavController> provider(
         QStringLiteral("libraryNav"),
-        [](Ref& ref) { return std::make_shared<LibraryNavController>(ref.watch(optionalReadingStateProvider()).get()); },
+        [](Ref& ref) {
+            return std::make_shared<LibraryNavController>(ref.watch(optionalReadingStateProvider()).get());
+        },
         {optionalReadingStateProvider()});
     return provider;
 }

@@ -8,6 +8,8 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/services/library/category_repository.h"
 #include "core/services/library/speaker_repository.h"
+#include "core/services/session/library_providers.h"
+#include "core/services/session/profile_session.h"
 #include "tests/core/content_library/library_fixture.h"
 #include "tests/support/held_worker.h"
 
@@ -262,4 +264,28 @@ TEST_F(LibraryOnContent, aRestartBringsBackSpeakerCategoryAndSort)
     EXPECT_EQ(restored.speaker->name, u"Bernard"_s);
     EXPECT_EQ(restored.category->code, u"ouvrages"_s);
     EXPECT_EQ(idsOf(restored.messages), (QStringList{u"fr:L1"_s}));
+}
+
+TEST_F(LibraryOnContent, theProfileScopeKeepsTheChoiceAndListsAnewAfterAContentChange)
+{
+    ProviderScope root;
+    ScopeHost host(root);
+    ProviderScope& profile =
+        host.scopeFor(u"profil#1"_s, {databasesProvider().overrideWithValue(std::make_shared<AppDatabases>(databases_))});
+    const auto nav = profile.read(libraryNavProvider());
+    const auto controller = profile.read(libraryControllerProvider());
+    EXPECT_EQ(settle(*controller).speaker->name, u"Alain"_s);
+    nav->selectSpeaker(u"Bernard"_s, u"ouvrages"_s);
+    EXPECT_EQ(idsOf(settle(*controller).allMessages), (QStringList{u"fr:L1"_s}));
+    EXPECT_EQ(profile.read(readingLanguageProvider())->state(), std::nullopt);
+    EXPECT_TRUE(root.liveProviders().isEmpty()) << root.liveProviders().join(u", ").toStdString();
+
+    // A package changed: a new list of the same choice.
+    profile.read(contentRevisionProvider())->setState(1);
+    const auto rebuilt = profile.read(libraryControllerProvider());
+    EXPECT_NE(rebuilt, controller);
+    EXPECT_EQ(profile.read(libraryNavProvider()), nav);
+    const LibraryState& again = settle(*rebuilt);
+    EXPECT_EQ(again.speaker->name, u"Bernard"_s);
+    EXPECT_EQ(idsOf(again.allMessages), (QStringList{u"fr:L1"_s}));
 }
