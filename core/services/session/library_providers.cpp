@@ -5,6 +5,8 @@
 #include "core/controllers/chosen_languages.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/content_installer.h"
+#include "core/controllers/library_controller.h"
+#include "core/controllers/library_nav_controller.h"
 #include "core/controllers/speaker_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/database/app_databases.h"
@@ -13,6 +15,7 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
 
 
 namespace sorel {
@@ -102,6 +105,47 @@ const Provider<ContentInstaller>& contentInstallerProvider()
             return std::make_shared<ContentInstaller>(std::move(sources));
         },
         {contentControllerProvider(), contentRepositoryProvider(), chosenLanguagesProvider()});
+    return provider;
+}
+
+const Provider<LibraryNavController>& libraryNavProvider()
+{
+    static const Provider<LibraryNavController> provider(
+        QStringLiteral("libraryNav"),
+        [](Ref& ref) {
+            return std::make_shared<LibraryNavController>(ref.watch(optionalReadingStateProvider()).get());
+        },
+        {optionalReadingStateProvider()});
+    return provider;
+}
+
+const Provider<ReadingLanguageController>& readingLanguageProvider()
+{
+    // Following the profile's databases keeps it in the profile's scope, so a profile switch starts it over.
+    static const Provider<ReadingLanguageController> provider(
+        QStringLiteral("readingLanguage"), [](Ref&) { return std::make_shared<ReadingLanguageController>(); },
+        {databasesProvider()});
+    return provider;
+}
+
+const Provider<LibraryController>& libraryControllerProvider()
+{
+    static const Provider<LibraryController> provider(
+        QStringLiteral("libraryController"),
+        [](Ref& ref) {
+            // Watched: each install, update or removal of a package lists the messages anew.
+            ref.watch(contentRevisionProvider());
+            LibrarySources sources;
+            // Read, not watched: the controller follows the choice itself and keeps its list meanwhile.
+            sources.nav = ref.read(libraryNavProvider());
+            sources.repository = ref.watch(contentRepositoryProvider());
+            sources.categories = ref.watch(categoriesProvider());
+            sources.speakers = ref.watch(speakersProvider());
+            sources.settings = optionalRead(ref, settingsControllerProvider());
+            return std::make_shared<LibraryController>(std::move(sources));
+        },
+        {libraryNavProvider(), contentRevisionProvider(), contentRepositoryProvider(), categoriesProvider(),
+         speakersProvider()});
     return provider;
 }
 

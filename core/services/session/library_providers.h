@@ -1,5 +1,6 @@
 // The providers of the message library's shared state in the opened profile: the content revision that
-// everything reading messages watches, the speakers, the chosen content languages and the content installer.
+// everything reading messages watches, the speakers, the chosen content languages, the content installer, and
+// the library page's navigation, reading language and list.
 #pragma once
 
 #include "core/app/providers.h"
@@ -9,6 +10,9 @@ namespace sorel {
 
 class ChosenLanguages;
 class ContentInstaller;
+class LibraryController;
+class LibraryNavController;
+class ReadingLanguageController;
 class SpeakerController;
 
 // Grows after every install, update and removal of a content package; a value built with `Ref::watch` on it is
@@ -21,5 +25,12 @@ const Provider<StateNotifier<int>>& libraryFilesRevisionProvider();
 const Provider<SpeakerController>& speakersProvider();
 const Provider<ChosenLanguages>& chosenLanguagesProvider();
 const Provider<ContentInstaller>& contentInstallerProvider();
+// The library page's choice, restored from and remembered in the profile's "interface" state.
+const Provider<LibraryNavController>& libraryNavProvider();
+// The language a message was last asked for in; none at every start of a profile.
+const Provider<ReadingLanguageController>& readingLanguageProvider();
+// The library list over the navigation, the categories, the speakers and the content language; rebuilt at each
+// content revision.
+const Provider<LibraryController>& libraryControllerProvider();
 
 } // namespace sorel
