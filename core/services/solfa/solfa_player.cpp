@@ -236,6 +236,9 @@ void SolfaPlayer::tone(const QList<int>& midi, SolfaTimbre timbre, double second
 {
     if (midi.isEmpty() || disposed_)
         return;
+    // Never the shared temporary folder, nor the working folder a blank path would name.
+    if (places_.toneFolder.isEmpty())
+        throw SolfaPlayError(QStringLiteral("Son impossible : aucun dossier de cache"));
     const QString path = QDir(places_.toneFolder).filePath(toneFileName(midi, timbre, seconds));
     // A file of any other size was cut short or is not ours: made again.
     const QFileInfo existing(path);

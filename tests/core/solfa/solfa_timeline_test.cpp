@@ -394,10 +394,11 @@ TEST(SolfaTimelineChord, theChordUnderABeatLooksBackAcrossTiesInItsMeasureOnly)
     SolfaMeasure first = bar({u"d|-"_s, u"s|"_s, u"m|-"_s});
     SolfaMeasure second = bar({u"-|r"_s, u"d'|t"_s, u"|f"_s});
     second.keyChange = u"G"_s;
+    // The third voice is a tenor, an octave down.
     const SolfaDoc doc = score({{first, second}}, u"2/4"_s, 3);
-    EXPECT_EQ(SolfaTimeline::chordAt(doc, 0, 0, 1), (QList<int>{60, 64}));
+    EXPECT_EQ(SolfaTimeline::chordAt(doc, 0, 0, 1), (QList<int>{60, 52}));
     EXPECT_EQ(SolfaTimeline::chordAt(doc, 0, 1, 0), (QList<int>{79}));
-    EXPECT_EQ(SolfaTimeline::chordAt(doc, 0, 1, 1), (QList<int>{69, 78, 72}));
+    EXPECT_EQ(SolfaTimeline::chordAt(doc, 0, 1, 1), (QList<int>{69, 78, 60}));
     for (const auto& [s, m, b] : {std::tuple{1, 0, 0}, {0, 2, 0}, {0, 0, 2}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}})
         EXPECT_TRUE(SolfaTimeline::chordAt(doc, s, m, b).isEmpty()) << s << ' ' << m << ' ' << b;
 }
