@@ -180,6 +180,13 @@ public:
         }
         expression_.settle();
 
+        // Growing the lists step by step costs more than the walk itself on a long score.
+        std::size_t cells = 0;
+        for (const Entry& entry : entries_)
+            cells += std::size_t(entry.measure->beatCount(defaultBeats_) * entry.voices);
+        events_.reserve(cells * 2);
+        beats_.reserve(entries_.size() * std::size_t(std::max(defaultBeats_, 1)) * 2);
+
         QHash<QString, std::size_t> segni;
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (const auto& segno = entries_[i].measure->segno; segno && !segni.contains(*segno))
@@ -264,7 +271,7 @@ private:
                 else if (g == 0 && previous_ && slurEndsAtBar(*previous_, v))
                     continues = true;
             }
-            const QList<SolfaCellPart> parts = splitSolfaCell(m.cell(v, g));
+            const QList<SolfaCellPart>& parts = partsOf(m.cell(v, g));
             double offset = 0;
             for (qsizetype p = 0; p < parts.size(); ++p) {
                 const SolfaCellPart& part = parts[p];
@@ -291,6 +298,15 @@ private:
         }
         expression_.step();
         time_ += length;
+    }
+
+    // Hymns repeat a few cells many times: each text is read once per build.
+    const QList<SolfaCellPart>& partsOf(const QString& cell)
+    {
+        auto found = cellParts_.find(cell);
+        if (found == cellParts_.end())
+            found = cellParts_.insert(cell, splitSolfaCell(cell));
+        return *found;
     }
 
     // A slur of this voice that reaches the bar line of the measure played before: it goes on across it.
@@ -436,6 +452,7 @@ private:
     QHash<int, qsizetype> glissandi_;
     QSet<int> legatoVoices_;
     const SolfaMeasure* previous_ = nullptr;
+    QHash<QString, QList<SolfaCellPart>> cellParts_;
 };
 
 } // namespace
