@@ -151,21 +151,12 @@ QByteArray SolfaSynth::chord(const QList<int>& midi, SolfaTimbre timbre, double 
     return toWav(buffer);
 }
 
-QByteArray SolfaSynth::toWav(const std::vector<float>& samples)
-{
-    float peak = 0;
-    for (float s : samples)
-        peak = std::max(peak, std::abs(s));
-    const double gain = peak > 0.95f ? 0.95 / double(peak) : 1.0;
-    std::vector<std::int16_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        out[i] = std::int16_t(std::clamp<qint64>(rounded(double(samples[i]) * gain * 32767), -32768, 32767));
-    return wav(out);
-}
+namespace {
 
-QByteArray SolfaSynth::wav(const std::vector<std::int16_t>& samples)
+// A WAV file of `count` samples with room for them after its header; `samples` points at that room.
+QByteArray wavWithRoom(qsizetype count, char** samples)
 {
-    const quint32 dataSize = quint32(samples.size() * 2);
+    const quint32 dataSize = quint32(count * 2);
     QByteArray bytes(44 + qsizetype(dataSize), Qt::Uninitialized);
     char* p = bytes.data();
     const auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
@@ -178,14 +169,43 @@ QByteArray SolfaSynth::wav(const std::vector<std::int16_t>& samples)
     put32(16);
     put16(1);
     put16(1);
-    put32(sampleRate);
-    put32(sampleRate * 2);
+    put32(SolfaSynth::sampleRate);
+    put32(SolfaSynth::sampleRate * 2);
     put16(2);
     put16(16);
     tag("data");
     put32(dataSize);
-    for (std::int16_t s : samples)
-        put16(quint16(s));
+    *samples = p;
+    return bytes;
+}
+
+} // namespace
+
+QByteArray SolfaSynth::toWav(const std::vector<float>& samples)
+{
+    float peak = 0;
+    for (float s : samples)
+        peak = std::max(peak, std::abs(s));
+    const double gain = peak > 0.95f ? 0.95 / double(peak) : 1.0;
+    // Straight into the file's bytes: no second copy of a long piece in memory.
+    char* out = nullptr;
+    QByteArray bytes = wavWithRoom(qsizetype(samples.size()), &out);
+    for (float s : samples) {
+        const auto value = std::int16_t(std::clamp<qint64>(rounded(double(s) * gain * 32767), -32768, 32767));
+        qToLittleEndian(value, out);
+        out += 2;
+    }
+    return bytes;
+}
+
+QByteArray SolfaSynth::wav(const std::vector<std::int16_t>& samples)
+{
+    char* out = nullptr;
+    QByteArray bytes = wavWithRoom(qsizetype(samples.size()), &out);
+    for (std::int16_t s : samples) {
+        qToLittleEndian(s, out);
+        out += 2;
+    }
     return bytes;
 }
 
