@@ -41,6 +41,21 @@ void fulfil(QPromise<R>& promise, F& job)
 
 } // namespace detail
 
+// Runs `job()` on a new worker thread of its own, whatever its size; the thread ends with the job.
+template <typename F>
+auto onOneShotThread(F job) -> QFuture<std::invoke_result_t<F>>
+{
+    using R = std::invoke_result_t<F>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    // Started before the worker runs, so a caller that asks for the result at once waits for it.
+    promise->start();
+    QThread* worker = QThread::create([promise, job = std::move(job)]() mutable { detail::fulfil(*promise, job); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    return future;
+}
+
 // Runs `job()` inline when `inputSize` is under the threshold, otherwise on a new worker thread.
 template <typename F>
 auto offMainThread(qsizetype inputSize, F job) -> QFuture<std::invoke_result_t<F>>
@@ -53,14 +68,7 @@ auto offMainThread(qsizetype inputSize, F job) -> QFuture<std::invoke_result_t<F
         detail::fulfil(promise, job);
         return future;
     }
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    // Started before the worker runs, so a caller that asks for the result at once waits for it.
-    promise->start();
-    QThread* worker = QThread::create([promise, job = std::move(job)]() mutable { detail::fulfil(*promise, job); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-    return future;
+    return onOneShotThread(std::move(job));
 }
 
 // The job receives its own copy of the input.

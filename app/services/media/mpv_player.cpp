@@ -10,7 +10,7 @@
 namespace sorel::app {
 namespace {
 
-enum Observed : std::uint64_t { observeEof = 1, observePosition = 2, observeDevices = 3 };
+enum Observed : std::uint64_t { observeEof = 1, observePosition = 2, observeDevices = 3, observeDuration = 4 };
 
 // The "audio-device-list" node: an array of maps with "name" and "description".
 QList<AudioDevice> devicesOf(const mpv_node& node)
@@ -40,7 +40,7 @@ QList<AudioDevice> devicesOf(const mpv_node& node)
 }
 
 // Set before the player starts; options a given library build does not know are skipped.
-void setStartOptions(mpv_handle* h)
+void setStartOptions(mpv_handle* h, MpvPlayerKind kind, const MpvOptions& extra)
 {
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"},
@@ -65,11 +65,18 @@ void setStartOptions(mpv_handle* h)
     for (const auto& [name, value] : options)
         if (const int rc = mpv().set_option_string(h, name, value); rc < 0)
             qWarning().noquote() << "libmpv : option" << name << "refusée :" << mpv().error_string(rc);
+    MpvOptions more;
+    if (kind == MpvPlayerKind::audio)
+        more = {{"vid", "no"}, {"vo", "null"}};
+    more.insert(more.end(), extra.begin(), extra.end());
+    for (const auto& [name, value] : more)
+        if (const int rc = mpv().set_option_string(h, name.constData(), value.constData()); rc < 0)
+            qWarning().noquote() << "libmpv : option" << name << "refusée :" << mpv().error_string(rc);
 }
 
 } // namespace
 
-std::shared_ptr<MpvPlayer> makeMpvPlayer()
+std::shared_ptr<MpvPlayer> makeMpvPlayer(MpvPlayerKind kind, const MpvOptions& options)
 {
     try {
         initMediaEngine();
@@ -82,22 +89,25 @@ std::shared_ptr<MpvPlayer> makeMpvPlayer()
         qWarning() << "libmpv : impossible de créer un lecteur";
         return nullptr;
     }
-    setStartOptions(h);
+    setStartOptions(h, kind, options);
     mpv().request_log_messages(h, "error");
     if (const int rc = mpv().initialize(h); rc < 0) {
         qWarning().noquote() << "libmpv : démarrage du lecteur impossible :" << mpv().error_string(rc);
         mpv().terminate_destroy(h);
         return nullptr;
     }
-    return std::shared_ptr<MpvPlayer>(new MpvPlayer(h), [](MpvPlayer* player) { player->deleteLater(); });
+    return std::shared_ptr<MpvPlayer>(new MpvPlayer(h, kind == MpvPlayerKind::audio),
+                                      [](MpvPlayer* player) { player->deleteLater(); });
 }
 
-MpvPlayer::MpvPlayer(mpv_handle* handle)
+MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady)
     : m_handle(handle)
+    , m_renderReady(renderReady)
 {
     mpv().observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
     mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
     mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
+    mpv().observe_property(m_handle, observeDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
@@ -132,6 +142,13 @@ void MpvPlayer::drainEvents()
             } else if (event->reply_userdata == observePosition && change->format == MPV_FORMAT_DOUBLE) {
                 m_position = *static_cast<double*>(change->data);
                 emit positionChanged(m_position);
+            } else if (event->reply_userdata == observeDuration) {
+                // Unavailable (format none) while no file is open.
+                const double duration = change->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(change->data) : 0;
+                if (duration != m_duration) {
+                    m_duration = duration;
+                    emit durationChanged(duration);
+                }
             } else if (event->reply_userdata == observeDevices && change->format == MPV_FORMAT_NODE) {
                 QList<AudioDevice> devices = devicesOf(*static_cast<mpv_node*>(change->data));
                 if (devices != m_devices) {
@@ -186,8 +203,11 @@ void MpvPlayer::renderContextLost()
         m_pending = current;
 }
 
-void MpvPlayer::open(const QString& path)
+void MpvPlayer::open(const QString& path, bool start)
 {
+    // Pausing carries over to the next file, so it is set before the file is loaded.
+    if (!path.isEmpty())
+        setPaused(!start);
     m_current = path;
     if (!m_renderReady) {
         m_pending = path;
@@ -222,6 +242,21 @@ void MpvPlayer::setVolume(double volume)
 {
     double value = std::clamp(volume, 0.0, 100.0);
     mpv().set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setPaused(bool paused)
+{
+    int flag = paused ? 1 : 0;
+    if (const int rc = mpv().set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag); rc < 0)
+        qWarning().noquote() << "libmpv : pause refusée :" << mpv().error_string(rc);
+}
+
+void MpvPlayer::seek(double seconds)
+{
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* command[] = {"seek", target.constData(), "absolute", nullptr};
+    if (const int rc = mpv().command(m_handle, command); rc < 0)
+        qWarning().noquote() << "libmpv : déplacement impossible :" << mpv().error_string(rc);
 }
 
 void MpvPlayer::setLoop(bool loop)

@@ -6,6 +6,7 @@
 
 #include "core/services/audio/audio_output_player.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -15,11 +16,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct mpv_handle;
 
 namespace sorel::app {
+
+enum class MpvPlayerKind { video, audio };
+using MpvOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
 class MpvPlayer : public QObject, public AudioOutputPlayer {
     Q_OBJECT
@@ -28,9 +33,13 @@ public:
 
     mpv_handle* handle() const { return m_handle; }
 
-    // Opens a local file (playback starts on opening); an empty path stops the player. Until a renderer has
-    // bound its render context the opening waits: the player has no video output before that.
-    void open(const QString& path);
+    // Opens a local file (playback starts on opening unless `start` is false: it then waits paused at its
+    // beginning); an empty path stops the player. Until a renderer has bound its render context the opening of
+    // a video player waits: it has no video output before that. An audio player opens at once.
+    void open(const QString& path, bool start = true);
+    void setPaused(bool paused);
+    // To `seconds` from the start of the file.
+    void seek(double seconds);
     // Called (queued) by the renderer once its render context exists.
     Q_INVOKABLE void renderContextReady();
     // Called (queued) by a renderer that freed its render context while the player lives on (its window lost
@@ -53,6 +62,8 @@ public:
 
     bool eofReached() const { return m_eof; }
     double position() const { return m_position; }
+    // Seconds; 0 until the open file's duration is known.
+    double duration() const { return m_duration; }
 
     QList<AudioDevice> audioDevices() const override { return m_devices; }
     QMetaObject::Connection onAudioDevicesChanged(QObject* context, std::function<void()> listener) override;
@@ -66,6 +77,7 @@ signals:
     // The end of the file was reached or left (a seek or reopen).
     void eofReachedChanged(bool reached);
     void positionChanged(double seconds);
+    void durationChanged(double seconds);
     void fileLoaded();
     void openFailed(const QString& message);
     void audioDevicesChanged();
@@ -80,8 +92,8 @@ private:
     void sendProperty(const QString& name, PropertyWrites& writes);
     void propertyWritten(std::uint64_t reply, int error);
 
-    friend std::shared_ptr<MpvPlayer> makeMpvPlayer();
-    explicit MpvPlayer(mpv_handle* handle);
+    friend std::shared_ptr<MpvPlayer> makeMpvPlayer(MpvPlayerKind, const MpvOptions&);
+    MpvPlayer(mpv_handle* handle, bool renderReady);
     void setText(const char* name, const QString& value);
     void drainEvents();
     static void wakeUp(void* self);
@@ -94,6 +106,7 @@ private:
     QString m_current;
     bool m_eof = false;
     double m_position = 0;
+    double m_duration = 0;
     QList<AudioDevice> m_devices;
     QHash<QString, PropertyWrites> m_writes;
     QHash<std::uint64_t, QString> m_replies;
@@ -101,7 +114,8 @@ private:
 };
 
 // A new player, or none when the media engine is unusable. The last owner to let go, on any thread, has the
-// player destroyed later on the thread it lives on.
-std::shared_ptr<MpvPlayer> makeMpvPlayer();
+// player destroyed later on the thread it lives on. An audio player has no video at all and needs no render
+// context; `options` are set after ours, before the player starts (the tests' "ao" = "null").
+std::shared_ptr<MpvPlayer> makeMpvPlayer(MpvPlayerKind kind = MpvPlayerKind::video, const MpvOptions& options = {});
 
 } // namespace sorel::app

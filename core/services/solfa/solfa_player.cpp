@@ -1,0 +1,315 @@
+#include "core/services/solfa/solfa_player.h"
+
+#include "core/app/off_main_thread.h"
+#include "core/io/atomic_file.h"
+#include "core/models/solfa/solfa_doc.h"
+#include "core/services/audio/audio_output.h"
+#include "core/services/media/media_player.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace sorel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Completes once the player knows a duration above zero, or after `limit` whatever happens (also when the
+// player goes meanwhile).
+QCoro::Task<void> durationKnown(MediaPlayer& player, std::chrono::milliseconds limit)
+{
+    if (player.duration() > 0us)
+        co_return;
+    QObject context;
+    auto known = std::make_shared<QPromise<void>>();
+    known->start();
+    const auto settle = [known] {
+        if (!known->future().isFinished())
+            known->finish();
+    };
+    player.onDuration(&context, [settle](std::chrono::microseconds d) {
+        if (d > 0us)
+            settle();
+    });
+    QTimer::singleShot(limit, &context, settle);
+    co_await known->future();
+}
+
+void writeFlushed(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw SolfaPlayError(QStringLiteral("écriture de %1 impossible (%2)").arg(path, file.errorString()));
+    file.close();
+}
+
+} // namespace
+
+// Counts a play call as preparing for as long as it runs (whatever way it ends), unless the player is gone.
+class SolfaPlayer::PreparingCall {
+public:
+    explicit PreparingCall(SolfaPlayer* player)
+        : player_(player)
+    {
+        if (++player->preparingCalls_ == 1)
+            emit player->preparingChanged();
+    }
+    ~PreparingCall()
+    {
+        if (player_)
+            player_->endPreparing();
+    }
+    PreparingCall(const PreparingCall&) = delete;
+    PreparingCall& operator=(const PreparingCall&) = delete;
+
+private:
+    QPointer<SolfaPlayer> player_;
+};
+
+SolfaPlayer::Places SolfaPlayer::defaultPlaces()
+{
+    return {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+}
+
+SolfaPlayer::SolfaPlayer(PlayerFactory makePlayer, Places places, QObject* parent)
+    : QObject(parent)
+    , makePlayer_(std::move(makePlayer))
+    , places_(std::move(places))
+{
+}
+
+SolfaPlayer::~SolfaPlayer() { dispose(); }
+
+QVariant SolfaPlayer::beatValue() const
+{
+    if (!beat_)
+        return {};
+    return QVariantMap{{QStringLiteral("beat"), beat_->beat}, {QStringLiteral("downbeat"), beat_->downbeat},
+                       {QStringLiteral("length"), beat_->length}, {QStringLiteral("meas"), beat_->meas},
+                       {QStringLiteral("start"), beat_->start}, {QStringLiteral("sys"), beat_->sys}};
+}
+
+QCoro::Task<void> SolfaPlayer::play(const SolfaDoc& doc, bool metronome, QSet<int> muted, SolfaTimbre timbre,
+                                    SolfaPlayOptions options)
+{
+    if (disposed_)
+        co_return;
+    stop();
+    const int run = ++runId_;
+    QPointer<SolfaPlayer> self(this);
+    PreparingCall preparing(this);
+    std::optional<QString> failure;
+    try {
+        SolfaTimeline timeline = options.scope == SolfaPlayScope::fromSystem ? SolfaTimeline::build(doc, options.system)
+            : options.scope == SolfaPlayScope::system ? SolfaTimeline::build(doc, {}, options.system)
+                                                      : SolfaTimeline::build(doc);
+        if (timeline.beats.empty())
+            co_return;
+        std::optional<double> resumeAt;
+        if (options.resume) {
+            const SolfaPlace& at = *options.resume;
+            const auto found = std::find_if(timeline.beats.begin(), timeline.beats.end(), [&](const SolfaBeat& b) {
+                return b.sys == at.sys && b.meas == at.meas && b.beat == at.beat;
+            });
+            if (found != timeline.beats.end())
+                resumeAt = found->start;
+        }
+        // Always a worker of its own: a whole piece takes seconds, whatever the size of the score's text.
+        QFuture<QByteArray> rendering = onOneShotThread([timeline, metronome, muted = std::move(muted), timbre] {
+            return SolfaSynth::render(timeline, metronome, muted, timbre);
+        });
+        QByteArray wav = co_await rendering;
+        if (!self || run != runId_)
+            co_return;
+        co_await start(run, std::move(timeline), std::move(wav), resumeAt);
+    } catch (const SorelError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure && self) {
+        const QString message = QStringLiteral("Lecture impossible : ") + *failure;
+        setError(message);
+        throw SolfaPlayError(message);
+    }
+}
+
+QCoro::Task<void> SolfaPlayer::start(int run, SolfaTimeline timeline, QByteArray wav, std::optional<double> resumeAt)
+{
+    QPointer<SolfaPlayer> self(this);
+    auto folder = std::make_unique<QTemporaryDir>(QDir(places_.temporaryRoot).filePath(folderPrefix + QStringLiteral("XXXXXX")));
+    if (!folder->isValid())
+        throw SolfaPlayError(QStringLiteral("dossier temporaire impossible (%1)").arg(folder->errorString()));
+    // Owned by the player at once: the next stop removes it, whatever this call still does.
+    folder_ = std::move(folder);
+    const QString path = folder_->filePath(QStringLiteral("lecture.wav"));
+    // Written here, without a wait: no stop can come between the folder's creation and its file.
+    writeFlushed(path, wav);
+    file_ = path;
+    timeline_ = std::move(timeline);
+    if (!player_) {
+        player_ = makePlayer_ ? makePlayer_() : nullptr;
+        if (!player_)
+            throw SolfaPlayError(QStringLiteral("lecteur audio indisponible"));
+        applyAudioOutput(player_);
+    }
+    subscriptions_.push_back(player_->onPosition(this, [this](std::chrono::microseconds p) { onPosition(p); }));
+    subscriptions_.push_back(player_->onCompleted(this, [this](bool ended) {
+        if (ended)
+            stop();
+    }));
+    player_->open(path, false);
+    if (resumeAt && *resumeAt > 0) {
+        co_await durationKnown(*player_, durationWait);
+        if (!self || run != runId_)
+            co_return;
+        player_->seek(std::chrono::milliseconds(std::llround(*resumeAt * 1000)));
+    }
+    player_->play();
+    setPlaying(true);
+    setError(std::nullopt);
+}
+
+void SolfaPlayer::stop()
+{
+    ++runId_;
+    for (const QMetaObject::Connection& connection : std::exchange(subscriptions_, {}))
+        QObject::disconnect(connection);
+    if (player_)
+        player_->stop();
+    setPlaying(false);
+    setPaused(false);
+    setBeat(std::nullopt);
+    timeline_.reset();
+    if (folder_) {
+        file_.clear();
+        // A folder that cannot be removed stays in the temporary folder.
+        folder_->remove();
+        folder_.reset();
+    }
+}
+
+void SolfaPlayer::pause()
+{
+    if (!playing_ || paused_)
+        return;
+    setPaused(true);
+    if (player_)
+        player_->pause();
+}
+
+void SolfaPlayer::resume()
+{
+    if (!playing_ || !paused_)
+        return;
+    setPaused(false);
+    if (player_)
+        player_->play();
+}
+
+QString SolfaPlayer::toneFileName(const QList<int>& midi, SolfaTimbre timbre, double seconds)
+{
+    QString length = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!length.contains(u'.') && !length.contains(u'e'))
+        length += QStringLiteral(".0");
+    QStringList notes;
+    for (int note : midi)
+        notes.append(QString::number(note));
+    return folderPrefix + solfaTimbreName(timbre) + u'_' + length + u'_' + notes.join(u'-') + QStringLiteral(".wav");
+}
+
+void SolfaPlayer::tone(const QList<int>& midi, SolfaTimbre timbre, double seconds)
+{
+    if (midi.isEmpty() || disposed_)
+        return;
+    // Never the shared temporary folder, nor the working folder a blank path would name.
+    if (places_.toneFolder.isEmpty())
+        throw SolfaPlayError(QStringLiteral("Son impossible : aucun dossier de cache"));
+    const QString path = QDir(places_.toneFolder).filePath(toneFileName(midi, timbre, seconds));
+    // A file of any other size was cut short or is not ours: made again.
+    const QFileInfo existing(path);
+    if (!existing.isFile() || existing.size() != 44 + 2 * SolfaSynth::chordSamples(seconds))
+        writeFileAtomically(path, SolfaSynth::chord(midi, timbre, seconds));
+    if (!tonePlayer_) {
+        tonePlayer_ = makePlayer_ ? makePlayer_() : nullptr;
+        if (!tonePlayer_)
+            return;
+        applyAudioOutput(tonePlayer_);
+    }
+    tonePlayer_->open(path, true);
+}
+
+void SolfaPlayer::dispose()
+{
+    if (disposed_)
+        return;
+    stop();
+    disposed_ = true;
+    player_.reset();
+    tonePlayer_.reset();
+}
+
+void SolfaPlayer::onPosition(std::chrono::microseconds position)
+{
+    if (!timeline_ || !playing_ || paused_)
+        return;
+    const double t = double(position.count()) / 1'000'000;
+    const std::vector<SolfaBeat>& beats = timeline_->beats;
+    const auto after = std::upper_bound(beats.begin(), beats.end(), t,
+                                        [](double time, const SolfaBeat& b) { return time < b.start; });
+    setBeat(after == beats.begin() ? std::nullopt : std::optional<SolfaBeat>(*(after - 1)));
+}
+
+void SolfaPlayer::setBeat(std::optional<SolfaBeat> beat)
+{
+    if (beat == beat_)
+        return;
+    beat_ = beat;
+    emit beatChanged();
+}
+
+void SolfaPlayer::setPlaying(bool playing)
+{
+    if (playing == playing_)
+        return;
+    playing_ = playing;
+    emit playingChanged();
+}
+
+void SolfaPlayer::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    emit pausedChanged();
+}
+
+void SolfaPlayer::setError(std::optional<QString> error)
+{
+    if (error == error_)
+        return;
+    error_ = std::move(error);
+    emit errorChanged();
+}
+
+void SolfaPlayer::endPreparing()
+{
+    if (--preparingCalls_ == 0)
+        emit preparingChanged();
+}
+
+} // namespace sorel
