@@ -80,7 +80,11 @@ int main(int argc, char** argv)
                                     QStringLiteral("ADDRESS"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Code du fichier ajouté."), QStringLiteral("CODE"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Nom affiché du fichier ajouté."), QStringLiteral("NAME"));
-    parser.addOptions({port, data, listen, code, name});
+    const QCommandLineOption resend(QStringLiteral("resend-seconds"),
+                                    QStringLiteral("Attente avant un nouveau code d'inscription (60)."), QStringLiteral("S"),
+                                    QStringLiteral("60"));
+    const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
+    parser.addOptions({port, data, listen, code, name, resend, noGoogle});
     parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook FICHIER"));
     parser.process(application);
 
@@ -93,6 +97,13 @@ int main(int argc, char** argv)
         return 2;
     }
     options.port = static_cast<quint16>(portNumber);
+    bool resendOk = false;
+    options.resendSeconds = parser.value(resend).toInt(&resendOk);
+    if (!resendOk || options.resendSeconds < 0) {
+        printLine(QStringLiteral("Attente invalide : %1").arg(parser.value(resend)), stderr);
+        return 2;
+    }
+    options.google = !parser.isSet(noGoogle);
     if (parser.isSet(listen)) {
         options.address = QHostAddress(parser.value(listen));
         if (options.address.isNull()) {
