@@ -146,8 +146,18 @@ QCoro::Task<void> AccountController::quiet(Step step)
     }
 }
 
+QCoro::Task<void> AccountController::keepProfileRow(std::optional<UserAccount> account)
+{
+    if (std::shared_ptr<AnnotationRepository> annotations = annotations_) {
+        QFuture<void> saving = annotations->saveProfile(std::move(account));
+        co_await saving;
+    }
+}
+
 QCoro::Task<AccountState> AccountController::signedIn(UserAccount account, QString message)
 {
+    std::optional<UserAccount> row = account;
+    co_await keepProfileRow(std::move(row));
     reportMachine();
     if (std::shared_ptr<ProfileSwitcher> switcher = switcher_) {
         const QString key = ProfileRegistry::accountKey(client_->baseUrl(), account.id);
@@ -201,6 +211,8 @@ QCoro::Task<void> AccountController::completeProfile(AccountProfile profile)
     Step step = [this, profile]() -> QCoro::Task<AccountState> {
         std::shared_ptr<ApiClient> client = client_;
         UserAccount account = co_await connected(client).saveProfile(profile);
+        std::optional<UserAccount> row = account;
+        co_await keepProfileRow(std::move(row));
         AccountState state;
         state.account = std::move(account);
         state.message = sorel::tr(QStringLiteral("Profil enregistré."));
@@ -252,6 +264,8 @@ QCoro::Task<void> AccountController::logout(bool keepData)
     Step step = [this, keepData]() -> QCoro::Task<AccountState> {
         if (std::shared_ptr<ApiClient> client = client_)
             co_await client->logout();
+        std::optional<UserAccount> none;
+        co_await keepProfileRow(std::move(none));
         if (std::shared_ptr<ProfileSwitcher> switcher = switcher_)
             co_await switcher->openGuest(!keepData);
         AccountState state;
@@ -331,10 +345,16 @@ const Provider<AccountController>& accountControllerProvider()
             auto controller = std::make_shared<AccountController>(std::move(client), std::move(machine),
                                                                   before ? *before : AccountController::BeforeRestore{},
                                                                   std::move(switcher));
+            try {
+                controller->setAnnotations(ref.watch(annotationRepositoryProvider()));
+            } catch (const SorelError&) {
+                // no user database: no account row to keep
+            }
             runDetached(controller->restore());
             return controller;
         },
-        {apiClientProvider(), machineInfoProvider(), beforeAccountRestoreProvider(), profileSwitcherProvider()});
+        {apiClientProvider(), machineInfoProvider(), beforeAccountRestoreProvider(), profileSwitcherProvider(),
+         annotationRepositoryProvider()});
     return provider;
 }
 

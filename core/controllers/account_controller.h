@@ -19,6 +19,7 @@
 
 namespace sorel {
 
+class AnnotationRepository;
 class ApiClient;
 struct GoogleAuthorization;
 class ProfileSwitcher;
@@ -72,6 +73,8 @@ public:
     QCoro::Task<void> logout(bool keepData = true);
 
     void setGoogleAuthorize(GoogleAuthorize authorize) { googleAuthorize_ = std::move(authorize); }
+    // The profile's user database, whose account row follows every sign-in, saved profile and sign-out.
+    void setAnnotations(std::shared_ptr<AnnotationRepository> annotations) { annotations_ = std::move(annotations); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
     QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
@@ -83,6 +86,8 @@ private:
     QCoro::Task<void> quiet(Step step);
     // After a sign-in: reports the machine, opens the account's profile, gives the signed-in state.
     QCoro::Task<AccountState> signedIn(UserAccount account, QString message);
+    // Replaces the user database's account row (none: removes it), when the profile has a database.
+    QCoro::Task<void> keepProfileRow(std::optional<UserAccount> account);
 
     std::shared_ptr<ApiClient> client_;
     MachineDescription machine_;
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<ProfileSwitcher> switcher_;
     GoogleAuthorize googleAuthorize_;
     Clock clock_;
+    std::shared_ptr<AnnotationRepository> annotations_;
 };
 
 // The profile's account controller; it starts restoring the stored sign-in as soon as it is built.

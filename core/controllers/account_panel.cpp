@@ -59,12 +59,17 @@ void AccountPanel::follow()
 {
     const auto adopt = [this] {
         AccountPanelState next = state();
+        const bool wasSignedIn = next.account && next.account->account;
         next.account = controller_->state();
+        const bool signedIn = next.account && next.account->account;
         // Signed in (or out) elsewhere: what was between the registration's steps is gone.
-        if (next.account && next.account->account) {
+        if (signedIn) {
             pending_.reset();
             next.pending = next.verified = false;
         }
+        // A sign-out shows the sign-in form again.
+        if (wasSignedIn && !signedIn && next.account && !next.account->busy)
+            next.registering = false;
         setState(next);
     };
     connect(controller_.get(), &StateNotifierBase::stateChanged, this, adopt);

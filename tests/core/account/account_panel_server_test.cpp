@@ -3,7 +3,9 @@
 // password steps' own errors, and the Google button of a server without Google.
 #include "core/controllers/account_controller.h"
 #include "core/controllers/account_panel.h"
+#include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
+#include "core/services/database/app_databases.h"
 
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
@@ -36,7 +38,9 @@ AccountProfile completeProfile()
 // on a virtual clock shared by the controller (which dates `resendAt`) and the panel's one-second ticker.
 struct Fixture {
     QTemporaryDir data;
+    QTemporaryDir profile; // the program's own profile folder, with its user database
     test::ServerProcess server{data.path()};
+    std::shared_ptr<SqliteConnection> user;
     std::shared_ptr<AccountController> controller;
     std::unique_ptr<AccountPanel> panel;
     std::shared_ptr<test::VirtualTimer::Clock> clock = std::make_shared<test::VirtualTimer::Clock>();
@@ -49,10 +53,22 @@ struct Fixture {
         auto client = std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
                                                   ApiTimeouts{10'000, 10'000, 10'000, 10'000});
         controller = std::make_shared<AccountController>(client);
+        auto opening = AppDatabases::openUser(profile.path());
+        opening.waitForFinished();
+        user = opening.result();
+        controller->setAnnotations(std::make_shared<AnnotationRepository>(user));
         panel = std::make_unique<AccountPanel>(controller);
         panel->setTime([this] { return start.addMSecs(clock->now); }, std::make_unique<test::VirtualTimer>(clock));
         test::await(panel->refresh());
         return test::processEventsUntil([&] { return panel->state().google.has_value(); }, 10'000);
+    }
+    // The e-mail of the user database's account row, empty without one.
+    QString accountRow()
+    {
+        auto reading = user->query(QStringLiteral(R"(SELECT "Email" FROM "User")"));
+        reading.waitForFinished();
+        const SqlResult result = reading.result();
+        return result.rows.empty() ? QString() : std::get<QString>(result.rows[0][0]);
     }
     void seconds(int count)
     {
@@ -112,6 +128,13 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     ASSERT_TRUE(f.panel->state().account->account);
     EXPECT_EQ(f.panel->state().account->account->email, u"ana@example.org"_s);
     EXPECT_TRUE(f.server.output().contains(u"Compte créé : ana@example.org"_s));
+    EXPECT_EQ(f.accountRow(), u"ana@example.org"_s);
+
+    // Signing out forgets the account row and says so.
+    test::await(f.panel->signOut());
+    EXPECT_EQ(f.panel->state().view(), AccountPanelView::signIn);
+    EXPECT_EQ(f.panel->state().message(), u"Déconnecté."_s);
+    EXPECT_TRUE(f.accountRow().isEmpty());
 }
 
 TEST(AccountPanelServer, theResendButtonCountsDownOnceASecondAndNeverShowsMoreThanAnHour)
