@@ -85,7 +85,7 @@ Column {
     Row {
         spacing: 8
         Repeater {
-            model: [{ value: "personal", label: "Personnel", icon: "users" }, { value: "church", label: "Église", icon: "building" }]
+            model: [{ value: "personal", label: "Personnel", icon: "profile_2user" }, { value: "church", label: "Église", icon: "building" }]
             Button {
                 required property var modelData
                 objectName: "usage_" + modelData.value
@@ -120,8 +120,8 @@ Column {
             visible: root.personal
             width: parent.width
             spacing: 10
-            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "users"; maximum: 80 }
-            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "users"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "profile_2user"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "profile_2user"; maximum: 80 }
         }
         Field { key: "church_name"; label: root.t("Nom de l'église"); icon: "building"; maximum: 150 }
         Field {

@@ -224,7 +224,7 @@ Item {
                 SettingRow {
                     objectName: "accountTile"
                     visible: accountPage.signedIn
-                    icon: "users"
+                    icon: "profile_2user"
                     title: accountPage.panelModel.account.accountTitle || ""
                     subtitle: accountPage.panelModel.account.accountSubtitle || ""
                     Button {
@@ -238,7 +238,7 @@ Item {
                 SettingRow {
                     objectName: "profileTile"
                     visible: accountPage.signedIn && title !== ""
-                    icon: "profile_2user"
+                    icon: "building"
                     title: accountPage.panelModel.account.profileTitle || ""
                     subtitle: accountPage.panelModel.account.profileSubtitle || ""
                 }
