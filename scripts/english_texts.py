@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates core/app/english_texts.cpp, the built-in English interface texts.
+"""Generates core/app/english_texts.cpp, the built-in English interface texts, and their count in english_texts.h.
 
 Source: assets/i18n/english_texts.tsv, one entry a line: the French key, a tab, its English text
 ("\\n" is a line break, "\\\\" a backslash, "\\t" a tab). The table keeps the order of the file.
@@ -130,6 +130,11 @@ def main():
         lines.append(f"    {{{cpp_literal(key)}, {cpp_literal(table[key])}}},")
     lines += ["}};", "", "} // namespace sorel", ""]
     args.output.write_text("\n".join(lines), encoding="utf-8")
+    # The header beside the table declares its size: kept in step here, so that merged data files need no hand edit.
+    header = args.output.with_suffix(".h")
+    if header.exists():
+        declared = re.sub(r"kEnglishTextCount = \d+;", f"kEnglishTextCount = {len(keys)};", header.read_text(encoding="utf-8"))
+        header.write_text(declared, encoding="utf-8")
     print(f"english_texts: {len(keys)} entries written to {args.output}")
 
 

@@ -29,6 +29,8 @@ struct ServerOptions {
     qint64 accessTokenSeconds = 3600;
     qint64 refreshTokenSeconds = 60LL * 24 * 3600;
     int resendSeconds = 60;
+    // Without it the server says it offers no Google sign-in.
+    bool google = true;
     // The address the program's catalogue downloads point to; empty: "http://<address>:<port>".
     QString publicOrigin;
 };

@@ -248,7 +248,6 @@ void ApiServer::addCatalogueRoutes()
         log(QStringLiteral("Fichier servi : enregistrement %1/%2").arg(language, file));
         return bytesResponse(bytes, recordingType(file).toLatin1());
     });
-    const auto emptyList = [](const RouteCall&) { return jsonResponse(200, Json::array()); };
     routes_.add("GET", QStringLiteral("/api/content/items/"), Access::either, [](const RouteCall&) {
         Json page = Json::object();
         page["count"] = 0;
@@ -257,7 +256,12 @@ void ApiServer::addCatalogueRoutes()
     });
     routes_.add("GET", QStringLiteral("/api/releases/latest/"), Access::open,
                 [](const RouteCall&) { return detailResponse(404, QStringLiteral("Aucune version publiée.")); });
-    routes_.add("GET", QStringLiteral("/api/geo/countries/{country}/cities/"), Access::open, emptyList);
+    // No list of places is carried yet; each search is logged, so a test sees how many the program sends.
+    routes_.add("GET", QStringLiteral("/api/geo/countries/{country}/cities/"), Access::open, [this](const RouteCall& call) {
+        log(QStringLiteral("Recherche de villes : %1 « %2 »")
+                .arg(call.param(QStringLiteral("country")), call.request.queryValue(QStringLiteral("q"))));
+        return jsonResponse(200, Json::array());
+    });
 }
 
 } // namespace sorel::server

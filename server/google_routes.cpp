@@ -47,7 +47,9 @@ QString s256(const QString& verifier)
 
 void ApiServer::addGoogleRoutes()
 {
-    routes_.add("GET", QStringLiteral("/api/auth/google/"), Access::open, [](const RouteCall&) {
+    routes_.add("GET", QStringLiteral("/api/auth/google/"), Access::open, [this](const RouteCall&) {
+        if (!options_.google)
+            return jsonResponse(200, Json{{"enabled", false}, {"client_id", ""}, {"scopes", Json::array()}});
         return jsonResponse(200, Json{{"enabled", true},
                                       {"client_id", standInClientId.toStdString()},
                                       {"scopes", Json::array({"openid", "email", "profile"})}});

@@ -93,7 +93,11 @@ int main(int argc, char** argv)
                                      QStringLiteral("ID"));
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Langue du message (fr)."),
                                       QStringLiteral("CODE"), QStringLiteral("fr"));
-    parser.addOptions({port, data, listen, code, name, message, language});
+    const QCommandLineOption resend(QStringLiteral("resend-seconds"),
+                                    QStringLiteral("Attente avant un nouveau code d'inscription (60)."), QStringLiteral("S"),
+                                    QStringLiteral("60"));
+    const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
+    parser.addOptions({port, data, listen, code, name, message, language, resend, noGoogle});
     parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook|package|audio FICHIER"));
     parser.process(application);
 
@@ -106,6 +110,13 @@ int main(int argc, char** argv)
         return 2;
     }
     options.port = static_cast<quint16>(portNumber);
+    bool resendOk = false;
+    options.resendSeconds = parser.value(resend).toInt(&resendOk);
+    if (!resendOk || options.resendSeconds < 0) {
+        printLine(QStringLiteral("Attente invalide : %1").arg(parser.value(resend)), stderr);
+        return 2;
+    }
+    options.google = !parser.isSet(noGoogle);
     if (parser.isSet(listen)) {
         options.address = QHostAddress(parser.value(listen));
         if (options.address.isNull()) {

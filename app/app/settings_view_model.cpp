@@ -16,6 +16,7 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/controllers/account_controller.h"
+#include "core/services/session/profile_session.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/controllers/category_controller.h"
@@ -73,6 +74,10 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
         audioCacheFolder_ = cache->folder();
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);
+    // Country names follow the interface language.
+    const auto accountLanguage = [this] { account_->setLanguage(language()); };
+    connect(this, &SettingsViewModel::settingsChanged, this, accountLanguage);
+    accountLanguage();
     if (chosen_)
         connect(chosen_.get(), &ChosenLanguages::changed, this, [this] { runDetached(readChosenLanguages()); });
     if (content_)
@@ -141,6 +146,7 @@ QString SettingsViewModel::journalFolder() const
 }
 
 QObject* SettingsViewModel::account() const { return account_.get(); }
+QString SettingsViewModel::appVersion() const { return QString::fromLatin1(sorel::appVersion); }
 QObject* SettingsViewModel::sidebar() const { return sidebar_.get(); }
 QObject* SettingsViewModel::sidebarWidth() const { return sidebarWidth_.get(); }
 

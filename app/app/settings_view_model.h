@@ -62,6 +62,7 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString journalFolder READ journalFolder CONSTANT)
     // The account page's panel: the sign-in and registration forms, or the signed-in account with its sign-out.
     Q_PROPERTY(QObject* account READ account CONSTANT)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     // The section sidebar shared by every page: its open flag and its width.
     Q_PROPERTY(QObject* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(QObject* sidebarWidth READ sidebarWidth CONSTANT)
@@ -89,6 +90,7 @@ public:
     bool crashReportsChangeable() const;
     QString journalFolder() const;
     QObject* account() const;
+    QString appVersion() const;
     QObject* sidebar() const;
     QObject* sidebarWidth() const;
 

@@ -1,240 +1,373 @@
 #include "core/controllers/account_panel.h"
 
-#include "core/controllers/account_controller.h"
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
 #include "core/error.h"
+#include "core/models/api/profile_rules.h"
 #include "core/services/api/api_client.h"
-#include "core/services/profiles/profile_registry.h"
-#include "core/services/session/profile_host.h"
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace sorel {
+
+namespace {
+
+QString panelFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        return error.detail();
+    } catch (const SorelError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
 
 AccountPanelView AccountPanelState::view() const
 {
-    if (!account)
-        return AccountPanelView::loading;
-    if (account->offline)
-        return AccountPanelView::offline;
-    if (account->account)
+    if (account && account->account)
         return account->account->profileComplete ? AccountPanelView::signedIn : AccountPanelView::profile;
-    if (!registering)
-        return AccountPanelView::signIn;
-    switch (registrationStage) {
-    case 0:
-        return AccountPanelView::registerAddress;
-    case 1:
-        return AccountPanelView::registerCode;
-    default:
-        return AccountPanelView::registerPassword;
-    }
+    if (registering && pending)
+        return verified ? AccountPanelView::registerPassword : AccountPanelView::registerCode;
+    return registering ? AccountPanelView::registerAddress : AccountPanelView::signIn;
+}
+
+AccountPanel::AccountPanel(std::shared_ptr<AccountController> controller)
+    : controller_(std::move(controller))
+{
+    follow();
 }
 
 AccountPanel::AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher,
                            std::shared_ptr<AccountController> controller)
-    : client_(std::move(client))
-    , switcher_(std::move(switcher))
-    , controller_(std::move(controller))
+    : controller_(controller ? std::move(controller)
+                             : std::make_shared<AccountController>(std::move(client), AccountController::MachineDescription{},
+                                                                   AccountController::BeforeRestore{}, std::move(switcher)))
 {
-    if (controller_) {
-        client_ = controller_->client();
-        const auto adopt = [this] {
-            AccountPanelState next = state();
-            next.account = controller_->state();
-            setState(next);
-        };
-        connect(controller_.get(), &StateNotifierBase::stateChanged, this, adopt);
-        adopt();
-    }
-    if (!client_) {
-        AccountPanelState next = state();
-        next.account = AccountState{true, std::nullopt, false, offlineNotice()};
-        setState(next);
-    }
-}
-
-void AccountPanel::learn(AccountState account)
-{
-    AccountPanelState next = state();
-    next.account = account;
-    setState(next);
-    if (controller_)
-        controller_->publish(std::move(account));
+    follow();
 }
 
 AccountPanel::~AccountPanel() = default;
 
-QCoro::Task<bool> AccountPanel::attempt(Exchange exchange)
+void AccountPanel::follow()
 {
-    if (!client_ || state().busy)
-        co_return false;
-    QPointer<AccountPanel> self(this);
-    AccountPanelState start = state();
-    start.busy = true;
-    start.message.clear();
-    setState(start);
-    QString failure;
-    try {
-        co_await exchange();
-    } catch (const ApiException& error) {
-        failure = error.detail();
-    } catch (const SorelError& error) {
-        failure = error.message();
+    const auto adopt = [this] {
+        AccountPanelState next = state();
+        const bool wasSignedIn = next.account && next.account->account;
+        next.account = controller_->state();
+        const bool signedIn = next.account && next.account->account;
+        // Signed in (or out) elsewhere: what was between the registration's steps is gone.
+        if (signedIn) {
+            pending_.reset();
+            next.pending = next.verified = false;
+        }
+        // A sign-out shows the sign-in form again.
+        if (wasSignedIn && !signedIn && next.account && !next.account->busy)
+            next.registering = false;
+        setState(next);
+    };
+    connect(controller_.get(), &StateNotifierBase::stateChanged, this, adopt);
+    adopt();
+    queryGoogle();
+}
+
+void AccountPanel::queryGoogle()
+{
+    std::shared_ptr<ApiClient> client = controller_->client();
+    if (!client) {
+        AccountPanelState next = state();
+        next.google = false;
+        setState(next);
+        return;
     }
-    if (!self)
-        co_return false;
-    AccountPanelState end = state();
-    end.busy = false;
-    end.message = failure;
-    setState(end);
-    co_return failure.isEmpty();
+    auto asking = [](QPointer<AccountPanel> self, std::shared_ptr<ApiClient> client) -> QCoro::Task<> {
+        bool offered = false;
+        try {
+            const QString id = co_await client->googleClientId();
+            offered = !id.isEmpty();
+        } catch (const std::exception&) {
+            // not offered for the life of the panel
+        }
+        if (!self)
+            co_return;
+        AccountPanelState next = self->state();
+        next.google = offered;
+        self->setState(next);
+    };
+    runDetached(asking(QPointer<AccountPanel>(this), std::move(client)));
+}
+
+void AccountPanel::setTime(Clock clock, std::unique_ptr<DelayTimer> ticker)
+{
+    clock_ = std::move(clock);
+    ticker_ = std::move(ticker);
+    controller_->setClock(clock_);
+}
+
+int AccountPanel::waitingSeconds() const
+{
+    if (!state().pending)
+        return 0;
+    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    const qint64 seconds = now.msecsTo(state().resendAt) / 1000; // truncated towards zero
+    return int(std::clamp<qint64>(seconds, 0, 3600));
+}
+
+void AccountPanel::startTicking()
+{
+    if (!ticker_)
+        ticker_ = std::make_unique<QtDelayTimer>();
+    ticker_->start(1000, [this] { tick(); });
+}
+
+void AccountPanel::tick()
+{
+    if (state().view() != AccountPanelView::registerCode)
+        return; // the step went away: the countdown stops
+    AccountPanelState next = state();
+    ++next.tick;
+    setState(next);
+    ticker_->start(1000, [this] { tick(); });
 }
 
 QCoro::Task<void> AccountPanel::refresh()
 {
-    if (!client_)
-        co_return;
-    if (std::shared_ptr<AccountController> controller = controller_) {
-        co_await controller->restore();
-        co_return;
-    }
-    QPointer<AccountPanel> self(this);
-    std::shared_ptr<ApiClient> client = client_;
-    AccountState answer = co_await readAccountState(*client);
-    if (self)
-        learn(std::move(answer));
+    std::shared_ptr<AccountController> controller = controller_;
+    co_await controller->restore();
 }
 
-QCoro::Task<void> AccountPanel::signIn(QString login, QString password)
+QCoro::Task<void> AccountPanel::signIn(QString identifier, QString password)
 {
-    std::shared_ptr<ApiClient> client = client_;
-    QPointer<AccountPanel> self(this);
-    Exchange exchange = [client, login, password]() -> QCoro::Task<void> {
-        co_await client->login(login.trimmed(), password);
-    };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self)
+    const QString login = identifier.trimmed();
+    if (login.isEmpty() || password.isEmpty() || state().busy())
         co_return;
-    co_await refresh();
-    if (self)
-        co_await openAccountProfile();
+    std::shared_ptr<AccountController> controller = controller_;
+    co_await controller->login(login, password);
 }
 
-QCoro::Task<void> AccountPanel::openAccountProfile()
+QCoro::Task<void> AccountPanel::signInWithGoogle()
 {
-    const std::optional<AccountState>& known = state().account;
-    if (!switcher_ || !client_ || !known || !known->account)
+    if (state().google != true || state().busy())
         co_return;
-    std::shared_ptr<ProfileSwitcher> switcher = switcher_;
-    const UserAccount account = *known->account;
-    const QString key = ProfileRegistry::accountKey(client_->baseUrl(), account.id);
-    co_await switcher->openAccount(key, account.email, account.displayName);
-}
-
-QCoro::Task<void> AccountPanel::signOut()
-{
-    std::shared_ptr<ApiClient> client = client_;
-    QPointer<AccountPanel> self(this);
-    Exchange exchange = [client]() -> QCoro::Task<void> { co_await client->logout(); };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self)
-        co_return;
-    AccountPanelState next = state();
-    next.registering = false;
-    next.registrationStage = 0;
-    setState(next);
-    learn(AccountState{});
-    if (std::shared_ptr<ProfileSwitcher> switcher = switcher_)
-        co_await switcher->openGuest(false);
+    std::shared_ptr<AccountController> controller = controller_;
+    co_await controller->loginWithGoogle();
 }
 
 void AccountPanel::chooseRegistration(bool registering)
 {
     AccountPanelState next = state();
     next.registering = registering;
-    next.registrationStage = 0;
-    next.message.clear();
-    registrationToken_.clear();
     setState(next);
 }
 
-QCoro::Task<void> AccountPanel::startRegistration(QString email, AccountProfile profile)
+ApiFieldMessages AccountPanel::formErrors(std::exception_ptr failure)
 {
-    std::shared_ptr<ApiClient> client = client_;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& error) {
+        if (error.fields().isEmpty())
+            return {{QStringLiteral("_"), error.detail()}};
+        ApiFieldMessages fields = error.fields();
+        // The server names the city by its wire key; the form by its field.
+        for (auto& [key, text] : fields)
+            if (key == u"city_geoname_id")
+                key = QStringLiteral("city");
+        return fields;
+    } catch (...) {
+        return {{QStringLiteral("_"), panelFailureText(std::current_exception())}};
+    }
+}
+
+QCoro::Task<ApiFieldMessages> AccountPanel::startRegistration(QString email, AccountProfile profile)
+{
     QPointer<AccountPanel> self(this);
-    const QString address = email.trimmed();
     std::shared_ptr<AccountController> controller = controller_;
-    // The registration carries the description of this computer when it can be made.
-    Exchange exchange = [client, address, profile, controller]() -> QCoro::Task<void> {
-        std::optional<Json> installation;
-        if (controller)
-            installation = co_await controller->machineDescription();
-        co_await client->registerStart(address, profile, std::move(installation));
-    };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self)
-        co_return;
-    AccountPanelState next = state();
-    next.email = address;
-    next.registrationStage = 1;
-    setState(next);
+    std::exception_ptr failure;
+    try {
+        PendingRegistration pending = co_await controller->startRegistration(email, profile);
+        if (self) {
+            ++generation_;
+            pending_ = pending;
+            AccountPanelState next = state();
+            next.pending = true;
+            next.verified = false;
+            next.email = pending.email;
+            next.resendAt = pending.resendAt;
+            next.codeBusy = false;
+            next.codeError.clear();
+            next.codeInfo.clear();
+            setState(next);
+            startTicking();
+        }
+        co_return ApiFieldMessages{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return formErrors(failure);
 }
 
 QCoro::Task<void> AccountPanel::verifyCode(QString code)
 {
-    std::shared_ptr<ApiClient> client = client_;
-    QPointer<AccountPanel> self(this);
-    const QString email = state().email;
-    auto token = std::make_shared<QString>();
-    Exchange exchange = [client, email, code, token]() -> QCoro::Task<void> {
-        QString answer = co_await client->registerVerify(email, code);
-        *token = std::move(answer);
-    };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self)
+    if (!pending_ || state().codeBusy)
         co_return;
-    registrationToken_ = *token;
+    AccountPanelState start = state();
+    if (code.trimmed().size() != 6) {
+        start.codeError = sorel::tr(QStringLiteral("Code à 6 chiffres."));
+        setState(start);
+        co_return;
+    }
+    start.codeBusy = true;
+    start.codeError.clear();
+    setState(start);
+    QPointer<AccountPanel> self(this);
+    const int generation = generation_;
+    std::shared_ptr<AccountController> controller = controller_;
+    QString error;
+    std::optional<PendingRegistration> verified;
+    try {
+        const PendingRegistration current = *pending_;
+        const QString trimmed = code.trimmed();
+        PendingRegistration answer = co_await controller->verifyCode(current, trimmed);
+        verified = std::move(answer);
+    } catch (const ApiException& failure) {
+        error = failure.field(QStringLiteral("code"));
+        if (error.isEmpty())
+            error = failure.detail();
+    } catch (...) {
+        error = panelFailureText(std::current_exception());
+    }
+    if (!self || generation != generation_)
+        co_return;
+    AccountPanelState end = state();
+    end.codeBusy = false;
+    end.codeError = error;
+    if (verified) {
+        pending_ = std::move(verified);
+        end.verified = true;
+        end.passwordError.clear();
+        end.confirmationError.clear();
+        end.passwordGeneral.clear();
+    }
+    setState(end);
+}
+
+QCoro::Task<void> AccountPanel::resendCode()
+{
+    if (!pending_ || state().codeBusy || waitingSeconds() > 0)
+        co_return;
+    AccountPanelState start = state();
+    start.codeBusy = true;
+    start.codeInfo.clear();
+    start.codeError.clear();
+    setState(start);
+    QPointer<AccountPanel> self(this);
+    const int generation = generation_;
+    std::shared_ptr<AccountController> controller = controller_;
+    const PendingRegistration before = *pending_;
+    QString error;
+    std::optional<PendingRegistration> renewed;
+    try {
+        PendingRegistration answer = co_await controller->startRegistration(before.email, before.profile);
+        renewed = std::move(answer);
+    } catch (...) {
+        error = panelFailureText(std::current_exception());
+    }
+    if (!self || generation != generation_)
+        co_return;
+    AccountPanelState end = state();
+    end.codeBusy = false;
+    end.codeError = error;
+    if (renewed) {
+        pending_ = renewed;
+        end.resendAt = renewed->resendAt;
+        end.codeInfo = sorel::tr(QStringLiteral("Nouveau code envoyé."));
+    }
+    setState(end);
+}
+
+void AccountPanel::editRegistration()
+{
+    ++generation_;
+    pending_.reset();
     AccountPanelState next = state();
-    next.registrationStage = 2;
+    next.registering = true;
+    next.pending = next.verified = false;
+    next.email.clear();
+    next.codeBusy = next.passwordBusy = false;
+    next.codeError.clear();
+    next.codeInfo.clear();
+    ++next.registrationForm;
     setState(next);
 }
 
 QCoro::Task<void> AccountPanel::completeRegistration(QString password, QString confirmation)
 {
-    std::shared_ptr<ApiClient> client = client_;
-    QPointer<AccountPanel> self(this);
-    const QString token = registrationToken_;
-    Exchange exchange = [client, token, password, confirmation]() -> QCoro::Task<void> {
-        co_await client->registerComplete(token, password, confirmation);
-    };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self)
+    if (!pending_ || !pending_->registrationToken || state().passwordBusy)
         co_return;
-    registrationToken_.clear();
-    AccountPanelState next = state();
-    next.registering = false;
-    next.registrationStage = 0;
-    setState(next);
-    co_await refresh();
-    if (self)
-        co_await openAccountProfile();
+    AccountPanelState start = state();
+    start.passwordError = ProfileRules::password(password).value_or(QString());
+    start.confirmationError =
+        password == confirmation ? QString() : sorel::tr(QStringLiteral("Les deux mots de passe sont différents."));
+    start.passwordGeneral.clear();
+    if (!start.passwordError.isEmpty() || !start.confirmationError.isEmpty()) {
+        setState(start);
+        co_return;
+    }
+    start.passwordBusy = true;
+    setState(start);
+    QPointer<AccountPanel> self(this);
+    const int generation = generation_;
+    std::shared_ptr<AccountController> controller = controller_;
+    const PendingRegistration pending = *pending_;
+    AccountPanelState failed;
+    bool failedNow = false;
+    try {
+        co_await controller->completeRegistration(pending, password, confirmation);
+    } catch (const ApiException& failure) {
+        failedNow = true;
+        failed.passwordError = failure.field(QStringLiteral("password"));
+        failed.confirmationError = failure.field(QStringLiteral("password_confirm"));
+        failed.passwordGeneral =
+            failure.fields().isEmpty() ? failure.detail() : failure.field(QStringLiteral("registration_token"));
+    } catch (...) {
+        failedNow = true;
+        failed.passwordGeneral = panelFailureText(std::current_exception());
+    }
+    if (!self || generation != generation_)
+        co_return;
+    AccountPanelState end = state();
+    end.passwordBusy = false;
+    if (failedNow) {
+        end.passwordError = failed.passwordError;
+        end.confirmationError = failed.confirmationError;
+        end.passwordGeneral = failed.passwordGeneral;
+    }
+    setState(end);
 }
 
-QCoro::Task<void> AccountPanel::saveProfile(AccountProfile profile)
+QCoro::Task<ApiFieldMessages> AccountPanel::completeProfile(AccountProfile profile)
 {
-    std::shared_ptr<ApiClient> client = client_;
-    QPointer<AccountPanel> self(this);
-    auto saved = std::make_shared<std::optional<UserAccount>>();
-    Exchange exchange = [client, profile, saved]() -> QCoro::Task<void> {
-        UserAccount account = co_await client->saveProfile(profile);
-        *saved = std::move(account);
-    };
-    const bool done = co_await attempt(std::move(exchange));
-    if (!done || !self || !*saved)
-        co_return;
-    AccountState account;
-    account.account = **saved;
-    learn(std::move(account));
+    std::shared_ptr<AccountController> controller = controller_;
+    std::exception_ptr failure;
+    try {
+        co_await controller->completeProfile(std::move(profile));
+        co_return ApiFieldMessages{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return formErrors(failure);
+}
+
+QCoro::Task<void> AccountPanel::signOut(bool keepData)
+{
+    std::shared_ptr<AccountController> controller = controller_;
+    co_await controller->logout(keepData);
 }
 
 } // namespace sorel

@@ -1,16 +1,17 @@
-// The account panel of the set-up's account step: what the program knows of the account (loading, the server out
-// of reach, signed out, signed in with an incomplete or a complete profile) and the forms that lead from signed out
-// to signed in with a complete profile — sign-in by password, registration in three steps (address and profile,
-// the code sent by e-mail, the password) and the profile form — and back with the sign-out. Every operation asks the
-// server, then reads the account again, so the panel always shows the server's word. Signing in moves to the
-// account's own profile, signing out to the guest profile, when a profile switcher is given. With the profile's
-// account controller, the panel shows the controller's state and publishes into it what it learns, so that every
-// panel, the set-up and the account gate agree.
+// The account panel: the one control through which a user signs in, creates an account, completes an incomplete
+// profile and sees who is signed in. It follows the profile's account controller, which carries out every
+// operation; the panel keeps only what lies between the registration's steps (the pending registration, whose
+// token is never published with the state), the steps' own errors and busy flags, the code step's countdown and
+// whether the server offers Google sign-in, asked once when the panel is made.
 #pragma once
 
 #include "core/app/state_notifier.h"
+#include "core/controllers/account_controller.h"
+#include "core/controllers/delay_timer.h"
 #include "core/services/api/account_state.h"
+#include "core/services/api/api_exception.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -21,63 +22,92 @@
 
 namespace sorel {
 
-class AccountController;
 class ApiClient;
 class ProfileSwitcher;
 
-// What the panel shows.
-enum class AccountPanelView { loading, offline, signIn, registerAddress, registerCode, registerPassword, profile, signedIn };
+// What the panel shows, chosen in this order: the signed-in card, the completion form, the code step, the
+// password step, else the entry form of the chosen mode (signing in or registering).
+enum class AccountPanelView { signIn, registerAddress, registerCode, registerPassword, profile, signedIn };
 
 struct AccountPanelState {
-    std::optional<AccountState> account; // none until the server answered once
-    bool registering = false;            // the user chose to create an account instead of signing in
-    int registrationStage = 0;           // 0 address and profile, 1 code, 2 password
-    QString email;                       // the address being registered
-    bool busy = false;
-    QString message; // the last failure, for the user; empty when none
+    std::optional<AccountState> account; // the controller's state; none while it loads
+    bool registering = false;            // the entry form is the registration form
+    std::optional<bool> google;          // none until the server said whether it offers Google sign-in
+    // The pending registration as far as it may be shown.
+    bool pending = false;
+    bool verified = false; // the code was accepted
+    QString email;
+    QDateTime resendAt;
+    int registrationForm = 0; // a new, empty registration form each time it changes
+    // The code step.
+    bool codeBusy = false;
+    QString codeError;
+    QString codeInfo;
+    // The password step.
+    bool passwordBusy = false;
+    QString passwordError;
+    QString confirmationError;
+    QString passwordGeneral;
+    int tick = 0; // the countdown's second, so the view reads the waiting time again
 
     AccountPanelView view() const;
+    bool known() const { return account.has_value(); }
+    bool offline() const { return account && account->offline; }
     bool ready() const { return isAccountReady(account); }
+    bool busy() const { return account && account->busy; }
+    QString message() const { return account ? account->message : QString(); }
 };
 
 class AccountPanel : public StateNotifier<AccountPanelState> {
 public:
-    // Without a client nobody can be reached: the panel says so, and the set-up goes on. Without a switcher the
-    // profile stays the one open.
-    explicit AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {},
-                          std::shared_ptr<AccountController> controller = {});
+    using Clock = std::function<QDateTime()>;
+
+    explicit AccountPanel(std::shared_ptr<AccountController> controller);
+    // Without a controller the panel makes its own over `client` (none: nobody can be reached, the panel is
+    // offline) and `switcher`.
+    AccountPanel(std::shared_ptr<ApiClient> client, std::shared_ptr<ProfileSwitcher> switcher = {},
+                 std::shared_ptr<AccountController> controller = {});
     ~AccountPanel() override;
 
-    // Asks the server who is signed in.
+    AccountController* controller() const { return controller_.get(); }
+    std::shared_ptr<AccountController> controllerShared() const { return controller_; }
+    // The countdown's clock and its one-second ticker (tests give virtual ones).
+    void setTime(Clock clock, std::unique_ptr<DelayTimer> ticker);
+
+    // Asks the server again who is signed in.
     QCoro::Task<void> refresh();
-    QCoro::Task<void> signIn(QString login, QString password);
-    // Switches between the sign-in form and the registration's first step; clears the last failure.
+    // Nothing happens while the trimmed identifier or the password is empty.
+    QCoro::Task<void> signIn(QString identifier, QString password);
+    QCoro::Task<void> signInWithGoogle();
     void chooseRegistration(bool registering);
-    // Registration: the address with the profile (the server mails a code), the code, then the password, which
-    // signs the new account in.
-    QCoro::Task<void> startRegistration(QString email, AccountProfile profile);
+    // The registration form's submit handler: no messages when the server sent a code (the code step shows),
+    // else the messages for the form by field ("_" for none in particular).
+    QCoro::Task<ApiFieldMessages> startRegistration(QString email, AccountProfile profile);
     QCoro::Task<void> verifyCode(QString code);
+    QCoro::Task<void> resendCode();
+    // "Modifier mes informations": back to an empty registration form.
+    void editRegistration();
     QCoro::Task<void> completeRegistration(QString password, QString confirmation);
-    // Completes the profile of the signed-in account.
-    QCoro::Task<void> saveProfile(AccountProfile profile);
-    // Forgets the account's tokens, shows the sign-in form and moves to the guest profile, keeping the account's
-    // local data.
-    QCoro::Task<void> signOut();
+    // The completion form's submit handler, answering as `startRegistration`.
+    QCoro::Task<ApiFieldMessages> completeProfile(AccountProfile profile);
+    QCoro::Task<void> signOut(bool keepData = true);
+
+    // Whole seconds until a new code may be asked for, 0 to 3,600.
+    int waitingSeconds() const;
 
 private:
-    // Runs one exchange with the server as the busy operation; a refused one leaves its text in `message`.
-    using Exchange = std::function<QCoro::Task<void>()>;
-    QCoro::Task<bool> attempt(Exchange exchange);
-    // After a sign-in: opens the signed-in account's own profile. The switch may tear this panel down, so it runs
-    // last and on copies.
-    QCoro::Task<void> openAccountProfile();
-    // Shows `account` and tells the controller.
-    void learn(AccountState account);
+    void follow();
+    void queryGoogle();
+    void startTicking();
+    void tick();
+    // What a form shows of a failure.
+    static ApiFieldMessages formErrors(std::exception_ptr failure);
 
-    std::shared_ptr<ApiClient> client_;
-    std::shared_ptr<ProfileSwitcher> switcher_;
     std::shared_ptr<AccountController> controller_;
-    QString registrationToken_; // proves the verified address; never published with the state
+    std::optional<PendingRegistration> pending_;
+    int generation_ = 0; // a new pending registration: late answers for the old one are dropped
+    Clock clock_;
+    std::unique_ptr<DelayTimer> ticker_;
 };
 
 } // namespace sorel

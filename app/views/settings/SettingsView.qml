@@ -210,19 +210,51 @@ Item {
             // The panel has a property "view" of its own: its bindings reach this page through these names.
             readonly property var panelModel: view.model.account
             readonly property var translate: view.t
-            spacing: 16
+            readonly property bool signedIn: panelModel.view === "signedIn" || panelModel.view === "profile"
+            spacing: 12
             Component.onCompleted: panelModel.refresh()
-            AccountPanel {
-                width: Math.min(parent.width, 520)
-                model: accountPage.panelModel
-                t: accountPage.translate
+            // The account state's messages (the sign-out's among them) as snacks.
+            Connections {
+                target: accountPage.panelModel
+                function onSnack(text) { view.app.snack(view.t(text)) }
             }
-            Button {
-                objectName: "signOutButton"
-                visible: accountPage.panelModel.view === "signedIn"
-                enabled: !accountPage.panelModel.busy
-                text: view.t("Se déconnecter")
-                onClicked: confirmSignOut.open()
+            SettingsSection {
+                objectName: "accountSection"
+                ProgressBar { width: parent.width; indeterminate: true; visible: !accountPage.panelModel.known || accountPage.panelModel.busy }
+                SettingRow {
+                    objectName: "accountTile"
+                    visible: accountPage.signedIn
+                    icon: "profile_2user"
+                    title: accountPage.panelModel.account.accountTitle || ""
+                    subtitle: accountPage.panelModel.account.accountSubtitle || ""
+                    Button {
+                        objectName: "signOutButton"
+                        flat: true
+                        enabled: !accountPage.panelModel.busy
+                        text: view.t("Se déconnecter")
+                        onClicked: confirmSignOut.open()
+                    }
+                }
+                SettingRow {
+                    objectName: "profileTile"
+                    visible: accountPage.signedIn && title !== ""
+                    icon: "building"
+                    title: accountPage.panelModel.account.profileTitle || ""
+                    subtitle: accountPage.panelModel.account.profileSubtitle || ""
+                }
+                Item {
+                    visible: !accountPage.signedIn
+                    width: parent.width
+                    implicitHeight: signInPanel.implicitHeight + 16
+                    AccountPanel {
+                        id: signInPanel
+                        y: 8
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(460, parent.width - 32)
+                        model: accountPage.panelModel
+                        t: accountPage.translate
+                    }
+                }
             }
         }
     }
@@ -239,6 +271,25 @@ Item {
 
     Component {
         id: about
+        Column {
+        width: parent ? parent.width : 0
+        spacing: 12
+        SettingsSection {
+            objectName: "aboutSection"
+            // The update card's slot: its row without an update to offer.
+            SettingRow {
+                objectName: "appVersionRow"
+                icon: "info_circle"
+                title: "La Sorel " + view.model.appVersion
+                subtitle: view.t("Lire, écouter, méditer")
+            }
+            SettingRow {
+                objectName: "shortcutsRow"
+                icon: "keyboard"
+                title: view.t("Raccourcis clavier")
+                subtitle: view.t("Ctrl+F recherche, Ctrl+Espace lecture/pause, Ctrl+← / Ctrl+→ phrase précédente/suivante, Maj+clic pour sélectionner une plage")
+            }
+        }
         SettingsSection {
             SettingRow {
                 title: view.t("Envoyer automatiquement les rapports de plantage")
@@ -255,6 +306,7 @@ Item {
                 onTapped: view.model.openJournalFolder()
             }
         }
+    }
     }
 
     SorelDialog {
@@ -277,13 +329,16 @@ Item {
         objectName: "confirmSignOut"
         anchors.centerIn: parent
         modal: true
-        title: view.t("Se déconnecter ?")
-        Label { textFormat: Text.PlainText; text: view.t("Ce poste revient au profil invité ; les données de votre compte y restent.") }
+        title: view.t("Garder mes données sur ce poste ?")
+        Label { textFormat: Text.PlainText; text: view.t("Effacer retire aussi les médias de ce poste : ils ne sont pas envoyés sur le compte.")
+                wrapMode: Text.WordWrap; width: 420 }
         footer: DialogButtonBox {
-            Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "confirmSignOutButton"; text: view.t("Se déconnecter"); highlighted: true
+            Button { text: view.t("Annuler"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "wipeSignOutButton"; text: view.t("Effacer de ce poste"); flat: true
+                     onClicked: { confirmSignOut.close(); view.model.account.confirmSignOut(false) } }
+            Button { objectName: "confirmSignOutButton"; text: view.t("Garder"); highlighted: true
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
-        onAccepted: view.model.account.signOut()
+        onAccepted: view.model.account.confirmSignOut(true)
     }
 }

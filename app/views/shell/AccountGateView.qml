@@ -70,6 +70,8 @@ Item {
                         width: parent.width
                         model: gate.panelModel
                         t: gate.t
+                        // The completion form's way out: signing out, keeping the data.
+                        other: function() { gate.panelModel.signOut() }
                     }
                     Text {
                         width: parent.width

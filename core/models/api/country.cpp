@@ -31,4 +31,12 @@ bool Country::matches(const QString& query) const
     return !dialCode.isEmpty() && dialCode == QString(folded).remove(u'+');
 }
 
+std::optional<Country> countryByCode(const QString& code)
+{
+    for (const Country& country : countryTable())
+        if (country.code == code)
+            return country;
+    return std::nullopt;
+}
+
 } // namespace sorel

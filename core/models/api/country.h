@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace sorel {
 
 struct Country {
@@ -22,5 +24,7 @@ struct Country {
 
 // Every country, sorted by folded French name.
 const QList<Country>& countryTable();
+// The first country of the table with exactly this code; none for an unknown or empty code.
+std::optional<Country> countryByCode(const QString& code);
 
 } // namespace sorel

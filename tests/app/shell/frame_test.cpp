@@ -400,16 +400,20 @@ TEST_F(Shell, TheAccountPageShowsTheSignedInAccountAndSigningOutOpensTheGuestPro
 {
     test::ApiTestServer server;
     server.route("GET", QStringLiteral("/api/auth/me/"), [&](const test::LoggedRequest&) {
-        return test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})");
+        return test::ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","display_name":"Ana Kabila","username":"ana","first_name":"Ana","last_name":"Kabila","usage":"personal","country":"CD","city":"Kinshasa","phone":"+243812345678","profile_complete":true})");
     });
     auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
     test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server.origin(), true); }());
     restart();
     const QString before = application_->profileHost()->scopeKey();
     router()->go(QStringLiteral("/parametres?page=compte"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("signedInCard")); }));
-    EXPECT_EQ(item(QStringLiteral("accountName"))->property("text").toString(), QStringLiteral("Ana Kabila"));
-    EXPECT_FALSE(shown(QStringLiteral("accountContinueButton")));
+    // Signed in: the account and profile tiles, no panel.
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("accountTile")); }));
+    EXPECT_EQ(item(QStringLiteral("accountTile"))->property("title").toString(), QStringLiteral("Ana Kabila"));
+    EXPECT_EQ(item(QStringLiteral("accountTile"))->property("subtitle").toString(), QStringLiteral("ana@eglise.cd · @ana"));
+    EXPECT_EQ(item(QStringLiteral("profileTile"))->property("subtitle").toString(),
+              QStringLiteral("Kinshasa, République démocratique du Congo · +243812345678"));
+    EXPECT_FALSE(shown(QStringLiteral("signedInCard")));
     ASSERT_TRUE(shown(QStringLiteral("signOutButton")));
     test::processEventsUntil([] { return false; }, 200);
     shoot("settings-compte.png");

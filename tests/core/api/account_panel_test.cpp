@@ -1,5 +1,6 @@
-// The account panel against a real server on 127.0.0.1: each way from signed out to signed in with a complete
-// profile, a refused step that keeps the form and says why, and the server out of reach.
+// The account panel over its own account controller against a scripted server on 127.0.0.1: each way from signed
+// out to signed in with a complete profile, a refused step that keeps the form and says why, and the server out of
+// reach.
 #include "tests/support/api_test_server.h"
 
 #include "core/controllers/account_panel.h"
@@ -61,7 +62,8 @@ TEST(AccountPanel, signingInWithAPasswordLeadsToTheSignedInCardOrToTheProfileFor
             return test::ScriptedResponse::json(200, tokens);
         });
         AccountPanel panel(account.client());
-        EXPECT_EQ(panel.state().view(), AccountPanelView::loading) << c.what;
+        EXPECT_EQ(panel.state().view(), AccountPanelView::signIn) << c.what;
+        EXPECT_FALSE(panel.state().known()) << c.what;
         test::await(panel.refresh());
         EXPECT_EQ(panel.state().view(), AccountPanelView::signIn) << c.what;
         EXPECT_FALSE(panel.state().ready()) << c.what;
@@ -69,8 +71,8 @@ TEST(AccountPanel, signingInWithAPasswordLeadsToTheSignedInCardOrToTheProfileFor
         test::await(panel.signIn(u"  a@b.cd "_s, u"secret"_s));
         EXPECT_EQ(panel.state().view(), c.after) << c.what;
         EXPECT_EQ(panel.state().ready(), c.ready) << c.what;
-        EXPECT_FALSE(panel.state().busy) << c.what;
-        EXPECT_TRUE(panel.state().message.isEmpty()) << c.what;
+        EXPECT_FALSE(panel.state().busy()) << c.what;
+        EXPECT_EQ(panel.state().message(), u"Connecté."_s) << c.what;
         const QByteArray sent = account.server.requestsTo(u"/api/auth/token/"_s).value(0).body;
         EXPECT_TRUE(sent.contains(R"("login":"a@b.cd")")) << sent.constData();
     }
@@ -86,12 +88,14 @@ TEST(AccountPanel, aRefusedSignInKeepsTheFormAndSaysWhy)
     test::await(panel.refresh());
     test::await(panel.signIn(u"a@b.cd"_s, u"faux"_s));
     EXPECT_EQ(panel.state().view(), AccountPanelView::signIn);
-    EXPECT_EQ(panel.state().message, u"Identifiants incorrects."_s);
-    EXPECT_FALSE(panel.state().busy);
-    // Choosing the registration form clears the failure.
+    EXPECT_EQ(panel.state().message(), u"Identifiants incorrects."_s);
+    EXPECT_FALSE(panel.state().busy());
+    // An empty identifier or password sends nothing.
+    test::await(panel.signIn(u"  "_s, u"faux"_s));
+    test::await(panel.signIn(u"a@b.cd"_s, QString()));
+    EXPECT_EQ(account.server.requestsTo(u"/api/auth/token/"_s).size(), 1);
     panel.chooseRegistration(true);
     EXPECT_EQ(panel.state().view(), AccountPanelView::registerAddress);
-    EXPECT_TRUE(panel.state().message.isEmpty());
 }
 
 TEST(AccountPanel, registeringGoesThroughTheCodeAndThePasswordThenSignsTheNewAccountIn)
@@ -119,7 +123,7 @@ TEST(AccountPanel, registeringGoesThroughTheCodeAndThePasswordThenSignsTheNewAcc
     profile.usage = AccountUsage::personal;
     profile.firstName = u"Ana"_s;
     profile.lastName = u"Kabila"_s;
-    test::await(panel.startRegistration(u" a@b.cd "_s, profile));
+    EXPECT_TRUE(test::await(panel.startRegistration(u" a@b.cd "_s, profile)).isEmpty());
     EXPECT_EQ(panel.state().view(), AccountPanelView::registerCode);
     EXPECT_EQ(panel.state().email, u"a@b.cd"_s);
     const QByteArray started = account.server.requestsTo(u"/api/auth/register/start/"_s).value(0).body;
@@ -128,7 +132,7 @@ TEST(AccountPanel, registeringGoesThroughTheCodeAndThePasswordThenSignsTheNewAcc
     // A wrong code stays on the code step with the server's field message.
     test::await(panel.verifyCode(u"000000"_s));
     EXPECT_EQ(panel.state().view(), AccountPanelView::registerCode);
-    EXPECT_EQ(panel.state().message, u"Code incorrect."_s);
+    EXPECT_EQ(panel.state().codeError, u"Code incorrect."_s);
     test::await(panel.verifyCode(u"123456"_s));
     EXPECT_EQ(panel.state().view(), AccountPanelView::registerPassword);
     EXPECT_EQ(verifications, 2);
@@ -156,14 +160,15 @@ TEST(AccountPanel, savingTheMissingProfileFieldsMakesTheAccountReady)
 
     AccountProfile profile;
     profile.usage = AccountUsage::personal;
-    test::await(panel.saveProfile(profile));
+    const ApiFieldMessages refused = test::await(panel.completeProfile(profile));
+    EXPECT_EQ(refused, (ApiFieldMessages{{u"phone"_s, u"Ce champ est obligatoire."_s}}));
     EXPECT_EQ(panel.state().view(), AccountPanelView::profile);
-    EXPECT_EQ(panel.state().message, u"Ce champ est obligatoire."_s);
+    EXPECT_EQ(panel.state().message(), u"Ce champ est obligatoire."_s);
 
     profile.phone = u"00243 81 000 0000"_s;
-    test::await(panel.saveProfile(profile));
+    EXPECT_TRUE(test::await(panel.completeProfile(profile)).isEmpty());
     EXPECT_EQ(panel.state().view(), AccountPanelView::signedIn);
-    EXPECT_TRUE(panel.state().message.isEmpty());
+    EXPECT_EQ(panel.state().message(), u"Profil enregistré."_s);
 }
 
 TEST(AccountPanel, withoutAServerThePanelSaysSoAndTheSetUpGoesOn)
@@ -173,11 +178,13 @@ TEST(AccountPanel, withoutAServerThePanelSaysSoAndTheSetUpGoesOn)
     AccountPanel unreachable(std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
                                                          ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
     test::await(unreachable.refresh());
-    EXPECT_EQ(unreachable.state().view(), AccountPanelView::offline);
+    EXPECT_EQ(unreachable.state().view(), AccountPanelView::signIn);
+    EXPECT_TRUE(unreachable.state().offline());
+    EXPECT_EQ(unreachable.state().message(), u"Serveur injoignable : mode hors ligne."_s);
     EXPECT_TRUE(unreachable.state().ready());
 
-    AccountPanel noClient(nullptr);
-    EXPECT_EQ(noClient.state().view(), AccountPanelView::offline);
+    AccountPanel noClient(std::shared_ptr<ApiClient>{});
+    EXPECT_TRUE(noClient.state().offline());
     EXPECT_TRUE(noClient.state().ready());
 }
 
