@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2342> kEnglishTexts{{
+const std::array<EnglishText, 2343> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2346,6 +2346,7 @@ const std::array<EnglishText, 2342> kEnglishTexts{{
     {u"Téléchargement altéré, non installé : {noms}", u"Altered download, not installed: {noms}"},
     {u"Si un pare-feu est actif, autorisez le port {port}", u"If a firewall is active, allow port {port}"},
     {u"L'hôte réseau s'est arrêté.", u"The network host stopped."},
+    {u"Images, vidéos et audios", u"Images, videos and audio files"},
 }};
 
 } // namespace sorel
