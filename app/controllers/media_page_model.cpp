@@ -7,6 +7,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/web_browser_controller.h"
 #include "core/models/projection/projection_settings.h"
 #include "core/models/projection/projection_settings_page.h"
 #include "core/services/projection/projection_store.h"
@@ -18,6 +19,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include <QCoro/QCoroFuture>
 
@@ -65,6 +68,7 @@ void openMediaPage(MediaPageChoice& choice, Router& router, std::optional<MediaK
 
 MediaPageModel::MediaPageModel(ProviderScope* scope, MediaPageChoice* choice, QObject* parent)
     : QObject(parent)
+    , scope_(scope)
     , choice_(choice)
     , media_(readOptional(scope, mediaControllerProvider()))
     , projection_(readOptional(scope, projectionControllerProvider()))
@@ -219,6 +223,13 @@ void MediaPageModel::showBrowser()
 {
     choice_->browserShown = true;
     emit sectionChanged();
+}
+
+void MediaPageModel::prewarmBrowser()
+{
+    // Read only now: the browser's controller is not made for a page visit that never goes near it.
+    if (const auto browser = readOptional(scope_.data(), webBrowserProvider()))
+        browser->prewarm();
 }
 
 void MediaPageModel::importFiles(const QStringList& files)

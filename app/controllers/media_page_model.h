@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -97,6 +98,8 @@ public:
     // hidden, or the browser over the kind chosen.
     Q_INVOKABLE void showKind(const QString& kind);
     Q_INVOKABLE void showBrowser();
+    // The pointer entered the browser's row: the web view is made ready before it is asked for.
+    Q_INVOKABLE void prewarmBrowser();
 
     // The import dialog's files (URLs or paths, in the dialog's order); none does nothing.
     Q_INVOKABLE void importFiles(const QStringList& files);
@@ -133,6 +136,7 @@ private:
     const MediaItem* findItem(const QString& path) const;
     const ProjectionSettings* settings() const;
 
+    QPointer<ProviderScope> scope_;
     MediaPageChoice* choice_;
     std::shared_ptr<MediaController> media_;
     std::shared_ptr<ProjectionController> projection_;

@@ -24,7 +24,6 @@ Item {
         radius: 8
         clip: true
         color: "transparent"
-        layer.enabled: true
         Loader {
             anchors.fill: parent
             sourceComponent: tile.face

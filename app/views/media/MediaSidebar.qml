@@ -51,6 +51,10 @@ Item {
                     }
                 }
                 onTapped: modelData.section === "browser" ? side.model.showBrowser() : side.model.showKind(modelData.kind)
+                HoverHandler {
+                    enabled: modelData.section === "browser"
+                    onHoveredChanged: if (hovered) side.model.prewarmBrowser()
+                }
             }
         }
         Item { Layout.preferredHeight: 12 }
