@@ -342,7 +342,9 @@ QCoro::Task<void> MediaPageModel::importBackgroundImage(QString path)
     const QPointer<MediaPageModel> self(this);
     const std::shared_ptr<ProjectionStore> store = store_;
     // The copy reads and writes a whole picture: away from the window's thread. The store's folder never changes.
-    const QString copied = co_await QtConcurrent::run([store, path] { return store->importBackground(path); });
+    // Held in a variable: GCC 12 mishandles a temporary awaited inside the full expression.
+    QFuture<QString> copying = QtConcurrent::run([store, path] { return store->importBackground(path); });
+    const QString copied = co_await copying;
     if (!self)
         co_return;
     change([&copied](ProjectionSettings& settings) {

@@ -242,6 +242,7 @@ TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPi
               u"Formats : JPG, JPEG, JFIF, PNG, GIF, WEBP, BMP, ICO, TIF, TIFF, TGA, PSD, PNM, PPM, PGM, PBM, EXR, PVR."_s);
 
     // While the import runs both import buttons wait; the empty state's does not.
+    QSignalSpy snacks(app(), &LaSorelApp::snack);
     std::optional<std::array<bool, 3>> whileBusy;
     QObject guard;
     QObject::connect(media_.get(), &StateNotifierBase::stateChanged, &guard, [&] {
@@ -259,6 +260,9 @@ TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPi
     EXPECT_FALSE((*whileBusy)[1]) << "Importer in the header";
     EXPECT_TRUE((*whileBusy)[2]) << "Importer of the empty state";
     EXPECT_TRUE(item(u"sidebarImport"_s)->property("enabled").toBool());
+    // The import's report is shown once.
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"3 fichier(s) ajouté(s) à la médiathèque."_s);
     ASSERT_TRUE(test::processEventsUntil([&] {
         for (const QString& tile : {u"tile:rouge"_s, u"tile:vert"_s, u"tile:bleu"_s})
             if (!pictureOf(tile) || pictureOf(tile)->property("status").toInt() != 1 /* Image.Ready */)
@@ -280,6 +284,8 @@ TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPi
     EXPECT_EQ(projection_->state().settings.bgImage, green->path);
     EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::image);
     ASSERT_TRUE(test::processEventsUntil([&] { return textOf(u"backgroundName"_s) == u"vert.png"_s; }));
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"« vert » est le fond de l'écran de projection."_s);
     EXPECT_TRUE(shown(u"tile:vert"_s) && test::findItem(item(u"tile:vert"_s), u"currentBadge"_s)->isVisible());
     EXPECT_FALSE(test::findItem(item(u"tile:rouge"_s), u"currentBadge"_s)->isVisible());
     EXPECT_EQ(item(u"tile:vert"_s)->property("label").toString(), u"vert, fond actuel"_s);
