@@ -23,7 +23,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
-#include <QUrlQuery>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
@@ -74,7 +74,10 @@ QVariantList galleryRows()
     QList<int> numbers(kPictures);
     std::iota(numbers.begin(), numbers.end(), 0);
     const QDir folder(pictureFolder());
-    QtConcurrent::blockingMap(numbers, [&folder](int n) {
+    // Two makers at a time: the machine is shared, and the pictures are made only once.
+    QThreadPool makers;
+    makers.setMaxThreadCount(2);
+    QtConcurrent::blockingMap(&makers, numbers, [&folder](int n) {
         makePicture(folder.filePath(QStringLiteral("photo-%1.jpg").arg(n, 4, 10, QLatin1Char('0'))), n);
     });
     QVariantList rows;
