@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_media_gallery
 // (one command line). SOREL_GALLERY_PICTURES names the folder of the generated pictures (default: in the
 // temporary folder).
+#include "app/controllers/media_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
@@ -133,9 +134,15 @@ public:
         view_->setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(engine_.get());
         component.setData(kScene, QUrl());
-        root_ = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"rows", rows}}));
-        if (!root_)
+        if (!component.isReady()) {
+            qCritical("%s", qPrintable(component.errorString()));
             return false;
+        }
+        root_ = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"rows", rows}}));
+        if (!root_) {
+            qCritical("%s", qPrintable(component.errorString()));
+            return false;
+        }
         view_->setContent(QUrl(), &component, root_);
         view_->resize(1280, 800);
         QObject::connect(view_.get(), &QQuickWindow::frameSwapped, [this] {
@@ -223,6 +230,9 @@ std::unique_ptr<Gallery> gallery;
 
 bool startGallery()
 {
+    // The views' module is registered by the application library, which is loaded only when used.
+    volatile auto keepTheViews = &app::openMediaPage;
+    (void)keepTheViews;
     gallery = std::make_unique<Gallery>();
     return gallery->open(galleryRows());
 }
