@@ -83,6 +83,8 @@ Item {
             cellWidth: Math.floor(width / columns)
             cellHeight: tileWidth * 3 / 4 + 16
             cacheBuffer: cellHeight * 2
+            // Rows scrolled out give their tiles to the rows scrolled in, instead of new ones being built.
+            reuseItems: true
             model: gallery.model.images
             delegate: GalleryTile {
                 required property var modelData
