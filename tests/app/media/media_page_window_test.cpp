@@ -233,7 +233,10 @@ TEST_F(MediaPage, BackgroundsPanelChangesOnlyTheSettings)
 
 TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPicture)
 {
-    openThePage();
+    // Through the rail's button, as the operator comes.
+    router()->go(u"/"_s);
+    click(u"rail:/mediatheque"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }, 10000));
     click(u"mediaRow:images"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"mediaGallery"_s); }));
     EXPECT_TRUE(item(u"mediaRow:images"_s)->property("selected").toBool());
