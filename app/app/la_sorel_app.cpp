@@ -6,6 +6,7 @@
 #include "app/controllers/audio_settings_page_model.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/projection_settings_page_model.h"
 #include "app/controllers/return_preview_model.h"
@@ -435,10 +436,23 @@ QObject* LaSorelApp::newProjectionSettingsPage()
     if (!projection_)
         rebuildMenus();
     projectionSettingsPage_ = std::make_unique<ProjectionSettingsPageModel>(projection_.get(), screens_.get(),
-        [this] { actions_.run(QStringLiteral("screens")); }, [this] { router_.go(QStringLiteral("/mediatheque")); });
+        [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); });
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
 }
+
+QObject* LaSorelApp::newMediaPage()
+{
+    mediaPage_.reset();
+    mediaPage_ = std::make_unique<MediaPageModel>(scope_.data(), &mediaChoice_);
+    QQmlEngine::setObjectOwnership(mediaPage_.get(), QQmlEngine::CppOwnership);
+    connect(mediaPage_.get(), &MediaPageModel::snack, this, &LaSorelApp::snack);
+    return mediaPage_.get();
+}
+
+void LaSorelApp::openBackgrounds() { openMediaPage(mediaChoice_, router_, std::nullopt); }
+void LaSorelApp::openLibraryVideos() { openMediaPage(mediaChoice_, router_, MediaKind::video); }
+void LaSorelApp::openLibraryAudios() { openMediaPage(mediaChoice_, router_, MediaKind::audio); }
 
 QObject* LaSorelApp::newAudioSettingsPage()
 {

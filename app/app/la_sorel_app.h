@@ -7,6 +7,7 @@
 
 #include "app/app/app_actions.h"
 #include "app/controllers/announcements_page_model.h"
+#include "core/controllers/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
 
@@ -48,6 +49,7 @@ class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
 class AudioSettingsPageModel;
+class MediaPageModel;
 class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
@@ -177,6 +179,12 @@ public:
     Q_INVOKABLE QObject* newAudioSettingsPage();
     // The state of the network settings section, made when first asked for.
     Q_INVOKABLE QObject* networkSettings();
+    // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
+    Q_INVOKABLE QObject* newMediaPage();
+    // The media page on its backgrounds, its videos or its audios, the web browser hidden.
+    Q_INVOKABLE void openBackgrounds();
+    Q_INVOKABLE void openLibraryVideos();
+    Q_INVOKABLE void openLibraryAudios();
 
 Q_SIGNALS:
     void contentChanged();
@@ -255,6 +263,8 @@ private:
     std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
+    MediaPageChoice mediaChoice_;
+    std::unique_ptr<MediaPageModel> mediaPage_;
 };
 
 } // namespace sorel::app

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2345> kEnglishTexts{{
+const std::array<EnglishText, 2346> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2349,6 +2349,7 @@ const std::array<EnglishText, 2345> kEnglishTexts{{
     {u"La connexion avec Google n'est pas configurée sur le serveur.", u"Google sign-in is not configured on the server."},
     {u"synchronisation indisponible", u"synchronisation unavailable"},
     {u"Erreur inattendue.", u"Unexpected error."},
+    {u"Images, vidéos et audios", u"Images, videos and audio files"},
 }};
 
 } // namespace sorel

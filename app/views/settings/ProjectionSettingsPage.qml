@@ -91,7 +91,7 @@ Item {
                         objectName: "backgroundRow"
                         title: page.t("Fond, couleurs, assombrir")
                         explanation: page.model.backgroundText
-                        Button { text: page.t("Choisir dans la Médiathèque"); onClicked: page.model.openBackgrounds() }
+                        Button { objectName: "chooseFromLibrary"; text: page.t("Choisir dans la Médiathèque"); onClicked: page.model.openBackgrounds() }
                     }
                 }
 

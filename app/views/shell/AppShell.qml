@@ -85,6 +85,7 @@ Item {
             "SettingsView": settingsPage,
             "AgendaView": agendaPage,
             "AnnouncementsView": announcementsPage,
+            "MediaView": mediaPage,
         })
         Component {
             id: setupWizardPage
@@ -113,6 +114,10 @@ Item {
         Component {
             id: categoryPage
             CategoryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
+        }
+        Component {
+            id: mediaPage
+            MediaView { app: shell.app }
         }
         Component {
             id: placeholderPage

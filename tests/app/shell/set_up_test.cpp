@@ -59,11 +59,14 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
             arrived = test::processEventsUntil([&] { return router()->location() == location; }, 3000);
         }
         EXPECT_TRUE(arrived) << location.toStdString();
-        // A category shows the page of its kind (the Bible page for a Bible category), the others their title.
+        // A category shows the page of its kind (the Bible page for a Bible category), the pages made so far
+        // themselves, the others their title.
         if (location == QLatin1String("/categorie/bibles"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("bibleView")) != nullptr; }));
         else if (location == QLatin1String("/agenda"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("agendaView")) != nullptr; }));
+        else if (location == QLatin1String("/mediatheque"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("mediaView")) != nullptr; }));
         else if (!location.startsWith(QLatin1String("/categorie/")))
             EXPECT_EQ(page()->property("title").toString(), router()->title());
     }

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import LaSorel
+import LaSorel.Ui
+
+// The media page: the sidebar of sections and the chosen section's panel (the web browser, the backgrounds,
+// or an asynchronous view of the library around the images, videos or audios), with the import dialog, the
+// background image file dialog and the removal dialog.
+Item {
+    id: view
+    objectName: "mediaView"
+    property var app
+    property var model: null
+    Component.onCompleted: model = app.newMediaPage()
+    function t(text) { return view.app.tr(text, view.app.textRevision) }
+
+    function pickMediaFiles() { importDialog.open() }
+    function askRemoval(path) {
+        removeDialog.path = path
+        removeText.text = view.model.removalText(path)
+        removeDialog.open()
+    }
+
+    // The sections whose panels come with their own modules show an empty state meanwhile: one row each.
+    readonly property var pendingPanels: ({
+        "videos": { glyph: Glyphs.filmStrip, title: "Mes vidéos" },
+        "audios": { glyph: Glyphs.musicNotes, title: "Mes audios" },
+        "browser": { glyph: Glyphs.globe, title: "Navigateur" },
+    })
+
+    SectionLayout {
+        anchors.fill: parent
+        visible: view.model !== null
+        sidebar: MediaSidebar {
+            anchors.fill: parent
+            app: view.app
+            model: view.model
+            onImportAsked: view.pickMediaFiles()
+        }
+        Loader {
+            objectName: "mediaPanel"
+            anchors.fill: parent
+            active: view.model !== null
+            sourceComponent: !view.model ? null
+                           : view.model.section === "backgrounds" ? backgrounds
+                           : view.model.section === "images" ? images
+                           : pending
+        }
+    }
+
+    Component {
+        id: backgrounds
+        BackgroundsPanel {
+            app: view.app
+            model: view.model
+            onImagesAsked: view.model.showKind("image")
+            onVideosAsked: view.model.showKind("video")
+            onImageFileAsked: imageFileDialog.open()
+        }
+    }
+    Component {
+        id: images
+        AsyncView {
+            hasValue: view.model.loaded
+            loading: !view.model.loaded
+            loadingView: Component { SkeletonGrid { tiles: 12; tileWidth: 200; aspectRatio: 16 / 9 } }
+            delegate: Component {
+                MediaGallery {
+                    property var value
+                    app: view.app
+                    model: view.model
+                    onImportAsked: view.pickMediaFiles()
+                    onRemoveAsked: (path) => view.askRemoval(path)
+                }
+            }
+        }
+    }
+    Component {
+        id: pending
+        EmptyState {
+            readonly property var row: view.pendingPanels[view.model.section] || ({})
+            objectName: "pendingPanel"
+            glyph: row.glyph || Glyphs.tray
+            title: view.t(row.title || "")
+            message: view.app.tr("Cette page arrive dans une prochaine version de {app}.", view.app.textRevision, { app: "La Sorel" })
+        }
+    }
+
+    FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: view.model ? view.model.importFilters : []
+        // The page may have gone while the dialog was open.
+        onAccepted: if (view.model) view.model.importFiles(selectedFiles.map(file => file.toString()))
+    }
+    FileDialog {
+        id: imageFileDialog
+        objectName: "imageFileDialog"
+        fileMode: FileDialog.OpenFile
+        nameFilters: view.model ? view.model.backgroundFilters : []
+        onAccepted: if (view.model) view.model.chooseImageFile(selectedFile.toString())
+    }
+    SorelDialog {
+        id: removeDialog
+        objectName: "removeDialog"
+        property string path
+        title: view.t("Retirer de la médiathèque ?")
+        ColumnLayout {
+            anchors.fill: parent
+            Label { id: removeText; wrapMode: Text.WordWrap; textFormat: Text.PlainText; Layout.maximumWidth: 380 }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button { flat: true; text: view.t("Annuler"); onClicked: removeDialog.close() }
+                Button {
+                    objectName: "removeYes"
+                    highlighted: true
+                    text: view.t("Retirer")
+                    onClicked: {
+                        removeDialog.close()
+                        if (view.model) view.model.remove(removeDialog.path)
+                    }
+                }
+            }
+        }
+    }
+}
