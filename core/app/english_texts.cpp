@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2342> kEnglishTexts{{
+const std::array<EnglishText, 2344> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2346,6 +2346,8 @@ const std::array<EnglishText, 2342> kEnglishTexts{{
     {u"Téléchargement altéré, non installé : {noms}", u"Altered download, not installed: {noms}"},
     {u"Si un pare-feu est actif, autorisez le port {port}", u"If a firewall is active, allow port {port}"},
     {u"L'hôte réseau s'est arrêté.", u"The network host stopped."},
+    {u"aucun profil n'est ouvert.", u"no profile is open."},
+    {u"Aucun sélecteur de fichiers n'est disponible.", u"No file chooser is available."},
 }};
 
 } // namespace sorel
