@@ -510,12 +510,13 @@ QCoro::Task<void> BackupController::exportOnce()
     co_await tree;
 
     QCoro::Task<DocumentList> building = documents();
-    const DocumentList docs = co_await std::move(building);
+    DocumentList docs = co_await std::move(building);
     if (!*alive)
         co_return;
+    // Moved, not copied: a document may hold tens of thousands of annotation rows.
     QList<BasFile> files;
-    for (const auto& doc : docs)
-        files.append(doc.second);
+    for (auto& doc : docs)
+        files.append(std::move(doc.second));
 
     std::optional<QString> apiError;
     QList<QByteArray> encoded;
@@ -534,8 +535,8 @@ QCoro::Task<void> BackupController::exportOnce()
     if (!apiError) {
         WriteDocuments targets;
         for (int i = 0; i < docs.size(); ++i) {
-            targets.append(std::make_pair(docs[i].first, encoded.value(i)));
-            paths.append(docs[i].first);
+            targets.append(std::make_pair(docs.at(i).first, encoded.value(i)));
+            paths.append(docs.at(i).first);
         }
         QCoro::Task<void> writing = writeDocuments(root, targets);
         co_await std::move(writing);
@@ -610,7 +611,7 @@ QCoro::Task<QList<QByteArray>> BackupController::encodeAll(QList<BasFile> files)
     for (int i = 0; i < files.size(); ++i) {
         used_.insert(hashes[i]);
         if (!cache_.contains(hashes[i]) && !missingHashes.contains(hashes[i])) {
-            missing.append(files[i]);
+            missing.append(files.at(i));
             missingHashes.append(hashes[i]);
         }
     }
@@ -631,40 +632,50 @@ QCoro::Task<QList<QByteArray>> BackupController::encodeAll(QList<BasFile> files)
     co_return out;
 }
 
-DocumentList BackupController::stateDocuments() const
+namespace {
+
+// What the documents are made of, copied from the controllers' states at the start of an export, so that the
+// JSON forms are built on a worker.
+struct DocumentInputs {
+    std::optional<AgendaState> agendas;
+    std::optional<ScreensState> screens;
+    std::optional<ProjectionSettings> projection;
+    std::optional<AppSettings> settings;
+    std::optional<AnnouncementsState> announcements;
+};
+
+DocumentList buildDocuments(const DocumentInputs& inputs)
 {
     DocumentList out;
     const auto add = [&](const QString& path, const QString& kind, const QString& name, Json data) {
         out.append({path, BasFile{kind, name, std::nullopt, std::move(data)}});
     };
-    if (sources_.agendas) {
-        const AgendaState& agendas = sources_.agendas->state();
-        for (const Agenda& agenda : agendas.agendas)
+    if (inputs.agendas) {
+        for (const Agenda& agenda : inputs.agendas->agendas)
             add(QStringLiteral("Agendas/") + backupDocumentName(agenda.title, agenda.id), QStringLiteral("agenda"),
                 agenda.title, agendajson::toJson(agenda));
         add(QStringLiteral("Configuration/agendas_formats.bas"), QStringLiteral("agendas_formats"),
-            QStringLiteral("Formats des agendas"), agendajson::toJson(agendas.settings));
+            QStringLiteral("Formats des agendas"), agendajson::toJson(inputs.agendas->settings));
     }
-    if (sources_.screens) {
-        const ScreensState& screens = sources_.screens->state();
-        for (const SlideTemplate& slide : screens.templates)
+    if (inputs.screens) {
+        for (const SlideTemplate& slide : inputs.screens->templates)
             add(QStringLiteral("Themes/") + backupDocumentName(slide.name, slide.id), QStringLiteral("theme"),
                 slide.name, slide.toJson());
         add(QStringLiteral("Configuration/ecrans.bas"), QStringLiteral("ecrans"), QStringLiteral("Écrans et looks"),
-            screens.setup.toJson());
-        for (const Look& look : screens.setup.looks)
+            inputs.screens->setup.toJson());
+        for (const Look& look : inputs.screens->setup.looks)
             add(QStringLiteral("Configuration/Looks/") + backupDocumentName(look.name, look.id), QStringLiteral("look"),
                 look.name, look.toJson());
     }
     std::optional<Json> projectionJson;
-    if (sources_.projection) {
-        projectionJson = sources_.projection->state().settings.toJson();
+    if (inputs.projection) {
+        projectionJson = inputs.projection->toJson();
         add(QStringLiteral("Configuration/projection.bas"), QStringLiteral("projection"),
             QStringLiteral("Réglages de projection"), *projectionJson);
     }
-    if (sources_.settings)
+    if (inputs.settings)
         add(QStringLiteral("Configuration/parametres.bas"), QStringLiteral("parametres"), QStringLiteral("Paramètres"),
-            settingsRowJson(sources_.settings->state()));
+            settingsRowJson(*inputs.settings));
     if (projectionJson) {
         Json announcements = Json::object();
         for (const char* key : announcementKeys)
@@ -673,15 +684,32 @@ DocumentList BackupController::stateDocuments() const
         add(QStringLiteral("Annonces/annonces.bas"), QStringLiteral("annonces"), QStringLiteral("Annonces"),
             announcements);
     }
-    if (sources_.announcements)
+    if (inputs.announcements)
         add(QStringLiteral("Annonces/annonces_visuelles.bas"), QStringLiteral("annonces_visuelles"),
-            QStringLiteral("Annonces visuelles"), announcementsDocument(sources_.announcements->state()));
+            QStringLiteral("Annonces visuelles"), announcementsDocument(*inputs.announcements));
     return out;
 }
 
+} // namespace
+
 QCoro::Task<DocumentList> BackupController::documents()
 {
-    DocumentList out = stateDocuments();
+    DocumentInputs inputs;
+    if (sources_.agendas)
+        inputs.agendas = sources_.agendas->state();
+    if (sources_.screens)
+        inputs.screens = sources_.screens->state();
+    if (sources_.projection)
+        inputs.projection = sources_.projection->state().settings;
+    if (sources_.settings)
+        inputs.settings = sources_.settings->state();
+    if (sources_.announcements)
+        inputs.announcements = sources_.announcements->state();
+    const std::shared_ptr<bool> alive = alive_;
+    QFuture<DocumentList> building = offMainThread(offMainThreadThreshold, [inputs] { return buildDocuments(inputs); });
+    DocumentList out = co_await building;
+    if (!*alive)
+        co_return out;
     if (sources_.annotations) {
         const std::shared_ptr<AnnotationRepository> annotations = sources_.annotations;
         QFuture<Json> exporting = annotations->exportAll();

@@ -134,7 +134,6 @@ private:
     QCoro::Task<void> exportOnce();
     // Writes each document whose file does not hold these bytes already, through the file chain.
     QCoro::Task<void> writeDocuments(QString root, WriteDocuments targets);
-    QList<std::pair<QString, BasFile>> stateDocuments() const;
     QString applyNow(const QString& kind, const QString& name, const Json& data);
     QCoro::Task<QList<QByteArray>> encodeAll(QList<BasFile> files);
     QCoro::Task<QList<Copy>> copies();
