@@ -135,7 +135,7 @@ void BM_noChangeExport(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer one;
         one.start();
-        benchAwait(exported(backup), &longestTurnMs, true);
+        benchAwait(exported(backup), &longestTurnMs);
         exports.push_back(double(one.nsecsElapsed()) / 1e6);
     }
     state.counters["first_export_ms"] = firstMs;
