@@ -508,6 +508,8 @@ QCoro::Task<void> BackupController::exportOnce()
     setState(state().copyWith(true));
     QFuture<void> tree = offMainThread(offMainThreadThreshold, [root] { createBackupTree(root); });
     co_await tree;
+    if (!*alive)
+        co_return;
 
     QCoro::Task<DocumentList> building = documents();
     DocumentList docs = co_await std::move(building);
@@ -571,6 +573,8 @@ QCoro::Task<void> BackupController::exportOnce()
     if (!gone.isEmpty()) {
         QFuture<void> removing = offMainThread(offMainThreadThreshold, [root, gone] { removeFiles(root, gone); });
         co_await removing;
+        if (!*alive)
+            co_return;
     }
 
     QCoro::Task<QList<QByteArray>> indexing = encodeAll(listOf(indexDocument(paths)));
@@ -723,22 +727,27 @@ QCoro::Task<DocumentList> BackupController::documents()
 
 QCoro::Task<QList<BackupController::Copy>> BackupController::copies()
 {
+    // Every source is held here: the controller may go (the profile closes) while a listing is awaited.
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<BibleRepository> bibleSource = sources_.bibles;
+    const std::shared_ptr<SongbookStore> songbookSource = sources_.songbooks;
+    const std::shared_ptr<MediaLibrary> mediaSource = sources_.media;
     QList<Copy> out;
-    if (const std::shared_ptr<BibleRepository> bibles = sources_.bibles) {
+    if (const std::shared_ptr<BibleRepository> bibles = bibleSource) {
         QCoro::Task<QList<BibleInfo>> listing = bibles->installed();
         const QList<BibleInfo> installed = co_await std::move(listing);
         for (const BibleInfo& bible : installed)
             out.append(Copy{QDir(bibles->folder()).filePath(bible.code + QStringLiteral(".json")),
                             QStringLiteral("Bibles/") + safeFileName(bible.code) + QStringLiteral(".json")});
     }
-    if (const std::shared_ptr<SongbookStore> songbooks = sources_.songbooks) {
+    if (const std::shared_ptr<SongbookStore> songbooks = songbookSource; songbooks && *alive) {
         QCoro::Task<std::vector<SongbookMeta>> listing = songbooks->list();
         const std::vector<SongbookMeta> books = co_await std::move(listing);
         for (const SongbookMeta& book : books)
             out.append(Copy{QDir(songbooks->folder()).filePath(book.code + QStringLiteral(".json")),
                             QStringLiteral("Cantiques/") + safeFileName(book.code) + QStringLiteral(".json")});
     }
-    if (const std::shared_ptr<MediaLibrary> media = sources_.media) {
+    if (const std::shared_ptr<MediaLibrary> media = mediaSource; media && *alive) {
         for (const MediaKind kind : mediaKinds) {
             QCoro::Task<QList<MediaItem>> listing = media->list(kind);
             const QList<MediaItem> items = co_await std::move(listing);
@@ -808,6 +817,8 @@ QCoro::Task<QString> BackupController::importPath(QString path, bool listedByInd
     if (extension == u"json") {
         QFuture<QByteArray> reading = readBackupFile(path);
         const QByteArray bytes = co_await reading;
+        if (!*alive)
+            co_return QString();
         const QString code = info.completeBaseName();
         QFuture<Json> decoding = VideoPsalm::decodeBytesOffMain(bytes);
         const Json tree = co_await decoding;
@@ -837,12 +848,13 @@ QCoro::Task<QString> BackupController::importPath(QString path, bool listedByInd
     if (const std::optional<MediaKind> kind = mediaKindOf(path); kind && sources_.media) {
         const std::shared_ptr<MediaLibrary> media = sources_.media;
         const QString name = info.fileName();
+        const std::shared_ptr<MediaController> mediaController = sources_.mediaController;
         QCoro::Task<QList<MediaItem>> listing = media->list(*kind);
         const QList<MediaItem> items = co_await std::move(listing);
         for (const MediaItem& item : items)
             if (QFileInfo(item.path).fileName() == name)
                 co_return trOne(QStringLiteral("Média déjà présent : {nom}"), QStringLiteral("nom"), name);
-        if (const std::shared_ptr<MediaController> controller = sources_.mediaController) {
+        if (const std::shared_ptr<MediaController> controller = mediaController) {
             QCoro::Task<void> importing = controller->importFiles(listOf(path));
             co_await std::move(importing);
             const std::optional<MediaState>& after = controller->state();
@@ -911,8 +923,9 @@ QCoro::Task<QString> BackupController::apply(BasFile document)
     if (kind == u"annotations") {
         const std::shared_ptr<AnnotationRepository> annotations = required(sources_.annotations);
         QFuture<int> importing = annotations->importAll(data);
+        const std::shared_ptr<AnnotationsController> page = sources_.annotationsPage;
         const int count = co_await importing;
-        if (const std::shared_ptr<AnnotationsController> page = sources_.annotationsPage) {
+        if (page) {
             QCoro::Task<void> rebuilding = page->build();
             co_await std::move(rebuilding);
         }
