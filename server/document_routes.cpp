@@ -44,7 +44,7 @@ Json decodedBas(const QByteArray& bytes)
 
 void ApiServer::addDocumentRoutes()
 {
-    routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [](const RouteCall& call) {
+    routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);
         const auto files = body.find("files");
         if (files == body.end() || !files->is_array())
@@ -52,6 +52,8 @@ void ApiServer::addDocumentRoutes()
         Json encoded = Json::array();
         for (const Json& file : *files)
             encoded.push_back(encodedBas(file).toBase64().toStdString());
+        // One line a call, so the cost of a client's exports can be read in the console.
+        log(QStringLiteral("Documents .bas encodés : %1").arg(encoded.size()));
         return jsonResponse(200, Json{{"files", encoded}});
     });
     routes_.add("POST", QStringLiteral("/api/bas/decode/"), Access::either, [](const RouteCall& call) {

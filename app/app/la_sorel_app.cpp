@@ -4,6 +4,9 @@
 #include "app/controllers/song_linked_scores_model.h"
 #include "app/controllers/agenda_settings_model.h"
 #include "app/controllers/audio_settings_page_model.h"
+#include "app/controllers/backup_settings_page_model.h"
+#include "app/services/native_file_dialog.h"
+#include "core/controllers/backup_controller.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/media_page_model.h"
@@ -149,6 +152,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
             co_await self->quit();
     };
     hookOwner = this;
+    backup_ = readOptional(scope, backupControllerProvider());
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
     if (tourRequest_)
@@ -465,6 +469,70 @@ QObject* LaSorelApp::newAudioSettingsPage()
         output, [] { return std::shared_ptr<AudioOutputPlayer>(makeMpvPlayer()); }, [] { return NdiSoundState{}; });
     QQmlEngine::setObjectOwnership(audioSettingsPage_.get(), QQmlEngine::CppOwnership);
     return audioSettingsPage_.get();
+}
+
+namespace {
+
+QStringList backupIndexExtensions() { return {QStringLiteral("bas")}; }
+QStringList backupFileExtensions() { return {QStringLiteral("bas"), QStringLiteral("json")}; }
+
+} // namespace
+
+QObject* LaSorelApp::importConfirmationObject()
+{
+    if (!importConfirmation_) {
+        importConfirmation_ = std::make_unique<ImportAllConfirmation>();
+        QQmlEngine::setObjectOwnership(importConfirmation_.get(), QQmlEngine::CppOwnership);
+    }
+    return importConfirmation_.get();
+}
+
+QObject* LaSorelApp::newBackupSettingsPage()
+{
+    backupSettingsPage_.reset();
+    if (!backup_)
+        return nullptr;
+    QPointer<LaSorelApp> self(this);
+    BackupSettingsPageModel::Hooks hooks;
+    hooks.pick = [self](bool index, QString folder) -> QCoro::Task<QStringList> {
+        NativeFileDialog dialog;
+        if (!dialog.available()) {
+            if (self)
+                Q_EMIT self->snack(sorel::tr(QStringLiteral("Aucun sélecteur de fichiers n'est disponible.")));
+            co_return {};
+        }
+        // Awaited tasks are named first: GCC 12 destroys the temporaries of a co_await expression twice.
+        QStringList chosen;
+        if (index) {
+            QCoro::Task<std::optional<QString>> asking = dialog.openFile(
+                backupIndexExtensions(), sorel::tr(QStringLiteral("Configuration générale (config_gen.bas)")),
+                sorel::tr(QStringLiteral("Tout importer (config_gen.bas)…")), folder);
+            const std::optional<QString> one = co_await std::move(asking);
+            if (one)
+                chosen.append(*one);
+        } else {
+            QCoro::Task<QStringList> asking = dialog.openFiles(
+                backupFileExtensions(), sorel::tr(QStringLiteral("Fichiers Sorel (.bas), Bibles et cantiques (.json)")),
+                sorel::tr(QStringLiteral("Importer des fichiers…")), folder);
+            chosen = co_await std::move(asking);
+        }
+        co_return chosen;
+    };
+    hooks.confirmImportAll = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto* confirmation = static_cast<ImportAllConfirmation*>(self->importConfirmationObject());
+        QCoro::Task<bool> asking = confirmation->confirmImportAll();
+        co_return co_await std::move(asking);
+    };
+    hooks.snack = [self](const QString& text) {
+        if (self)
+            Q_EMIT self->snack(text);
+    };
+    hooks.openUrl = [](const QString& url) { SupportCenter::openUrl(url); };
+    backupSettingsPage_ = std::make_unique<BackupSettingsPageModel>(backup_, std::move(hooks));
+    QQmlEngine::setObjectOwnership(backupSettingsPage_.get(), QQmlEngine::CppOwnership);
+    return backupSettingsPage_.get();
 }
 
 namespace {
@@ -818,13 +886,29 @@ QCoro::Task<void> LaSorelApp::drainOpenedFiles()
     OpenFileQueue::ImportOne report = [self](QString path) -> QCoro::Task<> {
             if (!self)
                 co_return;
-            // The backup import is not part of this version: each document is named with the reason.
-            const QString text = QStringLiteral("%1 : ce document ne peut pas encore être ouvert, l'import des "
-                                                "sauvegardes .bas n'est pas disponible dans cette version.")
-                                     .arg(QFileInfo(path).fileName());
-            qInfo("%s", qPrintable(text));
-            Q_EMIT self->snack(text);
-            Q_EMIT self->openedFileHandled(path);
+            const std::shared_ptr<BackupController> backup = self->backup_;
+            const auto snack = [self](const QString& text) {
+                qInfo("%s", qPrintable(text));
+                if (self)
+                    Q_EMIT self->snack(text);
+            };
+            if (!backup) {
+                snack(QFileInfo(path).fileName() + QStringLiteral(" : ")
+                      + sorel::tr(QStringLiteral("aucun profil n'est ouvert.")));
+            } else {
+                const auto confirm = [self]() -> QCoro::Task<bool> {
+                    if (!self)
+                        co_return false;
+                    auto* confirmation = static_cast<ImportAllConfirmation*>(self->importConfirmationObject());
+                    QCoro::Task<bool> asking = confirmation->confirmImportAll();
+                    co_return co_await std::move(asking);
+                };
+                const QPointer<QObject> window(self.data());
+                QCoro::Task<void> opening = openBackupFile(window, backup, confirm, snack, path);
+                co_await std::move(opening);
+            }
+            if (self)
+                Q_EMIT self->openedFileHandled(path);
     };
     OpenFileQueue::GoOn goOn = [self] { return self && self->readyForImport(); };
     QCoro::Task<> draining = queue->drain(std::move(report), std::move(goOn));

@@ -27,6 +27,7 @@ class QQuickWindow;
 
 namespace sorel {
 class AccountController;
+class BackupController;
 class CategoryController;
 class ContentController;
 class OpenFileQueue;
@@ -49,6 +50,8 @@ class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
 class AudioSettingsPageModel;
+class BackupSettingsPageModel;
+class ImportAllConfirmation;
 class MediaPageModel;
 class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
@@ -99,6 +102,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(bool tourRequested READ tourRequested NOTIFY tourRequestChanged)
     // The models of the songbook pages.
     Q_PROPERTY(QObject* songbooks READ songbooksObject CONSTANT)
+    // The "Tout importer ?" question of the backups, shown by the application root.
+    Q_PROPERTY(QObject* importConfirmation READ importConfirmationObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -177,6 +182,8 @@ public:
     Q_INVOKABLE QObject* newProjectionSettingsPage();
     // The state of a newly shown audio settings page (with its device-listing player); the previous page's goes.
     Q_INVOKABLE QObject* newAudioSettingsPage();
+    Q_INVOKABLE QObject* newBackupSettingsPage();
+    QObject* importConfirmationObject();
     // The state of the network settings section, made when first asked for.
     Q_INVOKABLE QObject* networkSettings();
     // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
@@ -261,6 +268,10 @@ private:
     std::unique_ptr<ReturnPreviewModel> returnPreview_;
     std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
     std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
+    // The automatic backups run for as long as the frame of the profile exists.
+    std::shared_ptr<BackupController> backup_;
+    std::unique_ptr<BackupSettingsPageModel> backupSettingsPage_;
+    std::unique_ptr<ImportAllConfirmation> importConfirmation_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
     MediaPageChoice mediaChoice_;

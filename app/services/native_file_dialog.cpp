@@ -29,19 +29,18 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 class ResponseWaiter : public QObject {
     Q_OBJECT
 public:
-    std::optional<QString> path;
+    QStringList paths;
     bool finished = false;
 
 public slots:
     void onResponse(uint code, const QVariantMap& results)
     {
         if (code == 0) {
-            const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
-            if (!uris.isEmpty()) {
-                const QUrl url(uris.front());
+            for (const QString& uri : results.value(QStringLiteral("uris")).toStringList()) {
+                const QUrl url(uri);
                 const QString local = url.isLocalFile() ? url.toLocalFile() : QString();
                 if (!local.isEmpty())
-                    path = local;
+                    paths.append(local);
             }
         }
         finished = true;
@@ -120,8 +119,24 @@ bool NativeFileDialog::available() const
 QCoro::Task<std::optional<QString>> NativeFileDialog::openFile(QStringList extensions, QString filterLabel,
                                                                QString title, QString initialDirectory)
 {
-    if (!available())
+    const QStringList chosen = co_await choose(std::move(extensions), std::move(filterLabel), std::move(title),
+                                               std::move(initialDirectory), false);
+    if (chosen.isEmpty())
         co_return std::nullopt;
+    co_return chosen.front();
+}
+
+QCoro::Task<QStringList> NativeFileDialog::openFiles(QStringList extensions, QString filterLabel, QString title,
+                                                     QString initialDirectory)
+{
+    return choose(std::move(extensions), std::move(filterLabel), std::move(title), std::move(initialDirectory), true);
+}
+
+QCoro::Task<QStringList> NativeFileDialog::choose(QStringList extensions, QString filterLabel, QString title,
+                                                  QString initialDirectory, bool multiple)
+{
+    if (!available())
+        co_return {};
 
     const PortalFilters filters = filtersFor(extensions, filterLabel);
     const QString token = QStringLiteral("sorel%1").arg(QRandomGenerator::global()->generate());
@@ -130,6 +145,7 @@ QCoro::Task<std::optional<QString>> NativeFileDialog::openFile(QStringList exten
         {QStringLiteral("modal"), true},
         {QStringLiteral("filters"), QVariant::fromValue(filters)},
         {QStringLiteral("current_filter"), QVariant::fromValue(filters.front())},
+        {QStringLiteral("multiple"), multiple},
     };
     if (!initialDirectory.isEmpty()) {
         // The portal takes a NUL-terminated byte path; a folder that does not exist is left to the desktop.
@@ -152,7 +168,7 @@ QCoro::Task<std::optional<QString>> NativeFileDialog::openFile(QStringList exten
     const QDBusReply<QDBusObjectPath> reply(answer);
     if (!reply.isValid()) {
         qInfo() << "Dialogue d'ouverture indisponible :" << reply.error().message();
-        co_return std::nullopt;
+        co_return {};
     }
     const QString handle = reply.value().path();
     if (handle != expectedPath) {
@@ -164,7 +180,7 @@ QCoro::Task<std::optional<QString>> NativeFileDialog::openFile(QStringList exten
     }
     if (!waiter.finished)
         co_await qCoro(&waiter, &ResponseWaiter::done);
-    co_return waiter.path;
+    co_return waiter.paths;
 }
 
 } // namespace sorel::app

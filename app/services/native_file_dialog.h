@@ -40,6 +40,9 @@ public:
     // `extensions` without dots; `initialDirectory` may be empty or missing (the desktop then picks a folder).
     QCoro::Task<std::optional<QString>> openFile(QStringList extensions, QString filterLabel, QString title,
                                                  QString initialDirectory = {});
+    // The same dialog for several files; empty when cancelled or without the portal.
+    QCoro::Task<QStringList> openFiles(QStringList extensions, QString filterLabel, QString title,
+                                       QString initialDirectory = {});
 
     // The filters offered: the given extensions as "*.ext" under `label`, then "Tous les fichiers" ("*", which also
     // takes the files without extension).
@@ -47,6 +50,8 @@ public:
     static void registerTypes();
 
 private:
+    QCoro::Task<QStringList> choose(QStringList extensions, QString filterLabel, QString title,
+                                    QString initialDirectory, bool multiple);
     QDBusConnection m_bus;
 };
 

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2346> kEnglishTexts{{
+const std::array<EnglishText, 2348> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2350,6 +2350,8 @@ const std::array<EnglishText, 2346> kEnglishTexts{{
     {u"synchronisation indisponible", u"synchronisation unavailable"},
     {u"Erreur inattendue.", u"Unexpected error."},
     {u"Images, vidéos et audios", u"Images, videos and audio files"},
+    {u"aucun profil n'est ouvert.", u"no profile is open."},
+    {u"Aucun sélecteur de fichiers n'est disponible.", u"No file chooser is available."},
 }};
 
 } // namespace sorel

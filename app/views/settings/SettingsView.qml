@@ -62,7 +62,8 @@ Item {
                     sourceComponent: sections[view.current] ?? null
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
-                        projection: projection, agenda: agendaSettings, audio: audioSettings, reseau: network
+                        projection: projection, agenda: agendaSettings, audio: audioSettings, reseau: network,
+                        sauvegarde: backupSettings
                     })
                 }
             }
@@ -76,6 +77,10 @@ Item {
     Component {
         id: audioSettings
         AudioSettingsPage { app: view.app }
+    }
+    Component {
+        id: backupSettings
+        BackupSettingsPage { app: view.app }
     }
     Component {
         id: appearance

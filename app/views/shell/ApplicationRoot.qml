@@ -48,6 +48,7 @@ Item {
     }
 
     SnackBar { id: snackBar }
+    ImportAllDialog { app: root.app; confirmation: root.app.importConfirmation }
     Connections {
         target: root.app
         function onSnack(text) { snackBar.show(text) }

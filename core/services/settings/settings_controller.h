@@ -33,6 +33,8 @@ public:
     // An absent identifier keeps the current one.
     QFuture<void> setLastMessage(const std::optional<QString>& id);
     QFuture<void> setServerAddress(const QString& address, bool allowPlainHttp);
+    // Every setting at once (a backup taken back), published and saved.
+    QFuture<void> replace(const AppSettings& settings) { return update(settings); }
 
 signals:
     void changed();
