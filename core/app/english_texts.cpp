@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2342> kEnglishTexts{{
+const std::array<EnglishText, 2351> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2346,6 +2346,15 @@ const std::array<EnglishText, 2342> kEnglishTexts{{
     {u"Téléchargement altéré, non installé : {noms}", u"Altered download, not installed: {noms}"},
     {u"Si un pare-feu est actif, autorisez le port {port}", u"If a firewall is active, allow port {port}"},
     {u"L'hôte réseau s'est arrêté.", u"The network host stopped."},
+    {u"Objet trop long (200 caractères au plus).", u"Subject too long (200 characters at most)."},
+    {u"Description trop longue (10000 caractères au plus).", u"Description too long (10000 characters at most)."},
+    {u"5 pièces jointes au plus.", u"5 attachments at most."},
+    {u"Type de fichier non accepté (.txt .log .json .png .jpg .jpeg .zip .pdf .mp4).", u"File type not accepted (.txt .log .json .png .jpg .jpeg .zip .pdf .mp4)."},
+    {u"Pour nous aider, indiquez :", u"To help us, tell us:"},
+    {u"• une description claire du problème ;", u"• a clear description of the problem;"},
+    {u"• les étapes pour le reproduire ;", u"• the steps to reproduce it;"},
+    {u"• le résultat attendu ;", u"• the expected result;"},
+    {u"• le résultat obtenu.", u"• the result you got."},
 }};
 
 } // namespace sorel

@@ -1,9 +1,9 @@
 #include "core/services/support/support_startup.h"
 
+#include "core/app/signal_wait.h"
 #include "core/app/uncaught_error.h"
 #include "core/services/support/whats_new.h"
 
-#include <QCoro/QCoroSignal>
 
 namespace sorel {
 
@@ -65,7 +65,7 @@ QCoro::Task<void> SupportStartup::delayedSteps()
         co_return;
     // A crash dialog opened on publication comes first too: what's new waits for it to close.
     if (crashOpen_)
-        co_await qCoro(this, &SupportStartup::crashDialogClosed);
+        co_await nextEmission(this, &SupportStartup::crashDialogClosed);
     if (!self || *whatsNewRan_)
         co_return;
     *whatsNewRan_ = true;
