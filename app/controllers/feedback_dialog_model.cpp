@@ -70,11 +70,15 @@ QString errorText(std::exception_ptr error)
 QCoro::Task<FeedbackRequest> buildRequest(const FeedbackEnvironment& env, const FeedbackDraft& draft,
                                           bool withSystemInfo, bool loadAttachments)
 {
+    // Awaited calls take named arguments only: the compiler mishandles temporaries that live across an await.
     std::optional<Json> systemInfo;
     if (withSystemInfo && env.systemInfo)
         systemInfo = env.systemInfo();
-    co_return co_await draft.build(env.osVersion ? env.osVersion() : QString(), std::move(systemInfo), env.appVersion,
-                                   env.platform, loadAttachments);
+    const QString os = env.osVersion ? env.osVersion() : QString();
+    QCoro::Task<FeedbackRequest> building = draft.build(os, std::move(systemInfo), env.appVersion, env.platform,
+                                                        loadAttachments);
+    FeedbackRequest request = co_await std::move(building);
+    co_return request;
 }
 
 } // namespace
@@ -330,7 +334,8 @@ QCoro::Task<void> FeedbackDialogModel::add(AttachmentSource source)
     case AttachmentSource::journal: made = DraftAttachment::journal(env_.readJournal); break;
     case AttachmentSource::systemInfo: made = DraftAttachment::systemInfo(env_.systemInfo); break;
     case AttachmentSource::screenshot: {
-        const QByteArray jpeg = co_await encodeScreenshot(screenshot_);
+        QCoro::Task<QByteArray> encoding = encodeScreenshot(screenshot_);
+        const QByteArray jpeg = co_await std::move(encoding);
         if (!self)
             co_return;
         if (jpeg.isEmpty()) {
@@ -344,8 +349,11 @@ QCoro::Task<void> FeedbackDialogModel::add(AttachmentSource source)
         if (!env_.chooseFile)
             co_return;
         const auto choose = env_.chooseFile;
-        const std::optional<QString> path = co_await choose(FeedbackLimits::extensions(), QStringLiteral("Fichiers acceptés"),
-                                                            QStringLiteral("Joindre un fichier"));
+        const QStringList extensions = FeedbackLimits::extensions();
+        const QString label = QStringLiteral("Fichiers acceptés");
+        const QString title = QStringLiteral("Joindre un fichier");
+        QCoro::Task<std::optional<QString>> choosing = choose(extensions, label, title);
+        const std::optional<QString> path = co_await std::move(choosing);
         if (!self || !path)
             co_return;
         const qint64 size = QFileInfo(*path).size();
@@ -402,14 +410,19 @@ bool FeedbackDialogModel::send()
         const QString name = fullName_.trimmed();
         runDetached([](QPointer<SupportCenter> center, QString mail, QString name) -> QCoro::Task<void> {
             const SupportPrefs prefs = co_await center->prefs();
-            if (center)
-                co_await center->savePrefs(prefs.withEmail(mail).withFullName(name));
+            if (!center)
+                co_return;
+            const SupportPrefs saved = prefs.withEmail(mail).withFullName(name);
+            QCoro::Task<void> saving = center->savePrefs(saved);
+            co_await std::move(saving);
         }(center, mail, name));
     }
     closed_ = true;
     runDetached([](FeedbackEnvironment env, FeedbackDraft draft, QPointer<SnackHost> snacks,
                    std::shared_ptr<AutoReport> pending) -> QCoro::Task<void> {
-        co_await sendFeedbackInBackground(std::move(env), std::move(draft), std::move(snacks), std::move(pending));
+        QCoro::Task<std::optional<FeedbackReceipt>> sending =
+            sendFeedbackInBackground(std::move(env), std::move(draft), std::move(snacks), std::move(pending));
+        co_await std::move(sending);
     }(env_, draft_, snacks_, autoReport_ && autoReport_->running ? autoReport_ : nullptr));
     Q_EMIT closeRequested();
     return true;
@@ -451,8 +464,12 @@ QCoro::Task<void> FeedbackDialogModel::autoReport(std::shared_ptr<AutoReport> re
     const FeedbackDraft draft = draft_;
     const FeedbackEnvironment env = env_;
     try {
-        const FeedbackRequest request = co_await buildRequest(env, draft, true, false);
-        const FeedbackReceipt receipt = co_await env.api->sendFeedback(request.fields(), {});
+        QCoro::Task<FeedbackRequest> building = buildRequest(env, draft, true, false);
+        const FeedbackRequest request = co_await std::move(building);
+        const QList<QPair<QString, QString>> fields = request.fields();
+        const QList<FeedbackAttachment> none;
+        QCoro::Task<FeedbackReceipt> sending = env.api->sendFeedback(fields, none);
+        const FeedbackReceipt receipt = co_await std::move(sending);
         writeJournal(env.journal, false, QStringLiteral("Rapport de plantage envoyé : ") + receipt.reference);
         report->reference = receipt.reference;
         if (self) {
@@ -487,8 +504,11 @@ QCoro::Task<std::optional<FeedbackReceipt>> sendFeedbackInBackground(FeedbackEnv
         if (!env.api)
             throw ApiException(sorel::tr(QStringLiteral("Serveur injoignable")));
         const bool withSystemInfo = draft.kind == FeedbackKind::crash || draft.hasAttachment(AttachmentSource::systemInfo);
-        const FeedbackRequest request = co_await buildRequest(env, draft, withSystemInfo, true);
-        const FeedbackReceipt receipt = co_await env.api->sendFeedback(request.fields(), request.attachments);
+        QCoro::Task<FeedbackRequest> building = buildRequest(env, draft, withSystemInfo, true);
+        const FeedbackRequest request = co_await std::move(building);
+        const QList<QPair<QString, QString>> fields = request.fields();
+        QCoro::Task<FeedbackReceipt> sending = env.api->sendFeedback(fields, request.attachments);
+        const FeedbackReceipt receipt = co_await std::move(sending);
         writeJournal(env.journal, false,
                      QStringLiteral("Retour envoyé (%1) : %2").arg(feedbackKindWire(draft.kind), receipt.reference));
         snack(sorel::tr(QStringLiteral("Merci ! Votre demande a été envoyée (référence {ref})."),

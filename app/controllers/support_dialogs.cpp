@@ -46,7 +46,9 @@ FeedbackEnvironment programEnvironment(ProviderScope* scope)
     };
     env.chooseFile = [](QStringList extensions, QString label, QString title) -> QCoro::Task<std::optional<QString>> {
         NativeFileDialog dialog;
-        co_return co_await dialog.openFile(std::move(extensions), std::move(label), std::move(title));
+        QCoro::Task<std::optional<QString>> choosing = dialog.openFile(std::move(extensions), std::move(label), std::move(title));
+        std::optional<QString> chosen = co_await std::move(choosing);
+        co_return chosen;
     };
     return env;
 }
@@ -81,17 +83,24 @@ void SupportDialogs::startStartup()
     SupportStartup::Hooks hooks;
     hooks.canShow = [self] { return self && (!self->canShow_ || self->canShow_()); };
     hooks.showCrash = [self](CrashInfo crash) -> QCoro::Task<void> {
-        if (self)
-            co_await self->showCrash(std::move(crash));
+        if (!self)
+            co_return;
+        QCoro::Task<void> shown = self->showCrash(std::move(crash));
+        co_await std::move(shown);
     };
     hooks.showWhatsNew = [self](ReleaseNote note) -> QCoro::Task<void> {
-        if (self)
-            co_await self->showWhatsNew(std::move(note));
+        if (!self)
+            co_return;
+        QCoro::Task<void> shown = self->showWhatsNew(std::move(note));
+        co_await std::move(shown);
     };
     const std::shared_ptr<ApiClient> api = env_.api;
     const QString version = env_.appVersion;
     hooks.loadNote = [api, version]() -> QCoro::Task<std::optional<ReleaseNote>> {
-        co_return co_await WhatsNew::load(api.get(), interfaceLanguage(), version);
+        const QString language = interfaceLanguage();
+        QCoro::Task<std::optional<ReleaseNote>> loading = WhatsNew::load(api.get(), language, version);
+        std::optional<ReleaseNote> note = co_await std::move(loading);
+        co_return note;
     };
     startup_ = std::make_unique<SupportStartup>(env_.center.data(), firstRun_, env_.appVersion, std::move(hooks));
     startup_->start();
@@ -135,7 +144,8 @@ void SupportDialogs::openDraft(FeedbackDraft draft, QImage image)
 QCoro::Task<void> SupportDialogs::showCrash(CrashInfo crash)
 {
     openDraft(FeedbackDraft::create(FeedbackKind::crash, std::nullopt, crash.logText, crash.summary), QImage());
-    co_await nextEmission(feedback_.get(), &FeedbackDialogModel::closeRequested);
+    QCoro::Task<void> closed = nextEmission(feedback_.get(), &FeedbackDialogModel::closeRequested);
+    co_await std::move(closed);
 }
 
 QCoro::Task<void> SupportDialogs::showWhatsNew(ReleaseNote note)
@@ -151,14 +161,17 @@ QCoro::Task<void> SupportDialogs::whatsNewFromMenu()
 {
     QPointer<SupportDialogs> self(this);
     const std::shared_ptr<ApiClient> api = env_.api;
-    std::optional<ReleaseNote> note = co_await WhatsNew::load(api.get(), interfaceLanguage(), env_.appVersion);
+    const QString language = interfaceLanguage();
+    QCoro::Task<std::optional<ReleaseNote>> loading = WhatsNew::load(api.get(), language, env_.appVersion);
+    std::optional<ReleaseNote> note = co_await std::move(loading);
     if (!self)
         co_return;
     if (!note || note->highlights.isEmpty()) {
         snacks_.show(sorel::tr(QStringLiteral("Aucune nouveauté à afficher.")));
         co_return;
     }
-    co_await showWhatsNew(std::move(*note));
+    QCoro::Task<void> shown = showWhatsNew(std::move(*note));
+    co_await std::move(shown);
 }
 
 } // namespace sorel::app

@@ -102,8 +102,11 @@ DraftAttachment DraftAttachment::journal(JournalRead read)
     const QString name = QStringLiteral("journal-la-sorel.log");
     return {AttachmentSource::journal, name, std::nullopt, [read = std::move(read), name]() -> QCoro::Task<FeedbackAttachment> {
                 QByteArray bytes("");
-                if (read)
-                    bytes = (co_await read(FeedbackLimits::journalBytes)).toUtf8();
+                if (read) {
+                    QCoro::Task<QString> reading = read(FeedbackLimits::journalBytes);
+                    const QString text = co_await std::move(reading);
+                    bytes = text.toUtf8();
+                }
                 co_return FeedbackAttachment{name, bytes, {}};
             }};
 }
@@ -240,7 +243,11 @@ QCoro::Task<FeedbackRequest> FeedbackDraft::build(QString osVersion, std::option
     request.crashLog = draft.crashLog;
     if (loadAttachments)
         for (const DraftAttachment& attachment : draft.attachments)
-            request.attachments.append(co_await attachment.load());
+        {
+            QCoro::Task<FeedbackAttachment> loading = attachment.load();
+            FeedbackAttachment loaded = co_await std::move(loading);
+            request.attachments.append(std::move(loaded));
+        }
     co_return request;
 }
 

@@ -49,8 +49,11 @@ QCoro::Task<void> SupportStartup::crashStep()
     std::optional<CrashInfo> crash = center_->takeCrash();
     // Copied into this frame: the start-up (and its hooks) may go while the dialog is open.
     const auto showCrash = hooks_.showCrash;
-    if (crash && showCrash)
-        co_await showCrash(std::move(*crash));
+    if (crash && showCrash) {
+        // Awaited calls take named arguments only: the compiler mishandles temporaries across an await.
+        QCoro::Task<void> shown = showCrash(std::move(*crash));
+        co_await std::move(shown);
+    }
     if (!self)
         co_return;
     crashOpen_ = false;
@@ -64,8 +67,10 @@ QCoro::Task<void> SupportStartup::delayedSteps()
     if (!self)
         co_return;
     // A crash dialog opened on publication comes first too: what's new waits for it to close.
-    if (crashOpen_)
-        co_await nextEmission(this, &SupportStartup::crashDialogClosed);
+    if (crashOpen_) {
+        QCoro::Task<void> closed = nextEmission(this, &SupportStartup::crashDialogClosed);
+        co_await std::move(closed);
+    }
     if (!self || *whatsNewRan_)
         co_return;
     *whatsNewRan_ = true;
@@ -83,8 +88,10 @@ QCoro::Task<void> SupportStartup::whatsNewStep()
         const auto loadNote = hooks_.loadNote;
         const auto showWhatsNew = hooks_.showWhatsNew;
         std::optional<ReleaseNote> note;
-        if (loadNote)
-            note = co_await loadNote();
+        if (loadNote) {
+            QCoro::Task<std::optional<ReleaseNote>> loading = loadNote();
+            note = co_await std::move(loading);
+        }
         if (!self || !center)
             co_return;
         // Nothing is marked as seen unless the dialog really opens, so the next start tries again.
@@ -93,15 +100,22 @@ QCoro::Task<void> SupportStartup::whatsNewStep()
         prefs = co_await center->prefs();
         if (!self || !center)
             co_return;
-        co_await center->savePrefs(prefs.withWhatsNewSeen(version_));
+        const SupportPrefs seen = prefs.withWhatsNewSeen(version_);
+        QCoro::Task<void> saving = center->savePrefs(seen);
+        co_await std::move(saving);
         if (!self)
             co_return;
-        if (showWhatsNew)
-            co_await showWhatsNew(std::move(*note));
+        if (showWhatsNew) {
+            QCoro::Task<void> shown = showWhatsNew(std::move(*note));
+            co_await std::move(shown);
+        }
         co_return;
     }
-    if (prefs.whatsNewSeen != version_)
-        co_await center->savePrefs(prefs.withWhatsNewSeen(version_));
+    if (prefs.whatsNewSeen != version_) {
+        const SupportPrefs seen = prefs.withWhatsNewSeen(version_);
+        QCoro::Task<void> saving = center->savePrefs(seen);
+        co_await std::move(saving);
+    }
 }
 
 } // namespace sorel

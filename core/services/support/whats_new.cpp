@@ -32,7 +32,9 @@ struct ServerRace {
 QCoro::Task<void> askServer(ApiClient* api, QString language, std::shared_ptr<ServerRace> race)
 {
     try {
-        std::optional<ReleaseNote> note = co_await api->latestRelease(language);
+        // A named task: the compiler mishandles temporaries that live across an await.
+        QCoro::Task<std::optional<ReleaseNote>> asking = api->latestRelease(language);
+        std::optional<ReleaseNote> note = co_await std::move(asking);
         if (!race->done)
             race->note = std::move(note);
     } catch (...) {
@@ -56,8 +58,10 @@ QCoro::Task<std::optional<ReleaseNote>> WhatsNew::load(ApiClient* api, QString l
         if (!race->done)
             co_await settled;
         wait->cancel();
-        if (race->note && race->note->version == version && !race->note->highlights.isEmpty())
-            co_return race->note;
+        if (race->note && race->note->version == version && !race->note->highlights.isEmpty()) {
+            std::optional<ReleaseNote> note = race->note;
+            co_return note;
+        }
     }
     co_return builtIn(version, listPath);
 }
