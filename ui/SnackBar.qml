@@ -1,38 +1,75 @@
 import QtQuick
+import QtQuick.Controls
 import LaSorel.Ui
 
-// The one-line message at the bottom of the window; a new message replaces the one on screen.
+// The one-line message at the bottom of the window; a new message replaces the one on screen. A message with an
+// action stays until the action is used or the message dismissed; the others go after `duration`.
 Rectangle {
     id: snack
     objectName: "snackBar"
     property alias text: snackText.text
-    property int duration: 4000
+    property string actionText: ""
+    property int duration: 6000
+    signal actionTriggered()
+    signal dismissed()
 
-    function show(message) {
+    function show(message, action) {
         snackText.text = message
+        actionText = action || ""
         visible = true
-        hideTimer.restart()
+        if (actionText === "")
+            hideTimer.restart()
+        else
+            hideTimer.stop()
+    }
+    function hide() {
+        hideTimer.stop()
+        visible = false
     }
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.bottomMargin: 24
-    width: Math.min(parent ? parent.width - 48 : 400, snackText.implicitWidth + 32)
-    height: snackText.implicitHeight + 20
+    width: Math.min(parent ? parent.width - 48 : 400, row.implicitWidth + 32)
+    height: Math.max(snackText.implicitHeight, actionButton.visible ? actionButton.implicitHeight : 0) + 20
     radius: 8
     color: Theme.surface
     border.color: Theme.border
     visible: false
     z: 100
-    Text {
-        id: snackText
+    Row {
+        id: row
         anchors.centerIn: parent
-        width: parent.width - 32
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        color: Theme.text
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
+        spacing: 12
+        Text {
+            id: snackText
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, (snack.parent ? snack.parent.width - 48 : 400) - 32
+                            - (actionButton.visible ? actionButton.width + closeButton.width + 24 : 0))
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+        }
+        Button {
+            id: actionButton
+            objectName: "snackAction"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: snack.actionText !== ""
+            flat: true
+            text: snack.actionText
+            palette.buttonText: Theme.accent
+            onClicked: { snack.hide(); snack.actionTriggered() }
+        }
+        ToolButton {
+            id: closeButton
+            objectName: "snackDismiss"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: actionButton.visible
+            text: "✕"
+            onClicked: { snack.hide(); snack.dismissed() }
+        }
     }
     Timer { id: hideTimer; interval: snack.duration; onTriggered: snack.visible = false }
 }

@@ -65,7 +65,8 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("textSize"),     QStringLiteral("toggleFullScreen"), QStringLiteral("toggleMaximize"),
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
-        QStringLiteral("tour"),
+        QStringLiteral("tour"),         QStringLiteral("sendFeedback"),     QStringLiteral("reportProblem"),
+        QStringLiteral("whatsNew"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
         QStringLiteral("importSongs"),  QStringLiteral("importBible"),
     };
@@ -113,6 +114,10 @@ void AppActions::run(const AppCommand& command)
                                          : QStringLiteral("Aucune catégorie de cantiques.")));
         else
             askPage(Routes::category(*category), *category, name);
+        return;
+    }
+    if (name == u"sendFeedback" || name == u"reportProblem" || name == u"whatsNew") {
+        Q_EMIT supportRequested(name);
         return;
     }
     if (name == u"shortcutsHelp") {

@@ -55,6 +55,8 @@ Q_SIGNALS:
     // The frame opens the stage-message dialog with the message shown now (empty when none).
     void stageMessageRequested(const QString& current);
     void shortcutsHelpRequested();
+    // "sendFeedback", "reportProblem" or "whatsNew": the support dialogs of the root.
+    void supportRequested(const QString& command);
     // The frame opens the screens dialog ("Configuration des écrans…").
     void screensDialogRequested();
     void snack(const QString& text);

@@ -23,6 +23,7 @@
 #include "app/services/keep_awake.h"
 #include "app/services/media/mpv_player.h"
 #include "app/services/projection/projector_windows.h"
+#include "app/controllers/support_dialogs.h"
 #include "app/services/window_manager.h"
 #include "core/app/app_menu.h"
 #include "core/app/key_map.h"
@@ -175,6 +176,16 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::changed, this, &LaSorelApp::locationMoved);
     connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
+    support_ = std::make_unique<SupportDialogs>(SupportDialogs::Context{
+        scope, initialLocation == u"/bienvenue", [this] { return window_ && !quitting_; }, std::nullopt});
+    connect(&actions_, &AppActions::supportRequested, this, [this](const QString& command) {
+        if (command == u"whatsNew")
+            runDetached(support_->whatsNewFromMenu());
+        else
+            support_->requestFeedback(command == u"reportProblem"
+                                          ? std::optional(FeedbackRequestType::technicalIssue)
+                                          : std::nullopt);
+    });
     if (account_) {
         const auto gate = [this] { router_.setAccountGate(isAccountGateUp(account_->state())); };
         connect(account_.get(), &StateNotifierBase::stateChanged, this, gate);
@@ -199,6 +210,11 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         contentMoved();
         importOpenedFiles();
     });
+}
+
+QObject* LaSorelApp::supportObject()
+{
+    return support_.get();
 }
 
 QObject* LaSorelApp::songbooksObject()
@@ -667,6 +683,7 @@ void LaSorelApp::contentMoved()
     if (!readyReported_ && contentStatus() != QLatin1String("loading")) {
         readyReported_ = true;
         afterNextFrame([this] { Q_EMIT ready(); });
+        support_->startStartup();
     }
     importOpenedFiles();
 }

@@ -61,6 +61,7 @@ class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
 class SongbookPages;
+class SupportDialogs;
 class WindowManager;
 
 // The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
@@ -104,6 +105,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* songbooks READ songbooksObject CONSTANT)
     // The "Tout importer ?" question of the backups, shown by the application root.
     Q_PROPERTY(QObject* importConfirmation READ importConfirmationObject CONSTANT)
+    // The feedback, crash and what's-new dialogs and the snack bar of their sends.
+    Q_PROPERTY(QObject* support READ supportObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -134,6 +137,8 @@ public:
     // The frame started the requested tour: the request is cleared.
     Q_INVOKABLE void tourStarted();
     QObject* songbooksObject();
+    QObject* supportObject();
+    SupportDialogs* support() { return support_.get(); }
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -276,6 +281,7 @@ private:
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
+    std::unique_ptr<SupportDialogs> support_;
 };
 
 } // namespace sorel::app

@@ -3,9 +3,9 @@
 #include "app/app/read_optional.h"
 #include "app/app/tour_request.h"
 #include "app/services/displays.h"
-#include "core/app/next_emission.h"
 #include "core/app/providers.h"
 #include "core/app/router.h"
+#include "core/app/signal_wait.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/account_panel.h"
@@ -283,8 +283,11 @@ QCoro::Task<void> SetupWizardModel::resume()
     if (!self || !mark)
         co_return;
     // Wait until the server has said who is signed in.
-    while (self && !self->account_.panel().state().account)
-        co_await nextEmission(&self->account_, &AccountPanelModel::changed);
+    // The panel's state changes several times in one turn; each wait ends once, from the event loop.
+    while (self && !self->account_.panel().state().account) {
+        QCoro::Task<void> changed = nextEmission(&self->account_, &AccountPanelModel::changed);
+        co_await std::move(changed);
+    }
     if (!self || !account_.ready())
         co_return;
     if (setupStepNamed(*mark) == SetupStep::usage)

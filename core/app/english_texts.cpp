@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2348> kEnglishTexts{{
+const std::array<EnglishText, 2357> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2352,6 +2352,15 @@ const std::array<EnglishText, 2348> kEnglishTexts{{
     {u"Images, vidéos et audios", u"Images, videos and audio files"},
     {u"aucun profil n'est ouvert.", u"no profile is open."},
     {u"Aucun sélecteur de fichiers n'est disponible.", u"No file chooser is available."},
+    {u"Objet trop long (200 caractères au plus).", u"Subject too long (200 characters at most)."},
+    {u"Description trop longue (10000 caractères au plus).", u"Description too long (10000 characters at most)."},
+    {u"5 pièces jointes au plus.", u"5 attachments at most."},
+    {u"Type de fichier non accepté (.txt .log .json .png .jpg .jpeg .zip .pdf .mp4).", u"File type not accepted (.txt .log .json .png .jpg .jpeg .zip .pdf .mp4)."},
+    {u"Pour nous aider, indiquez :", u"To help us, tell us:"},
+    {u"• une description claire du problème ;", u"• a clear description of the problem;"},
+    {u"• les étapes pour le reproduire ;", u"• the steps to reproduce it;"},
+    {u"• le résultat attendu ;", u"• the expected result;"},
+    {u"• le résultat obtenu.", u"• the result you got."},
 }};
 
 } // namespace sorel

@@ -1,6 +1,5 @@
 #include "core/controllers/songbook_controller.h"
 
-#include "core/app/next_emission.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/models/songbooks/video_psalm.h"
@@ -409,7 +408,7 @@ void SongbookController::removeSong(int index)
 QCoro::Task<void> SongbookController::writeNow()
 {
     while (saving_)
-        co_await nextEmission(this, &SongbookController::writeEnded);
+        co_await qCoro(this, &SongbookController::writeEnded);
     if (pending_.empty())
         co_return;
     // The last owner may let the controller go while a file is written: its destructor then writes every book
@@ -477,7 +476,7 @@ QCoro::Task<void> SongbookController::flush()
         saveTimer_->stop();
         co_await writeNow();
     } else if (saving_) {
-        co_await nextEmission(this, &SongbookController::writeEnded);
+        co_await qCoro(this, &SongbookController::writeEnded);
     } else if (!failed_.isEmpty()) {
         co_await writeNow();
     }
@@ -631,7 +630,7 @@ QCoro::Task<QString> SongbookController::removeNow(QString code)
     pending_.erase(code);
     failed_.remove(code);
     while (saving_)
-        co_await nextEmission(this, &SongbookController::writeEnded);
+        co_await qCoro(this, &SongbookController::writeEnded);
     pending_.erase(code);
     co_await store_->remove(code);
     songs_.erase(code);

@@ -1,12 +1,12 @@
 #include "core/controllers/songbook_management.h"
 
-#include "core/app/next_emission.h"
 #include "core/models/songbooks/songbook_page.h"
 
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/services/songbooks/songbook_store.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -55,7 +55,7 @@ void SongbookManagement::fetch()
 QCoro::Task<void> SongbookManagement::fetched()
 {
     if (serverStatus_ == u"loading")
-        co_await nextEmission(this, &SongbookManagement::fetchEnded);
+        co_await qCoro(this, &SongbookManagement::fetchEnded);
 }
 
 QCoro::Task<void> SongbookManagement::load(int ask)

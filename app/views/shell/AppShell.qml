@@ -206,6 +206,23 @@ Item {
         app: shell.app
     }
     ScreensDialog { id: screensDialog }
+    FeedbackDialog { id: feedbackDialog; app: shell.app }
+    WhatsNewDialog { id: whatsNewDialog; app: shell.app }
+    // The feedback dialog opens on a picture of the page area, 1,920 pixels wide where the display allows.
+    function grabPage() {
+        const ratio = shell.app.support.screenshotRatio(panel.width, Screen.devicePixelRatio)
+        const grabbing = panel.visible && panel.width > 0 && panel.grabToImage(
+            (result) => shell.app.support.openFeedback(result.image),
+            Qt.size(Math.round(panel.width * ratio), Math.round(panel.height * ratio)))
+        if (!grabbing)
+            shell.app.support.openFeedback(null)
+    }
+    Connections {
+        target: shell.app.support
+        function onScreenshotRequested() { shell.grabPage() }
+        function onFeedbackDialogOpened(model) { feedbackDialog.show(model) }
+        function onWhatsNewDialogOpened(model) { whatsNewDialog.show(model) }
+    }
     Connections {
         target: shell.app.actions
         function onStageMessageRequested(current) { stageMessage.ask(current) }

@@ -47,11 +47,23 @@ Item {
         app: root.app
     }
 
-    SnackBar { id: snackBar }
+    SnackBar {
+        id: snackBar
+        onActionTriggered: root.app.support.snacks.act()
+        onDismissed: root.app.support.snacks.dismiss()
+    }
     ImportAllDialog { app: root.app; confirmation: root.app.importConfirmation }
     Connections {
         target: root.app
         function onSnack(text) { snackBar.show(text) }
+    }
+    Connections {
+        target: root.app.support.snacks
+        function onChanged() {
+            const snacks = root.app.support.snacks
+            if (snacks.text !== "")
+                snackBar.show(snacks.text, snacks.actionLabel)
+        }
     }
 
     SorelDialog {

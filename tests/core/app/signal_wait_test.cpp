@@ -1,6 +1,6 @@
 // Waiting for a signal that is emitted several times in one turn of the event loop: the waiter is resumed once per
-// wait, never again after it has finished, and a wait on an object already gone ends at once.
-#include "core/app/next_emission.h"
+// wait, never again after it has finished; a wait on an object already gone, or that goes while waited on, ends.
+#include "core/app/signal_wait.h"
 #include "tests/support/test_support.h"
 
 #include <QPointer>
@@ -17,18 +17,19 @@ namespace {
 QCoro::Task<void> waitForTheEnd(QObject* object, int* wakeUps)
 {
     while (object->objectName() != QLatin1String("fin")) {
-        co_await nextEmission(object, &QObject::objectNameChanged);
+        QCoro::Task<void> renamed = nextEmission(object, &QObject::objectNameChanged);
+        co_await std::move(renamed);
         ++*wakeUps;
     }
 }
 
-TEST(NextEmission, emissionsQueuedTogetherResumeAFinishedWaiterNever)
+TEST(NextEmission, emissionsMadeTogetherResumeAFinishedWaiterNever)
 {
     QObject object;
     int wakeUps = 0;
     QCoro::Task<void> waiting = waitForTheEnd(&object, &wakeUps);
-    // Three emissions before any is delivered: the first ends the wait (the name is "fin" by then), and the
-    // others, already queued, must not resume the finished coroutine.
+    // Three emissions before the waiter runs again: the first ends the wait (the name is "fin" by then), and the
+    // others must not resume the finished coroutine.
     object.setObjectName(QStringLiteral("a"));
     object.setObjectName(QStringLiteral("b"));
     object.setObjectName(QStringLiteral("fin"));
@@ -47,18 +48,16 @@ TEST(NextEmission, emissionsQueuedTogetherResumeAFinishedWaiterNever)
     EXPECT_EQ(wakeUps, 3);
 }
 
-TEST(NextEmission, aWaitOnAnObjectAlreadyGoneEndsAtOnce)
+TEST(NextEmission, aSenderAlreadyGoneOrGoingEndsTheWait)
 {
     auto object = std::make_unique<QObject>();
     QPointer<QObject> gone(object.get());
+    QCoro::Task<void> waiting = nextEmission(object.get(), &QObject::objectNameChanged);
     object.reset();
-    bool ended = false;
-    auto wait = [&]() -> QCoro::Task<void> {
-        co_await nextEmission(gone.data(), &QObject::objectNameChanged);
-        ended = true;
-    };
-    test::await(wait());
-    EXPECT_TRUE(ended);
+    test::await(std::move(waiting));
+
+    QCoro::Task<void> late = nextEmission(gone.data(), &QObject::objectNameChanged);
+    test::await(std::move(late));
 }
 
 } // namespace
