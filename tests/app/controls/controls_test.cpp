@@ -222,8 +222,8 @@ TEST(CommonControls, DisabledToolButtonSnackAndRevealSlots)
     EXPECT_EQ(scene.root()->property("pressed").toInt(), 0);
 
     QQuickItem* snack = item(scene, "snack");
-    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Premier"_s));
-    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Second"_s));
+    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Premier"_s), Q_ARG(QVariant, QVariant()));
+    QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, u"Second"_s), Q_ARG(QVariant, QVariant()));
     EXPECT_EQ(snack->property("text").toString(), "Second");
     EXPECT_TRUE(snack->isVisible());
 

@@ -140,13 +140,17 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     EXPECT_TRUE(f.accountRow().isEmpty());
 }
 
-// Records the profiles asked for; the account's folder is never the open one here.
+// Records the profiles asked for, and whether the account was already published then; the account's folder is
+// never the open one here.
 struct OpenedProfiles : ProfileSwitcher {
     QStringList accounts; // "<key> <e-mail> <name>"
+    std::function<bool()> published;
+    bool openedAfterPublishing = true;
     QCoro::Task<void> openGuest(bool) override { co_return; }
     QCoro::Task<bool> openAccount(QString key, QString email, QString name) override
     {
         accounts.append(key + u' ' + email + u' ' + name);
+        openedAfterPublishing = openedAfterPublishing && published && published();
         co_return true;
     }
 };
@@ -175,10 +179,11 @@ TEST(AccountPanelServer, aStoredSignInIsRestoredIntoTheAccountsOwnProfileInATurn
     auto opening = AppDatabases::openUser(profile.path());
     opening.waitForFinished();
     next.setAnnotations(std::make_shared<AnnotationRepository>(opening.result()));
+    opened->published = [&] { return next.state() && next.state()->account.has_value(); };
     test::await(next.restore());
     ASSERT_TRUE(next.state()->account);
-    EXPECT_TRUE(opened->accounts.isEmpty()) << "the restored state is published before the profile opens";
     ASSERT_TRUE(test::processEventsUntil([&] { return !opened->accounts.isEmpty(); }));
+    EXPECT_TRUE(opened->openedAfterPublishing) << "the restored state is published before the profile opens";
     const UserAccount& account = *next.state()->account;
     EXPECT_EQ(opened->accounts, QStringList{ProfileRegistry::accountKey(server.origin(), account.id) + u' '
                                             + account.email + u' ' + account.displayName});
