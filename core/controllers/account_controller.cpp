@@ -101,10 +101,7 @@ void AccountController::reportMachine()
     runDetached(reporting(client_, machine_));
 }
 
-namespace {
-
-// The text a failure shows under the forms.
-QString operationFailureText(std::exception_ptr failure)
+QString accountFailureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -118,6 +115,8 @@ QString operationFailureText(std::exception_ptr failure)
         return sorel::tr(QStringLiteral("Erreur inattendue."));
     }
 }
+
+namespace {
 
 ApiClient& connected(const std::shared_ptr<ApiClient>& client)
 {
@@ -148,7 +147,7 @@ QCoro::Task<void> AccountController::run(Step step)
     if (self) {
         AccountState failed;
         failed.account = previous.account;
-        failed.message = operationFailureText(failure);
+        failed.message = accountFailureText(failure);
         setState(std::move(failed));
     }
     std::rethrow_exception(failure);

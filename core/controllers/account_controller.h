@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,9 @@ private:
     Clock clock_;
     std::shared_ptr<AnnotationRepository> annotations_;
 };
+
+// The text a failure of an account operation shows under the forms.
+QString accountFailureText(std::exception_ptr failure);
 
 // The profile's account controller; it starts restoring the stored sign-in as soon as it is built.
 const Provider<AccountController>& accountControllerProvider();

@@ -12,23 +12,6 @@
 
 namespace sorel {
 
-namespace {
-
-QString panelFailureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& error) {
-        return error.detail();
-    } catch (const SorelError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
-} // namespace
-
 AccountPanelView AccountPanelState::view() const
 {
     if (account && account->account)
@@ -180,7 +163,7 @@ ApiFieldMessages AccountPanel::formErrors(std::exception_ptr failure)
                 key = QStringLiteral("city");
         return fields;
     } catch (...) {
-        return {{QStringLiteral("_"), panelFailureText(std::current_exception())}};
+        return {{QStringLiteral("_"), accountFailureText(std::current_exception())}};
     }
 }
 
@@ -240,7 +223,7 @@ QCoro::Task<void> AccountPanel::verifyCode(QString code)
         if (error.isEmpty())
             error = failure.detail();
     } catch (...) {
-        error = panelFailureText(std::current_exception());
+        error = accountFailureText(std::current_exception());
     }
     if (!self || generation != generation_)
         co_return;
@@ -276,7 +259,7 @@ QCoro::Task<void> AccountPanel::resendCode()
         PendingRegistration answer = co_await controller->startRegistration(before.email, before.profile);
         renewed = std::move(answer);
     } catch (...) {
-        error = panelFailureText(std::current_exception());
+        error = accountFailureText(std::current_exception());
     }
     if (!self || generation != generation_)
         co_return;
@@ -337,7 +320,7 @@ QCoro::Task<void> AccountPanel::completeRegistration(QString password, QString c
             failure.fields().isEmpty() ? failure.detail() : failure.field(QStringLiteral("registration_token"));
     } catch (...) {
         failedNow = true;
-        failed.passwordGeneral = panelFailureText(std::current_exception());
+        failed.passwordGeneral = accountFailureText(std::current_exception());
     }
     if (!self || generation != generation_)
         co_return;

@@ -224,19 +224,6 @@ AppSettings settingsFromRowJson(const Json& object)
 const char* const announcementKeys[] = {"lastMessage",      "tickerSpeed",      "tickerTextColor", "tickerBackColor",
                                         "countdownMinutes", "countdownCaption", "countdownEndText"};
 
-QString textOfError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SorelError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue.");
-    }
-}
-
 QString screensKey(const ScreensController& screens)
 {
     Json templates = Json::array();
@@ -1012,7 +999,7 @@ QString backupErrorText(std::exception_ptr error)
             return QStringLiteral("Écriture impossible dans %1 : accès refusé.").arg(e.path());
         return e.message();
     } catch (...) {
-        return textOfError(std::current_exception());
+        return describeError(std::current_exception());
     }
 }
 
@@ -1039,7 +1026,7 @@ QString backupFailureLine(const QString& path, std::exception_ptr error)
     } catch (const BackupFileError&) {
         reason = sorel::tr(QStringLiteral("fichier illisible."));
     } catch (...) {
-        reason = textOfError(std::current_exception());
+        reason = describeError(std::current_exception());
     }
     return QFileInfo(path).fileName() + QStringLiteral(" : ") + reason;
 }
@@ -1048,7 +1035,7 @@ namespace {
 
 QString importFailureLine(const QString& path, std::exception_ptr error)
 {
-    return QFileInfo(path).fileName() + QStringLiteral(" : ") + textOfError(error);
+    return QFileInfo(path).fileName() + QStringLiteral(" : ") + describeError(error);
 }
 
 } // namespace
