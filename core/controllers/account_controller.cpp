@@ -260,8 +260,9 @@ QCoro::Task<void> AccountController::loginWithGoogle()
                 sorel::tr(QStringLiteral("La connexion avec Google n'est pas configurée sur le serveur.")));
         GoogleAuthorize authorize = googleAuthorize_;
         if (!authorize)
-            authorize = [](QString clientId, QStringList scopes) -> QCoro::Task<GoogleAuthorization> {
-                GoogleSignIn google;
+            authorize = [endpoint = GoogleSignIn::endpointFor(client->baseUrl())](
+                            QString clientId, QStringList scopes) -> QCoro::Task<GoogleAuthorization> {
+                GoogleSignIn google(endpoint);
                 GoogleAuthorization granted = co_await google.authorize(clientId, scopes);
                 co_return granted;
             };

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -73,6 +74,18 @@ QString GoogleSignIn::newVerifier()
 QString GoogleSignIn::challengeOf(const QString& verifier)
 {
     return urlSafe(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+}
+
+QString GoogleSignIn::endpointFor(const QString& serverAddress)
+{
+    const QUrl server(serverAddress);
+    const QHostAddress host(server.host());
+    if (server.host() != QLatin1String("localhost") && (host.isNull() || !host.isLoopback()))
+        return QString::fromLatin1(googleEndpoint);
+    QString origin = serverAddress;
+    while (origin.endsWith(u'/'))
+        origin.chop(1);
+    return origin + QStringLiteral("/oauth/authorize/");
 }
 
 QCoro::Task<GoogleAuthorization> GoogleSignIn::authorize(QString clientId, QStringList scopes)

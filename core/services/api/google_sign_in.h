@@ -42,6 +42,10 @@ public:
     // cannot be opened is a `SorelError`.
     QCoro::Task<GoogleAuthorization> authorize(QString clientId, QStringList scopes);
 
+    // Where the users of a server sign in: a server on this computer stands in for the provider too (its
+    // "/oauth/authorize/" page), any other server's users sign in at Google's.
+    static QString endpointFor(const QString& serverAddress);
+
     // 48 random bytes in URL-safe Base64 without "=" (64 characters), and its S256 challenge (43 characters).
     static QString newVerifier();
     static QString challengeOf(const QString& verifier);

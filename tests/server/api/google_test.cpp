@@ -99,6 +99,22 @@ TEST_F(GoogleTest, aCancelIsConnexionAnnuleeAndAPasswordAccountIsNeverTakenOver)
     EXPECT_FALSE(await(u.client->isLoggedIn()));
 }
 
+TEST(GoogleSignInAlone, aServerOnThisComputerIsItsUsersProvider)
+{
+    const QString google = QString::fromLatin1(GoogleSignIn::googleEndpoint);
+    const struct {
+        QString server, endpoint;
+    } cases[] = {
+        {u"http://127.0.0.1:8000"_s, u"http://127.0.0.1:8000/oauth/authorize/"_s},
+        {u"http://localhost:8123/"_s, u"http://localhost:8123/oauth/authorize/"_s},
+        {u"http://[::1]:8000"_s, u"http://[::1]:8000/oauth/authorize/"_s},
+        {u"https://api.lasorel.org"_s, google},
+        {u"https://127.0.0.1.exemple.org"_s, google},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GoogleSignIn::endpointFor(c.server), c.endpoint) << c.server.toStdString();
+}
+
 TEST(GoogleSignInAlone, aQuietListenerTimesOut)
 {
     GoogleSignIn nobody(u"http://127.0.0.1:9/"_s, [](const QUrl&) {}, 300);
