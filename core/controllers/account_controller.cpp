@@ -14,7 +14,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
-#include <QTimer>
 
 namespace sorel {
 
@@ -46,26 +45,10 @@ QCoro::Task<void> AccountController::restore()
     AccountState restored = co_await readAccountState(*client);
     if (!self)
         co_return;
-    const std::optional<UserAccount> account = restored.account;
-    if (account) {
-        co_await keepProfileRow(account);
-        if (!self)
-            co_return;
-    }
+    const bool signedIn = restored.account.has_value();
     setState(std::move(restored));
-    if (!account)
-        co_return;
-    reportMachine();
-    // The account's own profile opens in a turn of its own, after this state is out. Opening it rebuilds the
-    // application, whose new controller restores the same account, finds its profile active and opens nothing.
-    if (std::shared_ptr<ProfileSwitcher> switcher = switcher_) {
-        const QString key = ProfileRegistry::accountKey(client->baseUrl(), account->id);
-        QTimer::singleShot(0, this, [switcher, key, email = account->email, name = account->displayName] {
-            runDetached([](std::shared_ptr<ProfileSwitcher> switcher, QString key, QString email,
-                           QString name) -> QCoro::Task<> { co_await switcher->openAccount(key, email, name); }(
-                switcher, key, email, name));
-        });
-    }
+    if (signedIn)
+        reportMachine();
 }
 
 void AccountController::publish(AccountState state)

@@ -1,8 +1,8 @@
 // The account signed in on the running profile, one for the profile's scope, and every operation on it: sign-in
 // by password or Google, the registration's three steps, the completion of the profile, the sign-out. The account
 // panels, the shell's account gate and the set-up follow its state. It restores the stored sign-in when the profile
-// opens, opens the account's own profile after a sign-in and after a restored one, and reports this computer to the
-// server after a restored sign-in and after every sign-in, in the background (a failing report is never seen).
+// opens, opens the account's own profile after a sign-in, and reports this computer to the server after a restored
+// sign-in and after every sign-in, in the background (a failing report is never seen).
 #pragma once
 
 #include "core/app/providers.h"

@@ -1,14 +1,11 @@
 // The account panel over the account controller against the real server program on a free port: a registration
 // read from the server's log to the signed-in card, the code step's countdown on a virtual clock, the code and
-// password steps' own errors, the Google button of a server without Google, and a stored sign-in restored into the
-// account's own profile.
+// password steps' own errors, and the Google button of a server without Google.
 #include "core/controllers/account_controller.h"
 #include "core/controllers/account_panel.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
 #include "core/services/database/app_databases.h"
-#include "core/services/profiles/profile_registry.h"
-#include "core/services/session/profile_host.h"
 
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
@@ -138,65 +135,6 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     EXPECT_EQ(f.panel->state().view(), AccountPanelView::signIn);
     EXPECT_EQ(f.panel->state().message(), u"Déconnecté."_s);
     EXPECT_TRUE(f.accountRow().isEmpty());
-}
-
-// Records the profiles asked for, and whether the account was already published then; the account's folder is
-// never the open one here.
-struct OpenedProfiles : ProfileSwitcher {
-    QStringList accounts; // "<key> <e-mail> <name>"
-    std::function<bool()> published;
-    bool openedAfterPublishing = true;
-    QCoro::Task<void> openGuest(bool) override { co_return; }
-    QCoro::Task<bool> openAccount(QString key, QString email, QString name) override
-    {
-        accounts.append(key + u' ' + email + u' ' + name);
-        openedAfterPublishing = openedAfterPublishing && published && published();
-        co_return true;
-    }
-};
-
-TEST(AccountPanelServer, aStoredSignInIsRestoredIntoTheAccountsOwnProfileInATurnOfItsOwn)
-{
-    QTemporaryDir data;
-    QTemporaryDir profile;
-    test::ServerProcess server(data.path());
-    ASSERT_TRUE(server.start()) << server.output().toStdString();
-    auto tokens = std::make_shared<SessionTokenStore>();
-    const auto client = [&] {
-        return std::make_shared<ApiClient>(server.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
-    };
-    // A first run registers the account; its tokens stay stored.
-    {
-        AccountController first(client());
-        PendingRegistration pending = test::await(first.startRegistration(u"ana@example.org"_s, completeProfile()));
-        pending = test::await(first.verifyCode(pending, server.registrationCode(u"ana@example.org"_s)));
-        test::await(first.completeRegistration(pending, u"Lemera-2024"_s, u"Lemera-2024"_s));
-        ASSERT_TRUE(first.state()->account);
-    }
-
-    auto opened = std::make_shared<OpenedProfiles>();
-    AccountController next(client(), {}, {}, opened);
-    auto opening = AppDatabases::openUser(profile.path());
-    opening.waitForFinished();
-    next.setAnnotations(std::make_shared<AnnotationRepository>(opening.result()));
-    opened->published = [&] { return next.state() && next.state()->account.has_value(); };
-    test::await(next.restore());
-    ASSERT_TRUE(next.state()->account);
-    ASSERT_TRUE(test::processEventsUntil([&] { return !opened->accounts.isEmpty(); }));
-    EXPECT_TRUE(opened->openedAfterPublishing) << "the restored state is published before the profile opens";
-    const UserAccount& account = *next.state()->account;
-    EXPECT_EQ(opened->accounts, QStringList{ProfileRegistry::accountKey(server.origin(), account.id) + u' '
-                                            + account.email + u' ' + account.displayName});
-    auto reading = opening.result()->query(QStringLiteral(R"(SELECT "Email" FROM "User")"));
-    reading.waitForFinished();
-    ASSERT_EQ(reading.result().rows.size(), 1u) << "the user database keeps the account's row";
-
-    // Without a stored sign-in nothing opens.
-    test::await(tokens->clear());
-    AccountController signedOut(client(), {}, {}, opened);
-    test::await(signedOut.restore());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opened->accounts.size(), 1);
 }
 
 TEST(AccountPanelServer, theResendButtonCountsDownOnceASecondAndNeverShowsMoreThanAnHour)
