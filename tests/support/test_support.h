@@ -56,7 +56,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Creates a SQLite file from a script of statements; a failing statement fails the current test.
 void createSqliteFile(const QString& path, const QString& sql);
 
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.
-bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds. The default leaves a
+// loaded machine time to render and answer; a wait that should fail names a short time of its own.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 
 } // namespace sorel::test
