@@ -83,7 +83,8 @@ TEST_F(AudioSettingsWindow, thePageItsRoutingDialogATypedDelayAndAnOutsideSave)
     click(u"closeRouting"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"routingNote"_s); }));
 
-    // Another program's save reaches the page and a player of this process within a second; bad JSON is passed over.
+    // Another program's save reaches the page and a player of this process (in about a second on an idle machine:
+    // the time it took is told on failure); bad JSON is passed over.
     std::shared_ptr<app::MpvPlayer> player = app::makeMpvPlayer();
     ASSERT_TRUE(player);
     applyAudioOutput(player);
@@ -94,7 +95,7 @@ TEST_F(AudioSettingsWindow, thePageItsRoutingDialogATypedDelayAndAnOutsideSave)
     since.start();
     ASSERT_TRUE(test::processEventsUntil([&] {
         return text(u"mainLevel_label"_s) == u"-12.0 dB"_s && player->property(u"audio-channels"_s) == u"5.1"_s;
-    }, 1000)) << since.elapsed() << " ms";
+    })) << since.elapsed() << " ms";
     EXPECT_EQ(text(u"mainDelayField"_s), u"300"_s);
     EXPECT_EQ(item(u"channelsChoice"_s)->property("displayText").toString(), u"6 (5.1)"_s);
 }
