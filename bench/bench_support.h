@@ -1,4 +1,5 @@
-// Helpers shared by the benchmarks: awaiting a task on the event loop while timing its turns, and a p90 statistic.
+// Helpers shared by the benchmarks: awaiting a task on the event loop while timing its turns, the process's memory,
+// and a p90 statistic.
 #pragma once
 
 #include "core/models/agendas/agenda_settings.h"
@@ -97,6 +98,26 @@ inline double residentMb()
         return 0;
     const QList<QByteArray> fields = status.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// A size line of /proc/self/status ("VmRSS:" now, "VmHWM:" its peak since the last reset), in megabytes.
+inline double statusMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// Starts a new peak ("VmHWM:") at the present resident size.
+inline void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 inline double benchP90(const std::vector<double>& values)

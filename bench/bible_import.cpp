@@ -195,26 +195,6 @@ BENCHMARK_CAPTURE(BM_ImportToIndexedBible, osis, true)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_ImportToIndexedBible, esword, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
 
-// The peak resident memory of the process since the last reset, in megabytes (Linux keeps it per process).
-double peakResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts a new peak at the present resident size.
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // Reading a study Bible with a <w> element around every word, as the import's worker does: the time, and the
 // memory the reading takes at its peak over what the process held before ("peak_mb"), also as a multiple of
 // the file's size ("peak_per_file").
@@ -226,14 +206,14 @@ void BM_ReadTaggedOsis(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const double before = residentMb();
-        resetPeakResident();
+        resetPeakMemory();
         state.ResumeTiming();
         {
             const ImportedBible bible = readBibleFile(path);
             if (bible.books().size() != 66)
                 state.SkipWithError("the tagged Bible was not read whole");
             state.PauseTiming();
-            peak = std::max(peak, peakResidentMb() - before);
+            peak = std::max(peak, statusMb("VmHWM:") - before);
             state.ResumeTiming();
         }
     }
