@@ -161,11 +161,22 @@ void MpvPlayer::drainEvents()
         case MPV_EVENT_SET_PROPERTY_REPLY:
             propertyWritten(event->reply_userdata, event->error);
             break;
+        case MPV_EVENT_START_FILE:
+            m_startedEntry = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
+            break;
         case MPV_EVENT_FILE_LOADED:
+            // A file replaced before its own events were read loads no later than this one: only the entry
+            // opened last ends the opening.
+            if (m_opening && (m_openingEntry == 0 || m_startedEntry == m_openingEntry))
+                fileOpened();
             emit fileLoaded();
             break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (m_opening && end->playlist_entry_id == m_openingEntry && m_openingEntry != 0) {
+                m_opening = false;
+                m_seekOnLoad.reset();
+            }
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 const QString message = QString::fromUtf8(mpv().error_string(end->error));
                 qWarning().noquote() << "libmpv : lecture impossible :" << message;
@@ -205,6 +216,9 @@ void MpvPlayer::renderContextLost()
 
 void MpvPlayer::open(const QString& path, bool start)
 {
+    m_opening = !path.isEmpty();
+    m_openingEntry = 0;
+    m_seekOnLoad.reset();
     // Pausing carries over to the next file, so it is set before the file is loaded.
     if (!path.isEmpty())
         setPaused(!start);
@@ -227,9 +241,22 @@ void MpvPlayer::load(const QString& path)
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
     if (const int rc = mpv().command(m_handle, command); rc < 0) {
+        m_opening = false;
+        m_seekOnLoad.reset();
         qWarning().noquote() << "libmpv : ouverture impossible :" << mpv().error_string(rc);
         emit openFailed(QString::fromUtf8(mpv().error_string(rc)));
+        return;
     }
+    // "replace" leaves the new file alone in the playlist.
+    std::int64_t entry = 0;
+    m_openingEntry = mpv().get_property(m_handle, "playlist/0/id", MPV_FORMAT_INT64, &entry) >= 0 ? entry : 0;
+}
+
+void MpvPlayer::fileOpened()
+{
+    m_opening = false;
+    if (const std::optional<double> seconds = std::exchange(m_seekOnLoad, std::nullopt))
+        seekNow(*seconds);
 }
 
 void MpvPlayer::setText(const char* name, const QString& value)
@@ -252,6 +279,15 @@ void MpvPlayer::setPaused(bool paused)
 }
 
 void MpvPlayer::seek(double seconds)
+{
+    if (m_opening) {
+        m_seekOnLoad = seconds;
+        return;
+    }
+    seekNow(seconds);
+}
+
+void MpvPlayer::seekNow(double seconds)
 {
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* command[] = {"seek", target.constData(), "absolute", nullptr};

@@ -38,7 +38,8 @@ public:
     // a video player waits: it has no video output before that. An audio player opens at once.
     void open(const QString& path, bool start = true);
     void setPaused(bool paused);
-    // To `seconds` from the start of the file.
+    // To `seconds` from the start of the file. A seek asked for while a file is being opened waits until it is
+    // loaded: before that libmpv refuses it, or applies it to the file being replaced.
     void seek(double seconds);
     // Called (queued) by the renderer once its render context exists.
     Q_INVOKABLE void renderContextReady();
@@ -99,11 +100,19 @@ private:
     static void wakeUp(void* self);
 
     void load(const QString& path);
+    void seekNow(double seconds);
+    void fileOpened();
 
     mpv_handle* m_handle = nullptr;
     bool m_renderReady = false;
     std::optional<QString> m_pending;
     QString m_current;
+    // From an opening until its file is loaded (or fails): the playlist entry libmpv gave the file (0 when it
+    // could not be read), the entry last started, and the seek waiting for the load.
+    bool m_opening = false;
+    std::int64_t m_openingEntry = 0;
+    std::int64_t m_startedEntry = 0;
+    std::optional<double> m_seekOnLoad;
     bool m_eof = false;
     double m_position = 0;
     double m_duration = 0;

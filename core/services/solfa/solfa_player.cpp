@@ -174,6 +174,7 @@ QCoro::Task<void> SolfaPlayer::start(int run, SolfaTimeline timeline, QByteArray
     }));
     player_->open(path, false);
     if (resumeAt && *resumeAt > 0) {
+        seekTarget_ = *resumeAt;
         co_await durationKnown(*player_, durationWait);
         if (!self || run != runId_)
             co_return;
@@ -195,6 +196,7 @@ void SolfaPlayer::stop()
     setPaused(false);
     setBeat(std::nullopt);
     timeline_.reset();
+    seekTarget_.reset();
     if (folder_) {
         file_.clear();
         // A folder that cannot be removed stays in the temporary folder.
@@ -268,6 +270,11 @@ void SolfaPlayer::onPosition(std::chrono::microseconds position)
     if (!timeline_ || !playing_ || paused_)
         return;
     const double t = double(position.count()) / 1'000'000;
+    if (seekTarget_) {
+        if (t + 0.001 < *seekTarget_)
+            return;
+        seekTarget_.reset();
+    }
     const std::vector<SolfaBeat>& beats = timeline_->beats;
     const auto after = std::upper_bound(beats.begin(), beats.end(), t,
                                         [](double time, const SolfaBeat& b) { return time < b.start; });

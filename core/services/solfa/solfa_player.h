@@ -143,6 +143,8 @@ private:
     std::shared_ptr<MediaPlayer> tonePlayer_;
     std::vector<QMetaObject::Connection> subscriptions_;
     std::optional<SolfaTimeline> timeline_;
+    // Where a resume seeks to: positions before it are the file's opening, heard before the seek lands.
+    std::optional<double> seekTarget_;
     std::unique_ptr<QTemporaryDir> folder_;
     QString file_;
     int runId_ = 0;

@@ -245,6 +245,34 @@ TEST_F(SolfaPlayerTest, aResumeStartsAtThePlacesFirstPlayedOccurrenceAndAtZeroDo
     EXPECT_EQ(made_.size(), 1u);
 }
 
+// The player underneath: a seek asked for in the same turn as a paused opening (libmpv refuses it until the file
+// is loaded), after a stop and while another file is still being replaced, lands on the file opened last.
+TEST_F(SolfaPlayerTest, aSeekAskedForWhileAFileOpensLandsOnceItIsLoaded)
+{
+    const QString path = root_.filePath(u"two_seconds.wav"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(SolfaSynth::wav(std::vector<std::int16_t>(2 * 22050, 0)));
+    file.close();
+    std::shared_ptr<MediaPlayer> media = makeMpvMediaPlayer({{"ao", "null"}});
+    ASSERT_TRUE(media);
+    std::vector<std::chrono::microseconds> positions;
+    QObject context;
+    media->onPosition(&context, [&](std::chrono::microseconds p) { positions.push_back(p); });
+    for (const char* step : {"first opening", "after a stop", "replacing a file not yet loaded"}) {
+        SCOPED_TRACE(step);
+        if (std::string_view(step) == "replacing a file not yet loaded")
+            media->open(path, false);
+        else
+            media->stop();
+        positions.clear();
+        media->open(path, false);
+        media->seek(1500ms);
+        ASSERT_TRUE(processEventsUntil([&] { return !positions.empty() && positions.back() >= 1500ms; }, 10000));
+        EXPECT_LT(positions.back(), 2s);
+    }
+}
+
 TEST_F(SolfaPlayerTest, aStopDuringTheRenderingDropsItsResult)
 {
     SolfaDoc doc = voltaScore();
