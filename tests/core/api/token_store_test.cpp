@@ -3,14 +3,12 @@
 // checks that no token is written there in clear.
 #include "core/services/api/token_store.h"
 
+#include "tests/support/secret_service.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -22,37 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace sorel {
 namespace {
-
-bool secretServiceAnswers()
-{
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(u"org.freedesktop.secrets"_s).value();
-}
-
-// Starts gnome-keyring's Secret Service on the session bus unless one already answers; false when none can run.
-bool startSecretService(const QString& folder)
-{
-    if (!QDBusConnection::sessionBus().isConnected())
-        return false;
-    if (secretServiceAnswers())
-        return true;
-    const QString daemon = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s);
-    if (daemon.isEmpty())
-        return false;
-    QProcess start;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_s, folder + u"/data"_s);
-    env.insert(u"XDG_RUNTIME_DIR"_s, folder + u"/run"_s);
-    QDir().mkpath(folder + u"/data"_s);
-    QDir().mkpath(folder + u"/run"_s);
-    QFile::setPermissions(folder + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    start.setProcessEnvironment(env);
-    start.start(daemon, {u"--unlock"_s, u"--components=secrets"_s, u"--daemonize"_s});
-    start.write("motdepasse-de-test");
-    start.closeWriteChannel();
-    start.waitForFinished(30'000);
-    return test::processEventsUntil(secretServiceAnswers, 30'000);
-}
 
 constexpr const char* tokenReaderService = "SOREL_TEST_TOKENS_OF";
 
@@ -87,33 +54,16 @@ TEST(KeychainTokenReader, printsTheStoredTokens)
     std::fflush(stdout);
 }
 
-constexpr const char* ownBusMarker = "SOREL_TEST_ON_OWN_BUS";
-
 TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
 {
-    // The suite's tests share one session bus, where another test may already have had a keyring daemon started
-    // without a password (by D-Bus activation): its first write then waits on a prompt nobody answers. So the test
-    // runs again as a process of its own on a session bus of its own, with the daemon it starts itself.
-    if (qEnvironmentVariableIsEmpty(ownBusMarker)) {
-        const QString session = QStandardPaths::findExecutable(u"dbus-run-session"_s);
-        if (session.isEmpty())
-            GTEST_SKIP() << "no dbus-run-session to give the test a session bus of its own";
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ownBusMarker), u"1"_s);
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(session, {u"--"_s, QCoreApplication::applicationFilePath(),
-                            u"--gtest_filter=KeychainTokenStore.keepsTheTokensInTheSystemKeyringOnly"_s});
-        ASSERT_TRUE(run.waitForFinished(300'000)) << "the test on its own bus did not end";
-        const QByteArray output = run.readAll();
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        if (output.contains("[  SKIPPED ]"))
-            GTEST_SKIP() << output.toStdString();
+    if (const std::optional<test::OwnBusRun> run = test::runCurrentTestOnOwnBus()) {
+        if (run->skipped)
+            GTEST_SKIP() << run->output;
+        EXPECT_TRUE(run->passed) << run->output;
         return;
     }
     QTemporaryDir folder;
-    if (!startSecretService(folder.path()))
+    if (!test::startSecretService(folder.path()))
         GTEST_SKIP() << "no Secret Service can run here (no session bus or no gnome-keyring-daemon)";
 
     // A service name of its own, so the test never touches the program's entries.
