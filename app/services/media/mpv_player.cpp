@@ -247,9 +247,15 @@ void MpvPlayer::load(const QString& path)
         emit openFailed(QString::fromUtf8(mpv().error_string(rc)));
         return;
     }
-    // "replace" leaves the new file alone in the playlist.
+    // The new file is the playlist's last entry ("replace" may keep the one it replaces before it a while).
+    std::int64_t count = 0;
     std::int64_t entry = 0;
-    m_openingEntry = mpv().get_property(m_handle, "playlist/0/id", MPV_FORMAT_INT64, &entry) >= 0 ? entry : 0;
+    m_openingEntry = 0;
+    if (mpv().get_property(m_handle, "playlist-count", MPV_FORMAT_INT64, &count) >= 0 && count > 0) {
+        const QByteArray id = "playlist/" + QByteArray::number(count - 1) + "/id";
+        if (mpv().get_property(m_handle, id.constData(), MPV_FORMAT_INT64, &entry) >= 0)
+            m_openingEntry = entry;
+    }
 }
 
 void MpvPlayer::fileOpened()

@@ -271,7 +271,8 @@ void SolfaPlayer::onPosition(std::chrono::microseconds position)
         return;
     const double t = double(position.count()) / 1'000'000;
     if (seekTarget_) {
-        if (t + 0.001 < *seekTarget_)
+        // The player lands on the audio frame nearest the target, a little before it as well.
+        if (t + 0.01 < *seekTarget_)
             return;
         seekTarget_.reset();
     }

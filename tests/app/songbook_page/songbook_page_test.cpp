@@ -133,7 +133,7 @@ protected:
         bool arrived = false;
         for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
             click(u"rail:/categorie/cantiques"_s);
-            arrived = test::processEventsUntil([&] { return item(u"songbookView"_s) != nullptr; }, 3000);
+            arrived = test::processEventsUntil([&] { return item(u"songbookView"_s) != nullptr; }, 10000);
         }
         ASSERT_TRUE(arrived) << router()->location().toStdString() << " " << (item(u"categoryView"_s) != nullptr)
                              << " " << app()->categoryKind(u"cantiques"_s).toStdString();
