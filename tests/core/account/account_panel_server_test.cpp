@@ -5,12 +5,15 @@
 #include "core/controllers/account_panel.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
+#include "core/models/support/feedback.h"
 #include "core/services/database/app_databases.h"
+#include "core/services/support/journal.h"
 
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,8 @@ struct Fixture {
     QTemporaryDir profile; // the program's own profile folder, with its user database
     test::ServerProcess server{data.path()};
     std::shared_ptr<SqliteConnection> user;
+    std::shared_ptr<SessionTokenStore> tokens = std::make_shared<SessionTokenStore>();
+    std::shared_ptr<ApiClient> client;
     std::shared_ptr<AccountController> controller;
     std::unique_ptr<AccountPanel> panel;
     std::shared_ptr<test::VirtualTimer::Clock> clock = std::make_shared<test::VirtualTimer::Clock>();
@@ -50,8 +55,7 @@ struct Fixture {
     {
         if (!server.start(arguments))
             return false;
-        auto client = std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
-                                                  ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        client = std::make_shared<ApiClient>(server.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
         controller = std::make_shared<AccountController>(client);
         auto opening = AppDatabases::openUser(profile.path());
         opening.waitForFinished();
@@ -135,6 +139,53 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     EXPECT_EQ(f.panel->state().view(), AccountPanelView::signIn);
     EXPECT_EQ(f.panel->state().message(), u"Déconnecté."_s);
     EXPECT_TRUE(f.accountRow().isEmpty());
+}
+
+// What a problem report attaches of the journal, after a registration, a sign-in and a renewal of the tokens
+// (the stored access token refused, the refresh token exchanged): none of the tokens the client held, whatever
+// the process logged on the way.
+TEST(AccountPanelServer, theJournalAReportAttachesHoldsNoTokenAfterASignInAndARenewal)
+{
+    QTemporaryDir journalFolder;
+    AppLog journal;
+    journal.install({});
+    journal.open(journalFolder.path());
+    Fixture f;
+    ASSERT_TRUE(f.open()) << f.server.output().toStdString();
+    QStringList held;
+    const auto hold = [&] {
+        for (const std::optional<QString>& token : {test::await(f.tokens->access()), test::await(f.tokens->refresh())})
+            if (token && !held.contains(*token))
+                held << *token;
+    };
+    f.panel->chooseRegistration(true);
+    test::await(f.panel->startRegistration(u"ana@example.org"_s, completeProfile()));
+    test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
+    test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
+    hold();
+    test::await(f.panel->signOut());
+    f.panel->chooseRegistration(false);
+    test::await(f.panel->signIn(u"ana@example.org"_s, u"Lemera-2024"_s));
+    ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn) << f.panel->state().message().toStdString();
+    hold();
+    const std::optional<QString> refresh = test::await(f.tokens->refresh());
+    ASSERT_TRUE(refresh);
+    test::await(f.tokens->save(u"jeton-refuse"_s, *refresh));
+    EXPECT_EQ(test::await(f.client->me()).email, u"ana@example.org"_s);
+    hold();
+    ASSERT_GE(held.size(), 5) << "two sign-ins and a renewal give five tokens besides the refused one";
+
+    DraftAttachment attachment = DraftAttachment::journal([&](qint64 limit) -> QCoro::Task<QString> {
+        QFuture<QString> reading = journal.read(limit);
+        QString text = co_await reading;
+        co_return text;
+    });
+    const FeedbackAttachment sent = test::await(attachment.load());
+    journal.uninstall();
+    ASSERT_TRUE(sent.bytes);
+    for (const QString& token : held)
+        EXPECT_FALSE(sent.bytes->contains(token.toUtf8())) << token.toStdString();
 }
 
 TEST(AccountPanelServer, theResendButtonCountsDownOnceASecondAndNeverShowsMoreThanAnHour)
