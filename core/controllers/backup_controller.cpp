@@ -19,6 +19,7 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/services/media/media_library.h"
 #include "core/services/session/bible_providers.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
@@ -1107,6 +1108,9 @@ const Provider<BackupController>& backupControllerProvider()
             sources.media = backupSource(ref, mediaLibraryProvider());
             sources.mediaController = backupSource(ref, mediaControllerProvider());
             sources.memory = backupSource(ref, optionalReadingStateProvider());
+            // The Bible and songbook pages are built again over what an import brought.
+            std::shared_ptr<StateNotifier<int>> files = ref.read(libraryFilesRevisionProvider());
+            sources.libraryChanged = [files](const QString&) { files->setState(files->state() + 1); };
             return std::make_shared<BackupController>(root ? *root : QString(), std::move(sources));
         },
         {backupRootProvider(), basCodecProvider(), agendaControllerProvider(), screensControllerProvider(),

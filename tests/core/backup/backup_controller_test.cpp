@@ -18,6 +18,7 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/services/media/media_library.h"
 #include "core/services/session/bible_providers.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/session/projection_providers.h"
@@ -481,6 +482,20 @@ TEST_F(Backups, JsonFilesAreTakenBackAsBiblesOrSongbooksAndMediaOnce)
     } catch (const BasFormatError& error) {
         EXPECT_EQ(error.message(), u"Fichier non pris en charge : notes.txt"_s);
     }
+}
+
+TEST_F(Backups, TheProfilesOwnControllerHasTheLibraryPagesBuiltAgainAfterABibleOrSongbookImport)
+{
+    std::shared_ptr<BackupController> backup = scope_->read(backupControllerProvider());
+    std::shared_ptr<StateNotifier<int>> files = scope_->read(libraryFilesRevisionProvider());
+    const int before = files->state();
+    const QString folder = data_.filePath(u"copie"_s);
+    test::writeFile(folder + u"/ostervald.json"_s, test::frenchBibleBytes(1, 1, [](int, int, int) { return u"v"_s; }));
+    test::writeFile(folder + u"/louanges.json"_s, songbookBytes(u"Louanges"_s, u"Alléluia"_s));
+    test::await(backup->importFile(folder + u"/ostervald.json"_s));
+    EXPECT_EQ(files->state(), before + 1);
+    test::await(backup->importFile(folder + u"/louanges.json"_s));
+    EXPECT_EQ(files->state(), before + 2);
 }
 
 TEST_F(Backups, ARefusedFolderGivesTheAccessTextAndNoBackupsWithoutRoot)
