@@ -59,6 +59,11 @@ void ServerProcess::stop()
         kill();
 }
 
+qint64 ServerProcess::pid() const
+{
+    return process_ && process_->state() != QProcess::NotRunning ? process_->processId() : 0;
+}
+
 QString ServerProcess::output()
 {
     if (process_)

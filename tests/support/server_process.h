@@ -23,6 +23,8 @@ public:
     // A normal stop.
     void stop();
     QString origin() const { return origin_; }
+    // The program's process id, 0 when it does not run.
+    qint64 pid() const;
     // Everything printed so far.
     QString output();
     // The last registration code printed for `email`, empty when none (waits up to `timeoutMs` for it).

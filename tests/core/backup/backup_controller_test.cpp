@@ -32,13 +32,18 @@
 #include "tests/support/virtual_timer.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -496,6 +501,70 @@ TEST_F(Backups, TheProfilesOwnControllerHasTheLibraryPagesBuiltAgainAfterABibleO
     EXPECT_EQ(files->state(), before + 1);
     test::await(backup->importFile(folder + u"/louanges.json"_s));
     EXPECT_EQ(files->state(), before + 2);
+}
+
+constexpr const char* exportsUntilKilledMarker = "SOREL_TEST_EXPORTS_UNTIL_KILLED";
+
+// The program of the test below, started by it: exports again and again, every agenda changed each time (large
+// documents, so that writing them takes a while), until it is killed.
+TEST_F(Backups, ExportsUntilKilled)
+{
+    if (qEnvironmentVariableIsEmpty(exportsUntilKilledMarker))
+        GTEST_SKIP() << "started by Backups.AKillDuringTheExportsLeavesEveryDocumentWhole only";
+    auto backup = makeController();
+    std::printf("dossier=%s\nracine=%s\nserveur=%lld\n", qPrintable(data_.path()), qPrintable(root_), server_.pid());
+    QString filler;
+    for (int i = 0; i < 200'000; ++i)
+        filler.append(QChar(u'a' + QRandomGenerator::global()->bounded(26)));
+    for (int round = 0;; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            scope_->read(agendaControllerProvider())->remove(u"a%1"_s.arg(i));
+            addAgenda(u"Culte %1 "_s.arg(round) + filler.mid((round + i) % 1000), u"a%1"_s.arg(i));
+        }
+        exportNow(*backup);
+        std::printf("export=%d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(Backups, AKillDuringTheExportsLeavesEveryDocumentWhole)
+{
+    QProcess exporter;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(exportsUntilKilledMarker), u"1"_s);
+    exporter.setProcessEnvironment(env);
+    exporter.setProcessChannelMode(QProcess::MergedChannels);
+    exporter.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=Backups.ExportsUntilKilled"_s});
+    QString printed;
+    const auto value = [&](const QString& key) {
+        const qsizetype at = printed.indexOf(u"\n"_s + key + u"="_s);
+        return at < 0 ? QString() : printed.mid(at + key.size() + 2).section(u'\n', 0, 0);
+    };
+    // Killed in the third export, at a moment of chance.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        printed += QString::fromUtf8(exporter.readAll());
+        return printed.contains(u"\nexport=1\n"_s) || exporter.state() == QProcess::NotRunning;
+    }, 240'000)) << printed.toStdString();
+    ASSERT_EQ(exporter.state(), QProcess::Running) << printed.toStdString();
+    test::processEventsUntil([] { return false; }, QRandomGenerator::global()->bounded(600));
+    exporter.kill();
+    exporter.waitForFinished(10'000);
+    printed += QString::fromUtf8(exporter.readAll());
+    if (const qint64 server = value(u"serveur"_s).toLongLong(); server > 0)
+        ::kill(pid_t(server), SIGKILL);
+    const QString folder = value(u"dossier"_s);
+    const QString root = value(u"racine"_s);
+    ASSERT_FALSE(root.isEmpty()) << printed.toStdString();
+
+    int documents = 0;
+    QDirIterator files(root, {u"*.bas"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_NO_THROW(test::await(readBackupDocument(scope_->read(basCodecProvider()), path))) << path.toStdString();
+        ++documents;
+    }
+    EXPECT_GE(documents, 12);
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(Backups, ARefusedFolderGivesTheAccessTextAndNoBackupsWithoutRoot)
