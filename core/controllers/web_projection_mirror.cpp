@@ -72,9 +72,13 @@ void WebProjectionMirror::setPage(const ProjectedWeb& page)
     } else if (page.rev != old.rev && view_) {
         view_->reload();
     }
+    const bool scrolled = page.url == old.url && page.scroll && page.scroll != old.scroll;
+    if (scrolled)
+        // A scroll that came with a new operator width comes inside the page, not as an event.
+        scroll_ = page.scroll;
     if (page.invert != old.invert)
         run(invertScript(page.invert));
-    if (page.fitWidth != old.fitWidth || page.zoom != old.zoom || page.w != old.w) {
+    if (scrolled || page.fitWidth != old.fitWidth || page.zoom != old.zoom || page.w != old.w) {
         applyZoom();
         applyScroll();
     }

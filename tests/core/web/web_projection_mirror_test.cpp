@@ -123,6 +123,14 @@ TEST_F(WebMirrorTest, ScrollsDuringARunningScriptGiveOneMoreRunWithTheLast)
     // Without the operator's width the fractions place it.
     mirror_->setPage(page(0));
     EXPECT_EQ(view_->waiting.front().first, scrollScript(scroll(40), false));
+    view_->answerScript(std::nullopt);
+
+    // A scroll with a new operator width comes inside the page: the output goes there too.
+    ProjectedWeb wider = page(1600);
+    wider.scroll = scroll(70);
+    mirror_->setPage(wider);
+    ASSERT_EQ(view_->waiting.size(), 1u);
+    EXPECT_EQ(view_->waiting.front().first, scrollScript(scroll(70), true));
 }
 
 TEST_F(WebMirrorTest, ALoadReplaysTheStateAndTheScrollThreeTimesMore)
