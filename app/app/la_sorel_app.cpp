@@ -11,6 +11,7 @@
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
+#include "app/controllers/browser_settings_model.h"
 #include "app/controllers/projection_settings_page_model.h"
 #include "app/controllers/return_preview_model.h"
 #include "app/app/read_optional.h"
@@ -34,6 +35,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/account_controller.h"
 #include "core/controllers/audio_output_controller.h"
+#include "core/controllers/web_browser_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/remote_controller.h"
@@ -473,6 +475,19 @@ QObject* LaSorelApp::newMediaPage()
 void LaSorelApp::openBackgrounds() { openMediaPage(mediaChoice_, router_, std::nullopt); }
 void LaSorelApp::openLibraryVideos() { openMediaPage(mediaChoice_, router_, MediaKind::video); }
 void LaSorelApp::openLibraryAudios() { openMediaPage(mediaChoice_, router_, MediaKind::audio); }
+
+QObject* LaSorelApp::newBrowserSettings()
+{
+    browserSettings_.reset();
+    const std::shared_ptr<WebBrowserController> browser = readOptional(scope_.data(), webBrowserProvider());
+    if (!browser)
+        return nullptr;
+    browserSettings_ = std::make_unique<BrowserSettingsModel>(browser);
+    QQmlEngine::setObjectOwnership(browserSettings_.get(), QQmlEngine::CppOwnership);
+    connect(browserSettings_.get(), &BrowserSettingsModel::snack, this, &LaSorelApp::snack);
+    connect(this, &LaSorelApp::textsChanged, browserSettings_.get(), &BrowserSettingsModel::changed);
+    return browserSettings_.get();
+}
 
 QObject* LaSorelApp::newAudioSettingsPage()
 {

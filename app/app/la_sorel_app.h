@@ -54,6 +54,7 @@ class BackupSettingsPageModel;
 class ImportAllConfirmation;
 class MediaPageModel;
 class NetworkSettingsModel;
+class BrowserSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
@@ -188,6 +189,8 @@ public:
     // The state of a newly shown audio settings page (with its device-listing player); the previous page's goes.
     Q_INVOKABLE QObject* newAudioSettingsPage();
     Q_INVOKABLE QObject* newBackupSettingsPage();
+    // The state of a newly shown browser settings section; the previous section's goes.
+    Q_INVOKABLE QObject* newBrowserSettings();
     QObject* importConfirmationObject();
     // The state of the network settings section, made when first asked for.
     Q_INVOKABLE QObject* networkSettings();
@@ -279,6 +282,7 @@ private:
     std::unique_ptr<ImportAllConfirmation> importConfirmation_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
+    std::unique_ptr<BrowserSettingsModel> browserSettings_;
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
     std::unique_ptr<SupportDialogs> support_;

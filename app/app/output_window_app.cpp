@@ -4,6 +4,7 @@
 #include "app/services/displays.h"
 #include "app/services/output/output_view_map.h"
 #include "app/services/window_manager.h"
+#include "core/controllers/web_projection_mirror.h"
 #include "core/models/output/output_geometry.h"
 #include "core/json/variant_json.h"
 #include "core/services/audio/audio_output.h"
@@ -252,6 +253,11 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
             bump();
             return true;
         }
+        if (method == QLatin1String("web-event")) {
+            // The projected page's views of this process follow the operator's page.
+            WebMirror::instance().add(arguments);
+            return true;
+        }
         if (method == QLatin1String("audio-clock")) {
             payload_.applyAudio(arguments);
             bump();
@@ -286,7 +292,7 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
     } catch (const std::exception& error) {
         return QStringLiteral("error:") + errorText(error);
     }
-    // "web-event", "ndi-start", "ndi-stop" and unknown methods have nothing to do here.
+    // "ndi-start", "ndi-stop" and unknown methods have nothing to do here.
     return true;
 }
 
@@ -435,6 +441,10 @@ QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
         bump();
         if (session_)
             session_->markDirty();
+        return true;
+    }
+    if (method == QLatin1String("web-event")) {
+        WebMirror::instance().add(arguments);
         return true;
     }
     if (method == QLatin1String("audio-clock")) {

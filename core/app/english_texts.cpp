@@ -851,7 +851,7 @@ const std::array<EnglishText, 2357> kEnglishTexts{{
     {u"• Autorisations et réglages des sites.", u"• Site permissions and settings."},
     {u"Effacer", u"Clear"},
     {u"Données de navigation effacées", u"Browsing data cleared"},
-    {u"Une partie des données n'a pas pu être effacée (moteur WebView2 à mettre à jour ?)", u"Part of the data could not be cleared (WebView2 engine needs updating?)"},
+    {u"Une partie des données n'a pas pu être effacée (moteur WebView2 à mettre à jour ?)", u"Part of the data could not be cleared (history and site permissions cannot be cleared with this web engine)."},
     {u"Général", u"General"},
     {u"Page d'accueil", u"Home page"},
     {u"Ouverte au démarrage du navigateur et dans les nouveaux onglets", u"Opened when the browser starts and in new tabs"},

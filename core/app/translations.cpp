@@ -105,6 +105,9 @@ const TextTable& frenchOnThisSystem()
                         "réglages ne s'y appliquent pas (il part tout de même sur les flux NDI)."),
          QStringLiteral("Le son des pages web (navigateur) sort toujours sur l'appareil par défaut du système : ces "
                         "réglages ne s'y appliquent pas (il part tout de même sur les flux NDI).")},
+        {QStringLiteral("Une partie des données n'a pas pu être effacée (moteur WebView2 à mettre à jour ?)"),
+         QStringLiteral("Une partie des données n'a pas pu être effacée (l'historique et les autorisations ne "
+                        "s'effacent pas avec ce moteur web).")},
         {QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
                         "Sorel seul indisponible sur ce Windows."),
          QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "

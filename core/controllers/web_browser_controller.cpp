@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
@@ -562,6 +563,9 @@ void WebBrowserController::subscribe(Tab& tab)
                 }),
         connect(view, &WebView::message, this, [this, id](const Json& value) { message(id, value); }),
         connect(view, &WebView::loadFailed, this, [this, id](WebErrorStatus status) { loadFailed(id, status); }),
+        // A page that leaves full screen without telling: the outputs leave it too.
+        connect(view, &WebView::fullScreenLeft, this,
+                [this, id] { message(id, Json{{"t", "fs"}, {"on", false}, {"i", -1}}); }),
     };
 }
 
@@ -643,6 +647,7 @@ void WebBrowserController::urlChanged(int id, const QString& url)
     save();
     if (state().projectedId == id && !state().held && url != projectedUrl_) {
         projectedUrl_ = url;
+        lastScroll_.reset();
         pushWeb();
     }
 }
@@ -676,17 +681,50 @@ void WebBrowserController::loadingChanged(int id, WebLoading loading)
 
 void WebBrowserController::message(int id, const Json& value)
 {
-    if (!value.is_object() || value.value("t", std::string()) != "audible")
+    const std::optional<Json> checked = checkPageMessage(value);
+    if (!checked)
         return;
-    const auto playing = value.find("p");
-    if (playing == value.end() || !playing->is_boolean())
+    const std::string kind = checked->value("t", std::string());
+    if (kind == "audible") {
+        const bool on = checked->value("p", false);
+        const WebTabInfo* tab = state().tab(id);
+        if (!tab || tab->playing == on)
+            return;
+        patch(id, [on](WebTabInfo& info) { info.playing = on; });
+        updateIdle();
         return;
-    const bool on = playing->get<bool>();
-    const WebTabInfo* tab = state().tab(id);
-    if (!tab || tab->playing == on)
+    }
+    if (state().projectedId != id || state().held)
         return;
-    patch(id, [on](WebTabInfo& info) { info.playing = on; });
-    updateIdle();
+    const WebBrowserOptions& options = state().options;
+    if (kind == "scroll") {
+        if (!options.followScroll)
+            return;
+        lastScroll_ = *checked;
+        const double width = checked->value("w", 0.0);
+        if (width > 0 && width != pageWidth_) {
+            // The outputs fit the page to this width: they need the whole page description again.
+            pageWidth_ = width;
+            pushWeb();
+            return;
+        }
+        sendEvent(*checked);
+        pushWeb(false);
+        return;
+    }
+    if (kind == "pointer") {
+        if (!options.hideCursor && !state().mouseLocked)
+            sendEvent(*checked);
+        return;
+    }
+    if ((kind == "media" || kind == "fs") && options.syncMedia)
+        sendEvent(*checked);
+}
+
+void WebBrowserController::sendEvent(const Json& event)
+{
+    if (deps_.projection)
+        deps_.projection->webEvent(event);
 }
 
 // Load errors.
@@ -1016,6 +1054,7 @@ void WebBrowserController::startProjection()
     const int id = active->id;
     const std::optional<int> previous = state().projectedId;
     projectedUrl_ = active->url;
+    lastScroll_.reset();
     ++rev_;
     WebBrowserState next = state();
     next.projectedId = id;
@@ -1045,7 +1084,43 @@ void WebBrowserController::stopProjection()
     updateIdle();
 }
 
-void WebBrowserController::pushWeb()
+void WebBrowserController::toggleHeld()
+{
+    const std::optional<int> id = state().projectedId;
+    const WebTabInfo* projected = state().tab(id);
+    if (!projected)
+        return;
+    const QString url = projected->url;
+    WebBrowserState next = state();
+    next.held = !next.held;
+    const bool released = !next.held;
+    setState(std::move(next));
+    if (released && url != projectedUrl_) {
+        projectedUrl_ = url;
+        lastScroll_.reset();
+        pushWeb();
+    }
+    runFlags(*id);
+}
+
+void WebBrowserController::toggleMouseLock()
+{
+    WebBrowserState next = state();
+    next.mouseLocked = !next.mouseLocked;
+    const bool locked = next.mouseLocked;
+    setState(std::move(next));
+    if (!locked)
+        return;
+    for (const auto& [id, tab] : tabs_) {
+        const WebTabInfo* info = state().tab(id);
+        if (tab->view && info && info->ready)
+            tab->view->mouseLeave();
+    }
+    if (state().projectedId && !state().held && !state().options.hideCursor)
+        sendEvent(Json{{"t", "pointer"}, {"out", true}});
+}
+
+void WebBrowserController::pushWeb(bool push)
 {
     if (!deps_.projection)
         return;
@@ -1057,7 +1132,37 @@ void WebBrowserController::pushWeb()
     page.zoom = options.projectionZoom;
     page.invert = options.invert;
     page.pointer = !options.hideCursor;
-    deps_.projection->setWeb(page.toJson());
+    page.scroll = lastScroll_;
+    page.w = pageWidth_;
+    deps_.projection->setWeb(page.toJson(), push);
+}
+
+QFuture<bool> WebBrowserController::clearData(QSet<WebDataKind> kinds)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> answer = promise->future();
+    promise->start();
+    const auto finish = [promise](bool value) {
+        promise->addResult(value);
+        promise->finish();
+    };
+    if (kinds.isEmpty()) {
+        finish(true);
+        return answer;
+    }
+    if (!deps_.engine || !deps_.engine->available()) {
+        finish(false);
+        return answer;
+    }
+    // The engine clears cookies and cache only; the other kinds make the answer partial.
+    const bool partial = kinds.contains(WebDataKind::history) || kinds.contains(WebDataKind::permissions);
+    const bool cookies = kinds.contains(WebDataKind::cookies), cache = kinds.contains(WebDataKind::cache);
+    if (!cookies && !cache) {
+        finish(false);
+        return answer;
+    }
+    deps_.engine->clearData(cookies, cache, [finish, partial](bool done) { finish(done && !partial); });
+    return answer;
 }
 
 void WebBrowserController::runFlags(int id)

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -101,6 +102,14 @@ public:
     // Projects the active tab (nothing when its url is empty) and makes projection live.
     void startProjection();
     void stopProjection();
+    // Holds the projected page (the outputs keep it while the operator browses) or releases it.
+    void toggleHeld();
+    // Blocks the mouse on the pages: no pointer reaches the outputs.
+    void toggleMouseLock();
+
+    // Clears browsing data of the kinds asked from the one data folder of every view: true when all of it was
+    // cleared. History and site permissions cannot be cleared on this engine: asked for, the answer is false.
+    QFuture<bool> clearData(QSet<WebDataKind> kinds);
 
     // The view of the active tab; null when it sleeps or there is none.
     WebView* view() const;
@@ -129,6 +138,7 @@ private:
     void urlChanged(int id, const QString& url);
     void loadingChanged(int id, WebLoading loading);
     void message(int id, const Json& message);
+    void sendEvent(const Json& event);
     void loadFailed(int id, WebErrorStatus status);
     QCoro::Task<void> describeFailure(int id, WebErrorStatus status);
     QCoro::Task<void> retryTick(int id, int generation, int loadCount);
@@ -140,7 +150,7 @@ private:
     void checkSleep();
     void sleep(int id);
 
-    void pushWeb();
+    void pushWeb(bool push = true);
     void runFlags(int id);
     void projectionChanged();
 
@@ -173,6 +183,10 @@ private:
 
     QString projectedUrl_;
     qint64 rev_ = 0;
+    // The last "scroll" message of the projected tab, cleared whenever a new url goes out.
+    std::optional<Json> lastScroll_;
+    // The last positive page width a scroll message gave; never reset.
+    double pageWidth_ = 0;
     bool projectionLive_ = false;
     bool projectionWeb_ = false;
 

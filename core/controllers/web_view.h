@@ -41,6 +41,8 @@ public:
     virtual void setFrameRateLimit(int framesPerSecond) = 0;
     // Freezes the hidden page until it is shown again.
     virtual void suspend() = 0;
+    // Tells the page the mouse left it.
+    virtual void mouseLeave() = 0;
 
 signals:
     void urlChanged(const QString& url);
@@ -50,6 +52,8 @@ signals:
     // A checked page message (see readPageMessage).
     void message(const sorel::Json& message);
     void loadFailed(sorel::WebErrorStatus status);
+    // The page no longer shows an element in full screen.
+    void fullScreenLeft();
 };
 
 // Why no view could be made.
@@ -63,6 +67,9 @@ public:
     // Makes a hidden view, its engine started once before; `done` gets the view, or none with the reason. It is
     // called later, from the event loop, never from inside this call.
     virtual void createView(std::function<void(std::unique_ptr<WebView> view, WebViewFailure failure)> done) = 0;
+    // Clears the cookies and site data and/or the cache of the one data folder every view shares; `done` hears
+    // whether it was done, later, from the event loop.
+    virtual void clearData(bool cookies, bool cache, std::function<void(bool done)> done) = 0;
 };
 
 } // namespace sorel

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtWebChannel/QQmlWebChannel>
+#include <QtWebEngineCore/QWebEngineCookieStore>
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -126,6 +127,7 @@ QtWebView::QtWebView(QQuickItem* item, WebViewHost* host)
     connect(item, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(onLoadingChanged(QWebEngineLoadingInfo)));
     connect(item, SIGNAL(authenticationRefused(bool)), this, SLOT(onAuthenticationRefused(bool)));
     connect(item, SIGNAL(scriptDone(int,QVariant)), this, SLOT(onScriptDone(int,QVariant)));
+    connect(item, SIGNAL(fullScreenLeft()), this, SIGNAL(fullScreenLeft()));
     auto* bridge = new WebPageBridge(item);
     connect(bridge, &WebPageBridge::received, this, &WebView::message);
     auto* channel = new QQmlWebChannel(item);
@@ -228,6 +230,14 @@ void QtWebView::suspend()
         item_->setProperty("lifecycleState", frozen);
 }
 
+void QtWebView::mouseLeave()
+{
+    if (item_)
+        runScript(QStringLiteral("if (document.documentElement) document.documentElement.dispatchEvent("
+                                 "new MouseEvent('mouseout', {bubbles: true, relatedTarget: null}));"),
+                  {});
+}
+
 void QtWebView::onUrlChanged()
 {
     emit urlChanged(item_->property("url").toUrl().toString());
@@ -325,6 +335,22 @@ void QtWebEngine::createView(std::function<void(std::unique_ptr<WebView> view, W
             return;
         }
         done(std::make_unique<QtWebView>(item, host.data()), WebViewFailure::viewOpen);
+    });
+}
+
+void QtWebEngine::clearData(bool cookies, bool cache, std::function<void(bool done)> done)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [folder = folder_, cookies, cache, done = std::move(done)] {
+        QQuickWebEngineProfile* profile = webProfile(folder);
+        if (!profile) {
+            done(false);
+            return;
+        }
+        if (cookies)
+            profile->cookieStore()->deleteAllCookies();
+        if (cache)
+            profile->clearHttpCache();
+        done(true);
     });
 }
 

@@ -54,6 +54,7 @@ public:
     void setVisible(bool visible) override;
     void setFrameRateLimit(int framesPerSecond) override;
     void suspend() override;
+    void mouseLeave() override;
 
     QQuickItem* item() const { return item_; }
 
@@ -82,6 +83,9 @@ public:
 
     bool available() override;
     void createView(std::function<void(std::unique_ptr<WebView> view, WebViewFailure failure)> done) override;
+    // Qt WebEngine 6.4 clears no history nor permissions: cookies (all site data in the cookie store) and the
+    // HTTP cache of the shared profile only.
+    void clearData(bool cookies, bool cache, std::function<void(bool done)> done) override;
 
 private:
     QString folder_;

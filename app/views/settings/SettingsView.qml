@@ -63,7 +63,7 @@ Item {
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
                         projection: projection, agenda: agendaSettings, audio: audioSettings, reseau: network,
-                        sauvegarde: backupSettings
+                        sauvegarde: backupSettings, navigateur: browserSettings
                     })
                 }
             }
@@ -77,6 +77,10 @@ Item {
     Component {
         id: audioSettings
         AudioSettingsPage { app: view.app }
+    }
+    Component {
+        id: browserSettings
+        BrowserSettingsSection { app: view.app }
     }
     Component {
         id: backupSettings

@@ -7,6 +7,7 @@ WebEngineView {
     id: view
     signal authenticationRefused(bool proxy)
     signal scriptDone(int token, var result)
+    signal fullScreenLeft()
 
     settings.playbackRequiresUserGesture: false
     // A failed load shows our own message in place of the page, not the engine's error page.
@@ -14,6 +15,9 @@ WebEngineView {
     webChannelWorld: WebEngineScript.ApplicationWorld
 
     onNewWindowRequested: request => view.url = request.requestedUrl
+    // A page element may fill the view; leaving that state is told, whoever ended it.
+    onFullScreenRequested: request => request.accept()
+    onIsFullScreenChanged: if (!view.isFullScreen) view.fullScreenLeft()
     onAuthenticationDialogRequested: request => {
         request.accepted = true
         request.dialogReject()

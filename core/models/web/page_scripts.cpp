@@ -3,8 +3,13 @@
 #include "core/json/json.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace sorel {
 
@@ -71,6 +76,67 @@ QString invertScript(bool on)
         .arg(on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+namespace {
+
+// A script of the resources, read once.
+QString resourceScript(const char* name)
+{
+    QFile file(QStringLiteral(":/sorel/web/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString mirrorScript()
+{
+    static const QString text = resourceScript("operator_mirror.js");
+    return text;
+}
+
+// A function expression of the resources called with `value` as its one argument, written as a JSON literal (so
+// no text of a page ever becomes code).
+QString callScript(const QString& function, const Json& value)
+{
+    return function + u'(' + QString::fromUtf8(json::dump(value)) + QStringLiteral(");");
+}
+
+enum class Key { number, boolean, text };
+
+bool keyFits(const Json& value, Key type)
+{
+    switch (type) {
+    case Key::number:
+        return value.is_number() && std::isfinite(value.get<double>());
+    case Key::boolean:
+        return value.is_boolean();
+    case Key::text:
+        return value.is_string()
+               && QString::fromUtf8(value.get_ref<const std::string&>()).size() <= pageMessageTextLimit;
+    }
+    return false;
+}
+
+struct MessageKind {
+    const char* name;
+    std::vector<std::pair<const char*, Key>> keys;
+    const char* required = nullptr;
+};
+
+const std::vector<MessageKind>& messageKinds()
+{
+    static const std::vector<MessageKind> kinds{
+        {"audible", {{"p", Key::boolean}}, "p"},
+        {"scroll",
+         {{"s", Key::text}, {"x", Key::number}, {"y", Key::number}, {"fx", Key::number}, {"fy", Key::number},
+          {"w", Key::number}, {"h", Key::number}}},
+        {"pointer",
+         {{"x", Key::number}, {"y", Key::number}, {"fx", Key::number}, {"fy", Key::number}, {"out", Key::boolean}}},
+        {"media", {{"i", Key::number}, {"s", Key::text}, {"p", Key::boolean}, {"c", Key::number}, {"r", Key::number}}},
+        {"fs", {{"on", Key::boolean}, {"f", Key::text}, {"v", Key::text}, {"i", Key::number}}},
+    };
+    return kinds;
+}
+
+} // namespace
+
 QString operatorPageScript()
 {
     return QStringLiteral(R"((function () {
@@ -96,7 +162,26 @@ QString operatorPageScript()
     var data = event.data;
     if (data && typeof data.__sorelAudible === 'boolean') { frames.set(event.source, data.__sorelAudible); evaluate(); }
   });
-})();)");
+})();
+)") + mirrorScript();
+}
+
+QString projectionPageScript()
+{
+    static const QString text = resourceScript("projection_page.js");
+    return text;
+}
+
+QString mediaScript(const Json& media)
+{
+    static const QString function = resourceScript("media.js");
+    return callScript(function, media.is_object() ? media : Json::object());
+}
+
+QString fullscreenScript(const std::optional<Json>& fullScreen)
+{
+    static const QString function = resourceScript("fullscreen.js");
+    return callScript(function, fullScreen && fullScreen->is_object() ? *fullScreen : Json(nullptr));
 }
 
 QString scrollQueryScript()
@@ -110,25 +195,39 @@ QString silenceMediaScript()
                           " try { m.pause(); m.muted = true; } catch (e) {} });");
 }
 
-std::optional<Json> readPageMessage(const QString& text)
+std::optional<Json> checkPageMessage(const Json& value)
 {
-    constexpr qsizetype limit = 64 * 1024;
-    if (text.size() > limit || !text.isValidUtf16())
-        return std::nullopt;
-    Json value = json::parseOrDiscarded(text.toUtf8());
     if (!value.is_object())
         return std::nullopt;
     const auto kind = value.find("t");
     if (kind == value.end() || !kind->is_string())
         return std::nullopt;
     const std::string& t = kind->get_ref<const std::string&>();
-    if (t == "audible") {
-        const auto playing = value.find("p");
-        return playing != value.end() && playing->is_boolean() ? std::optional<Json>(std::move(value)) : std::nullopt;
+    for (const MessageKind& known : messageKinds()) {
+        if (t != known.name)
+            continue;
+        if (known.required && !value.contains(known.required))
+            return std::nullopt;
+        Json checked = Json::object();
+        checked["t"] = t;
+        for (const auto& [key, type] : known.keys) {
+            const auto found = value.find(key);
+            if (found == value.end())
+                continue;
+            if (!keyFits(*found, type))
+                return std::nullopt;
+            checked[key] = *found;
+        }
+        return checked;
     }
-    if (t == "scroll" || t == "pointer" || t == "media" || t == "fs")
-        return value;
     return std::nullopt;
+}
+
+std::optional<Json> readPageMessage(const QString& text)
+{
+    if (text.size() > pageMessageLimit || !text.isValidUtf16())
+        return std::nullopt;
+    return checkPageMessage(json::parseOrDiscarded(text.toUtf8()));
 }
 
 } // namespace sorel

@@ -27,15 +27,35 @@ QString scrollScript(const Json& scroll, bool exact);
 QString invertScript(bool on);
 // The script of every operator page, run at each document creation, frames included: it reports whether the
 // page or one of its frames plays audio or video, as the page message {"t": "audible", "p": bool}, through
-// `window.__sorelPost` in the top window; a frame tells its parent window.
+// `window.__sorelPost` in the top window; a frame tells its parent window. In the top window it also reports,
+// while `window.__sorelLive` is true, scrolling, the pointer, media playback and full screen ("scroll",
+// "pointer", "media", "fs"), and defines `window.__sorelSync`, which reports all of them at once.
 QString operatorPageScript();
+// Added to every document of an output's view of the projected page: keeps its media silent and, in the top
+// document, hides scroll bars, caret and cursor and holds the rules of the full-screen marks.
+QString projectionPageScript();
+// Replays a "media" message: the element of "s" (else the "i"th video or audio element) is muted, moved to "c"
+// when more than 0.35 s away, given the rate "r" and played or paused as "p" says.
+QString mediaScript(const Json& media);
+// Shows the element or video an "fs" message names over the whole page (none: leaves that state).
+QString fullscreenScript(const std::optional<Json>& fullScreen);
 // Gives the document's scroll offsets as {"x", "y"}.
 QString scrollQueryScript();
 // Pauses and mutes every video and audio element of the page.
 QString silenceMediaScript();
 
-// A page message as it came from a page, checked: a JSON object of at most 64 KiB whose "t" is a known kind
-// ("audible", "scroll", "pointer", "media", "fs"), an "audible" one with a boolean "p". None for anything else.
+// The longest page message read, in characters of its JSON text.
+inline constexpr qsizetype pageMessageLimit = 4 * 1024;
+// The longest text a page message carries (the element paths "s", "f" and "v").
+inline constexpr qsizetype pageMessageTextLimit = 1'000;
+
+// A page message rebuilt from the keys its kind has, each of its type: "audible" {"p" bool, required};
+// "scroll" {"s" text, "x", "y", "fx", "fy", "w", "h" numbers}; "pointer" {"x", "y", "fx", "fy" numbers, "out"
+// bool}; "media" {"i" number, "s" text, "p" bool, "c", "r" numbers}; "fs" {"on" bool, "f", "v" texts, "i"
+// number}. Numbers are finite, texts at most 1,000 characters; other keys are left out. None for a value that
+// is no object, of another "t", or with a key of its kind holding something else.
+std::optional<Json> checkPageMessage(const Json& value);
+// A page message as it came from a page: JSON text of at most 4 KiB, checked by checkPageMessage.
 std::optional<Json> readPageMessage(const QString& text);
 
 } // namespace sorel

@@ -6,6 +6,7 @@
 
 #include "core/json/json_fwd.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -95,6 +96,10 @@ constexpr std::array<std::pair<WebDataKind, std::string_view>, 4> enumNames(WebD
              {WebDataKind::cache, "cache"},
              {WebDataKind::history, "history"},
              {WebDataKind::permissions, "permissions"}}};
+}
+inline size_t qHash(WebDataKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
 }
 
 struct WebBrowserState {

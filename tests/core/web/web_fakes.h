@@ -50,6 +50,7 @@ public:
     void setVisible(bool value) override { visible = value; }
     void setFrameRateLimit(int value) override { frameRate = value; }
     void suspend() override { ++suspends; }
+    void mouseLeave() override { ++mouseLeaves; }
 
     // Answers the oldest script still waiting for its value.
     void answerScript(std::optional<Json> value)
@@ -75,6 +76,7 @@ public:
     std::vector<std::pair<QString, std::function<void(std::optional<Json>)>>> waiting;
     int reloads = 0;
     int suspends = 0;
+    int mouseLeaves = 0;
     int frameRate = 0;
     double zoom = 1.0;
     bool muted = false;
@@ -110,6 +112,11 @@ public:
         }
         return count;
     }
+    void clearData(bool cookies, bool cache, std::function<void(bool)> done) override
+    {
+        cleared.emplace_back(cookies, cache);
+        QTimer::singleShot(0, [done = std::move(done), this] { done(clearWorks); });
+    }
     // The last view made (it may be gone; check `alive`).
     FakeWebView* last() const { return views.empty() ? nullptr : views.back(); }
 
@@ -118,6 +125,9 @@ public:
     std::vector<FakeWebView*> views;
     int alive = 0;
     int textures = 0;
+    // (cookies, cache) of every clearing asked for.
+    std::vector<std::pair<bool, bool>> cleared;
+    bool clearWorks = true;
 };
 
 // Name lookups answered from a table: the connectivity host and page hosts resolve as the test sets.
