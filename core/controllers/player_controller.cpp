@@ -142,7 +142,7 @@ QCoro::Task<void> PlayerController::open(std::shared_ptr<const Message> message,
     if (!message)
         co_return;
     QPointer<PlayerController> self(this);
-    if (state().message && state().message->summary().id == message->summary().id) {
+    if (!requested_.isEmpty() && requested_ == message->summary().id) {
         const QFuture<void> pending = pending_;
         co_await pending;
         if (self && autoplay) {
@@ -152,6 +152,7 @@ QCoro::Task<void> PlayerController::open(std::shared_ptr<const Message> message,
         co_return;
     }
     const std::uint64_t run = ++run_;
+    requested_ = message->summary().id;
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     pending_ = promise->future();
@@ -254,6 +255,11 @@ QCoro::Task<bool> PlayerController::start(std::shared_ptr<const Message> message
             co_await std::move(seeking);
             if (!self || run != run_)
                 co_return false;
+            // Where it stands now, before the engine tells: a message left before that keeps this position.
+            const microseconds resumed = milliseconds(*stored);
+            const Sentence* sentence = message->sentenceAt(*stored - syncOffsetMs());
+            setState(state().withPosition(resumed).withSentence(sentence ? std::optional<std::int64_t>(sentence->id)
+                                                                           : std::nullopt));
         }
     }
     savesAllowed_ = true;
@@ -449,6 +455,7 @@ QCoro::Task<void> PlayerController::close()
     QPointer<PlayerController> self(this);
     // A load under way stops at its next step.
     ++run_;
+    requested_.clear();
     if (const std::shared_ptr<AudioEngine> engine = engine_) {
         QCoro::Task<void> pausing = engine->pause();
         co_await std::move(pausing);

@@ -74,7 +74,7 @@ public:
     // Releases the engine, without saving.
     ~PlayerController() override;
 
-    // Loads `message`; the loaded message again only waits for its load, then plays when `autoplay`.
+    // Loads `message`; the message of the latest open again only waits for its load, then plays when `autoplay`.
     QCoro::Task<void> open(std::shared_ptr<const Message> message, bool autoplay = false);
     QCoro::Task<void> play();
     QCoro::Task<void> pause();
@@ -119,6 +119,8 @@ private:
     QSet<QString> cacheAttempts_;
     QFuture<void> pending_;
     std::uint64_t run_ = 0;
+    // The message of the latest open, loaded or still loading.
+    QString requested_;
     // Off from the subscription to the resume seek of a load: its events must not overwrite the stored position.
     bool savesAllowed_ = true;
 };
