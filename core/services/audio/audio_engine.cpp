@@ -131,9 +131,10 @@ std::shared_ptr<AudioEngine> AudioEngineFactory::make(bool simulated) const
 {
     if (simulated)
         return std::make_shared<SimulatedAudioEngine>();
-    if (!sounding_)
+    const MakeSounding make = sounding_ ? sounding_ : installedSoundingAudioEngines();
+    if (!make)
         throw ProviderError(QStringLiteral("Lecteur audio fourni par l'application"));
-    std::shared_ptr<AudioEngine> engine = sounding_();
+    std::shared_ptr<AudioEngine> engine = make();
     if (!engine)
         throw SorelError(sorel::tr(QStringLiteral("Lecteur audio indisponible")));
     return engine;

@@ -103,7 +103,8 @@ class AudioEngineFactory {
 public:
     using MakeSounding = MakeSoundingAudioEngine;
 
-    // Without `sounding`, asking for an engine with sound fails with a ProviderError.
+    // Without `sounding`, an engine with sound comes from the maker installed when it is asked for; without
+    // either, asking for one fails with a ProviderError.
     explicit AudioEngineFactory(MakeSounding sounding = {})
         : sounding_(std::move(sounding))
     {

@@ -16,6 +16,21 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace sorel {
+namespace {
+
+// Read once, not followed: the player lives as long as its scope, whatever its collaborators publish (the
+// downloads' progress above all).
+template <typename T>
+std::shared_ptr<T> readIfThere(Ref& ref, const Provider<T>& provider)
+{
+    try {
+        return ref.read(provider);
+    } catch (const SorelError&) {
+        return nullptr;
+    }
+}
+
+} // namespace
 
 const Provider<StateNotifier<int>>& audioCacheRevisionProvider()
 {
@@ -37,7 +52,7 @@ const Provider<AudioDownloadController>& audioDownloadControllerProvider()
             const std::shared_ptr<StateNotifier<int>> revision = ref.read(audioCacheRevisionProvider());
             std::weak_ptr<StateNotifier<int>> weak = revision;
             return std::make_shared<AudioDownloadController>(
-                ref.watch(audioCacheProvider()), optionalRead(ref, apiClientProvider()), [weak] {
+                ref.watch(audioCacheProvider()), readIfThere(ref, apiClientProvider()), [weak] {
                     if (const std::shared_ptr<StateNotifier<int>> held = weak.lock())
                         held->setState(held->state() + 1);
                 });
@@ -87,10 +102,10 @@ const Provider<PlayerController>& playerControllerProvider()
         [](Ref& ref) {
             PlayerSources sources;
             sources.engines = ref.read(audioEngineFactoryProvider());
-            sources.cache = optionalRead(ref, audioCacheProvider());
-            sources.annotations = optionalRead(ref, annotationRepositoryProvider());
-            sources.settings = optionalRead(ref, settingsControllerProvider());
-            sources.downloads = optionalRead(ref, audioDownloadControllerProvider());
+            sources.cache = readIfThere(ref, audioCacheProvider());
+            sources.annotations = readIfThere(ref, annotationRepositoryProvider());
+            sources.settings = readIfThere(ref, settingsControllerProvider());
+            sources.downloads = readIfThere(ref, audioDownloadControllerProvider());
             return std::make_shared<PlayerController>(std::move(sources));
         },
         {audioEngineFactoryProvider(), audioCacheProvider(), annotationRepositoryProvider()});

@@ -2,6 +2,7 @@
 
 #include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
+#include "tests/app/message_audio/tone_wav.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -17,29 +18,6 @@ using namespace sorel::app;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A mono 16-bit WAV of a 440 Hz tone.
-QByteArray toneWav(int milliseconds)
-{
-    const int rate = 8000;
-    const int samples = rate * milliseconds / 1000;
-    QByteArray data;
-    QDataStream pcm(&data, QIODevice::WriteOnly);
-    pcm.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < samples; ++i)
-        pcm << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + data.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(data.size());
-    out.writeRawData(data.constData(), int(data.size()));
-    return wav;
-}
 
 QString makeOgg(const QString& path, int seconds)
 {
@@ -139,7 +117,7 @@ TEST(MpvAudioEngineAddressTest, OpensAddressesAsTheyStandAndPathsAsFileUris)
 TEST_F(MpvAudioEngineTest, PlaysAWavFileWithAnAwkwardName)
 {
     const QString path = QDir(dir_.path()).filePath(QStringLiteral("Écoute 1 #%.wav"));
-    test::writeFile(path, toneWav(1200));
+    test::writeFile(path, test::toneWav(1200));
     playsToTheEnd(path, 1200);
 }
 
