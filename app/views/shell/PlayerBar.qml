@@ -47,7 +47,7 @@ Rectangle {
                 width: parent.width
                 text: bar.player.subtitle
                 color: bar.player.failed ? Theme.error : Theme.muted
-                font.pointSize: 12
+                font.pixelSize: 12
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -68,7 +68,7 @@ TEST_F(PlayerBarTest, AStreamedMessageShowsItsBarPlaysAndIsCachedForItsNextLoad)
     ASSERT_TRUE(test::processEventsUntil([&] { return player->state().playing && player->state().position.count() > 0; }));
     ASSERT_TRUE(test::processEventsUntil([&] { return cache->isCached(*summary.remoteAudio); }));
     EXPECT_EQ(test::readFile(*cache->fileFor(*summary.remoteAudio)), bytes);
-    shoot(window_, "player_bar");
+    shoot(window_, "player_bar.png");
 
     window_->requestActivate();
     ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
