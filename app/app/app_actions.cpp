@@ -9,7 +9,10 @@
 #include "core/app/router.h"
 #include "core/app/shell_navigation.h"
 #include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/player_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/services/session/audio_providers.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/projection_providers.h"
@@ -54,8 +57,7 @@ void AppActions::askPage(const QString& location, const QString& page, const QSt
 
 bool AppActions::canRun(const QString& name)
 {
-    // The imports, exports, dialogs and support actions of later versions are not here yet, nor the message
-    // player the audio keys drive.
+    // The imports, exports, dialogs and support actions of later versions are not here yet.
     static const QSet<QString> runnable{
         QStringLiteral("go"),           QStringLiteral("settings"),         QStringLiteral("toggleProjection"),
         QStringLiteral("showSelection"), QStringLiteral("blank"),           QStringLiteral("toggleFreeze"),
@@ -69,6 +71,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("whatsNew"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
         QStringLiteral("importSongs"),  QStringLiteral("importBible"),
+        QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),
     };
     return runnable.contains(name);
 }
@@ -81,6 +84,11 @@ void AppActions::run(const AppCommand& command)
         return;
     if (name == u"go") {
         router_->go(argument);
+        return;
+    }
+    if (name == u"togglePlay" || name == u"stepSentence") {
+        if (const auto player = readOptional(scope_.data(), playerControllerProvider()))
+            runDetached(name == u"togglePlay" ? player->togglePlay() : player->stepSentence(argument.toInt()));
         return;
     }
     if (name == u"tour") {

@@ -1,3 +1,4 @@
+#include "app/app/player_bar_model.h"
 #include "app/app/la_sorel_app.h"
 
 #include "app/controllers/agenda_page_model.h"
@@ -217,6 +218,15 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
 QObject* LaSorelApp::supportObject()
 {
     return support_.get();
+}
+
+QObject* LaSorelApp::playerObject()
+{
+    if (!player_) {
+        player_ = std::make_unique<PlayerBarModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(player_.get(), QQmlEngine::CppOwnership);
+    }
+    return player_.get();
 }
 
 QObject* LaSorelApp::songbooksObject()

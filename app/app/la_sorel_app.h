@@ -62,6 +62,7 @@ class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
 class SongbookPages;
+class PlayerBarModel;
 class SupportDialogs;
 class WindowManager;
 
@@ -104,6 +105,7 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(bool tourRequested READ tourRequested NOTIFY tourRequestChanged)
     // The models of the songbook pages.
     Q_PROPERTY(QObject* songbooks READ songbooksObject CONSTANT)
+    Q_PROPERTY(QObject* player READ playerObject CONSTANT)
     // The "Tout importer ?" question of the backups, shown by the application root.
     Q_PROPERTY(QObject* importConfirmation READ importConfirmationObject CONSTANT)
     // The feedback, crash and what's-new dialogs and the snack bar of their sends.
@@ -138,6 +140,7 @@ public:
     // The frame started the requested tour: the request is cleared.
     Q_INVOKABLE void tourStarted();
     QObject* songbooksObject();
+    QObject* playerObject();
     QObject* supportObject();
     SupportDialogs* support() { return support_.get(); }
 
@@ -271,6 +274,7 @@ private:
     QMetaObject::Connection categoryWatch_;
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;
+    std::unique_ptr<PlayerBarModel> player_;
     std::unique_ptr<ScreensDialogModel> screensDialog_;
     std::shared_ptr<ReturnWindowController> returnWindow_;
     std::unique_ptr<ReturnPreviewModel> returnPreview_;

@@ -2,6 +2,7 @@
 
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
+#include "app/services/media/mpv_audio_engine.h"
 #include "app/services/media/mpv_frame_grabber.h"
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
@@ -54,6 +55,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 {
     // Every profile's media library makes its video thumbnails with the media engine.
     installMpvFrameGrabbers();
+    // The message player of every profile plays through the media engine.
+    installMpvAudioEngines();
 }
 
 MainApplication::~MainApplication()

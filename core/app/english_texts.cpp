@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2357> kEnglishTexts{{
+const std::array<EnglishText, 2362> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2361,6 +2361,11 @@ const std::array<EnglishText, 2357> kEnglishTexts{{
     {u"• les étapes pour le reproduire ;", u"• the steps to reproduce it;"},
     {u"• le résultat attendu ;", u"• the expected result;"},
     {u"• le résultat obtenu.", u"• the result you got."},
+    {u"Lecteur audio indisponible", u"Audio player unavailable"},
+    {u"Aucun fichier audio", u"No audio file"},
+    {u"Empreinte audio invalide : cet audio n'est pas mis en cache.", u"Invalid audio digest: this audio is not cached."},
+    {u"Dossier du cache audio impossible à créer : {dossier}", u"Cannot create the audio cache folder: {dossier}"},
+    {u"Fichier audio impossible à enregistrer : {fichier}", u"Cannot save the audio file: {fichier}"},
 }};
 
 } // namespace sorel

@@ -10,7 +10,13 @@
 namespace sorel::app {
 namespace {
 
-enum Observed : std::uint64_t { observeEof = 1, observePosition = 2, observeDevices = 3, observeDuration = 4 };
+enum Observed : std::uint64_t {
+    observeEof = 1,
+    observePosition = 2,
+    observeDevices = 3,
+    observeDuration = 4,
+    observePause = 5,
+};
 
 // The "audio-device-list" node: an array of maps with "name" and "description".
 QList<AudioDevice> devicesOf(const mpv_node& node)
@@ -108,6 +114,7 @@ MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady)
     mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
     mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
     mpv().observe_property(m_handle, observeDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv().observe_property(m_handle, observePause, "pause", MPV_FORMAT_FLAG);
     mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
@@ -148,6 +155,12 @@ void MpvPlayer::drainEvents()
                 if (duration != m_duration) {
                     m_duration = duration;
                     emit durationChanged(duration);
+                }
+            } else if (event->reply_userdata == observePause && change->format == MPV_FORMAT_FLAG) {
+                const bool paused = *static_cast<int*>(change->data) != 0;
+                if (paused != m_paused) {
+                    m_paused = paused;
+                    emit pausedChanged(paused);
                 }
             } else if (event->reply_userdata == observeDevices && change->format == MPV_FORMAT_NODE) {
                 QList<AudioDevice> devices = devicesOf(*static_cast<mpv_node*>(change->data));
@@ -214,8 +227,19 @@ void MpvPlayer::renderContextLost()
         m_pending = current;
 }
 
+void MpvPlayer::openAddress(const QString& address, bool start)
+{
+    openAs(address, start, true);
+}
+
 void MpvPlayer::open(const QString& path, bool start)
 {
+    openAs(path, start, false);
+}
+
+void MpvPlayer::openAs(const QString& path, bool start, bool address)
+{
+    m_currentIsAddress = address;
     m_opening = !path.isEmpty();
     m_openingEntry = 0;
     m_seekOnLoad.reset();
@@ -237,8 +261,8 @@ void MpvPlayer::load(const QString& path)
         mpv().command(m_handle, command);
         return;
     }
-    // An absolute path, so that nothing in the name can read as a protocol ("x://...") to the player.
-    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    // A path is made absolute, so that nothing in the name can read as a protocol ("x://...") to the player.
+    const QByteArray file = m_currentIsAddress ? path.toUtf8() : QFileInfo(path).absoluteFilePath().toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
     if (const int rc = mpv().command(m_handle, command); rc < 0) {
         m_opening = false;
@@ -275,6 +299,13 @@ void MpvPlayer::setVolume(double volume)
 {
     double value = std::clamp(volume, 0.0, 100.0);
     mpv().set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setSpeed(double speed)
+{
+    double value = std::clamp(speed, 0.01, 100.0);
+    if (const int rc = mpv().set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &value); rc < 0)
+        qWarning().noquote() << "libmpv : vitesse refusée :" << mpv().error_string(rc);
 }
 
 void MpvPlayer::setPaused(bool paused)

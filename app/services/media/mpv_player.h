@@ -37,6 +37,8 @@ public:
     // beginning); an empty path stops the player. Until a renderer has bound its render context the opening of
     // a video player waits: it has no video output before that. An audio player opens at once.
     void open(const QString& path, bool start = true);
+    // Opens an address as it stands ("https://…", "file:…"), as `open` does a path.
+    void openAddress(const QString& address, bool start = true);
     void setPaused(bool paused);
     // To `seconds` from the start of the file. A seek asked for while a file is being opened waits until it is
     // loaded: before that libmpv refuses it, or applies it to the file being replaced.
@@ -48,6 +50,9 @@ public:
     Q_INVOKABLE void renderContextLost();
     // 0 to 100.
     void setVolume(double volume);
+    // 1.0 is the normal speed.
+    void setSpeed(double speed);
+    bool isPaused() const { return m_paused; }
     void setLoop(bool loop);
     void setHardwareDecoding(bool on);
     // cover: fill the output and crop; contain: fit inside it; fill: stretch to it.
@@ -80,6 +85,7 @@ signals:
     void positionChanged(double seconds);
     void durationChanged(double seconds);
     void fileLoaded();
+    void pausedChanged(bool paused);
     void openFailed(const QString& message);
     void audioDevicesChanged();
 
@@ -99,6 +105,7 @@ private:
     void drainEvents();
     static void wakeUp(void* self);
 
+    void openAs(const QString& path, bool start, bool address);
     void load(const QString& path);
     void seekNow(double seconds);
     void fileOpened();
@@ -107,6 +114,8 @@ private:
     bool m_renderReady = false;
     std::optional<QString> m_pending;
     QString m_current;
+    bool m_currentIsAddress = false;
+    bool m_paused = false;
     // From an opening until its file is loaded (or fails): the playlist entry libmpv gave the file (0 when it
     // could not be read), the entry last started, and the seek waiting for the load.
     bool m_opening = false;

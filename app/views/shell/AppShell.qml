@@ -66,9 +66,16 @@ Item {
             id: page
             objectName: "page"
             property string identity: ""
-            anchors.fill: parent
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: playerBar.top }
             active: false
             sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
+        }
+        // The message player, below the page while a message is loaded.
+        PlayerBar {
+            id: playerBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: implicitHeight
+            app: shell.app
         }
         // The return preview of the outputs, above the page.
         ReturnWindowOverlay {

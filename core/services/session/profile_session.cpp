@@ -211,7 +211,8 @@ QCoro::Task<void> ProfileSession::load(StepListener onStep)
 
 std::vector<ProviderOverride> ProfileSession::overrides() const
 {
-    // Engines with sound come from the application's media player, which is not part of the core.
+    // Engines with sound come from the application's media player, which is not part of the core: it installs
+    // their maker at start (installSoundingAudioEngines).
     auto engines = std::make_shared<AudioEngineFactory>();
     return {
         databasesProvider().overrideWithValue(std::make_shared<AppDatabases>(databases_)),
