@@ -18,6 +18,43 @@ namespace {
 constexpr std::array<ScoreFacetKind, 5> allKinds{ScoreFacetKind::language, ScoreFacetKind::key, ScoreFacetKind::time,
                                                  ScoreFacetKind::theme, ScoreFacetKind::type};
 
+// Every facet value key met, by kind, as a small number: a search counts and labels values in arrays indexed by
+// it instead of hashing each entry's keys again at every keystroke.
+class FacetKeys {
+public:
+    int idOf(ScoreFacetKind kind, const QString& key)
+    {
+        Table& table = tables_[std::size_t(kind)];
+        const auto found = table.ids.constFind(key);
+        if (found != table.ids.constEnd())
+            return *found;
+        const int id = int(table.keys.size());
+        table.ids.insert(key, id);
+        table.keys.append(key);
+        return id;
+    }
+    const QString& keyOf(ScoreFacetKind kind, int id) const { return tables_[std::size_t(kind)].keys.at(id); }
+
+private:
+    struct Table {
+        QHash<QString, int> ids;
+        QStringList keys;
+    };
+    std::array<Table, allKinds.size()> tables_;
+};
+
+FacetKeys& facetKeys()
+{
+    static FacetKeys keys;
+    return keys;
+}
+
+struct FacetValue {
+    int id;
+    QString key;
+    QString label;
+};
+
 // The search keys of one entry, valid while its version and change time are those it was made from.
 struct IndexedScore {
     int version = 0;
@@ -27,8 +64,8 @@ struct IndexedScore {
     std::optional<qint64> numberValue;
     // Number, title, author, choir, information and themes, folded, joined by " \0 " so that no query word spans two.
     QString text;
-    // Per kind: (key, label), each key once.
-    std::array<std::vector<std::pair<QString, QString>>, allKinds.size()> facets;
+    // Per kind: its values, each key once.
+    std::array<std::vector<FacetValue>, allKinds.size()> facets;
 };
 
 QString keyName(const QString& key)
@@ -44,15 +81,15 @@ QString keyName(const QString& key)
     return names.value(key, key);
 }
 
-void addFacet(std::vector<std::pair<QString, QString>>& values, const QString& key, const QString& label)
+void addFacet(std::vector<FacetValue>& values, ScoreFacetKind kind, const QString& key, const QString& label)
 {
-    for (auto& value : values) {
-        if (value.first == key) {
-            value.second = label;
+    for (FacetValue& value : values) {
+        if (value.key == key) {
+            value.label = label;
             return;
         }
     }
-    values.emplace_back(key, label);
+    values.push_back({facetKeys().idOf(kind, key), key, label});
 }
 
 IndexedScore indexOf(const ScoreEntry& entry)
@@ -77,18 +114,18 @@ IndexedScore indexOf(const ScoreEntry& entry)
 
     auto& facets = keys.facets;
     if (const QString language = doc.language.trimmed(); !language.isEmpty())
-        addFacet(facets[std::size_t(ScoreFacetKind::language)], foldText(language), language);
+        addFacet(facets[std::size_t(ScoreFacetKind::language)], ScoreFacetKind::language, foldText(language), language);
     const QString key = doc.key;
     const QString name = keyName(key);
-    addFacet(facets[std::size_t(ScoreFacetKind::key)], key,
+    addFacet(facets[std::size_t(ScoreFacetKind::key)], ScoreFacetKind::key, key,
              name == key ? key : QStringLiteral("Do = %1 (%2)").arg(key, name));
-    addFacet(facets[std::size_t(ScoreFacetKind::time)], doc.time, doc.time);
+    addFacet(facets[std::size_t(ScoreFacetKind::time)], ScoreFacetKind::time, doc.time, doc.time);
     for (const QString& theme : doc.themes) {
         if (const QString trimmed = theme.trimmed(); !trimmed.isEmpty())
-            addFacet(facets[std::size_t(ScoreFacetKind::theme)], foldText(trimmed), trimmed);
+            addFacet(facets[std::size_t(ScoreFacetKind::theme)], ScoreFacetKind::theme, foldText(trimmed), trimmed);
     }
     if (const QString type = doc.hymnType.trimmed(); !type.isEmpty())
-        addFacet(facets[std::size_t(ScoreFacetKind::type)], foldText(type), type);
+        addFacet(facets[std::size_t(ScoreFacetKind::type)], ScoreFacetKind::type, foldText(type), type);
     return keys;
 }
 
@@ -236,30 +273,42 @@ const QStringList& preferredOrder(ScoreFacetKind kind)
     return none;
 }
 
-// Counts of one facet, in the order the keys were first counted.
+// Counts and first labels of one facet by value id, with the ids in the order they were first counted.
 struct FacetTally {
-    QStringList order;
-    QHash<QString, int> counts;
-    QHash<QString, QString> labels;
+    std::vector<int> order;
+    std::vector<int> counts;
+    std::vector<const QString*> labels;
 
-    void add(const QString& key)
+    void label(const FacetValue& value)
     {
-        auto found = counts.find(key);
-        if (found == counts.end()) {
-            counts.insert(key, 1);
-            order.append(key);
-        } else {
-            ++*found;
+        grow(value.id);
+        if (!labels[std::size_t(value.id)])
+            labels[std::size_t(value.id)] = &value.label;
+    }
+    void add(int id)
+    {
+        grow(id);
+        if (counts[std::size_t(id)]++ == 0)
+            order.push_back(id);
+    }
+    int countOf(int id) const { return std::size_t(id) < counts.size() ? counts[std::size_t(id)] : 0; }
+
+private:
+    void grow(int id)
+    {
+        if (std::size_t(id) >= counts.size()) {
+            counts.resize(std::size_t(id) + 1, 0);
+            labels.resize(std::size_t(id) + 1, nullptr);
         }
     }
 };
 
-std::vector<ScoreFacetValue> facetOf(ScoreFacetKind kind, const FacetTally& tally, const QStringList& selected)
+std::vector<ScoreFacetValue> facetOf(ScoreFacetKind kind, const FacetTally& tally, const std::vector<int>& selected)
 {
-    QStringList keys = tally.order;
-    for (const QString& key : selected) {
-        if (!tally.counts.contains(key))
-            keys.append(key);
+    std::vector<int> ids = tally.order;
+    for (const int id : selected) {
+        if (tally.countOf(id) == 0)
+            ids.push_back(id);
     }
     const QStringList& preferred = preferredOrder(kind);
     struct Ranked {
@@ -268,11 +317,13 @@ std::vector<ScoreFacetValue> facetOf(ScoreFacetKind kind, const FacetTally& tall
         QString folded;
     };
     std::vector<Ranked> ranked;
-    ranked.reserve(std::size_t(keys.size()));
-    for (const QString& key : keys) {
-        const QString label = tally.labels.value(key, key);
+    ranked.reserve(ids.size());
+    for (const int id : ids) {
+        const QString& key = facetKeys().keyOf(kind, id);
+        const QString* recorded = std::size_t(id) < tally.labels.size() ? tally.labels[std::size_t(id)] : nullptr;
+        const QString label = recorded ? *recorded : key;
         const qsizetype at = preferred.indexOf(key);
-        ranked.push_back({{key, label, tally.counts.value(key, 0)}, at < 0 ? preferred.size() : at, foldText(label)});
+        ranked.push_back({{key, label, tally.countOf(id)}, at < 0 ? preferred.size() : at, foldText(label)});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [kind](const Ranked& a, const Ranked& b) {
         if (kind == ScoreFacetKind::theme && a.value.count != b.value.count)
@@ -322,9 +373,12 @@ ScoreCatalog ScoreCatalog::compute(const std::vector<std::shared_ptr<ScoreEntry>
     const QString query = foldText(filters.query);
     const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     std::array<FacetTally, allKinds.size()> tallies;
-    std::array<QStringList, allKinds.size()> selected;
-    for (ScoreFacetKind kind : allKinds)
-        selected[std::size_t(kind)] = filters.of(kind);
+    // The ticked keys by id; a key no entry has yet gets one too, so that an entry indexed later can match it.
+    std::array<std::vector<int>, allKinds.size()> selected;
+    for (ScoreFacetKind kind : allKinds) {
+        for (const QString& key : filters.of(kind))
+            selected[std::size_t(kind)].push_back(facetKeys().idOf(kind, key));
+    }
 
     ScoreCatalog catalog;
     catalog.filters = filters;
@@ -336,21 +390,20 @@ ScoreCatalog ScoreCatalog::compute(const std::vector<std::shared_ptr<ScoreEntry>
         ++catalog.total;
         const IndexedScore& keys = cache.of(entry);
         for (std::size_t kind = 0; kind < allKinds.size(); ++kind) {
-            for (const auto& [key, label] : keys.facets[kind]) {
-                if (!tallies[kind].labels.contains(key))
-                    tallies[kind].labels.insert(key, label);
-            }
+            for (const FacetValue& value : keys.facets[kind])
+                tallies[kind].label(value);
         }
         if (!std::all_of(words.begin(), words.end(), [&](const QString& word) { return keys.text.contains(word); }))
             continue;
         int failures = 0;
         std::size_t failed = 0;
         for (std::size_t kind = 0; kind < allKinds.size(); ++kind) {
-            const QStringList& ticked = selected[kind];
-            if (ticked.isEmpty())
+            const std::vector<int>& ticked = selected[kind];
+            if (ticked.empty())
                 continue;
-            const bool passes = std::any_of(keys.facets[kind].begin(), keys.facets[kind].end(),
-                                            [&](const auto& value) { return ticked.contains(value.first); });
+            const bool passes = std::any_of(keys.facets[kind].begin(), keys.facets[kind].end(), [&](const FacetValue& value) {
+                return std::find(ticked.begin(), ticked.end(), value.id) != ticked.end();
+            });
             if (!passes) {
                 ++failures;
                 failed = kind;
@@ -359,13 +412,13 @@ ScoreCatalog ScoreCatalog::compute(const std::vector<std::shared_ptr<ScoreEntry>
         if (failures >= 2)
             continue;
         if (failures == 1) {
-            for (const auto& value : keys.facets[failed])
-                tallies[failed].add(value.first);
+            for (const FacetValue& value : keys.facets[failed])
+                tallies[failed].add(value.id);
             continue;
         }
         for (std::size_t kind = 0; kind < allKinds.size(); ++kind) {
-            for (const auto& value : keys.facets[kind])
-                tallies[kind].add(value.first);
+            for (const FacetValue& value : keys.facets[kind])
+                tallies[kind].add(value.id);
         }
         results.push_back({entry, &keys, words.isEmpty() ? 0 : relevanceOf(keys, query, words)});
     }

@@ -81,6 +81,38 @@ std::vector<ScoreStore::ReadFile> ScoreStore::readAll(const QStringList& paths)
     return {read.begin(), read.end()};
 }
 
+ScoreStore::Loaded ScoreStore::load(const QStringList& names, const QStringList& paths)
+{
+    const std::vector<ReadFile> read = readAll(paths);
+    Loaded loaded;
+    // The kept entry of each id, at its place in `loaded.entries`, and whether its file is named after the id.
+    QHash<QString, std::pair<std::size_t, bool>> held;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const QString& name = names.at(qsizetype(i));
+        if (!read[i].entry) {
+            loaded.unreadable.append(name);
+            continue;
+        }
+        const ScoreEntry& entry = *read[i].entry;
+        if (!isSafeFileName(entry.id)) {
+            loaded.unsafe.append(name);
+            continue;
+        }
+        const bool namedAfterId = name == entry.id + jsonSuffix;
+        if (!namedAfterId)
+            loaded.otherFiles[entry.id].append(name);
+        const auto found = held.constFind(entry.id);
+        if (found == held.constEnd()) {
+            held.insert(entry.id, {loaded.entries.size(), namedAfterId});
+            loaded.entries.push_back(std::make_shared<ScoreEntry>(entry));
+        } else if (preferred(entry, namedAfterId, *loaded.entries[found->first], found->second)) {
+            loaded.entries[found->first] = std::make_shared<ScoreEntry>(entry);
+            held.insert(entry.id, {found->first, namedAfterId});
+        }
+    }
+    return loaded;
+}
+
 QCoro::Task<void> ScoreStore::preload()
 {
     entries_.clear();
@@ -104,31 +136,15 @@ QCoro::Task<void> ScoreStore::preload()
         paths.append(info.filePath());
         length += info.size();
     }
-    QFuture<std::vector<ReadFile>> reading = offMainThread(length, [paths] { return ScoreStore::readAll(paths); });
-    const std::vector<ReadFile> read = co_await reading;
-    QStringList unreadable;
-    QStringList unsafe;
-    QHash<QString, bool> heldNamedAfterId;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const QString& name = names.at(qsizetype(i));
-        if (!read[i].entry) {
-            unreadable.append(name);
-            continue;
-        }
-        const ScoreEntry& entry = *read[i].entry;
-        if (!isSafeFileName(entry.id)) {
-            unsafe.append(name);
-            continue;
-        }
-        const bool namedAfterId = name == entry.id + jsonSuffix;
-        if (!namedAfterId)
-            otherFiles_[entry.id].append(name);
-        const auto held = entries_.constFind(entry.id);
-        if (held == entries_.constEnd() || preferred(entry, namedAfterId, **held, heldNamedAfterId.value(entry.id)))  {
-            entries_.insert(entry.id, std::make_shared<ScoreEntry>(entry));
-            heldNamedAfterId.insert(entry.id, namedAfterId);
-        }
-    }
+    // Read, decoded and sorted out by id together off the interface thread, which then only takes the entries.
+    QFuture<Loaded> loading = offMainThread(length, [names, paths] { return ScoreStore::load(names, paths); });
+    const Loaded loaded = co_await loading;
+    entries_.reserve(qsizetype(loaded.entries.size()));
+    for (const std::shared_ptr<ScoreEntry>& entry : loaded.entries)
+        entries_.insert(entry->id, entry);
+    otherFiles_ = loaded.otherFiles;
+    const QStringList& unreadable = loaded.unreadable;
+    const QStringList& unsafe = loaded.unsafe;
     if (!unreadable.isEmpty())
         qWarning().noquote() << QStringLiteral("Partitions illisibles, laissées en place : %1")
                                     .arg(unreadable.join(QStringLiteral(", ")));

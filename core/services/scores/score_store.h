@@ -70,6 +70,15 @@ public:
     };
     // The files read and decoded, in order.
     static std::vector<ReadFile> readAll(const QStringList& paths);
+    // The files of a folder listing (names and paths in order) read and decoded, with one entry kept per id.
+    struct Loaded {
+        std::vector<std::shared_ptr<ScoreEntry>> entries;
+        // The files that carried each id, besides "<id>.json".
+        QHash<QString, QStringList> otherFiles;
+        QStringList unreadable;
+        QStringList unsafe;
+    };
+    static Loaded load(const QStringList& names, const QStringList& paths);
 
 private:
     // Shared with the writes under way, which may end after the store is gone (a profile switch).

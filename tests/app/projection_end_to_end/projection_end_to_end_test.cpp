@@ -10,8 +10,12 @@
 #include "core/controllers/bible_controller.h"
 #include "core/controllers/bible_projection.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/score_projection.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/song_slides.h"
+#include "core/models/scores/projected_score.h"
+#include "core/models/scores/score_entry.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "tests/core/bibles/bible_fixture.h"
@@ -592,4 +596,72 @@ TEST_F(ProjectionEndToEndTest, VersesChosenOnTheBiblePageReachTheOutputTogether)
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_GT(brightShare(shown, rects.front()), 0.03);
     EXPECT_TRUE(sameColour(shown.pixel(4, 4), background));
+}
+
+// A projected score reaches the real output window with its document once per id and revision: beats, a new zoom
+// and other layers' changes arrive without it and are resolved from what the window received; the next revision
+// brings its own document once; a window that replaces a lost one is sent the document again.
+TEST_F(ProjectionEndToEndTest, AScoreDocumentGoesOncePerRevisionAndAgainToAWindowOpenedLater)
+{
+    ScoreEntry entry;
+    entry.id = QStringLiteral("gloire");
+    entry.doc = SolfaDoc::empty(QStringLiteral("Gloire"));
+    projectScoreEntry(*controller_, entry, 1000);
+    const auto scoreShown = [&](const std::function<bool(const ProjectedScore&)>& done) {
+        return reached([&](const OutputPayload& p) { return p.frame.score && p.frame.score->doc && done(*p.frame.score); });
+    };
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) { return s.doc->title == QStringLiteral("Gloire"); }));
+    EXPECT_FALSE(app()->payload().scoreMissing);
+    ProjectorApp* first = app();
+    const SolfaDoc* received = first->payload().frame.score->doc.get();
+
+    // A beat, a zoom and a verse: each reaches the window, whose score keeps the very document it received.
+    controller_->setScoreBeat(ScoreBeat{0, 1, 2});
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) { return s.beat == ScoreBeat{0, 1, 2}; }));
+    controller_->updateScore([](const ProjectedScore& s) {
+        ProjectedScore zoomed = s;
+        zoomed.zoom = 1.5;
+        return zoomed;
+    });
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) { return s.zoom == 1.5; }));
+    controller_->show(john316());
+    ASSERT_TRUE(reachedVerse(QStringLiteral("jn3-16")));
+    EXPECT_EQ(app(), first);
+    ASSERT_TRUE(app()->payload().frame.score);
+    EXPECT_EQ(app()->payload().frame.score->doc.get(), received) << "the document was sent again";
+    EXPECT_EQ(app()->payload().frame.score->beat, (ScoreBeat{0, 1, 2}));
+    EXPECT_FALSE(app()->payload().scoreMissing);
+
+    // An edit of the projected document is a new revision, sent once.
+    controller_->updateScore([](const ProjectedScore& s) {
+        ProjectedScore edited = s;
+        std::shared_ptr<SolfaDoc> doc = s.doc->copy();
+        doc->title = QStringLiteral("Gloire à Dieu");
+        edited.doc = std::move(doc);
+        edited.rev = s.rev + 1;
+        return edited;
+    });
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) { return s.rev == 1001 && s.doc->title == QStringLiteral("Gloire à Dieu"); }));
+    const SolfaDoc* edited = app()->payload().frame.score->doc.get();
+    EXPECT_NE(edited, received);
+    controller_->setScoreBeat(ScoreBeat{1, 0, 0});
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) { return s.beat == ScoreBeat{1, 0, 0}; }));
+    EXPECT_EQ(app()->payload().frame.score->doc.get(), edited);
+
+    // The window is lost; the next beat finds no window to move, and the window opened in its place is given the
+    // whole score, document and beat.
+    const auto lost = windows_->windowOf(OutputWindowType::projection, outputId);
+    ASSERT_TRUE(lost);
+    MultiWindow::instance().window(*lost)->close();
+    controller_->setScoreBeat(ScoreBeat{1, 2, 0});
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto now = windows_->windowOf(OutputWindowType::projection, outputId);
+        return now && *now != *lost;
+    }, 10000));
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) {
+        return s.rev == 1001 && s.doc->title == QStringLiteral("Gloire à Dieu") && s.beat == ScoreBeat{1, 2, 0};
+    }));
+    EXPECT_FALSE(app()->payload().scoreMissing);
+    EXPECT_TRUE(controller_->state().live);
+    EXPECT_FALSE(controller_->state().error);
 }

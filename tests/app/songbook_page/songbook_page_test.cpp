@@ -7,6 +7,7 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
 #include "app/app/songbook_pages.h"
+#include "app/controllers/song_linked_scores_model.h"
 #include "core/app/open_file_queue.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/scores_controller.h"
@@ -521,7 +522,11 @@ TEST_F(SongbookPage, TheEditorListsTheLinkedScoresAndMovesAndRemovesLinks)
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
     click(u"modeEdit"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkedScoresHeader"_s) != nullptr; }));
-    const auto header = [&] { return item(u"linkedScoresHeader"_s)->property("text").toString(); };
+    // Read anew each time, so that a page taken away fails the test instead of crashing it.
+    const auto header = [&] {
+        QQuickItem* shown = item(u"linkedScoresHeader"_s);
+        return shown ? shown->property("text").toString() : QString();
+    };
     ASSERT_TRUE(test::processEventsUntil([&] { return header() == u"Partitions liées (2)"_s; })) << header().toStdString();
     QQuickItem* badge = item(u"linkedScoreBadge"_s);
     ASSERT_TRUE(badge);
@@ -565,6 +570,42 @@ TEST_F(SongbookPage, TheEditorListsTheLinkedScoresAndMovesAndRemovesLinks)
     EXPECT_TRUE(test::processEventsUntil([&] { return header() == u"Partitions liées (2)"_s; })) << header().toStdString();
     EXPECT_TRUE(test::processEventsUntil([&] { return linkOf(hosanna->id) == u"/"_s; })) << linkOf(hosanna->id).toStdString();
     EXPECT_FALSE(item(u"linkedScoreChip:"_s + hosanna->id));
+}
+
+// A song without a Guid has no key for a link: its editor offers no linking, and a link asked all the same
+// changes no score (it would have unlinked the chosen scores while saying they were linked).
+TEST_F(SongbookPage, ASongWithoutAGuidCannotBeLinked)
+{
+    const Json songs = Json::array({Json{{"ID", 1}, {"Text", "Sans identifiant"},
+                                         {"Verses", Json::array({Json{{"ID", 1}, {"Text", "Un chant venu d'ailleurs"}}})}}});
+    SongbookStore::InstallOptions options;
+    options.category = u"cantiques"_s;
+    test::await(scope()->read(songbookStoreProvider())->install(
+        u"ailleurs"_s, VideoPsalm::encodeBytes(Json{{"Text", "Chants d'ailleurs"}, {"Songs", songs}}), options));
+    auto scores = scope()->read(scoresControllerProvider());
+    NewScore fields;
+    fields.title = u"Gloire"_s;
+    fields.songbook = u"fete"_s;
+    fields.songGuid = u"eternel"_s;
+    const auto linked = scores->create(fields);
+    const int version = linked->version;
+
+    openThePage();
+    page()->open(u"ailleurs"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Sans identifiant"_s; }));
+    click(u"modeEdit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"linkedScoresHeader"_s) != nullptr; }));
+    EXPECT_EQ(item(u"linkedScoresHeader"_s)->property("text").toString(), u"Partitions liées : aucune"_s);
+    EXPECT_FALSE(item(u"linkScoresButton"_s)->isEnabled());
+
+    auto* links = qobject_cast<SongLinkedScoresModel*>(item(u"linkedScoresSection"_s)->property("links").value<QObject*>());
+    ASSERT_TRUE(links);
+    EXPECT_FALSE(links->canLink());
+    links->startLinking();
+    links->toggle(linked->id);
+    EXPECT_EQ(links->link(), 0);
+    EXPECT_EQ(linked->doc->songGuid, u"eternel"_s);
+    EXPECT_EQ(linked->version, version);
 }
 
 // A first run: the operator names a second songbook like the first, and the dialog refuses the name and says why;

@@ -122,6 +122,22 @@ TEST(ScoreCatalog, FacetsCountWhatTickingAValueAloneWouldList)
     EXPECT_EQ(ScoreCatalog::compute(entries, trash).total, 1);
 }
 
+// A value ticked before any score in memory carried it (the list memory's filters after a restart) still
+// selects the scores that carry it once they are searched.
+TEST(ScoreCatalog, AValueTickedBeforeAnyScoreCarriedItSelectsTheScoresMetLater)
+{
+    ScoreFilters filters;
+    filters = filters.toggled(ScoreFacetKind::language, u"ciluba ya kale"_s);
+    const std::vector<std::shared_ptr<ScoreEntry>> entries = {
+        scoreOf(u"k1"_s, {.title = u"Mvidi"_s, .language = u"Ciluba ya  KALE"_s}, 2),
+        scoreOf(u"k2"_s, {.title = u"Autre"_s, .language = u"Kikongo"_s}, 1),
+    };
+    const ScoreCatalog catalog = ScoreCatalog::compute(entries, filters);
+    EXPECT_EQ(idsOf(catalog.entries), QStringList{u"k1"_s});
+    EXPECT_EQ(facetLines(catalog, ScoreFacetKind::language),
+              (QStringList{u"kikongo=Kikongo:1"_s, u"ciluba ya kale=Ciluba ya  KALE:1"_s}));
+}
+
 TEST(ScoreCatalog, SortsAndRelevance)
 {
     const std::vector<std::shared_ptr<ScoreEntry>> entries = {
