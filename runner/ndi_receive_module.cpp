@@ -25,22 +25,6 @@ bool knownFourCC(std::uint32_t fourCC)
         || fourCC == ndi::fourCCBgrx;
 }
 
-bool hasAlpha(std::uint32_t fourCC)
-{
-    return fourCC == ndi::fourCCRgba || fourCC == ndi::fourCCBgra;
-}
-
-bool isBgr(std::uint32_t fourCC)
-{
-    return fourCC == ndi::fourCCBgra || fourCC == ndi::fourCCBgrx;
-}
-
-// c × a / 255 rounded to the nearest integer, exactly.
-std::uint8_t premultiply(std::uint8_t c, std::uint8_t a)
-{
-    return std::uint8_t((unsigned(c) * a + 127) / 255);
-}
-
 bool equalIgnoringAsciiCase(const std::string& a, const char* b)
 {
     const std::size_t n = std::strlen(b);
@@ -82,46 +66,6 @@ bool acceptedVideoFrame(const ndi::VideoFrameRecord& frame)
     return frame.data && frame.width > 0 && frame.height > 0 && frame.width <= maxVideoWidth
         && frame.height <= maxVideoHeight && std::int64_t(frame.lineStride) >= std::int64_t(frame.width) * 4
         && knownFourCC(frame.fourCC);
-}
-
-void convertPixels(std::uint8_t* destination, const std::uint8_t* source, int sourceStride, int width, int height,
-    std::uint32_t sourceFourCC, PixelOrder order)
-{
-    const std::size_t row = std::size_t(width) * 4;
-    const bool swap = isBgr(sourceFourCC) != (order == PixelOrder::bgr);
-    if (hasAlpha(sourceFourCC)) {
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = source + std::size_t(y) * std::size_t(sourceStride);
-            std::uint8_t* out = destination + std::size_t(y) * row;
-            for (int x = 0; x < width; ++x, in += 4, out += 4) {
-                const std::uint8_t a = in[3];
-                out[0] = premultiply(in[swap ? 2 : 0], a);
-                out[1] = premultiply(in[1], a);
-                out[2] = premultiply(in[swap ? 0 : 2], a);
-                out[3] = 255;
-            }
-        }
-        return;
-    }
-    if (swap) {
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = source + std::size_t(y) * std::size_t(sourceStride);
-            std::uint8_t* out = destination + std::size_t(y) * row;
-            for (int x = 0; x < width; ++x, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
-        }
-        return;
-    }
-    if (std::size_t(sourceStride) == row) {
-        std::memcpy(destination, source, row * std::size_t(height));
-        return;
-    }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(destination + std::size_t(y) * row, source + std::size_t(y) * std::size_t(sourceStride), row);
 }
 
 NdiReceiveModule::NdiReceiveModule(Clock clock, SoundOutputFactory makeOutput)
