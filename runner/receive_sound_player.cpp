@@ -4,16 +4,6 @@
 
 namespace sorel::runner {
 
-SoundOutputFactory systemSoundOutputs()
-{
-    return {};
-}
-
-SoundCaptureFactory systemSoundCaptures()
-{
-    return {};
-}
-
 bool acceptedAudioFrame(const ndi::AudioFrameV3Record& frame)
 {
     return frame.sampleRate >= 8000 && frame.sampleRate <= 192000 && frame.channels > 0 && frame.samples > 0

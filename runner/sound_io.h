@@ -58,8 +58,8 @@ public:
 };
 using SoundCaptureFactory = std::function<std::unique_ptr<SoundCapture>()>;
 
-// The sound server's streams for the process's own modules. This build has no sound-server client: both give
-// nothing, so received sound is not played and own-sound capture reports its failure.
+// The sound server's streams (PulseAudio, or PipeWire's server for its clients) for the process's own modules:
+// device ids are sink names matched by a lower-cased part of them, a capture records the sink's monitor.
 SoundOutputFactory systemSoundOutputs();
 SoundCaptureFactory systemSoundCaptures();
 
