@@ -21,18 +21,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// At most one connection attempt a second, for the whole process: a missing server is not hammered by every frame.
-bool mayConnectNow()
+enum class StreamKind { output, capture };
+
+// At most one connection attempt a second for each kind of stream in the process: a missing server is not
+// hammered by every received frame, and the capture's retries do not take the playback's turn.
+bool mayConnectNow(StreamKind kind)
 {
     static std::mutex lock;
-    static Clock::time_point last{};
-    static bool tried = false;
+    static Clock::time_point last[2]{};
+    static bool tried[2] = {false, false};
+    const auto k = std::size_t(kind);
     std::lock_guard guard(lock);
     const Clock::time_point now = Clock::now();
-    if (tried && now - last < std::chrono::seconds(1))
+    if (tried[k] && now - last[k] < std::chrono::seconds(1))
         return false;
-    tried = true;
-    last = now;
+    tried[k] = true;
+    last[k] = now;
     return true;
 }
 
@@ -42,9 +46,9 @@ public:
     ~Connection() { disconnect(); }
 
     // Connects and waits until the context is ready or failed; false when it failed.
-    bool connect()
+    bool connect(StreamKind kind)
     {
-        if (!mayConnectNow())
+        if (!mayConnectNow(kind))
             return false;
         loop_ = pa_threaded_mainloop_new();
         if (!loop_)
@@ -184,7 +188,7 @@ public:
     bool open(const std::u16string& device, int rate, int bufferMs) override
     {
         close();
-        if (!connection_.connect())
+        if (!connection_.connect(StreamKind::output))
             return false;
         rate_ = rate;
         pa_threaded_mainloop* loop = connection_.loop();
@@ -311,7 +315,7 @@ public:
 
     std::optional<Format> start(const std::u16string& device) override
     {
-        if (!connection_.connect())
+        if (!connection_.connect(StreamKind::capture))
             return std::nullopt;
         pa_threaded_mainloop* loop = connection_.loop();
         pa_threaded_mainloop_lock(loop);

@@ -317,43 +317,41 @@ STAND_IN_EXPORT void ndi_stand_in_refuse_receivers(int count)
     state().refuseReceivers = count;
 }
 
-// A video frame for every receiver of `name` (its pixels copied: lineStride × height bytes); false without one.
-STAND_IN_EXPORT bool ndi_stand_in_push_video(const char* name, const VideoFrameRecord* frame)
+// Queues `pushed` for every live receiver of `name`; false without one.
+static bool pushToReceivers(const char* name, const Pushed& pushed)
 {
-    LOCKED;
     bool any = false;
     for (const auto& [receiver, live] : state().receivers) {
-        if (!live || receiver->source != name)
-            continue;
-        Pushed pushed;
-        pushed.type = frameVideo;
-        pushed.video = *frame;
-        if (frame->data && frame->lineStride > 0 && frame->height > 0)
-            pushed.bytes.assign(frame->data, frame->data + std::size_t(frame->lineStride) * std::size_t(frame->height));
-        receiver->queue.push_back(std::move(pushed));
-        any = true;
+        if (live && receiver->source == name) {
+            receiver->queue.push_back(pushed);
+            any = true;
+        }
     }
     state().pushed.notify_all();
     return any;
+}
+
+// A video frame for every receiver of `name` (its pixels copied: lineStride × height bytes).
+STAND_IN_EXPORT bool ndi_stand_in_push_video(const char* name, const VideoFrameRecord* frame)
+{
+    LOCKED;
+    Pushed pushed;
+    pushed.type = frameVideo;
+    pushed.video = *frame;
+    if (frame->data && frame->lineStride > 0 && frame->height > 0)
+        pushed.bytes.assign(frame->data, frame->data + std::size_t(frame->lineStride) * std::size_t(frame->height));
+    return pushToReceivers(name, pushed);
 }
 
 // A planar audio frame for every receiver of `name` (channels × channelStride bytes copied).
 STAND_IN_EXPORT bool ndi_stand_in_push_audio(const char* name, const AudioFrameV3Record* frame)
 {
     LOCKED;
-    bool any = false;
-    for (const auto& [receiver, live] : state().receivers) {
-        if (!live || receiver->source != name)
-            continue;
-        Pushed pushed;
-        pushed.type = frameAudio;
-        pushed.audio = *frame;
-        pushed.bytes.assign(frame->data, frame->data + std::size_t(frame->channels) * std::size_t(frame->channelStride));
-        receiver->queue.push_back(std::move(pushed));
-        any = true;
-    }
-    state().pushed.notify_all();
-    return any;
+    Pushed pushed;
+    pushed.type = frameAudio;
+    pushed.audio = *frame;
+    pushed.bytes.assign(frame->data, frame->data + std::size_t(frame->channels) * std::size_t(frame->channelStride));
+    return pushToReceivers(name, pushed);
 }
 
 // Frames the live source `name` got asynchronously, and the flushes (null frames) it got.
