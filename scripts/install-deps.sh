@@ -27,12 +27,14 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev qcoro-qt6-dev libmpv-dev libzip-dev qtkeychain-qt6-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev
   libfreetype-dev libharfbuzz-dev zlib1g-dev
+  # the runner's NDI sound: played and captured through the sound server (PulseAudio, or PipeWire's server)
+  libpulse-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
   # the installer's desktop integration: its caches refreshed, its entry checked and its default read back
   shared-mime-info desktop-file-utils xdg-utils
-  # a private sound server for the audio output tests
+  # a private sound server for the audio output and NDI sound tests
   pulseaudio pulseaudio-utils
 )
 

@@ -47,6 +47,7 @@
 #include "core/models/reading/projection_stepper.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
+#include "core/services/ndi/ndi_audio.h"
 #include "app/services/system_fonts.h"
 #include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
@@ -505,9 +506,10 @@ QObject* LaSorelApp::newAudioSettingsPage()
     const std::shared_ptr<AudioOutputController> output = readOptional(scope_.data(), audioOutputProvider());
     if (!output)
         return nullptr;
-    // The NDI sound module is not in this program yet: its status reads as unavailable.
+    // The runner's NDI sound capture, polled by the page; unavailable without the runner's exports.
     audioSettingsPage_ = std::make_unique<AudioSettingsPageModel>(
-        output, [] { return std::shared_ptr<AudioOutputPlayer>(makeMpvPlayer()); }, [] { return NdiSoundState{}; });
+        output, [] { return std::shared_ptr<AudioOutputPlayer>(makeMpvPlayer()); },
+        [] { return NdiSoundState{NdiAudio::process().available(), NdiAudio::process().status()}; });
     QQmlEngine::setObjectOwnership(audioSettingsPage_.get(), QQmlEngine::CppOwnership);
     return audioSettingsPage_.get();
 }

@@ -112,6 +112,10 @@ const TextTable& frenchOnThisSystem()
                         "Sorel seul indisponible sur ce Windows."),
          QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
                         "Sorel seul indisponible sur ce système.")},
+        // Only a device's sound can be captured here: the promise of Sorel's sound alone names the device's.
+        {QStringLiteral("Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."),
+         QStringLiteral("Le son de l'appareil principal (autres logiciels compris) partira dès qu'un flux NDI sera "
+                        "ouvert : capture du son de Sorel seul indisponible sur ce système.")},
     };
     return texts;
 }

@@ -5,6 +5,7 @@
 
 #include "core/models/audio/audio_output_settings.h"
 #include "core/services/audio/audio_output_player.h"
+#include "core/services/ndi/ndi_audio.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,6 @@ struct NumberCommit {
 NumberCommit commitNumber(const QString& text, int current, int min, int max);
 
 // The runner's capture of the program's sound for NDI, as the NDI sound module reports it.
-enum class NdiAudioStatus { idle, process, device, failed };
 struct NdiSoundState {
     bool available = false; // the runner offers the NDI sound functions
     NdiAudioStatus status = NdiAudioStatus::idle;

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace sorel::test {
 
@@ -76,6 +78,44 @@ public:
         call<void (*)(const char* const*, int)>("ndi_stand_in_set_sources")(names.data(), int(names.size()));
     }
     int destroyed() { return call<int (*)()>("ndi_stand_in_destroyed")(); }
+    QString libraryPath() const { return library_.fileName(); }
+
+    // Receivers connected to `source`, and frames for them to capture.
+    int receivers(const QString& source)
+    {
+        return call<int (*)(const char*)>("ndi_stand_in_receivers")(source.toUtf8().constData());
+    }
+    void refuseReceivers(int count) { call<void (*)(int)>("ndi_stand_in_refuse_receivers")(count); }
+    bool pushVideo(const QString& source, const ndi::VideoFrameRecord& frame)
+    {
+        using Push = bool (*)(const char*, const ndi::VideoFrameRecord*);
+        return call<Push>("ndi_stand_in_push_video")(source.toUtf8().constData(), &frame);
+    }
+    bool pushAudio(const QString& source, const ndi::AudioFrameV3Record& frame)
+    {
+        using Push = bool (*)(const char*, const ndi::AudioFrameV3Record*);
+        return call<Push>("ndi_stand_in_push_audio")(source.toUtf8().constData(), &frame);
+    }
+    // Frames sent asynchronously to `source`, and its flushes.
+    int asyncCount(const QString& source)
+    {
+        return call<int (*)(const char*)>("ndi_stand_in_async_count")(source.toUtf8().constData());
+    }
+    int flushCount(const QString& source)
+    {
+        return call<int (*)(const char*)>("ndi_stand_in_flush_count")(source.toUtf8().constData());
+    }
+    // The sound `source` received, left and right.
+    std::pair<std::vector<float>, std::vector<float>> audio(const QString& source)
+    {
+        using Read = int (*)(const char*, float*, float*, int);
+        const QByteArray name = source.toUtf8();
+        const int n = call<Read>("ndi_stand_in_audio")(name.constData(), nullptr, nullptr, 0);
+        std::vector<float> left(static_cast<std::size_t>(n));
+        std::vector<float> right(static_cast<std::size_t>(n));
+        call<Read>("ndi_stand_in_audio")(name.constData(), left.data(), right.data(), n);
+        return {left, right};
+    }
 
 private:
     template <typename F>

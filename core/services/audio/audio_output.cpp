@@ -4,6 +4,7 @@
 #include "core/io/atomic_file.h"
 #include "core/io/folder_watch.h"
 #include "core/json/json.h"
+#include "core/services/ndi/ndi_audio.h"
 #include "core/services/profiles/profile_registry.h"
 
 #include <QDir>
@@ -70,7 +71,15 @@ AudioOutput::~AudioOutput() = default;
 AudioOutput& AudioOutput::instance()
 {
     // Never destroyed: players of every window may go after static objects at exit.
-    static AudioOutput* output = new AudioOutput([] { return locateDataFolder(); });
+    static AudioOutput* output = [] {
+        auto* made = new AudioOutput([] { return locateDataFolder(); });
+        // The runner's NDI sound capture follows these settings: once they are read, then at every change (the
+        // binding sends only what differs from its last configuration).
+        const auto configureNdiSound = [made] { NdiAudio::process().configure(made->settings()); };
+        connect(made, &AudioOutput::loaded, made, configureNdiSound);
+        connect(made, &AudioOutput::settingsChanged, made, configureNdiSound);
+        return made;
+    }();
     return *output;
 }
 
@@ -135,8 +144,10 @@ QCoro::Task<void> AudioOutput::load()
     }
     QPointer<AudioOutput> self(this);
     co_await readUntilCurrent();
-    if (self)
-        watchFolder();
+    if (!self)
+        co_return;
+    watchFolder();
+    emit loaded();
 }
 
 bool AudioOutput::locateFile()

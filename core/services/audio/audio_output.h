@@ -60,6 +60,8 @@ public:
 
 signals:
     void settingsChanged();
+    // The first read of the file is over (also when it found none, or an unreadable one).
+    void loaded();
 
 private:
     struct Applied {

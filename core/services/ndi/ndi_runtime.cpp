@@ -1,5 +1,8 @@
 #include "core/services/ndi/ndi_runtime.h"
 
+#include "core/services/ndi/ndi_audio.h"
+#include "core/services/ndi/ndi_receive.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -107,6 +110,13 @@ std::optional<QString> Ndi::lastKnownRuntime()
     return lastKnown();
 }
 
+void* Ndi::symbol(const char* name) const
+{
+    // The library is loaded already; this handle only adds to its count (it is never unloaded).
+    QLibrary library(path_);
+    return reinterpret_cast<void*>(library.resolve(name));
+}
+
 std::unique_ptr<NdiSender> Ndi::sender(const QString& name)
 {
     // The record and the name copy live only for the create call.
@@ -118,6 +128,9 @@ std::unique_ptr<NdiSender> Ndi::sender(const QString& name)
         throw NdiStateError(QStringLiteral("impossible de créer la source « ") + name
             + QStringLiteral(" » : ce nom est peut-être déjà utilisé (une autre fenêtre de Sorel ouverte ?). "
                              "Fermez-la ou changez le nom du flux."));
+    // The runner sends this source's sound and, while it relays a received feed, its picture from its own threads.
+    NdiAudio::process().addSender(instance, *this);
+    NdiReceive::process().addSender(instance, *this);
     return std::make_unique<NdiSender>(shared_from_this(), instance);
 }
 
@@ -174,8 +187,10 @@ void NdiSender::send(const QByteArray& rgba, int width, int height, bool alpha, 
     frame.lineStride = width * 4;
     frame.metadata = nullptr;
     frame.timestamp = ndi::synthesiseTime;
-    // This build has no native relay that could send on the source itself, so every frame goes to the runtime.
-    runtime_->functions().sendVideo(instance_, frame_.get());
+    // The runner first: it sends the frame itself (so that its relay never sends on the source at the same time),
+    // or drops it while it relays a received feed here. Without a registration the frame goes to the runtime.
+    if (NdiReceive::process().sendLocal(instance_, frame_.get()) < 0)
+        runtime_->functions().sendVideo(instance_, frame_.get());
 }
 
 int NdiSender::connections() const
@@ -187,6 +202,9 @@ void NdiSender::close()
 {
     if (closed())
         return;
+    // The runner stops sending on the source before it is destroyed.
+    NdiAudio::process().removeSender(instance_);
+    NdiReceive::process().removeSender(instance_);
     runtime_->functions().sendDestroy(instance_);
     instance_ = nullptr;
     pixels_.reset();

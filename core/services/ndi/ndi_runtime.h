@@ -59,6 +59,8 @@ public:
     // The file that was loaded.
     QString path() const { return path_; }
     const Functions& functions() const { return functions_; }
+    // Any other function of the runtime library by name (the runner's relay and sound sends); null when missing.
+    void* symbol(const char* name) const;
 
     // Creates the NDI source `name`; throws NdiStateError when the runtime gives no source (typically a name that
     // another window or another running copy already publishes). Nothing stays allocated then.
@@ -101,6 +103,8 @@ public:
     // Receivers connected now; 0 once closed. Never blocks.
     int connections() const;
     bool closed() const { return instance_ == nullptr; }
+    // The runtime's instance (null once closed), as the runner knows the source.
+    ndi::SenderInstance instance() const { return instance_; }
     // Destroys the source and frees its buffers; later calls do nothing.
     void close();
 

@@ -97,7 +97,7 @@ TEST(AudioSettingsPage, theNdiStatusLineFollowsTheCaptureAndTheInspectorDevice)
         const char* start;
     } cases[] = {
         {{false, S::process}, true, "Son NDI indisponible ici."},
-        {{true, S::idle}, true, "Le son de Sorel seul"},
+        {{true, S::idle}, true, "Le son de l'appareil principal (autres logiciels compris) partira"},
         {{true, S::idle}, false, "Inspecteur sur un autre appareil"},
         {{true, S::process}, false, "Envoyé : le son de Sorel seul"},
         {{true, S::device}, true, "Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture"},
@@ -109,6 +109,7 @@ TEST(AudioSettingsPage, theNdiStatusLineFollowsTheCaptureAndTheInspectorDevice)
             << ndiStatusLine(c.state, c.onMain).toStdString();
     // On this system the French text says so too.
     EXPECT_TRUE(ndiStatusLine({true, S::device}, true).endsWith(u"indisponible sur ce système."_s));
+    EXPECT_TRUE(ndiStatusLine({true, S::idle}, true).endsWith(u"indisponible sur ce système."_s));
 }
 
 TEST(AudioSettingsPage, theRoutingNoteNamesTheDirectRoutingOnly)
