@@ -281,13 +281,8 @@ Item {
         spacing: 12
         SettingsSection {
             objectName: "aboutSection"
-            // The update card's slot: its row without an update to offer.
-            SettingRow {
-                objectName: "appVersionRow"
-                icon: "info_circle"
-                title: "La Sorel " + view.model.appVersion
-                subtitle: view.t("Lire, écouter, méditer")
-            }
+            // The application update card; its plain row while no updater runs.
+            AppUpdateCard { app: view.app }
             SettingRow {
                 objectName: "shortcutsRow"
                 icon: "keyboard"
