@@ -27,6 +27,8 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev qcoro-qt6-dev libmpv-dev libzip-dev qtkeychain-qt6-dev
   libmupdf-dev libmujs-dev libgumbo-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev
   libfreetype-dev libharfbuzz-dev zlib1g-dev
+  # digests of large downloads (libcrypto)
+  libssl-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl

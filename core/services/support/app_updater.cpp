@@ -4,6 +4,7 @@
 #include "core/app/off_main_thread.h"
 #include "core/app/uncaught_error.h"
 #include "core/io/atomic_file.h"
+#include "core/io/sha256.h"
 #include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
 #include "core/services/api/api_client.h"
@@ -11,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -99,29 +101,40 @@ std::optional<QString> textMember(const Json& object, const char* key)
 
 // --- The archive listing: ustar, GNU long names and pax paths, read from the gzip stream in blocks.
 
+// The tar stream inside a gzip file, read in one pass that also hashes the file's bytes.
 class GzipReader {
 public:
     explicit GzipReader(const QString& path)
-        : file_(gzopen(QFile::encodeName(path).constData(), "rb"))
+        : file_(path)
+        , input_(1 << 18, Qt::Uninitialized)
     {
-        if (!file_)
-            throw SorelError(QStringLiteral("Impossible de lire le fichier %1.").arg(path));
-        gzbuffer(file_, 1 << 17);
+        if (!file_.open(QIODevice::ReadOnly))
+            throw SorelError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file_.errorString()));
+        if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+            throw SorelError(QStringLiteral("Décompression impossible."));
     }
-    ~GzipReader() { gzclose(file_); }
+    ~GzipReader() { inflateEnd(&stream_); }
     GzipReader(const GzipReader&) = delete;
     GzipReader& operator=(const GzipReader&) = delete;
 
-    // Exactly `size` bytes, or false at the end or on a damaged stream.
+    // Exactly `size` bytes of the tar stream, or false at its end or on a damaged stream.
     bool read(char* into, qint64 size)
     {
         while (size > 0) {
-            const int chunk = static_cast<int>(std::min<qint64>(size, 1 << 20));
-            const int n = gzread(file_, into, static_cast<unsigned>(chunk));
-            if (n <= 0)
+            if (ended_)
                 return false;
-            into += n;
-            size -= n;
+            if (stream_.avail_in == 0 && !fill())
+                return false;
+            const uInt want = static_cast<uInt>(std::min<qint64>(size, 1 << 30));
+            stream_.next_out = reinterpret_cast<Bytef*>(into);
+            stream_.avail_out = want;
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            const qint64 produced = want - stream_.avail_out;
+            into += produced;
+            size -= produced;
+            if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)
+                || (status == Z_BUF_ERROR && produced == 0 && stream_.avail_in > 0))
+                ended_ = true;
         }
         return true;
     }
@@ -135,9 +148,33 @@ public:
         }
         return true;
     }
+    // The lower-case SHA-256 of the whole file, reading what the listing left.
+    QString digest()
+    {
+        while (fill())
+            stream_.avail_in = 0;
+        return hash_.hex();
+    }
 
 private:
-    gzFile file_;
+    bool fill()
+    {
+        const qint64 n = file_.read(input_.data(), input_.size());
+        if (n < 0)
+            throw SorelError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(file_.fileName(), file_.errorString()));
+        if (n == 0)
+            return false;
+        hash_.add(QByteArrayView(input_.constData(), n));
+        stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+        stream_.avail_in = static_cast<uInt>(n);
+        return true;
+    }
+
+    QFile file_;
+    Sha256 hash_;
+    QByteArray input_;
+    z_stream stream_{};
+    bool ended_ = false;
     char scratch_[1 << 16];
 };
 
@@ -240,9 +277,8 @@ void readPax(const QByteArray& data, std::optional<QString>& path, std::optional
     }
 }
 
-std::optional<QString> firstUnsafeEntry(const QString& path)
+std::optional<QString> firstUnsafeEntry(GzipReader& archive)
 {
-    GzipReader archive(path);
     constexpr qint64 metaLimit = 1 << 20;
     std::optional<QString> longName;
     std::optional<QString> longLink;
@@ -463,9 +499,10 @@ QString updateFileName(const QString& version)
 
 BundleInspection inspectUpdateBundle(const QString& path)
 {
+    GzipReader archive(path);
     BundleInspection inspection;
-    inspection.sha256 = fileSha256(path);
-    inspection.unsafeEntry = firstUnsafeEntry(path);
+    inspection.unsafeEntry = firstUnsafeEntry(archive);
+    inspection.sha256 = archive.digest();
     return inspection;
 }
 

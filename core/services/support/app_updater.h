@@ -87,8 +87,8 @@ struct BundleInspection {
     QString sha256;
     std::optional<QString> unsafeEntry;
 };
-// Reads the whole file twice (digest, then the gzip-compressed tar listing) on the calling thread; a file that
-// cannot be read is a `SorelError`.
+// Reads the whole file once on the calling thread, hashing its bytes while it lists the gzip-compressed tar
+// entries; a file that cannot be read is a `SorelError`.
 BundleInspection inspectUpdateBundle(const QString& path);
 
 // Starts the hand-over of `update` to the installer for the program at `executable`; throws when it cannot start.
