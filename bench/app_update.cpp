@@ -1,7 +1,7 @@
 // An application update as a user gets it: a 200 MB release bundle published on the project's server (its own
 // process on loopback), downloaded by the updater of an installed copy, its digest and archive entries checked,
 // and recorded as pending. Reported: the median and p90 of the whole download and check, the worst, the
-// longest turn of the UI thread's event loop (a stall the user would see) and the resident memory's growth over
+// longest stall of the UI thread's event loop (how late a 10 ms timer's tick came) and the resident memory's growth over
 // the run, in megabytes.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -114,9 +115,20 @@ void BM_downloadAndCheckBundle(benchmark::State& state)
         AppUpdater updater(setup);
         benchAwait(finished(updater.setAuto(false)));
         benchAwait(finished(updater.check(true)));
+        // A stall is a tick of a 10 ms timer that comes late: the UI thread did something else all that time.
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestTurnMs = std::max(longestTurnMs, double(sinceTick.nsecsElapsed()) / 1e6 - 10);
+            sinceTick.restart();
+        });
         QElapsedTimer timer;
         timer.start();
-        const std::optional<PendingUpdate> pending = benchAwait(updater.download(), &longestTurnMs, true);
+        sinceTick.start();
+        ticks.start();
+        const std::optional<PendingUpdate> pending = benchAwait(updater.download(), nullptr, true);
+        ticks.stop();
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
         growthMb = std::max(growthMb, residentMb() - before);
         if (!pending) {
@@ -133,11 +145,28 @@ void BM_downloadAndCheckBundle(benchmark::State& state)
     state.counters["median_s"] = sorted[sorted.size() / 2];
     state.counters["p90_s"] = benchP90(seconds);
     state.counters["worst_s"] = sorted.back();
-    state.counters["longest_turn_ms"] = longestTurnMs;
+    state.counters["longest_stall_ms"] = longestTurnMs;
     state.counters["memory_growth_mb"] = growthMb;
     server.terminate();
     server.waitForFinished(10000);
 }
+// The check alone (digest and listing in one read), on a bundle already on disk.
+void BM_checkBundle(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString bundle = root.filePath("bundle.tar.gz");
+    writeBundle(bundle, 200);
+    for (auto _ : state) {
+        const BundleInspection inspection = inspectUpdateBundle(bundle);
+        benchmark::DoNotOptimize(inspection.sha256);
+        if (inspection.unsafeEntry) {
+            state.SkipWithError("the bundle was refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_checkBundle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 BENCHMARK(BM_downloadAndCheckBundle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace

@@ -64,7 +64,7 @@ Item {
                 }
                 SorelIcon {
                     visible: card.present && card.model.statusIcon !== "spinner"
-                    name: card.present && card.model.statusIcon === "warning" ? "info" : "info_circle"
+                    name: "info_circle"
                     size: 20
                     color: !card.present ? Theme.muted
                          : card.model.statusIcon === "warning" ? Theme.error
