@@ -528,7 +528,15 @@ QString AppUpdateLauncher::startInstall(const PendingUpdate& update, const QStri
     file.close();
     const QStringList arguments{script, QString::number(waitFor > 0 ? waitFor : QCoreApplication::applicationPid()), update.path,
                                 QFileInfo(executable).absolutePath(), folder.path()};
-    if (!QProcess::startDetached(QStringLiteral("sh"), arguments))
+    // Nothing of this process's terminal: once it is gone, a write there would end the launcher or the program it
+    // starts again (a closed pipe).
+    QProcess launcher;
+    launcher.setProgram(QStringLiteral("sh"));
+    launcher.setArguments(arguments);
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    if (!launcher.startDetached())
         throw SorelError(QStringLiteral("sh ne peut pas être démarré."));
     folder.setAutoRemove(false);
     return folder.path();
