@@ -1,8 +1,8 @@
-// The hand-over of a pending update, for real, for a user of the test's own: an installed copy finds a checked
-// bundle pending in "mise_a_jour", ends at once without a window, and its launcher (from a private folder) waits for
-// it, unpacks the bundle, runs the bundle's silent installer over the installed folder, which starts the program
-// again and deletes the launcher's folder. The bundle here is the build's own, so the version it installs is not the
-// one announced: the next start records that version as failed, and it is not run again.
+// The hand-over of a pending update, for real, for a user of the test's own: an installed 1.7.1 finds the checked
+// bundle of 1.7.2 (the build's bundle with its version library built as the next version) pending in
+// "mise_a_jour", ends at once without a window, and its launcher (from a private folder) waits for it, unpacks the
+// bundle, runs the bundle's silent installer over the installed folder, which starts 1.7.2, and deletes the
+// launcher's folder. That start finds its own version in effect: nothing attempted, failed or pending is left.
 #include "core/services/api/api_client.h"
 #include "core/services/support/app_updater.h"
 #include "tests/support/test_support.h"
@@ -24,6 +24,7 @@ namespace update_handover {
 using sorel::test::readFile;
 
 const QString builtBundle = QStringLiteral(SOREL_BINARY_DIR "/bundle");
+const QString nextVersionLibrary = QStringLiteral(SOREL_BINARY_DIR "/version_next/libsorel_version.so");
 
 QProcessEnvironment userEnvironment(const QString& home)
 {
@@ -50,7 +51,7 @@ QList<qint64> runningFrom(const QString& folder)
     return pids;
 }
 
-TEST(UpdateHandOver, AnInstalledCopyHandsItsPendingBundleToItsInstallerAndTheNextStartSettlesTheAttempt)
+TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd172StartsWithNothingLeft)
 {
     QTemporaryDir root;
     const QString home = root.filePath("home");
@@ -69,8 +70,14 @@ TEST(UpdateHandOver, AnInstalledCopyHandsItsPendingBundleToItsInstallerAndTheNex
     const QString folder = sorel::updateFolderOf(data);
     QDir().mkpath(folder);
     const QString archive = folder + "/" + sorel::updateFileName("1.7.2");
+    const QString nextBundle = root.filePath("bundle-1.7.2");
+    QProcess copying;
+    copying.start("cp", {"-a", builtBundle, nextBundle});
+    ASSERT_TRUE(copying.waitForFinished(60000));
+    ASSERT_TRUE(QFile::remove(nextBundle + "/lib/libsorel_version.so"));
+    ASSERT_TRUE(QFile::copy(nextVersionLibrary, nextBundle + "/lib/libsorel_version.so"));
     QProcess packing;
-    packing.start("tar", {"-C", builtBundle, "-czf", archive, "."});
+    packing.start("tar", {"-C", nextBundle, "-czf", archive, "."});
     ASSERT_TRUE(packing.waitForFinished(120000));
     ASSERT_EQ(packing.exitCode(), 0);
     const sorel::PendingUpdate pending{"1.7.2", archive, sorel::fileSha256(archive)};
@@ -100,9 +107,11 @@ TEST(UpdateHandOver, AnInstalledCopyHandsItsPendingBundleToItsInstallerAndTheNex
     EXPECT_FALSE(QFileInfo::exists(data + "/journal/sorel.log")) << "the hand-over ran before anything else";
     EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").attempted, "1.7.2");
 
-    // The installer started the program again; that start finds the attempted version not in effect.
+    // The installer started the program again, now 1.7.2.
     const bool restarted = sorel::test::processEventsUntil(
         [&] { return readFile(data + "/journal/sorel.log").contains("Démarrage terminé"); }, 120000);
+    EXPECT_TRUE(readFile(data + "/journal/sorel.log").contains("Démarrage de La Sorel 1.7.2 ("));
+    EXPECT_TRUE(readFile(target + "/sorel-install.json").contains(R"("version": "1.7.2")"));
     const QList<qint64> running = runningFrom(target);
     for (qint64 pid : running)
         ::kill(pid, SIGTERM);
@@ -111,7 +120,8 @@ TEST(UpdateHandOver, AnInstalledCopyHandsItsPendingBundleToItsInstallerAndTheNex
     EXPECT_TRUE(sorel::test::processEventsUntil([&] { return runningFrom(target).isEmpty(); }, 20000));
     const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(folder + "/etat.json");
     EXPECT_FALSE(settled.attempted);
-    EXPECT_EQ(settled.failed, "1.7.2");
+    EXPECT_FALSE(settled.failed);
+    EXPECT_FALSE(settled.pending);
     EXPECT_TRUE(QDir(home + "/run").entryList({"lasorel-mise-a-jour-*"}, QDir::Dirs).isEmpty());
 }
 
