@@ -1,4 +1,5 @@
 // LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
+#include "core/app/app_version.h"
 #include "app/app/app_module.h"
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     app::prepareWebEngine();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.7.1"));
+    QGuiApplication::setApplicationVersion(applicationVersion());
     // Qt has taken its own options (-platform...) out of the list by now.
     arguments = QGuiApplication::arguments();
     arguments.removeFirst();
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
         runner::EngineWindow mainWindow(arguments);
         runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
         if (!mainWindow.create())
-            return 1;
+            return app::entryPointExitCode().value_or(1);
         if (checkInstance)
             instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
         code = QGuiApplication::exec();

@@ -29,6 +29,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev zlib1g-dev
   # the runner's NDI sound: played and captured through the sound server (PulseAudio, or PipeWire's server)
   libpulse-dev
+  # digests of large downloads (libcrypto)
+  libssl-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl

@@ -72,6 +72,11 @@ public:
     // `SorelError`.
     void addRecording(const QString& language, const QString& messageId, const QString& fileName, const QByteArray& bytes);
 
+    // Publishes the bundle of a release of `platform` ("linux"), served as "LaSorel-Setup-<version>.tar.gz" with
+    // its SHA-256 and size; the newest version of a platform is its latest release. Returns the file name. A
+    // version or platform that is no safe file name is a `SorelError`.
+    QString addRelease(const QString& platform, const QString& version, const QByteArray& bundle);
+
 signals:
     // One line of the server's journal (also appended to "server.log").
     void logged(const QString& line);

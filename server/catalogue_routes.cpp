@@ -4,10 +4,12 @@
 #include "server/api_server.h"
 
 #include "core/io/safe_name.h"
+#include "core/services/support/app_updater.h"
 #include "core/json/json.h"
 #include "server/responses.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QFileInfo>
 #include <QHash>
 
@@ -48,6 +50,11 @@ QString recordingType(const QString& fileName)
     return types.value(QFileInfo(fileName).suffix().toLower());
 }
 
+QString releasePath(const QString& platform, const QString& file)
+{
+    return QStringLiteral("releases/%1/%2").arg(platform, file);
+}
+
 QString checkedName(const QString& name)
 {
     if (!isSafeFileName(name))
@@ -63,6 +70,32 @@ void ApiServer::setCatalogueList(const QString& name, const Json& body)
         throw SorelError(QStringLiteral("Liste attendue pour %1").arg(name));
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_lists (name, body, updated_at) VALUES (?, ?, ?)"),
                      {name, QString::fromUtf8(json::dump(body)), nowIsoText()});
+}
+
+QString ApiServer::addRelease(const QString& platform, const QString& version, const QByteArray& bundle)
+{
+    requireSafeFileName(platform, QStringLiteral("Plate-forme"));
+    requireSafeFileName(version, QStringLiteral("Version"));
+    if (bundle.isEmpty())
+        throw SorelError(QStringLiteral("Le paquet de la version %1 est vide.").arg(version));
+    const QString file = QStringLiteral("LaSorel-Setup-%1.tar.gz").arg(version);
+    store_.writeFile(releasePath(platform, file), bundle);
+    Json list = Json::array();
+    const QString listName = QStringLiteral("releases:") + platform;
+    for (const Json& item : catalogueList(listName))
+        if (json::text(item.at("version").get<std::string>()) != version)
+            list.push_back(item);
+    Json release = Json::object();
+    release["version"] = json::utf8(version);
+    release["title"] = json::utf8(QStringLiteral("La Sorel ") + version);
+    release["date"] = json::utf8(QDate::currentDate().toString(Qt::ISODate));
+    release["file"] = json::utf8(file);
+    release["sha256"] = json::utf8(sha256Of(bundle));
+    release["size"] = bundle.size();
+    list.push_back(std::move(release));
+    setCatalogueList(listName, list);
+    log(QStringLiteral("Version publiée : %1 pour %2 (%3 octets)").arg(version, platform).arg(bundle.size()));
+    return file;
 }
 
 Json ApiServer::catalogueList(const QString& name)
@@ -254,8 +287,41 @@ void ApiServer::addCatalogueRoutes()
         page["results"] = Json::array();
         return jsonResponse(200, page);
     });
-    routes_.add("GET", QStringLiteral("/api/releases/latest/"), Access::open,
-                [](const RouteCall&) { return detailResponse(404, QStringLiteral("Aucune version publiée.")); });
+    // The newest release published for the platform asked, its bundle served below.
+    routes_.add("GET", QStringLiteral("/api/releases/latest/"), Access::open, [this](const RouteCall& call) {
+        const QString platform = call.request.queryValue(QStringLiteral("platform"));
+        if (!isSafeFileName(platform))
+            return detailResponse(404, QStringLiteral("Aucune version publiée."));
+        std::optional<Json> latest;
+        for (const Json& release : catalogueList(QStringLiteral("releases:") + platform))
+            if (!latest || AppVersion::compare(json::text(release.at("version").get<std::string>()),
+                                               json::text(latest->at("version").get<std::string>())) > 0)
+                latest = release;
+        if (!latest)
+            return detailResponse(404, QStringLiteral("Aucune version publiée."));
+        const QString file = json::text(latest->at("file").get<std::string>());
+        Json note = Json::object();
+        note["version"] = latest->at("version");
+        note["date"] = latest->at("date");
+        note["title"] = latest->at("title");
+        note["summary"] = "";
+        note["platforms"] = Json::array({json::utf8(platform)});
+        note["highlights"] = Json::array();
+        note["changes"] = Json::array();
+        note["download_url"] = json::utf8(QStringLiteral("%1/files/releases/%2/%3/").arg(downloadOrigin(), platform, file));
+        note["download_sha256"] = latest->at("sha256");
+        note["download_size"] = latest->at("size");
+        return jsonResponse(200, note);
+    });
+    routes_.add("GET", QStringLiteral("/files/releases/{platform}/{file}/"), Access::open, [this](const RouteCall& call) {
+        const QString platform = checkedName(call.param(QStringLiteral("platform")));
+        const QString file = checkedName(call.param(QStringLiteral("file")));
+        const QByteArray bytes = store_.readFile(releasePath(platform, file));
+        if (bytes.isEmpty())
+            throw ClientError(404, QStringLiteral("Version introuvable."));
+        log(QStringLiteral("Fichier servi : version %1/%2").arg(platform, file));
+        return bytesResponse(bytes, "application/gzip");
+    });
     // No list of places is carried yet; each search is logged, so a test sees how many the program sends.
     routes_.add("GET", QStringLiteral("/api/geo/countries/{country}/cities/"), Access::open, [this](const RouteCall& call) {
         log(QStringLiteral("Recherche de villes : %1 « %2 »")

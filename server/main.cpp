@@ -3,6 +3,7 @@
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME]
 //   la-sorel-server [--data DIR] add package FILE [--name NAME]
 //   la-sorel-server [--data DIR] add audio FILE --message ID [--language CODE]
+//   la-sorel-server [--data DIR] add release FILE --version VERSION [--platform NAME]
 #include "server/api_server.h"
 
 #include "core/error.h"
@@ -96,9 +97,13 @@ int main(int argc, char** argv)
     const QCommandLineOption resend(QStringLiteral("resend-seconds"),
                                     QStringLiteral("Attente avant un nouveau code d'inscription (60)."), QStringLiteral("S"),
                                     QStringLiteral("60"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Version d'un paquet d'installation."),
+                                     QStringLiteral("VERSION"));
+    const QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Plate-forme d'un paquet (linux)."),
+                                      QStringLiteral("NAME"), QStringLiteral("linux"));
     const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
-    parser.addOptions({port, data, listen, code, name, message, language, resend, noGoogle});
-    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook|package|audio FICHIER"));
+    parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, noGoogle});
+    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook|package|audio|release FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
@@ -129,13 +134,19 @@ int main(int argc, char** argv)
         QObject::connect(&server, &sorel::server::ApiServer::logged, [](const QString& line) { printLine(line); });
         const QStringList words = parser.positionalArguments();
         if (!words.isEmpty()) {
-            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s};
+            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s, u"release"_s};
             if (words.size() != 3 || words[0] != QLatin1String("add") || !kinds.contains(words[1])
-                || (words[1] == QLatin1String("audio") && !parser.isSet(message))) {
+                || (words[1] == QLatin1String("audio") && !parser.isSet(message))
+                || (words[1] == QLatin1String("release") && !parser.isSet(version))) {
                 printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook|package FICHIER, "
-                                         "ou add audio FICHIER --message ID [--language CODE]"),
+                                         "add audio FICHIER --message ID [--language CODE], "
+                                         "ou add release FICHIER --version VERSION [--platform NOM]"),
                           stderr);
                 return 2;
+            }
+            if (words[1] == QLatin1String("release")) {
+                server.addRelease(parser.value(platform), parser.value(version), fileBytes(words[2]));
+                return 0;
             }
             if (words[1] == QLatin1String("package") || words[1] == QLatin1String("audio")) {
                 const QByteArray bytes = fileBytes(words[2]);

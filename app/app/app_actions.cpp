@@ -17,6 +17,8 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
+#include "core/app/uncaught_error.h"
+#include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"
 #include "core/services/settings/settings_controller.h"
 
@@ -68,7 +70,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("minimize"),     QStringLiteral("setLanguage"),      QStringLiteral("quit"),
         QStringLiteral("openUrl"),      QStringLiteral("shortcutsHelp"),    QStringLiteral("findMouse"),
         QStringLiteral("tour"),         QStringLiteral("sendFeedback"),     QStringLiteral("reportProblem"),
-        QStringLiteral("whatsNew"),
+        QStringLiteral("whatsNew"),     QStringLiteral("checkUpdates"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
         QStringLiteral("importSongs"),  QStringLiteral("importBible"),
         QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),
@@ -103,6 +105,13 @@ void AppActions::run(const AppCommand& command)
     if (name == u"quit") {
         if (requestClose_)
             requestClose_();
+        return;
+    }
+    if (name == u"checkUpdates") {
+        // The application's release check shows its outcome on its own card and button.
+        Q_EMIT snack(sorel::tr(QStringLiteral("Recherche des mises à jour…")));
+        if (AppUpdater* updater = AppUpdater::instance())
+            runDetached(updater->check(true));
         return;
     }
     if (name == u"openUrl") {

@@ -7,7 +7,15 @@
 #include "app/services/media/media_engine.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
+#include "app/app/legacy_data.h"
+#include "app/app/startup_host.h"
+#include "core/services/profiles/profile_registry.h"
+#include "core/app/app_version.h"
+#include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -66,7 +74,23 @@ QQuickWindow* runEntryPoint(const EngineHost& host)
     case EntryMode::Main:
         break;
     }
+    // An installed copy first hands over to a checked update waiting since the last run: nothing else is set up.
+    if (installId()) {
+        const QString dataFolder = resolveDataFolder(qEnvironmentVariable("LASOREL_DATA"), locateDataFolder());
+        QCoro::Task<bool> pending = AppUpdateLauncher::installPending(
+            dataFolder, QCoreApplication::applicationFilePath(), applicationVersion());
+        if (QCoro::waitFor(std::move(pending))) {
+            entryPointExitCode() = 0;
+            return nullptr;
+        }
+    }
     return runMainApplication(host);
+}
+
+std::optional<int>& entryPointExitCode()
+{
+    static std::optional<int> code;
+    return code;
 }
 
 } // namespace sorel::app

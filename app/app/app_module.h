@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -38,5 +39,8 @@ EntryMode entryModeFor(const QStringList& arguments, const QString& windowArgume
 // Builds the window's root in `host.engine` and returns its top-level window, or null with the reason on the
 // standard error when the mode cannot start.
 QQuickWindow* runEntryPoint(const EngineHost& host);
+// Set when the entry point built no window because the process must end normally (an update's installer was
+// started): the code the process ends with.
+std::optional<int>& entryPointExitCode();
 
 } // namespace sorel::app

@@ -56,6 +56,9 @@
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"
 #include "ui/instant_press.h"
 #include "ui/projection_steps.h"
@@ -182,6 +185,14 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
     support_ = std::make_unique<SupportDialogs>(SupportDialogs::Context{
         scope, initialLocation == u"/bienvenue", [this] { return window_ && !quitting_; }, std::nullopt});
+    if (AppUpdater* updater = AppUpdater::instance()) {
+        // Releases are asked of the profile's server, as everything else.
+        if (const std::shared_ptr<ApiClient> api = readOptional(scope, apiClientProvider()))
+            updater->setServerAddress(api->baseUrl());
+    }
+    appUpdate_ = std::make_unique<AppUpdateModel>(AppUpdater::instance(),
+                                                  [this] { router_.go(Routes::settingsPage(QStringLiteral("apropos"))); });
+    QQmlEngine::setObjectOwnership(appUpdate_.get(), QQmlEngine::CppOwnership);
     connect(&actions_, &AppActions::supportRequested, this, [this](const QString& command) {
         if (command == u"whatsNew")
             runDetached(support_->whatsNewFromMenu());

@@ -7,6 +7,7 @@
 
 #include "app/app/app_actions.h"
 #include "app/controllers/announcements_page_model.h"
+#include "app/controllers/app_update_model.h"
 #include "core/controllers/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
@@ -110,6 +111,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* importConfirmation READ importConfirmationObject CONSTANT)
     // The feedback, crash and what's-new dialogs and the snack bar of their sends.
     Q_PROPERTY(QObject* support READ supportObject CONSTANT)
+    // The application updater as the about section's card and the window strip's button show it.
+    Q_PROPERTY(QObject* appUpdate READ appUpdateObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -142,6 +145,7 @@ public:
     QObject* songbooksObject();
     QObject* playerObject();
     QObject* supportObject();
+    QObject* appUpdateObject() { return appUpdate_.get(); }
     SupportDialogs* support() { return support_.get(); }
 
     // The French source text in the interface language; shown by the views as plain text only.
@@ -290,6 +294,7 @@ private:
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
     std::unique_ptr<SupportDialogs> support_;
+    std::unique_ptr<AppUpdateModel> appUpdate_;
 };
 
 } // namespace sorel::app

@@ -15,6 +15,7 @@
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/support/journal.h"
+#include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"
 #include "core/services/window/window_bounds.h"
 #include "ui/theme.h"
@@ -102,7 +103,16 @@ QCoro::Task<void> MainApplication::openDataFolder()
         qInfo("Copie installée (installation %s)", qPrintable(*id));
     // The browser keeps its cookies, cache and history beside the data, so two data folders never share them.
     setWebEngine(std::make_shared<QtWebEngine>(QDir(dataFolder_).filePath(QStringLiteral("navigateur"))));
-    AppUpdater::start(dataFolder_, installId().has_value());
+    // "Mettre à jour" ends the run through the application's own quit sequence, as the window's close does.
+    AppUpdater::start(dataFolder_, installId().has_value()).setQuit([]() -> QCoro::Task<void> {
+        if (const QuitRoutine& quit = quitHook()) {
+            QuitRoutine routine = quit;
+            QCoro::Task<void> quitting = routine();
+            co_await std::move(quitting);
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
     bounds_ = std::make_unique<WindowBounds>();
     bounds_->load(dataFolder_);
     co_return;

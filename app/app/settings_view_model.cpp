@@ -1,4 +1,5 @@
 #include "app/app/settings_view_model.h"
+#include "core/app/app_version.h"
 
 #include "app/app/account_panel_model.h"
 #include "app/app/read_optional.h"
@@ -146,7 +147,7 @@ QString SettingsViewModel::journalFolder() const
 }
 
 QObject* SettingsViewModel::account() const { return account_.get(); }
-QString SettingsViewModel::appVersion() const { return QString::fromLatin1(sorel::appVersion); }
+QString SettingsViewModel::appVersion() const { return applicationVersion(); }
 QObject* SettingsViewModel::sidebar() const { return sidebar_.get(); }
 QObject* SettingsViewModel::sidebarWidth() const { return sidebarWidth_.get(); }
 

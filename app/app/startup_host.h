@@ -5,6 +5,8 @@
 // knowledge of them and can be driven in tests without a database.
 #pragma once
 
+#include "core/app/app_version.h"
+
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -133,7 +135,7 @@ public:
     StartupProgress* progress() { return &progress_; }
     QString label() const { return progress_.label(); }
     double fraction() const { return progress_.fraction(); }
-    QString version() const { return QStringLiteral("1.7.1"); }
+    QString version() const { return applicationVersion(); }
     QString error() const { return error_; }
     bool failed() const { return !error_.isEmpty(); }
     bool isLoaded() const { return loaded_; }

@@ -1,4 +1,5 @@
 #include "app/controllers/feedback_dialog_model.h"
+#include "core/app/app_version.h"
 
 #include "core/app/off_main_thread.h"
 #include "core/app/translations.h"
@@ -34,8 +35,6 @@ struct AutoReport {
 };
 
 namespace {
-
-const QString siteAddress = QStringLiteral("https://lasorel.org");
 
 QString sizeText(qint64 bytes)
 {
@@ -441,7 +440,7 @@ void FeedbackDialogModel::cancel()
 
 void FeedbackDialogModel::openLink(const QString& page)
 {
-    SupportCenter::openUrl(siteAddress + page);
+    SupportCenter::openUrl(siteAddress() + page);
 }
 
 bool FeedbackDialogModel::autoReportRunning() const

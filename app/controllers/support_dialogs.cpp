@@ -1,4 +1,5 @@
 #include "app/controllers/support_dialogs.h"
+#include "core/app/app_version.h"
 
 #include "app/app/read_optional.h"
 #include "app/services/native_file_dialog.h"
@@ -36,7 +37,7 @@ FeedbackEnvironment programEnvironment(ProviderScope* scope)
     }
     env.systemInfo = [] { return SystemInfo::collect(); };
     env.osVersion = [] { return SystemInfo::osVersion(); };
-    env.appVersion = QString::fromLatin1(appVersion);
+    env.appVersion = applicationVersion();
     env.platform = ApiClient::platformName();
     std::shared_ptr<AccountController> account = readOptional(scope, accountControllerProvider());
     env.account = [account]() -> std::optional<UserAccount> {

@@ -1,4 +1,5 @@
 #include "app/controllers/whats_new_dialog_model.h"
+#include "core/app/app_version.h"
 
 #include "core/services/support/support_center.h"
 
@@ -61,7 +62,7 @@ void WhatsNewDialogModel::close()
 
 void WhatsNewDialogModel::openChanges()
 {
-    SupportCenter::openUrl(QStringLiteral("https://lasorel.org/nouveautes"));
+    SupportCenter::openUrl(siteAddress() + QStringLiteral("/nouveautes"));
 }
 
 } // namespace sorel::app

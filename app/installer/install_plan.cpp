@@ -1,4 +1,5 @@
 #include "app/installer/install_plan.h"
+#include "core/app/app_version.h"
 
 #include "app/installer/install_registry.h"
 #include "core/json/json.h"
@@ -128,7 +129,7 @@ std::vector<RegistryValue> registrationValues(const QDateTime& now, const QStrin
 {
     const QString key = QLatin1String(uninstallKey);
     const QString quotedProgram = QLatin1Char('"') + programIn(dir) + QLatin1Char('"');
-    const QString version = QLatin1String(appVersion);
+    const QString version = applicationVersion();
     const auto [major, minor] = versionNumbers(version);
     return {
         {key, QStringLiteral("DisplayName"), QStringLiteral("La Sorel")},
@@ -247,7 +248,7 @@ QByteArray encodeManifest(const QStringList& files, const QString& installId)
     for (const QString& file : files)
         list.push_back(json::value(file));
     Json manifest = Json::object();
-    manifest["version"] = appVersion;
+    manifest["version"] = json::value(applicationVersion());
     manifest["installId"] = json::value(installId);
     manifest["files"] = std::move(list);
     return QByteArray::fromStdString(manifest.dump(1)) + '\n';

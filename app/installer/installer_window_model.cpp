@@ -1,4 +1,5 @@
 #include "app/installer/installer_window_model.h"
+#include "core/app/app_version.h"
 
 #include "app/installer/hidden_process.h"
 #include "app/installer/installer_service.h"
@@ -144,7 +145,7 @@ QString InstallerWindowModel::headerTitle() const
 
 QString InstallerWindowModel::versionText() const
 {
-    return QStringLiteral("Version ") + QLatin1String(appVersion);
+    return QStringLiteral("Version ") + applicationVersion();
 }
 
 QUrl InstallerWindowModel::parentOfTarget() const

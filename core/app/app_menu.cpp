@@ -1,4 +1,5 @@
 #include "core/app/app_menu.h"
+#include "core/app/app_version.h"
 
 #include "core/app/router.h"
 #include "core/app/settings_pages.h"
@@ -11,8 +12,6 @@
 namespace sorel {
 
 namespace {
-
-const QString supportSite = QStringLiteral("https://lasorel.org");
 
 class MenuBuilder {
 public:
@@ -58,7 +57,7 @@ public:
     }
     MenuEntry openSite(QString label, const QString& path) const
     {
-        return item(std::move(label), command(QStringLiteral("openUrl"), supportSite + path));
+        return item(std::move(label), command(QStringLiteral("openUrl"), siteAddress() + path));
     }
     static MenuEntry separator() { return MenuEntry{.kind = MenuEntry::Kind::separator}; }
     static MenuEntry submenu(QString label, std::vector<MenuEntry> children, QString tourKey = {})

@@ -1,4 +1,5 @@
 #include "app/services/support/system_info.h"
+#include "core/app/app_version.h"
 
 #include "app/services/displays.h"
 #include "core/json/json.h"
@@ -19,7 +20,7 @@ Json SystemInfo::collect()
 {
     const LinuxSystem system;
     Json info = Json::object();
-    info["application"] = json::value(QStringLiteral("La Sorel ") + QString::fromLatin1(appVersion));
+    info["application"] = json::value(QStringLiteral("La Sorel ") + applicationVersion());
     info["os"] = json::value(system.osVersion());
     const std::optional<QString> cpu = system.cpuName();
     info["cpu"] = cpu ? json::value(*cpu) : Json(nullptr);

@@ -33,7 +33,21 @@ Item {
                     title: view.t(modelData.title)
                     selected: modelData.key === view.current
                     leading: Component {
-                        SorelIcon { name: pageRow.modelData.icon; size: 20; color: pageRow.selected ? Theme.accent : Theme.text }
+                        Item {
+                            width: 20
+                            height: 20
+                            SorelIcon { anchors.centerIn: parent; name: pageRow.modelData.icon; size: 20; color: pageRow.selected ? Theme.accent : Theme.text }
+                            // The about page's dot while a new version is available, downloading or ready.
+                            Rectangle {
+                                objectName: "settingsDot:" + pageRow.modelData.key
+                                visible: pageRow.modelData.key === "apropos" && !!view.app.appUpdate && view.app.appUpdate.buttonShown === true
+                                width: 8
+                                height: 8
+                                radius: 4
+                                color: Theme.accent
+                                anchors { right: parent.right; top: parent.top; rightMargin: -3; topMargin: -3 }
+                            }
+                        }
                     }
                     onTapped: view.app.go(view.model.location(modelData.key))
                 }
@@ -285,13 +299,8 @@ Item {
         spacing: 12
         SettingsSection {
             objectName: "aboutSection"
-            // The update card's slot: its row without an update to offer.
-            SettingRow {
-                objectName: "appVersionRow"
-                icon: "info_circle"
-                title: "La Sorel " + view.model.appVersion
-                subtitle: view.t("Lire, écouter, méditer")
-            }
+            // The application update card; its plain row while no updater runs.
+            AppUpdateCard { app: view.app }
             SettingRow {
                 objectName: "shortcutsRow"
                 icon: "keyboard"

@@ -2,7 +2,7 @@ import QtQuick
 import LaSorel.Ui
 
 // The 36 px band at the top of the frame standing in for the system title bar: the menu bar, an area that moves
-// the window when dragged, then the window buttons.
+// the window when dragged, the update button while a new version exists, then the window buttons.
 Item {
     id: strip
     objectName: "windowStrip"
@@ -17,7 +17,7 @@ Item {
 
     Item {
         objectName: "dragArea"
-        anchors { left: menuBar.right; right: buttons.left; top: parent.top; bottom: parent.bottom }
+        anchors { left: menuBar.right; right: updateButton.left; top: parent.top; bottom: parent.bottom }
         DragHandler {
             target: null
             onActiveChanged: if (active) strip.app.startMove()
@@ -26,6 +26,12 @@ Item {
             acceptedButtons: Qt.LeftButton
             onDoubleTapped: strip.app.toggleMaximized()
         }
+    }
+
+    AppUpdateButton {
+        id: updateButton
+        anchors { right: buttons.left; rightMargin: shown ? 8 : 0; top: parent.top }
+        app: strip.app
     }
 
     WindowButtons {

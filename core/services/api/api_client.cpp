@@ -1,6 +1,7 @@
 #include "core/services/api/api_client.h"
 
 #include "core/app/off_main_thread.h"
+#include "core/io/sha256.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -35,6 +36,7 @@ QString apiFormQuoted(QString text)
 // Error bodies are kept for the message only.
 constexpr qsizetype apiErrorBodyCap = 1 << 20;
 constexpr int apiMaxRedirects = 3;
+constexpr qint64 apiDownloadBufferBytes = 1 << 20;
 
 bool apiIsLoopbackHost(const QString& host)
 {
@@ -186,14 +188,14 @@ QString fileSha256(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw SorelError(sorel::tr(QStringLiteral("Impossible de lire le fichier {fichier} : {raison}"),
                             {{QStringLiteral("fichier"), path}, {QStringLiteral("raison"), file.errorString()}}));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    Sha256 hash;
+    QByteArray chunk(1 << 18, Qt::Uninitialized);
     for (qint64 n; (n = file.read(chunk.data(), chunk.size())) > 0;)
-        hash.addData(QByteArrayView(chunk.constData(), n));
+        hash.add(QByteArrayView(chunk.constData(), n));
     if (file.error() != QFileDevice::NoError)
         throw SorelError(sorel::tr(QStringLiteral("Impossible de lire le fichier {fichier} : {raison}"),
                             {{QStringLiteral("fichier"), path}, {QStringLiteral("raison"), file.errorString()}}));
-    return QString::fromLatin1(hash.result().toHex());
+    return hash.hex();
 }
 
 ApiClient::ApiClient(QString baseUrl, std::shared_ptr<TokenStore> tokens, ApiTimeouts timeouts, QObject* parent)
@@ -340,6 +342,10 @@ QCoro::Task<ApiClient::Exchange> ApiClient::transmit(const ApiRequest& request, 
     connect(reply, &QNetworkReply::uploadProgress, &connectLimit, connected);
     connect(reply, &QNetworkReply::metaDataChanged, &connectLimit, connected);
     connectLimit.start(timeouts_.connectMs);
+    // A download into a file holds no more than this in memory: past it Qt stops reading the socket until the
+    // file has taken what came (on loopback the whole answer would otherwise wait in the reply).
+    if (sink && sink->file)
+        reply->setReadBufferSize(apiDownloadBufferBytes);
     if (sink && sink->cancel) {
         if (sink->cancel->isCancelled())
             reply->abort();

@@ -1,4 +1,5 @@
 #include "core/services/session/profile_session.h"
+#include "core/app/app_version.h"
 
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
@@ -229,7 +230,7 @@ std::vector<ProviderOverride> ProfileSession::overrides() const
         backupRootProvider().overrideWithValue(std::make_shared<QString>(backupRoot_)),
         cloudSyncExtensionProvider().overrideWithValue(std::make_shared<DesktopFolders>()),
         installIdProvider().overrideWithValue(installId_.isEmpty() ? nullptr : std::make_shared<QString>(installId_)),
-        appVersionProvider().overrideWithValue(std::make_shared<QString>(QString::fromLatin1(appVersion))),
+        appVersionProvider().overrideWithValue(std::make_shared<QString>(applicationVersion())),
         audioEngineFactoryProvider().overrideWithValue(std::move(engines)),
     };
 }

@@ -45,8 +45,6 @@ QString userDocumentsFolder();
 // The folder of a profile's automatic backups: "Sorel" in the documents folder for the default profile, else
 // "Sorel/Profils/<last segment of the profile key>".
 QString backupRootFor(const QString& documents, const QString& profileKey);
-// The version text the session binds.
-inline constexpr char appVersion[] = "1.7.1";
 
 class ProfileSession {
 public:

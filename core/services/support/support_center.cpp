@@ -1,4 +1,5 @@
 #include "core/services/support/support_center.h"
+#include "core/app/app_version.h"
 
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
@@ -18,13 +19,7 @@
 
 namespace sorel {
 
-bool AppUpdateLauncher::installPending(const QString&, const QString&)
-{
-    return false;  // no updater yet: never a pending update
-}
-
 namespace {
-bool updaterStarted = false;
 std::unique_ptr<SupportCenter> supportCenterOfTheRun;
 
 QString firstLineOf(const QString& text)
@@ -52,23 +47,13 @@ SupportPrefs readPrefsFile(const QString& path)
 }
 } // namespace
 
-void AppUpdater::start(const QString&, bool)
-{
-    updaterStarted = true;
-}
-
-bool AppUpdater::isStarted()
-{
-    return updaterStarted;
-}
-
 SupportCenter& SupportCenter::start(const QString& dataFolder)
 {
     if (!supportCenterOfTheRun) {
         // It is the run's support centre before the journal opens, so errors of the next steps reach it.
         supportCenterOfTheRun = std::make_unique<SupportCenter>(QDir(dataFolder).filePath(QStringLiteral("journal")),
                                                                 AppLog::instance(), SessionSources::system(),
-                                                                QString::fromLatin1(appVersion));
+                                                                applicationVersion());
     }
     supportCenterOfTheRun->begin();
     return *supportCenterOfTheRun;

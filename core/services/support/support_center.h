@@ -1,5 +1,4 @@
-// What the start-up uses of the installer, the updater and the support centre. The installer and the updater come
-// later; until then this copy counts as not installed and has no pending update.
+// The support centre: the journal, crash reports, the support preferences and the closing line of each run.
 #pragma once
 
 #include "core/services/support/session_marker.h"
@@ -17,19 +16,6 @@
 namespace sorel {
 
 class AppLog;
-
-class AppUpdateLauncher {
-public:
-    // True when a verified pending update's installer was started (the caller then exits); never throws.
-    static bool installPending(const QString& dataFolder, const QString& executablePath);
-};
-
-class AppUpdater {
-public:
-    // Creates the updater once; later calls do nothing.
-    static void start(const QString& dataFolder, bool installed);
-    static bool isStarted();
-};
 
 // A crash to report: the whole text sent as its log and one line for its subject.
 struct CrashInfo {
