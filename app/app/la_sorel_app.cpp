@@ -9,6 +9,8 @@
 #include "core/controllers/backup_controller.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/audio_panel_model.h"
+#include "app/controllers/library_audio_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -36,6 +38,7 @@
 #include "core/controllers/audio_output_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/library_audio_controller.h"
 #include "core/controllers/remote_controller.h"
 #include "core/controllers/scores_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -416,6 +419,11 @@ QObject* LaSorelApp::returnPreview()
         returnWindow_ = readOptional(scope_.data(), returnWindowProvider());
         returnPreview_ = std::make_unique<ReturnPreviewModel>(projection_.get(), screens_.get(), returnWindow_.get());
         QQmlEngine::setObjectOwnership(returnPreview_.get(), QQmlEngine::CppOwnership);
+        const std::weak_ptr<LibraryAudioController> audio = readOptional(scope_.data(), libraryAudioProvider());
+        returnPreview_->setAudioStop([audio] {
+            if (const std::shared_ptr<LibraryAudioController> player = audio.lock())
+                player->stop();
+        });
         connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::retranslate);
     }
     return returnPreview_.get();
@@ -441,6 +449,12 @@ void LaSorelApp::keepRemoteControl()
         networkSettings_->setRemote(remote_.get());
     if (!remote_)
         return;
+    // Clearing the audio layer from the phone stops the library's audio player, whose clock the layer shows.
+    const std::weak_ptr<LibraryAudioController> audio = readOptional(scope_.data(), libraryAudioProvider());
+    remote_->setLibraryAudioStop([audio] {
+        if (const std::shared_ptr<LibraryAudioController> player = audio.lock())
+            player->stop();
+    });
     // The remote's steps go through this window's reading toolbars, as the arrow keys do.
     QPointer<QQuickWindow> window = window_;
     remote_->setStepper([window](int delta) {
@@ -459,6 +473,23 @@ QObject* LaSorelApp::newProjectionSettingsPage()
         [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); });
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
+}
+
+QObject* LaSorelApp::libraryAudio()
+{
+    if (!libraryAudio_) {
+        libraryAudio_ = std::make_unique<LibraryAudioModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(libraryAudio_.get(), QQmlEngine::CppOwnership);
+    }
+    return libraryAudio_.get();
+}
+
+QObject* LaSorelApp::newAudioPanel()
+{
+    audioPanel_.reset();
+    audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
+    QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
+    return audioPanel_.get();
 }
 
 QObject* LaSorelApp::newMediaPage()

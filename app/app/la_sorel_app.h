@@ -53,6 +53,8 @@ class AudioSettingsPageModel;
 class BackupSettingsPageModel;
 class ImportAllConfirmation;
 class MediaPageModel;
+class LibraryAudioModel;
+class AudioPanelModel;
 class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
@@ -79,6 +81,8 @@ struct QuitLimits {
 class LaSorelApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* router READ routerObject CONSTANT)
+    // The library audio player of the profile, for its bars on every page.
+    Q_PROPERTY(QObject* libraryAudio READ libraryAudio CONSTANT)
     Q_PROPERTY(QString contentStatus READ contentStatus NOTIFY contentChanged)
     Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
     Q_PROPERTY(bool confirmingClose READ confirmingClose NOTIFY closingChanged)
@@ -193,6 +197,9 @@ public:
     Q_INVOKABLE QObject* networkSettings();
     // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
     Q_INVOKABLE QObject* newMediaPage();
+    QObject* libraryAudio();
+    // The audio panel of the media page, made anew each time the panel is shown.
+    Q_INVOKABLE QObject* newAudioPanel();
     // The media page on its backgrounds, its videos or its audios, the web browser hidden.
     Q_INVOKABLE void openBackgrounds();
     Q_INVOKABLE void openLibraryVideos();
@@ -281,6 +288,8 @@ private:
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
+    std::unique_ptr<LibraryAudioModel> libraryAudio_;
+    std::unique_ptr<AudioPanelModel> audioPanel_;
     std::unique_ptr<SupportDialogs> support_;
 };
 

@@ -3,6 +3,8 @@
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
 #include "app/services/media/mpv_frame_grabber.h"
+#include "app/services/media/mpv_audio_decoder.h"
+#include "app/services/media/mpv_library_player.h"
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
@@ -54,6 +56,9 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
 {
     // Every profile's media library makes its video thumbnails with the media engine.
     installMpvFrameGrabbers();
+    // Its audio and video players play the media library's files.
+    installMpvLibraryPlayers();
+    installAudioDecoders([] { return std::make_shared<MpvAudioDecoder>(); });
 }
 
 MainApplication::~MainApplication()

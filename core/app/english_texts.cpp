@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2357> kEnglishTexts{{
+const std::array<EnglishText, 2360> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2361,6 +2361,9 @@ const std::array<EnglishText, 2357> kEnglishTexts{{
     {u"• les étapes pour le reproduire ;", u"• the steps to reproduce it;"},
     {u"• le résultat attendu ;", u"• the expected result;"},
     {u"• le résultat obtenu.", u"• the result you got."},
+    {u"Lecteur audio indisponible", u"Audio player unavailable"},
+    {u"Aucun décodeur audio", u"No audio decoder"},
+    {u"Lecteur vidéo indisponible", u"Video player unavailable"},
 }};
 
 } // namespace sorel

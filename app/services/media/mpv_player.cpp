@@ -10,7 +10,15 @@
 namespace sorel::app {
 namespace {
 
-enum Observed : std::uint64_t { observeEof = 1, observePosition = 2, observeDevices = 3, observeDuration = 4 };
+enum Observed : std::uint64_t {
+    observeEof = 1,
+    observePosition = 2,
+    observeDevices = 3,
+    observeDuration = 4,
+    observePause = 5,
+    observeIdle = 6,
+    observeBuffering = 7,
+};
 
 // The "audio-device-list" node: an array of maps with "name" and "description".
 QList<AudioDevice> devicesOf(const mpv_node& node)
@@ -108,6 +116,9 @@ MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady)
     mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
     mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
     mpv().observe_property(m_handle, observeDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv().observe_property(m_handle, observePause, "pause", MPV_FORMAT_FLAG);
+    mpv().observe_property(m_handle, observeIdle, "idle-active", MPV_FORMAT_FLAG);
+    mpv().observe_property(m_handle, observeBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
@@ -148,6 +159,19 @@ void MpvPlayer::drainEvents()
                 if (duration != m_duration) {
                     m_duration = duration;
                     emit durationChanged(duration);
+                }
+            } else if (event->reply_userdata == observePause || event->reply_userdata == observeIdle) {
+                const bool on = change->format == MPV_FORMAT_FLAG && *static_cast<int*>(change->data) != 0;
+                (event->reply_userdata == observePause ? m_paused : m_idle) = on;
+                if (const bool playing = !m_paused && !m_idle; playing != m_playing) {
+                    m_playing = playing;
+                    emit playingChanged(playing);
+                }
+            } else if (event->reply_userdata == observeBuffering) {
+                const bool on = change->format == MPV_FORMAT_FLAG && *static_cast<int*>(change->data) != 0;
+                if (on != m_buffering) {
+                    m_buffering = on;
+                    emit bufferingChanged(on);
                 }
             } else if (event->reply_userdata == observeDevices && change->format == MPV_FORMAT_NODE) {
                 QList<AudioDevice> devices = devicesOf(*static_cast<mpv_node*>(change->data));
@@ -198,6 +222,12 @@ void MpvPlayer::drainEvents()
 void MpvPlayer::renderContextReady()
 {
     m_renderReady = true;
+    if (std::exchange(m_outputLost, false) && !m_pending && !m_current.isEmpty()) {
+        const double at = m_position;
+        open(m_current, !m_paused);
+        seek(at);
+        return;
+    }
     if (m_pending) {
         const QString path = *m_pending;
         m_pending.reset();
@@ -208,6 +238,10 @@ void MpvPlayer::renderContextReady()
 void MpvPlayer::renderContextLost()
 {
     m_renderReady = false;
+    if (m_keepPlaying) {
+        m_outputLost = true;
+        return;
+    }
     const QString current = m_current;
     load(QString());
     if (!m_pending && !current.isEmpty())
@@ -269,6 +303,13 @@ void MpvPlayer::setVolume(double volume)
 {
     double value = std::clamp(volume, 0.0, 100.0);
     mpv().set_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvPlayer::setRate(double rate)
+{
+    double value = rate;
+    if (const int rc = mpv().set_property(m_handle, "speed", MPV_FORMAT_DOUBLE, &value); rc < 0)
+        qWarning().noquote() << "libmpv : vitesse refusée :" << mpv().error_string(rc);
 }
 
 void MpvPlayer::setPaused(bool paused)

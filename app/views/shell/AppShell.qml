@@ -66,9 +66,18 @@ Item {
             id: page
             objectName: "page"
             property string identity: ""
-            anchors.fill: parent
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: audioMiniBar.top }
             active: false
             sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
+        }
+        // The library audio player follows the operator on the pages outside the media screen.
+        LibraryAudioMiniBar {
+            id: audioMiniBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
+            visible: shown && height > 0
+            app: shell.app
+            onOpened: shell.app.openLibraryAudios()
         }
         // The return preview of the outputs, above the page.
         ReturnWindowOverlay {

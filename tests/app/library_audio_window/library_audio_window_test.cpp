@@ -1,0 +1,138 @@
+// The library audio player in the real main window on a new data folder: two tones imported into the media
+// library, the first played from the "Audios" panel with its player bar, its clock on projection control, the
+// mini bar on another page, and its stop button taking the clock away.
+#include "app/app/la_sorel_app.h"
+#include "app/controllers/library_audio_model.h"
+#include "app/controllers/media_page_model.h"
+#include "app/services/media/mpv_library_player.h"
+#include "core/app/router.h"
+#include "core/controllers/library_audio_controller.h"
+#include "core/controllers/media_controller.h"
+#include "core/controllers/projection_controller.h"
+#include "core/json/json.h"
+#include "core/services/session/projection_providers.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sorel;
+using namespace sorel::app;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray toneWav(double hertz, double seconds)
+{
+    constexpr int sampleRate = 22050;
+    const int count = int(seconds * sampleRate);
+    QByteArray data(count * 2, '\0');
+    auto* samples = reinterpret_cast<qint16*>(data.data());
+    for (int i = 0; i < count; ++i)
+        samples[i] = qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hertz * i / sampleRate))));
+    QByteArray wav;
+    auto put32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav.append("RIFF");
+    put32(quint32(36 + data.size()));
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(sampleRate);
+    put32(sampleRate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(quint32(data.size()));
+    return wav + data;
+}
+
+class LibraryAudioWindow : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // No sound device here: the library's players write to the null output.
+        installLibraryPlayers([](LibraryPlayerKind kind) -> std::shared_ptr<LibraryPlayer> {
+            return makeMpvLibraryPlayer(kind, {{"ao", "null"}});
+        });
+        window_->resize(1400, 900);
+        media_ = scope()->read(mediaControllerProvider());
+        projection_ = scope()->read(projectionControllerProvider());
+        ASSERT_TRUE(test::processEventsUntil([&] { return media_->state().has_value(); }));
+    }
+    void TearDown() override
+    {
+        media_.reset();
+        projection_.reset();
+        MainWindowTest::TearDown();
+    }
+    bool shown(const QString& name) const
+    {
+        const QQuickItem* found = item(name);
+        return found && found->isVisible() && found->width() > 0 && found->height() > 0;
+    }
+    LibraryAudioModel* player() const { return qobject_cast<LibraryAudioModel*>(app()->libraryAudio()); }
+
+    QTemporaryDir sources_;
+    std::shared_ptr<MediaController> media_;
+    std::shared_ptr<ProjectionController> projection_;
+};
+
+TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
+{
+    const QString la = sources_.filePath(u"La.wav"_s);
+    const QString mi = sources_.filePath(u"Mi.wav"_s);
+    test::writeFile(la, toneWav(440, 6));
+    test::writeFile(mi, toneWav(660, 6));
+    test::await(media_->importFiles({la, mi}));
+    ASSERT_EQ(media_->state()->audios.size(), 2);
+
+    router()->go(u"/mediatheque"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"mediaView"_s) != nullptr; }));
+    auto* page = qobject_cast<MediaPageModel*>(item(u"mediaView"_s)->property("model").value<QObject*>());
+    ASSERT_TRUE(page);
+    page->showKind(u"audio"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"track_1"_s); }));
+    EXPECT_EQ(item(u"audioCount"_s)->property("text").toString(), "2");
+    EXPECT_FALSE(shown(u"audioPlayerBar"_s));
+    shoot(window_, "audios-panel");
+
+    click(u"track_0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return player()->loaded() && player()->playing(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"audioPlayerBar"_s); }));
+    EXPECT_FALSE(shown(u"mediaAudioMiniBar"_s)) << "no mini bar on the audio panel itself";
+    const QString first = player()->title();
+    EXPECT_TRUE(first == u"La"_s || first == u"Mi"_s);
+    EXPECT_EQ(item(u"playerTitle"_s)->property("text").toString(), first);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection_->state().audio.has_value(); }));
+    // The spectrum file arrives and the last clock names it.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto clock = projection_->state().audio;
+        return clock && (*clock)["spectrum"].get<std::string>() != "";
+    }));
+    shoot(window_, "audios-playing");
+
+    router()->go(u"/"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"libraryAudioMiniBar"_s); }));
+    EXPECT_TRUE(item(u"miniAudioTitle"_s)->property("text").toString().startsWith(first));
+    EXPECT_TRUE(item(u"miniAudioTitle"_s)->property("text").toString().endsWith(u"1/2"_s));
+    shoot(window_, "audio-mini-bar");
+
+    click(u"miniStop"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryAudioMiniBar"_s); }));
+    EXPECT_FALSE(player()->loaded());
+    EXPECT_FALSE(projection_->state().audio.has_value());
+}
+
+} // namespace
