@@ -10,6 +10,7 @@
 #include "core/controllers/media_players_layout.h"
 #include "core/json/json.h"
 #include "core/models/spectrum/audio_clock.h"
+#include "core/services/media/library_player.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,6 +158,11 @@ void BM_openToFirstPlayingClock(benchmark::State& state)
         }
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         audio.stop();
+        // The stop is heard before the next open: its clock must come from a player that starts again.
+        QElapsedTimer settling;
+        settling.start();
+        while ((audio.state().playing || (audio.player() && audio.player()->playing())) && settling.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     report(state, ms);
 }
