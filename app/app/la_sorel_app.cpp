@@ -11,6 +11,7 @@
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
+#include "app/controllers/library_video_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -490,6 +491,21 @@ QObject* LaSorelApp::newAudioPanel()
     audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
     QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
     return audioPanel_.get();
+}
+
+QObject* LaSorelApp::newVideoPanel()
+{
+    videoPanel_.reset();
+    videoPanel_ = std::make_unique<LibraryVideoModel>(scope_.data());
+    QQmlEngine::setObjectOwnership(videoPanel_.get(), QQmlEngine::CppOwnership);
+    return videoPanel_.get();
+}
+
+void LaSorelApp::releaseVideoPanel(QObject* panel)
+{
+    // Its view is still being destroyed: the model goes on a later turn.
+    if (panel && panel == videoPanel_.get())
+        videoPanel_.release()->deleteLater();
 }
 
 QObject* LaSorelApp::newMediaPage()

@@ -55,6 +55,7 @@ class ImportAllConfirmation;
 class MediaPageModel;
 class LibraryAudioModel;
 class AudioPanelModel;
+class LibraryVideoModel;
 class NetworkSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
@@ -200,6 +201,10 @@ public:
     QObject* libraryAudio();
     // The audio panel of the media page, made anew each time the panel is shown.
     Q_INVOKABLE QObject* newAudioPanel();
+    // The video panel of the media page, made anew each time the panel is shown.
+    Q_INVOKABLE QObject* newVideoPanel();
+    // The video panel went: its hold on the library video player goes with it.
+    Q_INVOKABLE void releaseVideoPanel(QObject* panel);
     // The media page on its backgrounds, its videos or its audios, the web browser hidden.
     Q_INVOKABLE void openBackgrounds();
     Q_INVOKABLE void openLibraryVideos();
@@ -290,6 +295,7 @@ private:
     std::unique_ptr<MediaPageModel> mediaPage_;
     std::unique_ptr<LibraryAudioModel> libraryAudio_;
     std::unique_ptr<AudioPanelModel> audioPanel_;
+    std::unique_ptr<LibraryVideoModel> videoPanel_;
     std::unique_ptr<SupportDialogs> support_;
 };
 

@@ -25,7 +25,6 @@ Item {
 
     // The sections whose panels come with their own modules show an empty state meanwhile: one row each.
     readonly property var pendingPanels: ({
-        "videos": { glyph: Glyphs.filmStrip, title: "Mes vidéos" },
         "browser": { glyph: Glyphs.globe, title: "Navigateur" },
     })
 
@@ -46,6 +45,7 @@ Item {
                            : view.model.section === "backgrounds" ? backgrounds
                            : view.model.section === "images" ? images
                            : view.model.section === "audios" ? audios
+                           : view.model.section === "videos" ? videos
                            : pending
         }
         // The library audio player under the other panels; a tap shows the audio panel.
@@ -91,6 +91,14 @@ Item {
         id: audios
         AudioPanel {
             app: view.app
+            onImportAsked: view.pickMediaFiles()
+        }
+    }
+    Component {
+        id: videos
+        VideoPanel {
+            app: view.app
+            formats: view.model.videoFormats
             onImportAsked: view.pickMediaFiles()
         }
     }

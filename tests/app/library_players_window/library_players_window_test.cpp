@@ -1,8 +1,10 @@
-// The library audio player in the real main window on a new data folder: two tones imported into the media
-// library, the first played from the "Audios" panel with its player bar, its clock on projection control, the
-// mini bar on another page, and its stop button taking the clock away.
+// The library players in the real main window on a new data folder: two tones imported into the media library,
+// the first played from the "Audios" panel with its player bar, its clock on projection control, the mini bar on
+// another page and its stop button taking the clock away; a clip played in the "Vidéos" panel, drawn by its
+// surface, and "Projeter" making it the projection background.
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/library_audio_model.h"
+#include "app/controllers/library_video_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/services/media/mpv_library_player.h"
 #include "core/app/router.h"
@@ -12,10 +14,12 @@
 #include "core/json/json.h"
 #include "core/services/session/projection_providers.h"
 #include "tests/support/main_window_test.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -133,6 +137,52 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryAudioMiniBar"_s); }));
     EXPECT_FALSE(player()->loaded());
     EXPECT_FALSE(projection_->state().audio.has_value());
+}
+
+TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
+{
+    const QString clip = test::makeClip(sources_, u"Culte.mp4"_s, u"testsrc=size=320x180:rate=25:duration=8"_s);
+    ASSERT_FALSE(clip.isEmpty());
+    test::await(media_->importFiles({clip}));
+    ASSERT_EQ(media_->state()->videos.size(), 1);
+
+    router()->go(u"/mediatheque"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"mediaView"_s) != nullptr; }));
+    auto* page = qobject_cast<MediaPageModel*>(item(u"mediaView"_s)->property("model").value<QObject*>());
+    ASSERT_TRUE(page);
+    page->showKind(u"video"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"video_0"_s); }));
+    auto* panel = qobject_cast<LibraryVideoModel*>(item(u"videoPanel"_s)->property("model").value<QObject*>());
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->loaded());
+
+    click(u"video_0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return panel->playing() && panel->position() > 300; }));
+    EXPECT_EQ(item(u"videoTitle"_s)->property("text").toString(), "Culte");
+    // The surface draws the controller's player: the test pattern is not black.
+    QQuickItem* surface = item(u"videoSurface"_s);
+    ASSERT_TRUE(surface && surface->isVisible());
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        if (!test::processEventsUntil([&] { return frames.count() > 0; }))
+            return false;
+        const QRectF box = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        const qreal ratio = window_->devicePixelRatio();
+        const QImage picture = window_->grabWindow().convertToFormat(QImage::Format_ARGB32)
+                                   .copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect());
+        return test::brightShare(picture, picture.rect()) > 0.05;
+    }));
+    shoot(window_, "videos-playing");
+
+    click(u"videoProject"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return panel->projected(); }));
+    EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::video);
+    EXPECT_EQ(projection_->state().settings.bgVideo, media_->state()->videos.first().path);
+    click(u"videoProject"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !panel->projected(); }));
+    EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::color);
+    projection_->stop();
 }
 
 } // namespace
