@@ -40,6 +40,7 @@
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/library_audio_controller.h"
+#include "core/controllers/library_video_controller.h"
 #include "core/controllers/remote_controller.h"
 #include "core/controllers/scores_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -158,6 +159,18 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     };
     hookOwner = this;
     backup_ = readOptional(scope, backupControllerProvider());
+    videoPlaying_ = readOptional(scope, libraryVideoPlayingProvider());
+    if (videoPlaying_)
+        connect(videoPlaying_.get(), &StateNotifierBase::stateChanged, this, [this] {
+            // The bar holds the video player while a name is published; without one it lets it go.
+            if (videoPlaying_->state() && !videoBar_) {
+                videoBar_ = std::make_unique<LibraryVideoModel>(scope_.data());
+                QQmlEngine::setObjectOwnership(videoBar_.get(), QQmlEngine::CppOwnership);
+            } else if (!videoPlaying_->state() && videoBar_) {
+                videoBar_.release()->deleteLater();
+            }
+            emit libraryVideoBarChanged();
+        });
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
     if (tourRequest_)
@@ -491,6 +504,13 @@ QObject* LaSorelApp::newAudioPanel()
     audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
     QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
     return audioPanel_.get();
+}
+
+QObject* LaSorelApp::libraryVideoBar() const { return videoBar_.get(); }
+
+QString LaSorelApp::libraryVideoName() const
+{
+    return videoPlaying_ && videoPlaying_->state() ? *videoPlaying_->state() : QString();
 }
 
 QObject* LaSorelApp::newVideoPanel()

@@ -26,6 +26,7 @@
 class QQuickWindow;
 
 namespace sorel {
+class LibraryVideoPlaying;
 class AccountController;
 class BackupController;
 class CategoryController;
@@ -84,6 +85,10 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* router READ routerObject CONSTANT)
     // The library audio player of the profile, for its bars on every page.
     Q_PROPERTY(QObject* libraryAudio READ libraryAudio CONSTANT)
+    // The library video player for the shell's mini bar, while a library video's name is published (it then
+    // holds the player); null otherwise.
+    Q_PROPERTY(QObject* libraryVideoBar READ libraryVideoBar NOTIFY libraryVideoBarChanged)
+    Q_PROPERTY(QString libraryVideoName READ libraryVideoName NOTIFY libraryVideoBarChanged)
     Q_PROPERTY(QString contentStatus READ contentStatus NOTIFY contentChanged)
     Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
     Q_PROPERTY(bool confirmingClose READ confirmingClose NOTIFY closingChanged)
@@ -199,6 +204,8 @@ public:
     // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
     Q_INVOKABLE QObject* newMediaPage();
     QObject* libraryAudio();
+    QObject* libraryVideoBar() const;
+    QString libraryVideoName() const;
     // The audio panel of the media page, made anew each time the panel is shown.
     Q_INVOKABLE QObject* newAudioPanel();
     // The video panel of the media page, made anew each time the panel is shown.
@@ -224,6 +231,7 @@ Q_SIGNALS:
     void ready();
     // A message for the page's snack bar.
     void snack(const QString& text);
+    void libraryVideoBarChanged();
     // An opened document was handled (reported to the user); in queue order.
     void openedFileHandled(const QString& path);
 
@@ -296,6 +304,8 @@ private:
     std::unique_ptr<LibraryAudioModel> libraryAudio_;
     std::unique_ptr<AudioPanelModel> audioPanel_;
     std::unique_ptr<LibraryVideoModel> videoPanel_;
+    std::unique_ptr<LibraryVideoModel> videoBar_;
+    std::shared_ptr<LibraryVideoPlaying> videoPlaying_;
     std::unique_ptr<SupportDialogs> support_;
 };
 

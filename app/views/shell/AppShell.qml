@@ -73,11 +73,19 @@ Item {
         // The library audio player follows the operator on the pages outside the media screen.
         LibraryAudioMiniBar {
             id: audioMiniBar
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            anchors { left: parent.left; right: parent.right; bottom: videoMiniBar.top }
             height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
             visible: shown && height > 0
             app: shell.app
             onOpened: shell.app.openLibraryAudios()
+        }
+        LibraryVideoMiniBar {
+            id: videoMiniBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
+            visible: shown && height > 0
+            app: shell.app
+            onOpened: shell.app.openLibraryVideos()
         }
         // The return preview of the outputs, above the page.
         ReturnWindowOverlay {

@@ -9,6 +9,7 @@
 #include "app/services/media/mpv_library_player.h"
 #include "core/app/router.h"
 #include "core/controllers/library_audio_controller.h"
+#include "core/controllers/library_video_controller.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/json/json.h"
@@ -183,6 +184,18 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     ASSERT_TRUE(test::processEventsUntil([&] { return !panel->projected(); }));
     EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::color);
     projection_->stop();
+
+    // Another page while it plays: the video mini bar follows it, and its stop closes the video.
+    auto video = scope()->read(libraryVideoProvider());
+    router()->go(u"/"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"libraryVideoMiniBar"_s); }));
+    EXPECT_EQ(item(u"miniVideoTitle"_s)->property("text").toString(), "Culte");
+    EXPECT_TRUE(video->state().playing) << "leaving the page keeps it playing";
+    shoot(window_, "video-mini-bar");
+    click(u"miniVideoClose"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryVideoMiniBar"_s); }));
+    EXPECT_FALSE(video->state().item);
+    EXPECT_FALSE(video->state().playing);
 }
 
 } // namespace
