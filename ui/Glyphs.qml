@@ -49,6 +49,8 @@ QtObject {
     readonly property string repeatOnce: "\ue3f8"
     readonly property string shuffle: "\ue422"
     readonly property string playlist: "\ue6aa"
+    readonly property string user: "\ue4c2"
+    readonly property string usersThree: "\ue68e"
     readonly property string globe: "\ue288"
     readonly property string calendar: "\ue108"
     readonly property string musicNotes: "\ue340"

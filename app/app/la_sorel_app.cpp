@@ -39,6 +39,7 @@
 #include "core/controllers/audio_output_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/account_window_title.h"
 #include "core/controllers/library_audio_controller.h"
 #include "core/controllers/library_video_controller.h"
 #include "core/controllers/remote_controller.h"
@@ -206,6 +207,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     if (account_) {
         const auto gate = [this] { router_.setAccountGate(isAccountGateUp(account_->state())); };
         connect(account_.get(), &StateNotifierBase::stateChanged, this, gate);
+        connect(account_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::accountTitleChanged);
         gate();
     }
     keepRemoteControl();
@@ -504,6 +506,16 @@ QObject* LaSorelApp::newAudioPanel()
     audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
     QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
     return audioPanel_.get();
+}
+
+QString LaSorelApp::accountTitle() const
+{
+    return account_ ? accountWindowTitle(account_->state()).name : QString();
+}
+
+bool LaSorelApp::accountTitleChurch() const
+{
+    return account_ && accountWindowTitle(account_->state()).church;
 }
 
 QObject* LaSorelApp::libraryVideoBar() const { return videoBar_.get(); }

@@ -89,6 +89,9 @@ class LaSorelApp : public QObject {
     // holds the player); null otherwise.
     Q_PROPERTY(QObject* libraryVideoBar READ libraryVideoBar NOTIFY libraryVideoBarChanged)
     Q_PROPERTY(QString libraryVideoName READ libraryVideoName NOTIFY libraryVideoBarChanged)
+    // The signed-in account's name in the window strip (empty: nothing shown) and whether it is a church's.
+    Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY accountTitleChanged)
+    Q_PROPERTY(bool accountTitleChurch READ accountTitleChurch NOTIFY accountTitleChanged)
     Q_PROPERTY(QString contentStatus READ contentStatus NOTIFY contentChanged)
     Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
     Q_PROPERTY(bool confirmingClose READ confirmingClose NOTIFY closingChanged)
@@ -206,6 +209,8 @@ public:
     QObject* libraryAudio();
     QObject* libraryVideoBar() const;
     QString libraryVideoName() const;
+    QString accountTitle() const;
+    bool accountTitleChurch() const;
     // The audio panel of the media page, made anew each time the panel is shown.
     Q_INVOKABLE QObject* newAudioPanel();
     // The video panel of the media page, made anew each time the panel is shown.
@@ -232,6 +237,7 @@ Q_SIGNALS:
     // A message for the page's snack bar.
     void snack(const QString& text);
     void libraryVideoBarChanged();
+    void accountTitleChanged();
     // An opened document was handled (reported to the user); in queue order.
     void openedFileHandled(const QString& path);
 

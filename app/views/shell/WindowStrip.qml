@@ -28,6 +28,11 @@ Item {
         }
     }
 
+    AccountWindowTitle {
+        anchors.centerIn: parent
+        app: strip.app
+    }
+
     WindowButtons {
         id: buttons
         anchors { right: parent.right; top: parent.top }
