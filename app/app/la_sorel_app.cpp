@@ -933,6 +933,12 @@ void LaSorelApp::minimize()
         window_->showMinimized();
 }
 
+void LaSorelApp::setFullScreen(bool fullScreen)
+{
+    if (manager_)
+        manager_->setFullScreen(fullScreen);
+}
+
 void LaSorelApp::toggleMaximized()
 {
     if (!manager_)

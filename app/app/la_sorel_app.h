@@ -165,6 +165,8 @@ public:
     Q_INVOKABLE void toggleTheme();
     Q_INVOKABLE void minimize();
     Q_INVOKABLE void toggleMaximized();
+    // The main window in full screen or back (the video panel's full-screen page).
+    Q_INVOKABLE void setFullScreen(bool fullScreen);
     Q_INVOKABLE void startMove();
     // The close button of the window strip: the same close request as any other.
     Q_INVOKABLE void requestClose();

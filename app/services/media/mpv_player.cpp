@@ -201,7 +201,19 @@ void MpvPlayer::drainEvents()
                 m_opening = false;
                 m_seekOnLoad.reset();
             }
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            // Without a render context a kept player's video output fails, and the next context opens the file
+            // again: neither that failure nor a late one of the entry it replaced is the current file's.
+            const bool current = m_openingEntry == 0 || end->playlist_entry_id == m_openingEntry;
+            if (end->reason == MPV_END_FILE_REASON_ERROR && m_keepPlaying && end->error == MPV_ERROR_VO_INIT_FAILED) {
+                // The context it was bound to went while it started: open it again with the next one.
+                if (!m_renderReady)
+                    m_outputLost = true;
+                else if (current && !m_current.isEmpty())
+                    QMetaObject::invokeMethod(this, [this, at = m_position, paused = m_paused] {
+                        open(m_current, !paused);
+                        seek(at);
+                    }, Qt::QueuedConnection);
+            } else if (end->reason == MPV_END_FILE_REASON_ERROR && !m_outputLost && current) {
                 const QString message = QString::fromUtf8(mpv().error_string(end->error));
                 qWarning().noquote() << "libmpv : lecture impossible :" << message;
                 emit openFailed(message);

@@ -133,6 +133,8 @@ void VideoItem::setOutput(QObject* output)
     m_player.reset();
     m_output = output;
     emit outputChanged();
+    // The renderer learns of the change at its next synchronisation: it lets the old player's render context go.
+    update();
     if (auto* video = qobject_cast<MpvVideoOutput*>(output); video && video->player()) {
         m_player = video->player();
         m_outputLinks = std::make_unique<QObject>();

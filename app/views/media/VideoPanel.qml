@@ -19,11 +19,43 @@ FocusScope {
     Component.onCompleted: forceActiveFocus()
     Component.onDestruction: if (panel.app) panel.app.releaseVideoPanel(panel.model)
 
+    // Full screen first, then the page only if the panel is still shown; otherwise the window leaves full screen
+    // again, since no page would be there to leave it.
+    function openFullScreen() {
+        if (!panel.model || !panel.model.loaded)
+            return
+        panel.app.setFullScreen(true)
+        if (panel.visible)
+            fullScreen.open()
+        else
+            panel.app.setFullScreen(false)
+    }
+    function closeFullScreen() {
+        if (!fullScreen.opened)
+            return
+        fullScreen.close()
+        panel.app.setFullScreen(false)
+        panel.forceActiveFocus()
+    }
+    // The panel's surface takes the player back a moment after the full-screen surface let it go.
+    property bool surfaceOwned: true
+    Timer { id: takeBack; interval: 100; onTriggered: panel.surfaceOwned = true }
+
+    FullScreenVideo {
+        id: fullScreen
+        app: panel.app
+        model: panel.model
+        onAboutToShow: { takeBack.stop(); panel.surfaceOwned = false }
+        onClosed: takeBack.restart()
+        onCloseAsked: panel.closeFullScreen()
+    }
+
     Keys.onPressed: (event) => {
         const m = panel.model
         if (!m || event.modifiers !== Qt.NoModifier)
             return
         switch (event.key) {
+        case Qt.Key_F: if (!m.loaded) return; panel.openFullScreen(); break
         case Qt.Key_Space: m.toggle(); break
         case Qt.Key_Left: m.skip(-5000); break
         case Qt.Key_Right: m.skip(5000); break
@@ -100,7 +132,7 @@ FocusScope {
                         objectName: "videoSurface"
                         anchors.fill: parent
                         visible: panel.model !== null && panel.model.loaded && panel.model.output !== null
-                        output: panel.model ? panel.model.output : null
+                        output: panel.model && panel.surfaceOwned ? panel.model.output : null
                         fillMode: VideoSurface.Contain
                         lowFilterQuality: true
                         backgroundColor: "black"
@@ -184,6 +216,14 @@ FocusScope {
                             glyph: panel.model && panel.model.muted ? Glyphs.speakerSlash : Glyphs.speakerHigh
                             tooltip: panel.t(panel.model && panel.model.muted ? "Remettre le son (M)" : "Couper le son (M)")
                             onClicked: panel.model.toggleMute()
+                        }
+                        ToolIconButton {
+                            objectName: "videoFullScreen"
+                            visible: controls.shown.fullScreen === true
+                            glyph: Glyphs.monitorPlay
+                            tooltip: panel.t("Plein écran (F)")
+                            actionable: controls.loaded
+                            onClicked: panel.openFullScreen()
                         }
                         Button {
                             objectName: "videoProject"

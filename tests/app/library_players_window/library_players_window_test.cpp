@@ -20,7 +20,9 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -161,9 +163,10 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     ASSERT_TRUE(test::processEventsUntil([&] { return panel->playing() && panel->position() > 300; }));
     EXPECT_EQ(item(u"videoTitle"_s)->property("text").toString(), "Culte");
     // The surface draws the controller's player: the test pattern is not black.
-    QQuickItem* surface = item(u"videoSurface"_s);
-    ASSERT_TRUE(surface && surface->isVisible());
-    ASSERT_TRUE(test::processEventsUntil([&] {
+    const auto drawn = [&](const QString& name) {
+        QQuickItem* surface = item(name);
+        if (!surface || !surface->isVisible())
+            return false;
         QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
         window_->update();
         if (!test::processEventsUntil([&] { return frames.count() > 0; }))
@@ -173,8 +176,36 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
         const QImage picture = window_->grabWindow().convertToFormat(QImage::Format_ARGB32)
                                    .copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect());
         return test::brightShare(picture, picture.rect()) > 0.05;
-    }));
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return drawn(u"videoSurface"_s); }));
     shoot(window_, "videos-playing");
+
+    // Full screen: the page covers the window, its controls and the pointer go 2.5 s after the last movement and
+    // come back with the next one; Escape closes it.
+    click(u"videoFullScreen"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QQuickItem* page = item(u"fullScreenControls"_s);
+        return page && page->isVisible() && page->opacity() == 1;
+    }));
+    QElapsedTimer shownFor;
+    shownFor.start();
+    EXPECT_TRUE(test::processEventsUntil([&] { return drawn(u"fullScreenSurface"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"fullScreenControls"_s)->opacity() == 0; }));
+    EXPECT_GE(shownFor.elapsed(), 2400);
+    EXPECT_FALSE(item(u"fullScreenControls"_s)->isEnabled());
+    QTest::mouseMove(window_, QPoint(400, 300));
+    QTest::mouseMove(window_, QPoint(420, 310));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"fullScreenControls"_s)->opacity() == 1; }));
+    shoot(window_, "video-full-screen");
+    QTest::keyClick(window_, Qt::Key_Escape);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QQuickItem* page = item(u"fullScreenControls"_s);
+        return !page || !page->isVisible();
+    }));
+    EXPECT_NE(window_->visibility(), QWindow::FullScreen);
+    // The panel's surface takes the player back and the video goes on where it stood.
+    EXPECT_TRUE(test::processEventsUntil([&] { return panel->playing() && drawn(u"videoSurface"_s); }));
+    EXPECT_TRUE(panel->title() == u"Culte"_s) << "no error from the hand-over: " << panel->title().toStdString();
 
     click(u"videoProject"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return panel->projected(); }));
