@@ -26,33 +26,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-// `seconds` of a mono 16-bit 22,050 Hz sine at `hertz`.
-QByteArray toneWav(double hertz, double seconds)
-{
-    constexpr int sampleRate = 22050;
-    const int count = int(seconds * sampleRate);
-    QByteArray data(count * 2, '\0');
-    auto* samples = reinterpret_cast<qint16*>(data.data());
-    for (int i = 0; i < count; ++i)
-        samples[i] = qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hertz * i / sampleRate))));
-    QByteArray wav;
-    auto put32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    put32(quint32(36 + data.size()));
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(sampleRate);
-    put32(sampleRate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(quint32(data.size()));
-    return wav + data;
-}
-
 class LibraryPlayerTest : public ::testing::Test {
 protected:
     LibraryPlayerTest()
@@ -72,7 +45,7 @@ protected:
     MediaItem tone(const QString& name, double hertz, double seconds)
     {
         const QString path = dir.filePath(name + u".wav"_s);
-        test::writeFile(path, toneWav(hertz, seconds));
+        test::writeFile(path, test::toneWav(hertz, seconds));
         return MediaItem{path, MediaKind::audio, {}};
     }
     std::optional<AudioClock> lastClock() const

@@ -36,32 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray toneWav(double hertz, double seconds)
-{
-    constexpr int sampleRate = 22050;
-    const int count = int(seconds * sampleRate);
-    QByteArray data(count * 2, '\0');
-    auto* samples = reinterpret_cast<qint16*>(data.data());
-    for (int i = 0; i < count; ++i)
-        samples[i] = qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hertz * i / sampleRate))));
-    QByteArray wav;
-    auto put32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    put32(quint32(36 + data.size()));
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(sampleRate);
-    put32(sampleRate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(quint32(data.size()));
-    return wav + data;
-}
-
 class LibraryAudioWindow : public test::MainWindowTest {
 protected:
     void SetUp() override
@@ -100,8 +74,8 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
 {
     const QString la = sources_.filePath(u"La.wav"_s);
     const QString mi = sources_.filePath(u"Mi.wav"_s);
-    test::writeFile(la, toneWav(440, 6));
-    test::writeFile(mi, toneWav(660, 6));
+    test::writeFile(la, test::toneWav(440, 6));
+    test::writeFile(mi, test::toneWav(660, 6));
     test::await(media_->importFiles({la, mi}));
     ASSERT_EQ(media_->state()->audios.size(), 2);
 
