@@ -10,6 +10,9 @@
 #include "core/controllers/backup_controller.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/audio_panel_model.h"
+#include "app/controllers/library_audio_model.h"
+#include "app/controllers/library_video_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/browser_settings_model.h"
@@ -39,6 +42,9 @@
 #include "core/controllers/web_browser_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/account_window_title.h"
+#include "core/controllers/library_audio_controller.h"
+#include "core/controllers/library_video_controller.h"
 #include "core/controllers/remote_controller.h"
 #include "core/controllers/scores_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -161,6 +167,18 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     };
     hookOwner = this;
     backup_ = readOptional(scope, backupControllerProvider());
+    videoPlaying_ = readOptional(scope, libraryVideoPlayingProvider());
+    if (videoPlaying_)
+        connect(videoPlaying_.get(), &StateNotifierBase::stateChanged, this, [this] {
+            // The bar holds the video player while a name is published; without one it lets it go.
+            if (videoPlaying_->state() && !videoBar_) {
+                videoBar_ = std::make_unique<LibraryVideoModel>(scope_.data());
+                QQmlEngine::setObjectOwnership(videoBar_.get(), QQmlEngine::CppOwnership);
+            } else if (!videoPlaying_->state() && videoBar_) {
+                videoBar_.release()->deleteLater();
+            }
+            emit libraryVideoBarChanged();
+        });
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &LaSorelApp::settingsMoved);
     if (tourRequest_)
@@ -204,6 +222,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     if (account_) {
         const auto gate = [this] { router_.setAccountGate(isAccountGateUp(account_->state())); };
         connect(account_.get(), &StateNotifierBase::stateChanged, this, gate);
+        connect(account_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::accountTitleChanged);
         gate();
     }
     keepRemoteControl();
@@ -440,6 +459,11 @@ QObject* LaSorelApp::returnPreview()
         returnWindow_ = readOptional(scope_.data(), returnWindowProvider());
         returnPreview_ = std::make_unique<ReturnPreviewModel>(projection_.get(), screens_.get(), returnWindow_.get());
         QQmlEngine::setObjectOwnership(returnPreview_.get(), QQmlEngine::CppOwnership);
+        const std::weak_ptr<LibraryAudioController> audio = readOptional(scope_.data(), libraryAudioProvider());
+        returnPreview_->setAudioStop([audio] {
+            if (const std::shared_ptr<LibraryAudioController> player = audio.lock())
+                player->stop();
+        });
         connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::retranslate);
     }
     return returnPreview_.get();
@@ -465,6 +489,12 @@ void LaSorelApp::keepRemoteControl()
         networkSettings_->setRemote(remote_.get());
     if (!remote_)
         return;
+    // Clearing the audio layer from the phone stops the library's audio player, whose clock the layer shows.
+    const std::weak_ptr<LibraryAudioController> audio = readOptional(scope_.data(), libraryAudioProvider());
+    remote_->setLibraryAudioStop([audio] {
+        if (const std::shared_ptr<LibraryAudioController> player = audio.lock())
+            player->stop();
+    });
     // The remote's steps go through this window's reading toolbars, as the arrow keys do.
     QPointer<QQuickWindow> window = window_;
     remote_->setStepper([window](int delta) {
@@ -483,6 +513,55 @@ QObject* LaSorelApp::newProjectionSettingsPage()
         [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); });
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
+}
+
+QObject* LaSorelApp::libraryAudio()
+{
+    if (!libraryAudio_) {
+        libraryAudio_ = std::make_unique<LibraryAudioModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(libraryAudio_.get(), QQmlEngine::CppOwnership);
+    }
+    return libraryAudio_.get();
+}
+
+QObject* LaSorelApp::newAudioPanel()
+{
+    audioPanel_.reset();
+    audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
+    QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
+    return audioPanel_.get();
+}
+
+QString LaSorelApp::accountTitle() const
+{
+    return account_ ? accountWindowTitle(account_->state()).name : QString();
+}
+
+bool LaSorelApp::accountTitleChurch() const
+{
+    return account_ && accountWindowTitle(account_->state()).church;
+}
+
+QObject* LaSorelApp::libraryVideoBar() const { return videoBar_.get(); }
+
+QString LaSorelApp::libraryVideoName() const
+{
+    return videoPlaying_ && videoPlaying_->state() ? *videoPlaying_->state() : QString();
+}
+
+QObject* LaSorelApp::newVideoPanel()
+{
+    videoPanel_.reset();
+    videoPanel_ = std::make_unique<LibraryVideoModel>(scope_.data());
+    QQmlEngine::setObjectOwnership(videoPanel_.get(), QQmlEngine::CppOwnership);
+    return videoPanel_.get();
+}
+
+void LaSorelApp::releaseVideoPanel(QObject* panel)
+{
+    // Its view is still being destroyed: the model goes on a later turn.
+    if (panel && panel == videoPanel_.get())
+        videoPanel_.release()->deleteLater();
 }
 
 QObject* LaSorelApp::newMediaPage()
@@ -890,6 +969,12 @@ void LaSorelApp::minimize()
 {
     if (window_)
         window_->showMinimized();
+}
+
+void LaSorelApp::setFullScreen(bool fullScreen)
+{
+    if (manager_)
+        manager_->setFullScreen(fullScreen);
 }
 
 void LaSorelApp::toggleMaximized()

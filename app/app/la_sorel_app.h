@@ -27,6 +27,7 @@
 class QQuickWindow;
 
 namespace sorel {
+class LibraryVideoPlaying;
 class AccountController;
 class BackupController;
 class CategoryController;
@@ -54,6 +55,9 @@ class AudioSettingsPageModel;
 class BackupSettingsPageModel;
 class ImportAllConfirmation;
 class MediaPageModel;
+class LibraryAudioModel;
+class AudioPanelModel;
+class LibraryVideoModel;
 class NetworkSettingsModel;
 class BrowserSettingsModel;
 class ProjectionSettingsPageModel;
@@ -82,6 +86,15 @@ struct QuitLimits {
 class LaSorelApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* router READ routerObject CONSTANT)
+    // The library audio player of the profile, for its bars on every page.
+    Q_PROPERTY(QObject* libraryAudio READ libraryAudio CONSTANT)
+    // The library video player for the shell's mini bar, while a library video's name is published (it then
+    // holds the player); null otherwise.
+    Q_PROPERTY(QObject* libraryVideoBar READ libraryVideoBar NOTIFY libraryVideoBarChanged)
+    Q_PROPERTY(QString libraryVideoName READ libraryVideoName NOTIFY libraryVideoBarChanged)
+    // The signed-in account's name in the window strip (empty: nothing shown) and whether it is a church's.
+    Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY accountTitleChanged)
+    Q_PROPERTY(bool accountTitleChurch READ accountTitleChurch NOTIFY accountTitleChanged)
     Q_PROPERTY(QString contentStatus READ contentStatus NOTIFY contentChanged)
     Q_PROPERTY(QString contentError READ contentError NOTIFY contentChanged)
     Q_PROPERTY(bool confirmingClose READ confirmingClose NOTIFY closingChanged)
@@ -160,6 +173,8 @@ public:
     Q_INVOKABLE void toggleTheme();
     Q_INVOKABLE void minimize();
     Q_INVOKABLE void toggleMaximized();
+    // The main window in full screen or back (the video panel's full-screen page).
+    Q_INVOKABLE void setFullScreen(bool fullScreen);
     Q_INVOKABLE void startMove();
     // The close button of the window strip: the same close request as any other.
     Q_INVOKABLE void requestClose();
@@ -203,6 +218,17 @@ public:
     Q_INVOKABLE QObject* networkSettings();
     // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
     Q_INVOKABLE QObject* newMediaPage();
+    QObject* libraryAudio();
+    QObject* libraryVideoBar() const;
+    QString libraryVideoName() const;
+    QString accountTitle() const;
+    bool accountTitleChurch() const;
+    // The audio panel of the media page, made anew each time the panel is shown.
+    Q_INVOKABLE QObject* newAudioPanel();
+    // The video panel of the media page, made anew each time the panel is shown.
+    Q_INVOKABLE QObject* newVideoPanel();
+    // The video panel went: its hold on the library video player goes with it.
+    Q_INVOKABLE void releaseVideoPanel(QObject* panel);
     // The media page on its backgrounds, its videos or its audios, the web browser hidden.
     Q_INVOKABLE void openBackgrounds();
     Q_INVOKABLE void openLibraryVideos();
@@ -222,6 +248,8 @@ Q_SIGNALS:
     void ready();
     // A message for the page's snack bar.
     void snack(const QString& text);
+    void libraryVideoBarChanged();
+    void accountTitleChanged();
     // An opened document was handled (reported to the user); in queue order.
     void openedFileHandled(const QString& path);
 
@@ -293,6 +321,11 @@ private:
     std::unique_ptr<BrowserSettingsModel> browserSettings_;
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
+    std::unique_ptr<LibraryAudioModel> libraryAudio_;
+    std::unique_ptr<AudioPanelModel> audioPanel_;
+    std::unique_ptr<LibraryVideoModel> videoPanel_;
+    std::unique_ptr<LibraryVideoModel> videoBar_;
+    std::shared_ptr<LibraryVideoPlaying> videoPlaying_;
     std::unique_ptr<SupportDialogs> support_;
     std::unique_ptr<AppUpdateModel> appUpdate_;
 };

@@ -4,6 +4,8 @@
 #include "app/app/legacy_data.h"
 #include "app/services/media/mpv_audio_engine.h"
 #include "app/services/media/mpv_frame_grabber.h"
+#include "app/services/media/mpv_audio_decoder.h"
+#include "app/services/media/mpv_library_player.h"
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
@@ -58,6 +60,9 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
     installMpvFrameGrabbers();
     // The message player of every profile plays through the media engine.
     installMpvAudioEngines();
+    // Its audio and video players play the media library's files.
+    installMpvLibraryPlayers();
+    installAudioDecoders([] { return std::make_shared<MpvAudioDecoder>(); });
 }
 
 MainApplication::~MainApplication()

@@ -148,6 +148,7 @@ int MediaPageModel::imageCount() const { return shown_ ? int(shown_->images.size
 int MediaPageModel::videoCount() const { return shown_ ? int(shown_->videos.size()) : 0; }
 int MediaPageModel::audioCount() const { return shown_ ? int(shown_->audios.size()) : 0; }
 QString MediaPageModel::imageFormats() const { return mediaFormatsLine(MediaKind::image); }
+QString MediaPageModel::videoFormats() const { return mediaFormatsLine(MediaKind::video); }
 QStringList MediaPageModel::importFilters() const { return mediaImportFilters(); }
 QStringList MediaPageModel::backgroundFilters() const { return backgroundImageFilters(); }
 

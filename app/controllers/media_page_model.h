@@ -49,6 +49,7 @@ class MediaPageModel : public QObject {
     // The gallery's tiles, newest first: {path, name, source}. `source` changes only when the file does.
     Q_PROPERTY(QVariantList images READ images NOTIFY imagesChanged)
     Q_PROPERTY(QString imageFormats READ imageFormats CONSTANT)
+    Q_PROPERTY(QString videoFormats READ videoFormats CONSTANT)
     Q_PROPERTY(QStringList importFilters READ importFilters CONSTANT)
     Q_PROPERTY(QStringList backgroundFilters READ backgroundFilters CONSTANT)
 
@@ -80,6 +81,7 @@ public:
     int audioCount() const;
     QVariantList images() const { return images_; }
     QString imageFormats() const;
+    QString videoFormats() const;
     QStringList importFilters() const;
     QStringList backgroundFilters() const;
     QString backgroundName() const;

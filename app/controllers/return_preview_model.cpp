@@ -261,16 +261,22 @@ void ReturnPreviewModel::choosePreview(const QString& outputId)
 
 void ReturnPreviewModel::clearLayer(const QString& layer)
 {
-    if (const auto which = projectionLayerFromName(layer); projection_ && which)
+    if (const auto which = projectionLayerFromName(layer); projection_ && which) {
+        if (*which == ProjectionLayer::audio && audioStop_)
+            audioStop_();
         projection_->clearLayer(*which);
+    }
 }
 
 void ReturnPreviewModel::clearAll()
 {
     if (!projection_)
         return;
-    for (ProjectionLayer layer : layersClearedByClearAll(projection_->state().activeLayers()))
+    for (ProjectionLayer layer : layersClearedByClearAll(projection_->state().activeLayers())) {
+        if (layer == ProjectionLayer::audio && audioStop_)
+            audioStop_();
         projection_->clearLayer(layer);
+    }
 }
 
 } // namespace sorel::app

@@ -5,6 +5,8 @@
 // published as the process's exclusion area.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QRectF>
 #include <QVariantList>
@@ -87,6 +89,8 @@ public:
     Q_INVOKABLE void clearLayer(const QString& layer);
     // Every active layer but the background, bottom first.
     Q_INVOKABLE void clearAll();
+    // What clearing the audio layer also does: stop the library audio player whose clock the layer shows.
+    void setAudioStop(std::function<void()> stop) { audioStop_ = std::move(stop); }
     // The tooltips again, in the interface language now in use.
     void retranslate();
 
@@ -113,6 +117,7 @@ private:
     QString previewName_;
     QVariantList layers_;
     bool clearAllShown_ = false;
+    std::function<void()> audioStop_;
     std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString>> layerKey_;
 };
 

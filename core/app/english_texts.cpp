@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2362> kEnglishTexts{{
+const std::array<EnglishText, 2364> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -813,7 +813,7 @@ const std::array<EnglishText, 2362> kEnglishTexts{{
     {u"Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de Sorel seul indisponible sur ce Windows.", u"Sent: all the sound of the main device (other software included) — capturing Sorel's sound alone is unavailable on this system."},
     {u"Envoyé : tout le son de l'appareil principal (autres logiciels compris).", u"Sent: all the sound of the main device (other software included)."},
     {u"Capture du son impossible pour l'instant (nouvel essai chaque seconde).", u"Sound capture impossible for now (new attempt every second)."},
-    {u"Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert.", u"The main device's sound (other software included) will be sent as soon as an NDI stream is opened: capturing Sorel's sound alone is unavailable on this system."},
+    {u"Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert.", u"Sorel's sound only (browser included) will be sent as soon as an NDI stream is opened."},
     {u"Inspecteur sur un autre appareil : le son de l'appareil principal (autres logiciels compris) partira dès qu'un flux NDI sera ouvert.", u"Monitor on another device: the sound of the main device (other software included) will be sent as soon as an NDI stream is opened."},
     {u"Écouter sur principal", u"Listen on main"},
     {u"Paramètre système", u"System default"},
@@ -2366,6 +2366,8 @@ const std::array<EnglishText, 2362> kEnglishTexts{{
     {u"Empreinte audio invalide : cet audio n'est pas mis en cache.", u"Invalid audio digest: this audio is not cached."},
     {u"Dossier du cache audio impossible à créer : {dossier}", u"Cannot create the audio cache folder: {dossier}"},
     {u"Fichier audio impossible à enregistrer : {fichier}", u"Cannot save the audio file: {fichier}"},
+    {u"Aucun décodeur audio", u"No audio decoder"},
+    {u"Lecteur vidéo indisponible", u"Video player unavailable"},
 }};
 
 } // namespace sorel

@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/library_audio_controller.h"
 #include "core/controllers/media_playlists_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/services/media/media_library.h"
@@ -190,6 +191,8 @@ QCoro::Task<void> MediaController::remove(MediaItem item)
     const ProjectionSettings& settings = projection_.state().settings;
     if (settings.bgImage == item.path || settings.bgVideo == item.path)
         useColorBackground();
+    if (item.kind == MediaKind::audio && forgetAudio_)
+        forgetAudio_(item);
     if (item.kind == MediaKind::audio && playlists_)
         playlists_->forget(item.path);
     co_await library->remove(item);
@@ -236,6 +239,11 @@ const Provider<MediaController>& mediaControllerProvider()
             std::shared_ptr<ProjectionController> projection = ref.read(projectionControllerProvider());
             auto controller = std::make_shared<MediaController>(ref.watch(mediaLibraryProvider()), *projection,
                                                                 ref.read(mediaPlaylistsProvider()));
+            const std::weak_ptr<LibraryAudioController> audio = ref.read(libraryAudioProvider());
+            controller->setForgetAudio([audio](const MediaItem& item) {
+                if (const std::shared_ptr<LibraryAudioController> player = audio.lock())
+                    player->forget(item);
+            });
             runDetached(controller->build());
             return std::shared_ptr<MediaController>(controller.get(), [controller, projection](MediaController*) {});
         },

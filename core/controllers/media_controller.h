@@ -58,9 +58,11 @@ public:
     // Moves a downloaded file into the library and lists its kind again; errors reach the caller unchanged.
     QCoro::Task<MediaItem> adoptDownloaded(QString downloaded, MediaKind kind, QString title, QString extension);
     // A file that is the projection background (image or video, whatever the background kind) gives way to the
-    // colour; an audio file leaves every playlist; then the file and its thumbnail are deleted and the lists
+    // colour; an audio file leaves the audio player and every playlist; then the file and its thumbnail are deleted and the lists
     // built again. A file that cannot be deleted stops it with that error.
     QCoro::Task<void> remove(MediaItem item);
+    // What removing an audio file tells the library's audio player (its `forget`), set by the provider.
+    void setForgetAudio(std::function<void(const MediaItem&)> forget) { forgetAudio_ = std::move(forget); }
     // The image or video becomes the background, the background layer shows and projection goes live.
     void useAsBackground(const MediaItem& item);
     // The plain colour again; the colour and the image and video kept in the settings stay as they were.
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<MediaLibrary> library_;
     ProjectionController& projection_;
     std::shared_ptr<MediaPlaylistsController> playlists_;
+    std::function<void(const MediaItem&)> forgetAudio_;
 };
 
 // Lives as long as the profile's scope (it is not disposed when no page watches it).

@@ -4,6 +4,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,6 +17,32 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray toneWav(double hertz, double seconds)
+{
+    constexpr int sampleRate = 22050;
+    const int count = int(seconds * sampleRate);
+    QByteArray data(count * 2, '\0');
+    auto* samples = reinterpret_cast<qint16*>(data.data());
+    for (int i = 0; i < count; ++i)
+        samples[i] = qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hertz * i / sampleRate))));
+    QByteArray wav;
+    auto put32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav.append("RIFF");
+    put32(quint32(36 + data.size()));
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(sampleRate);
+    put32(sampleRate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(quint32(data.size()));
+    return wav + data;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -53,6 +53,8 @@ T await(QCoro::Task<T>&& task)
 QByteArray readFile(const QString& path);
 // Writes a fixture file, creating its folder; a failure fails the current test.
 void writeFile(const QString& path, const QByteArray& bytes);
+// `seconds` of a mono 16-bit 22,050 Hz WAV sine at `hertz`.
+QByteArray toneWav(double hertz, double seconds);
 // Creates a SQLite file from a script of statements; a failing statement fails the current test.
 void createSqliteFile(const QString& path, const QString& sql);
 

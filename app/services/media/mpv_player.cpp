@@ -16,6 +16,8 @@ enum Observed : std::uint64_t {
     observeDevices = 3,
     observeDuration = 4,
     observePause = 5,
+    observeIdle = 6,
+    observeBuffering = 7,
 };
 
 // The "audio-device-list" node: an array of maps with "name" and "description".
@@ -115,6 +117,8 @@ MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady)
     mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
     mpv().observe_property(m_handle, observeDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv().observe_property(m_handle, observePause, "pause", MPV_FORMAT_FLAG);
+    mpv().observe_property(m_handle, observeIdle, "idle-active", MPV_FORMAT_FLAG);
+    mpv().observe_property(m_handle, observeBuffering, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv().set_wakeup_callback(m_handle, &MpvPlayer::wakeUp, this);
 }
 
@@ -156,11 +160,23 @@ void MpvPlayer::drainEvents()
                     m_duration = duration;
                     emit durationChanged(duration);
                 }
-            } else if (event->reply_userdata == observePause && change->format == MPV_FORMAT_FLAG) {
-                const bool paused = *static_cast<int*>(change->data) != 0;
-                if (paused != m_paused) {
-                    m_paused = paused;
-                    emit pausedChanged(paused);
+            } else if (event->reply_userdata == observePause || event->reply_userdata == observeIdle) {
+                const bool on = change->format == MPV_FORMAT_FLAG && *static_cast<int*>(change->data) != 0;
+                if (event->reply_userdata == observePause && on != m_paused) {
+                    m_paused = on;
+                    emit pausedChanged(on);
+                } else if (event->reply_userdata == observeIdle) {
+                    m_idle = on;
+                }
+                if (const bool playing = !m_paused && !m_idle; playing != m_playing) {
+                    m_playing = playing;
+                    emit playingChanged(playing);
+                }
+            } else if (event->reply_userdata == observeBuffering) {
+                const bool on = change->format == MPV_FORMAT_FLAG && *static_cast<int*>(change->data) != 0;
+                if (on != m_buffering) {
+                    m_buffering = on;
+                    emit bufferingChanged(on);
                 }
             } else if (event->reply_userdata == observeDevices && change->format == MPV_FORMAT_NODE) {
                 QList<AudioDevice> devices = devicesOf(*static_cast<mpv_node*>(change->data));
@@ -190,7 +206,19 @@ void MpvPlayer::drainEvents()
                 m_opening = false;
                 m_seekOnLoad.reset();
             }
-            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            // Without a render context a kept player's video output fails, and the next context opens the file
+            // again: neither that failure nor a late one of the entry it replaced is the current file's.
+            const bool current = m_openingEntry == 0 || end->playlist_entry_id == m_openingEntry;
+            if (end->reason == MPV_END_FILE_REASON_ERROR && m_keepPlaying && end->error == MPV_ERROR_VO_INIT_FAILED) {
+                // The context it was bound to went while it started: open it again with the next one.
+                if (!m_renderReady)
+                    m_outputLost = true;
+                else if (current && !m_current.isEmpty())
+                    QMetaObject::invokeMethod(this, [this, at = m_position, paused = m_paused] {
+                        open(m_current, !paused);
+                        seek(at);
+                    }, Qt::QueuedConnection);
+            } else if (end->reason == MPV_END_FILE_REASON_ERROR && !m_outputLost && current) {
                 const QString message = QString::fromUtf8(mpv().error_string(end->error));
                 qWarning().noquote() << "libmpv : lecture impossible :" << message;
                 emit openFailed(message);
@@ -211,6 +239,12 @@ void MpvPlayer::drainEvents()
 void MpvPlayer::renderContextReady()
 {
     m_renderReady = true;
+    if (std::exchange(m_outputLost, false) && !m_pending && !m_current.isEmpty()) {
+        const double at = m_position;
+        open(m_current, !m_paused);
+        seek(at);
+        return;
+    }
     if (m_pending) {
         const QString path = *m_pending;
         m_pending.reset();
@@ -221,6 +255,10 @@ void MpvPlayer::renderContextReady()
 void MpvPlayer::renderContextLost()
 {
     m_renderReady = false;
+    if (m_keepPlaying) {
+        m_outputLost = true;
+        return;
+    }
     const QString current = m_current;
     load(QString());
     if (!m_pending && !current.isEmpty())

@@ -48,6 +48,10 @@ public:
     // Called (queued) by a renderer that freed its render context while the player lives on (its window lost
     // its scene graph): the file is opened again once a new render context exists.
     Q_INVOKABLE void renderContextLost();
+    // A player kept by a controller rather than by its video surface: when the surface frees its render context
+    // playback goes on without picture (libmpv drops the video), and the next render context opens the file
+    // again where it stands, paused or not.
+    void setKeepsPlayingWithoutOutput(bool keep) { m_keepPlaying = keep; }
     // 0 to 100.
     void setVolume(double volume);
     // 1.0 is the normal speed.
@@ -67,6 +71,10 @@ public:
     double doubleProperty(const QString& name, double fallback = 0) const;
 
     bool eofReached() const { return m_eof; }
+    // A file is open and not paused.
+    bool playing() const { return m_playing; }
+    // Playback waits for data ("paused-for-cache").
+    bool buffering() const { return m_buffering; }
     double position() const { return m_position; }
     // Seconds; 0 until the open file's duration is known.
     double duration() const { return m_duration; }
@@ -83,6 +91,8 @@ signals:
     // The end of the file was reached or left (a seek or reopen).
     void eofReachedChanged(bool reached);
     void positionChanged(double seconds);
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
     void durationChanged(double seconds);
     void fileLoaded();
     void pausedChanged(bool paused);
@@ -112,6 +122,8 @@ private:
 
     mpv_handle* m_handle = nullptr;
     bool m_renderReady = false;
+    bool m_keepPlaying = false;
+    bool m_outputLost = false;
     std::optional<QString> m_pending;
     QString m_current;
     bool m_currentIsAddress = false;
@@ -123,6 +135,9 @@ private:
     std::int64_t m_startedEntry = 0;
     std::optional<double> m_seekOnLoad;
     bool m_eof = false;
+    bool m_idle = true;
+    bool m_playing = false;
+    bool m_buffering = false;
     double m_position = 0;
     double m_duration = 0;
     QList<AudioDevice> m_devices;

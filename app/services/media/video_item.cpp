@@ -1,6 +1,7 @@
 #include "app/services/media/video_item.h"
 
 #include "app/services/media/mpv_library.h"
+#include "app/services/media/mpv_library_player.h"
 #include "app/services/media/mpv_player.h"
 #include "core/services/audio/audio_output.h"
 
@@ -44,8 +45,16 @@ public:
         auto* video = static_cast<VideoItem*>(item);
         m_hidden = video->hidden();
         m_window = video->window();
-        if (!m_player)
-            m_player = video->player();
+        if (std::shared_ptr<MpvPlayer> player = video->player(); player != m_player) {
+            // Another player to draw (an output set or cleared): the old one's render context goes first.
+            if (m_context) {
+                mpv().render_context_free(m_context);
+                m_context = nullptr;
+                QMetaObject::invokeMethod(m_player.get(), "renderContextLost", Qt::QueuedConnection);
+            }
+            m_initFailed = false;
+            m_player = std::move(player);
+        }
     }
 
     void render() override
@@ -110,8 +119,37 @@ VideoItem::VideoItem(QQuickItem* parent)
 VideoItem::~VideoItem()
 {
     // Stopped before the renderer lets go of its video output, so the player does not fail the file.
-    if (m_player)
+    if (m_player && !m_output)
         m_player->open(QString());
+}
+
+void VideoItem::setOutput(QObject* output)
+{
+    if (output == m_output)
+        return;
+    if (m_player && !m_output)
+        m_player->open(QString());
+    m_outputLinks.reset();
+    m_player.reset();
+    m_output = output;
+    emit outputChanged();
+    // The renderer learns of the change at its next synchronisation: it lets the old player's render context go.
+    update();
+    if (auto* video = qobject_cast<MpvVideoOutput*>(output); video && video->player()) {
+        m_player = video->player();
+        m_outputLinks = std::make_unique<QObject>();
+        connect(m_player.get(), &MpvPlayer::frameReady, m_outputLinks.get(), [this] { update(); });
+        connect(m_player.get(), &MpvPlayer::positionChanged, m_outputLinks.get(), [this](double seconds) {
+            m_position = seconds;
+            emit positionChanged();
+        });
+        m_player->setFit(static_cast<MpvPlayer::Fit>(m_fillMode));
+        m_player->setLowFilterQuality(m_lowFilterQuality);
+        m_player->setBackground(argbText(m_backgroundColor));
+        update();
+        return;
+    }
+    reopen();
 }
 
 QQuickFramebufferObject::Renderer* VideoItem::createRenderer() const
@@ -165,7 +203,7 @@ void VideoItem::applyAll()
 
 void VideoItem::applyVolume()
 {
-    if (m_player)
+    if (m_player && !m_output)
         m_player->setVolume(m_muted ? 0 : m_volume);
 }
 
@@ -178,7 +216,7 @@ void VideoItem::reopen()
         m_hidden = false;
         emit hiddenChanged();
     }
-    if (m_source.isEmpty() && !m_player)
+    if (m_output || (m_source.isEmpty() && !m_player))
         return;
     if (!ensurePlayer())
         return;
@@ -226,7 +264,7 @@ void VideoItem::setLoop(bool loop)
         return;
     m_loop = loop;
     emit loopChanged();
-    if (m_player)
+    if (m_player && !m_output)
         m_player->setLoop(loop);
 }
 

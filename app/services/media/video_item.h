@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +30,9 @@ class VideoItem : public QQuickFramebufferObject {
     Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // A player that lives elsewhere (a library video player's output): drawn in place of `source`, which is
+    // then not opened; the item neither opens, stops, routes nor sets the volume of such a player.
+    Q_PROPERTY(QObject* output READ output WRITE setOutput NOTIFY outputChanged)
 public:
     enum class FillMode { Cover, Contain, Fill };
     Q_ENUM(FillMode)
@@ -73,6 +77,8 @@ public:
     Q_INVOKABLE double playerVolume() const;
 
     std::shared_ptr<MpvPlayer> player() const { return m_player; }
+    QObject* output() const { return m_output; }
+    void setOutput(QObject* output);
 
 signals:
     void sourceChanged();
@@ -88,6 +94,7 @@ signals:
     void hiddenChanged();
     void positionChanged();
     void failedChanged();
+    void outputChanged();
     // A non-looping video reached its end.
     void completed();
 
@@ -103,6 +110,9 @@ private:
     void setFailed(bool failed);
 
     std::shared_ptr<MpvPlayer> m_player;
+    QPointer<QObject> m_output;
+    // The connections to a player of `output`, cut when the output changes.
+    std::unique_ptr<QObject> m_outputLinks;
     QString m_source;
     bool m_loop = false;
     bool m_muted = false;

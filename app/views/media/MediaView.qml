@@ -25,8 +25,6 @@ Item {
 
     // The sections whose panels come with their own modules show an empty state meanwhile: one row each.
     readonly property var pendingPanels: ({
-        "videos": { glyph: Glyphs.filmStrip, title: "Mes vidéos" },
-        "audios": { glyph: Glyphs.musicNotes, title: "Mes audios" },
         "browser": { glyph: Glyphs.globe, title: "Navigateur" },
     })
 
@@ -41,12 +39,24 @@ Item {
         }
         Loader {
             objectName: "mediaPanel"
-            anchors.fill: parent
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: mediaMiniBar.top }
             active: view.model !== null
             sourceComponent: !view.model ? null
                            : view.model.section === "backgrounds" ? backgrounds
                            : view.model.section === "images" ? images
+                           : view.model.section === "audios" ? audios
+                           : view.model.section === "videos" ? videos
                            : pending
+        }
+        // The library audio player under the other panels; a tap shows the audio panel.
+        LibraryAudioMiniBar {
+            id: mediaMiniBar
+            objectName: "mediaAudioMiniBar"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: view.model && view.model.section !== "audios" ? implicitHeight : 0
+            visible: shown && height > 0
+            app: view.app
+            onOpened: view.model.showKind("audio")
         }
     }
 
@@ -75,6 +85,21 @@ Item {
                     onRemoveAsked: (path) => view.askRemoval(path)
                 }
             }
+        }
+    }
+    Component {
+        id: audios
+        AudioPanel {
+            app: view.app
+            onImportAsked: view.pickMediaFiles()
+        }
+    }
+    Component {
+        id: videos
+        VideoPanel {
+            app: view.app
+            formats: view.model.videoFormats
+            onImportAsked: view.pickMediaFiles()
         }
     }
     Component {

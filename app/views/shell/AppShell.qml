@@ -73,9 +73,26 @@ Item {
         // The message player, below the page while a message is loaded.
         PlayerBar {
             id: playerBar
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            anchors { left: parent.left; right: parent.right; bottom: audioMiniBar.top }
             height: implicitHeight
             app: shell.app
+        }
+        // The library audio player follows the operator on the pages outside the media screen.
+        LibraryAudioMiniBar {
+            id: audioMiniBar
+            anchors { left: parent.left; right: parent.right; bottom: videoMiniBar.top }
+            height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
+            visible: shown && height > 0
+            app: shell.app
+            onOpened: shell.app.openLibraryAudios()
+        }
+        LibraryVideoMiniBar {
+            id: videoMiniBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
+            visible: shown && height > 0
+            app: shell.app
+            onOpened: shell.app.openLibraryVideos()
         }
         // The return preview of the outputs, above the page.
         ReturnWindowOverlay {

@@ -34,6 +34,11 @@ Item {
         app: strip.app
     }
 
+    AccountWindowTitle {
+        anchors.centerIn: parent
+        app: strip.app
+    }
+
     WindowButtons {
         id: buttons
         anchors { right: parent.right; top: parent.top }

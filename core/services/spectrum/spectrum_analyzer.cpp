@@ -51,7 +51,23 @@ void writeDurably(const QString& temporary, const QString& target, const QByteAr
     }
 }
 
+MakeAudioDecoder& installedDecoders()
+{
+    static MakeAudioDecoder make;
+    return make;
+}
+
 } // namespace
+
+void installAudioDecoders(MakeAudioDecoder make)
+{
+    installedDecoders() = std::move(make);
+}
+
+MakeAudioDecoder installedAudioDecoders()
+{
+    return installedDecoders();
+}
 
 SpectrumAnalyzer::SpectrumAnalyzer(QString directory, std::shared_ptr<AudioDecoder> decoder)
     : directory_(std::move(directory))

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sorel {
@@ -23,6 +24,11 @@ public:
     // Completes when `workPath` holds the whole decoded audio; throws SpectrumError otherwise.
     virtual QCoro::Task<void> decode(QString audioPath, QString workPath) = 0;
 };
+
+using MakeAudioDecoder = std::function<std::shared_ptr<AudioDecoder>()>;
+// Installed once by the application (the media engine's decoder); without one no spectrum file can be made.
+void installAudioDecoders(MakeAudioDecoder make);
+MakeAudioDecoder installedAudioDecoders();
 
 class SpectrumAnalyzer {
 public:
