@@ -292,13 +292,16 @@ TEST_F(RemoteControllerTest, AHostThatEndsByItselfIsReportedStopped)
     auto remote = controller(helper);
     // The host can be ready and gone within one turn of the event loop: what it was while running is kept here.
     std::optional<QStringList> urlsWhileRunning;
+    std::optional<QString> modeWhileRunning;
     QObject::connect(remote.get(), &StateNotifierBase::stateChanged, [&] {
-        if (remote->state().running && !urlsWhileRunning)
+        if (remote->state().running && !urlsWhileRunning) {
             urlsWhileRunning = remote->state().urls();
+            modeWhileRunning = remote->state().mode;
+        }
     });
     sorel::test::await(remote->setEnabled(true));
-    EXPECT_EQ(remote->state().mode, QStringLiteral("processus"));
     ASSERT_TRUE(processEventsUntil([&] { return urlsWhileRunning.has_value(); }));
+    EXPECT_EQ(modeWhileRunning, QStringLiteral("processus"));
     EXPECT_EQ(urlsWhileRunning, QStringList{QStringLiteral("http://192.168.1.20:7070")});
     // The first snapshot is the line it waited for; then it exits.
     ASSERT_TRUE(processEventsUntil([&] { return !remote->state().running; }));
