@@ -5,6 +5,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/media/media_transport.h"
 #include "core/services/audio/audio_output.h"
 #include "core/services/media/library_player.h"
 #include "core/services/media/media_library.h"
@@ -29,14 +30,6 @@ using std::chrono::milliseconds;
 std::int64_t millisecondsOf(microseconds value)
 {
     return value.count() / 1000;
-}
-
-int indexOfPath(const QList<MediaItem>& items, const QString& path)
-{
-    for (int i = 0; i < items.size(); ++i)
-        if (items.at(i).path == path)
-            return i;
-    return -1;
 }
 
 // A coroutine of its own, so that the analyser is held by the frame rather than by a lambda's captures.
@@ -287,12 +280,7 @@ void LibraryAudioController::seek(microseconds position)
 
 void LibraryAudioController::skip(microseconds delta)
 {
-    microseconds target = state().position + delta;
-    if (target < microseconds(0))
-        target = microseconds(0);
-    if (state().duration > microseconds(0) && target > state().duration)
-        target = state().duration;
-    seek(target);
+    seek(skipTarget(state().position, delta, state().duration));
 }
 
 void LibraryAudioController::setVolume(double volume)

@@ -3,6 +3,7 @@
 #include "core/app/translations.h"
 #include "core/controllers/library_audio_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/models/media/media_transport.h"
 #include "core/services/audio/audio_output.h"
 #include "core/services/media/library_player.h"
 #include "core/services/session/profile_providers.h"
@@ -19,14 +20,6 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-int videoIndexOfPath(const QList<MediaItem>& items, const QString& path)
-{
-    for (int i = 0; i < items.size(); ++i)
-        if (items.at(i).path == path)
-            return i;
-    return -1;
-}
 
 std::optional<QString> backgroundVideoOf(const ProjectionState& state)
 {
@@ -194,7 +187,7 @@ void LibraryVideoController::updateList(QList<MediaItem> videos)
 {
     const std::optional<MediaItem> open = state().item;
     queue_.emplace(videos);
-    const int index = open ? videoIndexOfPath(videos, open->path) : -1;
+    const int index = open ? indexOfPath(videos, open->path) : -1;
     if (index >= 0)
         queue_->jumpTo(index);
     publish([&](LibraryVideoState& s) {
@@ -254,10 +247,7 @@ void LibraryVideoController::seek(microseconds position)
 
 void LibraryVideoController::skip(microseconds delta)
 {
-    microseconds target = std::max(state().position + delta, microseconds(0));
-    if (state().duration > microseconds(0) && target > state().duration)
-        target = state().duration;
-    seek(target);
+    seek(skipTarget(state().position, delta, state().duration));
 }
 
 void LibraryVideoController::next()
