@@ -242,8 +242,8 @@ TEST_F(AudioOutputTest, anOutsideSaveReachesThePlayersAndBadJsonChangesNothing)
     Journal journal;
     const auto player = attached();
     writeFromOutside(R"({"channels": 2, "main": {"db": -9, "delayMs": 100}})");
-    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -9; }, 1000));
-    processEventsUntil([&] { return player->writes.size() == 2; }, 1000);
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -9; }));
+    processEventsUntil([&] { return player->writes.size() == 2; });
     EXPECT_EQ(player->taken(), (QStringList{u"audio-delay=0.1"_s, u"replaygain-fallback=-9"_s}));
 
     const AudioOutputSettings before = output_->settings();
@@ -251,7 +251,7 @@ TEST_F(AudioOutputTest, anOutsideSaveReachesThePlayersAndBadJsonChangesNothing)
     writeFromOutside(R"({"channels": "2"})");
     // A good save after the bad ones shows that they were read and passed over.
     writeFromOutside(R"({"channels": 2, "main": {"db": -9, "delayMs": 100}, "ndi": {"db": -1}})");
-    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().ndiDb() == -1; }, 1000));
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().ndiDb() == -1; }));
     EXPECT_EQ(output_->settings(), before.copyWith({.ndiDb = -1}));
     EXPECT_EQ(player->taken(), QStringList());
 
@@ -286,7 +286,7 @@ TEST_F(AudioOutputTest, theEchoOfItsOwnSaveDoesNotTakeBackALaterUpdate)
     set(output_->settings().copyWith({.mainDb = -2}));
     // Reads run in the order of the events: once this outside save is read, the echo was read before it.
     writeFromOutside(R"({"main": {"db": -3}})");
-    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -3; }, 1000));
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -3; }));
     EXPECT_EQ(seen, (QList<double>{-1, -2, -3}));
 }
 
