@@ -4,6 +4,7 @@
 #include "core/services/audio/audio_output.h"
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -112,10 +113,14 @@ protected:
         player->renderContextReady();
         player->open(tone_);
         EXPECT_TRUE(processEventsUntil([&] { return player->eofReached(); }, 15000)) << name.toStdString();
-        // The output closes with the player, which completes the file.
+        // The output closes with the player, which completes the file. The player goes through deleteLater, which
+        // an event loop of this level runs only when told to.
         QPointer<MpvPlayer> going = player.get();
         player.reset();
-        processEventsUntil([&] { return going.isNull(); });
+        EXPECT_TRUE(processEventsUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return going.isNull();
+        })) << name.toStdString();
         return loudnessOf(test::readFile(out));
     }
 

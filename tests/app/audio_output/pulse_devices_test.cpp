@@ -5,11 +5,9 @@
 #include "app/services/media/mpv_player.h"
 #include "core/controllers/audio_output_controller.h"
 #include "core/services/audio/audio_output.h"
+#include "tests/support/private_pulse.h"
 #include "tests/support/test_support.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,78 +17,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::processEventsUntil;
-
-// A PulseAudio server of the test's own, on a socket in a temporary folder, with no module but its socket.
-class PrivatePulse {
-public:
-    PrivatePulse()
-    {
-        const QString program = QStandardPaths::findExecutable(u"pulseaudio"_s);
-        if (program.isEmpty() || QStandardPaths::findExecutable(u"pactl"_s).isEmpty()) {
-            why_ = u"pulseaudio or pactl is not installed"_s;
-            return;
-        }
-        socket_ = dir_.filePath(u"native"_s);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, dir_.path());
-        environment.insert(u"XDG_RUNTIME_DIR"_s, dir_.path());
-        environment.insert(u"PULSE_RUNTIME_PATH"_s, dir_.filePath(u"run"_s));
-        server_.setProcessEnvironment(environment);
-        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_.start(program, {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disable-shm=yes"_s,
-                                u"--use-pid-file=no"_s, u"--log-level=error"_s,
-                                u"-L"_s, u"module-native-protocol-unix socket=%1 auth-anonymous=1"_s.arg(socket_)});
-        if (!server_.waitForStarted(5000)) {
-            why_ = u"pulseaudio did not start: "_s + server_.errorString();
-            return;
-        }
-        qputenv("PULSE_SERVER", ("unix:" + socket_).toUtf8());
-        // Ready once it answers on its socket.
-        if (!processEventsUntil([&] {
-                return server_.state() == QProcess::Running && QFile::exists(socket_) && pactl({u"info"_s});
-            }, 10000))
-            why_ = u"pulseaudio did not answer on its socket"_s;
-    }
-    ~PrivatePulse()
-    {
-        qunsetenv("PULSE_SERVER");
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    bool ready() const { return why_.isEmpty(); }
-    QString why() const { return why_; }
-
-    // A null sink; its module index, -1 on failure.
-    int loadSink(const QString& name, const QString& description)
-    {
-        QString index;
-        if (!pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name,
-                    u"sink_properties=device.description="_s + description},
-                   &index))
-            return -1;
-        return index.trimmed().toInt();
-    }
-    bool unload(int module) { return pactl({u"unload-module"_s, QString::number(module)}); }
-
-private:
-    bool pactl(const QStringList& arguments, QString* output = nullptr)
-    {
-        QProcess process;
-        process.start(u"pactl"_s, arguments);
-        if (!process.waitForFinished(2000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return false;
-        if (output)
-            *output = QString::fromUtf8(process.readAllStandardOutput());
-        return true;
-    }
-
-    QTemporaryDir dir_;
-    QString socket_;
-    QProcess server_;
-    QString why_;
-};
 
 QString menuText(const QVariantList& entries, const QString& value)
 {
@@ -102,7 +28,7 @@ QString menuText(const QVariantList& entries, const QString& value)
 
 TEST(PulseDevices, unpluggedSinksShowOnThePageAndTheirPlayerFollowsThemBack)
 {
-    PrivatePulse pulse;
+    test::PrivatePulse pulse;
     if (!pulse.ready())
         GTEST_SKIP() << pulse.why().toStdString();
     ASSERT_GE(pulse.loadSink(u"sorel_a"_s, u"Salle-A"_s), 0);

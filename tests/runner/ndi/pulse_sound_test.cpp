@@ -5,17 +5,16 @@
 #include "runner/ndi_receive_module.h"
 #include "runner/sound_io.h"
 #include "tests/support/ndi_stand_in.h"
+#include "tests/support/private_pulse.h"
 #include "tests/support/test_support.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 using namespace sorel;
@@ -29,36 +28,16 @@ class PulseSoundTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        const QString socket = folder.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-        server.setProcessEnvironment(environment);
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(QStringLiteral("pulseaudio"),
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
-                QStringLiteral("--load=module-null-sink sink_name=") + QString::fromStdU16String(sinkName),
-                QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-        if (!server.waitForStarted(5000))
-            GTEST_SKIP() << "pulseaudio ne démarre pas : " << server.errorString().toStdString();
-        if (!test::processEventsUntil([&] { return QFileInfo::exists(socket) || server.state() != QProcess::Running; })
-            || server.state() != QProcess::Running)
-            GTEST_SKIP() << "pulseaudio n'a pas ouvert son socket : " << server.readAll().toStdString();
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        pulse = std::make_unique<test::PrivatePulse>(
+            QStringList{QStringLiteral("module-null-sink sink_name=") + QString::fromStdU16String(sinkName)});
+        if (!pulse->ready())
+            GTEST_SKIP() << pulse->why().toStdString();
         // A connection attempt of an earlier test may have been within the last second.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     }
-    void TearDown() override
-    {
-        qunsetenv("PULSE_SERVER");
-        server.terminate();
-        server.waitForFinished(5000);
-    }
+    void TearDown() override { pulse.reset(); }
 
-    QTemporaryDir folder;
-    QProcess server;
+    std::unique_ptr<test::PrivatePulse> pulse;
 };
 
 // Samples of `values` whose level is `level` give or take 2 %.
