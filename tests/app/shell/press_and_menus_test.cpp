@@ -67,9 +67,17 @@ TEST_F(Shell, APressActsBeforeItsReleaseWhileATooltipShowsAndInTheQuitConfirmati
     router()->go(QStringLiteral("/agenda"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("rail:/partitions")); }));
     // Hovering the panel button shows its tooltip, and with it the popup overlay.
+    // A move while the frame still lays itself out may land on something else: the pointer moves over the
+    // button again every few hundred turns until the tooltip shows.
     QQuickItem* panel = item(QStringLiteral("panelButton"));
-    QTest::mouseMove(window_, panel->mapToScene(QPointF(panel->width() / 2, panel->height() / 2)).toPoint());
-    ASSERT_TRUE(test::processEventsUntil([&] { return popupOverlayShown(window_); }, 20000));
+    int turns = 0;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        if (popupOverlayShown(window_))
+            return true;
+        if (turns++ % 200 == 0)
+            QTest::mouseMove(window_, panel->mapToScene(QPointF(panel->width() / 2 + (turns / 200) % 2, panel->height() / 2)).toPoint());
+        return false;
+    }, 20000));
     shoot("press-with-tooltip.png");
 
     QQuickItem* scores = item(QStringLiteral("rail:/partitions"));
