@@ -95,7 +95,9 @@ TEST_F(AudioSettingsWindow, thePageItsRoutingDialogATypedDelayAndAnOutsideSave)
     since.start();
     ASSERT_TRUE(test::processEventsUntil([&] {
         return text(u"mainLevel_label"_s) == u"-12.0 dB"_s && player->property(u"audio-channels"_s) == u"5.1"_s;
-    })) << since.elapsed() << " ms";
+    })) << since.elapsed() << " ms; level " << text(u"mainLevel_label"_s).toStdString() << ", channels "
+        << player->property(u"audio-channels"_s).toStdString() << ", stored "
+        << AudioOutput::instance().settings().channels();
     EXPECT_EQ(text(u"mainDelayField"_s), u"300"_s);
     EXPECT_EQ(item(u"channelsChoice"_s)->property("displayText").toString(), u"6 (5.1)"_s);
 }
