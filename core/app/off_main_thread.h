@@ -50,10 +50,21 @@ auto onOneShotThread(F job) -> QFuture<std::invoke_result_t<F>>
     QFuture<R> future = promise->future();
     // Started before the worker runs, so a caller that asks for the result at once waits for it.
     promise->start();
-    QThread* worker = QThread::create([promise, job = std::move(job)]() mutable { detail::fulfil(*promise, job); });
+    QThread* worker = QThread::create([promise, job = std::move(job)]() mutable {
+        // The job, and all it holds, is freed here, not later with the thread object on the caller's thread.
+        F own = std::move(job);
+        detail::fulfil(*promise, own);
+    });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
     return future;
+}
+
+// Frees `value` on a new worker thread, so that the calling thread does not walk a large document to free it.
+template <typename T>
+void freeOffMainThread(T value)
+{
+    onOneShotThread([value = std::move(value)] {});
 }
 
 // Runs `job()` inline when `inputSize` is under the threshold, otherwise on a new worker thread.

@@ -1,5 +1,6 @@
 #include "core/controllers/backup_controller.h"
 
+#include "core/app/moved_result.h"
 #include "core/app/off_main_thread.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
@@ -518,6 +519,8 @@ QCoro::Task<void> BackupController::exportOnce()
     } catch (const BasFormatError& error) {
         apiError = error.message();
     }
+    // Freed on a worker: the annotations alone may be tens of thousands of rows.
+    freeOffMainThread(std::move(files));
     if (!*alive)
         co_return;
 
@@ -621,6 +624,9 @@ QCoro::Task<QList<QByteArray>> BackupController::encodeAll(QList<BasFile> files)
     QList<QByteArray> out;
     for (const QString& hash : hashes)
         out.append(cache_.value(hash));
+    // This copy may be the documents' last: freed on a worker, as the caller's is.
+    freeOffMainThread(std::move(files));
+    freeOffMainThread(std::move(missing));
     co_return out;
 }
 
@@ -698,14 +704,15 @@ QCoro::Task<DocumentList> BackupController::documents()
     if (sources_.announcements)
         inputs.announcements = sources_.announcements->state();
     const std::shared_ptr<bool> alive = alive_;
-    QFuture<DocumentList> building = offMainThread(offMainThreadThreshold, [inputs] { return buildDocuments(inputs); });
-    DocumentList out = co_await building;
+    QCoro::Task<DocumentList> building
+        = movedResult(offMainThread(offMainThreadThreshold, [inputs] { return buildDocuments(inputs); }));
+    DocumentList out = co_await std::move(building);
     if (!*alive)
         co_return out;
     if (sources_.annotations) {
         const std::shared_ptr<AnnotationRepository> annotations = sources_.annotations;
-        QFuture<Json> exporting = annotations->exportAll();
-        Json tables = co_await exporting;
+        QCoro::Task<Json> exporting = movedResult(annotations->exportAll());
+        Json tables = co_await std::move(exporting);
         out.append(std::make_pair(QStringLiteral("Annotations/annotations.bas"),
                                   BasFile{QStringLiteral("annotations"), QStringLiteral("Annotations"), std::nullopt,
                                           std::move(tables)}));
