@@ -72,7 +72,7 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("tour"),         QStringLiteral("sendFeedback"),     QStringLiteral("reportProblem"),
         QStringLiteral("whatsNew"),     QStringLiteral("checkUpdates"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
-        QStringLiteral("importSongs"),  QStringLiteral("importBible"),
+        QStringLiteral("importSongs"),  QStringLiteral("importBible"),      QStringLiteral("importMedia"),
         QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),
     };
     return runnable.contains(name);
@@ -120,6 +120,10 @@ void AppActions::run(const AppCommand& command)
     }
     if (name == u"newAgenda") {
         askPage(QStringLiteral("/agenda"), QStringLiteral("agenda"), name);
+        return;
+    }
+    if (name == u"importMedia") {
+        askPage(QStringLiteral("/mediatheque"), QStringLiteral("mediatheque"), name);
         return;
     }
     if (name == u"newSongbook" || name == u"importSongs" || name == u"importBible") {

@@ -13,10 +13,22 @@ Item {
     objectName: "mediaView"
     property var app
     property var model: null
-    Component.onCompleted: model = app.newMediaPage()
+    Component.onCompleted: {
+        model = app.newMediaPage()
+        takeMenuAction()
+    }
     function t(text) { return view.app.tr(text, view.app.textRevision) }
 
     function pickMediaFiles() { importDialog.open() }
+    // "Des images ou des vidéos…" of the menu bar lands here.
+    function takeMenuAction() {
+        if (view.app.actions.takePageAction("mediatheque") === "importMedia")
+            view.pickMediaFiles()
+    }
+    Connections {
+        target: view.app.actions
+        function onPageActionRequested() { view.takeMenuAction() }
+    }
     function askRemoval(path) {
         removeDialog.path = path
         removeText.text = view.model.removalText(path)

@@ -50,13 +50,16 @@ bool popupOverlayShown(QQuickWindow* window)
     return false;
 }
 
-// Whether the popup (a dialog, a menu) named `name` shows in `window`.
+// Whether the popup (a dialog, a menu, a file dialog) named `name` shows in `window`.
 bool popupShown(QQuickWindow* window, const QString& name)
 {
     QList<QObject*> found = window->findChildren<QObject*>(name);
     for (QQuickItem* top : window->contentItem()->childItems())
         found << top->findChildren<QObject*>(name);
-    return std::any_of(found.begin(), found.end(), [](QObject* popup) { return popup->property("opened").toBool(); });
+    // A popup is opened; a file dialog, which is none, is visible.
+    return std::any_of(found.begin(), found.end(), [](QObject* popup) {
+        return popup->property("opened").toBool() || popup->property("visible").toBool();
+    });
 }
 
 
@@ -204,6 +207,7 @@ TEST_F(Shell, TheLanguageMenuNamesPackageLanguagesAndTheFileEntriesOpenThePagesD
         {"Fichier", "Importer", "Des cantiques ou un recueil…", "/categorie/cantiques", ""},
         {"Fichier", "Importer", "Une Bible…", "/categorie/bibles", ""},
         {"Outils", "", "Nouvel agenda…", "/agenda", "newAgendaDialog"},
+        {"Fichier", "Importer", "Des images ou des vidéos…", "/mediatheque", "importDialog"},
     };
     for (const Case& c : cases) {
         router()->go(QStringLiteral("/partitions"));
@@ -215,8 +219,7 @@ TEST_F(Shell, TheLanguageMenuNamesPackageLanguagesAndTheFileEntriesOpenThePagesD
                               entry.value(QStringLiteral("argument")).toString());
         EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QString::fromUtf8(c.location); }))
             << c.label;
-        const QString page = router()->location() == QLatin1String("/agenda") ? QStringLiteral("agenda")
-                                                                               : router()->location().section(u'/', 2);
+        const QString page = router()->location().section(u'/', -1);
         EXPECT_TRUE(test::processEventsUntil([&] {
             return app()->actions()->takePageAction(page).isEmpty()
                 && (*c.dialog == 0 || popupShown(window_, QString::fromUtf8(c.dialog)));
