@@ -28,6 +28,31 @@ QString languageCodeOf(const RemoteLibraryFile& file)
 
 } // namespace
 
+SetupLanguageText setupLanguageText(const RemoteLanguage& language)
+{
+    const QString name = AppLanguages::nameOf(language.code, language.name.isEmpty() ? language.code : language.name);
+    SetupLanguageText text;
+    text.title = language.icon.isEmpty() ? name : language.icon + QStringLiteral("  ") + name;
+    QStringList parts;
+    if (!language.name.isEmpty() && language.name != name)
+        parts << language.name;
+    if (language.packages + language.bibles + language.songbooks > 0)
+        parts << sorel::tr(QStringLiteral("{n} bibliothèque(s), {b} Bible(s), {s} recueil(s)"),
+                           {{QStringLiteral("n"), language.packages},
+                            {QStringLiteral("b"), language.bibles},
+                            {QStringLiteral("s"), language.songbooks}});
+    else
+        parts << sorel::tr(QStringLiteral("Rien à télécharger pour l'instant"));
+    text.subtitle = parts.join(QStringLiteral(" · "));
+    return text;
+}
+
+QString setupFileLine(const RemoteLibraryFile& file, bool bible)
+{
+    return sorel::tr(bible ? QStringLiteral("Bible · {n} versets") : QStringLiteral("Recueil · {n} cantiques"),
+                     {{QStringLiteral("n"), file.count}});
+}
+
 SetupState SetupState::withSelected(QSet<QString> codes) const
 {
     SetupState next = *this;

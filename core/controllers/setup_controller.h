@@ -55,6 +55,16 @@ struct SetupContent {
     std::function<std::shared_ptr<ContentInstaller>()> installer;
 };
 
+// What the contents step shows of one published language: the display name (after its icon text) and the line
+// under it ("{n} bibliothèque(s), {b} Bible(s), {s} recueil(s)", after the server's name when it differs).
+struct SetupLanguageText {
+    QString title;
+    QString subtitle;
+};
+SetupLanguageText setupLanguageText(const RemoteLanguage& language);
+// "Bible · {n} versets" or "Recueil · {n} cantiques".
+QString setupFileLine(const RemoteLibraryFile& file, bool bible);
+
 class SetupController : public StateNotifier<SetupState> {
 public:
     using Clock = std::function<QDateTime()>;
