@@ -255,6 +255,16 @@ QObject* LaSorelApp::supportObject()
     return support_.get();
 }
 
+QObject* LaSorelApp::myLanguagesObject()
+{
+    if (!myLanguages_) {
+        myLanguages_ = std::make_unique<MyLanguagesModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(myLanguages_.get(), QQmlEngine::CppOwnership);
+        connect(myLanguages_.get(), &MyLanguagesModel::snack, this, &LaSorelApp::snack);
+    }
+    return myLanguages_.get();
+}
+
 QObject* LaSorelApp::playerObject()
 {
     if (!player_) {

@@ -9,6 +9,7 @@
 #include "app/controllers/announcements_page_model.h"
 #include "app/controllers/app_update_model.h"
 #include "app/controllers/content_updates_model.h"
+#include "app/controllers/my_languages_model.h"
 #include "core/controllers/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
@@ -129,6 +130,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* appUpdate READ appUpdateObject CONSTANT)
     // The content-update check as the frame's banner and the contents settings' card show it.
     Q_PROPERTY(QObject* contentUpdates READ contentUpdatesObject CONSTANT)
+    // The "Mes langues" area of the contents settings.
+    Q_PROPERTY(QObject* myLanguages READ myLanguagesObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -163,6 +166,7 @@ public:
     QObject* supportObject();
     QObject* appUpdateObject() { return appUpdate_.get(); }
     QObject* contentUpdatesObject() { return contentUpdates_.get(); }
+    QObject* myLanguagesObject();
     SupportDialogs* support() { return support_.get(); }
 
     // The French source text in the interface language; shown by the views as plain text only.
@@ -333,6 +337,7 @@ private:
     std::unique_ptr<SupportDialogs> support_;
     std::unique_ptr<AppUpdateModel> appUpdate_;
     std::unique_ptr<ContentUpdatesModel> contentUpdates_;
+    std::unique_ptr<MyLanguagesModel> myLanguages_;
 };
 
 } // namespace sorel::app

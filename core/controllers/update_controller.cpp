@@ -80,7 +80,7 @@ QString failureText(std::exception_ptr failure)
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        return QStringLiteral("erreur inconnue");
+        return sorel::tr(QStringLiteral("erreur inconnue"));
     }
 }
 
@@ -258,7 +258,7 @@ QCoro::Task<void> UpdateController::check(bool manual)
 QCoro::Task<QList<AppUpdate>> UpdateController::findUpdates()
 {
     if (!sources_.api)
-        throw ApiException(QStringLiteral("aucun serveur configuré."));
+        throw ApiException(sorel::tr(QStringLiteral("aucun serveur configuré.")));
     if (sources_.refreshLibrary) {
         auto refreshing = sources_.refreshLibrary();
         co_await refreshing;

@@ -84,7 +84,7 @@ Item {
                 textFormat: Text.PlainText
                 text: card.model.note
                 color: Theme.muted
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
         }
