@@ -71,19 +71,6 @@ QString fileLanguage(const RemoteLibraryFile& file)
     return file.languageCode.isEmpty() ? AppLanguages::codeOf(file.language) : file.languageCode;
 }
 
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SorelError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return sorel::tr(QStringLiteral("erreur inconnue"));
-    }
-}
-
 } // namespace
 
 QString updateLabel(const AppUpdate& update)
@@ -250,7 +237,7 @@ QCoro::Task<void> UpdateController::check(bool manual)
         if (manual && found->isEmpty())
             next.message = sorel::tr(QStringLiteral("Tout est à jour."));
     } else if (manual) {
-        next.message = sorel::tr(QStringLiteral("Serveur injoignable : {erreur}"), {{QStringLiteral("erreur"), failureText(failure)}});
+        next.message = sorel::tr(QStringLiteral("Serveur injoignable : {erreur}"), {{QStringLiteral("erreur"), describeError(failure)}});
     }
     setState(next);
 }
