@@ -90,7 +90,7 @@ SetupPage {
                             onToggled: page.wizard.model.toggleLanguage(entry.modelData.code)
                         }
                         Column {
-                            anchors { left: parent.left; leftMargin: 72; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                            anchors { left: parent.left; leftMargin: 88; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                             Text { width: parent.width; textFormat: Text.PlainText; text: entry.modelData.title; color: Theme.text; font.weight: Font.DemiBold; elide: Text.ElideRight }
                             Text { width: parent.width; textFormat: Text.PlainText; text: entry.modelData.subtitle; color: Theme.muted; font.pixelSize: 13; elide: Text.ElideRight }
                         }
