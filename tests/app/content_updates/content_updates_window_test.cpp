@@ -1,6 +1,8 @@
 // Content-library updates in the real main window, against a scripted server that says who is signed in and what
 // its catalogue holds: a check from the contents settings shows the banner above the page and the card's pending
-// items, "Mes langues" lists the server's languages, and "Plus tard" hides the banner until the list changes.
+// items, "Mes langues" lists the server's languages, "Plus tard" hides the banner until the list changes, and the
+// menu's "Rechercher des mises à jour" says how many content updates wait.
+#include "app/app/app_actions.h"
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/content_updates_model.h"
 #include "core/app/router.h"
@@ -112,6 +114,16 @@ TEST_F(ContentUpdatesWindow, aCheckShowsTheBannerAndTheCardAndPuttingItOffHidesT
     ASSERT_TRUE(processEventsUntil([&] { return !updates->running(); }, 30000));
     EXPECT_FALSE(shown(QStringLiteral("updateBanner"))) << "the same list stays put off";
     shoot(window_, "contents-settings.png");
+
+    // "Rechercher des mises à jour" of the menu checks the content too and says how many updates wait.
+    QSignalSpy snacks(app(), &app::LaSorelApp::snack);
+    app()->actions()->run(QStringLiteral("checkUpdates"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const QList<QVariant>& snack : snacks)
+            if (snack.value(0).toString() == QStringLiteral("2 mise(s) à jour disponible(s)."))
+                return true;
+        return false;
+    }, 30000));
 }
 
 } // namespace
