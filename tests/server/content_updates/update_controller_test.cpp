@@ -1,6 +1,6 @@
 // The content-update check: its labels and signatures, what it offers and leaves out, its timer on virtual time,
 // and a whole update run against the project's server in this process (packages, Bibles, songbooks, audio).
-#include "tests/server/library_sync/library_fixture.h"
+#include "tests/server/content_updates/contents_fixture.h"
 
 #include "core/controllers/audio_download_controller.h"
 #include "core/controllers/bible_controller.h"
@@ -171,13 +171,8 @@ QByteArray germanPackage(int version, int messages)
                            {"category", "sermons"}, {"version", version}, {"messages", list}});
 }
 
-struct Updating : LibrarySync {
-    std::shared_ptr<StateStore> readingState;
-    std::shared_ptr<ChosenLanguages> languages;
-    std::shared_ptr<BibleRepository> bibles;
-    std::shared_ptr<SongbookStore> songbooks;
+struct Updating : ContentsFixture {
     std::shared_ptr<AudioCache> cache;
-    std::shared_ptr<ContentController> content;
     std::shared_ptr<AudioDownloadController> downloads;
     std::map<QString, std::shared_ptr<BibleController>> bibleControllers;
     std::map<QString, std::shared_ptr<SongbookController>> songbookControllers;
@@ -191,20 +186,9 @@ struct Updating : LibrarySync {
 
     void SetUp() override
     {
-        LibrarySync::SetUp();
-        readingState = std::make_shared<StateStore>(databases.user(), 0);
-        languages = std::make_shared<ChosenLanguages>(readingState.get(), []() -> QCoro::Task<QStringList> { co_return {}; });
+        ContentsFixture::SetUp();
         await(languages->replace({u"fr"_s, u"de"_s}));
-        bibles = std::make_shared<BibleRepository>(folder.filePath(u"programme/bibles"_s));
-        songbooks = std::make_shared<SongbookStore>(folder.filePath(u"programme/songbooks"_s));
         cache = std::make_shared<AudioCache>(folder.filePath(u"programme/audio"_s));
-        ContentSources sources;
-        sources.repository = repository();
-        sources.api = api;
-        sources.languages = languages;
-        sources.downloadFolder = folder.filePath(u"telechargements"_s);
-        content = std::make_shared<ContentController>(std::move(sources));
-        ASSERT_TRUE(processEventsUntil([&] { return content->state().known(); }));
         downloads = std::make_shared<AudioDownloadController>(cache, api, [] {});
     }
 
