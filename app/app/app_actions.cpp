@@ -14,6 +14,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/services/session/audio_providers.h"
 #include "core/controllers/screens_controller.h"
+#include "core/controllers/update_controller.h"
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
@@ -29,6 +30,23 @@
 #include <utility>
 
 namespace sorel::app {
+
+namespace {
+
+// The content half of "Rechercher des mises à jour": a manual check, then how many updates wait. A check that
+// found nothing or failed says so itself (its message reaches the update banner's snack), so no second line
+// contradicts it.
+QCoro::Task<void> reportContentUpdates(std::shared_ptr<UpdateController> updates, QPointer<AppActions> actions)
+{
+    auto checking = updates->check(true);
+    co_await checking;
+    const qsizetype pending = updates->state().items.size();
+    // A failed check keeps its earlier items and carries its message.
+    if (actions && pending > 0 && !updates->state().message)
+        Q_EMIT actions->snack(sorel::tr(QStringLiteral("{n} mise(s) à jour disponible(s)."), {{QStringLiteral("n"), int(pending)}}));
+}
+
+} // namespace
 
 AppActions::AppActions(Context context, QObject* parent)
     : QObject(parent)
@@ -112,6 +130,8 @@ void AppActions::run(const AppCommand& command)
         Q_EMIT snack(sorel::tr(QStringLiteral("Recherche des mises à jour…")));
         if (AppUpdater* updater = AppUpdater::instance())
             runDetached(updater->check(true));
+        if (std::shared_ptr<UpdateController> updates = readOptional(scope_.data(), updateControllerProvider()))
+            runDetached(reportContentUpdates(std::move(updates), QPointer<AppActions>(this)));
         return;
     }
     if (name == u"openUrl") {

@@ -211,6 +211,10 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     appUpdate_ = std::make_unique<AppUpdateModel>(AppUpdater::instance(),
                                                   [this] { router_.go(Routes::settingsPage(QStringLiteral("apropos"))); });
     QQmlEngine::setObjectOwnership(appUpdate_.get(), QQmlEngine::CppOwnership);
+    // Built with the frame, so the automatic checks run from its first build.
+    contentUpdates_ = std::make_unique<ContentUpdatesModel>(scope);
+    QQmlEngine::setObjectOwnership(contentUpdates_.get(), QQmlEngine::CppOwnership);
+    connect(contentUpdates_.get(), &ContentUpdatesModel::snack, this, &LaSorelApp::snack);
     connect(&actions_, &AppActions::supportRequested, this, [this](const QString& command) {
         if (command == u"whatsNew")
             runDetached(support_->whatsNewFromMenu());
@@ -249,6 +253,16 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
 QObject* LaSorelApp::supportObject()
 {
     return support_.get();
+}
+
+QObject* LaSorelApp::myLanguagesObject()
+{
+    if (!myLanguages_) {
+        myLanguages_ = std::make_unique<MyLanguagesModel>(scope_.data());
+        QQmlEngine::setObjectOwnership(myLanguages_.get(), QQmlEngine::CppOwnership);
+        connect(myLanguages_.get(), &MyLanguagesModel::snack, this, &LaSorelApp::snack);
+    }
+    return myLanguages_.get();
 }
 
 QObject* LaSorelApp::playerObject()

@@ -8,6 +8,8 @@
 #include "app/app/app_actions.h"
 #include "app/controllers/announcements_page_model.h"
 #include "app/controllers/app_update_model.h"
+#include "app/controllers/content_updates_model.h"
+#include "app/controllers/my_languages_model.h"
 #include "core/controllers/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
@@ -126,6 +128,10 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* support READ supportObject CONSTANT)
     // The application updater as the about section's card and the window strip's button show it.
     Q_PROPERTY(QObject* appUpdate READ appUpdateObject CONSTANT)
+    // The content-update check as the frame's banner and the contents settings' card show it.
+    Q_PROPERTY(QObject* contentUpdates READ contentUpdatesObject CONSTANT)
+    // The "Mes langues" area of the contents settings.
+    Q_PROPERTY(QObject* myLanguages READ myLanguagesObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -159,6 +165,8 @@ public:
     QObject* playerObject();
     QObject* supportObject();
     QObject* appUpdateObject() { return appUpdate_.get(); }
+    QObject* contentUpdatesObject() { return contentUpdates_.get(); }
+    QObject* myLanguagesObject();
     SupportDialogs* support() { return support_.get(); }
 
     // The French source text in the interface language; shown by the views as plain text only.
@@ -328,6 +336,8 @@ private:
     std::shared_ptr<LibraryVideoPlaying> videoPlaying_;
     std::unique_ptr<SupportDialogs> support_;
     std::unique_ptr<AppUpdateModel> appUpdate_;
+    std::unique_ptr<ContentUpdatesModel> contentUpdates_;
+    std::unique_ptr<MyLanguagesModel> myLanguages_;
 };
 
 } // namespace sorel::app

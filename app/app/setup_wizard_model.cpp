@@ -25,6 +25,7 @@
 #include <QVariantMap>
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorel::app {
@@ -75,8 +76,10 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
         connect(settings_.get(), &SettingsController::changed, this, &SetupWizardModel::settingsChanged);
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
-    if (setup_)
+    if (setup_) {
         connect(setup_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
+        connect(setup_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::contentsChanged);
+    }
     if (screens_)
         connect(screens_.get(), &ScreensController::stateChanged, this, &SetupWizardModel::outputsChanged);
     account_.refresh();
@@ -100,6 +103,7 @@ SetupContext SetupWizardModel::context() const
     context.accountReady = account_.ready();
     context.projectionMode = projectionMode_ ? projectionMode_->state() : true;
     context.busy = finishing_ || (setup_ && setup_->state().installing);
+    context.contentsOffered = true;
     return context;
 }
 
@@ -178,7 +182,11 @@ void SetupWizardModel::moveTo(const SetupWizardState& next)
     if (next == state_)
         return;
     const bool opensScreens = next.step == SetupStep::screens && state_.step != SetupStep::screens;
+    const bool opensContents = next.step == SetupStep::contents && state_.step != SetupStep::contents;
     state_ = next;
+    // The contents page loads what the server offers when it opens with nothing loaded, or after a failure.
+    if (opensContents && setup_ && (!setup_->state().languages || setup_->state().offline))
+        QMetaObject::invokeMethod(this, &SetupWizardModel::loadContents, Qt::QueuedConnection);
     // The outputs page lists the displays connected when it opens.
     if (opensScreens) {
         displays_ = Displays::all();
@@ -245,6 +253,76 @@ QCoro::Task<void> SetupWizardModel::finishing(bool tour)
     }
     if (router_)
         router_->go(QStringLiteral("/"));
+}
+
+QVariantMap SetupWizardModel::contents() const
+{
+    const SetupState state = setup_ ? setup_->state() : SetupState{};
+    QVariantList languages;
+    for (const RemoteLanguage& language : state.languages.value_or(QList<RemoteLanguage>{})) {
+        const SetupLanguageText text = setupLanguageText(language);
+        const bool selected = state.selected.contains(language.code);
+        QVariantList files;
+        if (selected && setup_)
+            for (const RemoteLibraryFile& file : setup_->filesOf(language.code)) {
+                const bool bible = std::any_of(state.bibles.cbegin(), state.bibles.cend(),
+                                               [&](const RemoteLibraryFile& each) { return each.code == file.code; });
+                files.push_back(QVariantMap{{QStringLiteral("code"), file.code},
+                                            {QStringLiteral("name"), file.name},
+                                            {QStringLiteral("line"), setupFileLine(file, bible)},
+                                            {QStringLiteral("bible"), bible},
+                                            {QStringLiteral("ticked"), !state.skipped.contains(file.code)}});
+            }
+        languages.push_back(QVariantMap{{QStringLiteral("code"), language.code},
+                                        {QStringLiteral("title"), text.title},
+                                        {QStringLiteral("subtitle"), text.subtitle},
+                                        {QStringLiteral("selected"), selected},
+                                        {QStringLiteral("files"), files}});
+    }
+    const QString form = !state.languages ? QStringLiteral("loading")
+                         : state.offline  ? QStringLiteral("offline")
+                                          : QStringLiteral("list");
+    return {{QStringLiteral("form"), form},
+            {QStringLiteral("languages"), languages},
+            {QStringLiteral("installing"), state.installing},
+            {QStringLiteral("progress"), state.progress.value_or(-1.0)},
+            {QStringLiteral("label"), state.label},
+            {QStringLiteral("message"), state.message.value_or(QString())},
+            {QStringLiteral("installed"), state.installed},
+            {QStringLiteral("downloadEnabled"), !state.offline && !state.selected.isEmpty() && !state.installed && !state.installing},
+            {QStringLiteral("downloadText"), translate(state.installed ? QStringLiteral("Contenus installés.")
+                                                                       : QStringLiteral("Télécharger les contenus"),
+                                                       language())}};
+}
+
+void SetupWizardModel::loadContents()
+{
+    if (setup_)
+        runDetached(setup_->loadLanguages(settings_ ? settings_->state().language : QStringLiteral("fr")));
+}
+
+void SetupWizardModel::toggleLanguage(const QString& code)
+{
+    if (setup_ && !setup_->state().installing)
+        setup_->toggle(code);
+}
+
+void SetupWizardModel::toggleFile(const QString& code)
+{
+    if (setup_ && !setup_->state().installing)
+        setup_->toggleFile(code);
+}
+
+void SetupWizardModel::installContents()
+{
+    if (setup_)
+        runDetached(setup_->installSelected());
+}
+
+void SetupWizardModel::later()
+{
+    if (state_.step == SetupStep::contents && !context().busy)
+        moveTo(state_.go(SetupStep::ready));
 }
 
 void SetupWizardModel::setLanguage(const QString& code)

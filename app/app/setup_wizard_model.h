@@ -49,6 +49,11 @@ class SetupWizardModel : public QObject {
     Q_PROPERTY(QVariantList displayChoices READ displayChoices NOTIFY displaysChanged)
     Q_PROPERTY(QString audienceChoice READ audienceChoice NOTIFY outputsChanged)
     Q_PROPERTY(QString stageChoice READ stageChoice NOTIFY outputsChanged)
+    // The contents step: "loading" (nothing loaded yet), "offline" or "list"; its languages, each with "code",
+    // "title", "subtitle", "selected" and, when selected, "files" ("code", "name", "line", "bible", "ticked"); and
+    // the download's "installing", "progress" (-1 while unknown), "label", "message", "installed",
+    // "downloadEnabled" and "downloadText".
+    Q_PROPERTY(QVariantMap contents READ contents NOTIFY contentsChanged)
 public:
     // `scope` is the opened profile's; `router` leads to the library once the set-up is finished.
     SetupWizardModel(ProviderScope* scope, Router* router, QObject* parent = nullptr);
@@ -70,6 +75,7 @@ public:
     QVariantList displayChoices() const;
     QString audienceChoice() const;
     QString stageChoice() const;
+    QVariantMap contents() const;
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
@@ -80,6 +86,13 @@ public:
     Q_INVOKABLE void setModule(const QString& module, bool selected);
     // `role` is "audience" or "stage"; `choice` "", "auto" or a display id.
     Q_INVOKABLE void setDisplay(const QString& role, const QString& choice);
+    // The contents step's commands.
+    Q_INVOKABLE void loadContents();
+    Q_INVOKABLE void toggleLanguage(const QString& code);
+    Q_INVOKABLE void toggleFile(const QString& code);
+    Q_INVOKABLE void installContents();
+    // "Plus tard ›": on to the closing step, nothing installed.
+    Q_INVOKABLE void later();
 
 Q_SIGNALS:
     void moved();
@@ -87,6 +100,7 @@ Q_SIGNALS:
     void settingsChanged();
     void outputsChanged();
     void displaysChanged();
+    void contentsChanged();
     // The set-up record is stored; `tour` asks for the guided tour.
     void finished(bool tour);
 

@@ -17,10 +17,14 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sorel {
 
+class ApiClient;
+class ChosenLanguages;
+class ContentInstaller;
 class StateStore;
 
 // The key of the set-up record in the reading-state store.
@@ -43,6 +47,24 @@ struct SetupState {
     SetupState withSkipped(QSet<QString> codes) const;
 };
 
+// What the contents step loads and installs through; each is asked for when it is used and may be null (the step
+// then stays offline, or its installation fails with a message).
+struct SetupContent {
+    std::function<std::shared_ptr<ApiClient>()> api;
+    std::function<std::shared_ptr<ChosenLanguages>()> languages;
+    std::function<std::shared_ptr<ContentInstaller>()> installer;
+};
+
+// What the contents step shows of one published language: the display name (after its icon text) and the line
+// under it ("{n} bibliothèque(s), {b} Bible(s), {s} recueil(s)", after the server's name when it differs).
+struct SetupLanguageText {
+    QString title;
+    QString subtitle;
+};
+SetupLanguageText setupLanguageText(const RemoteLanguage& language);
+// "Bible · {n} versets" or "Recueil · {n} cantiques".
+QString setupFileLine(const RemoteLibraryFile& file, bool bible);
+
 class SetupController : public StateNotifier<SetupState> {
 public:
     using Clock = std::function<QDateTime()>;
@@ -55,6 +77,16 @@ public:
     // The record says the set-up is done for this installation: "done" is true and, when the running copy has an
     // install id, the record's "install" equals it.
     static bool isDone(const std::optional<Json>& record, const QString& installId);
+
+    void setContent(SetupContent content) { content_ = std::move(content); }
+
+    // Loads the published languages, Bibles and songbooks together; an empty selection becomes the published
+    // languages (in the server's order) that the record's "languages" name, or `profileLanguage` when the record
+    // names none. A failure leaves the step offline with no languages.
+    QCoro::Task<void> loadLanguages(QString profileLanguage);
+    // Makes the ticked languages the chosen ones and installs their contents, the unticked files aside; once at a
+    // time, and nothing without a ticked language. A failure becomes the message.
+    QCoro::Task<void> installSelected();
 
     // Ticks or unticks one content language, or one offered Bible or songbook; either undoes "installed".
     const SetupState& toggle(const QString& languageCode);
@@ -76,6 +108,7 @@ private:
     QCoro::Task<void> loaded() const;
 
     QPointer<StateStore> store_;
+    SetupContent content_;
     QString installId_;
     Clock clock_;
 };

@@ -180,6 +180,8 @@ Item {
         id: contents
         SettingsSection {
             Component.onCompleted: view.model.refresh()
+            ContentUpdateCard { app: view.app }
+            MyLanguagesArea { app: view.app }
             Text { textFormat: Text.PlainText; leftPadding: 16; topPadding: 10; bottomPadding: 4; text: view.t("Bibliothèques installées")
                    color: Theme.muted; font.pixelSize: 13; font.weight: Font.DemiBold }
             Repeater {

@@ -62,11 +62,19 @@ Item {
         color: shell.router.framed ? Theme.panel : Theme.background
         clip: true
 
+        // Content updates waiting or being applied, above the page.
+        UpdateBanner {
+            id: updateBanner
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: shell.router.framed ? implicitHeight : 0
+            visible: shown && height > 0
+            app: shell.app
+        }
         Loader {
             id: page
             objectName: "page"
             property string identity: ""
-            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: playerBar.top }
+            anchors { left: parent.left; right: parent.right; top: updateBanner.bottom; bottom: playerBar.top }
             active: false
             sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
         }

@@ -79,7 +79,7 @@ Item {
             }
             readonly property var pageComponents: ({
                 welcome: welcomePage, discover: discoverPage, account: accountPage, usage: usagePage,
-                screens: screensPage, ready: readyPage
+                screens: screensPage, contents: contentsPage, ready: readyPage
             })
             onWidthChanged: if (current) current.width = width
             onHeightChanged: if (current) current.height = height
@@ -124,5 +124,6 @@ Item {
     Component { id: accountPage; SetupAccountPage { wizard: setupRoot } }
     Component { id: usagePage; SetupUsagePage { wizard: setupRoot } }
     Component { id: screensPage; SetupScreensPage { wizard: setupRoot } }
+    Component { id: contentsPage; SetupContentsPage { wizard: setupRoot } }
     Component { id: readyPage; SetupReadyPage { wizard: setupRoot } }
 }

@@ -1,8 +1,10 @@
 #include "core/services/session/shell_providers.h"
 
+#include "core/app/later_reads.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content_controller.h"
+#include "core/controllers/content_installer.h"
 #include "core/controllers/setup_controller.h"
 #include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
@@ -71,6 +73,15 @@ const Provider<StateNotifier<bool>>& projectionModeProvider()
     return provider;
 }
 
+const Provider<StateNotifier<bool>>& updateChecksProvider()
+{
+    static const Provider<StateNotifier<bool>> provider(
+        QStringLiteral("updateChecks"),
+        [](Ref& ref) { return settingsFlag(ref, [](const AppSettings& s) { return s.checkUpdates; }); },
+        {settingsControllerProvider()});
+    return provider;
+}
+
 const Provider<StateNotifier<bool>>& moduleShownProvider(AppModule module)
 {
     static const std::vector<Provider<StateNotifier<bool>>> providers = [] {
@@ -115,8 +126,14 @@ const Provider<SetupController>& setupControllerProvider()
         QStringLiteral("setupController"),
         [](Ref& ref) {
             const std::shared_ptr<QString> installId = ref.watch(installIdProvider());
-            return std::make_shared<SetupController>(ref.watch(optionalReadingStateProvider()).get(),
-                                                     installId ? *installId : QString());
+            auto setup = std::make_shared<SetupController>(ref.watch(optionalReadingStateProvider()).get(),
+                                                           installId ? *installId : QString());
+            // The contents step's services are read when it loads or installs: opening a profile builds none.
+            std::shared_ptr<LaterReads> later = LaterReads::of(ref);
+            setup->setContent({[later] { return later->read(apiClientProvider()); },
+                               [later] { return later->read(chosenLanguagesProvider()); },
+                               [later] { return later->read(contentInstallerProvider()); }});
+            return setup;
         },
         {optionalReadingStateProvider(), installIdProvider()});
     return provider;

@@ -27,6 +27,9 @@ const Provider<StateNotifier<bool>>& projectionModeProvider();
 // Whether `module` is shown in the profile (`AppSettings::shows`; shown while the settings cannot be read). One
 // provider per module, publishing only when its answer changes.
 const Provider<StateNotifier<bool>>& moduleShownProvider(AppModule module);
+// Whether content-library updates are looked for automatically (on while the settings cannot be read); it
+// publishes only when the setting changes.
+const Provider<StateNotifier<bool>>& updateChecksProvider();
 const Provider<StateStore>& readingStateStoreProvider();
 // The profile's reading-state store, or null where no profile is open.
 const Provider<StateStore>& optionalReadingStateProvider();

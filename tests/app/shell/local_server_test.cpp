@@ -157,6 +157,8 @@ TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpen
     click(QStringLiteral("continueButton"));
     waitForSetUpPage(QStringLiteral("screens0"));
     click(QStringLiteral("continueButton"));
+    waitForSetUpPage(QStringLiteral("contents0"));
+    click(QStringLiteral("continueButton"));
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
     // The gate lets the signed-in account through.

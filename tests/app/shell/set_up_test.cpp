@@ -234,6 +234,12 @@ TEST_F(Shell, ASignedOutUserIsHeldAtTheAccountStepThenResumesAtTheUsageStepAndTh
     EXPECT_TRUE(written.value("audienceEnabled", false)) << written.dump();
     click(QStringLiteral("continueButton"));
 
+    // The contents step: the server does not answer its requests here, so it offers to try again.
+    waitForSetUpPage(QStringLiteral("contents0"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("contentsRetry")); }));
+    EXPECT_FALSE(item(QStringLiteral("contentsDownload"))->isEnabled());
+    click(QStringLiteral("continueButton"));
+
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
     ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));

@@ -91,7 +91,7 @@ QStringList Shell::railLocations() const
 
 void Shell::walkThroughTheSetUp(const QString& lastButton)
 {
-    const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "ready0"};
+    const QStringList pages{"welcome0", "discover0", "discover1", "discover2", "account0", "usage0", "screens0", "contents0", "ready0"};
     for (const QString& key : pages) {
         ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("setupPage_") + key) != nullptr; }))
             << key.toStdString();

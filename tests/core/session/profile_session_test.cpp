@@ -11,6 +11,7 @@
 #include "core/services/projection/projection_store.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/profile_session.h"
+#include "core/controllers/update_controller.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "core/services/songbooks/song_lists_controller.h"
@@ -19,6 +20,7 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/services/sermons/content_repository.h"
 #include "core/services/session/desktop_sync_extension.h"
+#include "core/controllers/update_controller.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -297,4 +299,29 @@ TEST_F(Session, BiblePagesChaptersAndSongListsLiveInTheProfileScope)
     EXPECT_NE(english, page);
     test::await(english->settled());
     EXPECT_TRUE(english->current().bibles.isEmpty());
+}
+
+TEST_F(Session, TheContentUpdateCheckLivesInTheProfileScopeAndFollowsItsOwnSettingOnly)
+{
+    ProfileSession session(*registry_, QString(), *databases_, data_.path(), QString());
+    test::await(session.load());
+    ProviderScope root;
+    ScopeHost host(root);
+    ProviderScope& scope = host.scopeFor(QStringLiteral("#0"), session.overrides());
+
+    const auto first = scope.read(updateControllerProvider());
+    EXPECT_EQ(scope.read(updateControllerProvider()), first);
+    EXPECT_TRUE(scope.liveProviders().contains(QStringLiteral("updateController")));
+    EXPECT_FALSE(root.liveProviders().contains(QStringLiteral("updateController")));
+
+    const auto settings = scope.read(settingsControllerProvider());
+    QFuture<void> audio = settings->setAutoDownloadAudio(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return audio.isFinished(); }));
+    EXPECT_EQ(scope.read(updateControllerProvider()), first) << "another setting leaves the controller as it is";
+
+    QFuture<void> off = settings->setCheckUpdates(false);
+    ASSERT_TRUE(test::processEventsUntil([&] { return off.isFinished(); }));
+    const auto rebuilt = scope.read(updateControllerProvider());
+    EXPECT_NE(rebuilt, first) << "the automatic-check setting builds it again";
+    EXPECT_FALSE(rebuilt->state().checked);
 }
