@@ -38,6 +38,15 @@ protected:
     }
     QString text(const QString& name) const { return item(name)->property("text").toString(); }
     QString file() const { return QDir(data_.path()).filePath(u"sortie_audio/sortie_audio.json"_s); }
+    // The routing of the stored file, none while it does not read.
+    std::vector<int> storedRouting() const
+    {
+        try {
+            return AudioOutputSettings::fromJson(json::parse(test::readFile(file()))).routing().map();
+        } catch (...) {
+            return {};
+        }
+    }
     void writeFromOutside(const QByteArray& bytes)
     {
         const QString temporary = file() + u".4242.tmp"_s;
@@ -82,6 +91,9 @@ TEST_F(AudioSettingsWindow, thePageItsRoutingDialogATypedDelayAndAnOutsideSave)
     shoot(window_, "routage-audio.png");
     click(u"closeRouting"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"routingNote"_s); }));
+
+    // This program's own save of the routing lands first: written after the other program's, it would win.
+    ASSERT_TRUE(test::processEventsUntil([&] { return storedRouting() == std::vector<int>{1, 0}; }));
 
     // Another program's save reaches the page and a player of this process (in about a second on an idle machine:
     // the time it took is told on failure); bad JSON is passed over.
