@@ -71,6 +71,12 @@ Item {
                 formatLabel: root.formatLabel
             }
 
+            Loader {
+                anchors.fill: parent
+                active: root.remote
+                sourceComponent: NdiRemoteView {}
+            }
+
             IdentifyLabel {
                 anchors.centerIn: parent
                 visible: root.identify
