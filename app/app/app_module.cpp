@@ -1,7 +1,5 @@
 #include "app/app/app_module.h"
 
-#include "app/services/ndi/ndi_receive_texture.h"
-
 #include "app/app/main_application.h"
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
@@ -67,8 +65,6 @@ QQuickWindow* runMainApplication(const EngineHost& host)
 
 QQuickWindow* runEntryPoint(const EngineHost& host)
 {
-    if (host.engine && host.ndiReceiveChannel)
-        NdiReceiveTexture::install(host.engine, host.ndiReceiveChannel);
     const QString windowArgument = host.windowController ? host.windowController->argument() : QString();
     switch (entryModeFor(host.arguments, windowArgument)) {
     case EntryMode::Installer:

@@ -37,7 +37,9 @@ void MainWindowTest::TearDown()
 void MainWindowTest::start()
 {
     engine_ = std::make_unique<QQmlEngine>();
-    application_ = new MainApplication(EngineHost{engine_.get(), {}, nullptr, nullptr}, &queue_);
+    EngineHost host{engine_.get(), {}, nullptr, nullptr};
+    prepareHost(host);
+    application_ = new MainApplication(host, &queue_);
     MultiWindow::instance().setEntryPoint({});
     window_ = application_->start();
     ASSERT_TRUE(window_);

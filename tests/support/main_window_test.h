@@ -39,6 +39,8 @@ protected:
 
     // Starts the program on the data folder, until its window is revealed.
     void start();
+    // What a test adds to the main window's engine host before the program starts (the runner's channels).
+    virtual void prepareHost(app::EngineHost& host) { (void)host; }
     // As the program quits: the output windows go, then the main window, and the queued writes reach the disk.
     void stop();
 
