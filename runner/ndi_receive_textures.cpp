@@ -30,10 +30,11 @@ public:
         std::shared_ptr<const Frame> frame = NdiReceiveModule::instance().latestFrame();
         if (!frame || frame->width <= 0 || frame->height <= 0)
             return {};
-        // The picture shares the frame's pixels; the frame returns to the pool when the picture goes.
+        // The picture shares the frame's pixels; the frame returns to the pool when the picture goes. Its rows are
+        // opaque, so they read as premultiplied RGBA as they are: the texture upload takes them without a copy.
         auto* held = new std::shared_ptr<const Frame>(frame);
         return QImage(
-            frame->pixels.data(), frame->width, frame->height, 4 * frame->width, QImage::Format_RGBX8888,
+            frame->pixels.data(), frame->width, frame->height, 4 * frame->width, QImage::Format_RGBA8888_Premultiplied,
             [](void* hold) { delete static_cast<std::shared_ptr<const Frame>*>(hold); }, held);
     }
 
