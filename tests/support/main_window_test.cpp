@@ -86,6 +86,22 @@ QQuickItem* MainWindowTest::item(const QString& name) const
     return findItem(window_->contentItem(), name);
 }
 
+bool MainWindowTest::shown(const QString& name) const
+{
+    const QQuickItem* found = item(name);
+    return found && found->isVisible();
+}
+
+QQuickWindow* MainWindowTest::shownOutputWindow() const
+{
+    for (const WindowInfo& info : MultiWindow::instance().windows()) {
+        WindowController* w = MultiWindow::instance().window(info.id);
+        if (w && w->window() && w->window() != window_ && w->window()->isVisible())
+            return w->window();
+    }
+    return nullptr;
+}
+
 QPoint MainWindowTest::centreOf(const QString& name)
 {
     QSignalSpy frames(window_, &QQuickWindow::frameSwapped);

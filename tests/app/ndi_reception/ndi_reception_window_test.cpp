@@ -50,11 +50,6 @@ protected:
         MainWindowTest::TearDown();
         test::setNdiRuntimeFolders(nullptr);
     }
-    bool shown(const QString& name) const
-    {
-        const QQuickItem* found = item(name);
-        return found && found->isVisible();
-    }
     bool shownIn(QQuickWindow* window, const QString& name) const
     {
         const QQuickItem* found = window ? test::findItem(window->contentItem(), name) : nullptr;
@@ -77,15 +72,6 @@ protected:
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
-    }
-    QQuickWindow* outputWindow() const
-    {
-        for (const WindowInfo& info : MultiWindow::instance().windows()) {
-            WindowController* w = MultiWindow::instance().window(info.id);
-            if (w && w->window() && w->window() != window_ && w->window()->isVisible())
-                return w->window();
-        }
-        return nullptr;
     }
 
     test::NdiStandIn standIn_;
@@ -149,7 +135,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     });
     projection_->show(verse());
     projection_->start();
-    ASSERT_TRUE(test::processEventsUntil([&] { return outputWindow() && outputWindow()->isExposed(); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 10000));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
     EXPECT_TRUE(shown(u"returnScreen"_s));
     EXPECT_EQ(test::findItem(item(u"remote-switch"_s), u"remoteSource"_s)->property("label").toString(), u"STUDIO"_s);
@@ -158,7 +144,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     // One click: every output and the preview show the received feed instead of the verse.
     click(u"remote-switch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return receive_->state().active(); }));
-    ASSERT_TRUE(test::processEventsUntil([&] { return shownIn(outputWindow(), u"ndiRemoteView"_s); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }, 10000));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiRemoteView"_s) && !shown(u"returnScreen"_s); }));
     EXPECT_TRUE(item(u"remote-switch"_s)->property("checked").toBool());
     waitForFrame(window_);
@@ -167,7 +153,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     // Back to this machine.
     click(u"remote-switch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !receive_->state().active(); }));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !shownIn(outputWindow(), u"ndiRemoteView"_s); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }, 10000));
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(u"returnScreen"_s); }));
 
     // Reception forbidden: no switch at all.

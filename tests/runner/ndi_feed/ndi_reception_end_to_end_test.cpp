@@ -75,20 +75,6 @@ protected:
         MultiWindow::instance().setEngineSetup({});
         test::setNdiRuntimeFolders(nullptr);
     }
-    bool shown(const QString& name) const
-    {
-        const QQuickItem* found = item(name);
-        return found && found->isVisible();
-    }
-    QQuickWindow* displayOutput() const
-    {
-        for (const WindowInfo& info : MultiWindow::instance().windows()) {
-            WindowController* w = MultiWindow::instance().window(info.id);
-            if (w && w->window() && w->window() != window_ && w->window()->isVisible())
-                return w->window();
-        }
-        return nullptr;
-    }
     // The colour in the middle of a named item of `window`, from a grab of the window.
     static QRgb middleOf(QQuickWindow* window, const QString& name)
     {
@@ -169,7 +155,7 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
     });
     projection_->show(verse());
     projection_->start();
-    ASSERT_TRUE(test::processEventsUntil([&] { return displayOutput() && displayOutput()->isExposed(); }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] { return standIn_.frameCount(ndiOutputName) > 0; }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
     EXPECT_FALSE(relayedToTheNdiOutput());
@@ -178,7 +164,7 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
     ASSERT_TRUE(test::processEventsUntil([&] { return receive_->state().active(); }));
     ASSERT_TRUE(test::processEventsUntil([&] {
         sendFrame();
-        return test::sameColour(middleOf(displayOutput(), u"ndiRemoteFeed"_s), orange, 8);
+        return test::sameColour(middleOf(shownOutputWindow(), u"ndiRemoteFeed"_s), orange, 8);
     }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] {
         sendFrame();
@@ -189,13 +175,13 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
         return relayedToTheNdiOutput();
     }, 20000));
     shoot(window_, "retour-reception-ndi.png");
-    shoot(displayOutput(), "sortie-reception-ndi.png");
+    shoot(shownOutputWindow(), "sortie-reception-ndi.png");
 
     // "Ici": the verse again, on every output.
     click(u"remote-switch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !receive_->state().active(); }));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        QQuickItem* feed = test::findItem(displayOutput()->contentItem(), u"ndiRemoteFeed"_s);
+        QQuickItem* feed = test::findItem(shownOutputWindow()->contentItem(), u"ndiRemoteFeed"_s);
         return !feed && shown(u"returnScreen"_s);
     }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] {
