@@ -22,8 +22,8 @@ AbstractButton {
     Accessible.checkable: true
     Accessible.checked: pill.model.remoteOn
     onClicked: pill.model.toggleRemote()
-    ToolTip.visible: hovered
-    ToolTip.text: pill.model.remoteTooltip
+    // The source's name comes from the network: plain text.
+    PlainToolTip { visible: pill.hovered; text: pill.model.remoteTooltip; delay: 400 }
 
     component Segment: Rectangle {
         id: segment

@@ -2,7 +2,6 @@
 
 #include "core/app/translations.h"
 #include "core/json/json.h"
-#include "core/services/ndi/ndi_receive.h"
 
 #include <QHostInfo>
 #include <QStringList>
@@ -10,6 +9,20 @@
 #include <cmath>
 
 namespace sorel {
+
+NdiReceiveStatus NdiReceiveStatus::fromRunner(const std::array<std::int32_t, 8>& v)
+{
+    NdiReceiveStatus status;
+    status.state = v[0] == 2 ? NdiReceiveState::receiving : v[0] == 1 ? NdiReceiveState::waiting : NdiReceiveState::off;
+    status.width = v[1];
+    status.height = v[2];
+    status.rateN = v[3];
+    status.rateD = v[4];
+    status.audio = v[5] != 0;
+    status.fallbackCount = v[6];
+    status.aspect = v[7] / 1000.0;
+    return status;
+}
 
 NdiReceiveSettings NdiReceiveSettings::withEnabled(bool on) const
 {

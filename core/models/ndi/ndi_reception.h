@@ -7,11 +7,30 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace sorel {
 
-struct NdiReceiveStatus;
+enum class NdiReceiveState { off, waiting, receiving };
+
+// The runner's reception statistics.
+struct NdiReceiveStatus {
+    NdiReceiveState state = NdiReceiveState::off;
+    int width = 0;
+    int height = 0;
+    int rateN = 0;
+    int rateD = 1;
+    bool audio = false;
+    // Raised each time the runner stops serving the picture as a shared GPU texture: acquire again.
+    int fallbackCount = 0;
+    double aspect = 0;
+    bool operator==(const NdiReceiveStatus&) const = default;
+
+    // The record of the runner's eight status numbers.
+    static NdiReceiveStatus fromRunner(const std::array<std::int32_t, 8>& values);
+};
 
 // "reception_ndi.json" of the profile's projection folder.
 struct NdiReceiveSettings {
