@@ -160,3 +160,17 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     receive_->setEnabled(false);
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"remote-switch"_s); }));
 }
+
+TEST_F(NdiReceptionWindow, WithoutAnNdiRuntimeTheSectionSaysSoInRed)
+{
+    test::setNdiRuntimeFolders("/nonexistent");
+    router()->go(Routes::settingsPage(u"projection"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndi-receive-enabled"_s); }));
+    click(u"ndi-receive-enabled"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiRuntimeMissing"_s); }));
+    QQuickItem* missing = item(u"ndiRuntimeMissing"_s);
+    EXPECT_EQ(missing->property("color").value<QColor>(), QColor(0xE5, 0x48, 0x4D));
+    EXPECT_EQ(missing->property("text").toString(),
+        u"Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools)."_s);
+    EXPECT_FALSE(shown(u"ndiNoSources"_s));
+}

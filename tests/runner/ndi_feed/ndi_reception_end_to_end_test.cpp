@@ -184,6 +184,11 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
         QQuickItem* feed = test::findItem(shownOutputWindow()->contentItem(), u"ndiRemoteFeed"_s);
         return !feed && shown(u"returnScreen"_s);
     }, 20000));
+    // The verse's blue background, not the received orange, in the display output's corner.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage shot = shownOutputWindow()->grabWindow();
+        return test::sameColour(shot.pixel(4, 4), qRgb(0x20, 0x30, 0x80), 8);
+    }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] {
         sendFrame();
         return standIn_.frameCount(ndiOutputName) > 0 && !relayedToTheNdiOutput();
