@@ -1,5 +1,7 @@
 #include "runner/engine_window.h"
 
+#include "runner/ndi_receive_textures.h"
+
 #include "app/app/app_module.h"
 #include "app/app/la_sorel_app.h"
 #include "core/app/uncaught_error.h"
@@ -70,6 +72,9 @@ bool EngineWindow::create()
     host.engine = engine_.get();
     host.arguments = arguments_;
     host.openFileChannel = applicationEnd_;
+    // Every engine of the runner, this one and the output windows', is served the received NDI picture.
+    app::MultiWindow::instance().setEngineSetup(hostNdiReceive);
+    hostNdiReceive(host);
     window_ = app::runEntryPoint(host);
     if (!window_)
         return false;

@@ -27,6 +27,8 @@ struct EngineHost {
     std::shared_ptr<MethodChannelEnd> openFileChannel;
     // The window's place in the multi-window facility: its id and its channel to the other windows.
     WindowController* windowController = nullptr;
+    // The application's end of "sorel/ndi-receive" (the received NDI picture); none outside the runner.
+    std::shared_ptr<MethodChannelEnd> ndiReceiveChannel;
 };
 
 enum class EntryMode { Main, Installer, Output };

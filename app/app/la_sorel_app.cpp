@@ -16,6 +16,7 @@
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/browser_settings_model.h"
+#include "app/controllers/ndi_receive_section_model.h"
 #include "app/controllers/projection_settings_page_model.h"
 #include "app/controllers/return_preview_model.h"
 #include "app/app/read_optional.h"
@@ -41,6 +42,7 @@
 #include "core/controllers/audio_output_controller.h"
 #include "core/controllers/web_browser_controller.h"
 #include "core/controllers/content_controller.h"
+#include "core/controllers/ndi_receive_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/account_window_title.h"
 #include "core/controllers/library_audio_controller.h"
@@ -54,6 +56,7 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/ndi/ndi_audio.h"
+#include "core/services/ndi/ndi_receive.h"
 #include "app/services/system_fonts.h"
 #include "core/controllers/category_controller.h"
 #include "core/services/session/bible_providers.h"
@@ -479,6 +482,8 @@ QObject* LaSorelApp::returnPreview()
                 player->stop();
         });
         connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::retranslate);
+        returnPreview_->setReception(readOptional(scope_.data(), ndiReceiveProvider()));
+        connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::remoteChanged);
     }
     return returnPreview_.get();
 }
@@ -523,8 +528,17 @@ QObject* LaSorelApp::newProjectionSettingsPage()
 {
     if (!projection_)
         rebuildMenus();
+    projectionSettingsPage_.reset();
+    std::unique_ptr<NdiReceiveSectionModel> reception;
+    if (std::shared_ptr<NdiReceiveController> receive = readOptional(scope_.data(), ndiReceiveProvider())) {
+        const std::shared_ptr<NdiOwnSource> own = readOptional(scope_.data(), ndiOwnSourceProvider());
+        const std::shared_ptr<NdiSourceFinderFactory> finder = readOptional(scope_.data(), ndiSourceFinderProvider());
+        reception = std::make_unique<NdiReceiveSectionModel>(std::move(receive), own ? *own : NdiOwnSource(),
+            finder ? *finder : NdiSourceFinderFactory(), [] { return NdiReceive::process().status(); });
+        connect(this, &LaSorelApp::textsChanged, reception.get(), &NdiReceiveSectionModel::retranslate);
+    }
     projectionSettingsPage_ = std::make_unique<ProjectionSettingsPageModel>(projection_.get(), screens_.get(),
-        [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); });
+        [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); }, std::move(reception));
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
 }

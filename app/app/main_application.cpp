@@ -1,5 +1,7 @@
 #include "app/app/main_application.h"
 
+#include "app/services/ndi/ndi_receive_texture.h"
+
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
 #include "app/services/media/mpv_audio_engine.h"
@@ -219,6 +221,8 @@ QQuickWindow* MainApplication::start()
     // The shared controls (the theme, icons) are a module of the application's resources, with its fonts.
     ui::registerThemeFonts();
     host_.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (host_.ndiReceiveChannel)
+        NdiReceiveTexture::install(host_.engine, host_.ndiReceiveChannel);
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));

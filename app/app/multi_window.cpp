@@ -98,6 +98,8 @@ WindowController* MultiWindow::createWindow(const QString& argument)
     host.engine = raw;
     host.arguments = QStringList{argument};
     host.windowController = controller;
+    if (engineSetup_)
+        engineSetup_(host);
     QQuickWindow* window = entryPoint_ ? entryPoint_(host) : runEntryPoint(host);
     if (!window) {
         delete controller;

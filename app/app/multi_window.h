@@ -79,6 +79,10 @@ public:
 
     // What a new window's engine runs: the application module's entry point unless replaced.
     void setEntryPoint(EntryPoint entryPoint);
+    // What the runner adds to each engine it hosts before the entry point runs (its channels).
+    using EngineSetup = std::function<void(EngineHost&)>;
+    void setEngineSetup(EngineSetup setup) { engineSetup_ = std::move(setup); }
+    const EngineSetup& engineSetup() const { return engineSetup_; }
 
     // Makes a window whose engine someone else owns (the runner's main window) known to the facility.
     WindowController* adoptWindow(QQmlEngine* engine, QQuickWindow* window, QString argument = {});
@@ -101,6 +105,7 @@ private:
     void forget(const QString& id);
 
     EntryPoint entryPoint_;
+    EngineSetup engineSetup_;
     std::map<qint64, WindowController*> windows_;
     qint64 nextId_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/app/output_window_app.h"
 
+#include "app/services/ndi/ndi_receive_texture.h"
+
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
 #include "app/services/output/output_view_map.h"
@@ -536,6 +538,8 @@ QQuickWindow* runProjectorWindow(const EngineHost& host)
     const OutputWindowArguments arguments = OutputWindowArguments::parse(controller ? controller->argument() : QString());
     QQmlEngine* engine = host.engine;
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (host.ndiReceiveChannel)
+        NdiReceiveTexture::install(engine, host.ndiReceiveChannel);
 
     auto* context = new QQmlContext(engine->rootContext(), engine);
     ProjectorApp* projector = nullptr;

@@ -1,12 +1,11 @@
 #include "app/controllers/projection_settings_page_model.h"
 
-#include "app/services/ndi/ndi_runtime_check.h"
+#include "app/controllers/ndi_receive_section_model.h"
 #include "app/services/output/output_view_map.h"
 #include "core/app/translations.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/models/projection/projection_settings_page.h"
-#include "core/services/ndi/ndi_runtime.h"
 
 
 
@@ -56,19 +55,27 @@ constexpr TransitionTarget transitionTargets[] = {{std::nullopt, "Par défaut"},
 } // namespace
 
 ProjectionSettingsPageModel::ProjectionSettingsPageModel(ProjectionController* projection, ScreensController* screens,
-    std::function<void()> openScreens, std::function<void()> openBackgrounds, QObject* parent)
+    std::function<void()> openScreens, std::function<void()> openBackgrounds,
+    std::unique_ptr<NdiReceiveSectionModel> ndiReception, QObject* parent)
     : QObject(parent)
     , projection_(projection)
     , screens_(screens)
     , openScreens_(std::move(openScreens))
     , openBackgrounds_(std::move(openBackgrounds))
-    , ndiRuntime_(Ndi::lastKnownRuntime().value_or(QString()))
+    , ndiReception_(std::move(ndiReception))
 {
     if (projection_)
         connect(projection_, &StateNotifierBase::stateChanged, this, &ProjectionSettingsPageModel::rebuild);
     if (screens_)
         connect(screens_, &ScreensController::stateChanged, this, &ProjectionSettingsPageModel::rebuild);
     rebuild();
+}
+
+ProjectionSettingsPageModel::~ProjectionSettingsPageModel() = default;
+
+QObject* ProjectionSettingsPageModel::ndiReception() const
+{
+    return ndiReception_.get();
 }
 
 const ProjectionSettings& ProjectionSettingsPageModel::settings() const
@@ -212,16 +219,6 @@ void ProjectionSettingsPageModel::setShowAnnotations(bool on)
         ProjectionSettings next = s;
         next.showAnnotations = on;
         return next;
-    });
-}
-
-void ProjectionSettingsPageModel::checkNdiRuntime()
-{
-    app::checkNdiRuntime(this, [this](const QString& path) {
-        if (path != ndiRuntime_) {
-            ndiRuntime_ = path;
-            emit ndiRuntimeChanged();
-        }
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -22,6 +23,8 @@ class ScreensController;
 
 namespace sorel::app {
 
+class NdiReceiveSectionModel;
+
 class ProjectionSettingsPageModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString outputsText READ outputsText NOTIFY changed)
@@ -30,8 +33,8 @@ class ProjectionSettingsPageModel : public QObject {
     Q_PROPERTY(QString backgroundText READ backgroundText NOTIFY changed)
     // The main output's projection screen inputs.
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY changed)
-    // The NDI runtime's path, empty while none is found.
-    Q_PROPERTY(QString ndiRuntime READ ndiRuntime NOTIFY ndiRuntimeChanged)
+    // The "Réception NDI" section (null without a profile).
+    Q_PROPERTY(QObject* ndiReception READ ndiReception CONSTANT)
 
     // Transition editor. `target` is "" for the default transition, else the layer's name.
     Q_PROPERTY(QVariantList targets READ targets CONSTANT)
@@ -55,14 +58,16 @@ class ProjectionSettingsPageModel : public QObject {
 public:
     // `openScreens` shows the screens dialog, `openBackgrounds` the media library's backgrounds.
     ProjectionSettingsPageModel(ProjectionController* projection, ScreensController* screens,
-        std::function<void()> openScreens, std::function<void()> openBackgrounds, QObject* parent = nullptr);
+        std::function<void()> openScreens, std::function<void()> openBackgrounds,
+        std::unique_ptr<NdiReceiveSectionModel> ndiReception = {}, QObject* parent = nullptr);
+    ~ProjectionSettingsPageModel() override;
 
     QString outputsText() const;
     bool showReturnWindow() const;
     bool showAnnotations() const;
     QString backgroundText() const;
     QVariantMap preview() const { return preview_; }
-    QString ndiRuntime() const { return ndiRuntime_; }
+    QObject* ndiReception() const;
 
     QVariantList targets() const;
     QString target() const;
@@ -84,7 +89,6 @@ public:
     Q_INVOKABLE void openBackgrounds() const;
     Q_INVOKABLE void setShowReturnWindow(bool on);
     Q_INVOKABLE void setShowAnnotations(bool on);
-    Q_INVOKABLE void checkNdiRuntime();
     // Back to the default settings, keeping the language slots and the display.
     Q_INVOKABLE void reset();
 
@@ -102,7 +106,6 @@ public:
 Q_SIGNALS:
     void changed();
     void editorChanged();
-    void ndiRuntimeChanged();
 
 private:
     const ProjectionSettings& settings() const;
@@ -124,7 +127,7 @@ private:
     // What the transition preview's settings were made from.
     std::optional<std::tuple<Json, ProjectionLayer, ProjectionTransition>> previewMadeFrom_;
     ProjectionSettings previewSettings_;
-    QString ndiRuntime_;
+    std::unique_ptr<NdiReceiveSectionModel> ndiReception_;
 };
 
 } // namespace sorel::app

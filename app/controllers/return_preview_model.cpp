@@ -1,11 +1,14 @@
 #include "app/controllers/return_preview_model.h"
 
 #include "app/services/output/output_view_map.h"
+#include "core/app/translations.h"
 #include "core/controllers/delay_timer.h"
+#include "core/controllers/ndi_receive_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/return_window_overlay.h"
 #include "core/controllers/screens_controller.h"
 #include "core/json/json.h"
+#include "core/models/ndi/ndi_reception.h"
 #include "core/models/output/output_view_model.h"
 #include "core/models/projection/layer_bar.h"
 #include "core/models/projection/screen_toggles.h"
@@ -81,6 +84,46 @@ ReturnPreviewModel::~ReturnPreviewModel()
     // The overlay clears its area as it goes; the exclusion area follows while this object still listens.
     overlay_.reset();
     ui::ExclusionArea::instance().clear();
+}
+
+void ReturnPreviewModel::setReception(std::shared_ptr<NdiReceiveController> reception)
+{
+    if (reception_)
+        disconnect(reception_.get(), nullptr, this, nullptr);
+    reception_ = std::move(reception);
+    if (reception_)
+        connect(reception_.get(), &StateNotifierBase::stateChanged, this, &ReturnPreviewModel::remoteChanged);
+    emit remoteChanged();
+}
+
+bool ReturnPreviewModel::remoteShown() const
+{
+    return reception_ && reception_->state().receives();
+}
+
+bool ReturnPreviewModel::remoteOn() const
+{
+    return reception_ && reception_->state().active();
+}
+
+QString ReturnPreviewModel::remoteName() const
+{
+    return remoteShown() ? ndiShortName(*reception_->state().settings.source) : QString();
+}
+
+QString ReturnPreviewModel::remoteTooltip() const
+{
+    if (!remoteShown())
+        return {};
+    const TrArgs source{{QStringLiteral("source"), QVariant(*reception_->state().settings.source)}};
+    return remoteOn() ? sorel::tr(QStringLiteral("Les sorties montrent « {source} » : cliquer pour revenir à cette machine"), source)
+                      : sorel::tr(QStringLiteral("Les sorties montrent cette machine : cliquer pour montrer « {source} »"), source);
+}
+
+void ReturnPreviewModel::toggleRemote()
+{
+    if (reception_)
+        reception_->toggleRemote();
 }
 
 bool ReturnPreviewModel::shown() const

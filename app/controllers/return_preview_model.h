@@ -19,6 +19,7 @@
 
 namespace sorel {
 class DelayTimer;
+class NdiReceiveController;
 class ProjectionController;
 class ReturnWindowController;
 class ReturnWindowOverlay;
@@ -49,6 +50,12 @@ class ReturnPreviewModel : public QObject {
     // {layer, icon, tooltip} from the top of the stack down.
     Q_PROPERTY(QVariantList layers READ layers NOTIFY layersChanged)
     Q_PROPERTY(bool clearAllShown READ clearAllShown NOTIFY layersChanged)
+    // The remote switch: shown while NDI reception has a source; on while the outputs show the received feed
+    // (the picture is then that feed too).
+    Q_PROPERTY(bool remoteShown READ remoteShown NOTIFY remoteChanged)
+    Q_PROPERTY(bool remoteOn READ remoteOn NOTIFY remoteChanged)
+    Q_PROPERTY(QString remoteName READ remoteName NOTIFY remoteChanged)
+    Q_PROPERTY(QString remoteTooltip READ remoteTooltip NOTIFY remoteChanged)
 public:
     // Any controller may be null (no profile, reading mode): the window then stays hidden. `reportTimer` spaces
     // the area reports of a docked resize; a Qt timer when none is given.
@@ -69,6 +76,14 @@ public:
     QString previewName() const { return previewName_; }
     QVariantList layers() const { return layers_; }
     bool clearAllShown() const { return clearAllShown_; }
+    bool remoteShown() const;
+    bool remoteOn() const;
+    QString remoteName() const;
+    QString remoteTooltip() const;
+
+    // The NDI reception whose switch the header carries (none: no switch).
+    void setReception(std::shared_ptr<NdiReceiveController> reception);
+    Q_INVOKABLE void toggleRemote();
 
     // The size of the page panel.
     Q_INVOKABLE void setArea(double width, double height);
@@ -98,6 +113,7 @@ Q_SIGNALS:
     void changed();
     void geometryChanged();
     void layersChanged();
+    void remoteChanged();
     // The view reports its box after the next frame.
     void reportWanted();
 
@@ -118,6 +134,7 @@ private:
     QVariantList layers_;
     bool clearAllShown_ = false;
     std::function<void()> audioStop_;
+    std::shared_ptr<NdiReceiveController> reception_;
     std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString>> layerKey_;
 };
 

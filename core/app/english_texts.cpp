@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2365> kEnglishTexts{{
+const std::array<EnglishText, 2366> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2369,6 +2369,7 @@ const std::array<EnglishText, 2365> kEnglishTexts{{
     {u"Aucun décodeur audio", u"No audio decoder"},
     {u"Lecteur vidéo indisponible", u"Video player unavailable"},
     {u"aucun serveur configuré.", u"no server configured."},
+    {u"son reçu", u"sound received"},
 }};
 
 } // namespace sorel

@@ -37,7 +37,9 @@ void MainWindowTest::TearDown()
 void MainWindowTest::start()
 {
     engine_ = std::make_unique<QQmlEngine>();
-    application_ = new MainApplication(EngineHost{engine_.get(), {}, nullptr, nullptr}, &queue_);
+    EngineHost host{engine_.get(), {}, nullptr, nullptr};
+    prepareHost(host);
+    application_ = new MainApplication(host, &queue_);
     MultiWindow::instance().setEntryPoint({});
     window_ = application_->start();
     ASSERT_TRUE(window_);
@@ -82,6 +84,22 @@ Router* MainWindowTest::router() const
 QQuickItem* MainWindowTest::item(const QString& name) const
 {
     return findItem(window_->contentItem(), name);
+}
+
+bool MainWindowTest::shown(const QString& name) const
+{
+    const QQuickItem* found = item(name);
+    return found && found->isVisible();
+}
+
+QQuickWindow* MainWindowTest::shownOutputWindow() const
+{
+    for (const WindowInfo& info : MultiWindow::instance().windows()) {
+        WindowController* w = MultiWindow::instance().window(info.id);
+        if (w && w->window() && w->window() != window_ && w->window()->isVisible())
+            return w->window();
+    }
+    return nullptr;
 }
 
 QPoint MainWindowTest::centreOf(const QString& name)

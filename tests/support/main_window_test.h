@@ -39,6 +39,8 @@ protected:
 
     // Starts the program on the data folder, until its window is revealed.
     void start();
+    // What a test adds to the main window's engine host before the program starts (the runner's channels).
+    virtual void prepareHost(app::EngineHost& host) { (void)host; }
     // As the program quits: the output windows go, then the main window, and the queued writes reach the disk.
     void stop();
 
@@ -46,6 +48,10 @@ protected:
     app::LaSorelApp* app() const;
     Router* router() const;
     QQuickItem* item(const QString& name) const;
+    // A named item of the main window that is there and visible.
+    bool shown(const QString& name) const;
+    // The first visible window of the multi-window layer other than the main one (a display output).
+    QQuickWindow* shownOutputWindow() const;
     // The middle of a named item once the next frame has laid out what changed.
     QPoint centreOf(const QString& name);
     // A press and release in the middle of a named item, once it is shown.

@@ -52,12 +52,15 @@ void ManualClock::step(int ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties)
+RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties,
+    const std::function<void(QQmlEngine&)>& prepare)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     RenderedScene out;
     out.engine = std::make_unique<QQmlEngine>();
     out.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (prepare)
+        prepare(*out.engine);
     out.view = std::make_unique<QQuickView>(out.engine.get(), nullptr);
     out.view->setResizeMode(QQuickView::SizeRootObjectToView);
     out.view->setColor(Qt::black);

@@ -19,6 +19,7 @@
 #include <QVariantAnimation>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace sorel::app {
@@ -54,8 +55,10 @@ struct RenderedScene {
     template <typename T>
     T* find(const char* name) const { return root()->findChild<T*>(QLatin1String(name)); }
 };
-// Shows `qml` (with initial root properties) at `size` and waits until the window is exposed.
-RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties = {});
+// Shows `qml` (with initial root properties) at `size` and waits until the window is exposed. `prepare` gets the
+// engine before anything is created in it.
+RenderedScene renderQml(const QByteArray& qml, QSize size, const QVariantMap& properties = {},
+    const std::function<void(QQmlEngine&)>& prepare = {});
 
 // A main window adopted by the multi-window layer, as the runner adopts the program's own; output windows are
 // created from it.

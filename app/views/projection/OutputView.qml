@@ -71,6 +71,14 @@ Item {
                 formatLabel: root.formatLabel
             }
 
+            // An NDI output relays the received feed in the runner: its own picture is not sent meanwhile, so it
+            // is left without the upload.
+            Loader {
+                anchors.fill: parent
+                active: root.remote && root.screen.kind !== "ndi"
+                sourceComponent: NdiRemoteView {}
+            }
+
             IdentifyLabel {
                 anchors.centerIn: parent
                 visible: root.identify

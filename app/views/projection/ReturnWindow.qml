@@ -48,6 +48,15 @@ Rectangle {
                 Layout.maximumWidth: contentWidth
                 model: frame.model
             }
+            RemoteSwitch {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 3
+                Layout.maximumWidth: implicitWidth
+                Layout.leftMargin: 4
+                Layout.rightMargin: 4
+                model: frame.model
+                app: frame.app
+            }
             Text {
                 textFormat: Text.PlainText
                 objectName: "frozenNote"
@@ -140,8 +149,15 @@ Rectangle {
                 color: "black"
                 radius: 8
                 clip: true
+                // While the outputs show the received feed, so does the picture.
+                Loader {
+                    anchors.fill: parent
+                    active: frame.model.remoteOn
+                    sourceComponent: NdiRemoteView {}
+                }
                 AnimationRate {
                     anchors.fill: parent
+                    visible: !frame.model.remoteOn
                     fps: 20
                     followsPage: true
                     ProjectionScreen {

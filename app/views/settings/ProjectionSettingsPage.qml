@@ -15,7 +15,6 @@ Item {
     readonly property real previewWidth: wide ? Math.max(300, Math.min(440, 0.42 * width)) : Math.min(440, width)
     function t(text, values) { return page.app.tr(text, page.app.textRevision, values || {}) }
     implicitHeight: column.implicitHeight
-    Component.onCompleted: model.checkNdiRuntime()
 
     ColumnLayout {
         id: column
@@ -63,15 +62,10 @@ Item {
                 }
 
                 SectionTitle { text: page.t("Réception NDI") }
-                SettingsSection {
+                Loader {
                     Layout.fillWidth: true
-                    ProjectionSettingRow {
-                        objectName: "ndiReceptionRow"
-                        title: page.model.ndiRuntime !== "" ? page.t("NDI prêt ({chemin})", { chemin: page.model.ndiRuntime })
-                                                            : page.t("Aucun runtime NDI trouvé")
-                        explanation: page.t("La réception d'un flux NDI arrive dans une prochaine version.")
-                        Button { text: page.t("Rechercher"); onClicked: page.model.checkNdiRuntime() }
-                    }
+                    active: page.model.ndiReception !== null
+                    sourceComponent: NdiReceiveSection { app: page.app; model: page.model.ndiReception }
                 }
 
                 SectionTitle { text: page.t("Annotations") }

@@ -8,20 +8,6 @@
 
 namespace sorel {
 
-NdiReceiveStatus NdiReceiveStatus::fromRunner(const std::array<std::int32_t, 8>& v)
-{
-    NdiReceiveStatus status;
-    status.state = v[0] == 2 ? NdiReceiveState::receiving : v[0] == 1 ? NdiReceiveState::waiting : NdiReceiveState::off;
-    status.width = v[1];
-    status.height = v[2];
-    status.rateN = v[3];
-    status.rateD = v[4];
-    status.audio = v[5] != 0;
-    status.fallbackCount = v[6];
-    status.aspect = v[7] / 1000.0;
-    return status;
-}
-
 namespace {
 
 template <typename F>

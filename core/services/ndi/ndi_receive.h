@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/models/audio/audio_output_settings.h"
+#include "core/models/ndi/ndi_reception.h"
 #include "core/services/ndi/ndi_records.h"
 #include "core/services/ndi/runner_exports.h"
 
@@ -18,25 +19,6 @@
 namespace sorel {
 
 class Ndi;
-
-enum class NdiReceiveState { off, waiting, receiving };
-
-// The runner's reception statistics.
-struct NdiReceiveStatus {
-    NdiReceiveState state = NdiReceiveState::off;
-    int width = 0;
-    int height = 0;
-    int rateN = 0;
-    int rateD = 1;
-    bool audio = false;
-    // Raised each time the runner stops serving the picture as a shared GPU texture: acquire again.
-    int fallbackCount = 0;
-    double aspect = 0;
-    bool operator==(const NdiReceiveStatus&) const = default;
-
-    // The record of the runner's eight status numbers.
-    static NdiReceiveStatus fromRunner(const std::array<std::int32_t, 8>& values);
-};
 
 class NdiReceive {
 public:

@@ -1,8 +1,12 @@
 #include "core/services/session/projection_providers.h"
 
+#include "core/controllers/ndi_receive_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/json/json.h"
+#include "core/services/audio/audio_output.h"
+#include "core/services/ndi/ndi_receive.h"
+#include "core/services/ndi/ndi_runtime.h"
 #include "core/services/output_sync/output_synchronizer.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
@@ -40,6 +44,19 @@ namespace {
         QCoro::Task<void> hideAll() override { co_return; }
         void identify(std::vector<OutputDisplay>) override { }
         void setOnClosed(std::function<void(const QString&)>) override { }
+    };
+
+    class FinderSourceList : public NdiSourceList {
+    public:
+        explicit FinderSourceList(std::unique_ptr<NdiFinder> finder)
+            : finder_(std::move(finder))
+        {
+        }
+        QStringList sources() override { return finder_->sources(); }
+        void close() override { finder_->close(); }
+
+    private:
+        std::unique_ptr<NdiFinder> finder_;
     };
 
     std::vector<ProviderHandle> profileStores()
@@ -99,8 +116,14 @@ const Provider<OutputSynchronizer>& outputSyncProvider()
             sources.displays = [] {
                 return platform().displays ? platform().displays() : std::vector<OutputDisplay>{};
             };
+            // Every payload says whether the outputs show the received NDI feed instead of this machine.
+            std::shared_ptr<NdiReceiveController> receive = ref.read(ndiReceiveProvider());
+            sources.remote = [weak = std::weak_ptr<NdiReceiveController>(receive)] {
+                const std::shared_ptr<NdiReceiveController> controller = weak.lock();
+                return controller && controller->state().active();
+            };
             auto sync = std::make_shared<OutputSynchronizer>(windows, screens.get(), std::move(sources));
-            return std::shared_ptr<OutputSynchronizer>(sync.get(), [sync, screens](OutputSynchronizer*) {});
+            return std::shared_ptr<OutputSynchronizer>(sync.get(), [sync, screens, receive](OutputSynchronizer*) {});
         },
         profileStores());
     return provider;
@@ -125,16 +148,67 @@ const Provider<ProjectionController>& projectionControllerProvider()
             sync->setWebPage([raw = QPointer<ProjectionController>(controller.get())]() -> std::optional<Json> {
                 return raw ? raw->webPage() : std::nullopt;
             });
-            ref.onDispose([sync, store] {
+            // The reception is built with projection control, so the stored choice reaches the runner at start;
+            // each switch between this machine and the received feed resends the payloads (or goes live).
+            std::shared_ptr<NdiReceiveController> receive = ref.read(ndiReceiveProvider());
+            receive->setActiveListener([raw = QPointer<ProjectionController>(controller.get())](bool active) {
+                if (raw)
+                    raw->remoteChanged(active);
+            });
+            ref.onDispose([sync, store, receive] {
+                receive->setActiveListener({});
                 sync->attach(nullptr);
                 sync->setWebPage({});
                 // The last settings saved before the scope closed reach the disk.
                 store->flush();
             });
             return std::shared_ptr<ProjectionController>(controller.get(),
-                                                         [controller, sync, screens, store](ProjectionController*) {});
+                                                         [controller, sync, screens, store, receive](ProjectionController*) {});
         },
         {projectionStoreProvider(), outputStoreProvider(), projectionModeProvider()});
+    return provider;
+}
+
+const Provider<NdiReceiveController>& ndiReceiveProvider()
+{
+    static const Provider<NdiReceiveController> provider(
+        QStringLiteral("ndiReceive"),
+        [](Ref& ref) {
+            std::shared_ptr<OutputStore> store = ref.read(outputStoreProvider());
+            NdiReceive& runner = NdiReceive::process();
+            // The process's audio output is touched only where the runner can play the received sound.
+            AudioOutput* audio = runner.available() ? &AudioOutput::instance() : nullptr;
+            if (audio)
+                audio->ensureLoaded();
+            auto controller = std::make_shared<NdiReceiveController>(runner, store.get(), audio, [] {
+                const std::shared_ptr<Ndi> runtime = Ndi::load();
+                return runtime ? std::optional<QString>(runtime->path()) : std::nullopt;
+            });
+            return std::shared_ptr<NdiReceiveController>(controller.get(),
+                                                         [controller, store](NdiReceiveController*) {});
+        },
+        {outputStoreProvider()});
+    return provider;
+}
+
+const Provider<NdiOwnSource>& ndiOwnSourceProvider()
+{
+    static const Provider<NdiOwnSource> provider(QStringLiteral("ndiOwnSource"), [](Ref&) {
+        return std::make_shared<NdiOwnSource>([](const QString& name) { return NdiReceive::process().isOwnSource(name); });
+    });
+    return provider;
+}
+
+const Provider<NdiSourceFinderFactory>& ndiSourceFinderProvider()
+{
+    static const Provider<NdiSourceFinderFactory> provider(QStringLiteral("ndiSourceFinder"), [](Ref&) {
+        return std::make_shared<NdiSourceFinderFactory>([]() -> std::unique_ptr<NdiSourceList> {
+            const std::shared_ptr<Ndi> runtime = Ndi::load();
+            if (!runtime)
+                return nullptr;
+            return std::make_unique<FinderSourceList>(runtime->finder());
+        });
+    });
     return provider;
 }
 

@@ -8,12 +8,15 @@
 #include "core/models/projection/projection_settings.h"
 #include "core/services/output_sync/output_windows.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace sorel {
 
+class NdiReceiveController;
 class OutputSynchronizer;
 class ProjectionController;
 class ScreensController;
@@ -31,5 +34,24 @@ const Provider<OutputWindows>& projectorWindowsProvider();
 const Provider<ScreensController>& screensControllerProvider();
 const Provider<OutputSynchronizer>& outputSyncProvider();
 const Provider<ProjectionController>& projectionControllerProvider();
+
+// A discovery of the network's NDI sources, as the reception settings poll it.
+class NdiSourceList {
+public:
+    virtual ~NdiSourceList() = default;
+    // The names known now, in the runtime's order; empty once closed.
+    virtual QStringList sources() = 0;
+    virtual void close() = 0;
+};
+// Loads the NDI runtime and starts a new discovery at each call; none when the computer has no runtime.
+using NdiSourceFinderFactory = std::function<std::unique_ptr<NdiSourceList>()>;
+using NdiOwnSource = std::function<bool(const QString& name)>;
+
+// The reception of one profile scope; projection control builds it when it starts, so the stored choice reaches
+// the runner at once.
+const Provider<NdiReceiveController>& ndiReceiveProvider();
+// `NdiReceive::isOwnSource` of the process's binding.
+const Provider<NdiOwnSource>& ndiOwnSourceProvider();
+const Provider<NdiSourceFinderFactory>& ndiSourceFinderProvider();
 
 } // namespace sorel

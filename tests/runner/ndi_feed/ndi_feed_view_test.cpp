@@ -1,0 +1,94 @@
+// The received NDI picture from the runner's reception module to a view: the runner's end of
+// "sorel/ndi-receive" serves the engine a texture id, and the remote view draws the frames the stand-in source
+// sends, at their own aspect ratio, on black.
+#include "app/app/app_module.h"
+#include "app/services/ndi/ndi_receive_texture.h"
+#include "core/services/ndi/ndi_receive.h"
+#include "runner/ndi_receive_textures.h"
+#include "tests/support/ndi_stand_in.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace sorel;
+
+namespace {
+
+ndi::VideoFrameRecord bgraFrame(std::vector<std::uint8_t>& pixels, int width, int height, std::uint8_t b,
+    std::uint8_t g, std::uint8_t r)
+{
+    pixels.clear();
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), {b, g, r, 255});
+    ndi::VideoFrameRecord frame;
+    frame.width = width;
+    frame.height = height;
+    frame.fourCC = ndi::fourCCBgra;
+    frame.rateN = 60;
+    frame.rateD = 1;
+    frame.aspectRatio = float(width) / float(height);
+    frame.frameFormat = ndi::progressiveFrame;
+    frame.lineStride = width * 4;
+    frame.data = pixels.data();
+    return frame;
+}
+
+} // namespace
+
+TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
+{
+    const QByteArray folder = test::ndiStandInFolder("v6").toUtf8();
+    test::setNdiRuntimeFolders(folder.constData());
+    test::NdiStandIn standIn;
+    ASSERT_TRUE(standIn.loaded());
+    NdiReceive& receive = NdiReceive::process();
+    ASSERT_TRUE(receive.available());
+    const QString source = QStringLiteral("STUDIO (Caméra)");
+    ASSERT_TRUE(receive.configure(standIn.libraryPath(), true, source));
+    ASSERT_TRUE(test::processEventsUntil([&] { return standIn.receivers(source) == 1; }));
+
+    // A 4:3 picture in a 16:9 view: orange in the middle, black bars at the sides.
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return receive.status().state == NdiReceiveState::receiving; }));
+
+    std::shared_ptr<MethodChannelEnd> channel;
+    test::RenderedScene scene = test::renderQml(
+        "import QtQuick\nimport LaSorel\nNdiRemoteView { }", QSize(320, 180), {}, [&channel](QQmlEngine& engine) {
+            app::EngineHost host;
+            host.engine = &engine;
+            runner::hostNdiReceive(host);
+            channel = host.ndiReceiveChannel;
+            app::NdiReceiveTexture::install(&engine, channel);
+        });
+    auto* feed = scene.find<QQuickItem>("ndiRemoteFeed");
+    ASSERT_TRUE(feed);
+    ASSERT_TRUE(test::processEventsUntil([&] { return feed->property("textureId").toInt() > 0; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(feed->property("aspect").toDouble() - 4.0 / 3.0) < 0.01; }));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0));
+        const QImage shot = scene.grab();
+        return test::sameColour(shot.pixel(160, 90), qRgb(0xF0, 0x80, 0x20), 6);
+    }));
+    const QImage shot = scene.grab();
+    EXPECT_TRUE(test::sameColour(shot.pixel(10, 90), qRgb(0, 0, 0)));
+    EXPECT_TRUE(test::sameColour(shot.pixel(310, 90), qRgb(0, 0, 0)));
+
+    // A new colour is drawn as it arrives.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0xF0, 0x30, 0x10));
+        return test::sameColour(scene.grab().pixel(160, 90), qRgb(0x10, 0x30, 0xF0), 6);
+    }));
+
+    scene.view.reset();
+    scene.engine.reset();
+    EXPECT_TRUE(receive.configure(standIn.libraryPath(), false, source));
+    test::setNdiRuntimeFolders(nullptr);
+}

@@ -1,0 +1,196 @@
+// NDI reception end to end in the real main window, with the runner's modules and channel: a stand-in source
+// sends a coloured picture; the operator allows reception and picks the source in the settings, goes live and
+// switches the outputs onto the feed from the return window. The display output and the preview draw the
+// picture, the NDI output relays it instead of its own frames, and "Ici" brings the verse back.
+#include "app/app/app_module.h"
+#include "app/app/multi_window.h"
+#include "core/app/router.h"
+#include "core/controllers/ndi_receive_controller.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/ndi/ndi_receive.h"
+#include "core/services/session/projection_providers.h"
+#include "runner/ndi_receive_textures.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/ndi_stand_in.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString camera = u"STUDIO (Caméra)"_s;
+const QString ndiOutputName = u"REGIE (Sortie NDI)"_s;
+const QRgb orange = qRgb(0xF0, 0x80, 0x20);
+
+class ReceptionEndToEnd : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::setNdiRuntimeFolders(folder_.constData());
+        ASSERT_TRUE(standIn_.loaded());
+        standIn_.setSources({"STUDIO (Caméra)"});
+        // The output windows' engines are served the received picture as the runner serves them.
+        MultiWindow::instance().setEngineSetup(runner::hostNdiReceive);
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        window_->resize(1280, 800);
+        test::audienceToTheFirstDisplay(*scope());
+        screens_ = scope()->read(screensControllerProvider());
+        projection_ = scope()->read(projectionControllerProvider());
+        receive_ = scope()->read(ndiReceiveProvider());
+        OutputScreen ndiOutput = screens_->addScreen(ScreenRole::audience);
+        ndiOutput.kind = OutputKind::ndi;
+        ndiOutput.ndiName = ndiOutputName;
+        ndiOutput.width = 320;
+        ndiOutput.height = 180;
+        screens_->updateScreen(ndiOutput);
+        screens_->setScreenOn(ndiOutput.id, true);
+        standIn_.setConnections(ndiOutputName, 1);
+    }
+    void prepareHost(EngineHost& host) override { runner::hostNdiReceive(host); }
+    void TearDown() override
+    {
+        if (projection_)
+            projection_->stop();
+        if (receive_)
+            receive_->setEnabled(false);
+        projection_.reset();
+        screens_.reset();
+        receive_.reset();
+        MainWindowTest::TearDown();
+        MultiWindow::instance().setEngineSetup({});
+        test::setNdiRuntimeFolders(nullptr);
+    }
+    // The colour in the middle of a named item of `window`, from a grab of the window.
+    static QRgb middleOf(QQuickWindow* window, const QString& name)
+    {
+        QQuickItem* found = window ? test::findItem(window->contentItem(), name) : nullptr;
+        if (!found || !found->isVisible() || found->width() < 2)
+            return 0;
+        const QImage shot = window->grabWindow();
+        const QPointF middle = found->mapToScene(QPointF(found->width() / 2, found->height() / 2));
+        const qreal ratio = window->devicePixelRatio();
+        return shot.pixel(QPoint(int(middle.x() * ratio), int(middle.y() * ratio)));
+    }
+    // Sends one more orange frame from the stand-in source.
+    void sendFrame()
+    {
+        pixels_.clear();
+        for (int i = 0; i < 64 * 36; ++i)
+            pixels_.insert(pixels_.end(), {0x20, 0x80, 0xF0, 0xFF});
+        ndi::VideoFrameRecord frame;
+        frame.width = 64;
+        frame.height = 36;
+        frame.fourCC = ndi::fourCCBgra;
+        frame.rateN = 30;
+        frame.rateD = 1;
+        frame.frameFormat = ndi::progressiveFrame;
+        frame.lineStride = 64 * 4;
+        frame.data = pixels_.data();
+        standIn_.pushVideo(camera, frame);
+    }
+    bool relayedToTheNdiOutput()
+    {
+        const auto frame = standIn_.lastFrame(ndiOutputName);
+        if (!frame || frame->record.width != 64 || frame->pixels.size() < 4)
+            return false;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(frame->pixels.constData());
+        // The relay sends the received frame as it came (B, G, R, A) or converted (R, G, B, X).
+        return (p[0] == 0x20 && p[2] == 0xF0) || (p[0] == 0xF0 && p[2] == 0x20);
+    }
+
+    QByteArray folder_ = test::ndiStandInFolder("v6").toUtf8();
+    test::NdiStandIn standIn_;
+    std::vector<std::uint8_t> pixels_;
+    std::shared_ptr<ScreensController> screens_;
+    std::shared_ptr<ProjectionController> projection_;
+    std::shared_ptr<NdiReceiveController> receive_;
+};
+
+ProjectedContent verse()
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = u"jn3-16"_s;
+    c.title = u"Jean 3:16"_s;
+    c.bands.push_back(ProjectedBand{u"fr"_s, u"Car Dieu a tant aimé le monde"_s, false, {}, false});
+    return c;
+}
+
+} // namespace
+
+TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
+{
+    ASSERT_TRUE(NdiReceive::process().available());
+    router()->go(Routes::settingsPage(u"projection"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndi-receive-enabled"_s); }));
+    click(u"ndi-receive-enabled"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndi-source:"_s + camera); }));
+    click(u"ndi-source:"_s + camera);
+    ASSERT_TRUE(test::processEventsUntil([&] { return standIn_.receivers(camera) == 1; }));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sendFrame();
+        return NdiReceive::process().status().state == NdiReceiveState::receiving;
+    }));
+
+    projection_->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.animation = ProjectionAnimation::none;
+        next.bgColor = 0xFF203080;
+        return next;
+    });
+    projection_->show(verse());
+    projection_->start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return standIn_.frameCount(ndiOutputName) > 0; }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
+    EXPECT_FALSE(relayedToTheNdiOutput());
+
+    click(u"remote-switch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return receive_->state().active(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sendFrame();
+        return test::sameColour(middleOf(shownOutputWindow(), u"ndiRemoteFeed"_s), orange, 8);
+    }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sendFrame();
+        return test::sameColour(middleOf(window_, u"ndiRemoteFeed"_s), orange, 8);
+    }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sendFrame();
+        return relayedToTheNdiOutput();
+    }, 20000));
+    shoot(window_, "retour-reception-ndi.png");
+    shoot(shownOutputWindow(), "sortie-reception-ndi.png");
+
+    // "Ici": the verse again, on every output.
+    click(u"remote-switch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !receive_->state().active(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* feed = test::findItem(shownOutputWindow()->contentItem(), u"ndiRemoteFeed"_s);
+        return !feed && shown(u"returnScreen"_s);
+    }, 20000));
+    // The verse's blue background, not the received orange, in the display output's corner.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage shot = shownOutputWindow()->grabWindow();
+        return test::sameColour(shot.pixel(4, 4), qRgb(0x20, 0x30, 0x80), 8);
+    }, 20000));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        sendFrame();
+        return standIn_.frameCount(ndiOutputName) > 0 && !relayedToTheNdiOutput();
+    }, 20000));
+}
