@@ -100,6 +100,7 @@ const Provider<AnnotationsController>& annotationsControllerProvider()
     static const Provider<AnnotationsController> provider(
         QStringLiteral("annotationsController"),
         [](Ref& ref) {
+            ref.watch(annotationsRevisionProvider());
             auto controller = std::make_shared<AnnotationsController>(ref.watch(annotationRepositoryProvider()),
                                                                       optionalRead(ref, contentRepositoryProvider()),
                                                                       optionalRead(ref, bibleRepositoryProvider()));
@@ -107,6 +108,14 @@ const Provider<AnnotationsController>& annotationsControllerProvider()
             return controller;
         },
         {annotationRepositoryProvider(), databasesProvider()});
+    return provider;
+}
+
+const Provider<StateNotifier<int>>& annotationsRevisionProvider()
+{
+    static const Provider<StateNotifier<int>> provider(
+        QStringLiteral("annotationsRevision"), [](Ref&) { return std::make_shared<StateNotifier<int>>(0); },
+        {annotationRepositoryProvider()});
     return provider;
 }
 
