@@ -41,6 +41,9 @@ FocusScope {
     property Component paragraphBackground: null
     // The object name of each paragraph's row, by paragraph.
     property var paragraphNames: []
+    // By paragraph, when rows differ: the alignment (else horizontalAlignment) and a left indent (else 0).
+    property var paragraphAlignments: []
+    property var paragraphIndents: []
 
     signal selectionReported(string text, var parts)
     // A mouse button went down on a paragraph (view coordinates), and a primary click that moved nothing.
@@ -195,9 +198,11 @@ FocusScope {
             required property var spans
             required property int selectionStart
             required property int selectionEnd
+            readonly property int alignment: view.paragraphAlignments[index] ?? view.horizontalAlignment
+            readonly property real indent: view.paragraphIndents[index] ?? 0
 
-            x: view.leftPadding
-            width: listView.width - view.leftPadding - view.rightPadding
+            x: view.leftPadding + indent
+            width: listView.width - view.leftPadding - view.rightPadding - indent
             height: pieces.height
 
             // Offsets of the paragraph, from and to points of the paragraph item.
@@ -231,7 +236,7 @@ FocusScope {
                 width: parent.width
                 text: paragraph.text
                 font: view.font
-                horizontalAlignment: view.horizontalAlignment
+                horizontalAlignment: paragraph.alignment
                 paragraphHeight: paragraph.height
             }
 

@@ -50,6 +50,9 @@ public:
     void setParagraphs(const QStringList& paragraphs);
     QVariantList styles() const { return styles_; }
     void setStyles(const QVariantList& styles);
+    // The runs of every row at once (offsets within the row, no "paragraph" key), in place of `styles`, which then
+    // reads empty: for a page that keeps its runs by row. Either way only the rows whose runs differ are drawn again.
+    void setRowStyles(const QList<QVariantList>& rows);
     QVariantMap playing() const;
     QString selectedText() const { return selection_.text(); }
     bool hasSelection() const { return selection_.range().has_value(); }
@@ -91,6 +94,7 @@ private:
     // Rows whose drawn selection may differ between two ranges.
     void selectionMoved(const std::optional<TextRange>& before);
     void rowsChanged(qsizetype first, qsizetype last, const QList<int>& roles);
+    void applyRowStyles(QHash<int, QVariantList> next);
     QVariantList spansOf(int row) const;
     bool validRow(int row) const { return row >= 0 && row < paragraphs_.size(); }
 

@@ -12,6 +12,9 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/player_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/reader_controller.h"
+#include "core/app/signal_wait.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/audio_providers.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
@@ -73,9 +76,32 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("whatsNew"),     QStringLiteral("checkUpdates"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
         QStringLiteral("importSongs"),  QStringLiteral("importBible"),
-        QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),
+        QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),     QStringLiteral("exportPdf"),
     };
     return runnable.contains(name);
+}
+
+QCoro::Task<void> AppActions::exportDocument(QString messageId)
+{
+    QPointer<AppActions> self = this;
+    try {
+        if (!scope_)
+            co_return;
+        std::shared_ptr<ReaderController> reader = scope_->read(readerControllerProvider()(messageId));
+        // A reader opened by the command alone waits for its message first.
+        if (reader->state().loading()) {
+            auto loaded = nextEmission(reader.get(), &StateNotifierBase::stateChanged);
+            co_await loaded;
+        }
+        auto writing = reader->exportPdf();
+        const QString path = co_await writing;
+        if (self)
+            Q_EMIT self->snack(sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}}));
+    } catch (const SorelError& error) {
+        if (self)
+            Q_EMIT self->snack(
+                sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}}));
+    }
 }
 
 void AppActions::run(const AppCommand& command)
@@ -91,6 +117,11 @@ void AppActions::run(const AppCommand& command)
     if (name == u"togglePlay" || name == u"stepSentence") {
         if (const auto player = readOptional(scope_.data(), playerControllerProvider()))
             runDetached(name == u"togglePlay" ? player->togglePlay() : player->stepSentence(argument.toInt()));
+        return;
+    }
+    if (name == u"exportPdf") {
+        if (const std::optional<QString> id = openDocumentOf(router_->location()))
+            runDetached(exportDocument(*id));
         return;
     }
     if (name == u"tour") {
