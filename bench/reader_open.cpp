@@ -73,6 +73,19 @@ QByteArray benchPackage()
                            {"messages", Json::array({message})}});
 }
 
+// Runs the event loop until a task without a result ends.
+void awaitTask(QCoro::Task<> task)
+{
+    bool done = false;
+    // The closure is named: a coroutine reads its captures from it while it runs.
+    auto body = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+    };
+    QCoro::Task<> waiting = body();
+    waitFor([&] { return done; }, 20000);
+}
+
 double benchMax(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 QQuickItem* findNamed(QQuickItem* root, const QString& name)
@@ -140,7 +153,7 @@ public:
         if (!openReader())
             return false;
         player_ = scope_->read(playerControllerProvider());
-        benchAwait(player_->open(scope_->read(readerControllerProvider()(kMessage))->state().value->message));
+        awaitTask(player_->open(scope_->read(readerControllerProvider()(kMessage))->state().value->message));
         return true;
     }
 
@@ -151,7 +164,7 @@ public:
         const std::int64_t next = now >= kSentences ? 1 : now + 1;
         const int seen = swaps_;
         const Clock::time_point from = Clock::now();
-        benchAwait(player_->seek(std::chrono::milliseconds(next * 2000 + 300)));
+        awaitTask(player_->seek(std::chrono::milliseconds(next * 2000 + 300)));
         window_->update();
         if (!waitFor([&] { return player_->state().currentSentenceId == next && swaps_ > seen; }, 5000))
             return std::nullopt;

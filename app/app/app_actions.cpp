@@ -13,7 +13,6 @@
 #include "core/controllers/player_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/reader_controller.h"
-#include "core/app/signal_wait.h"
 #include "core/services/session/library_providers.h"
 #include "core/services/session/audio_providers.h"
 #include "core/controllers/screens_controller.h"
@@ -84,24 +83,13 @@ bool AppActions::canRun(const QString& name)
 QCoro::Task<void> AppActions::exportDocument(QString messageId)
 {
     QPointer<AppActions> self = this;
-    try {
-        if (!scope_)
-            co_return;
-        std::shared_ptr<ReaderController> reader = scope_->read(readerControllerProvider()(messageId));
-        // A reader opened by the command alone waits for its message first.
-        if (reader->state().loading()) {
-            auto loaded = nextEmission(reader.get(), &StateNotifierBase::stateChanged);
-            co_await loaded;
-        }
-        auto writing = reader->exportPdf();
-        const QString path = co_await writing;
-        if (self)
-            Q_EMIT self->snack(sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}}));
-    } catch (const SorelError& error) {
-        if (self)
-            Q_EMIT self->snack(
-                sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}}));
-    }
+    std::shared_ptr<ReaderController> reader = readOptional(scope_.data(), readerControllerProvider()(messageId));
+    if (!reader)
+        co_return;
+    auto exporting = reader->exportPdfReport();
+    const QString report = co_await exporting;
+    if (self)
+        Q_EMIT self->snack(report);
 }
 
 void AppActions::run(const AppCommand& command)

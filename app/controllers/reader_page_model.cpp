@@ -453,16 +453,10 @@ QCoro::Task<void> ReaderPageModel::runExport()
     std::shared_ptr<ReaderController> reader = reader_;
     if (!reader)
         co_return;
-    try {
-        auto writing = reader->exportPdf();
-        const QString path = co_await writing;
-        if (self)
-            Q_EMIT self->snack(sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}}));
-    } catch (const SorelError& error) {
-        if (self)
-            Q_EMIT self->snack(
-                sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}}));
-    }
+    auto exporting = reader->exportPdfReport();
+    const QString report = co_await exporting;
+    if (self)
+        Q_EMIT self->snack(report);
 }
 
 void ReaderPageModel::toggleProjection()

@@ -1,6 +1,7 @@
 #include "core/controllers/reader_controller.h"
 
 #include "core/app/translations.h"
+#include "core/app/signal_wait.h"
 #include "core/app/uncaught_error.h"
 #include "core/models/markup/markup.h"
 #include "core/services/sermons/content_repository.h"
@@ -225,6 +226,21 @@ QCoro::Task<QString> ReaderController::exportPdf()
     std::shared_ptr<PdfExportService> pdf = sources_.pdf;
     auto writing = pdf->exportMessage(state().value->message);
     co_return co_await writing;
+}
+
+QCoro::Task<QString> ReaderController::exportPdfReport()
+{
+    try {
+        if (state().loading()) {
+            auto loaded = nextEmission(this, &StateNotifierBase::stateChanged);
+            co_await loaded;
+        }
+        auto writing = exportPdf();
+        const QString path = co_await writing;
+        co_return sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}});
+    } catch (const SorelError& error) {
+        co_return sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}});
+    }
 }
 
 std::shared_ptr<ReaderController> ReaderRetention::hold(ProviderScope& scope, const QString& messageId)

@@ -100,6 +100,9 @@ public:
     QCoro::Task<void> deleteNote(Note note);
     // Writes the loaded message as PDF and gives the file's path; fails before the message has loaded.
     QCoro::Task<QString> exportPdf();
+    // The export as the toolbar and the menu report it, once a load under way has ended: "PDF enregistré :
+    // <path>", or "Export impossible : <error>". Never fails.
+    QCoro::Task<QString> exportPdfReport();
 
 private:
     QCoro::Task<ReaderState> load(std::shared_ptr<const Message> message, std::vector<std::int64_t> selection);

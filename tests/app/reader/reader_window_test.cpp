@@ -6,6 +6,7 @@
 #include "core/app/router.h"
 #include "core/controllers/player_controller.h"
 #include "core/controllers/reader_controller.h"
+#include "core/io/atomic_file.h"
 #include "core/json/json.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/interface_state/state_store.h"
@@ -18,6 +19,8 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -184,6 +187,25 @@ TEST_F(ReaderWindow, ClosingKeepsTheListeningPositionThePlayerResumesFrom)
     test::await(player->open(reader()->state().value->message));
     EXPECT_GE(player->state().position, std::chrono::milliseconds(heard - 1));
     test::await(player->close());
+}
+
+TEST_F(ReaderWindow, TheToolbarsExportSaysWhereTheFileWentOrWhyItFailed)
+{
+    open(Routes::reader(messageId));
+    QSignalSpy snacks(app(), &LaSorelApp::snack);
+    click(QStringLiteral("readingTool_exportPdf"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    const QString path = QDir(data_.path()).filePath(QStringLiteral("61-0312 Qui est ce Jésus.pdf"));
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), QStringLiteral("PDF enregistré : ") + path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    // The temporary file cannot be made: the failure is said, the first file stays.
+    const QByteArray before = test::readFile(path);
+    ASSERT_TRUE(QDir().mkpath(temporarySiblingOf(path)));
+    click(QStringLiteral("readingTool_exportPdf"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_TRUE(snacks.takeFirst().at(0).toString().startsWith(QStringLiteral("Export impossible : ")));
+    EXPECT_EQ(test::readFile(path), before);
 }
 
 TEST_F(ReaderWindow, AMissingMessageShowsItsError)
