@@ -1,6 +1,6 @@
 // What the reader of the real main window costs on a message of 6,000 sentences in 700 paragraphs, every seventh
 // sentence highlighted:
-// - openReader: from the route "/lecture/<id>" (coming from another page, the message read anew) to the first
+// - openReader: from the route "/lecture/<id>" (coming from the library's "/", the message read anew) to the first
 //   frame that shows its paragraphs with their highlights;
 // - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen.
 // Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
@@ -122,7 +122,7 @@ public:
         return true;
     }
 
-    // The reader opened from the settings page, the message read anew; the time to its first frame.
+    // The reader opened from "/", the message read anew; the time to its first frame.
     std::optional<Clock::duration> openReader()
     {
         if (!leave())
@@ -142,7 +142,7 @@ public:
 
     bool leave()
     {
-        application_->shell()->router()->go(QStringLiteral("/parametres"));
+        application_->shell()->router()->go(QStringLiteral("/"));
         list_ = nullptr;
         return waitFor([&] { return !findNamed(window_->contentItem(), QStringLiteral("readerView")); }, 20000);
     }

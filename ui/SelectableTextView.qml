@@ -41,9 +41,6 @@ FocusScope {
     property Component paragraphBackground: null
     // The object name of each paragraph's row, by paragraph.
     property var paragraphNames: []
-    // By paragraph, when rows differ: the alignment (else horizontalAlignment) and a left indent (else 0).
-    property var paragraphAlignments: []
-    property var paragraphIndents: []
 
     signal selectionReported(string text, var parts)
     // A mouse button went down on a paragraph (view coordinates), and a primary click that moved nothing.
@@ -192,14 +189,16 @@ FocusScope {
 
         delegate: Item {
             id: paragraph
-            objectName: view.paragraphNames[index] ?? "readingParagraph"
+            // A page's own settings of the row (ReadingTextModel.setRowInfo) come first.
+            objectName: info.name ?? view.paragraphNames[index] ?? "readingParagraph"
             required property int index
             required property string text
             required property var spans
             required property int selectionStart
             required property int selectionEnd
-            readonly property int alignment: view.paragraphAlignments[index] ?? view.horizontalAlignment
-            readonly property real indent: view.paragraphIndents[index] ?? 0
+            required property var info
+            readonly property int alignment: info.alignment ?? view.horizontalAlignment
+            readonly property real indent: info.indent ?? 0
 
             x: view.leftPadding + indent
             width: listView.width - view.leftPadding - view.rightPadding - indent

@@ -57,6 +57,8 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
             return -1;
         return int(role == SelectionStartRole ? span->first : span->second);
     }
+    case InfoRole:
+        return info_.value(row);
     default:
         return {};
     }
@@ -65,7 +67,7 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReadingTextModel::roleNames() const
 {
     return {{TextRole, "text"}, {SpansRole, "spans"}, {SelectionStartRole, "selectionStart"},
-            {SelectionEndRole, "selectionEnd"}};
+            {SelectionEndRole, "selectionEnd"}, {InfoRole, "info"}};
 }
 
 void ReadingTextModel::setParagraphs(const QStringList& paragraphs)
@@ -114,6 +116,15 @@ void ReadingTextModel::setRowStyles(const QList<QVariantList>& rows)
     applyRowStyles(std::move(next));
     if (hadFlat)
         emit stylesChanged();
+}
+
+void ReadingTextModel::setRowInfo(const QList<QVariantMap>& rows)
+{
+    if (rows == info_)
+        return;
+    info_ = rows;
+    if (!paragraphs_.isEmpty())
+        emit dataChanged(index(0), index(int(paragraphs_.size()) - 1), {InfoRole});
 }
 
 void ReadingTextModel::applyRowStyles(QHash<int, QVariantList> next)

@@ -117,42 +117,13 @@ QString ReaderPageModel::recallTitle() const { return message_ ? message_->summa
 
 QString ReaderPageModel::recallDetails() const { return message_ ? readerRecallDetails(message_->summary()) : QString(); }
 
-QStringList ReaderPageModel::paragraphNames() const
+int ReaderPageModel::projectedRow() const
 {
-    QStringList names;
-    for (const ReaderRowText& row : map_.rows())
-        names << QStringLiteral("paragraph:%1").arg(row.number);
-    return names;
-}
-
-QVariantList ReaderPageModel::paragraphAlignments() const
-{
-    QVariantList out;
-    for (const ReaderRowText& row : map_.rows())
-        out << int(row.style == ParagraphStyle::heading || row.style == ParagraphStyle::center ? Qt::AlignHCenter
-                                                                                               : Qt::AlignLeft);
-    return out;
-}
-
-QVariantList ReaderPageModel::paragraphIndents() const
-{
-    QVariantList out;
-    for (const ReaderRowText& row : map_.rows())
-        out << (row.style == ParagraphStyle::quote ? 32 : 0);
-    return out;
-}
-
-QVariant ReaderPageModel::projectedRows() const
-{
-    QVariantList rows;
-    std::optional<SermonUnit> unit;
-    if (live() && projection_ && message_) {
-        const auto shown = projection_->state().contentOf(ProjectionLayer::citations);
-        unit = parseSermonUnitKey(messageId_, shown ? std::optional(shown->key) : std::nullopt);
-    }
-    for (const ReaderRowText& row : map_.rows())
-        rows << (unit && !unit->chunk && unit->paragraph == row.number);
-    return rows;
+    if (!live() || !projection_ || !message_)
+        return -1;
+    const auto shown = projection_->state().contentOf(ProjectionLayer::citations);
+    const auto unit = parseSermonUnitKey(messageId_, shown ? std::optional(shown->key) : std::nullopt);
+    return unit && !unit->chunk ? map_.rowOfParagraph(unit->paragraph) : -1;
 }
 
 double ReaderPageModel::fontScale() const { return settings_ ? settings_->state().fontScale : 1.0; }
@@ -342,8 +313,15 @@ void ReaderPageModel::pushRows()
     if (!text_)
         return;
     QStringList texts;
-    for (const ReaderRowText& row : map_.rows())
+    QList<QVariantMap> info;
+    for (const ReaderRowText& row : map_.rows()) {
         texts << row.text;
+        const bool centred = row.style == ParagraphStyle::heading || row.style == ParagraphStyle::center;
+        info << QVariantMap{{QStringLiteral("name"), QStringLiteral("paragraph:%1").arg(row.number)},
+                            {QStringLiteral("alignment"), int(centred ? Qt::AlignHCenter : Qt::AlignLeft)},
+                            {QStringLiteral("indent"), row.style == ParagraphStyle::quote ? 32 : 0}};
+    }
+    text_->setRowInfo(info);
     text_->setParagraphs(texts);
 }
 

@@ -54,12 +54,8 @@ class ReaderPageModel : public QObject {
     Q_PROPERTY(QString recallTitle READ recallTitle NOTIFY changed)
     Q_PROPERTY(QString recallDetails READ recallDetails NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    // By row: "paragraph:<number>", the alignment (Qt flags) and the left indent.
-    Q_PROPERTY(QStringList paragraphNames READ paragraphNames NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList paragraphAlignments READ paragraphAlignments NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList paragraphIndents READ paragraphIndents NOTIFY rowsChanged)
-    // By row: whether the citation layer shows the whole paragraph while live.
-    Q_PROPERTY(QVariant projectedRows READ projectedRows NOTIFY changed)
+    // The row whose whole paragraph the citation layer shows while live; -1 when none.
+    Q_PROPERTY(int projectedRow READ projectedRow NOTIFY changed)
     Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
     Q_PROPERTY(bool following READ following NOTIFY changed)
@@ -87,10 +83,7 @@ public:
     QString recallTitle() const;
     QString recallDetails() const;
     bool empty() const { return message_ && message_->paragraphs().isEmpty(); }
-    QStringList paragraphNames() const;
-    QVariantList paragraphAlignments() const;
-    QVariantList paragraphIndents() const;
-    QVariant projectedRows() const;
+    int projectedRow() const;
     double fontScale() const;
     bool hasAudio() const;
     bool following() const;
@@ -102,7 +95,8 @@ public:
     QColor rowTextColor() const;
     const ReaderTextMap& textMap() const { return map_; }
 
-    // The view's text model, which the rows and runs go into; the theme's colours the runs are drawn in.
+    // The view's text model, which the rows, their runs and their settings ("paragraph:<number>" as name, the
+    // alignment, the indent) go into; the theme's colours the runs are drawn in.
     Q_INVOKABLE void attachText(QObject* textModel);
     Q_INVOKABLE void setColours(const QColor& text, const QColor& muted, const QColor& accent);
 
@@ -130,6 +124,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The rows were laid out anew: another message, or the paragraph numbers switched.
     void rowsChanged();
     void snack(const QString& text);
     // {kind: "sentence", row, flash: true} | {kind: "top", row, delta} | {kind: "offset", offset} | {kind: "none"}

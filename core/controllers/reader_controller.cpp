@@ -55,17 +55,21 @@ ReaderController::ReaderController(QString messageId, ReaderSources sources, QOb
 {
 }
 
+ReaderController::AskedAnnotations ReaderController::askAnnotations() const
+{
+    // Asked together: the database's worker answers them one after the other without waiting for this thread.
+    return {sources_.annotations->categories(), sources_.annotations->highlightColorsFor(messageId_),
+            sources_.annotations->notesFor(messageId_)};
+}
+
 QCoro::Task<ReaderState> ReaderController::load(std::shared_ptr<const Message> message,
-                                                std::vector<std::int64_t> selection)
+                                                std::vector<std::int64_t> selection, AskedAnnotations asked)
 {
     ReaderState loaded;
     loaded.message = std::move(message);
-    auto categories = sources_.annotations->categories();
-    loaded.categories = co_await categories;
-    auto colors = sources_.annotations->highlightColorsFor(messageId_);
-    loaded.colors = co_await colors;
-    auto notes = sources_.annotations->notesFor(messageId_);
-    loaded.notes = co_await notes;
+    loaded.categories = co_await asked.categories;
+    loaded.colors = co_await asked.colors;
+    loaded.notes = co_await asked.notes;
     co_return loaded.withSelection(std::move(selection));
 }
 
@@ -73,15 +77,18 @@ QCoro::Task<void> ReaderController::build()
 {
     try {
         auto reading = sources_.content->getMessage(messageId_);
+        // With the message, so that neither waits for the other's answer.
+        AskedAnnotations asked = askAnnotations();
         std::shared_ptr<const Message> message = co_await reading;
         if (!message)
-            throw ReaderMessageMissing(sorel::tr(QStringLiteral("Message introuvable : {id}"), {{QStringLiteral("id"), messageId_}}));
+            throw ReaderMessageMissing(
+                sorel::tr(QStringLiteral("Message introuvable : {id}"), {{QStringLiteral("id"), messageId_}}));
         if (sources_.settings)
             sources_.settings->setLastMessage(messageId_);
         auto recorded = sources_.annotations->recordReading(messageId_);
-        co_await recorded;
-        auto loading = load(std::move(message), {});
+        auto loading = load(std::move(message), {}, std::move(asked));
         ReaderState loaded = co_await loading;
+        co_await recorded;
         setState({std::move(loaded), {}});
     } catch (const SorelError& error) {
         setState({std::nullopt, error.message()});
@@ -107,7 +114,7 @@ QCoro::Task<void> ReaderController::reload(std::vector<std::int64_t> selection)
 {
     if (!state().value)
         co_return;
-    auto loading = load(state().value->message, std::move(selection));
+    auto loading = load(state().value->message, std::move(selection), askAnnotations());
     ReaderState loaded = co_await loading;
     setState({std::move(loaded), {}});
     if (sources_.annotationsChanged)

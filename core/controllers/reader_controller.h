@@ -18,6 +18,7 @@
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/sermons/message.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -105,7 +106,14 @@ public:
     QCoro::Task<QString> exportPdfReport();
 
 private:
-    QCoro::Task<ReaderState> load(std::shared_ptr<const Message> message, std::vector<std::int64_t> selection);
+    struct AskedAnnotations {
+        QFuture<std::vector<Category>> categories;
+        QFuture<HighlightColors> colors;
+        QFuture<std::vector<Note>> notes;
+    };
+    AskedAnnotations askAnnotations() const;
+    QCoro::Task<ReaderState> load(std::shared_ptr<const Message> message, std::vector<std::int64_t> selection,
+                                  AskedAnnotations asked);
     QCoro::Task<void> reload(std::vector<std::int64_t> selection);
     void record();
 

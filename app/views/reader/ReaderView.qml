@@ -178,9 +178,6 @@ Item {
             followPlaying: false
             font: Qt.font({ family: Theme.readingFamily, pixelSize: 18.5 * (readerView.model ? readerView.model.fontScale : 1) })
             textColor: readerView.model ? readerView.model.rowTextColor : Theme.text
-            paragraphNames: readerView.model ? readerView.model.paragraphNames : []
-            paragraphAlignments: readerView.model ? readerView.model.paragraphAlignments : []
-            paragraphIndents: readerView.model ? readerView.model.paragraphIndents : []
             // Rows 1,500 px beyond each edge are built ahead.
             Component.onCompleted: list.cacheBuffer = 1500
 
@@ -269,7 +266,7 @@ Item {
             // A row's frame: tinted while the citation layer shows the whole paragraph, pulsing while flashed.
             paragraphBackground: Rectangle {
                 readonly property int row: parent.paragraphIndex
-                readonly property color base: readerView.model && readerView.model.projectedRows[row]
+                readonly property color base: readerView.model && readerView.model.projectedRow === row
                                               ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
                                               : "transparent"
                 objectName: "readerRowFrame"
