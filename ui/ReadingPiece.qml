@@ -7,7 +7,7 @@ import LaSorel.Ui
 TextEdit {
     id: piece
     objectName: "readingEdit"
-    // The view's paragraph row (text, spans, selectionStart, selectionEnd) and the view (its look).
+    // The view's paragraph row (text, spans, selectionStart, selectionEnd, alignment) and the view (its look).
     required property var paragraphRow
     required property var readingView
     property int start
@@ -26,7 +26,7 @@ TextEdit {
     color: readingView.textColor
     selectionColor: readingView.selectionColor
     selectedTextColor: readingView.textColor
-    horizontalAlignment: readingView.horizontalAlignment
+    horizontalAlignment: paragraphRow.alignment
 
     readonly property int shownFrom: Math.max(paragraphRow.selectionStart - start, 0)
     readonly property int shownTo: Math.min(paragraphRow.selectionEnd - start, end - start)

@@ -189,15 +189,19 @@ FocusScope {
 
         delegate: Item {
             id: paragraph
-            objectName: view.paragraphNames[index] ?? "readingParagraph"
+            // A page's own settings of the row (ReadingTextModel.setRowInfo) come first.
+            objectName: info.name ?? view.paragraphNames[index] ?? "readingParagraph"
             required property int index
             required property string text
             required property var spans
             required property int selectionStart
             required property int selectionEnd
+            required property var info
+            readonly property int alignment: info.alignment ?? view.horizontalAlignment
+            readonly property real indent: info.indent ?? 0
 
-            x: view.leftPadding
-            width: listView.width - view.leftPadding - view.rightPadding
+            x: view.leftPadding + indent
+            width: listView.width - view.leftPadding - view.rightPadding - indent
             height: pieces.height
 
             // Offsets of the paragraph, from and to points of the paragraph item.
@@ -231,7 +235,7 @@ FocusScope {
                 width: parent.width
                 text: paragraph.text
                 font: view.font
-                horizontalAlignment: view.horizontalAlignment
+                horizontalAlignment: paragraph.alignment
                 paragraphHeight: paragraph.height
             }
 

@@ -24,6 +24,8 @@ QTextCharFormat formatOf(const QVariantMap& run)
         format.setFontItalic(run.value(QStringLiteral("italic")).toBool());
     if (run.contains(QStringLiteral("underline")))
         format.setFontUnderline(run.value(QStringLiteral("underline")).toBool());
+    if (const QVariant colour = run.value(QStringLiteral("underlineColor")); colour.isValid())
+        format.setUnderlineColor(colour.value<QColor>());
     if (const QVariant size = run.value(QStringLiteral("size")); size.isValid())
         format.setProperty(QTextFormat::FontPixelSize, size.toInt());
     return format;

@@ -20,8 +20,8 @@ class ParagraphStyler : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
-    // Runs {start, end, color?, background?, bold?, italic?, underline?, size? (pixels), playing?} in paragraph
-    // offsets.
+    // Runs {start, end, color?, background?, bold?, italic?, underline?, underlineColor?,
+    // size? (pixels), playing?} in paragraph offsets.
     Q_PROPERTY(QVariantList spans READ spans WRITE setSpans NOTIFY spansChanged)
     // Added to the runs marked playing: true.
     Q_PROPERTY(QVariantMap playingStyle READ playingStyle WRITE setPlayingStyle NOTIFY playingStyleChanged)

@@ -57,6 +57,8 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
             return -1;
         return int(role == SelectionStartRole ? span->first : span->second);
     }
+    case InfoRole:
+        return info_.value(row);
     default:
         return {};
     }
@@ -65,7 +67,7 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReadingTextModel::roleNames() const
 {
     return {{TextRole, "text"}, {SpansRole, "spans"}, {SelectionStartRole, "selectionStart"},
-            {SelectionEndRole, "selectionEnd"}};
+            {SelectionEndRole, "selectionEnd"}, {InfoRole, "info"}};
 }
 
 void ReadingTextModel::setParagraphs(const QStringList& paragraphs)
@@ -89,7 +91,7 @@ void ReadingTextModel::setStyles(const QVariantList& styles)
     if (styles == styles_)
         return;
     styles_ = styles;
-    stylesByRow_.clear();
+    QHash<int, QVariantList> next;
     for (const QVariant& style : styles) {
         QVariantMap map = style.toMap();
         // Kept for rows still to come: the paragraphs may be given after their styles.
@@ -97,11 +99,46 @@ void ReadingTextModel::setStyles(const QVariantList& styles)
         if (row < 0)
             continue;
         map.remove(QStringLiteral("paragraph"));
-        stylesByRow_[row].append(map);
+        next[row].append(map);
     }
-    if (!paragraphs_.isEmpty())
-        emit dataChanged(index(0), index(int(paragraphs_.size()) - 1), {SpansRole});
+    applyRowStyles(std::move(next));
     emit stylesChanged();
+}
+
+void ReadingTextModel::setRowStyles(const QList<QVariantList>& rows)
+{
+    QHash<int, QVariantList> next;
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        if (!rows[row].isEmpty())
+            next.insert(int(row), rows[row]);
+    const bool hadFlat = !styles_.isEmpty();
+    styles_.clear();
+    applyRowStyles(std::move(next));
+    if (hadFlat)
+        emit stylesChanged();
+}
+
+void ReadingTextModel::setRowInfo(const QList<QVariantMap>& rows)
+{
+    if (rows == info_)
+        return;
+    info_ = rows;
+    if (!paragraphs_.isEmpty())
+        emit dataChanged(index(0), index(int(paragraphs_.size()) - 1), {InfoRole});
+}
+
+void ReadingTextModel::applyRowStyles(QHash<int, QVariantList> next)
+{
+    QList<int> changed;
+    for (auto it = next.cbegin(); it != next.cend(); ++it)
+        if (stylesByRow_.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = stylesByRow_.cbegin(); it != stylesByRow_.cend(); ++it)
+        if (!next.contains(it.key()))
+            changed << it.key();
+    stylesByRow_ = std::move(next);
+    for (const int row : changed)
+        rowsChanged(row, row, {SpansRole});
 }
 
 QVariantMap ReadingTextModel::playing() const

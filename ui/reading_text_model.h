@@ -37,6 +37,7 @@ public:
         SpansRole,          // the row's styled runs, offsets within the row; the playing one has playing: true
         SelectionStartRole, // the row's selected span, -1 and -1 when the row is not selected
         SelectionEndRole,
+        InfoRole,           // the row's own settings (see setRowInfo); an empty map when none
     };
 
     explicit ReadingTextModel(QObject* parent = nullptr);
@@ -50,6 +51,12 @@ public:
     void setParagraphs(const QStringList& paragraphs);
     QVariantList styles() const { return styles_; }
     void setStyles(const QVariantList& styles);
+    // The runs of every row at once (offsets within the row, no "paragraph" key), in place of `styles`, which then
+    // reads empty: for a page that keeps its runs by row. Either way only the rows whose runs differ are drawn again.
+    void setRowStyles(const QList<QVariantList>& rows);
+    // By row, what a page sets apart from the runs: any of name (the row's object name), alignment (Qt flags) and
+    // indent (pixels from the left). Read by each row itself, so no row reads a list of every row.
+    void setRowInfo(const QList<QVariantMap>& rows);
     QVariantMap playing() const;
     QString selectedText() const { return selection_.text(); }
     bool hasSelection() const { return selection_.range().has_value(); }
@@ -91,12 +98,14 @@ private:
     // Rows whose drawn selection may differ between two ranges.
     void selectionMoved(const std::optional<TextRange>& before);
     void rowsChanged(qsizetype first, qsizetype last, const QList<int>& roles);
+    void applyRowStyles(QHash<int, QVariantList> next);
     QVariantList spansOf(int row) const;
     bool validRow(int row) const { return row >= 0 && row < paragraphs_.size(); }
 
     QStringList paragraphs_;
     QVariantList styles_;
     QHash<int, QVariantList> stylesByRow_;
+    QList<QVariantMap> info_;
     std::optional<Playing> playing_;
     TextSelection selection_;
     SelectionReport report_;

@@ -12,6 +12,8 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/player_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/reader_controller.h"
+#include "core/services/session/library_providers.h"
 #include "core/services/session/audio_providers.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/update_controller.h"
@@ -91,9 +93,21 @@ bool AppActions::canRun(const QString& name)
         QStringLiteral("whatsNew"),     QStringLiteral("checkUpdates"),
         QStringLiteral("screens"),      QStringLiteral("newAgenda"),        QStringLiteral("newSongbook"),
         QStringLiteral("importSongs"),  QStringLiteral("importBible"),      QStringLiteral("importMedia"),
-        QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),
+        QStringLiteral("togglePlay"),   QStringLiteral("stepSentence"),     QStringLiteral("exportPdf"),
     };
     return runnable.contains(name);
+}
+
+QCoro::Task<void> AppActions::exportDocument(QString messageId)
+{
+    QPointer<AppActions> self = this;
+    std::shared_ptr<ReaderController> reader = readOptional(scope_.data(), readerControllerProvider()(messageId));
+    if (!reader)
+        co_return;
+    auto exporting = reader->exportPdfReport();
+    const QString report = co_await exporting;
+    if (self)
+        Q_EMIT self->snack(report);
 }
 
 void AppActions::run(const AppCommand& command)
@@ -109,6 +123,11 @@ void AppActions::run(const AppCommand& command)
     if (name == u"togglePlay" || name == u"stepSentence") {
         if (const auto player = readOptional(scope_.data(), playerControllerProvider()))
             runDetached(name == u"togglePlay" ? player->togglePlay() : player->stepSentence(argument.toInt()));
+        return;
+    }
+    if (name == u"exportPdf") {
+        if (const std::optional<QString> id = openDocumentOf(router_->location()))
+            runDetached(exportDocument(*id));
         return;
     }
     if (name == u"tour") {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QQuickWindow;
@@ -64,6 +66,8 @@ Q_SIGNALS:
 
 private:
     void textSize(const QString& step);
+    // The PDF export of the open message, reported in the snack bar.
+    QCoro::Task<void> exportDocument(QString messageId);
     // Goes to the page and leaves `action` for it.
     void askPage(const QString& location, const QString& page, const QString& action);
 

@@ -10,6 +10,7 @@
 #include "core/controllers/backup_controller.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/reader_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
@@ -390,6 +391,24 @@ QObject* LaSorelApp::newBiblePage(const QString& category)
     QQmlEngine::setObjectOwnership(biblePage_.get(), QQmlEngine::CppOwnership);
     connect(biblePage_.get(), &BiblePageModel::snack, this, &LaSorelApp::snack);
     return biblePage_.get();
+}
+
+QObject* LaSorelApp::newReaderPage(const QString& messageId, const QVariant& sentence)
+{
+    readerPage_.reset();
+    bool number = false;
+    const int id = sentence.toInt(&number);
+    readerPage_ = std::make_unique<ReaderPageModel>(scope_.data(), messageId,
+                                                    number && sentence.isValid() ? std::optional(id) : std::nullopt);
+    QQmlEngine::setObjectOwnership(readerPage_.get(), QQmlEngine::CppOwnership);
+    connect(readerPage_.get(), &ReaderPageModel::snack, this, &LaSorelApp::snack);
+    return readerPage_.get();
+}
+
+void LaSorelApp::closeReaderPage(QObject* page)
+{
+    if (page && page == readerPage_.get())
+        readerPage_.reset();
 }
 
 QObject* LaSorelApp::newAnnotationsPage()

@@ -65,6 +65,7 @@ class BrowserSettingsModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
+class ReaderPageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
@@ -196,6 +197,10 @@ public:
     Q_INVOKABLE QObject* newSetupWizard();
     // The state of a newly shown Bible page of a library category; the previous page's goes.
     Q_INVOKABLE QObject* newBiblePage(const QString& category);
+    // The state of a newly shown reader of a message, opened on a sentence when `sentence` is a number; the
+    // previous reader's goes. `closeReaderPage` lets it go when its view goes: closing records the reading position.
+    Q_INVOKABLE QObject* newReaderPage(const QString& messageId, const QVariant& sentence);
+    Q_INVOKABLE void closeReaderPage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
@@ -303,6 +308,7 @@ private:
     QuitRoutine* ownHook_ = nullptr;
     std::unique_ptr<SetupWizardModel> setupWizard_;
     std::unique_ptr<BiblePageModel> biblePage_;
+    std::unique_ptr<ReaderPageModel> readerPage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2366> kEnglishTexts{{
+const std::array<EnglishText, 2371> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2370,6 +2370,11 @@ const std::array<EnglishText, 2366> kEnglishTexts{{
     {u"Lecteur vidéo indisponible", u"Video player unavailable"},
     {u"aucun serveur configuré.", u"no server configured."},
     {u"son reçu", u"sound received"},
+    {u"Message introuvable : {id}", u"Message not found: {id}"},
+    {u"Le message n'est pas encore chargé.", u"The message is not loaded yet."},
+    {u"Export PDF indisponible.", u"PDF export unavailable."},
+    {u"Export PDF impossible : le document ne peut pas être créé.", u"Cannot export the PDF: the document cannot be created."},
+    {u"Export PDF impossible : le dossier {dossier} ne peut pas être créé.", u"Cannot export the PDF: the folder {dossier} cannot be created."},
 }};
 
 } // namespace sorel

@@ -113,6 +113,7 @@ Item {
             "SetupWizard": setupWizardPage,
             "AccountGateView": accountGatePage,
             "CategoryView": categoryPage,
+            "LibraryView": libraryPage,
             "AnnotationsView": annotationsPage,
             "SettingsView": settingsPage,
             "AgendaView": agendaPage,
@@ -146,6 +147,10 @@ Item {
         Component {
             id: categoryPage
             CategoryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
+        }
+        Component {
+            id: libraryPage
+            LibraryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
         }
         Component {
             id: mediaPage

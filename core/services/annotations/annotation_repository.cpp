@@ -653,6 +653,12 @@ QFuture<void> AnnotationRepository::savePosition(const QString& messageId, std::
     return user_->run([row](SqliteDb& db) { upsert(db, u"Position_Lecture"_s, u"IDMessage"_s, row); });
 }
 
+QFuture<void> AnnotationRepository::saveReadingIndex(const QString& messageId, std::int64_t index) const
+{
+    const Row row = {{u"IDMessage"_s, messageId}, {u"indice"_s, qint64(index)}, {u"DateModif"_s, now()}};
+    return user_->run([row](SqliteDb& db) { upsert(db, u"Position_Lecture"_s, u"IDMessage"_s, row); });
+}
+
 QFuture<void> AnnotationRepository::recordReading(const QString& messageId) const
 {
     const QString stamp = now();

@@ -96,6 +96,8 @@ public:
     // Without an index a stored "indice" is left as it is.
     QFuture<void> savePosition(const QString& messageId, std::int64_t positionMs,
                                std::optional<std::int64_t> index = std::nullopt) const;
+    // The sentence index of the reading position alone: a stored audio position stays as it is (0 for a new row).
+    QFuture<void> saveReadingIndex(const QString& messageId, std::int64_t index) const;
     QFuture<void> recordReading(const QString& messageId) const;
     // At most 50, the most recently read first.
     QFuture<std::vector<std::pair<QString, QDateTime>>> readingHistory() const;

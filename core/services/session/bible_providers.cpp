@@ -40,7 +40,7 @@ const Provider<StateNotifier<QString>>& interfaceLanguageProvider()
     return provider;
 }
 
-// Keeps the controller alive until its first load ends, whoever lets go of it meanwhile.
+// Keeps the controller alive until its load ends, whoever lets go of it meanwhile.
 template <typename Controller>
 QCoro::Task<> firstLoad(std::shared_ptr<Controller> controller)
 {
@@ -100,13 +100,28 @@ const Provider<AnnotationsController>& annotationsControllerProvider()
     static const Provider<AnnotationsController> provider(
         QStringLiteral("annotationsController"),
         [](Ref& ref) {
+            std::shared_ptr<StateNotifier<int>> revision = ref.read(annotationsRevisionProvider());
             auto controller = std::make_shared<AnnotationsController>(ref.watch(annotationRepositoryProvider()),
                                                                       optionalRead(ref, contentRepositoryProvider()),
                                                                       optionalRead(ref, bibleRepositoryProvider()));
             runDetached(firstLoad(controller));
+            // Read again in place, so that whoever follows its state (the backups) sees the change too.
+            ref.keep(QObject::connect(revision.get(), &StateNotifierBase::stateChanged, controller.get(),
+                                      [weak = std::weak_ptr(controller)] {
+                                          if (auto alive = weak.lock())
+                                              runDetached(firstLoad(alive));
+                                      }));
             return controller;
         },
         {annotationRepositoryProvider(), databasesProvider()});
+    return provider;
+}
+
+const Provider<StateNotifier<int>>& annotationsRevisionProvider()
+{
+    static const Provider<StateNotifier<int>> provider(
+        QStringLiteral("annotationsRevision"), [](Ref&) { return std::make_shared<StateNotifier<int>>(0); },
+        {annotationRepositoryProvider()});
     return provider;
 }
 

@@ -34,6 +34,9 @@ const ProviderFamily<BibleController>& bibleControllerProvider();
 const ProviderFamily<BibleAnnotationsController>& bibleAnnotationsProvider();
 // Every annotation of the profile, for the annotations page; it builds its state when first read.
 const Provider<AnnotationsController>& annotationsControllerProvider();
+// Moved by whoever changed annotations outside the annotations page (the reader): the page's controller reads
+// its annotations again.
+const Provider<StateNotifier<int>>& annotationsRevisionProvider();
 // The song lists kept for sync; they start loading when first read.
 const Provider<SongListsController>& songListsProvider();
 

@@ -7,6 +7,9 @@
 #include "core/controllers/content_installer.h"
 #include "core/controllers/library_controller.h"
 #include "core/controllers/library_nav_controller.h"
+#include "core/controllers/reader_controller.h"
+#include "core/app/uncaught_error.h"
+#include "core/services/sermons/pdf_export.h"
 #include "core/controllers/speaker_controller.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/database/app_databases.h"
@@ -146,6 +149,57 @@ const Provider<LibraryController>& libraryControllerProvider()
         },
         {libraryNavProvider(), contentRevisionProvider(), contentRepositoryProvider(), categoriesProvider(),
          speakersProvider()});
+    return provider;
+}
+
+namespace {
+
+// Keeps the controller alive until its first load ends, whoever lets go of it meanwhile.
+QCoro::Task<> firstReaderLoad(std::shared_ptr<ReaderController> controller)
+{
+    co_await controller->build();
+}
+
+} // namespace
+
+const Provider<PdfExportService>& pdfExportServiceProvider()
+{
+    static const Provider<PdfExportService> provider(
+        QStringLiteral("pdfExportService"),
+        [](Ref&) { return std::make_shared<PdfExportService>(userDocumentsFolder()); });
+    return provider;
+}
+
+const ProviderFamily<ReaderController>& readerControllerProvider()
+{
+    static const ProviderFamily<ReaderController> family(
+        QStringLiteral("readerController"),
+        [](Ref& ref, const QString& messageId) {
+            ref.watch(contentRevisionProvider());
+            ReaderSources sources;
+            sources.content = ref.watch(contentRepositoryProvider());
+            sources.annotations = ref.watch(annotationRepositoryProvider());
+            sources.settings = optionalRead(ref, settingsControllerProvider());
+            sources.pdf = ref.read(pdfExportServiceProvider());
+            std::shared_ptr<StateNotifier<int>> annotations = ref.read(annotationsRevisionProvider());
+            sources.annotationsChanged = [annotations] { annotations->setState(annotations->state() + 1); };
+            auto controller = std::make_shared<ReaderController>(messageId, std::move(sources));
+            runDetached(firstReaderLoad(controller));
+            return controller;
+        },
+        {databasesProvider(), annotationRepositoryProvider(), contentRevisionProvider()});
+    return family;
+}
+
+const Provider<ReaderRetention>& readerRetentionProvider()
+{
+    static const Provider<ReaderRetention> provider(
+        QStringLiteral("readerRetention"),
+        [](Ref&) {
+            return std::make_shared<ReaderRetention>(
+                [](const QString& id) -> const Provider<ReaderController>& { return readerControllerProvider()(id); });
+        },
+        {databasesProvider()});
     return provider;
 }
 

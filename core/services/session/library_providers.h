@@ -12,6 +12,9 @@ class ChosenLanguages;
 class ContentInstaller;
 class LibraryController;
 class LibraryNavController;
+class PdfExportService;
+class ReaderController;
+class ReaderRetention;
 class ReadingLanguageController;
 class SpeakerController;
 
@@ -32,5 +35,13 @@ const Provider<ReadingLanguageController>& readingLanguageProvider();
 // The library list over the navigation, the categories, the speakers and the content language; rebuilt at each
 // content revision.
 const Provider<LibraryController>& libraryControllerProvider();
+
+// The PDF export of messages into the user's documents folder.
+const Provider<PdfExportService>& pdfExportServiceProvider();
+// One reader controller per message id, rebuilt at each content revision (the message is read anew); it starts
+// loading when first read.
+const ProviderFamily<ReaderController>& readerControllerProvider();
+// Which reader controllers the screens hold, and the few kept without a hold.
+const Provider<ReaderRetention>& readerRetentionProvider();
 
 } // namespace sorel

@@ -1,0 +1,292 @@
+// What the reader of the real main window costs on a message of 6,000 sentences in 700 paragraphs, every seventh
+// sentence highlighted:
+// - openReader: from the route "/lecture/<id>" (coming from the library's "/", the message read anew) to the first
+//   frame that shows its paragraphs with their highlights;
+// - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen.
+// Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
+// Run it by hand on a virtual display, in the GUI thread's render loop:
+//   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+//   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_open
+// (one command line).
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "app/controllers/reader_page_model.h"
+#include "bench/bench_support.h"
+#include "bench/wait_for.h"
+#include "bench/window_main.h"
+#include "core/app/open_file_queue.h"
+#include "core/app/router.h"
+#include "core/controllers/player_controller.h"
+#include "core/controllers/reader_controller.h"
+#include "core/json/json.h"
+#include "core/models/annotations/annotation.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/services/database/sqlite_connection.h"
+#include "core/services/sermons/content_repository.h"
+#include "core/services/session/audio_providers.h"
+#include "core/services/session/library_providers.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace sorel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::waitFor;
+
+constexpr int kParagraphs = 700;
+constexpr int kSentences = 6000;
+const QString kMessage = QStringLiteral("fr:65-1127");
+
+QByteArray benchPackage()
+{
+    Json paragraphs = Json::array();
+    int id = 1;
+    for (int p = 1; p <= kParagraphs; ++p) {
+        // 6,000 sentences over 700 paragraphs: eight or nine each.
+        const int count = kSentences * p / kParagraphs - kSentences * (p - 1) / kParagraphs;
+        Json sentences = Json::array();
+        for (int n = 0; n < count; ++n, ++id)
+            sentences.push_back(Json{{"id", id},
+                                     {"text", "Et il leur dit : ceci est la phrase " + std::to_string(id) +
+                                                  ", qui parle de la <i>foi</i> et de l'espérance."},
+                                     {"startMs", id * 2000}});
+        paragraphs.push_back(Json{{"number", p}, {"sentences", sentences}});
+    }
+    Json message = {{"id", "65-1127"}, {"title", "Essai de lecture"}, {"dateCode", "65-1127"},
+                    {"durationMs", (kSentences + 2) * 2000}, {"paragraphs", paragraphs}};
+    return json::dump(Json{{"format", "LaSorel.content/1"}, {"language", "fr"}, {"category", "sermons"},
+                           {"messages", Json::array({message})}});
+}
+
+// Runs the event loop until a task without a result ends.
+void awaitTask(QCoro::Task<> task)
+{
+    bool done = false;
+    // The closure is named: a coroutine reads its captures from it while it runs.
+    auto body = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+    };
+    QCoro::Task<> waiting = body();
+    waitFor([&] { return done; }, 20000);
+}
+
+double benchMax(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+QQuickItem* findNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+class ReaderWindow {
+public:
+    bool open()
+    {
+        if (!data_.isValid())
+            return failed("no data folder");
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
+            return failed("the main window did not come up");
+        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
+            lastSwap_ = Clock::now();
+            ++swaps_;
+        });
+        scope_ = application_->profileHost()->scope();
+        benchAwait(scope_->read(contentRepositoryProvider())->importBytes(benchPackage()));
+        if (!addHighlights())
+            return failed("the highlights were not written");
+        return true;
+    }
+
+    // The reader opened from "/", the message read anew; the time to its first frame.
+    std::optional<Clock::duration> openReader()
+    {
+        if (!leave())
+            return std::nullopt;
+        scope_->invalidate(readerControllerProvider()(kMessage).name());
+        const Clock::time_point from = Clock::now();
+        application_->shell()->router()->go(Routes::reader(kMessage));
+        int seen = -1;
+        if (!waitFor([&] {
+                if (seen < 0 && shows())
+                    seen = swaps_;
+                return seen >= 0 && swaps_ > seen;
+            }, 20000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
+
+    bool leave()
+    {
+        application_->shell()->router()->go(QStringLiteral("/"));
+        list_ = nullptr;
+        return waitFor([&] { return !findNamed(window_->contentItem(), QStringLiteral("readerView")); }, 20000);
+    }
+
+    // The player on the message, the reader following it.
+    bool listen()
+    {
+        if (!openReader())
+            return false;
+        player_ = scope_->read(playerControllerProvider());
+        awaitTask(player_->open(scope_->read(readerControllerProvider()(kMessage))->state().value->message));
+        return true;
+    }
+
+    // The player moved to the sentence after the current one; the time to the frame that shows it.
+    std::optional<Clock::duration> nextSentence()
+    {
+        const std::int64_t now = player_->state().currentSentenceId.value_or(0);
+        const std::int64_t next = now >= kSentences ? 1 : now + 1;
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        awaitTask(player_->seek(std::chrono::milliseconds(next * 2000 + 300)));
+        window_->update();
+        if (!waitFor([&] { return player_->state().currentSentenceId == next && swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
+
+    ~ReaderWindow()
+    {
+        player_.reset();
+        delete window_;
+        application_.reset();
+        qunsetenv("LASOREL_DATA");
+    }
+
+private:
+    static bool failed(const char* what)
+    {
+        qWarning("%s", what);
+        return false;
+    }
+    bool addHighlights()
+    {
+        auto repository = scope_->read(annotationRepositoryProvider());
+        repository->ensureDefaults().waitForFinished();
+        const auto categories = repository->categories().result();
+        if (categories.empty())
+            return false;
+        std::vector<std::vector<SqlValue>> rows;
+        for (int id = 7; id <= kSentences; id += 7)
+            rows.push_back({QStringLiteral("h%1").arg(id), kMessage, sentenceIdsText({id}),
+                            categories[size_t(id) % categories.size()].guid, QStringLiteral("2026-01-01T00:00:00.000Z")});
+        application_->profileHost()->session()->databases().user()->run([rows = std::move(rows)](SqliteDb& db) {
+            db.execScript(QStringLiteral("BEGIN"));
+            db.execBatch(QStringLiteral(R"(INSERT INTO "LigneSurligne_des_contenus" ("GUID", "IDMessage",
+                "NumPhrases", "GUIDCategorie_Surligne", "Date_Surligne") VALUES (?, ?, ?, ?, ?))"),
+                         rows);
+            db.execScript(QStringLiteral("COMMIT"));
+        }).waitForFinished();
+        return true;
+    }
+    // The first row drawn with the highlight of its seventh sentence.
+    bool shows()
+    {
+        if (!list_) {
+            QQuickItem* reading = findNamed(window_->contentItem(), QStringLiteral("readerReading"));
+            list_ = reading ? reading->property("list").value<QQuickItem*>() : nullptr;
+            if (!list_)
+                return false;
+        }
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+        return first && first->objectName() == u"paragraph:1" && list_->isVisible();
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    std::unique_ptr<app::MainApplication> application_;
+    QQuickWindow* window_ = nullptr;
+    ProviderScope* scope_ = nullptr;
+    QQuickItem* list_ = nullptr;
+    std::shared_ptr<PlayerController> player_;
+    Clock::time_point lastSwap_;
+    int swaps_ = 0;
+};
+
+std::unique_ptr<ReaderWindow> current;
+bool tried = false;
+
+ReaderWindow* shown()
+{
+    if (!tried) {
+        tried = true;
+        current = std::make_unique<ReaderWindow>();
+        if (!current->open())
+            current.reset();
+    }
+    return current.get();
+}
+
+void openReader(benchmark::State& state)
+{
+    ReaderWindow* window = shown();
+    if (!window) {
+        state.SkipWithError("the main window did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->openReader();
+        if (!took) {
+            state.SkipWithError("the reader was not drawn within 20 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+void sentenceChange(benchmark::State& state)
+{
+    ReaderWindow* window = shown();
+    if (!window || !window->listen()) {
+        state.SkipWithError("the reader did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->nextSentence();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(openReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+BENCHMARK(sentenceChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+}
