@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2364> kEnglishTexts{{
+const std::array<EnglishText, 2365> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2368,6 +2368,7 @@ const std::array<EnglishText, 2364> kEnglishTexts{{
     {u"Fichier audio impossible à enregistrer : {fichier}", u"Cannot save the audio file: {fichier}"},
     {u"Aucun décodeur audio", u"No audio decoder"},
     {u"Lecteur vidéo indisponible", u"Video player unavailable"},
+    {u"Format non pris en charge", u"Format not supported"},
 }};
 
 } // namespace sorel

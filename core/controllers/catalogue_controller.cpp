@@ -346,6 +346,24 @@ QCoro::Task<void> CatalogueController::fetchThumbnail(RemoteContentItem item,
     promise->finish();
 }
 
+QSet<ContentKind> ContentSource::show(ContentKind kind, bool catalogue)
+{
+    QSet<ContentKind> next = state();
+    if (catalogue)
+        next.insert(kind);
+    else
+        next.remove(kind);
+    setState(next);
+    return next;
+}
+
+const Provider<ContentSource>& contentSourceProvider()
+{
+    static const Provider<ContentSource> provider(QStringLiteral("contentSource"),
+                                                  [](Ref&) { return std::make_shared<ContentSource>(); });
+    return provider;
+}
+
 const Provider<CatalogueController>& catalogueProvider()
 {
     static const Provider<CatalogueController> provider(

@@ -87,7 +87,17 @@ private:
 // "Téléchargement impossible : {erreur}", with the message of a format error or the text of any other failure.
 QString catalogueFailureText(std::exception_ptr failure);
 
+// The kinds every page shows from the catalogue instead of the profile's own content; none at each start.
+class ContentSource : public StateNotifier<QSet<ContentKind>> {
+public:
+    using StateNotifier::StateNotifier;
+    // The kind added (`catalogue` true) or removed; the new set.
+    QSet<ContentKind> show(ContentKind kind, bool catalogue);
+};
+
 // The profile's catalogue; rebuilt with its store.
 const Provider<CatalogueController>& catalogueProvider();
+// Shared by the pages of the profile's scope.
+const Provider<ContentSource>& contentSourceProvider();
 
 } // namespace sorel
