@@ -19,19 +19,6 @@ namespace sorel {
 
 namespace {
 
-QString catalogueErrorText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SorelError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
-}
-
 QString catalogueDownloadedText(const QString& title)
 {
     return sorel::tr(QStringLiteral("« {nom} » téléchargé : c'est votre copie, modifiable à votre guise."),
@@ -51,7 +38,7 @@ QFuture<void> catalogueReadyFuture()
 QString catalogueFailureText(std::exception_ptr failure)
 {
     return sorel::tr(QStringLiteral("Téléchargement impossible : {erreur}"),
-                     {{QStringLiteral("erreur"), catalogueErrorText(failure)}});
+                     {{QStringLiteral("erreur"), describeError(failure)}});
 }
 
 CatalogueController::CatalogueController(CatalogueSources sources, QObject* parent)
@@ -73,6 +60,22 @@ CatalogueController::CatalogueController(CatalogueSources sources, QObject* pare
 }
 
 CatalogueController::~CatalogueController() = default;
+
+void CatalogueController::startLoading(ContentKind kind)
+{
+    CatalogueState next = state();
+    next.loading.insert(kind);
+    next.errors.erase(kind);
+    setState(std::move(next));
+}
+
+void CatalogueController::failLoading(ContentKind kind, std::exception_ptr failure)
+{
+    CatalogueState next = state();
+    next.loading.remove(kind);
+    next.errors[kind] = describeError(failure);
+    setState(std::move(next));
+}
 
 QCoro::Task<void> CatalogueController::ensure(ContentKind kind)
 {
@@ -99,12 +102,7 @@ QCoro::Task<void> CatalogueController::ensure(ContentKind kind)
 QCoro::Task<void> CatalogueController::refresh(ContentKind kind)
 {
     QPointer<CatalogueController> self(this);
-    {
-        CatalogueState next = state();
-        next.loading.insert(kind);
-        next.errors.erase(kind);
-        setState(std::move(next));
-    }
+    startLoading(kind);
     std::shared_ptr<ApiClient> api = sources_.api;
     std::shared_ptr<CatalogueStore> store = sources_.store;
     std::exception_ptr failure;
@@ -128,10 +126,7 @@ QCoro::Task<void> CatalogueController::refresh(ContentKind kind)
     if (!failure || !self)
         co_return;
     started_.remove(kind);
-    CatalogueState next = state();
-    next.loading.remove(kind);
-    next.errors[kind] = catalogueErrorText(failure);
-    setState(std::move(next));
+    failLoading(kind, failure);
 }
 
 QCoro::Task<void> CatalogueController::more(ContentKind kind)
@@ -140,12 +135,7 @@ QCoro::Task<void> CatalogueController::more(ContentKind kind)
     if (state().isLoading(kind) || !state().hasMore(kind) || !started_.contains(kind))
         co_return;
     QPointer<CatalogueController> self(this);
-    {
-        CatalogueState next = state();
-        next.loading.insert(kind);
-        next.errors.erase(kind);
-        setState(std::move(next));
-    }
+    startLoading(kind);
     std::shared_ptr<ApiClient> api = sources_.api;
     std::exception_ptr failure;
     try {
@@ -175,10 +165,7 @@ QCoro::Task<void> CatalogueController::more(ContentKind kind)
     }
     if (!failure || !self)
         co_return;
-    CatalogueState next = state();
-    next.loading.remove(kind);
-    next.errors[kind] = catalogueErrorText(failure);
-    setState(std::move(next));
+    failLoading(kind, failure);
 }
 
 void CatalogueController::onProgress(const QString& id, qint64 received, qint64 total)

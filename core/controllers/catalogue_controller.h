@@ -72,6 +72,9 @@ public:
     QFuture<QString> thumbnail(const RemoteContentItem& item);
 
 private:
+    // Publishes the kind as loading, its error cleared; or as failed with the failure's text.
+    void startLoading(ContentKind kind);
+    void failLoading(ContentKind kind, std::exception_ptr failure);
     QCoro::Task<void> fetchThumbnail(RemoteContentItem item, std::shared_ptr<QPromise<QString>> promise);
     QFuture<void> takeSlot();
     void releaseSlot();
