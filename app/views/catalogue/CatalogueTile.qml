@@ -47,10 +47,11 @@ Rectangle {
         color: "black"
         radius: 13
         clip: true
-        BackgroundSwatch {
+        // Made only where shown: a tile is built and dropped at every scroll step.
+        Loader {
             anchors.fill: parent
-            visible: tile.itemKind === "color"
-            swatch: tile.swatch
+            active: tile.itemKind === "color"
+            sourceComponent: BackgroundSwatch { swatch: tile.swatch }
         }
         Image {
             objectName: "tilePreview"
@@ -90,24 +91,26 @@ Rectangle {
                 color: "white"
             }
         }
-        Rectangle {
+        Loader {
             objectName: "tileDownloading"
             anchors.fill: parent
-            visible: tile.status === "downloading"
-            color: "#88000000"
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 48
-                height: 48
-                running: parent.visible
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: tile.progress >= 0
-                text: Math.round(tile.progress * 100) + " %"
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: "white"
+            active: tile.status === "downloading"
+            sourceComponent: Rectangle {
+                color: "#88000000"
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 48
+                    height: 48
+                    running: true
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: tile.progress >= 0
+                    text: Math.round(tile.progress * 100) + " %"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: "white"
+                }
             }
         }
         GlyphIcon {
@@ -119,7 +122,10 @@ Rectangle {
             filled: true
             color: Theme.accent
             HoverHandler { id: tickHover }
-            PlainToolTip { visible: tickHover.hovered; text: tile.t("Déjà téléchargé") }
+            Loader {
+                active: tickHover.hovered
+                sourceComponent: PlainToolTip { visible: true; text: tile.t("Déjà téléchargé") }
+            }
         }
         GlyphIcon {
             objectName: "tileOutdated"
@@ -129,7 +135,10 @@ Rectangle {
             size: 22
             color: "white"
             HoverHandler { id: outdatedHover }
-            PlainToolTip { visible: outdatedHover.hovered; text: tile.t("Nouvelle version disponible") }
+            Loader {
+                active: outdatedHover.hovered
+                sourceComponent: PlainToolTip { visible: true; text: tile.t("Nouvelle version disponible") }
+            }
         }
     }
     Column {
@@ -159,10 +168,13 @@ Rectangle {
         }
     }
     HoverHandler { id: hover }
-    PlainToolTip {
-        visible: hover.hovered
-        delay: 600
-        text: tile.tooltip
+    Loader {
+        active: hover.hovered
+        sourceComponent: PlainToolTip {
+            visible: true
+            delay: 600
+            text: tile.tooltip
+        }
     }
     TapHandler {
         onTapped: {

@@ -12,7 +12,13 @@
 #include "core/services/media/playlist_store.h"
 #include "core/services/templates/theme_package.h"
 
+#include "core/services/api/api_client.h"
+#include "core/services/catalogue/catalogue_store.h"
+
+#include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +128,36 @@ TEST_F(CatalogueInstallTest, mediaLandInTheLibraryUnderAnExtensionItsListShows)
         EXPECT_TRUE(QFileInfo(stored[0]).fileName().startsWith(u"Clip"_s)) << row.url;
         EXPECT_EQ(QFileInfo(stored[0]).suffix(), QFileInfo(QString::fromLatin1(row.stored)).suffix()) << row.url;
     }
+}
+
+TEST_F(CatalogueInstallTest, aDownloadedImageIsInTheLibraryAndItsRecordNamesIt)
+{
+    test::ApiTestServer server;
+    const QByteArray png = "png bytes";
+    server.route("GET", u"/f/lac"_s, [png](const test::LoggedRequest&) { return test::ScriptedResponse{200, {}, png}; });
+    auto store = std::make_shared<CatalogueStore>(root.filePath(u"catalogue"_s));
+    CatalogueSources sources{store,
+                             std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>()),
+                             std::make_shared<ProfileCatalogueInstaller>(
+                                 CatalogueTargets{media, library->folder(), screens, announcements, scores, {}}),
+                             [] { return false; }};
+    CatalogueController controller(std::move(sources));
+    Json object = json::parse(R"({"id":"lac","kind":"image","title":"Lac","mime":"image/png"})");
+    object["sha256"] = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex().toStdString();
+    object["download_url"] = json::utf8(server.origin() + u"/f/lac"_s);
+    EXPECT_FALSE(test::await(controller.download(installItem(object))).startsWith(u"Téléchargement impossible"_s));
+    ASSERT_EQ(media->state()->images.size(), 1);
+    ASSERT_EQ(store->records().size(), 1);
+    EXPECT_EQ(store->records()[0].local, QStringList{media->state()->images[0].path});
+    EXPECT_TRUE(QDir(store->incoming()).entryList(QDir::Files).isEmpty());
+
+    // A type no list shows and an address without a usable extension: refused, nothing left behind.
+    object["id"] = "autre";
+    object["mime"] = "image/x-inconnu";
+    EXPECT_EQ(test::await(controller.download(installItem(object))), u"Téléchargement impossible : Format non pris en charge"_s);
+    EXPECT_EQ(media->state()->images.size(), 1);
+    EXPECT_EQ(store->records().size(), 1);
+    EXPECT_TRUE(QDir(store->incoming()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(CatalogueInstallTest, packagesOfTwoTemplatesGoIntoAFolderNamedByTheTitle)
