@@ -37,6 +37,7 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     addLibraryRoutes();
     addSyncRoutes();
     addCatalogueRoutes();
+    addContentRoutes();
     addDocumentRoutes();
     addGoogleRoutes();
     if (store_.createdNow())

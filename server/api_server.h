@@ -76,6 +76,16 @@ public:
     // its SHA-256 and size; the newest version of a platform is its latest release. Returns the file name. A
     // version or platform that is no safe file name is a `SorelError`.
     QString addRelease(const QString& platform, const QString& version, const QByteArray& bundle);
+    // Adds an item to the online content catalogue from its description (the item's JSON form; its id, when
+    // given, must be a safe file name and replaces that item as a new version), its file (none for a colour) and
+    // an optional preview picture; the digest and size are the file's. Returns the id. A description that does
+    // not read, an unknown kind, an empty file or a colour item without a colour is a `SorelError`.
+    QString addContentItem(const Json& description, const QByteArray& file, const QByteArray& preview = {});
+    // The command line's form: the file's path (for a colour, its code or the stops of a gradient separated by
+    // commas), the title (the file's base name when empty), the preview bytes, the file bytes and the id (a new
+    // one when empty).
+    QString addContentFile(const QString& kind, const QString& argument, const QString& title,
+                           const QByteArray& preview, const QByteArray& fileBytes, const QString& id = {});
 
 signals:
     // One line of the server's journal (also appended to "server.log").
@@ -92,6 +102,10 @@ private:
     void addLibraryRoutes();
     void addSyncRoutes();
     void addCatalogueRoutes();
+    void addContentRoutes();
+    // A stored content item as the API serves it: its file and preview addresses under the download origin.
+    Json servedContentItem(Json stored) const;
+    std::optional<Json> findContentItem(const QString& id);
     void addDocumentRoutes();
     void addGoogleRoutes();
     // Fills the catalogue of a new data folder with the demo songbook and Bible.

@@ -1,6 +1,6 @@
 // The catalogue: languages counted from the Bibles and songbooks; the message catalogue's lists (categories of a
 // language, speakers with their portraits, the server audio of a language with its recordings) served as they are
-// stored; content packages with their files; online content items stay an empty list until such content is added.
+// stored; content packages with their files. Online content items have routes of their own (content_routes.cpp).
 #include "server/api_server.h"
 
 #include "core/io/safe_name.h"
@@ -280,12 +280,6 @@ void ApiServer::addCatalogueRoutes()
             throw ClientError(404, QStringLiteral("Enregistrement introuvable."));
         log(QStringLiteral("Fichier servi : enregistrement %1/%2").arg(language, file));
         return bytesResponse(bytes, recordingType(file).toLatin1());
-    });
-    routes_.add("GET", QStringLiteral("/api/content/items/"), Access::either, [](const RouteCall&) {
-        Json page = Json::object();
-        page["count"] = 0;
-        page["results"] = Json::array();
-        return jsonResponse(200, page);
     });
     // The newest release published for the platform asked, its bundle served below.
     routes_.add("GET", QStringLiteral("/api/releases/latest/"), Access::open, [this](const RouteCall& call) {

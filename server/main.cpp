@@ -4,6 +4,8 @@
 //   la-sorel-server [--data DIR] add package FILE [--name NAME]
 //   la-sorel-server [--data DIR] add audio FILE --message ID [--language CODE]
 //   la-sorel-server [--data DIR] add release FILE --version VERSION [--platform NAME]
+//   la-sorel-server [--data DIR] add content FILE --kind KIND [--name TITLE] [--preview IMAGE] [--code ID]
+//     (for the kind "color", FILE is the colour code, or the stops of a gradient separated by commas)
 #include "server/api_server.h"
 
 #include "core/error.h"
@@ -101,9 +103,17 @@ int main(int argc, char** argv)
                                      QStringLiteral("VERSION"));
     const QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Plate-forme d'un paquet (linux)."),
                                       QStringLiteral("NAME"), QStringLiteral("linux"));
+    const QCommandLineOption kind(QStringLiteral("kind"),
+                                  QStringLiteral("Genre d'un contenu en ligne (image, video, audio, color, score, "
+                                                 "template, announcement)."),
+                                  QStringLiteral("KIND"));
+    const QCommandLineOption preview(QStringLiteral("preview"), QStringLiteral("Image d'aperçu d'un contenu en ligne."),
+                                     QStringLiteral("IMAGE"));
     const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
-    parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, noGoogle});
-    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("add bible|songbook|package|audio|release FICHIER"));
+    parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
+                       noGoogle});
+    parser.addPositionalArgument(QStringLiteral("add"),
+                                 QStringLiteral("add bible|songbook|package|audio|release|content FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
@@ -134,15 +144,27 @@ int main(int argc, char** argv)
         QObject::connect(&server, &sorel::server::ApiServer::logged, [](const QString& line) { printLine(line); });
         const QStringList words = parser.positionalArguments();
         if (!words.isEmpty()) {
-            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s, u"release"_s};
+            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s, u"release"_s, u"content"_s};
             if (words.size() != 3 || words[0] != QLatin1String("add") || !kinds.contains(words[1])
                 || (words[1] == QLatin1String("audio") && !parser.isSet(message))
-                || (words[1] == QLatin1String("release") && !parser.isSet(version))) {
+                || (words[1] == QLatin1String("release") && !parser.isSet(version))
+                || (words[1] == QLatin1String("content") && !parser.isSet(kind))) {
                 printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook|package FICHIER, "
                                          "add audio FICHIER --message ID [--language CODE], "
-                                         "ou add release FICHIER --version VERSION [--platform NOM]"),
+                                         "add release FICHIER --version VERSION [--platform NOM], "
+                                         "ou add content FICHIER --kind GENRE [--name TITRE] [--preview IMAGE] "
+                                         "[--code ID]"),
                           stderr);
                 return 2;
+            }
+            if (words[1] == QLatin1String("content")) {
+                const bool colour = parser.value(kind) == QLatin1String("color");
+                const QByteArray previewBytes = parser.isSet(preview) ? fileBytes(parser.value(preview)) : QByteArray();
+                const QString id = server.addContentFile(parser.value(kind), words[2], parser.value(name),
+                                                         previewBytes, colour ? QByteArray() : fileBytes(words[2]),
+                                                         parser.value(code));
+                printLine(id);
+                return 0;
             }
             if (words[1] == QLatin1String("release")) {
                 server.addRelease(parser.value(platform), parser.value(version), fileBytes(words[2]));

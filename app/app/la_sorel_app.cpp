@@ -14,6 +14,7 @@
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
+#include "app/controllers/catalogue_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/browser_settings_model.h"
@@ -618,6 +619,14 @@ QObject* LaSorelApp::newMediaPage()
     QQmlEngine::setObjectOwnership(mediaPage_.get(), QQmlEngine::CppOwnership);
     connect(mediaPage_.get(), &MediaPageModel::snack, this, &LaSorelApp::snack);
     return mediaPage_.get();
+}
+
+QObject* LaSorelApp::newCatalogue(const QString& kind, QObject* owner)
+{
+    auto* catalogue = new CatalogueModel(scope_.data(), kind, owner);
+    QQmlEngine::setObjectOwnership(catalogue, QQmlEngine::CppOwnership);
+    connect(catalogue, &CatalogueModel::snack, this, &LaSorelApp::snack);
+    return catalogue;
 }
 
 void LaSorelApp::openBackgrounds() { openMediaPage(mediaChoice_, router_, std::nullopt); }

@@ -231,6 +231,8 @@ public:
     Q_INVOKABLE QObject* networkSettings();
     // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
     Q_INVOKABLE QObject* newMediaPage();
+    // The online catalogue of one content kind for a view, which owns it (`owner` its parent).
+    Q_INVOKABLE QObject* newCatalogue(const QString& kind, QObject* owner);
     QObject* libraryAudio();
     QObject* libraryVideoBar() const;
     QString libraryVideoName() const;

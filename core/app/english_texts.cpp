@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2371> kEnglishTexts{{
+const std::array<EnglishText, 2372> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2375,6 +2375,7 @@ const std::array<EnglishText, 2371> kEnglishTexts{{
     {u"Export PDF indisponible.", u"PDF export unavailable."},
     {u"Export PDF impossible : le document ne peut pas être créé.", u"Cannot export the PDF: the document cannot be created."},
     {u"Export PDF impossible : le dossier {dossier} ne peut pas être créé.", u"Cannot export the PDF: the folder {dossier} cannot be created."},
+    {u"Format non pris en charge", u"Format not supported"},
 }};
 
 } // namespace sorel

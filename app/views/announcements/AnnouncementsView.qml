@@ -119,7 +119,26 @@ Item {
         }
 
         Item {
+            id: announcementsPane
             anchors.fill: parent
+            // "Mes annonces" or the catalogue's announcements, shared with every page of that kind.
+            readonly property var catalogue: view.app.newCatalogue("announcement", announcementsPane)
+            ContentSourceSwitch {
+                id: announcementsSource
+                anchors { left: parent.left; top: parent.top; leftMargin: 16; topMargin: 12 }
+                app: view.app
+                catalogue: announcementsPane.catalogue
+                localLabel: "Mes annonces"
+            }
+            Loader {
+                objectName: "announcementsCatalogue"
+                anchors { left: parent.left; right: parent.right; top: announcementsSource.bottom; bottom: parent.bottom; topMargin: 8 }
+                active: announcementsPane.catalogue.catalogueShown
+                sourceComponent: CatalogueGrid { app: view.app; catalogue: announcementsPane.catalogue }
+            }
+        Item {
+            anchors { left: parent.left; right: parent.right; top: announcementsSource.bottom; bottom: parent.bottom }
+            visible: !announcementsPane.catalogue.catalogueShown
             RowLayout {
                 id: header
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
@@ -220,6 +239,7 @@ Item {
                     }
                 }
             }
+        }
         }
     }
 

@@ -186,7 +186,7 @@ Item {
             Note { text: panel.t("Transparent : rien n'est peint derrière le texte (incrustation dans un logiciel de diffusion). Sur un projecteur, l'écran reste noir.") }
 
             SectionTitle { text: panel.t("Fonds du Catalogue") }
-            Item { objectName: "catalogueBackgrounds"; Layout.fillWidth: true; implicitHeight: 0 }
+            CatalogueBackgrounds { app: panel.app; Layout.fillWidth: true }
 
             SectionTitle { text: panel.t("Images et vidéos") }
             Flow {

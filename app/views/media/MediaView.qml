@@ -84,6 +84,10 @@ Item {
     }
     Component {
         id: images
+        ContentSourceView { app: view.app; kind: "image"; localLabel: "Mes images"; local: imagesLocal }
+    }
+    Component {
+        id: imagesLocal
         AsyncView {
             hasValue: view.model.loaded
             loading: !view.model.loaded
@@ -101,6 +105,10 @@ Item {
     }
     Component {
         id: audios
+        ContentSourceView { app: view.app; kind: "audio"; localLabel: "Mes audios"; local: audiosLocal }
+    }
+    Component {
+        id: audiosLocal
         AudioPanel {
             app: view.app
             onImportAsked: view.pickMediaFiles()
@@ -108,6 +116,10 @@ Item {
     }
     Component {
         id: videos
+        ContentSourceView { app: view.app; kind: "video"; localLabel: "Mes vidéos"; local: videosLocal }
+    }
+    Component {
+        id: videosLocal
         VideoPanel {
             app: view.app
             formats: view.model.videoFormats

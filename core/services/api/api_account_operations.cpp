@@ -161,7 +161,7 @@ QCoro::Task<void> ApiClient::markContentDownloaded(QString itemId, QString sha25
 {
     Json body = Json::object();
     body["sha256"] = opText(sha256);
-    co_await call(opJson("POST", QStringLiteral("/api/content/items/%1/downloaded/").arg(itemId), body, true));
+    co_await call(opJson("POST", QStringLiteral("/api/content/items/%1/downloaded/").arg(opSegment(itemId)), body, true));
 }
 
 QList<FormPart> ApiClient::feedbackForm(const QList<QPair<QString, QString>>& fields,

@@ -200,6 +200,15 @@ TEST_F(MediaPage, BackgroundsPanelChangesOnlyTheSettings)
     // Presses along the slider's track give multiples of 5 only, each one stored.
     QQuickItem* slider = item(u"dimSlider"_s);
     ASSERT_TRUE(slider);
+    // The panel scrolls: the sliders come into the window first.
+    for (QQuickItem* up = slider->parentItem(); up; up = up->parentItem())
+        if (up->inherits("QQuickFlickable")) {
+            auto* content = up->property("contentItem").value<QQuickItem*>();
+            const double most = std::max(0.0, up->property("contentHeight").toDouble() - up->height());
+            up->setProperty("contentY", std::clamp(slider->mapToItem(content, QPointF(0, 0)).y() - 200, 0.0, most));
+            break;
+        }
+    test::processEventsUntil([] { return false; }, 100);
     for (const double fraction : {0.13, 0.41, 0.77}) {
         const double before = projection_->state().settings.dimPct;
         const QPointF at = slider->mapToScene(QPointF(slider->width() * fraction, slider->height() / 2));

@@ -111,7 +111,7 @@ TEST(ApiOperations, eachOperationSendsWhatTheServerExpects)
          {{u"kind"_s, u"template"_s}, {u"offset"_s, u"80"_s}, {u"limit"_s, u"40"_s}}, {}, true,
          R"({"count":81,"results":[{"id":"t1"}]})"},
         {"markContentDownloaded", [](ApiClient& c) { return c.markContentDownloaded(u"i/d"_s, u"ab"_s); }, "POST",
-         u"/api/content/items/i/d/downloaded/"_s, u"/api/content/items/i/d/downloaded/"_s, {}, {u"sha256"_s}, true},
+         u"/api/content/items/i/d/downloaded/"_s, u"/api/content/items/i%2Fd/downloaded/"_s, {}, {u"sha256"_s}, true},
         {"songbooks", [](ApiClient& c) -> QCoro::Task<void> { co_await c.songbooks(); }, "GET",
          u"/api/library/songbooks/"_s, u"/api/library/songbooks/"_s, {}, {}, true, "[]"},
         {"bibles", [](ApiClient& c) -> QCoro::Task<void> { co_await c.bibles(); }, "GET", u"/api/library/bibles/"_s,
