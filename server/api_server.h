@@ -91,6 +91,8 @@ private:
     void addAuthRoutes();
     void addLibraryRoutes();
     void addSyncRoutes();
+    // `device` when the caller registered it, else a 404 "Appareil inconnu.".
+    QString knownDevice(qint64 userId, const QString& device);
     void addCatalogueRoutes();
     void addDocumentRoutes();
     void addGoogleRoutes();

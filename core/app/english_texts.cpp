@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2364> kEnglishTexts{{
+const std::array<EnglishText, 2367> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2368,6 +2368,9 @@ const std::array<EnglishText, 2364> kEnglishTexts{{
     {u"Fichier audio impossible à enregistrer : {fichier}", u"Cannot save the audio file: {fichier}"},
     {u"Aucun décodeur audio", u"No audio decoder"},
     {u"Lecteur vidéo indisponible", u"Video player unavailable"},
+    {u"La synchronisation a été interrompue avant la fin.", u"Sync was interrupted before it ended."},
+    {u"Le serveur renvoie toujours la même page du journal des annotations.", u"The server keeps sending the same page of the annotation journal."},
+    {u"Fichier illisible : {chemin}", u"Unreadable file: {chemin}"},
 }};
 
 } // namespace sorel
