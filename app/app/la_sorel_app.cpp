@@ -1,6 +1,9 @@
 #include "app/app/player_bar_model.h"
 #include "app/app/la_sorel_app.h"
 
+#include "core/controllers/cloud_sync_controller.h"
+#include "core/services/session/sync_providers.h"
+
 #include "app/controllers/agenda_page_model.h"
 #include "app/controllers/song_linked_scores_model.h"
 #include "app/controllers/agenda_settings_model.h"
@@ -167,6 +170,8 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     };
     hookOwner = this;
     backup_ = readOptional(scope, backupControllerProvider());
+    // Cloud sync runs for as long as the profile is open (its timers and the runs after a sign-in).
+    cloudSync_ = readOptional(scope, cloudSyncControllerProvider());
     videoPlaying_ = readOptional(scope, libraryVideoPlayingProvider());
     if (videoPlaying_)
         connect(videoPlaying_.get(), &StateNotifierBase::stateChanged, this, [this] {

@@ -30,6 +30,7 @@ namespace sorel {
 class LibraryVideoPlaying;
 class AccountController;
 class BackupController;
+class CloudSyncController;
 class CategoryController;
 class ContentController;
 class OpenFileQueue;
@@ -314,6 +315,7 @@ private:
     std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
     // The automatic backups run for as long as the frame of the profile exists.
     std::shared_ptr<BackupController> backup_;
+    std::shared_ptr<CloudSyncController> cloudSync_;
     std::unique_ptr<BackupSettingsPageModel> backupSettingsPage_;
     std::unique_ptr<ImportAllConfirmation> importConfirmation_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame

@@ -1,5 +1,7 @@
 #include "app/app/main_application.h"
 
+#include "app/controllers/desktop_sync_extension.h"
+
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
 #include "app/services/media/mpv_audio_engine.h"
@@ -63,6 +65,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
     // Its audio and video players play the media library's files.
     installMpvLibraryPlayers();
     installAudioDecoders([] { return std::make_shared<MpvAudioDecoder>(); });
+    // Every profile's cloud sync carries the desktop's configuration sections.
+    installDesktopSyncExtension();
 }
 
 MainApplication::~MainApplication()

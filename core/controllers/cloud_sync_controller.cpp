@@ -75,11 +75,11 @@ QStringList keysInOrder(const QStringList& local, const QMap<QString, A>& manife
 }
 
 // A manifest entry's state.
-RemoteState remoteOf(const CloudFileInfo* info)
+ServerCopy remoteOf(const CloudFileInfo* info)
 {
     if (!info)
-        return RemoteState::absent;
-    return info->deleted ? RemoteState::deleted : RemoteState::present;
+        return ServerCopy::absent;
+    return info->deleted ? ServerCopy::deleted : ServerCopy::present;
 }
 
 void applyServerScoreMeta(SolfaDoc& doc, const ScoreServerMeta& meta)

@@ -255,7 +255,7 @@ std::optional<SyncAction> unlessBothPresent(const ItemSituation& item)
     if (item.local == LocalState::unreadable)
         return SyncAction::nothing;
     if (item.local == LocalState::absent) {
-        if (item.remote != RemoteState::present)
+        if (item.remote != ServerCopy::present)
             return SyncAction::forget;
         if (!item.record || remoteMoved(item) || item.restore)
             return SyncAction::fetch;
@@ -263,14 +263,14 @@ std::optional<SyncAction> unlessBothPresent(const ItemSituation& item)
     }
     const bool changed = changedSince(item);
     switch (item.remote) {
-    case RemoteState::absent:
+    case ServerCopy::absent:
         return changed || (item.record && item.record->remote) ? SyncAction::send : SyncAction::nothing;
-    case RemoteState::deleted:
+    case ServerCopy::deleted:
         // Never exchanged: this computer's own item, which a tombstone on the server must not remove.
         if (!item.record)
             return SyncAction::send;
         return changed ? SyncAction::send : SyncAction::removeLocal;
-    case RemoteState::present:
+    case ServerCopy::present:
         break;
     }
     return std::nullopt;

@@ -83,7 +83,7 @@ struct SyncCounts {
 QString syncSummary(const SyncCounts& counts);
 
 // What the server's manifest says of an item.
-enum class RemoteState { absent, deleted, present };
+enum class ServerCopy { absent, deleted, present };
 // What the profile holds of it; `unreadable` is a local copy that exists but cannot be read.
 enum class LocalState { absent, present, unreadable };
 
@@ -99,7 +99,7 @@ enum class SyncAction {
 
 struct ItemSituation {
     LocalState local = LocalState::absent;
-    RemoteState remote = RemoteState::absent;
+    ServerCopy remote = ServerCopy::absent;
     std::optional<HashMark> record;
     QString localHash;                       // when local is present
     QString remoteHash;                      // when remote is present

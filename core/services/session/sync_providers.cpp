@@ -2,7 +2,14 @@
 
 #include "core/controllers/account_controller.h"
 #include "core/controllers/annotations_controller.h"
+#include "core/controllers/agenda_controller.h"
+#include "core/controllers/announcements_controller.h"
 #include "core/controllers/cloud_sync_controller.h"
+#include "core/controllers/configuration_controller.h"
+#include "core/controllers/content_installer.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/session/projection_providers.h"
 #include "core/controllers/scores_controller.h"
 #include "core/app/uncaught_error.h"
 #include "core/services/api/api_providers.h"
@@ -41,6 +48,27 @@ const Provider<SyncService>& syncServiceProvider()
             return std::make_shared<SyncService>(ref.watch(apiClientProvider()), ref.watch(annotationRepositoryProvider()));
         },
         {apiClientProvider(), annotationRepositoryProvider()});
+    return provider;
+}
+
+const Provider<ConfigurationController>& configurationControllerProvider()
+{
+    static const Provider<ConfigurationController> provider(
+        QStringLiteral("configurationController"),
+        [](Ref& ref) {
+            ConfigurationSources sources;
+            sources.settings = optionalPart(ref, settingsControllerProvider());
+            sources.projection = optionalPart(ref, projectionControllerProvider());
+            sources.readingState = optionalPart(ref, optionalReadingStateProvider());
+            sources.annotations = optionalPart(ref, annotationRepositoryProvider());
+            sources.installer = optionalPart(ref, contentInstallerProvider());
+            sources.agendas = optionalPart(ref, agendaControllerProvider());
+            sources.screens = optionalPart(ref, screensControllerProvider());
+            sources.announcements = optionalPart(ref, announcementsControllerProvider());
+            sources.bibles = optionalPart(ref, bibleRepositoryProvider());
+            return std::make_shared<ConfigurationController>(std::move(sources));
+        },
+        {annotationRepositoryProvider(), bibleRepositoryProvider(), settingsServiceProvider()});
     return provider;
 }
 

@@ -8,9 +8,12 @@
 namespace sorel {
 
 class CloudSyncController;
+class ConfigurationController;
 class SyncService;
 
 const Provider<SyncService>& syncServiceProvider();
+// The profile's configuration as sections, over its controllers and stores.
+const Provider<ConfigurationController>& configurationControllerProvider();
 const Provider<CloudSyncController>& cloudSyncControllerProvider();
 
 } // namespace sorel

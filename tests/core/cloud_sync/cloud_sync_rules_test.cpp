@@ -131,7 +131,7 @@ TEST(CloudSyncRules, theSummaryOfARun)
 struct Decision {
     const char* line;
     LocalState local;
-    RemoteState remote;
+    ServerCopy remote;
     std::optional<HashMark> record;
     bool restore;
     SyncAction action;
@@ -157,7 +157,7 @@ ItemSituation situationOf(const Decision& d)
 }
 
 using L = LocalState;
-using S = RemoteState;
+using S = ServerCopy;
 using A = SyncAction;
 const HashMark same{u"L"_s, u"S"_s};       // nothing moved since the last exchange
 const HashMark editedHere{u"old"_s, u"S"_s};
