@@ -1,6 +1,7 @@
 #include "app/app/player_bar_model.h"
 #include "app/app/la_sorel_app.h"
 
+#include "app/controllers/cloud_sync_model.h"
 #include "core/controllers/cloud_sync_controller.h"
 #include "core/services/session/sync_providers.h"
 
@@ -518,6 +519,15 @@ QObject* LaSorelApp::newProjectionSettingsPage()
         [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); });
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
+}
+
+QObject* LaSorelApp::cloudSyncModel()
+{
+    if (!cloudSyncModel_) {
+        cloudSyncModel_ = std::make_unique<CloudSyncModel>(cloudSync_);
+        QQmlEngine::setObjectOwnership(cloudSyncModel_.get(), QQmlEngine::CppOwnership);
+    }
+    return cloudSyncModel_.get();
 }
 
 QObject* LaSorelApp::libraryAudio()

@@ -158,6 +158,23 @@ CloudSyncState CloudSyncState::copyWith(QString newEtape, std::optional<double> 
 
 // One run's state. The run's coroutines reach the profile only through `sources` and report through `step`,
 // never through the controller, which may end while a run waits on the server.
+QString cloudSyncSubtitle(const CloudSyncState& state)
+{
+    if (state.busy)
+        return state.etape.isEmpty()
+                   ? sorel::tr(QStringLiteral("Synchronisation…"))
+                   : sorel::tr(QStringLiteral("Synchronisation : {etape}…"), {{QStringLiteral("etape"), state.etape}});
+    if (state.erreur)
+        return sorel::tr(QStringLiteral("Échec : {erreur}"), {{QStringLiteral("erreur"), *state.erreur}});
+    if (!state.lastSync)
+        return {};
+    QString line = sorel::tr(QStringLiteral("Dernière synchronisation : {date}"),
+                             {{QStringLiteral("date"), state.lastSync->toString(QStringLiteral("dd/MM/yyyy HH:mm"))}});
+    if (state.summary)
+        line += QStringLiteral(" · ") + *state.summary;
+    return line;
+}
+
 struct CloudSyncController::Run {
     std::shared_ptr<const CloudSyncSources> sources;
     std::function<void(const QString&, std::optional<double>)> step;

@@ -52,6 +52,10 @@ struct CloudSyncState {
     bool operator==(const CloudSyncState&) const = default;
 };
 
+// The subtitle of the account's backup row: the step while a run goes on, the failure, or the last sync time
+// ("dd/MM/yyyy HH:mm") with the summary; empty when there is nothing to say.
+QString cloudSyncSubtitle(const CloudSyncState& state);
+
 // What a run reads and drives; a null part is left out of the runs.
 struct CloudSyncSources {
     std::shared_ptr<ApiClient> api;

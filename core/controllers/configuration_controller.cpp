@@ -89,7 +89,8 @@ QCoro::Task<Json> ConfigurationController::sections()
     if (sources_.installer) {
         auto reading = sources_.installer->installed();
         const InstalledContents installed = co_await reading;
-        for (const auto& [key, value] : installed.toJson().items())
+        const Json summary = installed.toJson();
+        for (const auto& [key, value] : summary.items())
             if (key != "bibles")
                 contents[key] = value;
     }

@@ -62,11 +62,18 @@ Item {
         color: shell.router.framed ? Theme.panel : Theme.background
         clip: true
 
+        // The account restore, above the page while it runs or after it failed.
+        CloudSyncBanner {
+            id: syncBanner
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: implicitHeight
+            app: shell.app
+        }
         Loader {
             id: page
             objectName: "page"
             property string identity: ""
-            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: playerBar.top }
+            anchors { left: parent.left; right: parent.right; top: syncBanner.bottom; bottom: playerBar.top }
             active: false
             sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
         }
