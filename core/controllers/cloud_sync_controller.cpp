@@ -177,6 +177,7 @@ QString cloudSyncSubtitle(const CloudSyncState& state)
 
 struct CloudSyncController::Run {
     std::shared_ptr<const CloudSyncSources> sources;
+    std::shared_ptr<ScoreHashes> scoreHashes;
     std::function<void(const QString&, std::optional<double>)> step;
     SyncRecord record;
     SyncCounts counts;
@@ -304,6 +305,7 @@ QCoro::Task<void> CloudSyncController::runOnce(bool restore)
         co_return;
     auto run = std::make_shared<Run>();
     run->sources = sources;
+    run->scoreHashes = scoreHashes_;
     run->step = [this, alive](const QString& label, std::optional<double> progress) {
         if (*alive)
             step(label, progress);
@@ -402,16 +404,27 @@ QCoro::Task<void> CloudSyncController::syncScores(std::shared_ptr<Run> run)
     const CloudSyncSources& src = *run->sources;
     QMap<QString, std::shared_ptr<ScoreEntry>> local;
     QStringList localKeys;
+    QMap<QString, QString> localHash;
+    // Only the entries that changed since the last run are written out and hashed again (every edit gives a new
+    // version or change time, the trash its flag, an entry from the account a new object).
     std::vector<Json> forms;
+    QStringList formKeys;
+    ScoreHashes& known = *run->scoreHashes;
     for (const std::shared_ptr<ScoreEntry>& entry : src.scores->state().entries) {
         const QString key = scoreKey(entry->id);
         if (local.contains(key))
             continue;
         local.insert(key, entry);
         localKeys << key;
+        const auto cached = known.constFind(key);
+        if (cached != known.constEnd() && cached->entry == entry.get() && cached->version == entry->version
+            && cached->updated == entry->updated && cached->trashed == entry->trashed) {
+            localHash.insert(key, cached->hash);
+            continue;
+        }
         forms.push_back(entry->toJson());
+        formKeys << key;
     }
-    QStringList hashes;
     if (!forms.empty()) {
         auto hashing = onOneShotThread([forms = std::move(forms)]() {
             QStringList out;
@@ -419,11 +432,13 @@ QCoro::Task<void> CloudSyncController::syncScores(std::shared_ptr<Run> run)
                 out << bytesSha(json::dump(form));
             return out;
         });
-        hashes = co_await hashing;
+        const QStringList hashes = co_await hashing;
+        for (qsizetype i = 0; i < formKeys.size(); ++i) {
+            const std::shared_ptr<ScoreEntry>& entry = local.value(formKeys[i]);
+            localHash.insert(formKeys[i], hashes.value(i));
+            known.insert(formKeys[i], ScoreHash{entry.get(), entry->version, entry->updated, entry->trashed, hashes.value(i)});
+        }
     }
-    QMap<QString, QString> localHash;
-    for (qsizetype i = 0; i < localKeys.size(); ++i)
-        localHash.insert(localKeys[i], hashes.value(i));
 
     const QStringList keys = keysInOrder(localKeys, run->manifest.scores, run->record.scores);
     for (qsizetype index = 0; index < keys.size(); ++index) {

@@ -12,10 +12,12 @@
 
 #include "core/app/state_notifier.h"
 #include "core/controllers/delay_timer.h"
+#include "core/models/scores/score_time.h"
 #include "core/models/sync/cloud_sync.h"
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QPromise>
 #include <QString>
 
@@ -35,6 +37,7 @@ class ScoresController;
 class SongbookStore;
 class SongListsController;
 class SyncService;
+struct ScoreEntry;
 struct CloudManifest;
 
 struct CloudSyncState {
@@ -99,6 +102,15 @@ public:
 
 private:
     struct Run;
+    // The hash of each score's stored form as of its version and change time, kept between runs.
+    struct ScoreHash {
+        const ScoreEntry* entry = nullptr;
+        int version = 0;
+        ScoreTime updated;
+        bool trashed = false; // the trash keeps the change time and version
+        QString hash;
+    };
+    using ScoreHashes = QHash<QString, ScoreHash>;
     QCoro::Task<> chained(QFuture<void> previous, std::shared_ptr<QPromise<void>> done, bool restore);
     QCoro::Task<void> runOnce(bool restore);
     // The steps of a run: they reach the profile only through the run, so the controller may end meanwhile.
@@ -118,6 +130,7 @@ private:
     std::optional<QString> lastEmail_;
     // Refusals of the last run, for the sign-out's question.
     QStringList lastRefused_;
+    std::shared_ptr<ScoreHashes> scoreHashes_ = std::make_shared<ScoreHashes>();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

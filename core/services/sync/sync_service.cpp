@@ -98,10 +98,10 @@ QCoro::Task<SyncReport> SyncService::exchange(QString deviceId)
     for (;;) {
         auto pulling = api_->pull(deviceId, cursor);
         const JournalPage page = co_await pulling;
-        for (const JournalEntry& entry : page.entries) {
-            auto applying = annotations_->applyRemote(entry);
-            if (co_await applying)
-                ++report.applied;
+        // A page is applied in one transaction: one commit for 200 entries rather than one each.
+        if (!page.entries.isEmpty()) {
+            auto applying = annotations_->applyRemotePage(page.entries);
+            report.applied += co_await applying;
         }
         const qint64 previous = cursor;
         cursor = page.cursor;
