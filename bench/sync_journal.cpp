@@ -54,6 +54,12 @@ void BM_syncThousandEntries(benchmark::State& state)
         co_return true;
     }());
 
+    for (const QString& device : {QStringLiteral("portable"), QStringLiteral("bureau")})
+        benchAwait([&]() -> QCoro::Task<bool> {
+            co_await client.registerDevice(device, device);
+            co_return true;
+        }());
+
     std::vector<double> pushes;
     std::vector<double> pulls;
     int round = 0;

@@ -101,6 +101,8 @@ private:
     void addAuthRoutes();
     void addLibraryRoutes();
     void addSyncRoutes();
+    // `device` when the caller registered it, else a 404 "Appareil inconnu.".
+    QString knownDevice(qint64 userId, const QString& device);
     void addCatalogueRoutes();
     void addContentRoutes();
     // A stored content item as the API serves it: its file and preview addresses under the download origin.

@@ -45,6 +45,17 @@ Json sectionJson(const QString& name, const SqlResult& found)
 
 } // namespace
 
+QString ApiServer::knownDevice(qint64 userId, const QString& device)
+{
+    // A device is the account's only once registered: another account's id, or one the server forgot, is refused
+    // with the answer the program registers again on.
+    if (store_.db()
+            .query(QStringLiteral("SELECT 1 FROM devices WHERE user_id = ? AND device_id = ?"), {userId, deviceOf(device)})
+            .rows.empty())
+        throw ClientError(404, QStringLiteral("Appareil inconnu."));
+    return device;
+}
+
 void ApiServer::addSyncRoutes()
 {
     routes_.add("POST", QStringLiteral("/api/sync/devices/"), Access::signedIn, [this](const RouteCall& call) {
@@ -61,7 +72,7 @@ void ApiServer::addSyncRoutes()
     // answer, so an acknowledged entry is on the disk. A repeated entry (same client id) is kept once.
     routes_.add("POST", QStringLiteral("/api/sync/push/"), Access::signedIn, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);
-        const QString device = deviceOf(requiredText(body, "device_id"));
+        const QString device = knownDevice(*call.userId, requiredText(body, "device_id"));
         const auto entries = body.find("entries");
         if (entries == body.end() || !entries->is_array())
             throw ClientError(400, {{QStringLiteral("entries"), QStringLiteral("Liste d'entrées attendue.")}});
@@ -81,6 +92,7 @@ void ApiServer::addSyncRoutes()
                                         "VALUES (?, ?, ?, ?)"),
                          rows);
         });
+        log(QStringLiteral("Journal reçu de %1 : %2 entrée(s)").arg(device).arg(rows.size()));
         Json answer = Json::object();
         answer["accepted"] = static_cast<qint64>(rows.size());
         return jsonResponse(200, answer);
@@ -88,7 +100,7 @@ void ApiServer::addSyncRoutes()
 
     // The entries of the account's other devices after the cursor, one page at a time.
     routes_.add("GET", QStringLiteral("/api/sync/pull/"), Access::signedIn, [this](const RouteCall& call) {
-        const QString device = deviceOf(call.request.queryValue(QStringLiteral("device_id")));
+        const QString device = knownDevice(*call.userId, call.request.queryValue(QStringLiteral("device_id")));
         bool ok = true;
         const QString sinceText = call.request.queryValue(QStringLiteral("since"));
         const qint64 since = sinceText.isEmpty() ? 0 : sinceText.toLongLong(&ok);

@@ -1,6 +1,10 @@
 #include "app/app/player_bar_model.h"
 #include "app/app/la_sorel_app.h"
 
+#include "app/controllers/cloud_sync_model.h"
+#include "core/controllers/cloud_sync_controller.h"
+#include "core/services/session/sync_providers.h"
+
 #include "app/controllers/agenda_page_model.h"
 #include "app/controllers/song_linked_scores_model.h"
 #include "app/controllers/agenda_settings_model.h"
@@ -172,6 +176,8 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     };
     hookOwner = this;
     backup_ = readOptional(scope, backupControllerProvider());
+    // Cloud sync runs for as long as the profile is open (its timers and the runs after a sign-in).
+    cloudSync_ = readOptional(scope, cloudSyncControllerProvider());
     videoPlaying_ = readOptional(scope, libraryVideoPlayingProvider());
     if (videoPlaying_)
         connect(videoPlaying_.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -561,6 +567,15 @@ QObject* LaSorelApp::newProjectionSettingsPage()
         [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); }, std::move(reception));
     QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
     return projectionSettingsPage_.get();
+}
+
+QObject* LaSorelApp::cloudSyncModel()
+{
+    if (!cloudSyncModel_) {
+        cloudSyncModel_ = std::make_unique<CloudSyncModel>(cloudSync_);
+        QQmlEngine::setObjectOwnership(cloudSyncModel_.get(), QQmlEngine::CppOwnership);
+    }
+    return cloudSyncModel_.get();
 }
 
 QObject* LaSorelApp::libraryAudio()

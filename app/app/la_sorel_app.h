@@ -32,6 +32,8 @@ namespace sorel {
 class LibraryVideoPlaying;
 class AccountController;
 class BackupController;
+class CloudSyncController;
+class CloudSyncModel;
 class CategoryController;
 class ContentController;
 class OpenFileQueue;
@@ -91,6 +93,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* router READ routerObject CONSTANT)
     // The library audio player of the profile, for its bars on every page.
     Q_PROPERTY(QObject* libraryAudio READ libraryAudio CONSTANT)
+    // The profile's cloud sync as the restore banner and the account page show it.
+    Q_PROPERTY(QObject* cloudSync READ cloudSyncModel CONSTANT)
     // The library video player for the shell's mini bar, while a library video's name is published (it then
     // holds the player); null otherwise.
     Q_PROPERTY(QObject* libraryVideoBar READ libraryVideoBar NOTIFY libraryVideoBarChanged)
@@ -234,6 +238,7 @@ public:
     // The online catalogue of one content kind for a view, which owns it (`owner` its parent).
     Q_INVOKABLE QObject* newCatalogue(const QString& kind, QObject* owner);
     QObject* libraryAudio();
+    QObject* cloudSyncModel();
     QObject* libraryVideoBar() const;
     QString libraryVideoName() const;
     QString accountTitle() const;
@@ -330,6 +335,8 @@ private:
     std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
     // The automatic backups run for as long as the frame of the profile exists.
     std::shared_ptr<BackupController> backup_;
+    std::shared_ptr<CloudSyncController> cloudSync_;
+    std::unique_ptr<CloudSyncModel> cloudSyncModel_;
     std::unique_ptr<BackupSettingsPageModel> backupSettingsPage_;
     std::unique_ptr<ImportAllConfirmation> importConfirmation_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame

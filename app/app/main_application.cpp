@@ -1,5 +1,6 @@
 #include "app/app/main_application.h"
 
+#include "app/controllers/desktop_sync_extension.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 
 #include "app/app/la_sorel_app.h"
@@ -65,6 +66,8 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
     // Its audio and video players play the media library's files.
     installMpvLibraryPlayers();
     installAudioDecoders([] { return std::make_shared<MpvAudioDecoder>(); });
+    // Every profile's cloud sync carries the desktop's configuration sections.
+    installDesktopSyncExtension();
 }
 
 MainApplication::~MainApplication()

@@ -1,4 +1,7 @@
 #include "app/app/settings_view_model.h"
+
+#include "core/controllers/cloud_sync_controller.h"
+#include "core/services/session/sync_providers.h"
 #include "core/app/app_version.h"
 
 #include "app/app/account_panel_model.h"
@@ -73,6 +76,17 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
 {
     if (const std::shared_ptr<AudioCache> cache = readOptional(scope, audioCacheProvider()))
         audioCacheFolder_ = cache->folder();
+    // A sign-out first sends what this computer holds; wiping it waits for that to go through.
+    if (const std::shared_ptr<CloudSyncController> sync = readOptional(scope, cloudSyncControllerProvider())) {
+        std::weak_ptr<CloudSyncController> weak = sync;
+        account_->setSendBeforeLogout([weak]() -> QCoro::Task<std::optional<QString>> {
+            const std::shared_ptr<CloudSyncController> living = weak.lock();
+            if (!living)
+                co_return sorel::tr(QStringLiteral("La synchronisation a été interrompue avant la fin."));
+            auto sending = living->sendBeforeLogout();
+            co_return co_await sending;
+        });
+    }
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, &SettingsViewModel::settingsChanged);
     // Country names follow the interface language.

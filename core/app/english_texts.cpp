@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2372> kEnglishTexts{{
+const std::array<EnglishText, 2375> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2376,6 +2376,9 @@ const std::array<EnglishText, 2372> kEnglishTexts{{
     {u"Export PDF impossible : le document ne peut pas être créé.", u"Cannot export the PDF: the document cannot be created."},
     {u"Export PDF impossible : le dossier {dossier} ne peut pas être créé.", u"Cannot export the PDF: the folder {dossier} cannot be created."},
     {u"Format non pris en charge", u"Format not supported"},
+    {u"La synchronisation a été interrompue avant la fin.", u"Sync was interrupted before it ended."},
+    {u"Le serveur renvoie toujours la même page du journal des annotations.", u"The server keeps sending the same page of the annotation journal."},
+    {u"Fichier illisible : {chemin}", u"Unreadable file: {chemin}"},
 }};
 
 } // namespace sorel

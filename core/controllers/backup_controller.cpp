@@ -7,6 +7,7 @@
 #include "core/controllers/agenda_controller.h"
 #include "core/controllers/annotations_controller.h"
 #include "core/controllers/announcements_controller.h"
+#include "core/controllers/configuration_controller.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -176,55 +177,12 @@ QFuture<QByteArray> readBackupFile(const QString& path)
     });
 }
 
-Json settingsRowJson(const AppSettings& settings)
-{
-    const std::vector<SqlValue> row = SettingsService::toRow(settings);
-    const QStringList& columns = SettingsService::columns();
-    Json object = Json::object();
-    for (std::size_t i = 0; i < row.size() && i < std::size_t(columns.size()); ++i) {
-        Json& cell = object[json::utf8(columns[qsizetype(i)])];
-        std::visit(
-            [&](const auto& value) {
-                using V = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<V, std::monostate>)
-                    cell = nullptr;
-                else if constexpr (std::is_same_v<V, QString>)
-                    cell = json::utf8(value);
-                else if constexpr (std::is_same_v<V, QByteArray>)
-                    cell = value.toBase64().toStdString();
-                else
-                    cell = value;
-            },
-            row[i]);
-    }
-    return object;
-}
-
 AppSettings settingsFromRowJson(const Json& object)
 {
     if (!object.is_object())
         throw BasFormatError(QStringLiteral("Paramètres illisibles."));
-    std::vector<SqlValue> row;
-    for (const QString& column : SettingsService::columns()) {
-        const auto found = object.find(json::utf8(column));
-        if (found == object.end() || found->is_null())
-            row.emplace_back(std::monostate{});
-        else if (found->is_string())
-            row.emplace_back(json::text(found->get<std::string>()));
-        else if (found->is_boolean())
-            row.emplace_back(qint64(found->get<bool>()));
-        else if (found->is_number_integer())
-            row.emplace_back(found->get<qint64>());
-        else if (found->is_number())
-            row.emplace_back(found->get<double>());
-        else
-            row.emplace_back(std::monostate{});
-    }
-    return SettingsService::fromRow(row);
+    return SettingsService::fromRowJson(object);
 }
-
-const char* const announcementKeys[] = {"lastMessage",      "tickerSpeed",      "tickerTextColor", "tickerBackColor",
-                                        "countdownMinutes", "countdownCaption", "countdownEndText"};
 
 QString screensKey(const ScreensController& screens)
 {
@@ -673,12 +631,9 @@ DocumentList buildDocuments(const DocumentInputs& inputs)
     }
     if (inputs.settings)
         add(QStringLiteral("Configuration/parametres.bas"), QStringLiteral("parametres"), QStringLiteral("Paramètres"),
-            settingsRowJson(*inputs.settings));
+            SettingsService::rowJson(*inputs.settings));
     if (projectionJson) {
-        Json announcements = Json::object();
-        for (const char* key : announcementKeys)
-            if (const auto found = projectionJson->find(key); found != projectionJson->end())
-                announcements[key] = *found;
+        const Json announcements = announcementSettings(*projectionJson);
         add(QStringLiteral("Annonces/annonces.bas"), QStringLiteral("annonces"), QStringLiteral("Annonces"),
             announcements);
     }

@@ -267,6 +267,21 @@ Item {
                     title: accountPage.panelModel.account.profileTitle || ""
                     subtitle: accountPage.panelModel.account.profileSubtitle || ""
                 }
+                // The account's backup: the running step, the failure, or the last sync with its summary.
+                SettingRow {
+                    objectName: "cloudTile"
+                    visible: accountPage.signedIn
+                    icon: view.app.cloudSync.failed ? "info_circle" : "global"
+                    title: view.t("Sauvegarde du compte")
+                    subtitle: view.app.cloudSync.subtitle
+                }
+                ProgressBar {
+                    visible: accountPage.signedIn && view.app.cloudSync.busy
+                    width: parent.width
+                    height: 2
+                    indeterminate: view.app.cloudSync.progress < 0
+                    value: Math.max(0, view.app.cloudSync.progress)
+                }
                 Item {
                     visible: !accountPage.signedIn
                     width: parent.width

@@ -62,10 +62,17 @@ Item {
         color: shell.router.framed ? Theme.panel : Theme.background
         clip: true
 
+        // The account restore, above the page while it runs or after it failed.
+        CloudSyncBanner {
+            id: syncBanner
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: implicitHeight
+            app: shell.app
+        }
         // Content updates waiting or being applied, above the page.
         UpdateBanner {
             id: updateBanner
-            anchors { left: parent.left; right: parent.right; top: parent.top }
+            anchors { left: parent.left; right: parent.right; top: syncBanner.bottom }
             height: shell.router.framed ? implicitHeight : 0
             visible: shown && height > 0
             app: shell.app

@@ -478,51 +478,74 @@ QFuture<void> AnnotationRepository::markSent(const QStringList& clientEntryIds) 
     });
 }
 
+namespace {
+
+// One entry of the server's journal applied when newer than the stored row; in a transaction of its own unless
+// `own` is false (the caller's transaction holds a whole page).
+bool applyJournalEntry(SqliteDb& db, const JournalEntry& entry, bool own)
+{
+    QString table;
+    QString dateColumn;
+    if (entry.entity == u"category"_s) {
+        table = u"Categorie_Surligne"_s;
+        dateColumn = u"DateModif"_s;
+    } else if (entry.entity == u"highlight"_s) {
+        table = u"LigneSurligne_des_contenus"_s;
+        dateColumn = u"Date_Surligne"_s;
+    } else if (entry.entity == u"note"_s) {
+        table = u"MesNotes"_s;
+        dateColumn = u"DateModif"_s;
+    } else {
+        return false;
+    }
+    // The stored date compared is the entry's guid's: a payload for another record would overwrite that
+    // record without that check, so it is refused.
+    const auto payloadGuid = entry.payload.find("guid");
+    if (payloadGuid == entry.payload.end() || !payloadGuid->is_string()
+        || json::text(payloadGuid->get<std::string>()) != entry.guid) {
+        qWarning().noquote() << "Entrée de synchronisation refusée : le contenu ne correspond pas à" << entry.guid;
+        return false;
+    }
+    const SqlResult stored = db.query(u"SELECT "_s + quoted(dateColumn) + u" FROM "_s + quoted(table)
+                                          + uR"( WHERE "GUID" = ?)"_s,
+                                      {entry.guid});
+    const std::int64_t remote = remoteMicroseconds(entry);
+    if (!stored.rows.empty()) {
+        const std::optional<std::int64_t> local = annotationMicroseconds(cellText(stored.rows.front()[0]));
+        if (local && !(remote > *local))
+            return false;
+    }
+    const auto write = [&] {
+        if (entry.entity == u"category"_s)
+            upsertCategory(db, Category::fromJson(entry.payload));
+        else if (entry.entity == u"highlight"_s)
+            upsertHighlight(db, Highlight::fromJson(entry.payload));
+        else
+            upsertNote(db, Note::fromJson(entry.payload));
+        // The record's date-time kept milliseconds only; the stored stamp keeps the microseconds.
+        db.exec(u"UPDATE "_s + quoted(table) + u" SET "_s + quoted(dateColumn) + uR"( = ? WHERE "GUID" = ?)"_s,
+                {annotationTimeText(remote), entry.guid});
+        return true;
+    };
+    return own ? inTransaction(db, write) : write();
+}
+
+} // namespace
+
 QFuture<bool> AnnotationRepository::applyRemote(const JournalEntry& entry) const
 {
-    return user_->run([entry](SqliteDb& db) {
-        QString table;
-        QString dateColumn;
-        if (entry.entity == u"category"_s) {
-            table = u"Categorie_Surligne"_s;
-            dateColumn = u"DateModif"_s;
-        } else if (entry.entity == u"highlight"_s) {
-            table = u"LigneSurligne_des_contenus"_s;
-            dateColumn = u"Date_Surligne"_s;
-        } else if (entry.entity == u"note"_s) {
-            table = u"MesNotes"_s;
-            dateColumn = u"DateModif"_s;
-        } else {
-            return false;
-        }
-        // The stored date compared is the entry's guid's: a payload for another record would overwrite that
-        // record without that check, so it is refused.
-        const auto payloadGuid = entry.payload.find("guid");
-        if (payloadGuid == entry.payload.end() || !payloadGuid->is_string()
-            || json::text(payloadGuid->get<std::string>()) != entry.guid) {
-            qWarning().noquote() << "Entrée de synchronisation refusée : le contenu ne correspond pas à" << entry.guid;
-            return false;
-        }
-        const SqlResult stored = db.query(u"SELECT "_s + quoted(dateColumn) + u" FROM "_s + quoted(table)
-                                              + uR"( WHERE "GUID" = ?)"_s,
-                                          {entry.guid});
-        const std::int64_t remote = remoteMicroseconds(entry);
-        if (!stored.rows.empty()) {
-            const std::optional<std::int64_t> local = annotationMicroseconds(cellText(stored.rows.front()[0]));
-            if (local && !(remote > *local))
-                return false;
-        }
+    return user_->run([entry](SqliteDb& db) { return applyJournalEntry(db, entry, true); });
+}
+
+QFuture<int> AnnotationRepository::applyRemotePage(const QList<JournalEntry>& entries) const
+{
+    return user_->run([entries](SqliteDb& db) {
         return inTransaction(db, [&] {
-            if (entry.entity == u"category"_s)
-                upsertCategory(db, Category::fromJson(entry.payload));
-            else if (entry.entity == u"highlight"_s)
-                upsertHighlight(db, Highlight::fromJson(entry.payload));
-            else
-                upsertNote(db, Note::fromJson(entry.payload));
-            // The record's date-time kept milliseconds only; the stored stamp keeps the microseconds.
-            db.exec(u"UPDATE "_s + quoted(table) + u" SET "_s + quoted(dateColumn) + uR"( = ? WHERE "GUID" = ?)"_s,
-                    {annotationTimeText(remote), entry.guid});
-            return true;
+            int applied = 0;
+            for (const JournalEntry& entry : entries)
+                if (applyJournalEntry(db, entry, false))
+                    ++applied;
+            return applied;
         });
     });
 }

@@ -7,7 +7,7 @@
 #include "core/services/catalogue/catalogue_store.h"
 #include "core/services/media/media_library.h"
 #include "core/services/scores/score_store.h"
-#include "core/services/session/desktop_sync_extension.h"
+#include "core/services/session/cloud_sync_extension.h"
 #include "core/services/songbooks/songbook_store.h"
 
 namespace sorel {
@@ -75,10 +75,28 @@ const Provider<QString>& backupRootProvider()
     return provider;
 }
 
-const Provider<DesktopSyncExtension>& cloudSyncExtensionProvider()
+const Provider<CloudSyncExtension>& cloudSyncExtensionProvider()
 {
-    static const auto provider = absent<DesktopSyncExtension>("cloudSyncExtension");
+    static const auto provider = absent<CloudSyncExtension>("cloudSyncExtension");
     return provider;
+}
+
+namespace {
+CloudSyncExtensionMaker& extensionMaker()
+{
+    static CloudSyncExtensionMaker maker;
+    return maker;
+}
+} // namespace
+
+void installCloudSyncExtension(CloudSyncExtensionMaker make)
+{
+    extensionMaker() = std::move(make);
+}
+
+std::shared_ptr<CloudSyncExtension> makeCloudSyncExtension(Ref& ref)
+{
+    return extensionMaker() ? extensionMaker()(ref) : nullptr;
 }
 
 const Provider<QString>& installIdProvider()

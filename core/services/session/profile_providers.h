@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace sorel {
 
 class AgendaStore;
@@ -14,7 +17,7 @@ class AudioCache;
 class AudioEngineFactory;
 class BibleRepository;
 class CatalogueStore;
-class DesktopSyncExtension;
+class CloudSyncExtension;
 class MediaLibrary;
 class ScoreStore;
 class SongbookStore;
@@ -31,7 +34,12 @@ const Provider<ScoreStore>& scoreStoreProvider();
 const Provider<CatalogueStore>& catalogueStoreProvider();
 // The folder of the automatic backups; absent (no backups) by default.
 const Provider<QString>& backupRootProvider();
-const Provider<DesktopSyncExtension>& cloudSyncExtensionProvider();
+// The host's part of cloud sync; absent by default, and in a profile what the installed maker builds.
+const Provider<CloudSyncExtension>& cloudSyncExtensionProvider();
+// The application installs the maker of its extension once, before profiles open (none: no extension).
+using CloudSyncExtensionMaker = std::function<std::shared_ptr<CloudSyncExtension>(Ref&)>;
+void installCloudSyncExtension(CloudSyncExtensionMaker make);
+std::shared_ptr<CloudSyncExtension> makeCloudSyncExtension(Ref& ref);
 // This copy's install id; absent when it was not installed by the installer.
 const Provider<QString>& installIdProvider();
 // The program's version; the empty text by default.

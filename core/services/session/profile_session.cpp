@@ -13,7 +13,7 @@
 #include "core/services/catalogue/catalogue_store.h"
 #include "core/services/media/media_library.h"
 #include "core/services/scores/score_store.h"
-#include "core/services/session/desktop_sync_extension.h"
+#include "core/services/session/cloud_sync_extension.h"
 #include "core/services/songbooks/songbook_store.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/projection_store.h"
@@ -91,11 +91,6 @@ QString backupRootFor(const QString& documents, const QString& profileKey)
         return sorel.path();
     return sorel.filePath(QStringLiteral("Profils/") + profileKey.section(u'/', -1, -1, QString::SectionSkipEmpty));
 }
-
-namespace {
-// The desktop's part of cloud sync; its behaviour comes with the sync service.
-class DesktopFolders : public DesktopSyncExtension {};
-} // namespace
 
 ProfileSession::ProfileSession(const ProfileRegistry& registry, QString activeKey, AppDatabases databases,
                                QString documents, QString installId)
@@ -228,7 +223,7 @@ std::vector<ProviderOverride> ProfileSession::overrides() const
         scoreStoreProvider().overrideWithValue(scores_),
         catalogueStoreProvider().overrideWithValue(catalogue_),
         backupRootProvider().overrideWithValue(std::make_shared<QString>(backupRoot_)),
-        cloudSyncExtensionProvider().overrideWithValue(std::make_shared<DesktopFolders>()),
+        cloudSyncExtensionProvider().overrideWith([](Ref& ref) { return makeCloudSyncExtension(ref); }),
         installIdProvider().overrideWithValue(installId_.isEmpty() ? nullptr : std::make_shared<QString>(installId_)),
         appVersionProvider().overrideWithValue(std::make_shared<QString>(applicationVersion())),
         audioEngineFactoryProvider().overrideWithValue(std::move(engines)),

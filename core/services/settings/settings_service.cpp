@@ -207,4 +207,49 @@ QFuture<void> SettingsService::save(const AppSettings& settings)
     });
 }
 
+Json SettingsService::rowJson(const AppSettings& settings)
+{
+    const std::vector<SqlValue> row = toRow(settings);
+    const QStringList& names = columns();
+    Json object = Json::object();
+    for (std::size_t i = 0; i < row.size() && i < std::size_t(names.size()); ++i) {
+        Json& cell = object[json::utf8(names[qsizetype(i)])];
+        std::visit(
+            [&](const auto& value) {
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    cell = nullptr;
+                else if constexpr (std::is_same_v<V, QString>)
+                    cell = json::utf8(value);
+                else if constexpr (std::is_same_v<V, QByteArray>)
+                    cell = value.toBase64().toStdString();
+                else
+                    cell = value;
+            },
+            row[i]);
+    }
+    return object;
+}
+
+AppSettings SettingsService::fromRowJson(const Json& object)
+{
+    std::vector<SqlValue> row;
+    for (const QString& column : columns()) {
+        const auto found = object.is_object() ? object.find(json::utf8(column)) : object.end();
+        if (!object.is_object() || found == object.end() || found->is_null())
+            row.emplace_back(std::monostate{});
+        else if (found->is_string())
+            row.emplace_back(json::text(found->get<std::string>()));
+        else if (found->is_boolean())
+            row.emplace_back(qint64(found->get<bool>()));
+        else if (found->is_number_integer())
+            row.emplace_back(found->get<qint64>());
+        else if (found->is_number())
+            row.emplace_back(found->get<double>());
+        else
+            row.emplace_back(std::monostate{});
+    }
+    return fromRow(row);
+}
+
 } // namespace sorel

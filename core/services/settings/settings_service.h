@@ -5,6 +5,8 @@
 // a profile without a row starts from the defaults.
 #pragma once
 
+#include "core/json/json_fwd.h"
+
 #include "core/models/settings/app_settings.h"
 #include "core/services/database/sqlite_connection.h"
 
@@ -29,6 +31,10 @@ public:
     static std::vector<SqlValue> toRow(const AppSettings& settings);
     // `row` holds the values of `columns()`; `badColumns` receives the columns whose type was wrong.
     static AppSettings fromRow(const std::vector<SqlValue>& row, QStringList* badColumns = nullptr);
+    // The row as one JSON object, column name to value (the backups' and the account's form of the settings).
+    static Json rowJson(const AppSettings& settings);
+    // The settings of such an object; a missing column, or one of another type, takes its default.
+    static AppSettings fromRowJson(const Json& object);
 
 private:
     explicit SettingsService(std::shared_ptr<SqliteConnection> user)

@@ -19,8 +19,8 @@
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/sermons/content_repository.h"
-#include "core/services/session/desktop_sync_extension.h"
 #include "core/controllers/update_controller.h"
+#include "core/services/session/cloud_sync_extension.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_service.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -160,8 +160,16 @@ TEST_F(Session, AnUnreadableProjectionFileIsKeptAsideOnceByItsOwnStore)
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".illisible-2")));
 }
 
+// The host's extension as the application installs its maker.
+class StandInExtension : public CloudSyncExtension {
+public:
+    void listen(Schedule) override {}
+    QCoro::Task<void> synchronize(CloudSyncRun) override { co_return; }
+};
+
 TEST_F(Session, OverridesBindEveryStoreOnItsFolder)
 {
+    installCloudSyncExtension([](Ref&) { return std::make_shared<StandInExtension>(); });
     const QString account = QStringLiteral("profils/marie");
     ProfileSession session(*registry_, account, *databases_, data_.path(), QStringLiteral("c0ffee"));
     test::await(session.load());
@@ -201,6 +209,7 @@ TEST_F(Session, OverridesBindEveryStoreOnItsFolder)
     EXPECT_EQ(scope.read(databasesProvider())->user(), databases_->user());
     EXPECT_NE(scope.read(settingsServiceProvider()), nullptr);
     EXPECT_NE(scope.read(cloudSyncExtensionProvider()), nullptr);
+    installCloudSyncExtension({});
     EXPECT_TRUE(scope.read(catalogueStoreProvider())->downloads().isEmpty());
     EXPECT_TRUE(scope.read(audioEngineFactoryProvider())->make(true)->isSimulated());
 }

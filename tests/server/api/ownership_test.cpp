@@ -21,6 +21,9 @@ TEST_F(OwnershipTest, twoAccountsNeverReachEachOthersRecords)
     ServerUser anne = registered(u"anne@exemple.fr"_s);
     ServerUser bob = registered(u"bob@exemple.fr"_s);
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    await(anne.client->registerDevice(u"pc-anne"_s, u"PC d'Anne"_s));
+    await(anne.client->registerDevice(u"autre-pc"_s, u"Autre PC"_s));
+    await(bob.client->registerDevice(u"pc-bob"_s, u"PC de Bob"_s));
     ASSERT_TRUE(await(anne.client->saveUserFile(LibraryFileKind::songbook, u"chants"_s, "{\"anne\":1}", u"Chants"_s, now)));
     await(anne.client->saveMySongbook(u"recueil"_s, "{\"copie\":\"anne\"}"));
     ASSERT_TRUE(await(anne.client->saveScore(u"s1"_s, u"<score/>"_s, {}, u"Partition"_s, now)));
@@ -32,6 +35,7 @@ TEST_F(OwnershipTest, twoAccountsNeverReachEachOthersRecords)
     EXPECT_EQ(failureOf(bob.client->downloadMySongbook(u"recueil"_s)).status(), 404);
     EXPECT_EQ(failureOf(bob.client->downloadScore(u"s1"_s)).status(), 404);
     EXPECT_TRUE(await(bob.client->pull(u"pc-bob"_s, 0)).entries.isEmpty());
+    EXPECT_EQ(failureOf(bob.client->pull(u"pc-anne"_s, 0)).status(), 404) << "a device is its account's only";
     EXPECT_EQ(await(bob.client->section(u"reglages"_s)).version, 0);
     const CloudManifest bobs = await(bob.client->manifest());
     EXPECT_TRUE(bobs.files.isEmpty() && bobs.scores.isEmpty() && bobs.songbooks.isEmpty() && bobs.sections.isEmpty());

@@ -42,9 +42,17 @@ QSet<QString> pullAll(ApiClient& client, const QString& device, int* pages = nul
     }
 }
 
+// Registers each of `devices` for the client's account.
+void registerAll(ApiClient& client, const QStringList& devices)
+{
+    for (const QString& device : devices)
+        await(client.registerDevice(device, u"Poste "_s + device));
+}
+
 TEST_F(SyncTest, pullsPageThroughTheOtherDevicesEntriesWithACursor)
 {
     ServerUser anne = registered(u"anne@exemple.fr"_s);
+    registerAll(*anne.client, {u"portable"_s, u"bureau"_s, u"tablette"_s});
     EXPECT_EQ(await(anne.client->push(u"portable"_s, entries(0, 450))), 450);
     EXPECT_EQ(await(anne.client->push(u"portable"_s, entries(440, 20))), 20); // ten again, ten new
     await(anne.client->push(u"bureau"_s, entries(1000, 3)));
@@ -72,9 +80,22 @@ TEST_F(SyncTest, pullsPageThroughTheOtherDevicesEntriesWithACursor)
     EXPECT_FALSE(later.contains(u"e0"_s));
 }
 
+TEST_F(SyncTest, anUnregisteredDeviceIsUnknown)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    for (const ApiException& refused : {failureOf(anne.client->push(u"inconnu"_s, entries(0, 1))),
+                                        failureOf(anne.client->pull(u"inconnu"_s, 0))}) {
+        EXPECT_EQ(refused.status(), 404);
+        EXPECT_EQ(refused.detail(), u"Appareil inconnu."_s);
+    }
+    registerAll(*anne.client, {u"inconnu"_s});
+    EXPECT_EQ(await(anne.client->push(u"inconnu"_s, entries(0, 1))), 1);
+}
+
 TEST_F(SyncTest, malformedEntriesAreRefusedWhole)
 {
     ServerUser anne = registered(u"anne@exemple.fr"_s);
+    registerAll(*anne.client, {u"pc"_s, u"autre"_s});
     ApiRequest request;
     request.method = "POST";
     request.path = u"/api/sync/push/"_s;
@@ -94,6 +115,7 @@ TEST(SyncCrashTest, aKilledServerKeepsEveryEntryItAcknowledged)
     await(client.registerStart(u"anne@exemple.fr"_s, ServerFixture::personalProfile(), std::nullopt));
     const QString token = await(client.registerVerify(u"anne@exemple.fr"_s, program.registrationCode(u"anne@exemple.fr"_s)));
     await(client.registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
+    registerAll(client, {u"portable"_s, u"bureau"_s});
 
     // Pushes run one after another; the server is killed while one is on its way.
     QSet<QString> acknowledged;

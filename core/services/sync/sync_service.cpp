@@ -1,0 +1,119 @@
+#include "core/services/sync/sync_service.h"
+
+#include "core/app/translations.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_exception.h"
+
+#include <QCoro/QCoroFuture>
+#include <QSysInfo>
+
+namespace sorel {
+
+namespace {
+
+// The server's answer when it no longer knows this device: it is registered again.
+bool unknownDevice(const ApiException& error)
+{
+    return error.status() == 404 && error.detail().toLower().contains(QStringLiteral("appareil inconnu"));
+}
+
+} // namespace
+
+SyncService::SyncService(std::shared_ptr<ApiClient> api, std::shared_ptr<AnnotationRepository> annotations,
+                         QString deviceName)
+    : api_(std::move(api))
+    , annotations_(std::move(annotations))
+    , deviceName_(deviceName.isEmpty() ? QSysInfo::machineHostName() : std::move(deviceName))
+{
+}
+
+QCoro::Task<SyncReport> SyncService::synchronize(QString email)
+{
+    auto readingId = annotations_->deviceId();
+    const QString deviceId = co_await readingId;
+    const QString registration = api_->baseUrl() + u'|' + email;
+    auto readingRegistered = annotations_->getValue(registeredKey);
+    const std::optional<QString> registered = co_await readingRegistered;
+    if (registered != registration) {
+        auto registering = registerDevice(deviceId, registration);
+        co_await registering;
+        auto resetting = annotations_->setValue(cursorKey, QStringLiteral("0"));
+        co_await resetting;
+    }
+    bool forgotten = false;
+    try {
+        auto exchanging = exchange(deviceId);
+        co_return co_await exchanging;
+    } catch (const ApiException& error) {
+        if (!unknownDevice(error))
+            throw;
+        forgotten = true;
+    }
+    // The server lost the device (a reset of its data, a cleaning of old devices): registered again, the cursor
+    // kept, and one more exchange whose errors are the caller's.
+    Q_ASSERT(forgotten);
+    auto registering = registerDevice(deviceId, registration);
+    co_await registering;
+    auto again = exchange(deviceId);
+    co_return co_await again;
+}
+
+QCoro::Task<void> SyncService::registerDevice(QString deviceId, QString registration)
+{
+    auto registering = api_->registerDevice(deviceId, deviceName_);
+    co_await registering;
+    auto storing = annotations_->setValue(registeredKey, registration);
+    co_await storing;
+}
+
+QCoro::Task<SyncReport> SyncService::exchange(QString deviceId)
+{
+    SyncReport report;
+    for (;;) {
+        auto reading = annotations_->pendingEntries();
+        const std::vector<JournalEntry> pending = co_await reading;
+        if (pending.empty())
+            break;
+        QList<JournalEntry> page(pending.begin(), pending.end());
+        QStringList ids;
+        ids.reserve(page.size());
+        for (const JournalEntry& entry : page)
+            ids << entry.clientEntryId;
+        // What the server counts as accepted (a repeated entry is kept once there) changes nothing here: every
+        // entry it acknowledged is on its disk.
+        auto pushing = api_->push(deviceId, page);
+        co_await pushing;
+        auto marking = annotations_->markSent(ids);
+        co_await marking;
+        report.sent += int(page.size());
+    }
+
+    auto readingCursor = annotations_->getValue(cursorKey);
+    const std::optional<QString> stored = co_await readingCursor;
+    bool numeric = false;
+    qint64 cursor = stored ? stored->toLongLong(&numeric) : 0;
+    if (!numeric)
+        cursor = 0;
+    for (;;) {
+        auto pulling = api_->pull(deviceId, cursor);
+        const JournalPage page = co_await pulling;
+        // A page is applied in one transaction: one commit for 200 entries rather than one each.
+        if (!page.entries.isEmpty()) {
+            auto applying = annotations_->applyRemotePage(page.entries);
+            report.applied += co_await applying;
+        }
+        const qint64 previous = cursor;
+        cursor = page.cursor;
+        auto storing = annotations_->setValue(cursorKey, QString::number(cursor));
+        co_await storing;
+        if (!page.hasMore)
+            break;
+        // A server that says more follows without moving its cursor would be asked the same page forever.
+        if (cursor <= previous)
+            throw SyncError(tr(QStringLiteral("Le serveur renvoie toujours la même page du journal des annotations.")));
+    }
+    co_return report;
+}
+
+} // namespace sorel
