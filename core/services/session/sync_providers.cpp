@@ -12,6 +12,8 @@
 #include "core/services/session/projection_providers.h"
 #include "core/controllers/scores_controller.h"
 #include "core/app/uncaught_error.h"
+#include "core/services/annotations/annotation_repository.h"
+#include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/session/bible_providers.h"
 #include "core/services/session/cloud_sync_extension.h"
