@@ -45,17 +45,8 @@ using namespace sorel;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::findNamed;
 using bench::waitFor;
-
-QQuickItem* findNamed(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
 
 // A window showing one page component whose `app` answers the page's model and passes texts through.
 struct PageWindow {

@@ -127,6 +127,12 @@ inline double benchP90(const std::vector<double>& values)
     return sorted[size_t(double(sorted.size() - 1) * 0.9)];
 }
 
+// The worst of the repetitions, for a "max" statistic.
+inline double benchMax(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 // A whole Bible's shape: the chapters of each of the 66 books, 31,102 verses in all, and the words of its texts.
 inline constexpr int benchChapterCounts[66] = {
     50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31, 12, 8, 66, 52, 5, 48, 12, 14,

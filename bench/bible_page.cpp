@@ -41,6 +41,7 @@ using namespace sorel;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::findNamed;
 using bench::waitFor;
 
 constexpr int kPsalmVerses = 176;
@@ -71,18 +72,6 @@ QByteArray benchBible()
     }
     return bible_json::encode(Json{{"Abbreviation", "LSG"}, {"Language", "fr"}, {"Text", "Bible d'essai"},
                                    {"Testaments", Json::array({Json{{"Books", books}}})}});
-}
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    return nullptr;
 }
 
 // The main window on a new data folder, its profile holding the Bible and the highlights, the Bible page shown.

@@ -228,10 +228,10 @@ void scrollFrame(benchmark::State& state)
 }
 
 BENCHMARK(firstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 BENCHMARK(scrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(400)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("p90", benchP90)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -216,19 +216,14 @@ void BM_Suggestions(benchmark::State& state)
         state.SkipWithError("no suggestion");
 }
 
-double worst(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
 BENCHMARK(BM_ImportPackage)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
-    ->ComputeStatistics("max", worst)->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_ReimportPackage)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
-    ->ComputeStatistics("max", worst)->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->UseRealTime()
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Suggestions)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->UseRealTime()
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace
 

@@ -144,16 +144,14 @@ void movingGlass(benchmark::State& state) { timeFrames(state, glassTemplate(true
 void starsWithoutGlass(benchmark::State& state) { timeFrames(state, glassTemplate(false, 1, false)); }
 void movingWithoutGlass(benchmark::State& state) { timeFrames(state, glassTemplate(true, 0, false)); }
 
-double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(glassAndStars)->Arg(100)->Arg(375)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(300)->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->Repetitions(300)->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(starsWithoutGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(movingGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(movingWithoutGlass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -75,9 +75,7 @@ void BM_install300MbOf2000Files(benchmark::State& state)
     state.counters["ui_block_ms"] = longest;
 }
 BENCHMARK(BM_install300MbOf2000Files)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    })->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace
 

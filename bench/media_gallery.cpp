@@ -267,10 +267,10 @@ void scrollFrame(benchmark::State& state)
 }
 
 BENCHMARK(firstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 BENCHMARK(scrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(400)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("p90", benchP90)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -66,9 +66,7 @@ void BM_buildListsOf3000FilesPerKind(benchmark::State& state)
     state.counters["ui_block_ms"] = longest;
 }
 BENCHMARK(BM_buildListsOf3000FilesPerKind)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    })->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 void BM_thumbnailOf1080pVideo(benchmark::State& state)
 {
@@ -96,9 +94,7 @@ void BM_thumbnailOf1080pVideo(benchmark::State& state)
     state.counters["ui_block_ms"] = longest;
 }
 BENCHMARK(BM_thumbnailOf1080pVideo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    })->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // sources on the network (the user-interface thread's time, the names changed or not; aim ≤ 2 ms). Run by hand
 // under a virtual display:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl xvfb-run -a build/bench/bench_ndi_feed
+#include "bench/bench_support.h"
 #include "app/controllers/ndi_receive_section_model.h"
 #include "app/services/ndi/ndi_feed_registry.h"
 #include "app/services/ndi/ndi_receive_texture.h"
@@ -155,11 +156,6 @@ void sectionPoll(benchmark::State& state)
     state.SetLabel(moving ? "names changed" : "unchanged");
 }
 
-double worst(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
 } // namespace
 
 BENCHMARK(feedFrame)
@@ -167,7 +163,7 @@ BENCHMARK(feedFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(240)
-    ->ComputeStatistics("max", worst)
+    ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 BENCHMARK(sectionPoll)
     ->Arg(1)
@@ -176,7 +172,7 @@ BENCHMARK(sectionPoll)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(100)
-    ->ComputeStatistics("max", worst)
+    ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // frame, made the latest frame and relayed to one of the program's NDI sources that has a receiver, at 1920 × 1080
 // and 3840 × 2160, from BGRA (composited over black) and BGRX (reordered). Each repetition is one frame; the
 // statistics give its median, 90th percentile and worst time. Run by hand: build/bench/bench_ndi_receive
+#include "bench/bench_support.h"
 #include "runner/ndi_receive_module.h"
 
 #include <benchmark/benchmark.h>
@@ -71,11 +72,6 @@ double percentile90(const std::vector<double>& values)
     return sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.9))];
 }
 
-double worst(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
 } // namespace
 
 BENCHMARK(receivedFrame)
@@ -87,7 +83,7 @@ BENCHMARK(receivedFrame)
     ->Iterations(1)
     ->Repetitions(120)
     ->ComputeStatistics("p90", percentile90)
-    ->ComputeStatistics("max", worst)
+    ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -46,6 +46,7 @@ using namespace sorel;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::findNamed;
 using bench::waitFor;
 
 constexpr int kParagraphs = 700;
@@ -84,20 +85,6 @@ void awaitTask(QCoro::Task<> task)
     };
     QCoro::Task<> waiting = body();
     waitFor([&] { return done; }, 20000);
-}
-
-double benchMax(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    return nullptr;
 }
 
 class ReaderWindow {

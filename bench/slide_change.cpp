@@ -307,7 +307,7 @@ BENCHMARK(slideChangeOnTwoOutputs)
     ->Iterations(1)
     ->Repetitions(60)
     ->ComputeStatistics("p90", benchP90)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
 

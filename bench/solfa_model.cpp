@@ -58,11 +58,6 @@ std::shared_ptr<SolfaDoc> largeScore()
     return doc;
 }
 
-double worst(const std::vector<double>& values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
 void BM_SolfaDocCopy(benchmark::State& state)
 {
     const auto doc = largeScore();
@@ -71,7 +66,7 @@ void BM_SolfaDocCopy(benchmark::State& state)
     state.counters["json_kb"] = double(json::dump(doc->toJson()).size()) / 1000.0;
 }
 BENCHMARK(BM_SolfaDocCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
-    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", worst)->DisplayAggregatesOnly(true);
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace
 } // namespace sorel

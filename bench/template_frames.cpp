@@ -9,6 +9,7 @@
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_frames
 // (one command line).
+#include "bench/bench_support.h"
 #include "bench/display_output.h"
 
 #include <algorithm>
@@ -86,12 +87,10 @@ void timeFrames(benchmark::State& state, bool animated)
 void animatedTemplate(benchmark::State& state) { timeFrames(state, true); }
 void stillTemplate(benchmark::State& state) { timeFrames(state, false); }
 
-double worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(animatedTemplate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)
-    ->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(stillTemplate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(120)
-    ->ComputeStatistics("max", worst)->ReportAggregatesOnly(true);
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,7 +1,9 @@
-// The main function of the benchmarks that drive real windows: a GUI application drawing with OpenGL.
+// The main function of the benchmarks that drive real windows (a GUI application drawing with OpenGL), and the
+// look-up of a named item in them.
 #pragma once
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -18,6 +20,19 @@ struct WindowBenchmarkSteps {
     std::function<bool()> start;
     std::function<void()> beforeExit;
 };
+
+// The first item named `name` at or below `root`, depth first; none for a null root.
+inline QQuickItem* findNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
 
 inline int runWindowBenchmarks(int argc, char** argv, const WindowBenchmarkSteps& steps = {})
 {
