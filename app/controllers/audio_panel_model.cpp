@@ -132,6 +132,12 @@ bool AudioPanelModel::reorderable() const
     return !sourceId().isEmpty() && !filtered();
 }
 
+bool AudioPanelModel::bulkAdd() const
+{
+    const AudioPanelList list = listOf(media_, playlists_, source_, filter_);
+    return !playlistsOf(playlists_).isEmpty() && !list.tracks.isEmpty() && !list.playlist;
+}
+
 bool AudioPanelModel::queueShown() const { return !queue_ || queue_->state(); }
 
 bool AudioPanelModel::loaded() const { return media_ && media_->state().has_value(); }

@@ -33,6 +33,8 @@ class AudioPanelModel : public QObject {
     Q_PROPERTY(QVariantList playlists READ playlists NOTIFY changed)
     // The playlists a track's menu adds to: all but the shown one. {id, name}
     Q_PROPERTY(QVariantList addTargets READ addTargets NOTIFY changed)
+    // "Ajouter les audios affichés à une liste": playlists exist, tracks are shown, all audios are.
+    Q_PROPERTY(bool bulkAdd READ bulkAdd NOTIFY changed)
     // A playlist is shown without a filter: its rows can be dragged.
     Q_PROPERTY(bool reorderable READ reorderable NOTIFY changed)
     Q_PROPERTY(bool queueShown READ queueShown NOTIFY changed)
@@ -54,6 +56,7 @@ public:
     QVariantList playlists() const;
     QVariantList addTargets() const;
     bool reorderable() const;
+    bool bulkAdd() const;
     bool queueShown() const;
     bool loaded() const;
     QString emptyTitle() const;

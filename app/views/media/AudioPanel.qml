@@ -253,6 +253,15 @@ FocusScope {
                             font.bold: true
                             color: Theme.text
                         }
+                        ToolButton {
+                            id: bulkAddButton
+                            objectName: "bulkAdd"
+                            visible: panel.model !== null && panel.model.bulkAdd
+                            text: "+"
+                            ToolTip.visible: hovered
+                            ToolTip.text: panel.t("Ajouter les audios affichés à une liste")
+                            onClicked: bulkAddMenu.popup(bulkAddButton, 0, bulkAddButton.height)
+                        }
                         Button {
                             objectName: "playAll"
                             text: panel.t("Tout lire")
@@ -477,6 +486,21 @@ FocusScope {
             objectName: "trackRemoveFromLibrary"
             text: panel.t("Retirer de la médiathèque")
             onTriggered: panel.model.removeFromLibrary(trackMenu.path)
+        }
+    }
+    SorelMenu {
+        id: bulkAddMenu
+        objectName: "bulkAddMenu"
+        Instantiator {
+            model: panel.model ? panel.model.playlists : []
+            onObjectAdded: (index, object) => bulkAddMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => bulkAddMenu.removeItem(object)
+            SorelMenuItem {
+                required property var modelData
+                objectName: "bulkAddTo:" + modelData.name
+                text: panel.app.tr("Ajouter à « {nom} »", panel.app.textRevision, { nom: modelData.name })
+                onTriggered: panel.model.addShown(modelData.id)
+            }
         }
     }
     SorelDialog {

@@ -244,6 +244,14 @@ TEST_F(LibraryAudioWindow, PlaylistsAreMadeFilledDraggedRenamedAndDeletedFromThe
     EXPECT_EQ(playlistNames().last(), u"Cantiques"_s);
     EXPECT_EQ(storedNames(1), QStringList{names[1]});
     EXPECT_TRUE(panel->property("sourceId").toString().isEmpty());
+    // A filter: the shown tracks added to a list are only its matches.
+    item(u"audioPanel"_s)->property("model").value<QObject*>()->setProperty("filter", names[2]);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"track_1"_s) && shown(u"bulkAdd"_s); }));
+    click(u"bulkAdd"_s);
+    click(u"bulkAddTo:Cantiques"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return storedNames(1).size() == 2; }));
+    EXPECT_EQ(storedNames(1), (QStringList{names[1], names[2]}));
+    panel->setProperty("filter", QString());
 
     // A list holding a file the library lost: the rows are dragged among the stored paths.
     const QString id = playlists_->state()->first().id;
@@ -256,6 +264,7 @@ TEST_F(LibraryAudioWindow, PlaylistsAreMadeFilledDraggedRenamedAndDeletedFromThe
     clickIn(u"track_0"_s, u"trackMenuButton"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"trackRemoveFromPlaylist"_s); }));
     EXPECT_FALSE(shown(u"trackAddTo:Liste"_s));
+    EXPECT_FALSE(shown(u"bulkAdd"_s)) << "no bulk add while a list is shown";
     EXPECT_TRUE(shown(u"trackAddTo:Cantiques"_s));
     QTest::keyClick(window_, Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"trackMenu"_s); }));
