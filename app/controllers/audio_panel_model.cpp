@@ -117,6 +117,27 @@ QVariantList AudioPanelModel::playlists() const
     return rows;
 }
 
+QVariantList AudioPanelModel::addTargets() const
+{
+    const QString shown = sourceId();
+    QVariantList rows;
+    for (const MediaPlaylist& playlist : playlistsOf(playlists_))
+        if (playlist.id != shown)
+            rows.append(QVariantMap{{QStringLiteral("id"), playlist.id}, {QStringLiteral("name"), playlist.name}});
+    return rows;
+}
+
+bool AudioPanelModel::reorderable() const
+{
+    return !sourceId().isEmpty() && !filtered();
+}
+
+bool AudioPanelModel::bulkAdd() const
+{
+    const AudioPanelList list = listOf(media_, playlists_, source_, filter_);
+    return !playlistsOf(playlists_).isEmpty() && !list.tracks.isEmpty() && !list.playlist;
+}
+
 bool AudioPanelModel::queueShown() const { return !queue_ || queue_->state(); }
 
 bool AudioPanelModel::loaded() const { return media_ && media_->state().has_value(); }
@@ -176,6 +197,107 @@ void AudioPanelModel::playAll()
         return;
     const AudioPanelList list = listOf(media_, playlists_, source_, filter_);
     runDetached(audio_->playList(list.tracks, list.sourceName, 0));
+}
+
+void AudioPanelModel::createPlaylist(const QString& name)
+{
+    if (!playlists_)
+        return;
+    const QString id = playlists_->create(name);
+    chooseSource(id);
+}
+
+void AudioPanelModel::createPlaylistWith(const QString& name, const QString& path)
+{
+    if (playlists_)
+        playlists_->create(name, {path});
+}
+
+void AudioPanelModel::renamePlaylist(const QString& id, const QString& name)
+{
+    if (playlists_)
+        playlists_->rename(id, name);
+}
+
+void AudioPanelModel::deletePlaylist(const QString& id)
+{
+    if (playlists_)
+        playlists_->remove(id);
+}
+
+namespace {
+std::optional<MediaPlaylist> playlistOf(const std::shared_ptr<MediaPlaylistsController>& playlists, const QString& id)
+{
+    for (const MediaPlaylist& playlist : playlistsOf(playlists))
+        if (playlist.id == id)
+            return playlist;
+    return std::nullopt;
+}
+} // namespace
+
+QString AudioPanelModel::deletionText(const QString& id) const
+{
+    const std::optional<MediaPlaylist> playlist = playlistOf(playlists_, id);
+    return sorel::tr(QStringLiteral("La liste « {nom} » sera supprimée (les audios restent dans la médiathèque)."),
+                     {{QStringLiteral("nom"), playlist ? playlist->name : QString()}});
+}
+
+void AudioPanelModel::playPlaylist(const QString& id)
+{
+    if (!audio_)
+        return;
+    const AudioPanelList list = audioPanelList(audiosOf(media_), playlistsOf(playlists_), id, QString());
+    if (!list.playlist || list.tracks.isEmpty())
+        return;
+    runDetached(audio_->playList(list.tracks, list.sourceName, 0));
+}
+
+QString AudioPanelModel::addTrack(const QString& id, const QString& path)
+{
+    if (playlists_)
+        playlists_->add(id, {path});
+    return sorel::tr(QStringLiteral("« {nom} » ajouté à la liste."),
+                     {{QStringLiteral("nom"), MediaItem{path, MediaKind::audio, {}}.name()}});
+}
+
+void AudioPanelModel::addShown(const QString& id)
+{
+    if (!playlists_)
+        return;
+    QStringList paths;
+    for (const MediaItem& item : listOf(media_, playlists_, source_, filter_).tracks)
+        paths << item.path;
+    playlists_->add(id, paths);
+}
+
+void AudioPanelModel::removeFromPlaylist(const QString& path)
+{
+    const AudioPanelList list = listOf(media_, playlists_, source_, filter_);
+    if (!playlists_ || !list.playlist)
+        return;
+    const int index = int(list.playlist->paths.indexOf(path));
+    if (index >= 0)
+        playlists_->removeAt(list.playlist->id, index);
+}
+
+void AudioPanelModel::removeFromLibrary(const QString& path)
+{
+    if (!media_)
+        return;
+    for (const MediaItem& item : audiosOf(media_))
+        if (item.path == path) {
+            runDetached(media_->remove(item));
+            return;
+        }
+}
+
+void AudioPanelModel::moveRow(int from, int to)
+{
+    const AudioPanelList list = listOf(media_, playlists_, source_, filter_);
+    if (!playlists_ || !list.playlist || list.filtered)
+        return;
+    if (const std::optional<std::pair<int, int>> move = storedMove(list.playlist->paths, list.tracks, from, to))
+        playlists_->reorder(list.playlist->id, move->first, move->second);
 }
 
 } // namespace sorel::app

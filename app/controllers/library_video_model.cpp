@@ -4,13 +4,12 @@
 #include "core/app/translations.h"
 #include "core/controllers/library_video_controller.h"
 #include "core/controllers/media_controller.h"
+#include "core/controllers/media_page.h"
 #include "core/controllers/media_players_layout.h"
 #include "core/controllers/projection_controller.h"
 #include "core/error.h"
 #include "core/services/media/library_player.h"
 #include "core/services/session/projection_providers.h"
-
-#include <QUrl>
 
 namespace sorel::app {
 namespace {
@@ -72,7 +71,7 @@ QVariantList LibraryVideoModel::videos() const
     for (const MediaItem& item : videosOf(media_))
         rows.append(QVariantMap{{QStringLiteral("name"), item.name()},
                                 {QStringLiteral("path"), item.path},
-                                {QStringLiteral("thumbnail"), QUrl::fromLocalFile(item.thumbnail()).toString()},
+                                {QStringLiteral("thumbnail"), pictureSource(item.thumbnail())},
                                 {QStringLiteral("current"), item.path == open},
                                 {QStringLiteral("projected"), !projectedPath.isEmpty() && item.path == projectedPath}});
     return rows;

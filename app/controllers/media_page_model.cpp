@@ -17,7 +17,6 @@
 #include <QColor>
 #include <QPointer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -32,17 +31,6 @@ QString mediaLocalPath(const QString& file)
 {
     const QUrl url(file);
     return url.isLocalFile() ? url.toLocalFile() : file;
-}
-
-// The picture's address changes with the file's size and modification time only, so a new file at a removed
-// file's path is read again and a video thumbnail being made reloads no other tile.
-QString galleryPictureSource(const QString& path)
-{
-    QUrl url = QUrl::fromLocalFile(path);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("v"), pictureVersion(path));
-    url.setQuery(query);
-    return url.toString();
 }
 
 QString swatchColorText(json::Argb argb)
@@ -106,7 +94,7 @@ void MediaPageModel::libraryMoved()
         for (const MediaItem& item : now.images)
             rows.append(QVariantMap{{QStringLiteral("path"), item.path},
                                     {QStringLiteral("name"), item.name()},
-                                    {QStringLiteral("source"), galleryPictureSource(item.path)}});
+                                    {QStringLiteral("source"), pictureSource(item.path)}});
         images_ = std::move(rows);
         emit imagesChanged();
     }

@@ -119,7 +119,7 @@ QCoro::Task<void> LibraryAudioController::open(MediaItem item)
     });
     const LibraryAudioState now = state();
     player_->setLoopFile(now.repeat == PlayRepeat::one);
-    player_->setVolume(now.muted ? 0 : now.volume);
+    player_->setVolume(PlayerLevel{now.volume, now.muted}.heard());
     player_->open(path, true);
     if (now.rate != 1)
         player_->setRate(now.rate);
@@ -238,8 +238,7 @@ QCoro::Task<void> LibraryAudioController::next()
 
 QCoro::Task<void> LibraryAudioController::previous()
 {
-    const bool first = !queue_ || queue_->position() == 0;
-    if (state().position > microseconds(3'000'000) || (first && state().repeat != PlayRepeat::all)) {
+    if (previousRestarts(state().position, queue_ ? queue_->position() : -1, state().repeat)) {
         seek(microseconds(0));
         co_return;
     }
@@ -285,21 +284,22 @@ void LibraryAudioController::skip(microseconds delta)
 
 void LibraryAudioController::setVolume(double volume)
 {
-    const double value = std::clamp(volume, 0.0, 100.0);
-    publish([value](LibraryAudioState& s) {
-        s.volume = value;
-        s.muted = false;
-    });
-    if (player_)
-        player_->setVolume(value);
+    applyLevel(PlayerLevel::requested(volume));
 }
 
 void LibraryAudioController::toggleMute()
 {
-    const bool muted = !state().muted;
-    publish([muted](LibraryAudioState& s) { s.muted = muted; });
+    applyLevel(PlayerLevel{state().volume, state().muted}.muteToggled());
+}
+
+void LibraryAudioController::applyLevel(PlayerLevel level)
+{
+    publish([level](LibraryAudioState& s) {
+        s.volume = level.volume;
+        s.muted = level.muted;
+    });
     if (player_)
-        player_->setVolume(muted ? 0 : state().volume);
+        player_->setVolume(level.heard());
 }
 
 void LibraryAudioController::setShuffle(bool on)

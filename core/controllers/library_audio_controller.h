@@ -32,6 +32,7 @@ namespace sorel {
 
 class AudioOutputPlayer;
 class LibraryPlayer;
+struct PlayerLevel;
 class SpectrumAnalyzer;
 
 struct LibraryAudioState {
@@ -112,6 +113,7 @@ private:
     void sendClock(std::optional<std::chrono::microseconds> position = std::nullopt);
     void positionReported(std::chrono::microseconds position);
     QCoro::Task<void> completed();
+    void applyLevel(PlayerLevel level);
     void publish(const std::function<void(LibraryAudioState&)>& change);
 
     Collaborators with_;

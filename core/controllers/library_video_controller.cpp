@@ -168,7 +168,7 @@ void LibraryVideoController::open(const MediaItem& item)
         with_.pauseAudio();
     const LibraryVideoState now = state();
     player_->setLoopFile(now.repeat == PlayRepeat::one);
-    player_->setVolume(now.muted ? 0 : now.volume);
+    player_->setVolume(PlayerLevel{now.volume, now.muted}.heard());
     player_->open(item.path, true);
     if (now.rate != 1)
         player_->setRate(now.rate);
@@ -260,8 +260,7 @@ void LibraryVideoController::next()
 
 void LibraryVideoController::previous()
 {
-    const bool first = !queue_ || queue_->position() == 0;
-    if (state().position > microseconds(3'000'000) || (first && state().repeat != PlayRepeat::all)) {
+    if (previousRestarts(state().position, queue_ ? queue_->position() : -1, state().repeat)) {
         seek(microseconds(0));
         return;
     }
@@ -271,21 +270,22 @@ void LibraryVideoController::previous()
 
 void LibraryVideoController::setVolume(double volume)
 {
-    const double value = std::clamp(volume, 0.0, 100.0);
-    publish([value](LibraryVideoState& s) {
-        s.volume = value;
-        s.muted = false;
-    });
-    if (player_)
-        player_->setVolume(value);
+    applyLevel(PlayerLevel::requested(volume));
 }
 
 void LibraryVideoController::toggleMute()
 {
-    const bool muted = !state().muted;
-    publish([muted](LibraryVideoState& s) { s.muted = muted; });
+    applyLevel(PlayerLevel{state().volume, state().muted}.muteToggled());
+}
+
+void LibraryVideoController::applyLevel(PlayerLevel level)
+{
+    publish([level](LibraryVideoState& s) {
+        s.volume = level.volume;
+        s.muted = level.muted;
+    });
     if (player_)
-        player_->setVolume(muted ? 0 : state().volume);
+        player_->setVolume(level.heard());
 }
 
 void LibraryVideoController::setRate(double rate)

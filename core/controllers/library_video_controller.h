@@ -30,6 +30,7 @@ namespace sorel {
 
 class AudioOutputPlayer;
 class LibraryPlayer;
+struct PlayerLevel;
 
 struct LibraryVideoState {
     std::optional<MediaItem> item;
@@ -104,6 +105,7 @@ private:
     void routeSound();
     void dispose();
     void disposeWhenIdle();
+    void applyLevel(PlayerLevel level);
     void publish(const std::function<void(LibraryVideoState&)>& change);
 
     Collaborators with_;

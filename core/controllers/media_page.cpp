@@ -4,6 +4,8 @@
 #include "core/models/projection/projection_settings.h"
 
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +165,15 @@ QString pictureVersion(const QString& path)
         return {};
     return QString::number(info.size()) + u'-'
            + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+QString pictureSource(const QString& path)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("v"), pictureVersion(path));
+    url.setQuery(query);
+    return url.toString();
 }
 
 } // namespace sorel

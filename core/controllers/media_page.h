@@ -69,5 +69,9 @@ double darkeningValue(double value);
 
 // What a gallery picture is read again for: its path, size and modification time. Empty for a missing file.
 QString pictureVersion(const QString& path);
+// The address a view reads a picture at: it changes with the file's size and modification time only, so a new
+// file at a removed file's path is read again, a thumbnail made later is read once it is there, and a change of
+// another file reloads no other picture.
+QString pictureSource(const QString& path);
 
 } // namespace sorel

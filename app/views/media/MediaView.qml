@@ -109,9 +109,17 @@ Item {
     }
     Component {
         id: audiosLocal
-        AudioPanel {
-            app: view.app
-            onImportAsked: view.pickMediaFiles()
+        AsyncView {
+            hasValue: view.model.loaded
+            loading: !view.model.loaded
+            loadingView: Component { SkeletonList { rows: 8 } }
+            delegate: Component {
+                AudioPanel {
+                    property var value
+                    app: view.app
+                    onImportAsked: view.pickMediaFiles()
+                }
+            }
         }
     }
     Component {
@@ -120,10 +128,18 @@ Item {
     }
     Component {
         id: videosLocal
-        VideoPanel {
-            app: view.app
-            formats: view.model.videoFormats
-            onImportAsked: view.pickMediaFiles()
+        AsyncView {
+            hasValue: view.model.loaded
+            loading: !view.model.loaded
+            loadingView: Component { SkeletonGrid { tiles: 12; tileWidth: 200; aspectRatio: 16 / 9 } }
+            delegate: Component {
+                VideoPanel {
+                    property var value
+                    app: view.app
+                    formats: view.model.videoFormats
+                    onImportAsked: view.pickMediaFiles()
+                }
+            }
         }
     }
     Component {

@@ -122,11 +122,12 @@ FocusScope {
                 x: 0
                 y: 0
                 width: body.wide ? body.width - body.listWidth - 16 : body.width
-                height: Math.min(body.wide ? body.height : body.height * 0.6, surfaceBox.height + controls.height)
+                // The controls' margins above and below them count too.
+                height: Math.min(body.wide ? body.height : body.height * 0.6, surfaceBox.height + controls.height + 16)
                 Rectangle {
                     id: surfaceBox
                     width: parent.width
-                    height: Math.min(width * 9 / 16, (body.wide ? body.height : body.height * 0.6) - controls.height)
+                    height: Math.min(width * 9 / 16, (body.wide ? body.height : body.height * 0.6) - controls.height - 16)
                     color: "black"
                     VideoSurface {
                         objectName: "videoSurface"
@@ -162,6 +163,7 @@ FocusScope {
                         Layout.fillWidth: true
                         spacing: 2
                         ToolIconButton {
+                            objectName: "videoPrevious"
                             visible: controls.shown.previousNext === true
                             glyph: Glyphs.skipBack; tooltip: panel.t("Précédente (P)")
                             actionable: controls.loaded; onClicked: panel.model.previous()
@@ -183,6 +185,7 @@ FocusScope {
                             actionable: controls.loaded; onClicked: panel.model.stop()
                         }
                         RepeatButton {
+                            objectName: "videoRepeat"
                             visible: controls.shown.repeat === true
                             mode: panel.model ? panel.model.repeat : 0
                             label: panel.model ? panel.model.repeatLabel : ""
@@ -203,6 +206,7 @@ FocusScope {
                             onRateAsked: (rate) => panel.model.setRate(rate)
                         }
                         VolumeControl {
+                            objectName: "videoVolume"
                             visible: controls.shown.volume === true
                             volume: panel.model ? panel.model.volume : 100
                             muted: panel.model ? panel.model.muted : false
@@ -212,6 +216,7 @@ FocusScope {
                             onMuteAsked: panel.model.toggleMute()
                         }
                         ToolIconButton {
+                            objectName: "videoMuteAlone"
                             visible: controls.shown.muteAlone === true
                             glyph: panel.model && panel.model.muted ? Glyphs.speakerSlash : Glyphs.speakerHigh
                             tooltip: panel.t(panel.model && panel.model.muted ? "Remettre le son (M)" : "Couper le son (M)")
@@ -225,14 +230,23 @@ FocusScope {
                             actionable: controls.loaded
                             onClicked: panel.openFullScreen()
                         }
+                        // Narrow, the projection is an icon; wider, the labelled button.
+                        ToolIconButton {
+                            objectName: "videoProjectIcon"
+                            visible: controls.shown.projection === true && controls.shown.projectionButton !== true
+                            glyph: Glyphs.presentation
+                            selected: panel.model !== null && panel.model.projected
+                            tooltip: panel.t(panel.model && panel.model.projected ? "Projetée (cliquer pour retirer)" : "Projeter")
+                            actionable: (panel.model && panel.model.projected) || controls.loaded
+                            onClicked: panel.model.toggleProjection()
+                        }
                         Button {
                             objectName: "videoProject"
-                            visible: controls.shown.projection === true
+                            visible: controls.shown.projectionButton === true
                             flat: panel.model !== null && panel.model.projected
                             highlighted: !(panel.model && panel.model.projected)
                             enabled: (panel.model && panel.model.projected) || controls.loaded
-                            text: controls.shown.projectionButton === true
-                                  ? panel.t(panel.model && panel.model.projected ? "Projetée" : "Projeter") : ""
+                            text: panel.t(panel.model && panel.model.projected ? "Projetée" : "Projeter")
                             icon.source: ""
                             Accessible.name: panel.t(panel.model && panel.model.projected ? "Projetée (cliquer pour retirer)" : "Projeter")
                             onClicked: panel.model.toggleProjection()
@@ -265,6 +279,7 @@ FocusScope {
                                 Layout.preferredHeight: 54
                                 color: "black"
                                 Image {
+                                    objectName: "thumbnail"
                                     anchors.fill: parent
                                     source: modelData.thumbnail
                                     sourceSize.width: 192

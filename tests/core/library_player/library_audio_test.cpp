@@ -261,6 +261,10 @@ TEST_F(LibraryAudioTest, PreviousRestartsOrGoesBack)
         {"2 s on the first under all", 0, 2s, PlayRepeat::all, "piste3", false},
         {"2 s on the third", 2, 2s, PlayRepeat::off, "piste2", false},
     };
+    // Before any list, even under "all", there is nothing to go back to.
+    audio->setRepeat(PlayRepeat::all);
+    runDetached(audio->previous());
+    EXPECT_FALSE(audio->state().item);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         audio->setRepeat(c.repeat);

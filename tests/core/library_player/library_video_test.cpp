@@ -135,6 +135,52 @@ TEST_F(LibraryVideoTest, TheLibraryListReplacesTheQueue)
     EXPECT_GE(videoPlayer->stops, 1);
 }
 
+TEST_F(LibraryVideoTest, PreviousAndVolumeFollowTheAudioPlayersRules)
+{
+    video->setRepeat(PlayRepeat::all);
+    video->previous(); // nothing open yet, under "all": nothing to go back to
+    EXPECT_FALSE(video->state().item);
+    struct Case {
+        const char* name;
+        int start;
+        std::chrono::microseconds at;
+        PlayRepeat repeat;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"4 s on the second", 1, 4s, PlayRepeat::off, QStringLiteral("b")},
+        {"2 s on the first", 0, 2s, PlayRepeat::off, QStringLiteral("a")},
+        {"2 s on the first under all", 0, 2s, PlayRepeat::all, QStringLiteral("c")},
+        {"2 s on the third", 2, 2s, PlayRepeat::off, QStringLiteral("b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        video->setRepeat(c.repeat);
+        video->openList(clips({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}), c.start);
+        video->seek(c.at);
+        video->previous();
+        EXPECT_EQ(currentName(), c.expected);
+    }
+
+    video->toggleMute();
+    EXPECT_EQ(videoPlayer->volumes.back(), 0);
+    struct Volume {
+        double asked;
+        double kept;
+    };
+    for (const Volume& v : {Volume{103, 100}, Volume{-2, 0}, Volume{40, 40}}) {
+        video->setVolume(v.asked);
+        EXPECT_EQ(video->state().volume, v.kept);
+        EXPECT_FALSE(video->state().muted);
+        EXPECT_EQ(videoPlayer->volumes.back(), v.kept);
+    }
+    video->toggleMute();
+    video->openList(clips({QStringLiteral("d")})); // a muted player opens the next file silent
+    EXPECT_EQ(videoPlayer->volumes.back(), 0);
+    video->toggleMute();
+    EXPECT_EQ(videoPlayer->volumes.back(), 40);
+}
+
 TEST_F(LibraryVideoTest, StopReturnsToTheStartAndForgetsTheName)
 {
     video->openList(clips({QStringLiteral("culte")}));
