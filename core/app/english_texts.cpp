@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2372> kEnglishTexts{{
+const std::array<EnglishText, 2376> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2376,6 +2376,10 @@ const std::array<EnglishText, 2372> kEnglishTexts{{
     {u"Export PDF impossible : le document ne peut pas être créé.", u"Cannot export the PDF: the document cannot be created."},
     {u"Export PDF impossible : le dossier {dossier} ne peut pas être créé.", u"Cannot export the PDF: the folder {dossier} cannot be created."},
     {u"Format non pris en charge", u"Format not supported"},
+    {u"Chargement", u"Loading"},
+    {u"En veille : la page est rechargée à l'ouverture", u"Asleep: the page reloads when opened"},
+    {u"Lecture en cours", u"Playing"},
+    {u"Navigateur fermé.", u"Browser closed."},
 }};
 
 } // namespace sorel

@@ -36,9 +36,7 @@ Item {
     }
 
     // The sections whose panels come with their own modules show an empty state meanwhile: one row each.
-    readonly property var pendingPanels: ({
-        "browser": { glyph: Glyphs.globe, title: "Navigateur" },
-    })
+    readonly property var pendingPanels: ({})
 
     SectionLayout {
         anchors.fill: parent
@@ -58,6 +56,7 @@ Item {
                            : view.model.section === "images" ? images
                            : view.model.section === "audios" ? audios
                            : view.model.section === "videos" ? videos
+                           : view.model.section === "browser" ? browser
                            : pending
         }
         // The library audio player under the other panels; a tap shows the audio panel.
@@ -125,6 +124,10 @@ Item {
             formats: view.model.videoFormats
             onImportAsked: view.pickMediaFiles()
         }
+    }
+    Component {
+        id: browser
+        BrowserPanel { app: view.app }
     }
     Component {
         id: pending
