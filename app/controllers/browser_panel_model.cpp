@@ -8,7 +8,7 @@ namespace sorel::app {
 
 namespace {
 
-bool WebBrowserOptions::*switchMember(const QString& name)
+bool WebBrowserOptions::*panelSwitch(const QString& name)
 {
     if (name == u"muted")
         return &WebBrowserOptions::muted;
@@ -102,7 +102,7 @@ QVariantList BrowserPanelModel::favorites() const
         list.append(QVariantMap{{QStringLiteral("title"), favorite.title},
                                 {QStringLiteral("url"), favorite.url},
                                 {QStringLiteral("tooltip"),
-                                 favorite.url + u'\n' + tr(QStringLiteral("Clic droit : retirer"))}});
+                                 favorite.url + u'\n' + sorel::tr(QStringLiteral("Clic droit : retirer"))}});
     return list;
 }
 
@@ -124,7 +124,7 @@ QVariantList BrowserPanelModel::projectionZooms() const
             {QStringLiteral("value"), zoom},
             {QStringLiteral("label"),
              QStringLiteral("    ")
-                 + tr(QStringLiteral("Zoom de la projection : {n} %"), {{QStringLiteral("n"), qRound(zoom * 100)}})},
+                 + sorel::tr(QStringLiteral("Zoom de la projection : {n} %"), {{QStringLiteral("n"), qRound(zoom * 100)}})},
             {QStringLiteral("ticked"), state_.options.projectionZoom == zoom}});
     return list;
 }
@@ -191,7 +191,7 @@ void BrowserPanelModel::zoomReset() { setZoom(1.0); }
 
 void BrowserPanelModel::toggle(const QString& option)
 {
-    bool WebBrowserOptions::*member = switchMember(option);
+    bool WebBrowserOptions::*member = panelSwitch(option);
     if (!member)
         return;
     browser_->setOptions([member](const WebBrowserOptions& options) {

@@ -24,6 +24,14 @@ void WebPageSlot::giveBack()
         host->giveBack(view_);
 }
 
+void WebPageSlot::take()
+{
+    WebViewHost* host = WebViewHost::main();
+    shown_ = view_ != 0 && host && window() ? host->lend(view_, this) : nullptr;
+    if (shown_)
+        shown_->setEnabled(interactive_);
+}
+
 void WebPageSlot::setView(int id)
 {
     if (id == view_ && (shown_ || id == 0))
@@ -31,11 +39,22 @@ void WebPageSlot::setView(int id)
     const bool wasShowing = showing();
     giveBack();
     view_ = id;
-    WebViewHost* host = WebViewHost::main();
-    shown_ = id != 0 && host ? host->lend(id, this) : nullptr;
-    if (shown_)
-        shown_->setEnabled(interactive_);
+    take();
     emit viewChanged();
+    if (wasShowing != showing())
+        emit showingChanged();
+}
+
+void WebPageSlot::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change != ItemSceneChange)
+        return;
+    const bool wasShowing = showing();
+    if (data.window)
+        take();
+    else
+        giveBack();
     if (wasShowing != showing())
         emit showingChanged();
 }

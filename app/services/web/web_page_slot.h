@@ -33,9 +33,12 @@ Q_SIGNALS:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // Out of its window (its page going), the slot gives the view back at once.
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     void giveBack();
+    void take();
 
     int view_ = 0;
     bool interactive_ = true;

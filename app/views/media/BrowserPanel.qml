@@ -21,10 +21,12 @@ FocusScope {
         page.forceActiveFocus()
     }
 
-    component Icon: ToolIconButton {
-        property var action: null
-        actionable: action !== null && enabled
-        onClicked: if (action) action()
+    component BarIcon: ToolIconButton {
+        property var run: null
+        // Whether the action applies now.
+        property bool allowed: true
+        actionable: run !== null && allowed
+        onClicked: if (run) run()
     }
     component Message: Item {
         id: message
@@ -80,7 +82,7 @@ FocusScope {
         readonly property bool active: modelData.active
         readonly property bool projected: modelData.projected
         width: Math.max(90, Math.min(200, implicitWidth))
-        implicitWidth: chipRow.implicitWidth + 16
+        implicitWidth: contentItem.implicitWidth + 16
         height: 34
         hoverEnabled: true
         background: Rectangle {
@@ -90,7 +92,6 @@ FocusScope {
             border.color: chip.projected ? Theme.accent : Theme.border
         }
         contentItem: RowLayout {
-            id: chipRow
             spacing: 6
             GlyphIcon {
                 objectName: "tabMark"
@@ -144,12 +145,12 @@ FocusScope {
             clip: true
             model: panel.model.tabs
             delegate: TabChip {}
-            footer: Icon {
+            footer: BarIcon {
                 objectName: "browserNewTab"
                 glyph: Glyphs.plus
                 size: 34
                 tooltip: panel.t("Nouvel onglet (Ctrl+T)")
-                action: () => panel.model.newTab()
+                run: () => panel.model.newTab()
             }
         }
         Button {
@@ -164,12 +165,12 @@ FocusScope {
         }
     }
     component Zoom: Row {
-        Icon {
+        BarIcon {
             objectName: "browserZoomOut"
             glyph: Glyphs.minus
             tooltip: panel.t("Zoom arrière")
-            enabled: panel.model.canZoomOut
-            action: () => panel.model.zoomOut()
+            allowed: panel.model.canZoomOut
+            run: () => panel.model.zoomOut()
         }
         AbstractButton {
             objectName: "browserZoomLabel"
@@ -190,12 +191,12 @@ FocusScope {
             ToolTip.text: panel.t("Taille réelle")
             onClicked: panel.model.zoomReset()
         }
-        Icon {
+        BarIcon {
             objectName: "browserZoomIn"
             glyph: Glyphs.plus
             tooltip: panel.t("Zoom avant")
-            enabled: panel.model.canZoomIn
-            action: () => panel.model.zoomIn()
+            allowed: panel.model.canZoomIn
+            run: () => panel.model.zoomIn()
         }
     }
     component OptionEntry: SorelMenuItem {
@@ -210,11 +211,11 @@ FocusScope {
         height: 28
         font.pixelSize: 12
     }
-    component Options: Icon {
+    component Options: BarIcon {
         objectName: "browserOptions"
         glyph: Glyphs.gear
         tooltip: panel.t("Options du navigateur et de la projection")
-        action: () => optionsMenu.open()
+        run: () => optionsMenu.open()
         SorelMenu {
             id: optionsMenu
             objectName: "browserOptionsMenu"
@@ -302,7 +303,7 @@ FocusScope {
             }
         }
     }
-    component Page: Rectangle {
+    component PageArea: Rectangle {
         radius: 12
         color: Theme.background
         border.width: panel.model.activeProjected ? 2 : 1
@@ -385,33 +386,33 @@ FocusScope {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             spacing: 2
-            Icon {
+            BarIcon {
                 objectName: "browserBack"
                 glyph: Glyphs.arrowLeft
                 tooltip: panel.t("Précédente (Alt+←)")
-                enabled: panel.model.canBack
-                action: () => panel.model.back()
+                allowed: panel.model.canBack
+                run: () => panel.model.back()
             }
-            Icon {
+            BarIcon {
                 objectName: "browserForward"
                 glyph: Glyphs.arrowRight
                 tooltip: panel.t("Suivante (Alt+→)")
-                enabled: panel.model.canForward
-                action: () => panel.model.forward()
+                allowed: panel.model.canForward
+                run: () => panel.model.forward()
             }
-            Icon {
+            BarIcon {
                 objectName: panel.model.loading ? "browserStop" : "browserReload"
                 glyph: panel.model.loading ? Glyphs.clear : Glyphs.arrowClockwise
                 tooltip: panel.t(panel.model.loading ? "Arrêter le chargement" : "Actualiser (F5)")
-                enabled: panel.model.loading || panel.model.ready
-                action: () => panel.model.loading ? panel.model.stopLoading() : panel.model.reload()
+                allowed: panel.model.loading || panel.model.ready
+                run: () => panel.model.loading ? panel.model.stopLoading() : panel.model.reload()
             }
-            Icon {
+            BarIcon {
                 objectName: "browserHome"
                 glyph: Glyphs.house
                 tooltip: panel.t("Page d'accueil")
-                enabled: panel.model.ready
-                action: () => panel.model.home()
+                allowed: panel.model.ready
+                run: () => panel.model.home()
             }
             TextField {
                 id: address
@@ -455,16 +456,16 @@ FocusScope {
             }
             Zoom {}
             Options {}
-            Icon {
+            BarIcon {
                 objectName: "browserMouseLock"
                 glyph: Glyphs.lock
                 selected: panel.model.mouseLocked
                 tooltip: panel.t(panel.model.mouseLocked
                                  ? "Souris bloquée sur la page : cliquez pour débloquer la souris (Ctrl+Maj+L)"
                                  : "Bloquer la souris sur la page (Ctrl+Maj+L)")
-                action: () => panel.model.toggleMouseLock()
+                run: () => panel.model.toggleMouseLock()
             }
-            Icon {
+            BarIcon {
                 objectName: "browserHold"
                 visible: panel.model.activeProjected
                 glyph: Glyphs.pushPin
@@ -472,13 +473,13 @@ FocusScope {
                 tooltip: panel.t(panel.model.held
                                  ? "Page retenue sur les écrans : cliquez pour y envoyer la page actuelle"
                                  : "Retenir la page projetée (naviguer ailleurs sans changer les écrans)")
-                action: () => panel.model.toggleHeld()
+                run: () => panel.model.toggleHeld()
             }
             Button {
                 objectName: "browserProject"
                 highlighted: true
                 palette.button: panel.model.activeProjected ? "#E5484D" : Theme.accent
-                palette.dark: palette.button
+                palette.dark: panel.model.activeProjected ? "#E5484D" : Theme.accent
                 palette.buttonText: "white"
                 enabled: panel.model.activeProjected || (panel.model.ready && panel.model.url !== "")
                 text: panel.model.activeProjected ? panel.t("Retirer de l'écran")
@@ -503,7 +504,7 @@ FocusScope {
                 indeterminate: true
             }
         }
-        Page {
+        PageArea {
             id: page
             Layout.fillWidth: true
             Layout.fillHeight: true

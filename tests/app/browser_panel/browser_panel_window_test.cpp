@@ -119,7 +119,7 @@ TEST_F(BrowserPanelWindow, TheActiveTabsViewMovesIntoThePanelAndBackToTheHostWhe
     page()->showKind(QStringLiteral("image"));
     ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("browserPanel")) == nullptr; }));
     QQuickItem* host = item(QStringLiteral("webViewHost"));
-    EXPECT_EQ(view->parentItem(), host) << "the tab lives on without its panel";
+    ASSERT_TRUE(processEventsUntil([&] { return view->parentItem() == host; })) << "the tab lives on without its panel";
     EXPECT_EQ(view->size(), host->size());
 
     page()->showBrowser();
