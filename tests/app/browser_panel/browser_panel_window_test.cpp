@@ -14,6 +14,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ protected:
     {
         server_.route("GET", "/a", [](const LoggedRequest&) {
             return html("<html><head><title>Page A</title></head><body>A</body></html>");
+        });
+        server_.route("GET", "/b", [](const LoggedRequest&) {
+            return html("<html><head><title>Page B</title></head><body>B</body></html>");
         });
         MainWindowTest::SetUp();
         if (HasFatalFailure())
@@ -180,6 +184,34 @@ TEST_F(BrowserPanelWindow, AClosedBrowserShowsOnlyItsMessageAndItsButtonOpensATa
     ASSERT_TRUE(waitForPage());
     EXPECT_FALSE(visible(QStringLiteral("browserClosed")));
     EXPECT_TRUE(visible(QStringLiteral("browserBar")));
+}
+
+TEST_F(BrowserPanelWindow, TheAddressFieldKeepsWhatIsTypedUntilSubmittedAndTheViewSizeAloneRebuildsNothing)
+{
+    QQuickItem* address = item(QStringLiteral("browserAddress"));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->property("text").toString(), browser_->state().url());
+    address->forceActiveFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return address->hasActiveFocus(); }));
+    address->setProperty("text", QStringLiteral("eglise en cours"));
+
+    // The page moves elsewhere by itself while the operator types.
+    const QString b = server_.origin() + QStringLiteral("/b");
+    browser_->go(b);
+    ASSERT_TRUE(processEventsUntil([&] { return browser_->state().url() == b; }, pageTimeoutMs));
+    EXPECT_EQ(address->property("text").toString(), QStringLiteral("eglise en cours"));
+
+    address->setProperty("text", server_.origin() + QStringLiteral("/a"));
+    QMetaObject::invokeMethod(address, "accepted");
+    ASSERT_TRUE(waitForPage());
+    EXPECT_FALSE(address->hasActiveFocus()) << "submitting lets the focus go";
+    EXPECT_EQ(address->property("text").toString(), server_.origin() + QStringLiteral("/a"));
+
+    QSignalSpy rebuilt(panel(), &app::BrowserPanelModel::changed);
+    browser_->setViewSize(QSizeF(640, 360));
+    ASSERT_EQ(browser_->state().viewSize, QSizeF(640, 360));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilt.count(), 0);
 }
 
 } // namespace
