@@ -2,28 +2,12 @@
 
 #include "core/app/translations.h"
 #include "core/controllers/browser_panel.h"
+#include "core/controllers/browser_settings.h"
 #include "core/controllers/web_browser_controller.h"
 
 namespace sorel::app {
 
 namespace {
-
-bool WebBrowserOptions::*panelSwitch(const QString& name)
-{
-    if (name == u"muted")
-        return &WebBrowserOptions::muted;
-    if (name == u"invert")
-        return &WebBrowserOptions::invert;
-    if (name == u"hideCursor")
-        return &WebBrowserOptions::hideCursor;
-    if (name == u"fitWidth")
-        return &WebBrowserOptions::fitWidth;
-    if (name == u"followScroll")
-        return &WebBrowserOptions::followScroll;
-    if (name == u"syncMedia")
-        return &WebBrowserOptions::syncMedia;
-    return nullptr;
-}
 
 QString markName(WebTabMark mark)
 {
@@ -191,7 +175,7 @@ void BrowserPanelModel::zoomReset() { setZoom(1.0); }
 
 void BrowserPanelModel::toggle(const QString& option)
 {
-    bool WebBrowserOptions::*member = panelSwitch(option);
+    bool WebBrowserOptions::*member = webOptionSwitch(option);
     if (!member)
         return;
     browser_->setOptions([member](const WebBrowserOptions& options) {
