@@ -21,6 +21,7 @@
 #include "app/controllers/catalogue_model.h"
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
+#include "app/controllers/browser_panel_model.h"
 #include "app/controllers/browser_settings_model.h"
 #include "app/controllers/ndi_receive_section_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -659,6 +660,17 @@ QObject* LaSorelApp::newBrowserSettings()
     connect(browserSettings_.get(), &BrowserSettingsModel::snack, this, &LaSorelApp::snack);
     connect(this, &LaSorelApp::textsChanged, browserSettings_.get(), &BrowserSettingsModel::changed);
     return browserSettings_.get();
+}
+
+QObject* LaSorelApp::newBrowserPanel(QObject* owner)
+{
+    const std::shared_ptr<WebBrowserController> browser = readOptional(scope_.data(), webBrowserProvider());
+    if (!browser)
+        return nullptr;
+    auto* panel = new BrowserPanelModel(browser, owner);
+    QQmlEngine::setObjectOwnership(panel, QQmlEngine::CppOwnership);
+    connect(this, &LaSorelApp::textsChanged, panel, &BrowserPanelModel::changed);
+    return panel;
 }
 
 QObject* LaSorelApp::newAudioSettingsPage()

@@ -230,6 +230,9 @@ public:
     Q_INVOKABLE QObject* newBackupSettingsPage();
     // The state of a newly shown browser settings section; the previous section's goes.
     Q_INVOKABLE QObject* newBrowserSettings();
+    // The state of a browser panel, which owns it (`owner` its parent): attached to the browser while it lives;
+    // null without a browser.
+    Q_INVOKABLE QObject* newBrowserPanel(QObject* owner);
     QObject* importConfirmationObject();
     // The state of the network settings section, made when first asked for.
     Q_INVOKABLE QObject* networkSettings();

@@ -16,23 +16,6 @@ const WebBrowserOptions& defaultOptions()
     return options;
 }
 
-bool WebBrowserOptions::*switchMember(const QString& name)
-{
-    if (name == u"muted")
-        return &WebBrowserOptions::muted;
-    if (name == u"invert")
-        return &WebBrowserOptions::invert;
-    if (name == u"hideCursor")
-        return &WebBrowserOptions::hideCursor;
-    if (name == u"fitWidth")
-        return &WebBrowserOptions::fitWidth;
-    if (name == u"followScroll")
-        return &WebBrowserOptions::followScroll;
-    if (name == u"syncMedia")
-        return &WebBrowserOptions::syncMedia;
-    return nullptr;
-}
-
 } // namespace
 
 BrowserSettingsModel::BrowserSettingsModel(std::shared_ptr<WebBrowserController> browser, QObject* parent)
@@ -96,7 +79,7 @@ QVariantMap BrowserSettingsModel::switches() const
     const WebBrowserOptions& current = options();
     QVariantMap map;
     for (const char* name : {"muted", "invert", "hideCursor", "fitWidth", "followScroll", "syncMedia"})
-        map.insert(QString::fromLatin1(name), current.*switchMember(QString::fromLatin1(name)));
+        map.insert(QString::fromLatin1(name), current.*webOptionSwitch(QString::fromLatin1(name)));
     return map;
 }
 
@@ -159,7 +142,7 @@ void BrowserSettingsModel::chooseSleep(int minutes)
 
 void BrowserSettingsModel::toggle(const QString& option)
 {
-    bool WebBrowserOptions::*member = switchMember(option);
+    bool WebBrowserOptions::*member = webOptionSwitch(option);
     if (!browser_ || !member)
         return;
     browser_->setOptions([member](const WebBrowserOptions& old) {

@@ -114,6 +114,11 @@ const ProjectionSettings* MediaPageModel::settings() const
     return projection_ ? &projection_->state().settings : nullptr;
 }
 
+bool MediaPageModel::webProjected() const
+{
+    return projection_ && projection_->state().web;
+}
+
 QString MediaPageModel::section() const
 {
     switch (choice_->section()) {

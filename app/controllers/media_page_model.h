@@ -58,6 +58,8 @@ class MediaPageModel : public QObject {
     Q_PROPERTY(QString backgroundName READ backgroundName NOTIFY settingsChanged)
     Q_PROPERTY(bool colorBackground READ colorBackground NOTIFY settingsChanged)
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY settingsChanged)
+    // A web page is on the screens (the browser row's mark).
+    Q_PROPERTY(bool webProjected READ webProjected NOTIFY settingsChanged)
     // The backgrounds panel: the example's projection screen inputs, the checkerboard under it, the models
     // {key, label, colors, selected}, the plain colours {color, transparent, selected}, and the two sliders.
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY settingsChanged)
@@ -74,6 +76,7 @@ public:
     ~MediaPageModel() override;
 
     QString section() const;
+    bool webProjected() const;
     bool loaded() const { return shown_ != nullptr; }
     bool busy() const;
     int imageCount() const;

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2375> kEnglishTexts{{
+const std::array<EnglishText, 2379> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2379,6 +2379,10 @@ const std::array<EnglishText, 2375> kEnglishTexts{{
     {u"La synchronisation a été interrompue avant la fin.", u"Sync was interrupted before it ended."},
     {u"Le serveur renvoie toujours la même page du journal des annotations.", u"The server keeps sending the same page of the annotation journal."},
     {u"Fichier illisible : {chemin}", u"Unreadable file: {chemin}"},
+    {u"Chargement", u"Loading"},
+    {u"En veille : la page est rechargée à l'ouverture", u"Asleep: the page reloads when opened"},
+    {u"Lecture en cours", u"Playing"},
+    {u"Navigateur fermé.", u"Browser closed."},
 }};
 
 } // namespace sorel

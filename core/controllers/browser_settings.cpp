@@ -85,4 +85,21 @@ QString closeBrowserText(int tabs)
                      : tr(QStringLiteral("Fermer le navigateur ({n} onglets)"), args);
 }
 
+bool WebBrowserOptions::*webOptionSwitch(const QString& name)
+{
+    if (name == u"muted")
+        return &WebBrowserOptions::muted;
+    if (name == u"invert")
+        return &WebBrowserOptions::invert;
+    if (name == u"hideCursor")
+        return &WebBrowserOptions::hideCursor;
+    if (name == u"fitWidth")
+        return &WebBrowserOptions::fitWidth;
+    if (name == u"followScroll")
+        return &WebBrowserOptions::followScroll;
+    if (name == u"syncMedia")
+        return &WebBrowserOptions::syncMedia;
+    return nullptr;
+}
+
 } // namespace sorel

@@ -49,4 +49,8 @@ QString clearedMessage(bool cleared);
 // "Fermer le navigateur ({n} onglet)" for one tab, "… onglets" otherwise.
 QString closeBrowserText(int tabs);
 
+// The switch named "muted", "invert", "hideCursor", "fitWidth", "followScroll" or "syncMedia"; null for any other
+// name.
+bool WebBrowserOptions::*webOptionSwitch(const QString& name);
+
 } // namespace sorel

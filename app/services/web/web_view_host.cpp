@@ -42,6 +42,31 @@ int WebViewHost::add(QQuickItem* view)
 void WebViewHost::remove(int id)
 {
     views_.remove(id);
+    lent_.remove(id);
+}
+
+QQuickItem* WebViewHost::lend(int id, QQuickItem* slot)
+{
+    QQuickItem* view = views_.value(id);
+    if (!view || !slot)
+        return nullptr;
+    lent_.insert(id, slot);
+    view->setParentItem(slot);
+    view->setPosition({});
+    view->setSize(slot->size());
+    return view;
+}
+
+void WebViewHost::giveBack(int id)
+{
+    lent_.remove(id);
+    QQuickItem* view = views_.value(id);
+    if (!view)
+        return;
+    view->setParentItem(this);
+    view->setPosition({});
+    view->setSize(size());
+    view->setEnabled(true);
 }
 
 QQuickItem* WebViewHost::view(int id) const
@@ -52,9 +77,9 @@ QQuickItem* WebViewHost::view(int id) const
 void WebViewHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    for (const QPointer<QQuickItem>& view : std::as_const(views_))
-        if (view)
-            view->setSize(newGeometry.size());
+    for (auto view = views_.cbegin(); view != views_.cend(); ++view)
+        if (view.value() && !lent_.value(view.key()))
+            view.value()->setSize(newGeometry.size());
 }
 
 } // namespace sorel::app

@@ -24,12 +24,17 @@ public:
     void remove(int id);
     // Null for an id whose view is gone.
     QQuickItem* view(int id) const;
+    // Shows the view inside `slot`, which sizes it, until it is given back (or the slot goes).
+    QQuickItem* lend(int id, QQuickItem* slot);
+    void giveBack(int id);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     QHash<int, QPointer<QQuickItem>> views_;
+    // The views shown elsewhere, by id.
+    QHash<int, QPointer<QQuickItem>> lent_;
     int nextId_ = 1;
 };
 

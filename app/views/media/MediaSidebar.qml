@@ -38,7 +38,18 @@ Item {
                 subtitle: modelData.subtitle === "" ? "" : side.t(modelData.subtitle)
                 selected: chosen
                 leading: Component { GlyphIcon { glyph: modelData.glyph; size: 18; filled: chosen; color: chosen ? Theme.accent : Theme.muted } }
-                trailing: count === null ? null : countText
+                trailing: count !== null ? countText
+                        : modelData.section === "browser" && side.model.webProjected ? projectedMark : null
+                Component {
+                    id: projectedMark
+                    GlyphIcon {
+                        objectName: "browserProjectedMark"
+                        glyph: Glyphs.monitor
+                        filled: true
+                        size: 14
+                        color: Theme.accent
+                    }
+                }
                 Component {
                     id: countText
                     Text {

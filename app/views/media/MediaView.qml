@@ -35,11 +35,6 @@ Item {
         removeDialog.open()
     }
 
-    // The sections whose panels come with their own modules show an empty state meanwhile: one row each.
-    readonly property var pendingPanels: ({
-        "browser": { glyph: Glyphs.globe, title: "Navigateur" },
-    })
-
     SectionLayout {
         anchors.fill: parent
         visible: view.model !== null
@@ -58,7 +53,7 @@ Item {
                            : view.model.section === "images" ? images
                            : view.model.section === "audios" ? audios
                            : view.model.section === "videos" ? videos
-                           : pending
+                           : browser
         }
         // The library audio player under the other panels; a tap shows the audio panel.
         LibraryAudioMiniBar {
@@ -143,16 +138,9 @@ Item {
         }
     }
     Component {
-        id: pending
-        EmptyState {
-            readonly property var row: view.pendingPanels[view.model.section] || ({})
-            objectName: "pendingPanel"
-            glyph: row.glyph || Glyphs.tray
-            title: view.t(row.title || "")
-            message: view.app.tr("Cette page arrive dans une prochaine version de {app}.", view.app.textRevision, { app: "La Sorel" })
-        }
+        id: browser
+        BrowserPanel { app: view.app }
     }
-
     FileDialog {
         id: importDialog
         objectName: "importDialog"

@@ -341,9 +341,9 @@ TEST_F(MediaPage, TheSectionChosenStaysAndTheSettingsOpenTheBackgrounds)
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"mediaGallery"_s); }));
     EXPECT_FALSE(shown(u"backgroundsPanel"_s));
 
-    // The sections without their panels yet: one empty state each, the browser over any kind.
+    // The browser over any kind.
     click(u"mediaRow:browser"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"pendingPanel"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"browserPanel"_s); }));
     EXPECT_TRUE(item(u"mediaRow:browser"_s)->property("selected").toBool());
     EXPECT_FALSE(item(u"mediaRow:images"_s)->property("selected").toBool());
     click(u"mediaRow:images"_s);
