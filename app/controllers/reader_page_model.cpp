@@ -518,16 +518,15 @@ void ReaderPageModel::readerMoved()
     }
     Q_EMIT changed();
     // Every reload after a highlight or note change brings a new colour map: the cached highlights are stale.
-    if (state.value && restored_) {
-        if (seenColours_ && *seenColours_ != state.value->colors) {
+    if (state.value) {
+        const bool newColours = restored_ && seenColours_ && *seenColours_ != state.value->colors;
+        seenColours_ = state.value->colors;
+        if (newColours) {
             sources_.reset();
             projections_.dropLoads();
             if (unit_)
                 project(*unit_, projectionCallFor(ReaderTrigger::colourChange, live(), false));
         }
-        seenColours_ = state.value->colors;
-    } else if (state.value) {
-        seenColours_ = state.value->colors;
     }
     if (selection != savedSelection_) {
         savedSelection_ = selection;
@@ -588,13 +587,15 @@ void ReaderPageModel::projectionMoved()
         if (unit_ && restored_)
             project(*unit_, projectionCallFor(ReaderTrigger::settingsChange, live(), settings.projectGuidedReading));
     }
+    // Recorded before projecting: the projection publishes a new state, which comes back here.
     const bool guidedLive = live() && settings.projectGuidedReading;
-    if (guidedLive && !guidedLive_ && restored_ && message_ && audioOnMessage()) {
+    const bool becameGuided = guidedLive && !guidedLive_;
+    guidedLive_ = guidedLive;
+    if (becameGuided && restored_ && message_ && audioOnMessage()) {
         if (const auto sentence = player_->state().currentSentenceId)
             if (const auto unit = readerUnitOfSentence(*message_, *sentence, perChunk()))
                 project(*unit, projectionCallFor(ReaderTrigger::guidedLive, true, true));
     }
-    guidedLive_ = guidedLive;
 }
 
 int ReaderPageModel::perChunk() const

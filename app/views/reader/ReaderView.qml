@@ -332,14 +332,17 @@ Item {
             onToggleTextHidden: readerView.model.toggleTextHidden()
         }
 
-        ReaderSelectionBar {
-            id: selectionBar
+        // Built while sentences are selected and projection is not live.
+        Loader {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom
                       leftMargin: 24; rightMargin: 24; bottomMargin: 8 }
-            visible: readerView.model ? readerView.model.selectionBarShown : false
-            app: readerView.app
-            model: readerView.model
-            onNoteAsked: noteDialog.ask()
+            height: item ? item.implicitHeight : 0
+            active: readerView.model !== null && readerView.model.selectionBarShown
+            sourceComponent: ReaderSelectionBar {
+                app: readerView.app
+                model: readerView.model
+                onNoteAsked: noteDialog.ask()
+            }
         }
     }
 

@@ -439,6 +439,68 @@ TEST_F(ReaderWindow, ThePresentationFollowsThePlayerAndLeavesFullScreen)
     ASSERT_TRUE(test::processEventsUntil([&] { return window_->visibility() != QWindow::FullScreen; }));
 }
 
+TEST_F(ReaderWindow, LiveTriggersAndTheProjectedSelection)
+{
+    auto settings = scope()->read(settingsControllerProvider());
+    settings->setMode(AppMode::projection).waitForFinished();
+    auto projection = scope()->read(projectionControllerProvider());
+    open(Routes::reader(messageId));
+    auto shownContent = [&] { return projection->state().contentOf(ProjectionLayer::citations); };
+    auto shown = [&] {
+        const auto content = shownContent();
+        return content ? content->key : QString();
+    };
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
+    projection->start();
+    clickRow(QStringLiteral("paragraph:5"), Qt::NoModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown() == QStringLiteral("61-0312#5"); }));
+
+    // A selection across two paragraphs, as the reading area reports it: two lines, labelled by its own rows.
+    const ReaderTextMap& map = page()->textMap();
+    const int third = int(map.rows()[2].text.size());
+    page()->selectionReported(QStringLiteral("sur plusieurs lignes quand la fenêtre est étroite. Phrase 1"),
+                              {QVariantMap{{QStringLiteral("paragraph"), 2}, {QStringLiteral("start"), third - 60},
+                                           {QStringLiteral("end"), third}},
+                               QVariantMap{{QStringLiteral("paragraph"), 3}, {QStringLiteral("start"), 0},
+                                           {QStringLiteral("end"), map.rows()[3].prefix + 8}}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown() == QStringLiteral("61-0312#sélection"); }));
+    EXPECT_EQ(shownContent()->fields.value(QStringLiteral("reference")), QStringLiteral("« Qui est ce Jésus » §3-4"));
+    EXPECT_EQ(shownContent()->bands.first().text.count(u'\n'), 1);
+    // Cleared while it is on the layer: the current unit comes back.
+    page()->selectionReported(QString(), {});
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown() == QStringLiteral("61-0312#5"); }));
+
+    // Guided reading turned on while this message's audio has a current sentence: its paragraph at once.
+    auto player = scope()->read(playerControllerProvider());
+    test::await(player->open(reader()->state().value->message));
+    test::await(player->seek(std::chrono::seconds(36)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return player->state().currentSentenceId == 1120; }));
+    projection->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.projectGuidedReading = true;
+        return next;
+    });
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown() == QStringLiteral("61-0312#12"); }));
+    test::await(player->close());
+
+    // Highlights on the layer: a new highlight brings a new colour map, which refreshes the unit with its mark.
+    projection->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.showAnnotations = true;
+        return next;
+    });
+    auto annotations = scope()->read(annotationRepositoryProvider());
+    annotations->ensureDefaults().waitForFinished();
+    const QString category = annotations->categories().result().front().guid;
+    reader()->toggleSentence(1121);
+    test::await(reader()->highlightSelection(category));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto content = shownContent();
+        return content && content->key == QStringLiteral("61-0312#12") && !content->bands.first().marks.isEmpty();
+    }));
+    projection->stop();
+}
+
 TEST_F(ReaderWindow, AMissingMessageShowsItsError)
 {
     router()->go(Routes::reader(QStringLiteral("fr:nulle-part")));
