@@ -63,15 +63,14 @@ Item {
         id: stage
         anchors { fill: parent; leftMargin: 96; rightMargin: 96; topMargin: 64; bottomMargin: 64 }
         property int shownIndex: -1
-        property bool firstFront: true
+        property bool aFront: true
         function present() {
             const index = presentation.model ? presentation.model.index : -1
-            const text = presentation.model ? presentation.model.paragraphText : ""
-            if (index !== shownIndex && shownIndex !== -1) {
-                firstFront = !firstFront
-            }
+            if (index !== shownIndex && shownIndex !== -1)
+                aFront = !aFront
             shownIndex = index
-            if (firstFront)
+            const text = presentation.model ? presentation.model.paragraphText : ""
+            if (aFront)
                 blockA.text = text
             else
                 blockB.text = text
@@ -82,28 +81,29 @@ Item {
         }
         Component.onCompleted: present()
 
-        Repeater {
-            model: 2
-            Text {
-                readonly property bool front: (index === 0) === stage.firstFront
-                objectName: front ? "presentationParagraph" : "presentationParagraphOld"
-                anchors.fill: parent
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.Wrap
-                // Built from escaped pieces by the page state.
-                textFormat: Text.RichText
-                font.family: "Literata"
-                font.pixelSize: 40
-                lineHeight: 1.5
-                color: "#F3EDE6"
-                opacity: front ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 300 } }
-                Component.onCompleted: if (index === 0) blockA = this; else blockB = this
-            }
+        PresentationBlock {
+            id: blockA
+            objectName: stage.aFront ? "presentationParagraph" : "presentationParagraphOld"
+            opacity: stage.aFront ? 1 : 0
         }
-        property Item blockA: null
-        property Item blockB: null
+        PresentationBlock {
+            id: blockB
+            objectName: stage.aFront ? "presentationParagraphOld" : "presentationParagraph"
+            opacity: stage.aFront ? 0 : 1
+        }
+        component PresentationBlock: Text {
+            anchors.fill: parent
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            // Built from escaped pieces by the page state.
+            textFormat: Text.RichText
+            font.family: "Literata"
+            font.pixelSize: 40
+            lineHeight: 1.5
+            color: "#F3EDE6"
+            Behavior on opacity { NumberAnimation { duration: 300 } }
+        }
     }
 
     Text {

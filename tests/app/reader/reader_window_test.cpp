@@ -425,6 +425,8 @@ TEST_F(ReaderWindow, ThePresentationFollowsThePlayerAndLeavesFullScreen)
     ASSERT_TRUE(test::processEventsUntil([&] { return footer() == QStringLiteral("Qui est ce Jésus · § 12/60"); }));
     QTest::keyClick(window_, Qt::Key_Right);
     EXPECT_EQ(footer(), QStringLiteral("Qui est ce Jésus · § 12/60")) << "the arrows have no lasting effect";
+    EXPECT_TRUE(item(QStringLiteral("presentationParagraph"))->property("text").toString().contains(
+        QStringLiteral("Phrase 1 du paragraphe 12")));
     shoot(window_, "presentation.png");
     test::await(player->close());
 
