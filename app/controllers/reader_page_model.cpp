@@ -458,14 +458,25 @@ void ReaderPageModel::layOut(bool everyRow)
 {
     const ReaderMarks next = marks();
     const bool all = everyRow || next.following != drawnMarks_.following || next.colors != drawnMarks_.colors ||
-                     next.selection != drawnMarks_.selection || next.noted != drawnMarks_.noted ||
-                     next.projected != drawnMarks_.projected;
+                     next.selection != drawnMarks_.selection || next.noted != drawnMarks_.noted;
     QList<int> rows;
+    auto restyle = [&](std::int64_t id) {
+        if (const int row = map_.rowOfSentence(id); row >= 0 && !rows.contains(row))
+            rows << row;
+    };
     if (!all && next.current != drawnMarks_.current) {
         for (const auto& id : {drawnMarks_.current, next.current})
             if (id)
-                if (const int row = map_.rowOfSentence(*id); row >= 0 && !rows.contains(row))
-                    rows << row;
+                restyle(*id);
+    }
+    // A step of the projection moves the projected chunk: only the rows it leaves and enters change.
+    if (!all && next.projected != drawnMarks_.projected) {
+        for (const std::int64_t id : next.projected)
+            if (!drawnMarks_.projected.contains(id))
+                restyle(id);
+        for (const std::int64_t id : drawnMarks_.projected)
+            if (!next.projected.contains(id))
+                restyle(id);
     }
     drawnMarks_ = next;
     if (all) {
