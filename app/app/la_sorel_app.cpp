@@ -14,6 +14,7 @@
 #include "core/controllers/backup_controller.h"
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
+#include "app/controllers/presentation_page_model.h"
 #include "app/controllers/reader_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
@@ -417,6 +418,20 @@ void LaSorelApp::closeReaderPage(QObject* page)
 {
     if (page && page == readerPage_.get())
         readerPage_.reset();
+}
+
+QObject* LaSorelApp::newPresentationPage(const QString& messageId)
+{
+    presentationPage_.reset();
+    presentationPage_ = std::make_unique<PresentationPageModel>(scope_.data(), messageId);
+    QQmlEngine::setObjectOwnership(presentationPage_.get(), QQmlEngine::CppOwnership);
+    return presentationPage_.get();
+}
+
+void LaSorelApp::closePresentationPage(QObject* page)
+{
+    if (page && page == presentationPage_.get())
+        presentationPage_.reset();
 }
 
 QObject* LaSorelApp::newAnnotationsPage()
@@ -951,7 +966,8 @@ void LaSorelApp::locationMoved()
     const bool editing = path.startsWith(u"/modeles") || path.startsWith(u"/annonces")
         || path.startsWith(u"/partitions") || path.startsWith(u"/mediatheque");
     setPageFps(editing ? std::optional<int>(8) : std::nullopt);
-    if (rememberedLocation != router_.location()) {
+    // A presentation is no place to come back to: the program reopens on the reader it was left for.
+    if (rememberedLocation != router_.location() && !path.startsWith(u"/presentation/")) {
         rememberedLocation = router_.location();
         if (readingState_)
             readingState_->merge(kInterfaceStateKey, Json{{"location", router_.location().toStdString()}});

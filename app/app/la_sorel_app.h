@@ -68,6 +68,7 @@ class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
 class ReaderPageModel;
+class PresentationPageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
@@ -205,6 +206,9 @@ public:
     // previous reader's goes. `closeReaderPage` lets it go when its view goes: closing records the reading position.
     Q_INVOKABLE QObject* newReaderPage(const QString& messageId, const QVariant& sentence);
     Q_INVOKABLE void closeReaderPage(QObject* page);
+    // The full-screen presentation of a message, owned like the reader's page state.
+    Q_INVOKABLE QObject* newPresentationPage(const QString& messageId);
+    Q_INVOKABLE void closePresentationPage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
@@ -319,6 +323,7 @@ private:
     std::unique_ptr<SetupWizardModel> setupWizard_;
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<ReaderPageModel> readerPage_;
+    std::unique_ptr<PresentationPageModel> presentationPage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;

@@ -3,6 +3,9 @@
 #include "app/app/read_optional.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
+#include "core/controllers/agenda_actions.h"
+#include "core/controllers/agenda_controller.h"
+#include "core/controllers/bible_chapter_pane.h"
 #include "core/controllers/player_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/reader_controller.h"
@@ -19,6 +22,10 @@
 #include "ui/reading_text_model.h"
 
 #include <QCoro/QCoroFuture>
+
+#include <QClipboard>
+#include <QDate>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +63,7 @@ ReaderPageModel::ReaderPageModel(ProviderScope* scope, QString messageId, std::o
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , store_(readOptional(scope, readingStateStoreProvider()))
     , annotations_(readOptional(scope, annotationRepositoryProvider()))
+    , content_(readOptional(scope, contentRepositoryProvider()))
 {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(saveDelayMs);
@@ -89,6 +97,10 @@ ReaderPageModel::ReaderPageModel(ProviderScope* scope, QString messageId, std::o
         connect(settings_.get(), &SettingsController::changed, this, &ReaderPageModel::settingsMoved);
     if (projectionMode_)
         connect(projectionMode_.get(), &StateNotifierBase::stateChanged, this, &ReaderPageModel::changed);
+    if (projection_) {
+        projectionSignature_ = readerProjectionSignature(projection_->state().settings);
+        guidedLive_ = projection_->state().live && projection_->state().settings.projectGuidedReading;
+    }
     playerMoved();
     readerMoved();
 }
@@ -136,6 +148,167 @@ bool ReaderPageModel::textHidden() const { return projection_ && projection_->st
 int ReaderPageModel::selectionCount() const
 {
     return reader_ && reader_->state().value ? int(reader_->state().value->selection.size()) : 0;
+}
+
+bool ReaderPageModel::selectionBarShown() const { return selectionCount() > 0 && !live(); }
+
+std::optional<std::int64_t> ReaderPageModel::firstSelected() const
+{
+    if (!reader_ || !reader_->state().value || !message_)
+        return std::nullopt;
+    return firstSelectedSentence(*message_, reader_->state().value->selection);
+}
+
+bool ReaderPageModel::selectionHasNote() const
+{
+    const auto first = firstSelected();
+    return first && noteOfSentence(reader_->state().value->notes, *first);
+}
+
+QString ReaderPageModel::selectionNoteText() const
+{
+    const auto first = firstSelected();
+    const auto note = first ? noteOfSentence(reader_->state().value->notes, *first) : std::nullopt;
+    return note ? note->text : QString();
+}
+
+QVariantList ReaderPageModel::categories() const
+{
+    QVariantList rows;
+    if (!reader_ || !reader_->state().value)
+        return rows;
+    for (const Category& category : reader_->state().value->categories)
+        rows << QVariantMap{{QStringLiteral("guid"), category.guid},
+                            {QStringLiteral("name"), category.name},
+                            {QStringLiteral("color"), QColor::fromRgba(category.color)}};
+    return rows;
+}
+
+void ReaderPageModel::highlightSelection(const QString& categoryGuid)
+{
+    if (reader_)
+        runDetached(reader_->highlightSelection(categoryGuid));
+}
+
+void ReaderPageModel::removeHighlight()
+{
+    if (reader_)
+        runDetached(reader_->removeHighlightOnSelection());
+}
+
+void ReaderPageModel::copySelection()
+{
+    if (!reader_)
+        return;
+    QGuiApplication::clipboard()->setText(reader_->selectionText());
+    Q_EMIT snack(sorel::tr(QStringLiteral("Texte copié")));
+}
+
+void ReaderPageModel::listenFromSelection()
+{
+    const auto first = firstSelected();
+    if (player_ && message_ && first)
+        runDetached(player_->playFromSentence(message_, *first));
+}
+
+void ReaderPageModel::closeNote(const QString& outcome, const QString& text)
+{
+    const auto first = firstSelected();
+    if (!first)
+        return;
+    const auto note = noteOfSentence(reader_->state().value->notes, *first);
+    const bool cancelled = outcome != QLatin1String("save") && outcome != QLatin1String("delete");
+    const BibleNoteEdit edit = bibleNoteEdit(note.has_value(), outcome == QLatin1String("delete"),
+                                             cancelled ? std::nullopt : std::optional(text));
+    if (edit.kind == BibleNoteEdit::Kind::remove && note)
+        runDetached(reader_->deleteNote(*note));
+    else if (edit.kind == BibleNoteEdit::Kind::save)
+        runDetached(reader_->saveNote(note ? std::optional(note->guid) : std::nullopt, *first, edit.text));
+}
+
+QList<int> ReaderPageModel::menuParagraphs(int row) const
+{
+    if (!message_ || row < 0 || row >= map_.rows().size())
+        return {};
+    const std::vector<std::int64_t> selection =
+        reader_ && reader_->state().value ? reader_->state().value->selection : std::vector<std::int64_t>{};
+    return readerMenuParagraphs(*message_, map_.rows()[row].number, selection, live());
+}
+
+CitationOrigin ReaderPageModel::menuOrigin(int row) const
+{
+    return citationOrigin(message_->summary(), menuParagraphs(row));
+}
+
+QVariantList ReaderPageModel::menuEntries(int row) const
+{
+    const QList<int> chosen = menuParagraphs(row);
+    if (chosen.isEmpty())
+        return {};
+    const int n = int(chosen.size());
+    auto entry = [](const QString& label, const QString& action) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("action"), action}};
+    };
+    QVariantList entries;
+    if (projectionMode())
+        entries << entry(n == 1 ? sorel::tr(QStringLiteral("Projeter ce paragraphe"))
+                                : sorel::tr(QStringLiteral("Projeter ces {n} paragraphes"), {{QStringLiteral("n"), n}}),
+                         QStringLiteral("project"));
+    const auto agendaShown = readOptional(scope_.data(), moduleShownProvider(AppModule::agenda));
+    const auto agenda = readOptional(scope_.data(), agendaControllerProvider());
+    if (agendaShown && agendaShown->state() && agenda) {
+        const std::optional<Agenda> existing = agenda->defaultFor(menuOrigin(row));
+        entries << entry(existing ? sorel::tr(QStringLiteral("Ajouter à l'agenda « {titre} »"),
+                                              {{QStringLiteral("titre"), existing->title}})
+                                  : sorel::tr(QStringLiteral("Ajouter à l'agenda Citations")),
+                         QStringLiteral("agenda"));
+        for (const AgendaMenuTarget& target : addToAgendaTargets(agenda->state(), offeredForQuotations))
+            entries << entry(addToAgendaLabel(target), QStringLiteral("agenda:") + target.id);
+        entries << entry(sorel::tr(QStringLiteral("Ajouter à un nouvel agenda…")), QStringLiteral("agenda-new"));
+        entries << entry(QString(), QStringLiteral("divider"));
+    }
+    entries << entry(n == 1 ? sorel::tr(QStringLiteral("Copier ce paragraphe"))
+                            : sorel::tr(QStringLiteral("Copier ces {n} paragraphes"), {{QStringLiteral("n"), n}}),
+                     QStringLiteral("copy"));
+    return entries;
+}
+
+void ReaderPageModel::runMenu(int row, const QString& action)
+{
+    const QList<int> chosen = menuParagraphs(row);
+    if (chosen.isEmpty())
+        return;
+    const CitationOrigin origin = menuOrigin(row);
+    const auto agenda = readOptional(scope_.data(), agendaControllerProvider());
+    auto added = [this](const QString& title) {
+        Q_EMIT snack(sorel::tr(QStringLiteral("Citation ajoutée à « {titre} »."), {{QStringLiteral("titre"), title}}));
+    };
+    if (action == QLatin1String("project")) {
+        Q_EMIT scrollToRowAsked(map_.rowOfParagraph(chosen.first()));
+        // The whole paragraph, even with chunks on; projection starts once it is on the layer.
+        project(SermonUnit{std::nullopt, chosen.first()}, projectionCallFor(ReaderTrigger::paragraphMenu, live(), false),
+                true);
+    } else if (action == QLatin1String("agenda") && agenda) {
+        added(agenda->addToDefault(origin));
+    } else if (action.startsWith(QLatin1String("agenda:")) && agenda) {
+        const QString id = action.mid(7);
+        if (const Agenda* target = agenda->state().find(id)) {
+            const QString title = target->title;
+            agenda->add(id, origin);
+            added(title);
+        }
+    } else if (action == QLatin1String("copy")) {
+        const QString reference = agenda ? agenda->state().settings.format(origin, QDate::currentDate())
+                                         : AgendaSettings().format(origin, QDate::currentDate());
+        QGuiApplication::clipboard()->setText(readerParagraphsCopyText(*message_, chosen, reference));
+        Q_EMIT snack(sorel::tr(QStringLiteral("Copié : {texte}"), {{QStringLiteral("texte"), reference}}));
+    }
+}
+
+QString ReaderPageModel::createAgenda(const QString& title, const QString& kind, bool isDefault)
+{
+    const auto agenda = readOptional(scope_.data(), agendaControllerProvider());
+    return agenda ? createChosenAgenda(*agenda, title, kind, isDefault) : QString();
 }
 
 bool ReaderPageModel::audioOnMessage() const
@@ -285,14 +458,25 @@ void ReaderPageModel::layOut(bool everyRow)
 {
     const ReaderMarks next = marks();
     const bool all = everyRow || next.following != drawnMarks_.following || next.colors != drawnMarks_.colors ||
-                     next.selection != drawnMarks_.selection || next.noted != drawnMarks_.noted ||
-                     next.projected != drawnMarks_.projected;
+                     next.selection != drawnMarks_.selection || next.noted != drawnMarks_.noted;
     QList<int> rows;
+    auto restyle = [&](std::int64_t id) {
+        if (const int row = map_.rowOfSentence(id); row >= 0 && !rows.contains(row))
+            rows << row;
+    };
     if (!all && next.current != drawnMarks_.current) {
         for (const auto& id : {drawnMarks_.current, next.current})
             if (id)
-                if (const int row = map_.rowOfSentence(*id); row >= 0 && !rows.contains(row))
-                    rows << row;
+                restyle(*id);
+    }
+    // A step of the projection moves the projected chunk: only the rows it leaves and enters change.
+    if (!all && next.projected != drawnMarks_.projected) {
+        for (const std::int64_t id : next.projected)
+            if (!drawnMarks_.projected.contains(id))
+                restyle(id);
+        for (const std::int64_t id : drawnMarks_.projected)
+            if (!next.projected.contains(id))
+                restyle(id);
     }
     drawnMarks_ = next;
     if (all) {
@@ -344,6 +528,17 @@ void ReaderPageModel::readerMoved()
         layOut(false);
     }
     Q_EMIT changed();
+    // Every reload after a highlight or note change brings a new colour map: the cached highlights are stale.
+    if (state.value) {
+        const bool newColours = restored_ && seenColours_ && *seenColours_ != state.value->colors;
+        seenColours_ = state.value->colors;
+        if (newColours) {
+            sources_.reset();
+            projections_.dropLoads();
+            if (unit_)
+                project(*unit_, projectionCallFor(ReaderTrigger::colourChange, live(), false));
+        }
+    }
     if (selection != savedSelection_) {
         savedSelection_ = selection;
         saveState();
@@ -364,8 +559,15 @@ void ReaderPageModel::playerMoved()
         Q_EMIT changed();
     if (now != current_) {
         current_ = now;
-        if (now)
+        if (now) {
             follow(*now);
+            if (restored_ && message_ && projection_) {
+                const auto unit = readerUnitOfSentence(*message_, *now, perChunk());
+                if (unit && unit != unit_)
+                    project(*unit, projectionCallFor(ReaderTrigger::audioSentence, live(),
+                                                     projection_->state().settings.projectGuidedReading));
+            }
+        }
     }
 }
 
@@ -387,6 +589,124 @@ void ReaderPageModel::projectionMoved()
 {
     layOut(false);
     Q_EMIT changed();
+    if (!projection_)
+        return;
+    const ProjectionSettings& settings = projection_->state().settings;
+    const QString signature = readerProjectionSignature(settings);
+    if (signature != projectionSignature_) {
+        projectionSignature_ = signature;
+        if (unit_ && restored_)
+            project(*unit_, projectionCallFor(ReaderTrigger::settingsChange, live(), settings.projectGuidedReading));
+    }
+    // Recorded before projecting: the projection publishes a new state, which comes back here.
+    const bool guidedLive = live() && settings.projectGuidedReading;
+    const bool becameGuided = guidedLive && !guidedLive_;
+    guidedLive_ = guidedLive;
+    if (becameGuided && restored_ && message_ && audioOnMessage()) {
+        if (const auto sentence = player_->state().currentSentenceId)
+            if (const auto unit = readerUnitOfSentence(*message_, *sentence, perChunk()))
+                project(*unit, projectionCallFor(ReaderTrigger::guidedLive, true, true));
+    }
+}
+
+int ReaderPageModel::perChunk() const
+{
+    return projection_ ? int(std::max<std::int64_t>(0, projection_->state().settings.sermonSentences)) : 0;
+}
+
+void ReaderPageModel::project(SermonUnit unit, ProjectionCall call, bool whole)
+{
+    if (call == ProjectionCall::none || !message_)
+        return;
+    runDetached(runProject(unit, call, whole));
+}
+
+QCoro::Task<void> ReaderPageModel::runProject(SermonUnit unit, ProjectionCall call, bool whole)
+{
+    QPointer<ReaderPageModel> self = this;
+    const std::shared_ptr<const Message> message = message_;
+    if (!whole)
+        unit = adaptUnit(unit, perChunk());
+    unit_ = unit;
+    const std::uint64_t projection = projections_.begin();
+    std::shared_ptr<ProjectionController> projection_controller = projection_;
+    if (!projection_controller)
+        co_return;
+    const ProjectionSettings settings = projection_controller->state().settings;
+    SermonSources sources;
+    if (sources_ && sources_->fits(message, settings)) {
+        sources = *sources_;
+    } else if (content_) {
+        const std::uint64_t load = projections_.beginLoad();
+        auto loading = SermonSources::load(*content_, settings, message,
+                                           annotations_ ? std::optional(*annotations_) : std::nullopt);
+        SermonSources loaded = co_await loading;
+        if (!self)
+            co_return;
+        if (projections_.newestLoad(load))
+            sources_ = loaded;
+        sources = std::move(loaded);
+    } else {
+        sources.message = message;
+    }
+    if (!projections_.current(projection) || message_ != message)
+        co_return;
+    const SermonQuotation quotation = sermonContent(settings, *message, unit, sources);
+    switch (call) {
+    case ProjectionCall::show:
+        projection_controller->show(quotation.content);
+        if (whole)
+            projection_controller->ensureLive();
+        break;
+    case ProjectionCall::refresh:
+        projection_controller->refresh(quotation.content);
+        break;
+    case ProjectionCall::stage:
+        projection_controller->stage(quotation.content);
+        break;
+    case ProjectionCall::none:
+        break;
+    }
+}
+
+int ReaderPageModel::step(int delta)
+{
+    if (!message_)
+        return -1;
+    const auto next = steppedUnit(*message_, unit_, delta, perChunk());
+    if (!next)
+        return -1;
+    const bool moved = !unit_ || unit_->paragraph != next->paragraph;
+    project(*next, projectionCallFor(ReaderTrigger::step, live(), false));
+    return moved ? map_.rowOfParagraph(next->paragraph) : -1;
+}
+
+bool ReaderPageModel::selectionShown() const
+{
+    if (!projection_ || !message_)
+        return false;
+    const auto shown = projection_->state().contentOf(ProjectionLayer::citations);
+    return shown && shown->key == readerSelectionKey(messageId_);
+}
+
+void ReaderPageModel::selectionReported(const QString& text, const QVariantList& parts)
+{
+    if (!message_ || !projection_)
+        return;
+    QList<ReaderSelectionRange> ranges;
+    for (const QVariant& part : parts) {
+        const QVariantMap map = part.toMap();
+        ranges.append({map.value(QStringLiteral("paragraph")).toInt(), map.value(QStringLiteral("start")).toInt(),
+                       map.value(QStringLiteral("end")).toInt()});
+    }
+    // A selection starting in the header reaches the rows only by its text: it is projected as it stands.
+    const QList<ReaderSelectionPart> found = readerSelectionParts(map_, ranges);
+    if (found.isEmpty() && (!ranges.isEmpty() || text.trimmed().isEmpty())) {
+        if (selectionShown() && unit_)
+            project(*unit_, projectionCallFor(ReaderTrigger::selectionCleared, live(), false));
+        return;
+    }
+    projection_->show(readerSelectionContent(*message_, found, text));
 }
 
 void ReaderPageModel::settingsMoved()
@@ -405,10 +725,18 @@ void ReaderPageModel::settingsMoved()
 
 void ReaderPageModel::tapSentence(int row, int offset, bool shift)
 {
-    if (!reader_ || live())
+    if (!reader_ || !message_)
         return;
-    if (const auto sentence = map_.sentenceAt(row, offset))
+    const auto sentence = map_.sentenceAt(row, offset);
+    if (!sentence)
+        return;
+    const bool isLive = live();
+    if (!isLive)
         reader_->toggleSentence(*sentence, shift);
+    if (shift && !isLive)
+        return;
+    if (const auto unit = readerUnitOfSentence(*message_, *sentence, perChunk()))
+        project(*unit, projectionCallFor(ReaderTrigger::sentenceClick, isLive, false));
 }
 
 void ReaderPageModel::clearSelection()
@@ -467,9 +795,11 @@ QCoro::Task<void> ReaderPageModel::runRestore()
 {
     QPointer<ReaderPageModel> self = this;
     const std::shared_ptr<const Message> message = message_;
-    const int perChunk = projection_ ? projection_->state().settings.sermonSentences : 0;
+    const int chunkSize = perChunk();
     if (sentenceId_ && message->sentenceById(*sentenceId_)) {
-        unit_ = sermonUnitOf(*message, *sentenceId_, perChunk);
+        unit_ = readerUnitOfSentence(*message, *sentenceId_, chunkSize);
+        if (unit_)
+            project(*unit_, projectionCallFor(ReaderTrigger::restore, live(), false));
         Q_EMIT restoreAsked({{QStringLiteral("kind"), QStringLiteral("sentence")},
                              {QStringLiteral("row"), map_.rowOfSentence(*sentenceId_)},
                              {QStringLiteral("flash"), true}});
@@ -510,6 +840,7 @@ QCoro::Task<void> ReaderPageModel::runRestore()
             unit_ = SermonUnit{position.chunk, *position.paragraph};
         else
             unit_ = SermonUnit{std::nullopt, message->paragraphs().first().number};
+        project(*unit_, projectionCallFor(ReaderTrigger::restore, live(), false));
     }
     Q_EMIT restoreAsked(target);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/controllers/reader_page.h"
+#include "core/controllers/reader_projection.h"
 #include "core/controllers/sermon_projection.h"
 
 #include <QColor>
@@ -31,6 +32,7 @@ class ReaderRetention;
 class SettingsController;
 class StateStore;
 class AnnotationRepository;
+class ContentRepository;
 template <typename S>
 class StateNotifier;
 namespace ui {
@@ -64,6 +66,12 @@ class ReaderPageModel : public QObject {
     Q_PROPERTY(bool frozen READ frozen NOTIFY changed)
     Q_PROPERTY(bool textHidden READ textHidden NOTIFY changed)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY changed)
+    // The selection bar: shown while sentences are selected and projection is not live.
+    Q_PROPERTY(bool selectionBarShown READ selectionBarShown NOTIFY changed)
+    Q_PROPERTY(bool selectionHasNote READ selectionHasNote NOTIFY changed)
+    Q_PROPERTY(QString selectionNoteText READ selectionNoteText NOTIFY changed)
+    // The highlight categories in the state's order: {guid, name, color}.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
     // The text colour of the rows: dimmed while the audio is followed.
     Q_PROPERTY(QColor rowTextColor READ rowTextColor NOTIFY changed)
 public:
@@ -93,6 +101,10 @@ public:
     bool textHidden() const;
     int selectionCount() const;
     QColor rowTextColor() const;
+    bool selectionBarShown() const;
+    bool selectionHasNote() const;
+    QString selectionNoteText() const;
+    QVariantList categories() const;
     const ReaderTextMap& textMap() const { return map_; }
 
     // The view's text model, which the rows, their runs and their settings ("paragraph:<number>" as name, the
@@ -100,8 +112,30 @@ public:
     Q_INVOKABLE void attachText(QObject* textModel);
     Q_INVOKABLE void setColours(const QColor& text, const QColor& muted, const QColor& accent);
 
-    // A primary tap on a row's text (not live): toggles the sentence under the offset, extending with Shift.
+    // A primary tap on a row's text. While live it shows the sentence's unit; otherwise it toggles the sentence
+    // under the offset and shows its unit (staged when projection is not live), or with Shift only extends the
+    // selection.
     Q_INVOKABLE void tapSentence(int row, int offset, bool shift);
+    // Shows the previous (-1) or next (+1) unit; gives the row to scroll to, or -1 when the paragraph stays.
+    Q_INVOKABLE int step(int delta);
+    // The reading area's settled text selection: its text and its {paragraph (row), start, end} parts; the empty
+    // text when it was cleared.
+    Q_INVOKABLE void selectionReported(const QString& text, const QVariantList& parts);
+
+    // The selection bar's actions.
+    Q_INVOKABLE void highlightSelection(const QString& categoryGuid);
+    Q_INVOKABLE void removeHighlight();
+    Q_INVOKABLE void copySelection();
+    Q_INVOKABLE void listenFromSelection();
+    // The note editor closed on the first selected sentence: "save" with the field's text, "delete" or "cancel". A
+    // blank text saves nothing and deletes nothing.
+    Q_INVOKABLE void closeNote(const QString& outcome, const QString& text);
+
+    // The paragraph menu of a row: its entries {label, action} and what a chosen entry does; the menu's agenda
+    // entries end with a new agenda, which the view asks for and creates through `createAgenda`.
+    Q_INVOKABLE QVariantList menuEntries(int row) const;
+    Q_INVOKABLE void runMenu(int row, const QString& action);
+    Q_INVOKABLE QString createAgenda(const QString& title, const QString& kind, bool isDefault);
     Q_INVOKABLE void clearSelection();
     Q_INVOKABLE void listen();
     Q_INVOKABLE void exportPdf();
@@ -124,6 +158,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The paragraph menu projected a paragraph: the view brings its row into view.
+    void scrollToRowAsked(int row);
     // The rows were laid out anew: another message, or the paragraph numbers switched.
     void rowsChanged();
     void snack(const QString& text);
@@ -152,6 +188,15 @@ private:
     void saveState();
     void follow(std::int64_t sentence);
     void recordPosition();
+    int perChunk() const;
+    // Makes the unit current and sends its content; a later projection wins over this one while sources load.
+    // `whole` (the paragraph menu): the paragraph without chunk, and projection starts with it.
+    void project(SermonUnit unit, ProjectionCall call, bool whole = false);
+    QCoro::Task<void> runProject(SermonUnit unit, ProjectionCall call, bool whole);
+    bool selectionShown() const;
+    QList<int> menuParagraphs(int row) const;
+    CitationOrigin menuOrigin(int row) const;
+    std::optional<std::int64_t> firstSelected() const;
 
     QPointer<ProviderScope> scope_;
     QString messageId_;
@@ -164,6 +209,7 @@ private:
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<StateStore> store_;
     std::shared_ptr<AnnotationRepository> annotations_;
+    std::shared_ptr<ContentRepository> content_;
     QMetaObject::Connection readerWatch_;
     QPointer<ui::ReadingTextModel> text_;
 
@@ -190,6 +236,12 @@ private:
     bool audioSeen_ = false;
     std::optional<std::int64_t> current_;
     std::optional<int> followedRow_;
+
+    ReaderProjectionRun projections_;
+    std::optional<SermonSources> sources_;
+    QString projectionSignature_;
+    bool guidedLive_ = false;
+    std::optional<HighlightColors> seenColours_;
 };
 
 } // namespace sorel::app

@@ -37,6 +37,7 @@ Item {
         function onHasMessageChanged() { if (readerView.model.hasMessage) Qt.callLater(readerView.model.restore) }
         function onRestoreAsked(target) { readerView.place(target, 10) }
         function onFollowAsked(row, fraction, jump) { readerView.follow(row, fraction, jump) }
+        function onScrollToRowAsked(row) { readerView.glideTo(row) }
     }
 
     Keys.onEscapePressed: (event) => {
@@ -122,11 +123,21 @@ Item {
             }
         }
     }
+    // Shows the neighbouring unit; the list glides to its paragraph when the paragraph changes.
     function stepParagraph(delta) {
+        glideTo(model.step(delta))
+    }
+    function glideTo(row) {
+        if (row < 0)
+            return
         const list = reading.list
-        const top = list.indexAt(list.contentX + reading.leftPadding + 1, list.contentY + 1)
-        const next = Math.max(0, Math.min(list.count - 1, (top < 0 ? 0 : top) + delta))
-        list.positionViewAtIndex(next, ListView.Beginning)
+        let item = list.itemAtIndex(row)
+        if (!item) {
+            list.positionViewAtIndex(row, ListView.Beginning)
+            item = list.itemAtIndex(row)
+        }
+        if (item)
+            reading.scrollTo(item.y - 24, 250)
     }
 
     NumberAnimation { id: flash; target: readerView; property: "flashT"; from: 0; to: 1; duration: 1800 }
@@ -276,9 +287,12 @@ Item {
                        ? readerView.mixed(base, readerView.flashT) : base
             }
 
-            onParagraphTapped: (paragraph, offset, modifiers) => {
-                if (!readerView.model.live)
-                    readerView.model.tapSentence(paragraph, offset, (modifiers & Qt.ShiftModifier) !== 0)
+            onParagraphTapped: (paragraph, offset, modifiers) =>
+                readerView.model.tapSentence(paragraph, offset, (modifiers & Qt.ShiftModifier) !== 0)
+            onSelectionReported: (text, parts) => readerView.model.selectionReported(text, parts)
+            onParagraphPressed: (paragraph, offset, button, modifiers, x, y) => {
+                if (button === Qt.RightButton)
+                    paragraphMenu.ask(paragraph, reading, x, y)
             }
         }
 
@@ -317,5 +331,35 @@ Item {
             onToggleFreeze: readerView.model.toggleFreeze()
             onToggleTextHidden: readerView.model.toggleTextHidden()
         }
+
+        // Built while sentences are selected and projection is not live.
+        Loader {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                      leftMargin: 24; rightMargin: 24; bottomMargin: 8 }
+            height: item ? item.implicitHeight : 0
+            active: readerView.model !== null && readerView.model.selectionBarShown
+            sourceComponent: ReaderSelectionBar {
+                app: readerView.app
+                model: readerView.model
+                onNoteAsked: noteDialog.ask()
+            }
+        }
+    }
+
+    ParagraphMenu {
+        id: paragraphMenu
+        app: readerView.app
+        model: readerView.model
+        onNewAgendaAsked: (row) => newAgenda.ask("citations", (id) => { if (id) readerView.model.runMenu(row, "agenda:" + id) })
+    }
+    NewAgendaDialog {
+        id: newAgenda
+        app: readerView.app
+        model: readerView.model
+    }
+    ReaderNoteDialog {
+        id: noteDialog
+        app: readerView.app
+        model: readerView.model
     }
 }

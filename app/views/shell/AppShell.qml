@@ -126,6 +126,7 @@ Item {
             "AgendaView": agendaPage,
             "AnnouncementsView": announcementsPage,
             "MediaView": mediaPage,
+            "PresentationView": presentationPage,
         })
         Component {
             id: setupWizardPage
@@ -162,6 +163,10 @@ Item {
         Component {
             id: mediaPage
             MediaView { app: shell.app }
+        }
+        Component {
+            id: presentationPage
+            PresentationView { app: shell.app; arguments: shell.router.arguments }
         }
         Component {
             id: placeholderPage

@@ -1,0 +1,235 @@
+// What stepping through a message's units costs while projection is live from the reader of the real main window:
+// a message of 6,000 sentences in 700 paragraphs, in French and English, both projected, two sentences a unit.
+// Each repetition is one press of the Down key in the main window, timed to the output window's next frame once the
+// citation layer holds the next unit; the first step, which reads the translation, is left out. Run it by hand on a
+// virtual display, in the GUI thread's render loop:
+//   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+//   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_steps
+// (one command line). Aim: a median under 50 ms, the worst under 100 ms.
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "app/app/multi_window.h"
+#include "app/services/displays.h"
+#include "bench/bench_support.h"
+#include "bench/wait_for.h"
+#include "bench/window_main.h"
+#include "core/app/open_file_queue.h"
+#include "core/app/router.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/json/json.h"
+#include "core/services/sermons/content_repository.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/projection_providers.h"
+#include "core/services/session/shell_providers.h"
+
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace sorel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::waitFor;
+
+constexpr int kParagraphs = 700;
+constexpr int kSentences = 6000;
+const QString kMessage = QStringLiteral("fr:65-1127");
+
+QByteArray benchPackage(const char* language, const char* words)
+{
+    Json paragraphs = Json::array();
+    int id = 1;
+    for (int p = 1; p <= kParagraphs; ++p) {
+        const int count = kSentences * p / kParagraphs - kSentences * (p - 1) / kParagraphs;
+        Json sentences = Json::array();
+        for (int n = 0; n < count; ++n, ++id)
+            sentences.push_back(Json{{"id", id}, {"text", std::string(words) + std::to_string(id) + "."},
+                                     {"startMs", id * 2000}});
+        paragraphs.push_back(Json{{"number", p}, {"sentences", sentences}});
+    }
+    Json message = {{"id", "65-1127"}, {"title", "Essai de lecture"}, {"dateCode", "65-1127"},
+                    {"durationMs", (kSentences + 2) * 2000}, {"paragraphs", paragraphs}};
+    return json::dump(Json{{"format", "LaSorel.content/1"}, {"language", language}, {"category", "sermons"},
+                           {"messages", Json::array({message})}});
+}
+
+double benchMax(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+QQuickItem* findNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+class SteppingWindow {
+public:
+    bool open()
+    {
+        if (!data_.isValid())
+            return failed("no data folder");
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr, {}},
+                                                              &queue_);
+        window_ = application_->start();
+        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
+            return failed("the main window did not come up");
+        scope_ = application_->profileHost()->scope();
+        auto content = scope_->read(contentRepositoryProvider());
+        benchAwait(content->importBytes(benchPackage("fr", "Et il leur dit : ceci est la phrase ")));
+        benchAwait(content->importBytes(benchPackage("en", "And he said to them: this is sentence ")));
+        projection_ = scope_->read(projectionControllerProvider());
+        projection_->updateSettings([](const ProjectionSettings& s) {
+            ProjectionSettings next = s;
+            next.languageSlots = {QStringLiteral("fr"), QStringLiteral("en"), QString()};
+            next.sermonSentences = 2;
+            return next;
+        });
+        if (!toTheFirstDisplay())
+            return failed("no display for the audience");
+        application_->shell()->router()->go(Routes::reader(kMessage));
+        if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("readerReading")); }, 20000))
+            return failed("the reader did not come up");
+        projection_->start();
+        if (!waitFor([&] { return projection_->state().live && (output_ = outputWindow()) != nullptr; }, 20000))
+            return failed("no output window");
+        QObject::connect(output_, &QQuickWindow::frameSwapped, [this] {
+            lastSwap_ = Clock::now();
+            ++swaps_;
+        });
+        // The first step reads the translation.
+        return step().has_value();
+    }
+
+    // One press of Down; the time to the output's first frame after the citation layer took the next unit.
+    std::optional<Clock::duration> step()
+    {
+        const QString before = shownKey();
+        const Clock::time_point from = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &press);
+        QCoreApplication::sendEvent(window_, &release);
+        int seen = -1;
+        if (!waitFor([&] {
+                if (seen < 0 && shownKey() != before)
+                    seen = swaps_;
+                return seen >= 0 && swaps_ > seen;
+            }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
+
+    ~SteppingWindow()
+    {
+        if (projection_)
+            projection_->stop();
+        projection_.reset();
+        delete window_;
+        application_.reset();
+        qunsetenv("LASOREL_DATA");
+    }
+
+private:
+    static bool failed(const char* what)
+    {
+        qWarning("%s", what);
+        return false;
+    }
+    bool toTheFirstDisplay()
+    {
+        auto screens = scope_->read(screensControllerProvider());
+        const std::vector<OutputScreen> audience = screens->state().setup.of(ScreenRole::audience);
+        if (audience.empty() || app::Displays::all().empty())
+            return false;
+        OutputScreen output = audience.front();
+        output.kind = OutputKind::display;
+        output.displayId = app::Displays::all().front().id;
+        screens->updateScreen(output);
+        return true;
+    }
+    QQuickWindow* outputWindow() const
+    {
+        for (const app::WindowInfo& info : app::MultiWindow::instance().windows()) {
+            app::WindowController* w = app::MultiWindow::instance().window(info.id);
+            if (w && w->window() && w->window() != window_ && w->window()->isVisible())
+                return w->window();
+        }
+        return nullptr;
+    }
+    QString shownKey() const
+    {
+        const auto content = projection_->state().contentOf(ProjectionLayer::citations);
+        return content ? content->key : QString();
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    std::unique_ptr<app::MainApplication> application_;
+    QQuickWindow* window_ = nullptr;
+    QQuickWindow* output_ = nullptr;
+    ProviderScope* scope_ = nullptr;
+    std::shared_ptr<ProjectionController> projection_;
+    Clock::time_point lastSwap_;
+    int swaps_ = 0;
+};
+
+std::unique_ptr<SteppingWindow> current;
+bool tried = false;
+
+SteppingWindow* shown()
+{
+    if (!tried) {
+        tried = true;
+        current = std::make_unique<SteppingWindow>();
+        if (!current->open())
+            current.reset();
+    }
+    return current.get();
+}
+
+// 100 repetitions of one step each: the aggregates give the median and the worst.
+void stepUnits(benchmark::State& state)
+{
+    SteppingWindow* window = shown();
+    if (!window) {
+        state.SkipWithError("the reader did not project");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->step();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(stepUnits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(100)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+}
