@@ -11,6 +11,7 @@
 #include "app/controllers/annotations_page_model.h"
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/reader_page_model.h"
+#include "app/controllers/library_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
@@ -410,6 +411,20 @@ void LaSorelApp::closeReaderPage(QObject* page)
 {
     if (page && page == readerPage_.get())
         readerPage_.reset();
+}
+
+QObject* LaSorelApp::newLibraryPage(const QString& messageId, const QString& category)
+{
+    libraryPage_.reset();
+    libraryPage_ = std::make_unique<LibraryPageModel>(scope_.data(), &router_, messageId, category);
+    QQmlEngine::setObjectOwnership(libraryPage_.get(), QQmlEngine::CppOwnership);
+    return libraryPage_.get();
+}
+
+void LaSorelApp::closeLibraryPage(QObject* page)
+{
+    if (page && page == libraryPage_.get())
+        libraryPage_.reset();
 }
 
 QObject* LaSorelApp::newAnnotationsPage()

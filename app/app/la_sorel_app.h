@@ -66,6 +66,7 @@ class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
 class ReaderPageModel;
+class LibraryPageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
@@ -201,6 +202,10 @@ public:
     // previous reader's goes. `closeReaderPage` lets it go when its view goes: closing records the reading position.
     Q_INVOKABLE QObject* newReaderPage(const QString& messageId, const QVariant& sentence);
     Q_INVOKABLE void closeReaderPage(QObject* page);
+    // The state of a newly shown library page, with its open message and the category a category page imposes
+    // (empty: none); the previous page's goes, and `closeLibraryPage` lets it go with its view.
+    Q_INVOKABLE QObject* newLibraryPage(const QString& messageId, const QString& category);
+    Q_INVOKABLE void closeLibraryPage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
@@ -311,6 +316,7 @@ private:
     std::unique_ptr<SetupWizardModel> setupWizard_;
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<ReaderPageModel> readerPage_;
+    std::unique_ptr<LibraryPageModel> libraryPage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;

@@ -242,11 +242,11 @@ TEST_F(Shell, ASignedOutUserIsHeldAtTheAccountStepThenResumesAtTheUsageStepAndTh
 
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
 
-    // The set-up is done: the next start goes straight to the library.
+    // The set-up is done: the next start goes straight to the library (which may open a message by itself).
     restart();
-    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(router()->page(), QStringLiteral("LibraryView"));
     EXPECT_EQ(item(QStringLiteral("setupWizard")), nullptr);
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("navRail")); }));
 }
@@ -261,10 +261,11 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     EXPECT_FALSE(app()->tourRequested());
     QObject* tour = item(QStringLiteral("tourOverlay"))->findChild<QObject*>(QStringLiteral("guidedTour"));
     ASSERT_TRUE(tour);
-    // No Bible or songbook is installed: their rail entries are not there, nor their steps.
+    // Only the steps of controls on screen: the rail's Bible and songbook entries follow the category tree, which
+    // the library page reads at once, so every entry may be there.
     const int count = tour->property("count").toInt();
     EXPECT_GE(count, 2);
-    EXPECT_LE(count, 11);
+    EXPECT_LE(count, 13);
     auto position = [&] { return item(QStringLiteral("tourPosition"))->property("text").toString(); };
     EXPECT_EQ(position(), QStringLiteral("1 sur %1").arg(count));
     EXPECT_FALSE(item(QStringLiteral("tourPrevious"))->isVisible());
@@ -295,9 +296,10 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     shoot("tour-spotlight.png");
     // A tap on the dimmed window, inside the hole too, changes nothing.
     const QPoint inHole = control->center().toPoint();
+    const QString before = router()->location();
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inHole);
     EXPECT_EQ(tour->property("index").toInt(), 1);
-    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(router()->location(), before);
 
     QTest::keyClick(window_, Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
@@ -306,7 +308,9 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     app()->actions()->run(QStringLiteral("tour"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
     EXPECT_EQ(tour->property("index").toInt(), 0);
-    for (int i = 1; i < count; ++i)
+    // Counted again: the category tree may have brought rail entries since.
+    const int steps = tour->property("count").toInt();
+    for (int i = 1; i < steps; ++i)
         QTest::keyClick(window_, Qt::Key_Return);
     EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
     QTest::keyClick(window_, Qt::Key_Return);
