@@ -12,6 +12,7 @@
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/reader_page_model.h"
 #include "app/controllers/library_page_model.h"
+#include "app/controllers/search_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
@@ -425,6 +426,20 @@ void LaSorelApp::closeLibraryPage(QObject* page)
 {
     if (page && page == libraryPage_.get())
         libraryPage_.reset();
+}
+
+QObject* LaSorelApp::newSearchPage()
+{
+    searchPage_.reset();
+    searchPage_ = std::make_unique<SearchPageModel>(scope_.data(), &router_);
+    QQmlEngine::setObjectOwnership(searchPage_.get(), QQmlEngine::CppOwnership);
+    return searchPage_.get();
+}
+
+void LaSorelApp::closeSearchPage(QObject* page)
+{
+    if (page && page == searchPage_.get())
+        searchPage_.reset();
 }
 
 QObject* LaSorelApp::newAnnotationsPage()

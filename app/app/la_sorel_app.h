@@ -67,6 +67,7 @@ class ReturnPreviewModel;
 class BiblePageModel;
 class ReaderPageModel;
 class LibraryPageModel;
+class SearchPageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
@@ -206,6 +207,9 @@ public:
     // (empty: none); the previous page's goes, and `closeLibraryPage` lets it go with its view.
     Q_INVOKABLE QObject* newLibraryPage(const QString& messageId, const QString& category);
     Q_INVOKABLE void closeLibraryPage(QObject* page);
+    // The state of a newly shown search page; the previous page's goes, and `closeSearchPage` with its view.
+    Q_INVOKABLE QObject* newSearchPage();
+    Q_INVOKABLE void closeSearchPage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
@@ -317,6 +321,7 @@ private:
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<ReaderPageModel> readerPage_;
     std::unique_ptr<LibraryPageModel> libraryPage_;
+    std::unique_ptr<SearchPageModel> searchPage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;

@@ -40,6 +40,16 @@ QString lastWord(const QString& text)
 
 } // namespace
 
+QString withLastWord(const QString& text, const QString& word)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList pieces = text.split(blanks);
+    pieces.removeLast();
+    pieces.removeAll(QString());
+    pieces << word;
+    return pieces.join(u' ');
+}
+
 int SearchState::messageCount() const
 {
     QSet<QString> ids;

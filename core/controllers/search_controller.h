@@ -81,6 +81,10 @@ private:
     bool historyRead_ = false;
 };
 
+// The field's text with its last word (the text split at runs of blanks, the last piece dropped) replaced by
+// `word`, the pieces joined by single blanks.
+QString withLastWord(const QString& text, const QString& word);
+
 // The search page's controller of the opened profile, rebuilt with the initial state when the content language
 // setting changes and at each content revision.
 const Provider<SearchController>& searchControllerProvider();

@@ -260,3 +260,22 @@ TEST_F(SearchOnContent, AChangeOfLanguageStartsTheProfilesSearchOver)
     await(english->search(u"god"_s));
     EXPECT_EQ(idsOf(english->state().hits), QStringList{u"en:47-0412"_s});
 }
+
+TEST(SearchWords, AChosenSuggestionReplacesTheLastWord)
+{
+    const struct {
+        const char* text;
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"foi gr", "grace", "foi grace"},
+        {"  foi   gr", "grace", "foi grace"},
+        {"foi ", "grace", "foi grace"},
+        {"", "grace", "grace"},
+        {"gr", "grace", "grace"},
+        {"\"pain quo", "quotidien", "\"pain quotidien"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withLastWord(QString::fromUtf8(c.text), QString::fromUtf8(c.word)), QString::fromUtf8(c.expected))
+            << c.text;
+}
