@@ -181,7 +181,8 @@ TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
 
 TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
 {
-    router()->go(QStringLiteral("/"));
+    // Not the library: a message it opens by itself would move the page under the open menu.
+    router()->go(QStringLiteral("/parametres"));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     ASSERT_TRUE(item(QStringLiteral("menuButton:Projection")));
     click(QStringLiteral("menuButton:Projection"));

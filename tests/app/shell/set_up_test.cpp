@@ -39,7 +39,7 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     EXPECT_EQ(router()->location(), QStringLiteral("/bienvenue"));
     EXPECT_FALSE(item(QStringLiteral("navRail"))->isVisible());
     walkThroughTheSetUp();
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
 
@@ -67,6 +67,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("agendaView")) != nullptr; }));
         else if (location == QLatin1String("/mediatheque"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("mediaView")) != nullptr; }));
+        else if (location == QLatin1String("/recherche"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("searchView")) != nullptr; }));
         else if (!location.startsWith(QLatin1String("/categorie/")))
             EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
@@ -80,7 +82,7 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     router()->go(QStringLiteral("/mediatheque"));
     test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
     // The media page has no place in reading mode: the frame moves away from it.
-    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     EXPECT_EQ(railLocations(),
               (QStringList{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda", "/recherche", ""}));
     EXPECT_EQ(app()->railMenu().size(), 1);
@@ -256,7 +258,7 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     window_->requestActivate();
     ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
     walkThroughTheSetUp(QStringLiteral("tourButton"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
     EXPECT_FALSE(app()->tourRequested());
     QObject* tour = item(QStringLiteral("tourOverlay"))->findChild<QObject*>(QStringLiteral("guidedTour"));
