@@ -20,17 +20,6 @@ namespace sorel {
 
 namespace {
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SorelError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 // The last piece of the text split at runs of blanks: empty when the text ends with a blank.
 QString lastWord(const QString& text)
 {
@@ -75,7 +64,7 @@ QCoro::Task<void> SearchController::loadHistory()
         QFuture<QStringList> reading = sources_.annotations->searchHistory();
         history = co_await reading;
     } catch (...) {
-        qWarning().noquote() << "Historique de recherche illisible :" << failureText(std::current_exception());
+        qWarning().noquote() << "Historique de recherche illisible :" << describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -108,7 +97,7 @@ QCoro::Task<void> SearchController::reloadHistory()
         setState(std::move(next));
     } catch (...) {
         // The hits stay on screen: only the history chips are out of date.
-        qWarning().noquote() << "Historique de recherche illisible :" << failureText(std::current_exception());
+        qWarning().noquote() << "Historique de recherche illisible :" << describeError(std::current_exception());
     }
 }
 
@@ -148,7 +137,7 @@ QCoro::Task<void> SearchController::search(QString query)
         hits = co_await searching;
     } catch (...) {
         error = sorel::tr(QStringLiteral("Recherche impossible : {erreur}"),
-                   {{QStringLiteral("erreur"), failureText(std::current_exception())}});
+                   {{QStringLiteral("erreur"), describeError(std::current_exception())}});
         hits.clear();
     }
     if (!current())
@@ -159,7 +148,7 @@ QCoro::Task<void> SearchController::search(QString query)
             co_await recording;
         } catch (...) {
             qWarning().noquote() << "Recherche non enregistrée dans l'historique :"
-                                 << failureText(std::current_exception());
+                                 << describeError(std::current_exception());
         }
         if (!current())
             co_return;
@@ -188,7 +177,7 @@ QCoro::Task<void> SearchController::suggest(QString text)
         words = co_await asking;
     } catch (...) {
         if (self)
-            qWarning().noquote() << "Suggestions impossibles :" << failureText(std::current_exception());
+            qWarning().noquote() << "Suggestions impossibles :" << describeError(std::current_exception());
         co_return;
     }
     // A later keystroke, search or reset has happened: this answer is stale.
