@@ -16,6 +16,8 @@
 #include "app/controllers/bible_page_model.h"
 #include "app/controllers/presentation_page_model.h"
 #include "app/controllers/reader_page_model.h"
+#include "app/controllers/library_page_model.h"
+#include "app/controllers/search_page_model.h"
 #include "app/controllers/audio_panel_model.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
@@ -432,6 +434,34 @@ void LaSorelApp::closePresentationPage(QObject* page)
 {
     if (page && page == presentationPage_.get())
         presentationPage_.reset();
+}
+
+QObject* LaSorelApp::newLibraryPage(const QString& messageId, const QString& category)
+{
+    libraryPage_.reset();
+    libraryPage_ = std::make_unique<LibraryPageModel>(scope_.data(), &router_, messageId, category);
+    QQmlEngine::setObjectOwnership(libraryPage_.get(), QQmlEngine::CppOwnership);
+    return libraryPage_.get();
+}
+
+void LaSorelApp::closeLibraryPage(QObject* page)
+{
+    if (page && page == libraryPage_.get())
+        libraryPage_.reset();
+}
+
+QObject* LaSorelApp::newSearchPage()
+{
+    searchPage_.reset();
+    searchPage_ = std::make_unique<SearchPageModel>(scope_.data(), &router_);
+    QQmlEngine::setObjectOwnership(searchPage_.get(), QQmlEngine::CppOwnership);
+    return searchPage_.get();
+}
+
+void LaSorelApp::closeSearchPage(QObject* page)
+{
+    if (page && page == searchPage_.get())
+        searchPage_.reset();
 }
 
 QObject* LaSorelApp::newAnnotationsPage()

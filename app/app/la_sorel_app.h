@@ -69,6 +69,8 @@ class ReturnPreviewModel;
 class BiblePageModel;
 class ReaderPageModel;
 class PresentationPageModel;
+class LibraryPageModel;
+class SearchPageModel;
 class SettingsViewModel;
 class ScreensDialogModel;
 class SetupWizardModel;
@@ -209,6 +211,13 @@ public:
     // The full-screen presentation of a message, owned like the reader's page state.
     Q_INVOKABLE QObject* newPresentationPage(const QString& messageId);
     Q_INVOKABLE void closePresentationPage(QObject* page);
+    // The state of a newly shown library page, with its open message and the category a category page imposes
+    // (empty: none); the previous page's goes, and `closeLibraryPage` lets it go with its view.
+    Q_INVOKABLE QObject* newLibraryPage(const QString& messageId, const QString& category);
+    Q_INVOKABLE void closeLibraryPage(QObject* page);
+    // The state of a newly shown search page; the previous page's goes, and `closeSearchPage` with its view.
+    Q_INVOKABLE QObject* newSearchPage();
+    Q_INVOKABLE void closeSearchPage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
     // The state of a newly shown annotations page; the previous page's goes.
@@ -324,6 +333,8 @@ private:
     std::unique_ptr<BiblePageModel> biblePage_;
     std::unique_ptr<ReaderPageModel> readerPage_;
     std::unique_ptr<PresentationPageModel> presentationPage_;
+    std::unique_ptr<LibraryPageModel> libraryPage_;
+    std::unique_ptr<SearchPageModel> searchPage_;
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;

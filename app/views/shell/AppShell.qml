@@ -121,6 +121,7 @@ Item {
             "AccountGateView": accountGatePage,
             "CategoryView": categoryPage,
             "LibraryView": libraryPage,
+            "SearchView": searchPage,
             "AnnotationsView": annotationsPage,
             "SettingsView": settingsPage,
             "AgendaView": agendaPage,
@@ -159,6 +160,10 @@ Item {
         Component {
             id: libraryPage
             LibraryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
+        }
+        Component {
+            id: searchPage
+            SearchView { app: shell.app }
         }
         Component {
             id: mediaPage

@@ -1,8 +1,10 @@
 import QtQuick
 import LaSorel
+import LaSorel.Ui
 
-// The page of a library category: the songbook page for a category of songbooks, the Bible page for one of
-// Bibles; the other kinds have no page yet. The kind is known once the library's categories are read.
+// The page of a library category: the library page for a category of sermons or books, the songbook page for
+// one of songbooks, the Bible page for one of Bibles, and "Catégorie introuvable" for a code the tree does not
+// know. The kind is known once the library's categories are read.
 Item {
     id: categoryPage
     objectName: "categoryView"
@@ -10,13 +12,16 @@ Item {
     property string title
     property var arguments: ({})
     readonly property string code: categoryPage.arguments.category || ""
-    readonly property string kind: app.categoriesKnown ? app.categoryKind(code) : ""
+    readonly property bool known: app.categoriesKnown
+    readonly property string kind: known ? app.categoryKind(code) : ""
 
     Loader {
         anchors.fill: parent
-        sourceComponent: categoryPage.kind === "cantiques" ? songbook
+        sourceComponent: !categoryPage.known ? null
+                         : categoryPage.kind === "cantiques" ? songbook
                          : categoryPage.kind === "bibles" ? bible
-                         : categoryPage.kind === "" ? null : other
+                         : categoryPage.kind === "sermons" || categoryPage.kind === "ouvrages" ? library
+                         : unknown
     }
     Component {
         id: songbook
@@ -27,13 +32,16 @@ Item {
         BibleView { app: categoryPage.app; category: categoryPage.code }
     }
     Component {
-        id: other
-        PlaceholderPage {
-            title: categoryPage.title
-            note: categoryPage.app.tr("Cette page arrive dans une prochaine version de {app}.", categoryPage.app.textRevision,
-                                  { app: "La Sorel" })
-            pageName: "CategoryView"
-            arguments: categoryPage.arguments
+        id: library
+        LibraryView { app: categoryPage.app; title: categoryPage.title; category: categoryPage.code }
+    }
+    Component {
+        id: unknown
+        EmptyState {
+            objectName: "categoryUnknown"
+            title: categoryPage.app.tr("Catégorie introuvable", categoryPage.app.textRevision)
+            message: categoryPage.app.tr("Elle a peut-être été supprimée ou masquée dans l'administration.",
+                                         categoryPage.app.textRevision)
         }
     }
 }

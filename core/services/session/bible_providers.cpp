@@ -18,9 +18,6 @@
 
 namespace sorel {
 
-namespace {
-
-// The interface language of the profile's settings, publishing only when it changes ("fr" without settings).
 const Provider<StateNotifier<QString>>& interfaceLanguageProvider()
 {
     static const Provider<StateNotifier<QString>> provider(
@@ -39,6 +36,8 @@ const Provider<StateNotifier<QString>>& interfaceLanguageProvider()
         {settingsControllerProvider()});
     return provider;
 }
+
+namespace {
 
 // Keeps the controller alive until its load ends, whoever lets go of it meanwhile.
 template <typename Controller>

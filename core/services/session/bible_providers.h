@@ -26,6 +26,8 @@ std::shared_ptr<T> optionalRead(Ref& ref, const Provider<T>& provider)
     }
 }
 
+// The language setting of the profile, publishing only when it changes ("fr" without settings).
+const Provider<StateNotifier<QString>>& interfaceLanguageProvider();
 // The library's category tree, refreshed from the server for the content language.
 const Provider<CategoryController>& categoriesProvider();
 // Keyed by the library category code; the controller is built again when the interface language changes.

@@ -20,7 +20,7 @@ using sorel::test::Shell;
 TEST_F(Shell, TheGateHoldsASignedOutUserAndLetsAnAccountThroughOnceItsProfileIsComplete)
 {
     walkThroughTheSetUp();
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }, 30000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 30000));
 
     // Signed out, then signed in with an incomplete profile, then complete once the profile is saved.
     test::ApiTestServer server;
@@ -93,7 +93,7 @@ TEST_F(Shell, TheGateHoldsASignedOutUserAndLetsAnAccountThroughOnceItsProfileIsC
     type(QStringLiteral("profile_phone"), QStringLiteral("0812345678"));
     shoot("compte-profil.png");
     click(QStringLiteral("profileSubmitButton"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }, 15000))
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 15000))
         << item(QStringLiteral("profileGeneralLine"))->property("text").toString().toStdString();
     EXPECT_TRUE(saved.contains(R"("phone":"+243812345678")")) << saved.constData();
     EXPECT_TRUE(saved.contains(R"("locality":"Kintambo")")) << saved.constData();

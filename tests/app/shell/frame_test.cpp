@@ -140,9 +140,11 @@ TEST_F(Shell, TheInterfaceLanguageAndTheShortcutsReachTheFrame)
 
 TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
 {
-    router()->go(QStringLiteral("/"));
+    // A page without a reader of its own (the library opens a message, and its toolbar, by itself).
+    router()->go(QStringLiteral("/partitions"));
     QQuickItem* frame = item(QStringLiteral("appShell"));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("readingToolbar")) == nullptr; }));
     // A reading toolbar's stand-in, registered as every toolbar is when it is built.
     QQmlComponent component(qmlEngine(frame));
     component.setData("import QtQuick\nimport LaSorel.Ui\nItem { property int steps: 0\n"
@@ -179,7 +181,8 @@ TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
 
 TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
 {
-    router()->go(QStringLiteral("/"));
+    // Not the library: a message it opens by itself would move the page under the open menu.
+    router()->go(QStringLiteral("/parametres"));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     ASSERT_TRUE(item(QStringLiteral("menuButton:Projection")));
     click(QStringLiteral("menuButton:Projection"));

@@ -162,7 +162,7 @@ TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpen
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
     // The gate lets the signed-in account through.
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }, 15000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 15000));
     router()->go(QStringLiteral("/parametres?page=compte"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("accountTile")); }, 15000));
     EXPECT_EQ(item(QStringLiteral("accountTile"))->property("subtitle").toString().section(QLatin1Char(' '), 0, 0),
@@ -182,7 +182,7 @@ TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpen
     // Where the user left off, not held at the gate; the library opens too.
     EXPECT_EQ(router()->location(), QStringLiteral("/parametres?page=compte"));
     router()->go(QStringLiteral("/"));
-    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("navRail")); }));
     test::processEventsUntil([] { return false; }, 300);
     shoot("serveur-local-hors-ligne.png");

@@ -167,7 +167,7 @@ TEST_F(Shell, TheHiddenModuleRedirectsAndTheMenuBarFollowTheLibrarysCategories)
     router()->go(QStringLiteral("/categorie/bibles"));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("bibleView")) != nullptr; }));
     settings->setModule(AppModule::bible, false).waitForFinished();
-    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }))
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }))
         << router()->location().toStdString();
     EXPECT_FALSE(labelsOf(goTo()).contains(bibles.value(QStringLiteral("label")).toString()));
     settings->setModule(AppModule::bible, true).waitForFinished();

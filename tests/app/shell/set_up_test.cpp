@@ -39,7 +39,7 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     EXPECT_EQ(router()->location(), QStringLiteral("/bienvenue"));
     EXPECT_FALSE(item(QStringLiteral("navRail"))->isVisible());
     walkThroughTheSetUp();
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     EXPECT_TRUE(item(QStringLiteral("windowButtons"))->isVisible());
 
@@ -67,6 +67,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("agendaView")) != nullptr; }));
         else if (location == QLatin1String("/mediatheque"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("mediaView")) != nullptr; }));
+        else if (location == QLatin1String("/recherche"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("searchView")) != nullptr; }));
         else if (!location.startsWith(QLatin1String("/categorie/")))
             EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
@@ -80,7 +82,7 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     router()->go(QStringLiteral("/mediatheque"));
     test::await([&]() -> QCoro::Task<void> { co_await settings->setMode(AppMode::lecture); }());
     // The media page has no place in reading mode: the frame moves away from it.
-    EXPECT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     EXPECT_EQ(railLocations(),
               (QStringList{"/", "/categorie/bibles", "/categorie/cantiques", "/partitions", "/agenda", "/recherche", ""}));
     EXPECT_EQ(app()->railMenu().size(), 1);
@@ -242,11 +244,11 @@ TEST_F(Shell, ASignedOutUserIsHeldAtTheAccountStepThenResumesAtTheUsageStepAndTh
 
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
 
-    // The set-up is done: the next start goes straight to the library.
+    // The set-up is done: the next start goes straight to the library (which may open a message by itself).
     restart();
-    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(router()->page(), QStringLiteral("LibraryView"));
     EXPECT_EQ(item(QStringLiteral("setupWizard")), nullptr);
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("navRail")); }));
 }
@@ -256,15 +258,16 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     window_->requestActivate();
     ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
     walkThroughTheSetUp(QStringLiteral("tourButton"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
     EXPECT_FALSE(app()->tourRequested());
     QObject* tour = item(QStringLiteral("tourOverlay"))->findChild<QObject*>(QStringLiteral("guidedTour"));
     ASSERT_TRUE(tour);
-    // No Bible or songbook is installed: their rail entries are not there, nor their steps.
+    // Only the steps of controls on screen: the rail's Bible and songbook entries follow the category tree, which
+    // the library page reads at once, so every entry may be there.
     const int count = tour->property("count").toInt();
     EXPECT_GE(count, 2);
-    EXPECT_LE(count, 11);
+    EXPECT_LE(count, 13);
     auto position = [&] { return item(QStringLiteral("tourPosition"))->property("text").toString(); };
     EXPECT_EQ(position(), QStringLiteral("1 sur %1").arg(count));
     EXPECT_FALSE(item(QStringLiteral("tourPrevious"))->isVisible());
@@ -295,9 +298,10 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     shoot("tour-spotlight.png");
     // A tap on the dimmed window, inside the hole too, changes nothing.
     const QPoint inHole = control->center().toPoint();
+    const QString before = router()->location();
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inHole);
     EXPECT_EQ(tour->property("index").toInt(), 1);
-    EXPECT_EQ(router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(router()->location(), before);
 
     QTest::keyClick(window_, Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
@@ -306,7 +310,9 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     app()->actions()->run(QStringLiteral("tour"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("tourOverlay")); }));
     EXPECT_EQ(tour->property("index").toInt(), 0);
-    for (int i = 1; i < count; ++i)
+    // Counted again: the category tree may have brought rail entries since.
+    const int steps = tour->property("count").toInt();
+    for (int i = 1; i < steps; ++i)
         QTest::keyClick(window_, Qt::Key_Return);
     EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
     QTest::keyClick(window_, Qt::Key_Return);

@@ -1,0 +1,92 @@
+// The search page as its views see it: the search controller's state turned into rows and chips, the 150 ms
+// pause after typing before suggestions are asked for, and the page's commands (submit, a suggestion or a
+// history entry chosen, a category chip, clearing, opening a hit in the reader).
+//
+// Snippets reach the view as rich text built here: every piece of the content is escaped, only the matches'
+// own markup is added.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
+#include <memory>
+
+namespace sorel {
+class CategoryController;
+class ProviderScope;
+class Router;
+class SearchController;
+} // namespace sorel
+
+namespace sorel::app {
+
+class SearchPageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(QString query READ query NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool searched READ searched NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // "{n} paragraphe(s) dans {m} message(s)" after a search without error, else empty.
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    // {title, paragraph, dateCode, path, snippet (rich text)}, best first.
+    Q_PROPERTY(QVariantList hits READ hits NOTIFY changed)
+    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
+    // The history chips: shown only while there are no suggestions and nothing has been searched.
+    Q_PROPERTY(QStringList history READ history NOTIFY changed)
+    // {code, name, selected}: the root categories of sermons and books.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    Q_PROPERTY(bool allLibraries READ allLibraries NOTIFY changed)
+    // The background of the matches in the snippets.
+    Q_PROPERTY(QColor highlight READ highlight WRITE setHighlight NOTIFY changed)
+public:
+    static constexpr int suggestDelayMs = 150;
+
+    SearchPageModel(ProviderScope* scope, Router* router, QObject* parent = nullptr);
+    ~SearchPageModel() override;
+
+    bool available() const { return search_ != nullptr; }
+    QString query() const;
+    bool loading() const;
+    bool searched() const;
+    QString error() const;
+    QString subtitle() const;
+    QVariantList hits() const;
+    QStringList suggestions() const;
+    QStringList history() const;
+    QVariantList categories() const;
+    bool allLibraries() const;
+    QColor highlight() const { return highlight_; }
+    void setHighlight(const QColor& color);
+
+    // The field was edited: suggestions for `text` once typing pauses.
+    Q_INVOKABLE void typed(const QString& text);
+    // Enter, the search button or a history chip: searches a text that is not blank.
+    Q_INVOKABLE void submit(const QString& text);
+    // The field's text with the suggestion in place of its last word, submitted; gives that text.
+    Q_INVOKABLE QString chooseSuggestion(const QString& fieldText, const QString& word);
+    // The clear button: no pending suggestion, and the page back to idle.
+    Q_INVOKABLE void clear();
+    // Empty: every library.
+    Q_INVOKABLE void setCategory(const QString& code);
+    Q_INVOKABLE void clearHistory();
+    Q_INVOKABLE void openHit(int index);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::shared_ptr<SearchController> search_;
+    std::shared_ptr<CategoryController> categories_;
+    QPointer<Router> router_;
+    QTimer pause_;
+    QString typed_;
+    QColor highlight_ = QColor(QStringLiteral("#ffe8a3"));
+};
+
+} // namespace sorel::app

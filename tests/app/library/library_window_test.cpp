@@ -1,0 +1,102 @@
+// The library and search pages in the real main window on a new data folder, with a content package imported:
+// "/" opens the first message of the list in the reader, a search for "dieu" lists its paragraphs and a hit
+// opens the reader at its sentence, and a category page shows the library page or "Catégorie introuvable".
+#include "app/app/la_sorel_app.h"
+#include "core/app/router.h"
+#include "core/controllers/search_controller.h"
+#include "core/json/json.h"
+#include "core/models/library/category_tree.h"
+#include "core/services/library/category_repository.h"
+#include "core/services/sermons/content_repository.h"
+#include "core/services/session/library_providers.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+
+namespace {
+
+Json message(const std::string& id, const std::string& title, std::vector<std::string> texts)
+{
+    Json paragraphs = Json::array();
+    int sentence = std::stoi(id.substr(0, 2)) * 100;
+    int number = 1;
+    for (const std::string& text : texts)
+        paragraphs.push_back(Json{{"number", number++}, {"sentences", Json::array({Json{{"id", ++sentence}, {"text", text}}})}});
+    return Json{{"id", id}, {"title", title}, {"dateCode", id}, {"speaker", {{"name", "Alain"}}}, {"paragraphs", paragraphs}};
+}
+
+class LibraryWindow : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::MainWindowTest::SetUp();
+        auto content = scope()->read(contentRepositoryProvider());
+        const Json package = {{"format", "LaSorel.content/1"}, {"language", "fr"}, {"category", "sermons"},
+                              {"messages", Json::array({message("47-0412", "A la foi", {"Dieu est bon.", "Rien ici.", "Dieu parle."}),
+                                                        message("63-0317", "Bien des élus", {"Le pain.", "Dieu pourvoit."})})}};
+        test::await(content->importBytes(json::dump(package)));
+        ContentCategory sermons;
+        sermons.code = sermons.name = QStringLiteral("sermons");
+        sermons.kind = CategoryKind::sermons;
+        sermons.order = 1;
+        CategoryRepository(scope()->read(databasesProvider())->content()).replaceAll({sermons}).waitForFinished();
+        // Started again on that folder: the library reads its tree and list from the start.
+        stop();
+        start();
+    }
+};
+
+} // namespace
+
+TEST_F(LibraryWindow, TheLibraryOpensAMessageAndASearchHitOpensTheReaderAtItsSentence)
+{
+    router()->go(QStringLiteral("/"));
+    const bool opened = test::processEventsUntil([&] { return router()->location().startsWith(QStringLiteral("/lecture/")); });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(router()->location(), Routes::reader(QStringLiteral("fr:47-0412")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("readerView")); }));
+    EXPECT_TRUE(shown(QStringLiteral("librarySearchField")));
+    EXPECT_TRUE(shown(QStringLiteral("libraryLanguageButton")));
+    test::processEventsUntil([] { return false; }, 300);
+    shoot(window_, "library-page.png");
+
+    router()->go(QStringLiteral("/recherche"));
+    const bool idle = test::processEventsUntil([&] { return shown(QStringLiteral("searchIdle")); });
+    ASSERT_TRUE(idle);
+    QQuickItem* view = item(QStringLiteral("searchView"));
+    QMetaObject::invokeMethod(view, "submit", Q_ARG(QVariant, QStringLiteral("dieu")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("searchHit:2")); }));
+    EXPECT_FALSE(item(QStringLiteral("searchHit:3")));
+    auto search = scope()->read(searchControllerProvider());
+    EXPECT_EQ(search->state().messageCount(), 2);
+    test::processEventsUntil([] { return false; }, 300);
+    shoot(window_, "search-page.png");
+
+    const SearchHit first = search->state().hits.front();
+    click(QStringLiteral("searchHit:0"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location().startsWith(QStringLiteral("/lecture/")); }));
+    EXPECT_EQ(router()->location(), Routes::reader(first.messageId, int(first.firstSentence)));
+
+    // Back on the page, the search is still there.
+    router()->go(QStringLiteral("/recherche"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("searchHit:0")); }));
+    EXPECT_EQ(item(QStringLiteral("searchField"))->property("text").toString(), QStringLiteral("dieu"));
+}
+
+TEST_F(LibraryWindow, ACategoryPageShowsTheLibraryOrThatTheCategoryIsUnknown)
+{
+    router()->go(QStringLiteral("/categorie/x"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("categoryUnknown")); }));
+    router()->go(QStringLiteral("/categorie/sermons"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("libraryView")); }));
+}
