@@ -20,7 +20,7 @@ using sorel::test::Shell;
 TEST_F(Shell, TheAccountPageShowsTheLastSyncAndTheBannerOffersARetryAfterAFailedRestore)
 {
     walkThroughTheSetUp();
-    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/"); }, 30000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 30000));
 
     test::ApiTestServer server;
     bool answering = true;
