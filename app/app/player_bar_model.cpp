@@ -1,6 +1,7 @@
 #include "app/app/player_bar_model.h"
 
 #include "app/app/read_optional.h"
+#include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/player_controller.h"
@@ -47,6 +48,15 @@ QString PlayerBarModel::subtitle() const
     if (state.streaming)
         return sorel::tr(QStringLiteral("{date} · en streaming"), {{QStringLiteral("date"), date}});
     return date;
+}
+
+QString PlayerBarModel::readerLocation() const
+{
+    if (!shown())
+        return {};
+    const std::optional<std::int64_t> sentence = player_->state().currentSentenceId;
+    return Routes::reader(player_->state().message->summary().id,
+                          sentence ? std::optional<int>(int(*sentence)) : std::nullopt);
 }
 
 bool PlayerBarModel::failed() const { return shown() && player_->state().error.has_value(); }

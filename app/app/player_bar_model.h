@@ -22,6 +22,7 @@ class PlayerBarModel : public QObject {
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString readerLocation READ readerLocation NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(double position READ position NOTIFY changed)
@@ -37,6 +38,8 @@ public:
     QString title() const;
     // The error, else "{date} · lecture simulée (pas d'audio)", "{date} · en streaming" or the date alone.
     QString subtitle() const;
+    // The reader on the message at the sentence being played; empty while no message is loaded.
+    QString readerLocation() const;
     bool failed() const;
     bool playing() const;
     double position() const; // milliseconds

@@ -30,8 +30,11 @@ Rectangle {
         spacing: 0
 
         Column {
+            objectName: "playerTitleArea"
             Layout.fillWidth: true
             Layout.preferredWidth: 2
+            // The reader opens on the message at the sentence being played.
+            TapHandler { onTapped: bar.app.router.go(bar.player.readerLocation) }
             Text {
                 textFormat: Text.PlainText
                 objectName: "playerTitle"

@@ -1,5 +1,6 @@
 #include "app/app/la_sorel_app.h"
 #include "app/services/media/mpv_audio_engine.h"
+#include "core/app/router.h"
 #include "core/controllers/player_controller.h"
 #include "core/services/audio/audio_cache.h"
 #include "core/services/audio/audio_output.h"
@@ -74,6 +75,13 @@ TEST_F(PlayerBarTest, AStreamedMessageShowsItsBarPlaysAndIsCachedForItsNextLoad)
     ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); }));
     QTest::keyClick(window_, Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(test::processEventsUntil([&] { return !player->state().playing; })) << "Ctrl+Space pauses";
+
+    // The title opens the reader on the message at the sentence being played.
+    ASSERT_TRUE(player->state().currentSentenceId);
+    click(QStringLiteral("playerTitleArea"));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return router()->location() == Routes::reader(summary.id, int(*player->state().currentSentenceId));
+    })) << router()->location().toStdString();
 
     test::await(player->close());
     ASSERT_TRUE(test::processEventsUntil([&] { return !item(QStringLiteral("playerBar"))->isVisible(); }));
