@@ -2,7 +2,6 @@
 
 #include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
-#include "tests/app/message_audio/tone_wav.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -117,7 +116,7 @@ TEST(MpvAudioEngineAddressTest, OpensAddressesAsTheyStandAndPathsAsFileUris)
 TEST_F(MpvAudioEngineTest, PlaysAWavFileWithAnAwkwardName)
 {
     const QString path = QDir(dir_.path()).filePath(QStringLiteral("Écoute 1 #%.wav"));
-    test::writeFile(path, test::toneWav(1200));
+    test::writeFile(path, test::toneWav(440, 1.2));
     playsToTheEnd(path, 1200);
 }
 

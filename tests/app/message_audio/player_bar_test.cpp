@@ -10,15 +10,11 @@
 #include "tests/support/api_test_server.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/test_support.h"
-#include "tests/app/message_audio/tone_wav.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-
-#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +38,7 @@ TEST_F(PlayerBarTest, AStreamedMessageShowsItsBarPlaysAndIsCachedForItsNextLoad)
         applyAudioOutput(player);
         return std::make_shared<MpvAudioEngine>(std::move(player));
     });
-    const QByteArray bytes = test::toneWav(20'000);
+    const QByteArray bytes = test::toneWav(440, 20);
     test::ApiTestServer server;
     server.route("GET", QStringLiteral("/files/audio/fr/m.wav/"), [bytes](const test::LoggedRequest&) {
         return test::ScriptedResponse{200, {{"Content-Type", "audio/wav"}}, bytes, 0, false, false, false};

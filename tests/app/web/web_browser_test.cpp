@@ -17,13 +17,10 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
-#include <QDataStream>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -31,28 +28,6 @@ namespace sorel {
 namespace {
 
 constexpr int pageTimeoutMs = 60'000;
-
-// One second of a 440 Hz tone, 16-bit mono PCM at 8 kHz, as a WAV file.
-QByteArray toneWav()
-{
-    const int rate = 8000;
-    QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
-        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        samples.append(reinterpret_cast<const char*>(&value), 2);
-    }
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples.size());
-    out.writeRawData(samples.constData(), int(samples.size()));
-    return wav;
-}
 
 test::ScriptedResponse html(const QByteArray& body)
 {
@@ -73,7 +48,7 @@ protected:
             return html("<html><head><title>Longue</title></head><body style='height:6000px'>haut</body></html>");
         });
         server_.route("GET", "/tone.wav", [](const test::LoggedRequest&) {
-            return test::ScriptedResponse{200, {{"Content-Type", "audio/wav"}}, toneWav(), 0, false, false, false};
+            return test::ScriptedResponse{200, {{"Content-Type", "audio/wav"}}, test::toneWav(440, 1), 0, false, false, false};
         });
         server_.route("GET", "/son", [](const test::LoggedRequest&) {
             return html("<html><head><title>Son</title></head><body><audio src='/tone.wav' loop></audio></body></html>");
