@@ -6,7 +6,9 @@
 #include "core/services/media/playlist_store.h"
 #include "tests/support/test_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -63,7 +65,11 @@ protected:
 
 TEST_F(MediaControllerTest, ImportReportsWhatWasAddedAndWhatWasNot)
 {
-    inLibrary(MediaKind::image, "ancienne.png");
+    // An hour old, so that the import is the newest whatever the clock's grain.
+    QFile older(inLibrary(MediaKind::image, "ancienne.png"));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    older.close();
     test::await(media.build());
     test::writeFile(outside("fond.jpg"), "i");
     test::writeFile(outside("chant.mp3"), "a");
