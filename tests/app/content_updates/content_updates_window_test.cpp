@@ -108,7 +108,9 @@ TEST_F(ContentUpdatesWindow, aCheckShowsTheBannerAndTheCardAndPuttingItOffHidesT
     shoot(window_, "content-updates-banner.png");
 
     click(QStringLiteral("updateLater"));
-    ASSERT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("updateBanner")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !shown(QStringLiteral("updateBanner")); }))
+        << "banner " << updates->banner().toStdString() << ", button at " << centreOf(QStringLiteral("updateLater")).x()
+        << "," << centreOf(QStringLiteral("updateLater")).y() << ": " << updates->bannerText().toStdString();
     EXPECT_EQ(text(QStringLiteral("contentUpdateHeadline")), QStringLiteral("2 mises à jour disponibles")) << "the card still lists them";
     click(QStringLiteral("contentUpdateCheck"));
     ASSERT_TRUE(processEventsUntil([&] { return !updates->running(); }, 30000));
