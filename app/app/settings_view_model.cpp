@@ -20,6 +20,8 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/controllers/account_controller.h"
+#include "core/controllers/audio_download_controller.h"
+#include "core/services/session/audio_providers.h"
 #include "core/services/session/profile_session.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_repository.h"
@@ -34,7 +36,6 @@
 #include "core/services/support/support_center.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -43,21 +44,6 @@
 #include <cmath>
 
 namespace sorel::app {
-
-namespace {
-
-qint64 folderBytes(const QString& folder)
-{
-    qint64 bytes = 0;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        files.next();
-        bytes += files.fileInfo().size();
-    }
-    return bytes;
-}
-
-} // namespace
 
 SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     : QObject(parent)
@@ -69,13 +55,13 @@ SettingsViewModel::SettingsViewModel(ProviderScope* scope, QObject* parent)
     , categories_(readOptional(scope, categoriesProvider()))
     , sidebar_(readOptional(scope, sidebarControllerProvider()))
     , sidebarWidth_(readOptional(scope, sidebarWidthProvider()))
+    , audioCache_(readOptional(scope, audioCacheProvider()))
+    , audioDownloads_(readOptional(scope, audioDownloadControllerProvider()))
     , chosen_(readOptional(scope, chosenLanguagesProvider()))
     , account_(std::make_unique<AccountPanelModel>(readOptional(scope, apiClientProvider()),
                                                    readOptional(scope, profileSwitcherProvider()),
                                                    readOptional(scope, accountControllerProvider())))
 {
-    if (const std::shared_ptr<AudioCache> cache = readOptional(scope, audioCacheProvider()))
-        audioCacheFolder_ = cache->folder();
     // A sign-out first sends what this computer holds; wiping it waits for that to go through.
     if (const std::shared_ptr<CloudSyncController> sync = readOptional(scope, cloudSyncControllerProvider())) {
         std::weak_ptr<CloudSyncController> weak = sync;
@@ -221,16 +207,16 @@ void SettingsViewModel::setAutoDownloadAudio(bool on)
 
 void SettingsViewModel::clearAudioCache()
 {
-    if (audioCacheFolder_.isEmpty())
+    if (!audioDownloads_)
         return;
-    const QString folder = audioCacheFolder_;
     QPointer<SettingsViewModel> self(this);
-    runDetached([](QString folder, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
-        QFuture<void> removing = QtConcurrent::run([folder] { QDir(folder).removeRecursively(); });
-        co_await removing;
+    // Through the downloads' controller, so that every "cached" mark and the cache size are read again.
+    runDetached([](std::shared_ptr<AudioDownloadController> downloads, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
+        auto clearing = downloads->clearAll();
+        co_await clearing;
         if (self)
             self->measureAudioCache();
-    }(folder, self));
+    }(audioDownloads_, self));
 }
 
 void SettingsViewModel::setAutoCrashReports(bool on)
@@ -278,17 +264,16 @@ void SettingsViewModel::refresh()
 
 void SettingsViewModel::measureAudioCache()
 {
-    if (audioCacheFolder_.isEmpty())
+    if (!audioCache_)
         return;
     QPointer<SettingsViewModel> self(this);
-    runDetached([](QString folder, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
-        QFuture<qint64> measuring = QtConcurrent::run([folder] { return folderBytes(folder); });
+    runDetached([](QFuture<qint64> measuring, QPointer<SettingsViewModel> self) -> QCoro::Task<void> {
         const qint64 bytes = co_await measuring;
         if (!self || self->audioCacheBytes_ == bytes)
             co_return;
         self->audioCacheBytes_ = bytes;
         Q_EMIT self->audioCacheChanged();
-    }(audioCacheFolder_, self));
+    }(audioCache_->sizeBytes(), self));
 }
 
 QCoro::Task<void> SettingsViewModel::readLibraries()

@@ -17,6 +17,8 @@
 #include <optional>
 
 namespace sorel {
+class AudioCache;
+class AudioDownloadController;
 class BibleRepository;
 class ChosenLanguages;
 class ContentController;
@@ -139,7 +141,8 @@ private:
     std::shared_ptr<CategoryController> categories_;
     std::shared_ptr<SidebarController> sidebar_;
     std::shared_ptr<SidebarWidthController> sidebarWidth_;
-    QString audioCacheFolder_;
+    std::shared_ptr<AudioCache> audioCache_;
+    std::shared_ptr<AudioDownloadController> audioDownloads_;
     QList<InstalledLibraryRow> libraryRows_;
     qint64 audioCacheBytes_ = 0;
     std::unique_ptr<SupportPrefs> supportPrefs_;

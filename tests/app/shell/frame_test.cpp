@@ -1,6 +1,7 @@
 // The frame around the pages of a started program: the library page kept to a reading location, the interface
 // language and the shortcuts, the keys and the menu bar, the settings, contents, account and screens pages, and
 // quitting, which writes what waits even when an output never answers.
+#include "core/services/session/audio_providers.h"
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/app/multi_window.h"
@@ -9,6 +10,7 @@
 #include "core/services/audio/audio_cache.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
+#include "core/services/session/audio_providers.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/projection_providers.h"
@@ -317,8 +319,10 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
     shoot("settings-contenu.png");
     click(QStringLiteral("clearAudioButton"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("confirmClearButton")); }));
+    const int cacheRevision = scope->read(audioCacheRevisionProvider())->state();
     click(QStringLiteral("confirmClearButton"));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("audioCacheRow"))->property("subtitle").toString() == QStringLiteral("Aucun"); }));
+    EXPECT_GT(scope->read(audioCacheRevisionProvider())->state(), cacheRevision) << "every cached mark is read again";
     EXPECT_FALSE(QFileInfo::exists(cache));
     EXPECT_FALSE(item(QStringLiteral("clearAudioButton"))->isVisible());
 
