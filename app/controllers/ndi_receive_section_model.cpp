@@ -113,7 +113,7 @@ void NdiReceiveSectionModel::refresh()
     if (!shown_ || !finderStarted_)
         return;
     const QStringList names = sources_ ? sortedNames(sources_->sources()) : QStringList();
-    const NdiReceiveStatus status = status_ ? status_() : NdiReceiveStatus{};
+    const std::optional<NdiReceiveStatus> status = status_ ? std::optional(status_()) : std::nullopt;
     scheduleNext();
     if (names == names_ && status == lastStatus_)
         return;
@@ -126,6 +126,7 @@ void NdiReceiveSectionModel::stop()
 {
     poll_->stop();
     finderStarted_ = false;
+    lastStatus_.reset();
     if (sources_) {
         sources_->close();
         sources_.reset();
@@ -141,7 +142,7 @@ void NdiReceiveSectionModel::rebuild()
         QStringList names = finderStarted_ ? names_ : QStringList();
         if (stored && !names.contains(*stored))
             names.append(*stored);
-        const bool receiving = lastStatus_.state == NdiReceiveState::receiving;
+        const bool receiving = lastStatus_ && lastStatus_->state == NdiReceiveState::receiving;
         for (const QString& name : std::as_const(names)) {
             const bool selected = stored == name;
             const bool own = ownSource_ && ownSource_(name);
@@ -151,7 +152,10 @@ void NdiReceiveSectionModel::rebuild()
             if (own) {
                 detail = sorel::tr(QStringLiteral("Cette Sorel (non sélectionnable : l'image tournerait en boucle)"));
             } else if (selected) {
-                detail = seen || receiving ? ndiReceiveStatusLabel(lastStatus_) : sorel::tr(QStringLiteral("Introuvable sur le réseau"));
+                if (!seen && !receiving)
+                    detail = sorel::tr(QStringLiteral("Introuvable sur le réseau"));
+                else
+                    detail = lastStatus_ ? ndiReceiveStatusLabel(*lastStatus_) : sorel::tr(QStringLiteral("Sélectionné"));
                 if (receiving)
                     tone = QStringLiteral("accent");
                 else if (!seen)
