@@ -71,6 +71,11 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
     auto* feed = scene.find<QQuickItem>("ndiRemoteFeed");
     ASSERT_TRUE(feed);
     ASSERT_TRUE(test::processEventsUntil([&] { return feed->property("textureId").toInt() > 0; }));
+    // The runner gives the engine one id: asked again, and after a release, it answers the view's id.
+    const int id = feed->property("textureId").toInt();
+    EXPECT_EQ(test::await(channel->invoke(QStringLiteral("acquire"))).toInt(), id);
+    test::await(channel->invoke(QStringLiteral("release")));
+    EXPECT_EQ(test::await(channel->invoke(QStringLiteral("acquire"))).toInt(), id);
     ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(feed->property("aspect").toDouble() - 4.0 / 3.0) < 0.01; }));
     ASSERT_TRUE(test::processEventsUntil([&] {
         standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0));
