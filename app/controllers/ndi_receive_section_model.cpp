@@ -8,6 +8,8 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace sorel::app {
 
@@ -15,11 +17,19 @@ namespace {
 
 constexpr int pollMs = 1000;
 
-QStringList sortedNames(QStringList names)
+// By their lower-case forms, each made once (a poll sorts every name of the network each second).
+QStringList sortedNames(const QStringList& names)
 {
-    std::stable_sort(names.begin(), names.end(),
-        [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
-    return names;
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keyed.emplace_back(name.toLower(), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto& [key, name] : keyed)
+        sorted.append(std::move(name));
+    return sorted;
 }
 
 } // namespace
