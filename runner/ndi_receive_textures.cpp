@@ -13,17 +13,26 @@ namespace sorel::runner {
 
 namespace {
 
-// The module's latest frame for one engine; each new frame is announced on the engine's thread.
+// The module's latest frame for one engine; while the engine holds it each new frame is announced on the engine's
+// thread (and the module converts every frame for it).
 class ReceivedFeed : public app::NdiFeedSource {
 public:
-    ReceivedFeed()
+    ~ReceivedFeed() override { setHeld(false); }
+
+    void setHeld(bool held)
     {
-        // Removed in the destructor, before this object goes: no call is under way once removal returns.
-        listener_ = NdiReceiveModule::instance().addFrameListener([this] {
-            QMetaObject::invokeMethod(this, &NdiFeedSource::frameAvailable, Qt::QueuedConnection);
-        });
+        if (held == (listener_ != 0))
+            return;
+        if (held) {
+            listener_ = NdiReceiveModule::instance().addFrameListener([this] {
+                QMetaObject::invokeMethod(this, &NdiFeedSource::frameAvailable, Qt::QueuedConnection);
+            });
+        } else {
+            // No call is under way once removal returns.
+            NdiReceiveModule::instance().removeFrameListener(listener_);
+            listener_ = 0;
+        }
     }
-    ~ReceivedFeed() override { NdiReceiveModule::instance().removeFrameListener(listener_); }
 
     QImage latest() override
     {
@@ -49,15 +58,18 @@ public:
         , end_(std::move(end))
     {
         end_->setHandler([this](QString method, QVariant) -> QCoro::Task<QVariant> {
+            // The engine's picture keeps its id for the engine's life: a later "acquire" gives the same one.
             if (method == QLatin1String("acquire")) {
                 if (!feed_) {
                     feed_ = std::make_unique<ReceivedFeed>();
                     id_ = app::ndi_feeds::add(feed_.get());
                 }
+                feed_->setHeld(true);
                 co_return QVariant(id_);
             }
             if (method == QLatin1String("release")) {
-                drop();
+                if (feed_)
+                    feed_->setHeld(false);
                 co_return QVariant();
             }
             throw ChannelError(QStringLiteral("not-implemented"), QStringLiteral("Méthode inconnue : %1").arg(method));

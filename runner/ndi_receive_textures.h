@@ -1,6 +1,7 @@
 // The runner's end of "sorel/ndi-receive" in each engine it hosts: "acquire" registers the received picture for
-// that engine under a texture id (the same id while the engine holds it), "release" removes it. The picture is
-// the reception module's latest frame, announced to the engine after each frame while it is registered.
+// that engine under a texture id (one id for the engine's life, so a later "acquire" gives it again), "release"
+// lets it go. The picture is the reception module's latest frame, announced to the engine after each frame while
+// the engine holds it.
 #pragma once
 
 namespace sorel::app {

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace sorel::app {
 
@@ -15,11 +17,19 @@ namespace {
 
 constexpr int pollMs = 1000;
 
-QStringList sortedNames(QStringList names)
+// By their lower-case forms, each made once (a poll sorts every name of the network each second).
+QStringList sortedNames(const QStringList& names)
 {
-    std::stable_sort(names.begin(), names.end(),
-        [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
-    return names;
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keyed.emplace_back(name.toLower(), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto& [key, name] : keyed)
+        sorted.append(std::move(name));
+    return sorted;
 }
 
 } // namespace
@@ -113,7 +123,7 @@ void NdiReceiveSectionModel::refresh()
     if (!shown_ || !finderStarted_)
         return;
     const QStringList names = sources_ ? sortedNames(sources_->sources()) : QStringList();
-    const NdiReceiveStatus status = status_ ? status_() : NdiReceiveStatus{};
+    const std::optional<NdiReceiveStatus> status = status_ ? std::optional(status_()) : std::nullopt;
     scheduleNext();
     if (names == names_ && status == lastStatus_)
         return;
@@ -126,6 +136,7 @@ void NdiReceiveSectionModel::stop()
 {
     poll_->stop();
     finderStarted_ = false;
+    lastStatus_.reset();
     if (sources_) {
         sources_->close();
         sources_.reset();
@@ -141,7 +152,7 @@ void NdiReceiveSectionModel::rebuild()
         QStringList names = finderStarted_ ? names_ : QStringList();
         if (stored && !names.contains(*stored))
             names.append(*stored);
-        const bool receiving = lastStatus_.state == NdiReceiveState::receiving;
+        const bool receiving = lastStatus_ && lastStatus_->state == NdiReceiveState::receiving;
         for (const QString& name : std::as_const(names)) {
             const bool selected = stored == name;
             const bool own = ownSource_ && ownSource_(name);
@@ -151,7 +162,10 @@ void NdiReceiveSectionModel::rebuild()
             if (own) {
                 detail = sorel::tr(QStringLiteral("Cette Sorel (non sélectionnable : l'image tournerait en boucle)"));
             } else if (selected) {
-                detail = seen || receiving ? ndiReceiveStatusLabel(lastStatus_) : sorel::tr(QStringLiteral("Introuvable sur le réseau"));
+                if (!seen && !receiving)
+                    detail = sorel::tr(QStringLiteral("Introuvable sur le réseau"));
+                else
+                    detail = lastStatus_ ? ndiReceiveStatusLabel(*lastStatus_) : sorel::tr(QStringLiteral("Sélectionné"));
                 if (receiving)
                     tone = QStringLiteral("accent");
                 else if (!seen)

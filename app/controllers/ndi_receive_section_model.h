@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorel {
 class DelayTimer;
@@ -36,8 +37,9 @@ class NdiReceiveSectionModel : public QObject {
 public:
     using StatusSource = std::function<NdiReceiveStatus()>;
 
-    // `receive` may be null (no profile): the section then shows reception forbidden. `poll` spaces the polls
-    // (an event-loop timer when none is given).
+    // `receive` may be null (no profile): the section then shows reception forbidden. Without `status` the chosen
+    // row has no state to tell and says only that it is chosen. `poll` spaces the polls (an event-loop timer when
+    // none is given).
     NdiReceiveSectionModel(std::shared_ptr<NdiReceiveController> receive, NdiOwnSource ownSource,
         NdiSourceFinderFactory finder, StatusSource status, std::unique_ptr<DelayTimer> poll = {},
         QObject* parent = nullptr);
@@ -81,7 +83,8 @@ private:
     bool runtimeMissing_ = false;
     bool followedEnabled_ = false;
     QStringList names_;
-    NdiReceiveStatus lastStatus_;
+    // The status read at the last poll of this following (none before it, or without a status source).
+    std::optional<NdiReceiveStatus> lastStatus_;
     QVariantList rows_;
     int rebuilds_ = 0;
 };

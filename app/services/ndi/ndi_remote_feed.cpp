@@ -9,9 +9,10 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
+#include <QSGTexture>
+#include <QtGui/private/qrhi_p.h>
 
 #include <cmath>
-#include <memory>
 
 namespace sorel::app {
 
@@ -19,18 +20,86 @@ namespace {
 
 constexpr int statusPollMs = 1000;
 
-// Owns the texture it shows; the previous one goes once the new one is set.
-class FeedNode : public QSGSimpleTextureNode {
+// The one texture a feed's pictures go into: each new picture is uploaded over the last one (a new GPU texture
+// only when the size changes), on the render thread when the scene graph prepares the node's material.
+class FeedTexture : public QSGTexture {
 public:
-    void show(QSGTexture* texture)
+    ~FeedTexture() override
     {
-        setTexture(texture);
-        texture_.reset(texture);
+        if (texture_)
+            texture_->deleteLater();
+    }
+
+    // The picture the next frame uploads (on the render thread, the user-interface thread waiting).
+    void setPicture(QImage picture)
+    {
+        if (picture.format() != QImage::Format_RGBA8888_Premultiplied && picture.format() != QImage::Format_RGBX8888)
+            picture.convertTo(QImage::Format_RGBA8888_Premultiplied);
+        size_ = picture.size();
+        picture_ = std::move(picture);
+    }
+
+    qint64 comparisonKey() const override { return qint64(quintptr(this)); }
+    QRhiTexture* rhiTexture() const override { return texture_; }
+    QSize textureSize() const override { return size_; }
+    // The runner's frames are opaque.
+    bool hasAlphaChannel() const override { return false; }
+    bool hasMipmaps() const override { return false; }
+
+    void commitTextureOperations(QRhi* rhi, QRhiResourceUpdateBatch* updates) override
+    {
+        if (picture_.isNull())
+            return;
+        if (!texture_ || texture_->pixelSize() != picture_.size()) {
+            if (texture_)
+                texture_->deleteLater();
+            texture_ = rhi->newTexture(QRhiTexture::RGBA8, picture_.size());
+            if (!texture_->create()) {
+                delete texture_;
+                texture_ = nullptr;
+                picture_ = QImage();
+                return;
+            }
+        }
+        // The upload keeps its own reference to the pixels until the frame has used them.
+        updates->uploadTexture(texture_, picture_);
+        picture_ = QImage();
     }
 
 private:
-    std::unique_ptr<QSGTexture> texture_;
+    QRhiTexture* texture_ = nullptr;
+    QImage picture_;
+    QSize size_;
 };
+
+// Owns its texture.
+class FeedNode : public QSGSimpleTextureNode {
+public:
+    FeedNode()
+    {
+        setTexture(&texture_);
+    }
+    void show(QImage picture)
+    {
+        texture_.setPicture(std::move(picture));
+        markDirty(DirtyMaterial);
+    }
+    QSize pictureSize() const { return texture_.textureSize(); }
+
+private:
+    FeedTexture texture_;
+};
+
+// Drawn at its own size on whole device pixels, each of the picture's pixels covers one of the screen's: nearest
+// filtering then gives exactly what linear filtering does, at a fraction of its cost for a software renderer.
+bool pixelForPixel(const QQuickItem& item, QSize picture)
+{
+    const qreal ratio = item.window()->effectiveDevicePixelRatio();
+    const QRectF box = item.mapRectToScene(item.boundingRect());
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
+    return near(box.width() * ratio, picture.width()) && near(box.height() * ratio, picture.height())
+        && near(box.x() * ratio, std::round(box.x() * ratio)) && near(box.y() * ratio, std::round(box.y() * ratio));
+}
 
 } // namespace
 
@@ -131,14 +200,13 @@ QSGNode* NdiRemoteFeed::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             delete node;
             return nullptr;
         }
-        if (!node) {
+        if (!node)
             node = new FeedNode();
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->show(window()->createTextureFromImage(picture));
+        node->show(picture);
         fresh_ = false;
     }
     node->setRect(boundingRect());
+    node->setFiltering(pixelForPixel(*this, node->pictureSize()) ? QSGTexture::Nearest : QSGTexture::Linear);
     return node;
 }
 

@@ -117,13 +117,17 @@ struct SectionFixture {
     std::unique_ptr<NdiReceiveSectionModel> section;
     ProviderScope finders;
 
-    SectionFixture()
+    // Without `withStatus` the section has no status source.
+    explicit SectionFixture(bool withStatus = true)
     {
         test::setNdiRuntimeFolders(test::ndiStandInFolder("v6").toUtf8().constData());
+        NdiReceiveSectionModel::StatusSource statusSource;
+        if (withStatus)
+            statusSource = [this] { return status; };
         section = std::make_unique<NdiReceiveSectionModel>(
             receive, [](const QString& name) { return name == QStringLiteral("REGIE (Sortie 1)"); },
-            *finders.read(ndiSourceFinderProvider()),
-            [this] { return status; }, std::make_unique<test::VirtualTimer>(clock));
+            *finders.read(ndiSourceFinderProvider()), std::move(statusSource),
+            std::make_unique<test::VirtualTimer>(clock));
     }
     ~SectionFixture()
     {
@@ -203,5 +207,29 @@ TEST(NdiReceiveSection, WithoutARuntimeTheStoredSourceStillShows)
     EXPECT_FALSE(f.section->noSources());
     ASSERT_EQ(f.section->rows().size(), 1);
     EXPECT_EQ(f.row(0)["detail"], QStringLiteral("Introuvable sur le réseau"));
+    EXPECT_EQ(f.row(0)["tone"], QStringLiteral("error"));
+}
+
+TEST(NdiReceiveSection, TheChosenRowWithoutAStatusSaysItIsSelected)
+{
+    // Seen on the network: "Sélectionné" in the muted colour; missing from it: "Introuvable sur le réseau" in red.
+    SectionFixture f(false);
+    ASSERT_TRUE(f.standIn.loaded());
+    f.standIn.setSources({"STUDIO (Sortie 1)"});
+    f.receive->setEnabled(true);
+    f.receive->select(studio);
+    f.section->setShown(true);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        f.clock->advance(1000);
+        return f.row(0)["detail"] == QStringLiteral("Sélectionné");
+    }));
+    EXPECT_EQ(f.section->rows().size(), 1);
+    EXPECT_EQ(f.row(0)["tone"], QStringLiteral("muted"));
+
+    f.standIn.setSources({});
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        f.clock->advance(1000);
+        return f.row(0)["detail"] == QStringLiteral("Introuvable sur le réseau");
+    }));
     EXPECT_EQ(f.row(0)["tone"], QStringLiteral("error"));
 }

@@ -207,6 +207,45 @@ TEST(NdiConvertPixels, CompositesAlphaOverBlackAndReordersColours)
     }
 }
 
+TEST(NdiConvertPixels, WholeRowsGiveTheExactRoundedCompositeForEveryColourAndAlpha)
+{
+    // Every colour byte against every alpha: row y has alpha y, and pixel x the colours x, 3x + y and 255 - x.
+    // 257 pixels a row (the four-at-a-time path and a leftover pixel), rows padded by 12 bytes.
+    const int width = 257;
+    const int height = 256;
+    const int stride = width * 4 + 12;
+    std::vector<std::uint8_t> source(std::size_t(stride) * height, 0xee);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = source.data() + std::size_t(y) * stride + std::size_t(x) * 4;
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(3 * x + y);
+            p[2] = std::uint8_t(255 - x);
+            p[3] = std::uint8_t(y);
+        }
+    for (const std::uint32_t fourCC : {ndi::fourCCBgra, ndi::fourCCRgba, ndi::fourCCBgrx, ndi::fourCCRgbx}) {
+        for (const PixelOrder order : {PixelOrder::rgb, PixelOrder::bgr}) {
+            const bool alpha = fourCC == ndi::fourCCBgra || fourCC == ndi::fourCCRgba;
+            const bool swap = (fourCC == ndi::fourCCBgra || fourCC == ndi::fourCCBgrx) != (order == PixelOrder::bgr);
+            std::vector<std::uint8_t> out(std::size_t(width) * height * 4, 1);
+            convertPixels(out.data(), source.data(), stride, width, height, fourCC, order);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* in = source.data() + std::size_t(y) * stride + std::size_t(x) * 4;
+                    const std::uint8_t* got = out.data() + (std::size_t(y) * width + std::size_t(x)) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        const int value = in[swap ? 2 - c : c];
+                        const long expected = alpha ? std::lround(value * in[3] / 255.0) : value;
+                        wrong += got[c] != expected;
+                    }
+                    wrong += got[3] != (alpha || swap ? 255 : in[3]);
+                }
+            EXPECT_EQ(wrong, 0) << fourCC << (order == PixelOrder::rgb ? " to RGB" : " to BGR");
+        }
+    }
+}
+
 TEST(NdiReceivedFrames, FramesFromAnotherMachineAreCheckedBeforeAnythingIsAllocated)
 {
     NdiReceiveModule module;

@@ -71,6 +71,11 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
     auto* feed = scene.find<QQuickItem>("ndiRemoteFeed");
     ASSERT_TRUE(feed);
     ASSERT_TRUE(test::processEventsUntil([&] { return feed->property("textureId").toInt() > 0; }));
+    // The runner gives the engine one id: asked again, and after a release, it answers the view's id.
+    const int id = feed->property("textureId").toInt();
+    EXPECT_EQ(test::await(channel->invoke(QStringLiteral("acquire"))).toInt(), id);
+    test::await(channel->invoke(QStringLiteral("release")));
+    EXPECT_EQ(test::await(channel->invoke(QStringLiteral("acquire"))).toInt(), id);
     ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(feed->property("aspect").toDouble() - 4.0 / 3.0) < 0.01; }));
     ASSERT_TRUE(test::processEventsUntil([&] {
         standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0));
@@ -86,6 +91,31 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
         standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0xF0, 0x30, 0x10));
         return test::sameColour(scene.grab().pixel(160, 90), qRgb(0x10, 0x30, 0xF0), 6);
     }));
+
+    // A picture of the view's own size is drawn pixel for pixel: one-pixel columns of two colours stay apart.
+    std::vector<std::uint8_t> columns;
+    auto columnFrame = [&columns, &pixels] {
+        columns.clear();
+        for (int i = 0; i < 320 * 180; ++i) {
+            if (i % 2)
+                columns.insert(columns.end(), {0x10, 0xC0, 0x30, 255});
+            else
+                columns.insert(columns.end(), {0xE0, 0x20, 0x90, 255});
+        }
+        ndi::VideoFrameRecord frame = bgraFrame(pixels, 320, 180, 0, 0, 0);
+        frame.data = columns.data();
+        return frame;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        standIn.pushVideo(source, columnFrame());
+        const QImage shot = scene.grab();
+        return test::sameColour(shot.pixel(0, 0), qRgb(0x90, 0x20, 0xE0), 2) && shot.pixel(160, 90) == shot.pixel(0, 0);
+    }));
+    const QImage sharp = scene.grab();
+    for (const int x : {1, 101, 159, 319})
+        EXPECT_TRUE(test::sameColour(sharp.pixel(x, 90), qRgb(0x30, 0xC0, 0x10), 2)) << x;
+    for (const int x : {0, 100, 160, 318})
+        EXPECT_TRUE(test::sameColour(sharp.pixel(x, 90), qRgb(0x90, 0x20, 0xE0), 2)) << x;
 
     scene.view.reset();
     scene.engine.reset();
