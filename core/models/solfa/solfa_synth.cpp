@@ -217,7 +217,6 @@ QByteArray wavWithRoom(qsizetype count, char** samples)
     return bytes;
 }
 
-
 // ⟨value⟩ clamped to 16 bits: what llround then a clamp give, without a library call for each of millions of
 // samples. The value is clamped first (the bounds are whole, so the result is the same) and then truncated, which
 // is exact, as is the rest; a value that is not a number gives the lowest sample, as llround's result does here.
