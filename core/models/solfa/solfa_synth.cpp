@@ -27,6 +27,46 @@ void refuseLongerThanLongest(double seconds)
 // The phase step of one sample, in table entries.
 double phaseStep(double frequency) { return frequency * SolfaSynth::tableSize / rate; }
 
+// One note's sounding part, as the render's steps describe it sample by sample: its attack, level part and
+// release are walked apart (the same arithmetic in the same order, so the same bytes), and the phase step is
+// worked out once when the note does not glide.
+struct NoteShape {
+    qint64 sounding;
+    double attack;
+    double release;
+    double decay;
+    double f0;
+    double f1;
+    float amplitude;
+    bool piano;
+};
+
+// Adds samples `first` to `end` (excluded) of the note at `out` (its sample 0).
+void addNote(float* out, qint64 first, qint64 end, const NoteShape& note, const std::array<float, SolfaSynth::tableSize>& w)
+{
+    // Sample j is in the attack while j < attack, in the release while j > sounding - release.
+    const qint64 attackEnd = qint64(std::ceil(note.attack));
+    const qint64 releaseStart = std::max(attackEnd, qint64(std::floor(double(note.sounding) - note.release)) + 1);
+    const bool glides = note.f1 != note.f0;
+    const double step0 = phaseStep(note.f0);
+    const double sounding = double(note.sounding);
+    double phase = 0;
+    const auto span = [&](qint64 from, qint64 to, auto envelopeAt) {
+        from = std::max(from, first);
+        to = std::min(to, end);
+        for (qint64 j = from; j < to; ++j) {
+            const double envelope = envelopeAt(j);
+            const double fall = note.piano ? std::exp(-double(j) * note.decay) : 1 - double(j) * note.decay;
+            phase += glides ? phaseStep(note.f0 + (note.f1 - note.f0) * double(j) / sounding) : step0;
+            const std::size_t index = std::size_t(qint64(phase)) & (SolfaSynth::tableSize - 1);
+            out[j] += float(envelope * fall) * w[index] * note.amplitude;
+        }
+    };
+    span(0, attackEnd, [&](qint64 j) { return double(j) / note.attack; });
+    span(attackEnd, releaseStart, [](qint64) { return 1.0; });
+    span(releaseStart, note.sounding, [&](qint64 j) { return double(note.sounding - j) / note.release; });
+}
+
 } // namespace
 
 QString solfaTimbreName(SolfaTimbre timbre)
@@ -96,23 +136,21 @@ QByteArray SolfaSynth::render(const SolfaTimeline& timeline, bool metronome, con
         const double release = std::min((event.legato ? 0.03 : 0.05) * rate, double(sounding) / 3);
         const double f0 = frequencyOf(event.midi);
         const double f1 = event.glideTo ? frequencyOf(*event.glideTo) : f0;
-        const double decay = piano ? 3.2 / rate : 0.18 / (double(sounding) + rate);
-        const float amplitude = float(event.velocity * 0.42);
-        double phase = 0;
-        for (qint64 j = 0; j < sounding && s0 + j < n; ++j) {
-            if (s0 + j < 0)
-                continue;
-            double envelope = 1;
-            if (double(j) < attack)
-                envelope = double(j) / attack;
-            else if (double(j) > double(sounding) - release)
-                envelope = double(sounding - j) / release;
-            const double fall = piano ? std::exp(-double(j) * decay) : 1 - double(j) * decay;
-            const double f = f1 != f0 ? f0 + (f1 - f0) * double(j) / double(sounding) : f0;
-            phase += phaseStep(f);
-            const std::size_t index = std::size_t(qint64(phase)) & (tableSize - 1);
-            buffer[std::size_t(s0 + j)] += float(envelope * fall) * w[index] * amplitude;
-        }
+        const NoteShape shape{
+            .sounding = sounding,
+            .attack = attack,
+            .release = release,
+            .decay = piano ? 3.2 / rate : 0.18 / (double(sounding) + rate),
+            .f0 = f0,
+            .f1 = f1,
+            .amplitude = float(event.velocity * 0.42),
+            .piano = piano,
+        };
+        // Samples before the buffer's start are skipped without moving the phase, those after its end cut.
+        const qint64 first = std::max<qint64>(0, -s0);
+        const qint64 end = std::min(sounding, n - s0);
+        if (first < end)
+            addNote(buffer.data() + s0, first, end, shape, w);
     }
 
     if (metronome) {
@@ -179,6 +217,20 @@ QByteArray wavWithRoom(qsizetype count, char** samples)
     return bytes;
 }
 
+// ⟨value⟩ clamped to 16 bits: what llround then a clamp give, without a library call for each of millions of
+// samples. The value is clamped first (the bounds are whole, so the result is the same) and then truncated, which
+// is exact, as is the rest; a value that is not a number gives the lowest sample, as llround's result does here.
+std::int16_t sampleOf(double value)
+{
+    if (std::isnan(value))
+        return -32768;
+    const double clamped = std::clamp(value, -32768.0, 32767.0);
+    const auto whole = qint64(clamped);
+    const double rest = clamped - double(whole);
+    // Without branches: which way a rest goes is as good as random.
+    return std::int16_t(whole + qint64(rest >= 0.5) - qint64(rest <= -0.5));
+}
+
 } // namespace
 
 QByteArray SolfaSynth::toWav(const std::vector<float>& samples)
@@ -191,8 +243,7 @@ QByteArray SolfaSynth::toWav(const std::vector<float>& samples)
     char* out = nullptr;
     QByteArray bytes = wavWithRoom(qsizetype(samples.size()), &out);
     for (float s : samples) {
-        const auto value = std::int16_t(std::clamp<qint64>(rounded(double(s) * gain * 32767), -32768, 32767));
-        qToLittleEndian(value, out);
+        qToLittleEndian(sampleOf(double(s) * gain * 32767), out);
         out += 2;
     }
     return bytes;

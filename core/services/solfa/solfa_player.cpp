@@ -1,5 +1,6 @@
 #include "core/services/solfa/solfa_player.h"
 
+#include "core/app/moved_result.h"
 #include "core/app/off_main_thread.h"
 #include "core/io/atomic_file.h"
 #include "core/models/solfa/solfa_doc.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace sorel {
 namespace {
@@ -59,6 +62,79 @@ void writeFlushed(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// The player's run number as its workers see it, and the one score folder a player may have: a worker takes the
+// folder only while its run is current and no other folder exists, so a player never has two on disk, even while
+// an overtaken worker still writes its own.
+class SolfaPlayer::FolderGate {
+public:
+    void setCurrent(int run)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            current_ = run;
+        }
+        // A worker waiting for the folder gives up when its run is no longer current.
+        changed_.notify_all();
+    }
+    bool isCurrent(int run) const
+    {
+        std::lock_guard lock(mutex_);
+        return run == current_;
+    }
+    // Waits until no folder exists or `run` is overtaken; true when the folder is now `run`'s to make.
+    bool take(int run)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !taken_ || run != current_; });
+        if (run != current_)
+            return false;
+        taken_ = true;
+        return true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            taken_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int current_ = 0;
+    bool taken_ = false;
+};
+
+// A score folder and its WAV file; removing it (with everything in it) gives the gate back. A folder that cannot
+// be removed stays in the temporary folder.
+class SolfaPlayer::ScoreFolder {
+public:
+    ScoreFolder(std::shared_ptr<FolderGate> gate, const QString& root)
+        : gate_(std::move(gate))
+        , folder_(QDir(root).filePath(folderPrefix + QStringLiteral("XXXXXX")))
+    {
+        folder_.setAutoRemove(false);
+        if (!folder_.isValid()) {
+            gate_->release();
+            throw SolfaPlayError(QStringLiteral("dossier temporaire impossible (%1)").arg(folder_.errorString()));
+        }
+    }
+    ~ScoreFolder()
+    {
+        folder_.remove();
+        gate_->release();
+    }
+    ScoreFolder(const ScoreFolder&) = delete;
+    ScoreFolder& operator=(const ScoreFolder&) = delete;
+    QString file() const { return folder_.filePath(QStringLiteral("lecture.wav")); }
+
+private:
+    std::shared_ptr<FolderGate> gate_;
+    QTemporaryDir folder_;
+};
+
 // Counts a play call as preparing for as long as it runs (whatever way it ends), unless the player is gone.
 class SolfaPlayer::PreparingCall {
 public:
@@ -89,6 +165,7 @@ SolfaPlayer::SolfaPlayer(PlayerFactory makePlayer, Places places, QObject* paren
     : QObject(parent)
     , makePlayer_(std::move(makePlayer))
     , places_(std::move(places))
+    , gate_(std::make_shared<FolderGate>())
 {
 }
 
@@ -109,7 +186,7 @@ QCoro::Task<void> SolfaPlayer::play(const SolfaDoc& doc, bool metronome, QSet<in
     if (disposed_)
         co_return;
     stop();
-    const int run = ++runId_;
+    const int run = nextRun();
     QPointer<SolfaPlayer> self(this);
     PreparingCall preparing(this);
     std::optional<QString> failure;
@@ -128,38 +205,48 @@ QCoro::Task<void> SolfaPlayer::play(const SolfaDoc& doc, bool metronome, QSet<in
             if (found != timeline.beats.end())
                 resumeAt = found->start;
         }
-        // Always a worker of its own: a whole piece takes seconds, whatever the size of the score's text.
-        QFuture<QByteArray> rendering = onOneShotThread([timeline, metronome, muted = std::move(muted), timbre] {
-            return SolfaSynth::render(timeline, metronome, muted, timbre);
-        });
-        QByteArray wav = co_await rendering;
-        if (!self || run != runId_)
+        // Always a worker of its own: a whole piece takes seconds, whatever the size of the score's text, and
+        // writing its tens of megabytes is no work for the interface either.
+        QFuture<std::shared_ptr<ScoreFolder>> rendering = onOneShotThread(
+            [gate = gate_, run, root = places_.temporaryRoot, timeline, metronome, muted = std::move(muted),
+             timbre]() -> std::shared_ptr<ScoreFolder> {
+                if (!gate->isCurrent(run))
+                    return nullptr;
+                const QByteArray wav = SolfaSynth::render(timeline, metronome, muted, timbre);
+                if (!gate->take(run))
+                    return nullptr;
+                auto folder = std::make_shared<ScoreFolder>(gate, root);
+                writeFlushed(folder->file(), wav);
+                // Overtaken while writing: the folder goes at once, here, and lets the next worker make its own.
+                return gate->isCurrent(run) ? folder : nullptr;
+            });
+        QCoro::Task<std::shared_ptr<ScoreFolder>> written = movedResult(std::move(rendering));
+        std::shared_ptr<ScoreFolder> folder = co_await written;
+        // An overtaken play's folder, if the worker still found it current, goes with `folder`.
+        if (!folder || !self || run != runId_)
             co_return;
-        co_await start(run, std::move(timeline), std::move(wav), resumeAt);
+        co_await start(run, std::move(timeline), std::move(folder), resumeAt);
     } catch (const SorelError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (failure && self) {
+    // A play that a stop or a newer play overtook gave up: its failure is no one's news.
+    if (failure && self && run == runId_) {
         const QString message = QStringLiteral("Lecture impossible : ") + *failure;
         setError(message);
         throw SolfaPlayError(message);
     }
 }
 
-QCoro::Task<void> SolfaPlayer::start(int run, SolfaTimeline timeline, QByteArray wav, std::optional<double> resumeAt)
+QCoro::Task<void> SolfaPlayer::start(int run, SolfaTimeline timeline, std::shared_ptr<ScoreFolder> folder,
+                                     std::optional<double> resumeAt)
 {
     QPointer<SolfaPlayer> self(this);
-    auto folder = std::make_unique<QTemporaryDir>(QDir(places_.temporaryRoot).filePath(folderPrefix + QStringLiteral("XXXXXX")));
-    if (!folder->isValid())
-        throw SolfaPlayError(QStringLiteral("dossier temporaire impossible (%1)").arg(folder->errorString()));
-    // Owned by the player at once: the next stop removes it, whatever this call still does.
+    // Owned by the player from here: the next stop removes it, whatever this call still does.
+    file_ = folder->file();
     folder_ = std::move(folder);
-    const QString path = folder_->filePath(QStringLiteral("lecture.wav"));
-    // Written here, without a wait: no stop can come between the folder's creation and its file.
-    writeFlushed(path, wav);
-    file_ = path;
+    const QString path = file_;
     timeline_ = std::move(timeline);
     if (!player_) {
         player_ = makePlayer_ ? makePlayer_() : nullptr;
@@ -185,9 +272,15 @@ QCoro::Task<void> SolfaPlayer::start(int run, SolfaTimeline timeline, QByteArray
     setError(std::nullopt);
 }
 
+int SolfaPlayer::nextRun()
+{
+    gate_->setCurrent(++runId_);
+    return runId_;
+}
+
 void SolfaPlayer::stop()
 {
-    ++runId_;
+    nextRun();
     for (const QMetaObject::Connection& connection : std::exchange(subscriptions_, {}))
         QObject::disconnect(connection);
     if (player_)
@@ -197,12 +290,8 @@ void SolfaPlayer::stop()
     setBeat(std::nullopt);
     timeline_.reset();
     seekTarget_.reset();
-    if (folder_) {
-        file_.clear();
-        // A folder that cannot be removed stays in the temporary folder.
-        folder_->remove();
-        folder_.reset();
-    }
+    file_.clear();
+    folder_.reset();
 }
 
 void SolfaPlayer::pause()

@@ -1,12 +1,15 @@
 // Plays a sol-fa score aloud and says which beat is being heard, for the score editor to follow.
 //
-// A play builds the timeline here, renders it on a one-shot worker of its own, writes the WAV file into a fresh
-// "sorel_solfa_" folder of the temporary folder and plays it through a media player routed to the main audio
-// output. Every play and stop raises a run number; a play that finds its number stale after a wait gives up and
-// changes nothing but `preparing`, so one player never has two folders or two pairs of listeners. Short chords
-// (the key note, the chord under the cursor) are rendered once into the user's cache folder and reused.
+// A play builds the timeline here; a one-shot worker of its own renders it and writes the WAV file into a fresh
+// "sorel_solfa_" folder of the temporary folder; the file then plays through a media player routed to the main
+// audio output. Every play and stop raises a run number; a play that finds its number stale after a wait gives up
+// and changes nothing but `preparing`, so one player never has two pairs of listeners. A player has one score
+// folder at most, on disk or being written: a worker makes its folder only while its play is current and no other
+// folder of the player exists, removes it itself when its play is overtaken meanwhile, and the player takes it
+// once the play is still current after the worker. Short chords (the key note, the chord under the cursor) are
+// rendered once into the user's cache folder and reused.
 //
-// Everything runs on the user-interface thread except the rendering, which receives copies only.
+// Everything runs on the user-interface thread except the rendering and writing, which receive copies only.
 #pragma once
 
 #include "core/models/solfa/solfa_synth.h"
@@ -29,8 +32,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class QTemporaryDir;
 
 namespace sorel {
 
@@ -127,6 +128,8 @@ signals:
 
 private:
     class PreparingCall;
+    class FolderGate;
+    class ScoreFolder;
 
     void onPosition(std::chrono::microseconds position);
     void setBeat(std::optional<SolfaBeat> beat);
@@ -134,8 +137,11 @@ private:
     void setPaused(bool paused);
     void setError(std::optional<QString> error);
     void endPreparing();
-    // The steps after the rendering: the folder and its file, the media player, the resume seek, playing.
-    QCoro::Task<void> start(int run, SolfaTimeline timeline, QByteArray wav, std::optional<double> resumeAt);
+    // Raises the run number, which the workers read too.
+    int nextRun();
+    // The steps after the rendering: the media player, the resume seek, playing.
+    QCoro::Task<void> start(int run, SolfaTimeline timeline, std::shared_ptr<ScoreFolder> folder,
+                            std::optional<double> resumeAt);
 
     PlayerFactory makePlayer_;
     Places places_;
@@ -145,7 +151,9 @@ private:
     std::optional<SolfaTimeline> timeline_;
     // Where a resume seeks to: positions before it are the file's opening, heard before the seek lands.
     std::optional<double> seekTarget_;
-    std::unique_ptr<QTemporaryDir> folder_;
+    // Shared with the workers: the current run number and whether a score folder exists.
+    std::shared_ptr<FolderGate> gate_;
+    std::shared_ptr<ScoreFolder> folder_;
     QString file_;
     int runId_ = 0;
     int preparingCalls_ = 0;

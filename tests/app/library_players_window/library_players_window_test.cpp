@@ -1,8 +1,9 @@
 // The library players in the real main window on a new data folder: two tones imported into the media library,
-// the first played from the "Audios" panel with its player bar, its clock on projection control, the mini bar on
-// another page and its stop button taking the clock away; playlists made, filled, dragged, renamed and deleted
-// from the audio panel's menus and name dialog; a clip played in the "Vidéos" panel, drawn by its surface, its
-// list thumbnail read once made, and "Projeter" making it the projection background.
+// the first played from the "Audios" panel with its player bar, its clock on projection control and the spectrum
+// it drives on a live output window, the mini bar on another page and its stop button taking the clock away;
+// playlists made, filled, dragged, renamed and deleted from the audio panel's menus and name dialog; a clip played
+// in the "Vidéos" panel, drawn by its surface, its list thumbnail read once made, "Projeter" making it the
+// projection background with its sound moved to the main output, and its player let go once nothing shows it.
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/library_audio_model.h"
 #include "app/controllers/library_video_model.h"
@@ -16,6 +17,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/media_page.h"
 #include "core/json/json.h"
+#include "core/services/audio/audio_output.h"
 #include "core/services/session/projection_providers.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
@@ -33,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -128,6 +132,35 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
     EXPECT_FALSE(shown(u"audioPlayerBar"_s));
     shoot(window_, "audios-panel.png");
 
+    // Live on an output of the first display: nothing plays, so its audio layer draws nothing yet.
+    ASSERT_NO_FATAL_FAILURE(test::audienceToTheFirstDisplay(*scope()));
+    projection_->start();
+    QQuickWindow* output = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (output = shownOutputWindow()) && output->isExposed(); }, 15000));
+    // The standard audio template's spectrum: the bottom 35 % of the picture, measured against the silent one.
+    const auto spectrumBand = [&] {
+        const QImage picture = output->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        return picture.copy(0, picture.height() * 65 / 100, picture.width(), picture.height() * 35 / 100);
+    };
+    QImage silent;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const QImage before = std::exchange(silent, spectrumBand());
+        return !silent.isNull() && silent == before;
+    }, 10000)) << "the output settles";
+    // How high the drawing reaches above the band's bottom edge, in pixels: the spectrum's floor marks alone are
+    // a few pixels high, a bar that sound raised many more.
+    const auto spectrumHeight = [&] {
+        const QImage now = spectrumBand();
+        if (now.size() != silent.size())
+            return -1;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (!test::sameColour(now.pixel(x, y), silent.pixel(x, y), 24))
+                    return now.height() - y;
+        return 0;
+    };
+    EXPECT_EQ(spectrumHeight(), 0);
+
     click(u"track_0"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return player()->loaded() && player()->playing(); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"audioPlayerBar"_s); }));
@@ -142,6 +175,13 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
         return clock && (*clock)["spectrum"].get<std::string>() != "";
     }));
     shoot(window_, "audios-playing.png");
+    // The output's spectrum element follows the clock: bars rise while the tone plays.
+    int height = 0;
+    EXPECT_TRUE(test::processEventsUntil([&] { return (height = spectrumHeight()) > 60; }, 15000)) << height;
+    shoot(output, "audios-output-spectrum.png");
+    // The output window covers the main one on this one display: it goes before the main window is used again.
+    projection_->stop();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shownOutputWindow(); }, 10000));
 
     // The panel's body at 800, 1000 and 1200: chips above the tracks, then the sources beside them, then the queue
     // at the right too while a file is open.
@@ -404,18 +444,31 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     EXPECT_TRUE(test::processEventsUntil([&] { return panel->playing() && drawn(u"videoSurface"_s); }));
     EXPECT_TRUE(panel->title() == u"Culte"_s) << "no error from the hand-over: " << panel->title().toStdString();
 
+    // The clip sounds on the inspector's output while it is only previewed, on the main one (which alone has a
+    // delay here) while it is the background.
+    auto video = scope()->read(libraryVideoProvider());
+    AudioOutput& sound = AudioOutput::instance();
+    test::await(sound.update(sound.settings().copyWith({.mainDelayMs = 250})));
+    const auto delay = [&] {
+        const auto mpv = std::dynamic_pointer_cast<MpvLibraryPlayer>(video->player());
+        return mpv ? mpv->player()->doubleProperty(u"audio-delay"_s, -1) : -1;
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return delay() == 0; }));
     click(u"videoProject"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return panel->projected(); }));
     EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::video);
     EXPECT_EQ(projection_->state().settings.bgVideo, media_->state()->videos.first().path);
+    EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(delay() - 0.25) < 1e-6; })) << delay();
     click(u"videoProject"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !panel->projected(); }));
     EXPECT_EQ(projection_->state().settings.background, ProjectionBackground::color);
+    EXPECT_TRUE(test::processEventsUntil([&] { return delay() == 0; })) << delay();
+    test::await(sound.update(sound.settings().copyWith({.mainDelayMs = 0})));
     projection_->stop();
 
-    // Another page while it plays: the video mini bar follows it, and its stop closes the video.
-    auto video = scope()->read(libraryVideoProvider());
-    router()->go(u"/"_s);
+    // Another page while it plays: the video mini bar follows it, and its stop closes the video. The page is left
+    // from the event loop, as a click would: the models its views let go are deleted on a later turn of it.
+    QMetaObject::invokeMethod(router(), [this] { router()->go(u"/"_s); }, Qt::QueuedConnection);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"libraryVideoMiniBar"_s); }));
     EXPECT_EQ(item(u"miniVideoTitle"_s)->property("text").toString(), "Culte");
     EXPECT_TRUE(video->state().playing) << "leaving the page keeps it playing";
@@ -424,6 +477,9 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryVideoMiniBar"_s); }));
     EXPECT_FALSE(video->state().item);
     EXPECT_FALSE(video->state().playing);
+    // The panel went with the media page and the bar with the name: nothing holds the player, which goes.
+    EXPECT_TRUE(test::processEventsUntil([&] { return video->holders() == 0 && !video->player(); }))
+        << video->holders() << " " << bool(video->player()) << " " << video->state().playing;
 }
 
 } // namespace

@@ -294,9 +294,16 @@ TEST_F(SolfaPlayerTest, aStopDuringTheRenderingDropsItsResult)
 TEST_F(SolfaPlayerTest, rapidPlaysAndStopsNeverLeaveTwoFoldersAndDisposeLeavesNone)
 {
     const SolfaDoc doc = voltaScore();
+    // Every fifth play is long enough that its writing may still be going when the next stop or play comes.
+    SolfaDoc longer = voltaScore();
+    for (int i = 0; i < 150; ++i)
+        longer.systems.front().measures.push_back(longer.systems.front().measures.front().copy());
     std::vector<QCoro::Task<void>> calls;
     for (int i = 0; i < 100; ++i) {
-        calls.push_back(player_->play(doc, i % 2 == 0, {}, SolfaTimbre::orgue));
+        calls.push_back(player_->play(i % 5 == 4 ? longer : doc, i % 2 == 0, {}, SolfaTimbre::orgue));
+        // A long one is overtaken once its folder is there: while its file is written, or just after.
+        if (i % 5 == 4)
+            processEventsUntil([&] { return folders() > 0 || !player_->preparing(); }, 20000);
         if (i % 3 == 0)
             player_->stop();
         QCoreApplication::processEvents();
