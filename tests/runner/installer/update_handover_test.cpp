@@ -1,17 +1,27 @@
-// The hand-over of a pending update, for real, for a user of the test's own: an installed 1.7.1 finds the checked
-// bundle of 1.7.2 (the build's bundle with its version library built as the next version) pending in
-// "mise_a_jour", ends at once without a window, and its launcher (from a private folder) waits for it, unpacks the
-// bundle, runs the bundle's silent installer over the installed folder, which starts 1.7.2, and deletes the
-// launcher's folder. That start finds its own version in effect: nothing attempted, failed or pending is left.
+// The hand-over of an update, for real, for a user of the test's own, with the build's bundle installed as 1.7.1
+// and the same bundle with its version library built as the next version, 1.7.2:
+// - at start: the installed 1.7.1 finds the checked bundle of 1.7.2 pending in "mise_a_jour", ends at once without
+//   a window, and its launcher (from a private folder) waits for it, unpacks the bundle, runs the bundle's silent
+//   installer over the installed folder, which starts 1.7.2, and deletes the launcher's folder;
+// - from the update card: the updater of that installed copy finds 1.7.2 on our server, downloads and checks it,
+//   and "Redémarrer et mettre à jour" then the confirmation's "Mettre à jour" quit (a stand-in process plays the
+//   program that quits: the test itself goes on) and hand over to the launcher, which installs 1.7.2 and starts it.
+// Each time that start finds its own version in effect: nothing attempted, failed or pending is left.
+#include "app/controllers/app_update_model.h"
 #include "core/services/api/api_client.h"
 #include "core/services/support/app_updater.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +61,48 @@ QList<qint64> runningFrom(const QString& folder)
     return pids;
 }
 
+// Installs the build's bundle (1.7.1) for the user of `home`; false with the installer's errors when it failed.
+testing::AssertionResult installBuiltBundle(const QString& home)
+{
+    QProcess installing;
+    installing.setProcessEnvironment(userEnvironment(home));
+    installing.start(builtBundle + "/LaSorel", {"--install", "--silent"});
+    if (!installing.waitForFinished(60000) || installing.exitCode() != 0)
+        return testing::AssertionFailure() << installing.readAllStandardError().toStdString();
+    return testing::AssertionSuccess();
+}
+
+// The build's bundle with the next version's library, packed as a release is published, into `archive`.
+testing::AssertionResult packNextVersion(const QString& scratch, const QString& archive)
+{
+    QProcess copying;
+    copying.start("cp", {"-a", builtBundle, scratch});
+    if (!copying.waitForFinished(60000) || copying.exitCode() != 0)
+        return testing::AssertionFailure() << "cp";
+    if (!QFile::remove(scratch + "/lib/libsorel_version.so")
+        || !QFile::copy(nextVersionLibrary, scratch + "/lib/libsorel_version.so"))
+        return testing::AssertionFailure() << "version library";
+    QProcess packing;
+    packing.start("tar", {"-C", scratch, "-czf", archive, "."});
+    if (!packing.waitForFinished(120000) || packing.exitCode() != 0)
+        return testing::AssertionFailure() << "tar";
+    return testing::AssertionSuccess();
+}
+
+// Ends what runs from the installed folder once 1.7.2 has started there (its journal says so); false when it
+// did not start in time.
+bool awaitRestartedThenStop(const QString& journal, const QString& target, int* runningCount)
+{
+    const bool restarted = sorel::test::processEventsUntil(
+        [&] { return readFile(journal).contains("Démarrage terminé"); }, 120000);
+    const QList<qint64> running = runningFrom(target);
+    for (qint64 pid : running)
+        ::kill(pid, SIGTERM);
+    *runningCount = int(running.size());
+    sorel::test::processEventsUntil([&] { return runningFrom(target).isEmpty(); }, 20000);
+    return restarted;
+}
+
 TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd172StartsWithNothingLeft)
 {
     QTemporaryDir root;
@@ -60,26 +112,13 @@ TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd17
     QDir().mkpath(home + "/run");
     QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QProcess installing;
-    installing.setProcessEnvironment(userEnvironment(home));
-    installing.start(builtBundle + "/LaSorel", {"--install", "--silent"});
-    ASSERT_TRUE(installing.waitForFinished(60000));
-    ASSERT_EQ(installing.exitCode(), 0) << installing.readAllStandardError().toStdString();
+    ASSERT_TRUE(installBuiltBundle(home));
 
     // The checked bundle of "1.7.2", pending as a finished download leaves it.
     const QString folder = sorel::updateFolderOf(data);
     QDir().mkpath(folder);
     const QString archive = folder + "/" + sorel::updateFileName("1.7.2");
-    const QString nextBundle = root.filePath("bundle-1.7.2");
-    QProcess copying;
-    copying.start("cp", {"-a", builtBundle, nextBundle});
-    ASSERT_TRUE(copying.waitForFinished(60000));
-    ASSERT_TRUE(QFile::remove(nextBundle + "/lib/libsorel_version.so"));
-    ASSERT_TRUE(QFile::copy(nextVersionLibrary, nextBundle + "/lib/libsorel_version.so"));
-    QProcess packing;
-    packing.start("tar", {"-C", nextBundle, "-czf", archive, "."});
-    ASSERT_TRUE(packing.waitForFinished(120000));
-    ASSERT_EQ(packing.exitCode(), 0);
+    ASSERT_TRUE(packNextVersion(root.filePath("bundle-1.7.2"), archive));
     const sorel::PendingUpdate pending{"1.7.2", archive, sorel::fileSha256(archive)};
     sorel::test::writeFile(folder + "/etat.json", sorel::AppUpdatePrefs{}.withPending(pending).toJson());
 
@@ -108,16 +147,13 @@ TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd17
     EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").attempted, "1.7.2");
 
     // The installer started the program again, now 1.7.2.
-    const bool restarted = sorel::test::processEventsUntil(
-        [&] { return readFile(data + "/journal/sorel.log").contains("Démarrage terminé"); }, 120000);
+    int running = 0;
+    const bool restarted = awaitRestartedThenStop(data + "/journal/sorel.log", target, &running);
+    ASSERT_TRUE(restarted) << readFile(data + "/journal/sorel.log").toStdString();
     EXPECT_TRUE(readFile(data + "/journal/sorel.log").contains("Démarrage de La Sorel 1.7.2 ("));
     EXPECT_TRUE(readFile(target + "/sorel-install.json").contains(R"("version": "1.7.2")"));
-    const QList<qint64> running = runningFrom(target);
-    for (qint64 pid : running)
-        ::kill(pid, SIGTERM);
-    ASSERT_TRUE(restarted) << readFile(data + "/journal/sorel.log").toStdString();
-    EXPECT_EQ(running.size(), 1);
-    EXPECT_TRUE(sorel::test::processEventsUntil([&] { return runningFrom(target).isEmpty(); }, 20000));
+    EXPECT_EQ(running, 1);
+    EXPECT_TRUE(runningFrom(target).isEmpty());
     const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(folder + "/etat.json");
     EXPECT_FALSE(settled.attempted);
     EXPECT_FALSE(settled.failed);
@@ -125,4 +161,169 @@ TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd17
     EXPECT_TRUE(QDir(home + "/run").entryList({"lasorel-mise-a-jour-*"}, QDir::Dirs).isEmpty());
 }
 
+// What the update card asks of the application root.
+class CardHost : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* appUpdate READ appUpdate CONSTANT)
+    Q_PROPERTY(int textRevision READ textRevision CONSTANT)
+    Q_PROPERTY(bool dark READ dark CONSTANT)
+public:
+    explicit CardHost(QObject* model)
+        : model_(model)
+    {
+    }
+    QObject* appUpdate() const { return model_; }
+    int textRevision() const { return 0; }
+    bool dark() const { return false; }
+    Q_INVOKABLE QString tr(const QString& french, int = 0) const { return french; }
+
+private:
+    QObject* model_;
+};
+
+const QByteArray cardScene = R"(
+import QtQuick
+import LaSorel
+import LaSorel.Ui
+Rectangle {
+    id: root
+    property var app
+    color: Theme.background
+    AppUpdateCard { x: 20; y: 20; width: 640; app: root.app }
+}
+)";
+
+// The environment of the test's user while the launcher is started from this process (it inherits it, and so do
+// the installer and the program it starts); the test's own comes back at the end of the scope.
+class UserVariables {
+public:
+    UserVariables(const QString& home, const QString& data)
+    {
+        const QProcessEnvironment user = userEnvironment(home);
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "XDG_RUNTIME_DIR"})
+            set(name, user.value(QString::fromLatin1(name)).toUtf8());
+        set("LASOREL_DATA", data.toUtf8());
+    }
+    ~UserVariables()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    void set(const char* name, const QByteArray& value)
+    {
+        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value);
+    }
+
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// A click of the primary mouse button in the middle of `item`, as the user gives it.
+void clickOn(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+TEST(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmationHandsOverTo172)
+{
+    QTemporaryDir root;
+    const QString home = root.filePath("home");
+    const QString target = home + "/.local/opt/La Sorel";
+    const QString data = root.filePath("data");
+    QDir().mkpath(home + "/run");
+    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(installBuiltBundle(home));
+
+    // 1.7.2 published on our server as a release is.
+    const QString published = root.filePath("LaSorel-1.7.2.tar.gz");
+    ASSERT_TRUE(packNextVersion(root.filePath("bundle-1.7.2"), published));
+    QProcess add;
+    add.start(sorel::test::ServerProcess::programPath(),
+              {"--data", root.filePath("server"), "add", "release", published, "--version", "1.7.2"});
+    ASSERT_TRUE(add.waitForFinished(60000));
+    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    sorel::test::ServerProcess server(root.filePath("server"));
+    ASSERT_TRUE(server.start()) << server.output().toStdString();
+
+    // The updater of the installed copy, as its start makes it; the program that quits is a stand-in, since this
+    // test must live on to see what follows.
+    QProcess program;
+    program.start("sleep", {"600"});
+    ASSERT_TRUE(program.waitForStarted());
+    QString launcher;
+    QFile::Permissions launcherPermissions;
+    sorel::AppUpdaterSetup setup;
+    setup.dataFolder = data;
+    setup.runningVersion = "1.7.1";
+    setup.installed = true;
+    setup.executablePath = target + "/LaSorel";
+    setup.serverAddress = server.origin();
+    setup.startInstall = [&](const sorel::PendingUpdate& update, const QString& executable) {
+        launcher = sorel::AppUpdateLauncher::startInstall(update, executable, data, program.processId());
+        launcherPermissions = QFileInfo(launcher).permissions();
+    };
+    sorel::AppUpdater updater(setup);
+    int quits = 0;
+    updater.setQuit([&]() -> QCoro::Task<void> {
+        ++quits;
+        program.terminate();
+        co_return;
+    });
+    sorel::app::AppUpdateModel model(&updater, {}, [](const QString&) {});
+    CardHost host(&model);
+    const sorel::test::RenderedScene scene = sorel::test::renderQml(
+        cardScene, {680, 560}, {{"app", QVariant::fromValue<QObject*>(&host)}});
+    const auto item = [&](const char* name) {
+        return sorel::test::findItem(scene.view->contentItem(), QString::fromLatin1(name));
+    };
+
+    sorel::test::await(updater.check(true));
+    ASSERT_EQ(updater.status(), sorel::AppUpdateStatus::ready) << updater.error().value_or("").toStdString();
+    const QString folder = sorel::updateFolderOf(data);
+    EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").pending->path,
+              folder + "/" + sorel::updateFileName("1.7.2"));
+
+    const UserVariables user(home, data);
+    QQuickItem* primary = item("appUpdatePrimary");
+    ASSERT_TRUE(primary);
+    ASSERT_TRUE(sorel::test::processEventsUntil([&] { return primary->isVisible(); }));
+    EXPECT_EQ(primary->property("text").toString(), "Redémarrer et mettre à jour");
+    clickOn(scene.view.get(), primary);
+    QQuickItem* confirm = nullptr;
+    ASSERT_TRUE(sorel::test::processEventsUntil([&] {
+        confirm = item("appUpdateConfirm");
+        return confirm && confirm->isVisible() && confirm->width() > 0;
+    }));
+    clickOn(scene.view.get(), confirm);
+    ASSERT_TRUE(sorel::test::processEventsUntil([&] { return quits == 1; }, 30000));
+    EXPECT_EQ(updater.status(), sorel::AppUpdateStatus::installing);
+    EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").attempted, "1.7.2");
+    EXPECT_TRUE(launcher.startsWith(home + "/run/lasorel-mise-a-jour-"));
+    EXPECT_EQ(launcherPermissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(sorel::test::processEventsUntil([&] { return program.state() == QProcess::NotRunning; }));
+
+    // The launcher installs 1.7.2 over the installed folder and starts it there.
+    int running = 0;
+    const bool restarted = awaitRestartedThenStop(data + "/journal/sorel.log", target, &running);
+    ASSERT_TRUE(restarted) << readFile(data + "/journal/sorel.log").toStdString();
+    EXPECT_TRUE(readFile(data + "/journal/sorel.log").contains("Démarrage de La Sorel 1.7.2 ("));
+    EXPECT_TRUE(readFile(target + "/sorel-install.json").contains(R"("version": "1.7.2")"));
+    EXPECT_EQ(running, 1);
+    const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(folder + "/etat.json");
+    EXPECT_FALSE(settled.attempted);
+    EXPECT_FALSE(settled.failed);
+    EXPECT_FALSE(settled.pending);
+    EXPECT_FALSE(QFileInfo::exists(launcher));
+}
+
 } // namespace update_handover
+
+#include "update_handover_test.moc"
