@@ -10,6 +10,7 @@
 #include "app/controllers/app_update_model.h"
 #include "core/services/api/api_client.h"
 #include "core/services/support/app_updater.h"
+#include "tests/app/app_update/update_card_host.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
@@ -89,36 +90,57 @@ testing::AssertionResult packNextVersion(const QString& scratch, const QString& 
     return testing::AssertionSuccess();
 }
 
-// Ends what runs from the installed folder once 1.7.2 has started there (its journal says so); false when it
-// did not start in time.
-bool awaitRestartedThenStop(const QString& journal, const QString& target, int* runningCount)
+// A user of the test's own with the build's bundle installed for it as 1.7.1.
+class UpdateHandOver : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        QDir().mkpath(home() + "/run");
+        QFile::setPermissions(home() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(installBuiltBundle(home()));
+    }
+
+    QString home() const { return root_.filePath("home"); }
+    QString target() const { return home() + "/.local/opt/La Sorel"; }
+    QString data() const { return root_.filePath("data"); }
+    QString updates() const { return sorel::updateFolderOf(data()); }
+    QString journal() const { return data() + "/journal/sorel.log"; }
+
+    // The launcher installed 1.7.2 over the installed folder and started it there (it is ended then): its start
+    // found its own version in effect, so nothing attempted, failed or pending is left, nor the launcher's folder.
+    void expectStartedAs172WithNothingLeft()
+    {
+        const bool restarted = sorel::test::processEventsUntil(
+            [&] { return readFile(journal()).contains("Démarrage terminé"); }, 120000);
+        const QList<qint64> running = runningFrom(target());
+        for (qint64 pid : running)
+            ::kill(pid, SIGTERM);
+        EXPECT_TRUE(sorel::test::processEventsUntil([&] { return runningFrom(target()).isEmpty(); }, 20000));
+        ASSERT_TRUE(restarted) << readFile(journal()).toStdString();
+        EXPECT_TRUE(readFile(journal()).contains("Démarrage de La Sorel 1.7.2 ("));
+        EXPECT_TRUE(readFile(target() + "/sorel-install.json").contains(R"("version": "1.7.2")"));
+        EXPECT_EQ(running.size(), 1);
+        const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(updates() + "/etat.json");
+        EXPECT_FALSE(settled.attempted);
+        EXPECT_FALSE(settled.failed);
+        EXPECT_FALSE(settled.pending);
+        EXPECT_TRUE(QDir(home() + "/run").entryList({"lasorel-mise-a-jour-*"}, QDir::Dirs).isEmpty());
+    }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd172StartsWithNothingLeft)
 {
-    const bool restarted = sorel::test::processEventsUntil(
-        [&] { return readFile(journal).contains("Démarrage terminé"); }, 120000);
-    const QList<qint64> running = runningFrom(target);
-    for (qint64 pid : running)
-        ::kill(pid, SIGTERM);
-    *runningCount = int(running.size());
-    sorel::test::processEventsUntil([&] { return runningFrom(target).isEmpty(); }, 20000);
-    return restarted;
-}
-
-TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd172StartsWithNothingLeft)
-{
-    QTemporaryDir root;
-    const QString home = root.filePath("home");
-    const QString target = home + "/.local/opt/La Sorel";
-    const QString data = root.filePath("data");
-    QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    ASSERT_TRUE(installBuiltBundle(home));
-
+    const QString home = this->home();
+    const QString target = this->target();
+    const QString data = this->data();
     // The checked bundle of "1.7.2", pending as a finished download leaves it.
-    const QString folder = sorel::updateFolderOf(data);
+    const QString folder = updates();
     QDir().mkpath(folder);
     const QString archive = folder + "/" + sorel::updateFileName("1.7.2");
-    ASSERT_TRUE(packNextVersion(root.filePath("bundle-1.7.2"), archive));
+    ASSERT_TRUE(packNextVersion(root_.filePath("bundle-1.7.2"), archive));
     const sorel::PendingUpdate pending{"1.7.2", archive, sorel::fileSha256(archive)};
     sorel::test::writeFile(folder + "/etat.json", sorel::AppUpdatePrefs{}.withPending(pending).toJson());
 
@@ -146,52 +168,8 @@ TEST(UpdateHandOver, AnInstalled171HandsThePendingBundleOf172ToItsInstallerAnd17
     EXPECT_FALSE(QFileInfo::exists(data + "/journal/sorel.log")) << "the hand-over ran before anything else";
     EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").attempted, "1.7.2");
 
-    // The installer started the program again, now 1.7.2.
-    int running = 0;
-    const bool restarted = awaitRestartedThenStop(data + "/journal/sorel.log", target, &running);
-    ASSERT_TRUE(restarted) << readFile(data + "/journal/sorel.log").toStdString();
-    EXPECT_TRUE(readFile(data + "/journal/sorel.log").contains("Démarrage de La Sorel 1.7.2 ("));
-    EXPECT_TRUE(readFile(target + "/sorel-install.json").contains(R"("version": "1.7.2")"));
-    EXPECT_EQ(running, 1);
-    EXPECT_TRUE(runningFrom(target).isEmpty());
-    const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(folder + "/etat.json");
-    EXPECT_FALSE(settled.attempted);
-    EXPECT_FALSE(settled.failed);
-    EXPECT_FALSE(settled.pending);
-    EXPECT_TRUE(QDir(home + "/run").entryList({"lasorel-mise-a-jour-*"}, QDir::Dirs).isEmpty());
+    expectStartedAs172WithNothingLeft();
 }
-
-// What the update card asks of the application root.
-class CardHost : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* appUpdate READ appUpdate CONSTANT)
-    Q_PROPERTY(int textRevision READ textRevision CONSTANT)
-    Q_PROPERTY(bool dark READ dark CONSTANT)
-public:
-    explicit CardHost(QObject* model)
-        : model_(model)
-    {
-    }
-    QObject* appUpdate() const { return model_; }
-    int textRevision() const { return 0; }
-    bool dark() const { return false; }
-    Q_INVOKABLE QString tr(const QString& french, int = 0) const { return french; }
-
-private:
-    QObject* model_;
-};
-
-const QByteArray cardScene = R"(
-import QtQuick
-import LaSorel
-import LaSorel.Ui
-Rectangle {
-    id: root
-    property var app
-    color: Theme.background
-    AppUpdateCard { x: 20; y: 20; width: 640; app: root.app }
-}
-)";
 
 // The environment of the test's user while the launcher is started from this process (it inherits it, and so do
 // the installer and the program it starts); the test's own comes back at the end of the scope.
@@ -231,25 +209,19 @@ void clickOn(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-TEST(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmationHandsOverTo172)
+TEST_F(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmationHandsOverTo172)
 {
-    QTemporaryDir root;
-    const QString home = root.filePath("home");
-    const QString target = home + "/.local/opt/La Sorel";
-    const QString data = root.filePath("data");
-    QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(installBuiltBundle(home));
-
+    const QString home = this->home();
+    const QString data = this->data();
     // 1.7.2 published on our server as a release is.
-    const QString published = root.filePath("LaSorel-1.7.2.tar.gz");
-    ASSERT_TRUE(packNextVersion(root.filePath("bundle-1.7.2"), published));
+    const QString published = root_.filePath("LaSorel-1.7.2.tar.gz");
+    ASSERT_TRUE(packNextVersion(root_.filePath("bundle-1.7.2"), published));
     QProcess add;
     add.start(sorel::test::ServerProcess::programPath(),
-              {"--data", root.filePath("server"), "add", "release", published, "--version", "1.7.2"});
+              {"--data", root_.filePath("server"), "add", "release", published, "--version", "1.7.2"});
     ASSERT_TRUE(add.waitForFinished(60000));
     ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
-    sorel::test::ServerProcess server(root.filePath("server"));
+    sorel::test::ServerProcess server(root_.filePath("server"));
     ASSERT_TRUE(server.start()) << server.output().toStdString();
 
     // The updater of the installed copy, as its start makes it; the program that quits is a stand-in, since this
@@ -263,7 +235,7 @@ TEST(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmatio
     setup.dataFolder = data;
     setup.runningVersion = "1.7.1";
     setup.installed = true;
-    setup.executablePath = target + "/LaSorel";
+    setup.executablePath = target() + "/LaSorel";
     setup.serverAddress = server.origin();
     setup.startInstall = [&](const sorel::PendingUpdate& update, const QString& executable) {
         launcher = sorel::AppUpdateLauncher::startInstall(update, executable, data, program.processId());
@@ -277,16 +249,16 @@ TEST(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmatio
         co_return;
     });
     sorel::app::AppUpdateModel model(&updater, {}, [](const QString&) {});
-    CardHost host(&model);
+    sorel::test::UpdateCardHost host(&model);
     const sorel::test::RenderedScene scene = sorel::test::renderQml(
-        cardScene, {680, 560}, {{"app", QVariant::fromValue<QObject*>(&host)}});
+        sorel::test::updateCardScene, {680, 560}, {{"app", QVariant::fromValue<QObject*>(&host)}});
     const auto item = [&](const char* name) {
         return sorel::test::findItem(scene.view->contentItem(), QString::fromLatin1(name));
     };
 
     sorel::test::await(updater.check(true));
     ASSERT_EQ(updater.status(), sorel::AppUpdateStatus::ready) << updater.error().value_or("").toStdString();
-    const QString folder = sorel::updateFolderOf(data);
+    const QString folder = updates();
     EXPECT_EQ(sorel::AppUpdatePrefs::read(folder + "/etat.json").pending->path,
               folder + "/" + sorel::updateFileName("1.7.2"));
 
@@ -310,20 +282,9 @@ TEST(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmatio
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(sorel::test::processEventsUntil([&] { return program.state() == QProcess::NotRunning; }));
 
-    // The launcher installs 1.7.2 over the installed folder and starts it there.
-    int running = 0;
-    const bool restarted = awaitRestartedThenStop(data + "/journal/sorel.log", target, &running);
-    ASSERT_TRUE(restarted) << readFile(data + "/journal/sorel.log").toStdString();
-    EXPECT_TRUE(readFile(data + "/journal/sorel.log").contains("Démarrage de La Sorel 1.7.2 ("));
-    EXPECT_TRUE(readFile(target + "/sorel-install.json").contains(R"("version": "1.7.2")"));
-    EXPECT_EQ(running, 1);
-    const sorel::AppUpdatePrefs settled = sorel::AppUpdatePrefs::read(folder + "/etat.json");
-    EXPECT_FALSE(settled.attempted);
-    EXPECT_FALSE(settled.failed);
-    EXPECT_FALSE(settled.pending);
+    expectStartedAs172WithNothingLeft();
     EXPECT_FALSE(QFileInfo::exists(launcher));
 }
 
 } // namespace update_handover
 
-#include "update_handover_test.moc"
