@@ -21,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 namespace {
 
 using namespace sorel;
@@ -99,14 +97,6 @@ std::vector<std::shared_ptr<ScoreEntry>> loadedScores()
     return store.loadAll();
 }
 
-// The processor time this thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -136,12 +126,12 @@ void BM_preload(benchmark::State& state)
         // thread used between two ticks tells its own work from the wait of a loaded machine's scheduler. The loop
         // sleeps between its events, as the program's does, so it takes no processor time from the workers.
         QElapsedTimer sinceTick;
-        double cpuAtTick = threadCpuMs();
+        double cpuAtTick = benchThreadCpuMs();
         QTimer ticks;
         ticks.setInterval(10);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
             longestTurn = std::max(longestTurn, double(sinceTick.nsecsElapsed()) / 1e6 - 10);
-            const double cpu = threadCpuMs();
+            const double cpu = benchThreadCpuMs();
             busiestTurn = std::max(busiestTurn, cpu - cpuAtTick);
             cpuAtTick = cpu;
             sinceTick.restart();
@@ -154,11 +144,11 @@ void BM_preload(benchmark::State& state)
             co_await store.preload();
             co_return 0;
         };
-        const double cpuBefore = threadCpuMs();
+        const double cpuBefore = benchThreadCpuMs();
         QCoro::Task<int> loading = preload();
         longestTurn = std::max(longestTurn, double(timer.nsecsElapsed()) / 1e6);
-        busiestTurn = std::max(busiestTurn, threadCpuMs() - cpuBefore);
-        cpuAtTick = threadCpuMs();
+        busiestTurn = std::max(busiestTurn, benchThreadCpuMs() - cpuBefore);
+        cpuAtTick = benchThreadCpuMs();
         sinceTick.start();
         ticks.start();
         benchAwait(std::move(loading), nullptr, true);
@@ -190,10 +180,10 @@ void BM_catalogKeystroke(benchmark::State& state)
         filters.query = typed.left(1 + n++ % typed.size());
         QElapsedTimer timer;
         timer.start();
-        const double cpu = threadCpuMs();
+        const double cpu = benchThreadCpuMs();
         const ScoreCatalog catalog = ScoreCatalog::compute(entries, filters);
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpuRuns.push_back(threadCpuMs() - cpu);
+        cpuRuns.push_back(benchThreadCpuMs() - cpu);
         benchmark::DoNotOptimize(catalog.entries.size());
     }
     report(state, runs);
@@ -209,10 +199,10 @@ void BM_linkIndex(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double cpu = threadCpuMs();
+        const double cpu = benchThreadCpuMs();
         const ScoreLinkIndex index = ScoreLinkIndex::of(entries);
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpuRuns.push_back(threadCpuMs() - cpu);
+        cpuRuns.push_back(benchThreadCpuMs() - cpu);
         benchmark::DoNotOptimize(index.scoresFor(QStringLiteral("cantiques"), QStringLiteral("guid-10")).size());
     }
     report(state, runs);
