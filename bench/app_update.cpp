@@ -1,8 +1,8 @@
 // An application update as a user gets it: a 200 MB release bundle published on the project's server (its own
 // process on loopback), downloaded by the updater of an installed copy, its digest and archive entries checked,
 // and recorded as pending. Reported: the median and p90 of the whole download and check, the worst, the
-// longest stall of the UI thread's event loop (how late a 10 ms timer's tick came) and the resident memory's growth over
-// the run, in megabytes.
+// longest stall of the UI thread's event loop (how late a 10 ms timer's tick came; "stall_cpu_ms" the processor time
+// the thread itself used between two ticks, at most) and the resident memory's growth over the run, in megabytes.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/services/support/app_updater.h"
@@ -102,6 +102,7 @@ void BM_downloadAndCheckBundle(benchmark::State& state)
 
     std::vector<double> seconds;
     double longestTurnMs = 0;
+    double busiestTurnMs = 0;
     double growthMb = 0;
     const double before = residentMb();
     for (auto _ : state) {
@@ -117,10 +118,14 @@ void BM_downloadAndCheckBundle(benchmark::State& state)
         benchAwait(finished(updater.check(true)));
         // A stall is a tick of a 10 ms timer that comes late: the UI thread did something else all that time.
         QElapsedTimer sinceTick;
+        double cpuAtTick = benchThreadCpuMs();
         QTimer ticks;
         ticks.setInterval(10);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
             longestTurnMs = std::max(longestTurnMs, double(sinceTick.nsecsElapsed()) / 1e6 - 10);
+            const double cpu = benchThreadCpuMs();
+            busiestTurnMs = std::max(busiestTurnMs, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             sinceTick.restart();
         });
         QElapsedTimer timer;
@@ -146,6 +151,7 @@ void BM_downloadAndCheckBundle(benchmark::State& state)
     state.counters["p90_s"] = benchP90(seconds);
     state.counters["worst_s"] = sorted.back();
     state.counters["longest_stall_ms"] = longestTurnMs;
+    state.counters["stall_cpu_ms"] = busiestTurnMs;
     state.counters["memory_growth_mb"] = growthMb;
     server.terminate();
     server.waitForFinished(10000);

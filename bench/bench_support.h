@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+
 namespace sorel {
 
 // Runs the event loop until the task is done; the longest single turn of the loop goes to `longestTurnMs`.
@@ -125,6 +127,15 @@ inline double benchP90(const std::vector<double>& values)
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     return sorted[size_t(double(sorted.size() - 1) * 0.9)];
+}
+
+// The processor time the calling thread has used, in milliseconds: a turn's own work, which a loaded machine's
+// scheduler does not lengthen.
+inline double benchThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The worst of the repetitions, for a "max" statistic.

@@ -1,7 +1,9 @@
 // The profile's stored scores at the size of a large choir's library, 5,000 files of about 10 KB: the load when
-// the profile opens (with the longest turn of the interface thread), one keystroke in the score search with two
+// the profile opens (with the longest turn of the interface thread: "ui_turn_ms" as the clock saw it,
+// "ui_turn_cpu_ms" the processor time the thread itself spent in its busiest turn), one keystroke in the score search with two
 // facets ticked and the search keys already made, and the song-link index rebuilt after a change of the list.
-// "median_ms", "p90_ms" and "max_ms" are over single runs.
+// "median_ms", "p90_ms" and "max_ms" are over single runs; "max_cpu_ms" is the longest run in the thread's own
+// processor time, which a loaded machine's scheduler does not lengthen.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/json/json.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -114,22 +117,49 @@ void BM_preload(benchmark::State& state)
         bytes += info.size();
     std::vector<double> runs;
     double longestTurn = 0;
+    double busiestTurn = 0;
     for (auto _ : state) {
         // What the last run left to delete later (its read results among them) goes before this run is timed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ScoreStore store(scoreFolder());
+        // A long turn of the interface thread is a tick of a 10 ms timer that comes late; the processor time the
+        // thread used between two ticks tells its own work from the wait of a loaded machine's scheduler. The loop
+        // sleeps between its events, as the program's does, so it takes no processor time from the workers.
+        QElapsedTimer sinceTick;
+        double cpuAtTick = benchThreadCpuMs();
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestTurn = std::max(longestTurn, double(sinceTick.nsecsElapsed()) / 1e6 - 10);
+            const double cpu = benchThreadCpuMs();
+            busiestTurn = std::max(busiestTurn, cpu - cpuAtTick);
+            cpuAtTick = cpu;
+            sinceTick.restart();
+        });
         QElapsedTimer timer;
         timer.start();
-        benchAwait([&]() -> QCoro::Task<int> {
+        // The preload runs up to its first wait in the turn that asks for it: that part is a turn too. (The
+        // closure is named: the coroutine reads its captures from it.)
+        const auto preload = [&]() -> QCoro::Task<int> {
             co_await store.preload();
             co_return 0;
-        }(), &longestTurn);
+        };
+        const double cpuBefore = benchThreadCpuMs();
+        QCoro::Task<int> loading = preload();
+        longestTurn = std::max(longestTurn, double(timer.nsecsElapsed()) / 1e6);
+        busiestTurn = std::max(busiestTurn, benchThreadCpuMs() - cpuBefore);
+        cpuAtTick = benchThreadCpuMs();
+        sinceTick.start();
+        ticks.start();
+        benchAwait(std::move(loading), nullptr, true);
+        ticks.stop();
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (store.loadAll().size() != std::size_t(scoreCount))
             state.SkipWithError("not every score was loaded");
     }
     report(state, runs);
     state.counters["ui_turn_ms"] = longestTurn;
+    state.counters["ui_turn_cpu_ms"] = busiestTurn;
     state.counters["folder_mb"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_preload)->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -144,16 +174,20 @@ void BM_catalogKeystroke(benchmark::State& state)
     benchmark::DoNotOptimize(ScoreCatalog::compute(entries, filters)); // the keys made once
     const QString typed = QStringLiteral("gloire a");
     std::vector<double> runs;
+    std::vector<double> cpuRuns;
     int n = 0;
     for (auto _ : state) {
         filters.query = typed.left(1 + n++ % typed.size());
         QElapsedTimer timer;
         timer.start();
+        const double cpu = benchThreadCpuMs();
         const ScoreCatalog catalog = ScoreCatalog::compute(entries, filters);
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuRuns.push_back(benchThreadCpuMs() - cpu);
         benchmark::DoNotOptimize(catalog.entries.size());
     }
     report(state, runs);
+    state.counters["max_cpu_ms"] = *std::max_element(cpuRuns.begin(), cpuRuns.end());
 }
 BENCHMARK(BM_catalogKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -161,14 +195,18 @@ void BM_linkIndex(benchmark::State& state)
 {
     const std::vector<std::shared_ptr<ScoreEntry>> entries = loadedScores();
     std::vector<double> runs;
+    std::vector<double> cpuRuns;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = benchThreadCpuMs();
         const ScoreLinkIndex index = ScoreLinkIndex::of(entries);
         runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuRuns.push_back(benchThreadCpuMs() - cpu);
         benchmark::DoNotOptimize(index.scoresFor(QStringLiteral("cantiques"), QStringLiteral("guid-10")).size());
     }
     report(state, runs);
+    state.counters["max_cpu_ms"] = *std::max_element(cpuRuns.begin(), cpuRuns.end());
 }
 BENCHMARK(BM_linkIndex)->Unit(benchmark::kMillisecond)->Iterations(100);
 

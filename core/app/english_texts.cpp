@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2379> kEnglishTexts{{
+const std::array<EnglishText, 2380> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2383,6 +2383,7 @@ const std::array<EnglishText, 2379> kEnglishTexts{{
     {u"En veille : la page est rechargée à l'ouverture", u"Asleep: the page reloads when opened"},
     {u"Lecture en cours", u"Playing"},
     {u"Navigateur fermé.", u"Browser closed."},
+    {u"Do = {ton}", u"Doh = {ton}"},
 }};
 
 } // namespace sorel

@@ -1,5 +1,6 @@
 #include "core/models/scores/score_entry.h"
 
+#include "core/app/translations.h"
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_doc.h"
@@ -22,9 +23,10 @@ ScoreTime dateIn(const json::ObjectReader& reader, const char* key)
     return ScoreTime::parse(json::text(value->get<std::string>())).value_or(ScoreTime::now());
 }
 
-QString counted(int count, const QString& singular)
+// "{n} système" for 0 and 1, "{n} systèmes" from 2 on, in the interface language.
+QString counted(int count, const QString& one, const QString& several)
 {
-    return QString::number(count) + QLatin1Char(' ') + singular + (count >= 2 ? QStringLiteral("s") : QString());
+    return sorel::tr(count >= 2 ? several : one, {{QStringLiteral("n"), QString::number(count)}});
 }
 
 } // namespace
@@ -73,11 +75,12 @@ QString ScoreEntry::summary() const
         return QStringLiteral("v%1").arg(version);
     if (const QString author = doc->author.trimmed(); !author.isEmpty())
         parts.append(author);
-    parts.append(QStringLiteral("Do = ") + transposedKey(doc->key, doc->transpose));
+    parts.append(sorel::tr(QStringLiteral("Do = {ton}"),
+                           {{QStringLiteral("ton"), transposedKey(doc->key, doc->transpose)}}));
     parts.append(doc->time);
-    parts.append(QString::number(doc->voiceCount()) + QStringLiteral(" voix"));
-    parts.append(counted(int(doc->systems.size()), QStringLiteral("système")));
-    parts.append(counted(doc->measureCount(), QStringLiteral("mesure")));
+    parts.append(sorel::tr(QStringLiteral("{n} voix"), {{QStringLiteral("n"), QString::number(doc->voiceCount())}}));
+    parts.append(counted(int(doc->systems.size()), QStringLiteral("{n} système"), QStringLiteral("{n} systèmes")));
+    parts.append(counted(doc->measureCount(), QStringLiteral("{n} mesure"), QStringLiteral("{n} mesures")));
     parts.append(QStringLiteral("v%1").arg(version));
     return parts.join(QStringLiteral(" · "));
 }

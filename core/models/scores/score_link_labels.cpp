@@ -16,8 +16,10 @@ QString scoreLinkTitle(const ScoreEntry& entry)
 
 QString scoreLinkDetail(const ScoreEntry& entry)
 {
-    return QStringList{QStringLiteral("Do = ") + entry.doc->soundingKey(), entry.doc->time,
-                       sorel::tr(QStringLiteral("{n} voix"), {{QStringLiteral("n"), QString::number(entry.doc->voiceCount())}})}
+    return QStringList{sorel::tr(QStringLiteral("Do = {ton}"), {{QStringLiteral("ton"), entry.doc->soundingKey()}}),
+                       entry.doc->time,
+                       sorel::tr(QStringLiteral("{n} voix"),
+                                 {{QStringLiteral("n"), QString::number(entry.doc->voiceCount())}})}
         .join(QStringLiteral(" · "));
 }
 

@@ -113,6 +113,21 @@ ScoreStore::Loaded ScoreStore::load(const QStringList& names, const QStringList&
     return loaded;
 }
 
+ScoreStore::Loaded ScoreStore::loadFolder(const QString& folder)
+{
+    QStringList names;
+    QStringList paths;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        // Case-sensitive, so a leftover "<id>.json.tmp" of an interrupted write is never read.
+        if (!info.fileName().endsWith(jsonSuffix, Qt::CaseSensitive))
+            continue;
+        names.append(info.fileName());
+        paths.append(info.filePath());
+    }
+    return load(names, paths);
+}
+
 QCoro::Task<void> ScoreStore::preload()
 {
     entries_.clear();
@@ -123,21 +138,9 @@ QCoro::Task<void> ScoreStore::preload()
     if (!folder.isDir() || !folder.isReadable())
         throw ScoreFolderError(QStringLiteral("Le dossier des partitions « %1 » ne peut pas être lu.")
                                    .arg(QDir::toNativeSeparators(folder_)));
-    // Listed here; read and decoded together on a worker when the files are large, so the interface thread never
-    // waits for the disk.
-    QStringList names;
-    QStringList paths;
-    qint64 length = 0;
-    const QFileInfoList files = QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& info : files) {
-        if (!info.fileName().endsWith(jsonSuffix, Qt::CaseSensitive))
-            continue;
-        names.append(info.fileName());
-        paths.append(info.filePath());
-        length += info.size();
-    }
-    // Read, decoded and sorted out by id together off the interface thread, which then only takes the entries.
-    QFuture<Loaded> loading = offMainThread(length, [names, paths] { return ScoreStore::load(names, paths); });
+    // Listed, read, decoded and sorted out by id on a worker, whatever the folder's size: listing a choir's
+    // thousands of files alone takes tens of milliseconds. The interface thread then only takes the kept entries.
+    QFuture<Loaded> loading = onOneShotThread([folder = folder_] { return ScoreStore::loadFolder(folder); });
     const Loaded loaded = co_await loading;
     entries_.reserve(qsizetype(loaded.entries.size()));
     for (const std::shared_ptr<ScoreEntry>& entry : loaded.entries)

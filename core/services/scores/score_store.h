@@ -79,6 +79,8 @@ public:
         QStringList unsafe;
     };
     static Loaded load(const QStringList& names, const QStringList& paths);
+    // The "*.json" files of `folder`, listed by name, then loaded.
+    static Loaded loadFolder(const QString& folder);
 
 private:
     // Shared with the writes under way, which may end after the store is gone (a profile switch).

@@ -6,6 +6,7 @@
 #include "core/json/json.h"
 #include "core/services/support/app_updater.h"
 #include "core/services/support/virtual_delayed_call.h"
+#include "tests/app/app_update/update_card_host.h"
 #include "tests/core/app_updates/bundle_archive.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"
@@ -23,50 +24,12 @@ namespace {
 
 using namespace sorel;
 
-// What the views ask of the application root.
-class CardHost : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* appUpdate READ appUpdate CONSTANT)
-    Q_PROPERTY(int textRevision READ textRevision CONSTANT)
-    Q_PROPERTY(bool dark READ dark CONSTANT)
-public:
-    explicit CardHost(QObject* model)
-        : model_(model)
-    {
-    }
-    QObject* appUpdate() const { return model_; }
-    int textRevision() const { return 0; }
-    bool dark() const { return false; }
-    Q_INVOKABLE QString tr(const QString& french, int = 0) const { return french; }
-
-private:
-    QObject* model_;
-};
-
 QCoro::Task<> downloadOf(AppUpdater* updater)
 {
     QCoro::Task<std::optional<PendingUpdate>> downloading = updater->download();
     co_await std::move(downloading);
 }
 
-const QByteArray cardScene = R"(
-import QtQuick
-import LaSorel
-import LaSorel.Ui
-Rectangle {
-    id: root
-    property var app
-    color: Theme.background
-    Column {
-        width: 640
-        x: 20
-        y: 20
-        spacing: 12
-        AppUpdateButton { objectName: "button"; app: root.app }
-        AppUpdateCard { app: root.app }
-    }
-}
-)";
 
 class UpdateCard : public testing::Test {
 protected:
@@ -104,8 +67,8 @@ protected:
         updater_ = std::make_unique<AppUpdater>(setup);
         model_ = std::make_unique<app::AppUpdateModel>(
             updater_.get(), [this] { ++aboutOpened_; }, [this](const QString& url) { opened_.append(url); });
-        host_ = std::make_unique<CardHost>(model_.get());
-        scene_ = test::renderQml(cardScene, {680, 560}, {{"app", QVariant::fromValue<QObject*>(host_.get())}});
+        host_ = std::make_unique<test::UpdateCardHost>(model_.get());
+        scene_ = test::renderQml(test::updateCardScene, {680, 560}, {{"app", QVariant::fromValue<QObject*>(host_.get())}});
     }
 
     // Popups lie in the window's overlay, beside the scene.
@@ -129,7 +92,7 @@ protected:
     VirtualClock clock_;
     std::unique_ptr<AppUpdater> updater_;
     std::unique_ptr<app::AppUpdateModel> model_;
-    std::unique_ptr<CardHost> host_;
+    std::unique_ptr<test::UpdateCardHost> host_;
     test::RenderedScene scene_;
     int installs_ = 0;
     int aboutOpened_ = 0;
@@ -236,8 +199,8 @@ TEST_F(UpdateCard, NotesTheVersionThatFailedToInstallWhileItIsStillNewer)
 TEST(UpdateCardWithoutUpdater, ShowsThePlainRowAndNoButton)
 {
     app::AppUpdateModel model(nullptr, {});
-    CardHost host(&model);
-    auto scene = test::renderQml(cardScene, {680, 300}, {{"app", QVariant::fromValue<QObject*>(&host)}});
+    test::UpdateCardHost host(&model);
+    auto scene = test::renderQml(test::updateCardScene, {680, 300}, {{"app", QVariant::fromValue<QObject*>(&host)}});
     QQuickItem* row = test::findItem(scene.root(), "appVersionRow");
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isVisible());
@@ -248,4 +211,3 @@ TEST(UpdateCardWithoutUpdater, ShowsThePlainRowAndNoButton)
 
 } // namespace
 
-#include "app_update_card_test.moc"

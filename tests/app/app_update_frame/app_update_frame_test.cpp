@@ -1,6 +1,7 @@
 // The real main window with the process's updater (started by the data-folder step) pointed at a scripted server
-// that has a newer release: the strip's button and the about page's dot appear, the button opens the about page,
-// whose card offers the site to a copy that is not installed.
+// that has a newer release: the menu's "Rechercher des mises à jour" checks it, the strip's button and the about
+// page's dot appear, the button opens the about page, whose card offers the site to a copy that is not installed.
+#include "app/app/app_actions.h"
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
 #include "core/json/json.h"
@@ -37,12 +38,20 @@ TEST_F(UpdateInTheFrame, ANewVersionShowsTheStripButtonWhichOpensTheAboutPageAnd
             200, R"({"version":"9.0.0","download_url":"https://lasorel.org/telecharger/9.0.0.tar.gz",)"
                  R"("download_sha256":")" + QByteArray(64, 'a') + R"("})");
     });
-    updater->setServerAddress(server.origin());
     router()->go(QStringLiteral("/parametres?page=apparence"));
     EXPECT_FALSE(shown(QStringLiteral("appUpdateButton")));
 
-    test::await(updater->check(true));
-    EXPECT_EQ(updater->status(), AppUpdateStatus::available);
+    // The menu's "Rechercher des mises à jour" is a manual check of the releases: one that fails says so (an
+    // automatic one would stay silent), one that succeeds finds the new version.
+    updater->setServerAddress(QStringLiteral("http://127.0.0.1:9"));
+    app()->actions()->run(QStringLiteral("checkUpdates"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return updater->status() == AppUpdateStatus::error; }, 30000))
+        << appUpdateStatusName(updater->status()).toStdString();
+    EXPECT_EQ(updater->error(), QStringLiteral("Serveur injoignable. Vérifiez la connexion à Internet."));
+    updater->setServerAddress(server.origin());
+    app()->actions()->run(QStringLiteral("checkUpdates"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return updater->status() == AppUpdateStatus::available; }, 30000))
+        << appUpdateStatusName(updater->status()).toStdString();
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("appUpdateButton")); }));
     EXPECT_TRUE(shown(QStringLiteral("settingsDot:apropos")));
     EXPECT_FALSE(shown(QStringLiteral("settingsDot:apparence")));

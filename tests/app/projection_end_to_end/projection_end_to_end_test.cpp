@@ -600,7 +600,8 @@ TEST_F(ProjectionEndToEndTest, VersesChosenOnTheBiblePageReachTheOutputTogether)
 
 // A projected score reaches the real output window with its document once per id and revision: beats, a new zoom
 // and other layers' changes arrive without it and are resolved from what the window received; the next revision
-// brings its own document once; a window that replaces a lost one is sent the document again.
+// brings its own document once; a window that replaces a lost one is sent the document again, and a window that
+// lost the document it was sent answers "score-missing" and is sent it again.
 TEST_F(ProjectionEndToEndTest, AScoreDocumentGoesOncePerRevisionAndAgainToAWindowOpenedLater)
 {
     ScoreEntry entry;
@@ -660,6 +661,35 @@ TEST_F(ProjectionEndToEndTest, AScoreDocumentGoesOncePerRevisionAndAgainToAWindo
     }, 10000));
     ASSERT_TRUE(scoreShown([](const ProjectedScore& s) {
         return s.rev == 1001 && s.doc->title == QStringLiteral("Gloire à Dieu") && s.beat == ScoreBeat{1, 2, 0};
+    }));
+    EXPECT_FALSE(app()->payload().scoreMissing);
+
+    // The new window is given another score's document behind the controller's back: it holds that document
+    // alone now, so it answers the next beat of ours "score-missing", and the full push that follows brings our
+    // document back to it.
+    ProjectedScore other;
+    other.id = QStringLiteral("autre");
+    other.rev = 5;
+    other.doc = SolfaDoc::empty(QStringLiteral("Autre"));
+    Json frame = app()->payload().frame.toJson();
+    frame["score"] = other.toJson(true);
+    Json stale = Json::object();
+    stale["frame"] = std::move(frame);
+    const Json taken =
+        test::await(windows_->send(OutputWindowType::projection, outputId, QStringLiteral("update"), stale));
+    EXPECT_EQ(taken, Json(true));
+    ASSERT_TRUE(app()->payload().frame.score);
+    EXPECT_EQ(app()->payload().frame.score->id, QStringLiteral("autre"));
+    ASSERT_TRUE(controller_->projectionState().score);
+    ProjectedScore ours = *controller_->projectionState().score;
+    ours.beat = ScoreBeat{1, 2, 0};
+    const Json missing = test::await(
+        windows_->send(OutputWindowType::projection, outputId, QStringLiteral("score-beat"), ours.beatJson()));
+    EXPECT_EQ(missing, Json("score-missing"));
+    controller_->setScoreBeat(ScoreBeat{1, 3, 0});
+    ASSERT_TRUE(scoreShown([](const ProjectedScore& s) {
+        return s.id == QStringLiteral("gloire") && s.rev == 1001 && s.doc->title == QStringLiteral("Gloire à Dieu")
+            && s.beat == ScoreBeat{1, 3, 0};
     }));
     EXPECT_FALSE(app()->payload().scoreMissing);
     EXPECT_TRUE(controller_->state().live);

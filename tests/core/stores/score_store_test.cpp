@@ -1,5 +1,6 @@
 // The profile's stored scores: reading rules and dates, the folder at load (duplicates, unsafe ids, leftovers),
 // saves and deletes through the file writer, failed writes, and a kill in the middle of a write.
+#include "core/app/translations.h"
 #include "core/io/atomic_file.h"
 #include "core/io/safe_name.h"
 #include "core/models/solfa/solfa_doc.h"
@@ -125,6 +126,12 @@ TEST(ScoreEntry, FileObjectAndSummary)
     EXPECT_EQ(object.at("created"), "2025-01-05T10:00:00.000");
     EXPECT_TRUE(ScoreStore::encode(*entry).startsWith("{\n \"format\""));
     EXPECT_EQ(entry->summary(), u"J. Kabasele · Do = E · 4/4 · 4 voix · 1 système · 4 mesures · v4"_s);
+
+    // The list's line follows the interface language.
+    setInterfaceLanguage(u"en"_s);
+    const QString english = entry->summary();
+    setInterfaceLanguage(u"fr"_s);
+    EXPECT_EQ(english, u"J. Kabasele · Doh = E · 4/4 · 4 voices · 1 system · 4 bars · v4"_s);
 }
 
 TEST(ScoreStore, AbsentFolderLeavesTheStoreEmptyAndTheFirstSaveCreatesIt)
