@@ -7,6 +7,8 @@ import LaSorel
 Item {
     id: root
     property var page: null
+    // Without a page the layer leaves the ones beneath it seen.
+    visible: !!root.page
     // The dot's diameter follows the window's width.
     readonly property real dot: (Window.window ? Window.window.width : width) / 80
 
