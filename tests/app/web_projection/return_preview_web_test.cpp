@@ -24,15 +24,8 @@ protected:
         : screens_(nullptr, QStringLiteral("auto"))
         , projection_(ProjectionSettings{}, outputs_, [] { return true; }, &screens_)
     {
-        WebBrowserController::Dependencies dependencies;
-        dependencies.engine = engine_;
-        dependencies.projection = &projection_;
-        dependencies.folder = folder_.path();
-        dependencies.resolver = std::make_shared<test::FakeResolver>();
-        dependencies.connectivityHost = [] { return QStringLiteral("connectivite.test"); };
-        dependencies.makeTimer = time_.factory();
-        dependencies.now = time_.clock();
-        browser_ = std::make_shared<WebBrowserController>(std::move(dependencies));
+        browser_ = std::make_shared<WebBrowserController>(
+            test::browserDependencies(engine_, &projection_, folder_.path(), time_));
     }
     ~ReturnPreviewWeb() override
     {
