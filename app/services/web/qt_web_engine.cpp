@@ -355,11 +355,7 @@ void QtWebEngine::createView(std::function<void(std::unique_ptr<WebView> view, W
 {
     QPointer<WebViewHost> host = host_ ? host_ : QPointer<WebViewHost>(WebViewHost::main());
     QTimer::singleShot(0, QCoreApplication::instance(), [host, done = std::move(done), folder = folder_] {
-        if (!host || !qmlEngine(host.data())) {
-            done(nullptr, WebViewFailure::viewOpen);
-            return;
-        }
-        QQuickItem* item = createTabViewItem(host.data(), folder, true);
+        QQuickItem* item = host ? createTabViewItem(host.data(), folder, true) : nullptr;
         if (!item) {
             done(nullptr, WebViewFailure::viewOpen);
             return;
