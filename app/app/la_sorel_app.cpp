@@ -555,6 +555,7 @@ QObject* LaSorelApp::returnPreview()
         });
         connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::retranslate);
         returnPreview_->setReception(readOptional(scope_.data(), ndiReceiveProvider()));
+        returnPreview_->setBrowser(readOptional(scope_.data(), webBrowserProvider()));
         connect(this, &LaSorelApp::textsChanged, returnPreview_.get(), &ReturnPreviewModel::remoteChanged);
     }
     return returnPreview_.get();

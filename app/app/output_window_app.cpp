@@ -257,7 +257,7 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
         }
         if (method == QLatin1String("web-event")) {
             // The projected page's views of this process follow the operator's page.
-            WebMirror::instance().add(arguments);
+            WebMirror::of(parent()).add(arguments);
             return true;
         }
         if (method == QLatin1String("audio-clock")) {
@@ -446,7 +446,7 @@ QVariant NdiApp::handleCall(const QString& method, const Json& arguments)
         return true;
     }
     if (method == QLatin1String("web-event")) {
-        WebMirror::instance().add(arguments);
+        WebMirror::of(parent()).add(arguments);
         return true;
     }
     if (method == QLatin1String("audio-clock")) {

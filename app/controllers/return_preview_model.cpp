@@ -7,6 +7,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/return_window_overlay.h"
 #include "core/controllers/screens_controller.h"
+#include "core/controllers/web_browser_controller.h"
 #include "core/json/json.h"
 #include "core/models/ndi/ndi_reception.h"
 #include "core/models/output/output_view_model.h"
@@ -96,6 +97,35 @@ void ReturnPreviewModel::setReception(std::shared_ptr<NdiReceiveController> rece
     emit remoteChanged();
 }
 
+void ReturnPreviewModel::setBrowser(std::shared_ptr<WebBrowserController> browser)
+{
+    if (browser_)
+        disconnect(browser_.get(), nullptr, this, nullptr);
+    browser_ = std::move(browser);
+    if (browser_)
+        connect(browser_.get(), &StateNotifierBase::stateChanged, this, &ReturnPreviewModel::rebuildWeb);
+    rebuildWeb();
+}
+
+void ReturnPreviewModel::rebuildWeb()
+{
+    int view = 0;
+    QSizeF size;
+    if (browser_ && projection_ && projection_->state().web && previewShowsWeb_) {
+        const WebBrowserState& state = browser_->state();
+        const WebTabInfo* tab = state.tab(state.projectedId);
+        if (tab && tab->textureId && !tab->loadError) {
+            view = *tab->textureId;
+            size = state.viewSize;
+        }
+    }
+    if (view == webView_ && size == webViewSize_)
+        return;
+    webView_ = view;
+    webViewSize_ = size;
+    emit webChanged();
+}
+
 bool ReturnPreviewModel::remoteShown() const
 {
     return reception_ && reception_->state().receives();
@@ -176,10 +206,12 @@ void ReturnPreviewModel::rebuild()
     const ScreenFrame frame = state.screen();
     if (!preview) {
         picture_ = projectionScreenInputs(state.settings, frame, std::nullopt, {});
+        previewShowsWeb_ = true;
     } else {
         const LookScreen look = screens.setup.look().of(preview->id);
         const bool masked = screens.masked.contains(preview->id);
         const QVector<ProjectionLayer> layers = shownLayers(look, *preview);
+        previewShowsWeb_ = !masked && layers.contains(ProjectionLayer::web);
         picture_ = projectionScreenInputs(state.settings, masked ? maskedFrame(frame) : withFixedLines(frame, look),
             std::set<ProjectionLayer>(layers.begin(), layers.end()),
             screens.templatesFor(preview->id, state.agendaKind()));
@@ -201,6 +233,7 @@ void ReturnPreviewModel::rebuild()
     previewName_ = preview ? preview->name : QString();
 
     rebuildLayers(state);
+    rebuildWeb();
     emit changed();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QRectF>
+#include <QSizeF>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -24,6 +25,7 @@ class ProjectionController;
 class ReturnWindowController;
 class ReturnWindowOverlay;
 class ScreensController;
+class WebBrowserController;
 struct ProjectionState;
 enum class ProjectionBackground;
 } // namespace sorel
@@ -56,6 +58,11 @@ class ReturnPreviewModel : public QObject {
     Q_PROPERTY(bool remoteOn READ remoteOn NOTIFY remoteChanged)
     Q_PROPERTY(QString remoteName READ remoteName NOTIFY remoteChanged)
     Q_PROPERTY(QString remoteTooltip READ remoteTooltip NOTIFY remoteChanged)
+    // The web layer of the picture: the view of the operator's projected tab (0: black, when no page is
+    // projected, the preview output does not show the web layer or the tab's page failed) and the size the
+    // operator's browser lays it out at.
+    Q_PROPERTY(int webView READ webView NOTIFY webChanged)
+    Q_PROPERTY(QSizeF webViewSize READ webViewSize NOTIFY webChanged)
 public:
     // Any controller may be null (no profile, reading mode): the window then stays hidden. `reportTimer` spaces
     // the area reports of a docked resize; a Qt timer when none is given.
@@ -84,6 +91,11 @@ public:
     // The NDI reception whose switch the header carries (none: no switch).
     void setReception(std::shared_ptr<NdiReceiveController> reception);
     Q_INVOKABLE void toggleRemote();
+
+    // The browser whose projected tab the web layer shows (none: black).
+    void setBrowser(std::shared_ptr<WebBrowserController> browser);
+    int webView() const { return webView_; }
+    QSizeF webViewSize() const { return webViewSize_; }
 
     // The size of the page panel.
     Q_INVOKABLE void setArea(double width, double height);
@@ -114,12 +126,14 @@ Q_SIGNALS:
     void geometryChanged();
     void layersChanged();
     void remoteChanged();
+    void webChanged();
     // The view reports its box after the next frame.
     void reportWanted();
 
 private:
     void rebuild();
     void rebuildLayers(const ProjectionState& state);
+    void rebuildWeb();
 
     ProjectionController* projection_;
     ScreensController* screens_;
@@ -135,6 +149,11 @@ private:
     bool clearAllShown_ = false;
     std::function<void()> audioStop_;
     std::shared_ptr<NdiReceiveController> reception_;
+    std::shared_ptr<WebBrowserController> browser_;
+    // The preview output draws the web layer.
+    bool previewShowsWeb_ = true;
+    int webView_ = 0;
+    QSizeF webViewSize_;
     std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString>> layerKey_;
 };
 

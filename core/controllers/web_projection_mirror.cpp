@@ -14,19 +14,29 @@ WebMirror& WebMirror::instance()
     return mirror;
 }
 
+WebMirror& WebMirror::of(QObject* engine)
+{
+    if (!engine)
+        return instance();
+    if (auto* own = engine->findChild<WebMirror*>(QString(), Qt::FindDirectChildrenOnly))
+        return *own;
+    return *new WebMirror(engine);
+}
+
 void WebMirror::add(const Json& message)
 {
     if (std::optional<Json> checked = checkPageMessage(message); checked && checked->value("t", "") != "audible")
         emit event(*checked);
 }
 
-WebProjectionMirror::WebProjectionMirror(ProjectedWeb page, DelayedCallFactory makeTimer, QObject* parent)
+WebProjectionMirror::WebProjectionMirror(ProjectedWeb page, DelayedCallFactory makeTimer, WebMirror& events,
+                                         QObject* parent)
     : QObject(parent)
     , page_(std::move(page))
     , reapply_((makeTimer ? makeTimer : makeTimerDelayedCall)())
     , scroll_(page_.scroll)
 {
-    connect(&WebMirror::instance(), &WebMirror::event, this, &WebProjectionMirror::handle);
+    connect(&events, &WebMirror::event, this, &WebProjectionMirror::handle);
 }
 
 WebProjectionMirror::~WebProjectionMirror()

@@ -1,8 +1,9 @@
 // An output's copy of the projected web page: its own muted view on the operator's address, kept in step with
 // the operator's page by the page events projection control forwards ("web-event").
 //
-// `WebMirror` is the process's stream of those events; each `WebProjectionMirror` listens to it while its view
-// lives. Scroll scripts run one at a time (a burst collapses into one more run with the latest state); after each
+// `WebMirror` is the stream of those events of one output window's engine; each `WebProjectionMirror` listens
+// to its own while its view lives (every output window of the process gets each event once, so a process-wide
+// stream would replay it once per window in every mirror). Scroll scripts run one at a time (a burst collapses into one more run with the latest state); after each
 // completed load the stored state (inversion, full screen, media, scroll) is replayed, and the scroll again 500,
 // 1000 and 1500 ms later while the page settles. Everything runs on the UI thread of the output's process.
 #pragma once
@@ -22,11 +23,16 @@
 
 namespace sorel {
 
-// The page events of this process, as the output window receives them.
+// The page events of one engine, as its output window receives them.
 class WebMirror : public QObject {
     Q_OBJECT
 public:
+    using QObject::QObject;
+    // The stream of windows without an engine of their own (tests, benchmarks).
     static WebMirror& instance();
+    // The stream of `engine` (the output window's), made on the first ask and gone with the engine; the
+    // process's stream for none.
+    static WebMirror& of(QObject* engine);
     // Hands a page event to every mirror listening; an event that is not a checked page message is dropped.
     void add(const Json& message);
 signals:
@@ -42,7 +48,7 @@ public:
     static constexpr int reapplyTicks = 3;
 
     explicit WebProjectionMirror(ProjectedWeb page, DelayedCallFactory makeTimer = makeTimerDelayedCall,
-                                 QObject* parent = nullptr);
+                                 WebMirror& events = WebMirror::instance(), QObject* parent = nullptr);
     ~WebProjectionMirror() override;
 
     // Takes the view made for this output: mutes it, adds the projection page script, applies the zoom and loads

@@ -149,6 +149,10 @@ QVariantMap outputViewMap(const OutputPayload& payload)
         {QStringLiteral("identify"), payload.identify},
         {QStringLiteral("sound"), payload.sound},
     };
+    // The projected page, where the output draws the web layer: its view lives as long as the page is there.
+    if (payload.web && main == OutputMainContent::audienceLayers
+        && shownLayers(payload.look, payload.screen).contains(ProjectionLayer::web))
+        view.insert(QStringLiteral("web"), jsonVariant(*payload.web));
     // Laid out for every slide only where it is seen.
     if (main == OutputMainContent::stageView)
         view.insert(QStringLiteral("stage"), stageInputs(payload));

@@ -84,6 +84,12 @@ std::optional<Json> jsonOf(QVariant value)
     return jsonFromVariant(value);
 }
 
+QString& processFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 void prepareWebEngine()
@@ -102,9 +108,11 @@ QQuickWebEngineProfile* webProfile(const QString& folder)
     static QPointer<QQuickWebEngineProfile> profile;
     if (!profile) {
         profile = new QQuickWebEngineProfile(QCoreApplication::instance());
-        profile->setStorageName(QStringLiteral("navigateur"));
-        profile->setPersistentStoragePath(folder);
-        profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
+        if (!folder.isEmpty()) {
+            profile->setStorageName(QStringLiteral("navigateur"));
+            profile->setPersistentStoragePath(folder);
+            profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
+        }
     }
     return profile;
 }
@@ -115,10 +123,41 @@ void WebPageBridge::post(const QString& text)
         emit received(*message);
 }
 
+QString webDataFolder()
+{
+    return processFolder();
+}
+
+QQuickItem* createTabViewItem(QQuickItem* parent, const QString& folder, bool popups)
+{
+    QQmlEngine* engine = parent ? qmlEngine(parent) : nullptr;
+    if (!engine)
+        return nullptr;
+    QQuickWebEngineProfile* profile = webProfile(folder);
+    QQmlComponent component(engine, tabViewUrl);
+    QObject* created = component.createWithInitialProperties({{QStringLiteral("profile"), QVariant::fromValue(profile)},
+                                                              {QStringLiteral("visible"), false},
+                                                              {QStringLiteral("popups"), popups}});
+    auto* item = qobject_cast<QQuickItem*>(created);
+    if (!item) {
+        qWarning().noquote() << QStringLiteral("Vue web non créée : ") + component.errorString();
+        delete created;
+        return nullptr;
+    }
+    item->setParent(parent);
+    item->setParentItem(parent);
+    return item;
+}
+
 QtWebView::QtWebView(QQuickItem* item, WebViewHost* host)
+    : QtWebView(item)
+{
+    host_ = host;
+    texture_ = host->add(item);
+}
+
+QtWebView::QtWebView(QQuickItem* item)
     : item_(item)
-    , host_(host)
-    , texture_(host->add(item))
 {
     connect(item, SIGNAL(urlChanged()), this, SLOT(onUrlChanged()));
     connect(item, SIGNAL(titleChanged()), this, SLOT(onTitleChanged()));
@@ -293,6 +332,8 @@ QtWebEngine::QtWebEngine(QString folder, WebViewHost* host)
     : folder_(std::move(folder))
     , host_(host)
 {
+    if (processFolder().isEmpty())
+        processFolder() = folder_;
 }
 
 bool QtWebEngine::available()
@@ -314,23 +355,8 @@ void QtWebEngine::createView(std::function<void(std::unique_ptr<WebView> view, W
 {
     QPointer<WebViewHost> host = host_ ? host_ : QPointer<WebViewHost>(WebViewHost::main());
     QTimer::singleShot(0, QCoreApplication::instance(), [host, done = std::move(done), folder = folder_] {
-        QQmlEngine* engine = host ? qmlEngine(host.data()) : nullptr;
-        if (!engine) {
-            done(nullptr, WebViewFailure::viewOpen);
-            return;
-        }
-        QQuickWebEngineProfile* profile = webProfile(folder);
-        if (!profile) {
-            done(nullptr, WebViewFailure::engineStart);
-            return;
-        }
-        QQmlComponent component(engine, tabViewUrl);
-        QObject* created = component.createWithInitialProperties(
-            {{QStringLiteral("profile"), QVariant::fromValue(profile)}, {QStringLiteral("visible"), false}});
-        auto* item = qobject_cast<QQuickItem*>(created);
+        QQuickItem* item = host ? createTabViewItem(host.data(), folder, true) : nullptr;
         if (!item) {
-            qWarning().noquote() << QStringLiteral("Vue web non créée : ") + component.errorString();
-            delete created;
             done(nullptr, WebViewFailure::viewOpen);
             return;
         }

@@ -22,8 +22,14 @@ class WebViewHost;
 // root), starts it without sandbox.
 void prepareWebEngine();
 
-// The process's profile over `folder` (created on first use; later calls give the same profile).
+// The process's profile over `folder` (created on first use; later calls give the same profile). An empty folder
+// keeps nothing on disk.
 QQuickWebEngineProfile* webProfile(const QString& folder);
+// The folder the application's engine keeps its data in, empty before one exists: the outputs' views share it.
+QString webDataFolder();
+// A tab view (WebTabView.qml) made in `parent`'s engine and drawn in it, over the process's profile, hidden; null when the engine
+// has no web view. `popups` false refuses the page's new windows.
+QQuickItem* createTabViewItem(QQuickItem* parent, const QString& folder, bool popups);
 
 // The one bridge object a page's scripts see: one call that takes one message, one signal.
 class WebPageBridge : public QObject {
@@ -39,6 +45,8 @@ class QtWebView : public WebView {
     Q_OBJECT
 public:
     QtWebView(QQuickItem* item, WebViewHost* host);
+    // A view drawn where `item` already stands (an output's copy of the projected page): no host, no texture id.
+    explicit QtWebView(QQuickItem* item);
     ~QtWebView() override;
 
     int textureId() const override { return texture_; }

@@ -61,7 +61,9 @@ void WebViewHost::giveBack(int id)
 {
     lent_.remove(id);
     QQuickItem* view = views_.value(id);
-    if (!view)
+    // Out of its window, the host is going with the window: moving a focused view there now would tell a window
+    // half destroyed that its focus moved. The view goes with the host.
+    if (!view || !window())
         return;
     view->setParentItem(this);
     view->setPosition({});
@@ -80,6 +82,21 @@ void WebViewHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
     for (auto view = views_.cbegin(); view != views_.cend(); ++view)
         if (view.value() && !lent_.value(view.key()))
             view.value()->setSize(newGeometry.size());
+}
+
+void WebViewSource::setView(int id)
+{
+    QQuickItem* item = id > 0 && WebViewHost::main() ? WebViewHost::main()->view(id) : nullptr;
+    if (id == view_ && item == item_)
+        return;
+    if (item_)
+        disconnect(item_, &QObject::destroyed, this, &WebViewSource::itemChanged);
+    view_ = id;
+    item_ = item;
+    // A view that goes leaves nothing to sample.
+    if (item)
+        connect(item, &QObject::destroyed, this, &WebViewSource::itemChanged);
+    emit itemChanged();
 }
 
 } // namespace sorel::app

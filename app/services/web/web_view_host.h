@@ -26,6 +26,7 @@ public:
     QQuickItem* view(int id) const;
     // Shows the view inside `slot`, which sizes it, until it is given back (or the slot goes).
     QQuickItem* lend(int id, QQuickItem* slot);
+    // Takes the view back in; nothing moves while the host is out of any window (its window going).
     void giveBack(int id);
 
 protected:
@@ -36,6 +37,27 @@ private:
     // The views shown elsewhere, by id.
     QHash<int, QPointer<QQuickItem>> lent_;
     int nextId_ = 1;
+};
+
+// The item of the main window's view `view`, for a view that samples it (the return preview); null for 0 or an
+// id whose view is gone.
+class WebViewSource : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int view READ view WRITE setView NOTIFY itemChanged)
+    Q_PROPERTY(QQuickItem* item READ item NOTIFY itemChanged)
+public:
+    using QObject::QObject;
+    int view() const { return view_; }
+    void setView(int id);
+    QQuickItem* item() const { return item_; }
+
+Q_SIGNALS:
+    void itemChanged();
+
+private:
+    int view_ = 0;
+    QPointer<QQuickItem> item_;
 };
 
 } // namespace sorel::app

@@ -27,6 +27,10 @@ OutputView {
             animate: payload.animate
             playVideo: payload.playVideo
             videoSound: payloadView.sound !== false
+            web: WebProjectionView {
+                anchors.fill: parent
+                page: payloadView.web || null
+            }
         }
 
         Loader {

@@ -166,6 +166,11 @@ Rectangle {
                         inputs: frame.model.picture
                         animate: true
                         playVideo: false
+                        web: WebReturnPreview {
+                            anchors.fill: parent
+                            visible: frame.model.webView > 0
+                            model: frame.model
+                        }
                     }
                 }
             }

@@ -2,6 +2,7 @@
 // events a test gives them; creations wait until the test completes them. Timers run on virtual time.
 #pragma once
 
+#include "core/controllers/web_browser_controller.h"
 #include "core/controllers/web_view.h"
 #include "core/json/json.h"
 #include "core/services/support/delayed_call.h"
@@ -216,5 +217,21 @@ public:
 private:
     std::vector<Call*> calls_;
 };
+
+// A browser's dependencies over `engine`: names that never resolve, a connectivity host of its own, virtual time.
+inline WebBrowserController::Dependencies browserDependencies(std::shared_ptr<WebEngine> engine,
+                                                              ProjectionController* projection, const QString& folder,
+                                                              VirtualTime& time)
+{
+    WebBrowserController::Dependencies dependencies;
+    dependencies.engine = std::move(engine);
+    dependencies.projection = projection;
+    dependencies.folder = folder;
+    dependencies.resolver = std::make_shared<FakeResolver>();
+    dependencies.connectivityHost = [] { return QStringLiteral("connectivite.test"); };
+    dependencies.makeTimer = time.factory();
+    dependencies.now = time.clock();
+    return dependencies;
+}
 
 } // namespace sorel::test

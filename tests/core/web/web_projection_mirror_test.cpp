@@ -213,13 +213,39 @@ TEST_F(WebMirrorTest, ALoadErrorBlacksTheLayerUntilTheNextLoadStarts)
     EXPECT_FALSE(mirror_->failed());
 }
 
-TEST_F(WebMirrorTest, TheProcessStreamReachesEveryMirrorWithCheckedMessagesOnly)
+TEST_F(WebMirrorTest, AStreamReachesItsMirrorsWithCheckedMessagesOnly)
 {
     make(page(1280));
     WebMirror::instance().add(Json{{"t", "media"}, {"i", 0}, {"p", true}, {"x", "ignored"}});
     WebMirror::instance().add(Json{{"t", "media"}, {"i", std::nan("")}});
     WebMirror::instance().add(Json{{"t", "audible"}, {"p", true}});
     EXPECT_EQ(view_->scripts, QStringList{mediaScript(Json{{"t", "media"}, {"i", 0}, {"p", true}})});
+}
+
+TEST_F(WebMirrorTest, EachOutputEngineHasItsOwnStream)
+{
+    // Every output window of the process gets each event once: two windows must not replay it twice.
+    QObject first;
+    QObject second;
+    ASSERT_EQ(&WebMirror::of(&first), &WebMirror::of(&first));
+    ASSERT_NE(&WebMirror::of(&first), &WebMirror::of(&second));
+    EXPECT_EQ(&WebMirror::of(nullptr), &WebMirror::instance());
+
+    const auto mirrorOf = [&](QObject& engine, FakeWebView*& view) {
+        auto mirror = std::make_unique<WebProjectionMirror>(page(1280), time_.factory(), WebMirror::of(&engine));
+        auto made = std::make_unique<FakeWebView>(1, &alive_);
+        view = made.get();
+        mirror->attach(std::move(made));
+        return mirror;
+    };
+    FakeWebView* firstView = nullptr;
+    FakeWebView* secondView = nullptr;
+    const auto firstMirror = mirrorOf(first, firstView);
+    const auto secondMirror = mirrorOf(second, secondView);
+    const Json media{{"t", "media"}, {"i", 1}, {"p", false}};
+    WebMirror::of(&first).add(media);
+    EXPECT_EQ(firstView->scripts, QStringList{mediaScript(media)});
+    EXPECT_TRUE(secondView->scripts.isEmpty());
 }
 
 } // namespace

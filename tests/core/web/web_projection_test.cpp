@@ -41,15 +41,8 @@ protected:
         , projection_(ProjectionSettings{}, outputs_, [] { return true; }, &screens_)
     {
         outputs_.projection = &projection_;
-        WebBrowserController::Dependencies dependencies;
-        dependencies.engine = engine_;
-        dependencies.projection = &projection_;
-        dependencies.folder = folder_.path();
-        dependencies.resolver = std::make_shared<test::FakeResolver>();
-        dependencies.connectivityHost = [] { return QStringLiteral("connectivite.test"); };
-        dependencies.makeTimer = time_.factory();
-        dependencies.now = time_.clock();
-        browser_ = std::make_unique<WebBrowserController>(std::move(dependencies));
+        browser_ = std::make_unique<WebBrowserController>(
+            test::browserDependencies(engine_, &projection_, folder_.path(), time_));
     }
     ~WebProjectionTest() override
     {
