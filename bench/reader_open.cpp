@@ -1,7 +1,8 @@
 // What the reader of the real main window costs on a message of 6,000 sentences in 700 paragraphs, every seventh
 // sentence highlighted:
-// - openReader: from the route "/lecture/<id>" (coming from the library's "/", the message read anew) to the first
-//   frame that shows its paragraphs with their highlights;
+// - openReader: from the route "/lecture/<id>" (coming from the library's "/", the message read anew) to the swap
+//   of the first frame that shows its paragraphs with their highlights (looked at as each frame is about to be
+//   drawn, never between frames, where a walk through the items would take the window's own time);
 // - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen.
 // Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
 // Run it by hand on a virtual display, in the GUI thread's render loop:
@@ -102,6 +103,12 @@ public:
             lastSwap_ = Clock::now();
             ++swaps_;
         });
+        // What a frame shows is looked at once per frame, once its items are polished and before they are drawn,
+        // so that looking costs the window nothing between frames.
+        QObject::connect(window_, &QQuickWindow::afterAnimating, [this] {
+            if (watching_ && shownFrame_ < 0 && shows())
+                shownFrame_ = swaps_ + 1;
+        });
         scope_ = application_->profileHost()->scope();
         benchAwait(scope_->read(contentRepositoryProvider())->importBytes(benchPackage()));
         if (!addHighlights())
@@ -115,14 +122,13 @@ public:
         if (!leave())
             return std::nullopt;
         scope_->invalidate(readerControllerProvider()(kMessage).name());
+        shownFrame_ = -1;
+        watching_ = true;
         const Clock::time_point from = Clock::now();
         application_->shell()->router()->go(Routes::reader(kMessage));
-        int seen = -1;
-        if (!waitFor([&] {
-                if (seen < 0 && shows())
-                    seen = swaps_;
-                return seen >= 0 && swaps_ > seen;
-            }, 20000))
+        const bool drawn = waitFor([&] { return shownFrame_ >= 0 && swaps_ >= shownFrame_; }, 20000);
+        watching_ = false;
+        if (!drawn)
             return std::nullopt;
         return lastSwap_ - from;
     }
@@ -216,6 +222,9 @@ private:
     std::shared_ptr<PlayerController> player_;
     Clock::time_point lastSwap_;
     int swaps_ = 0;
+    // While an opening is timed: the number of the first frame that shows the reader's first row, -1 before.
+    bool watching_ = false;
+    int shownFrame_ = -1;
 };
 
 std::unique_ptr<ReaderWindow> current;

@@ -204,23 +204,30 @@ FocusScope {
             width: listView.width - view.leftPadding - view.rightPadding - indent
             height: pieces.height
 
-            // Offsets of the paragraph, from and to points of the paragraph item.
+            // The pieces beside and below the exclusion area exist only while it cuts the paragraph: most rows
+            // are one piece.
+            readonly property Item middle: middleSlot.item && middleSlot.item.visible ? middleSlot.item : null
+            readonly property Item tail: tailSlot.item && tailSlot.item.visible ? tailSlot.item : null
+
+            // Offsets of the paragraph, from and to points of the paragraph item (a piece's place is its slot's).
             function pieceAt(y) {
-                if (middle.visible && y >= middle.y && (y < tail.y || !tail.visible))
-                    return middle
-                if (tail.visible && y >= tail.y - gapItem.height)
-                    return tail
-                return head.visible ? head : middle
+                if (middle && y >= middleSlot.y && (!tail || y < tailSlot.y))
+                    return middleSlot
+                if (tail && y >= tailSlot.y - gapItem.height)
+                    return tailSlot
+                return head.visible || !middle ? headSlot : middleSlot
             }
             function offsetAt(x, y) {
-                const piece = pieceAt(y)
-                return piece.start + piece.positionAt(x - piece.x, y - piece.y)
+                const slot = pieceAt(y)
+                const piece = slot.item
+                return piece.start + piece.positionAt(x - slot.x, y - slot.y)
             }
             function rectangleAt(offset) {
-                const piece = offset >= tail.start && tail.visible ? tail
-                            : offset >= middle.start && middle.visible ? middle : head
+                const slot = tail && offset >= tail.start ? tailSlot
+                           : middle && offset >= middle.start ? middleSlot : headSlot
+                const piece = slot.item
                 const r = piece.positionToRectangle(offset - piece.start)
-                return Qt.rect(r.x + piece.x, r.y + piece.y, r.width, r.height)
+                return Qt.rect(r.x + slot.x, r.y + slot.y, r.width, r.height)
             }
 
             Loader {
@@ -242,15 +249,35 @@ FocusScope {
             Column {
                 id: pieces
                 width: parent.width
-                ReadingPiece { id: head; paragraphRow: paragraph; readingView: view; start: 0; end: flow.headEnd }
-                ReadingPiece {
-                    id: middle
-                    paragraphRow: paragraph; readingView: view
-                    start: flow.headEnd; end: flow.middleEnd
-                    rightPadding: flow.rightMargin
+                Item {
+                    id: headSlot
+                    readonly property Item item: head
+                    width: parent.width
+                    height: head.visible ? head.height : 0
+                    ReadingPiece { id: head; paragraphRow: paragraph; readingView: view; start: 0; end: flow.headEnd }
+                }
+                Loader {
+                    id: middleSlot
+                    width: parent.width
+                    active: flow.middleEnd > flow.headEnd
+                    visible: active
+                    sourceComponent: ReadingPiece {
+                        paragraphRow: paragraph; readingView: view
+                        start: flow.headEnd; end: flow.middleEnd
+                        rightPadding: flow.rightMargin
+                    }
                 }
                 Item { id: gapItem; width: 1; height: flow.gap; visible: flow.gap > 0 }
-                ReadingPiece { id: tail; paragraphRow: paragraph; readingView: view; start: flow.middleEnd; end: paragraph.text.length }
+                Loader {
+                    id: tailSlot
+                    width: parent.width
+                    active: paragraph.text.length > flow.middleEnd
+                    visible: active
+                    sourceComponent: ReadingPiece {
+                        paragraphRow: paragraph; readingView: view
+                        start: flow.middleEnd; end: paragraph.text.length
+                    }
+                }
             }
         }
     }

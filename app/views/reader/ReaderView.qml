@@ -346,20 +346,42 @@ Item {
         }
     }
 
-    ParagraphMenu {
+    // The menu and the dialogs are built the first time they are asked for: a reader opens without them.
+    Loader {
         id: paragraphMenu
-        app: readerView.app
-        model: readerView.model
-        onNewAgendaAsked: (row) => newAgenda.ask("citations", (id) => { if (id) readerView.model.runMenu(row, "agenda:" + id) })
+        active: false
+        function ask(row, over, x, y) {
+            active = true
+            paragraphMenu.item.ask(row, over, x, y)
+        }
+        sourceComponent: ParagraphMenu {
+            app: readerView.app
+            model: readerView.model
+            onNewAgendaAsked: (row) => newAgenda.ask("citations", (id) => { if (id) readerView.model.runMenu(row, "agenda:" + id) })
+        }
     }
-    NewAgendaDialog {
+    Loader {
         id: newAgenda
-        app: readerView.app
-        model: readerView.model
+        active: false
+        function ask(kind, done) {
+            active = true
+            newAgenda.item.ask(kind, done)
+        }
+        sourceComponent: NewAgendaDialog {
+            app: readerView.app
+            model: readerView.model
+        }
     }
-    ReaderNoteDialog {
+    Loader {
         id: noteDialog
-        app: readerView.app
-        model: readerView.model
+        active: false
+        function ask() {
+            active = true
+            noteDialog.item.ask()
+        }
+        sourceComponent: ReaderNoteDialog {
+            app: readerView.app
+            model: readerView.model
+        }
     }
 }

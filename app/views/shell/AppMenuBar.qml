@@ -26,31 +26,40 @@ Row {
         Component.onCompleted: TourTargets.attach("rail.panneau", panelButton)
     }
 
+    // The buttons follow the number of menus only, and a menu is built the first time it opens: a change of one
+    // entry (a page that can export, a projection state) rebuilds no button and only the menus already opened.
     Repeater {
-        model: bar.app.menus
+        model: bar.app.menus.length
         delegate: ToolButton {
-            id: title
-            required property var modelData
-            objectName: "menuButton:" + modelData.label
+            id: menuButton
+            required property int index
+            readonly property var menuData: bar.app.menus[index] ?? ({ label: "", children: [] })
+            objectName: "menuButton:" + menuData.label
             height: bar.height
             flat: true
             contentItem: Text {
-                text: bar.app.tr(title.modelData.label, bar.app.textRevision)
+                text: bar.app.tr(menuButton.menuData.label, bar.app.textRevision)
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 13
                 verticalAlignment: Text.AlignVCenter
             }
             focusPolicy: Qt.NoFocus
-            background: Rectangle { color: title.hovered || title.down ? Theme.accentSoft : "transparent"; radius: 4 }
-            onClicked: popup.visible ? popup.close() : popup.open()
-            Component.onCompleted: if (modelData.tourKey) TourTargets.attach(modelData.tourKey, title)
-            AppMenu {
+            background: Rectangle { color: menuButton.hovered || menuButton.down ? Theme.accentSoft : "transparent"; radius: 4 }
+            onClicked: {
+                popup.active = true
+                popup.item.visible ? popup.item.close() : popup.item.open()
+            }
+            Component.onCompleted: if (menuData.tourKey) TourTargets.attach(menuData.tourKey, menuButton)
+            Loader {
                 id: popup
-                objectName: "menu:" + title.modelData.label
-                y: title.height
-                app: bar.app
-                entries: title.modelData.children
+                active: false
+                sourceComponent: AppMenu {
+                    objectName: "menu:" + menuButton.menuData.label
+                    y: menuButton.height
+                    app: bar.app
+                    entries: menuButton.menuData.children
+                }
             }
         }
     }

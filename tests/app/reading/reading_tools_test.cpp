@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sorel;
 using namespace Qt::StringLiterals;
 
@@ -183,11 +185,17 @@ TEST(FlowText, LinesBesideTheAreaFitBesideItAndTooLittleRoomLeavesAGap)
     EXPECT_EQ(flow->rightMargin(), 250);
     EXPECT_EQ(flow->gap(), 0);
     EXPECT_GT(flow->middleEnd(), flow->headEnd());
+    // The shown pieces in their order, however deep the row keeps them.
     QList<QQuickItem*> pieces;
-    for (QQuickItem* child : paragraph(1)->childItems())
-        for (QQuickItem* piece : child->childItems())
-            if (piece->objectName() == u"readingEdit"_s && piece->isVisible())
-                pieces.append(piece);
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == u"readingEdit"_s && child->isVisible())
+                pieces.append(child);
+            else
+                collect(child);
+        }
+    };
+    collect(paragraph(1));
     ASSERT_EQ(pieces.size(), 3) << "head, middle and tail: " << flow->headEnd() << " " << flow->middleEnd() << " of "
                                 << paragraphs[1].size();
     EXPECT_LE(pieces[1]->property("contentWidth").toReal(), textWidth - 250);
