@@ -5,9 +5,11 @@
 #include "app/app/output_window_app.h"
 #include "app/services/displays.h"
 #include "core/controllers/screens_controller.h"
+#include "core/app/app_version.h"
 #include "core/io/atomic_file.h"
 #include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
+#include "core/services/support/support_center.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -36,6 +38,17 @@ void MainWindowTest::TearDown()
 
 void MainWindowTest::start()
 {
+    // A start after a stop is no update: this version's news count as seen, as they do once a first run has
+    // lasted the 1.5 s after which it marks them (a shorter one would leave the next start to open the dialog).
+    if (SupportCenter* support = SupportCenter::instance())
+        await([](SupportCenter* support) -> QCoro::Task<void> {
+            auto reading = support->prefs();
+            const SupportPrefs prefs = co_await reading;
+            if (!prefs.whatsNewSeen) {
+                auto saving = support->savePrefs(prefs.withWhatsNewSeen(applicationVersion()));
+                co_await saving;
+            }
+        }(support));
     engine_ = std::make_unique<QQmlEngine>();
     EngineHost host{engine_.get(), {}, nullptr, nullptr};
     prepareHost(host);
