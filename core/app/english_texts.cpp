@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2379> kEnglishTexts{{
+const std::array<EnglishText, 2382> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2383,6 +2383,9 @@ const std::array<EnglishText, 2379> kEnglishTexts{{
     {u"En veille : la page est rechargée à l'ouverture", u"Asleep: the page reloads when opened"},
     {u"Lecture en cours", u"Playing"},
     {u"Navigateur fermé.", u"Browser closed."},
+    {u"Éditeur de modèles", u"Template editor"},
+    {u"Éditeur d'annonce", u"Announcement editor"},
+    {u"Cette page arrive dans une prochaine version de {app}.", u"This page comes in a future version of {app}."},
 }};
 
 } // namespace sorel

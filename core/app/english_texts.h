@@ -12,7 +12,7 @@ struct EnglishText {
     const char16_t* english;
 };
 
-inline constexpr std::size_t kEnglishTextCount = 2379;
+inline constexpr std::size_t kEnglishTextCount = 2382;
 extern const std::array<EnglishText, kEnglishTextCount> kEnglishTexts;
 
 } // namespace sorel
