@@ -1,5 +1,5 @@
-// What the catalogue grid costs with a long list: 1,000 image items on our own server (in this process, on a free
-// loopback port), each with a small preview, paged 40 at a time, previews fetched four at a time. "first page" is
+// What the catalogue grid costs with a long list: 1,000 image items on our own server (in this process but on a
+// thread of its own, as the program's server is another process; on a free loopback port), each with a small preview, paged 40 at a time, previews fetched four at a time. "first page" is
 // the time from showing the grid of a new profile (no cached list, no previews on disk) to the first frame that
 // draws its tiles; "scroll" is one frame of a scroll by 60 pixels, from the move to the frame on screen, while
 // later pages and previews arrive. Budgets: first page median 300 ms, worst 800 ms; scrolling median 16 ms,
@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -76,18 +77,30 @@ public:
     {
         if (!folder_.isValid())
             return false;
-        server::ServerOptions options;
-        options.dataFolder = folder_.filePath(QStringLiteral("serveur"));
-        options.port = 0;
-        server_ = std::make_unique<server::ApiServer>(options);
-        for (int n = 0; n < kItems; ++n) {
-            Json item = Json::object();
-            item["kind"] = "image";
-            item["title"] = json::utf8(QStringLiteral("Photo %1").arg(n));
-            item["mime"] = "image/png";
-            server_->addContentItem(item, "image " + QByteArray::number(n), previewPng(n));
-        }
-        if (!server_->start())
+        // The server is built, filled and started on its own thread: its work never delays the grid's frames.
+        serverThread_.start();
+        auto context = std::make_unique<QObject>();
+        context->moveToThread(&serverThread_);
+        bool started = false;
+        QMetaObject::invokeMethod(
+            context.get(),
+            [&] {
+                server::ServerOptions options;
+                options.dataFolder = folder_.filePath(QStringLiteral("serveur"));
+                options.port = 0;
+                server_ = std::make_unique<server::ApiServer>(options);
+                for (int n = 0; n < kItems; ++n) {
+                    Json item = Json::object();
+                    item["kind"] = "image";
+                    item["title"] = json::utf8(QStringLiteral("Photo %1").arg(n));
+                    item["mime"] = "image/png";
+                    server_->addContentItem(item, "image " + QByteArray::number(n), previewPng(n));
+                }
+                started = server_->start();
+                origin_ = server_->origin();
+            },
+            Qt::BlockingQueuedConnection);
+        if (!started)
             return false;
         engine_ = std::make_unique<QQmlEngine>();
         engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -122,7 +135,7 @@ public:
         ++profile_;
         CatalogueSources sources;
         sources.store = std::make_shared<CatalogueStore>(folder_.filePath(QStringLiteral("profil-%1").arg(profile_)));
-        sources.api = std::make_shared<ApiClient>(server_->origin(), std::make_shared<SessionTokenStore>());
+        sources.api = std::make_shared<ApiClient>(origin_, std::make_shared<SessionTokenStore>());
         auto controller = std::make_shared<CatalogueController>(std::move(sources));
         scope_ = std::make_unique<ProviderScope>(
             std::vector<ProviderOverride>{catalogueProvider().overrideWithValue(controller)});
@@ -160,7 +173,14 @@ public:
         engine_.reset();
         model_.reset();
         scope_.reset();
-        server_.reset();
+        // The server goes on its own thread, which then ends.
+        if (serverThread_.isRunning()) {
+            auto context = std::make_unique<QObject>();
+            context->moveToThread(&serverThread_);
+            QMetaObject::invokeMethod(context.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+            serverThread_.quit();
+            serverThread_.wait();
+        }
     }
 
 private:
@@ -180,7 +200,9 @@ private:
     }
 
     QTemporaryDir folder_;
+    QThread serverThread_;
     std::unique_ptr<server::ApiServer> server_;
+    QString origin_;
     std::unique_ptr<ProviderScope> scope_;
     std::unique_ptr<app::CatalogueModel> model_;
     std::unique_ptr<QQmlEngine> engine_;
