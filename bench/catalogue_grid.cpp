@@ -1,9 +1,10 @@
 // What the catalogue grid costs with a long list: 1,000 image items on our own server (in this process but on a
-// thread of its own, as the program's server is another process; on a free loopback port), each with a small preview, paged 40 at a time, previews fetched four at a time. "first page" is
-// the time from showing the grid of a new profile (no cached list, no previews on disk) to the first frame that
-// draws its tiles; "scroll" is one frame of a scroll by 60 pixels, from the move to the frame on screen, while
-// later pages and previews arrive. Budgets: first page median 300 ms, worst 800 ms; scrolling median 16 ms,
-// worst 50 ms. Run it by hand:
+// thread of its own, as the program's server is another process; on a free loopback port), each with a small
+// preview, paged 40 at a time, previews fetched four at a time. "first page" is the time from showing the grid of
+// a new profile (no cached list, no previews on disk) to the first frame that draws its tiles; "scroll" is one
+// frame of a scroll by 60 pixels, from the move to the frame on screen, while later pages and previews arrive;
+// "idle" is a frame that changes nothing, the floor the scroll frames stand on. Budgets: first page median
+// 300 ms, worst 800 ms; scrolling median 16 ms, worst 50 ms. Run it by hand:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_catalogue_grid
 // (one command line).
@@ -167,6 +168,17 @@ public:
         return lastSwap_ - from;
     }
 
+    // A frame that changes nothing: what this machine's drawing and display cost alone, to read the scroll
+    // frames against.
+    std::optional<Clock::duration> idle()
+    {
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        view_->update();
+        if (!bench::waitFor([&] { return swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
     ~CatalogueBench()
     {
         view_.reset();
@@ -249,12 +261,25 @@ void scrollFrame(benchmark::State& state)
     }
 }
 
+void idleFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto took = catalogueBench->idle();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
 BENCHMARK(firstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
     ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 BENCHMARK(scrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(400)
     ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("p90", benchP90)->ReportAggregatesOnly(true);
+BENCHMARK(idleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -88,8 +88,6 @@ Item {
             Layout.leftMargin: 16
             Layout.topMargin: 8
             clip: true
-            // About two rows are made ahead on each side, in the frames' idle time, before they scroll in.
-            cacheBuffer: Math.max(0, Math.round(2 * cellHeight))
             model: catalogueGrid.catalogue
             readonly property int columns: Math.max(1, Math.ceil((width + 16) / (catalogueGrid.maxTile + 16)))
             cellWidth: Math.floor((width + 16) / columns)
