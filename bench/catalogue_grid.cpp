@@ -1,9 +1,10 @@
-// What the catalogue grid costs with a long list: 1,000 image items on our own server (in this process, on a free
-// loopback port), each with a small preview, paged 40 at a time, previews fetched four at a time. "first page" is
-// the time from showing the grid of a new profile (no cached list, no previews on disk) to the first frame that
-// draws its tiles; "scroll" is one frame of a scroll by 60 pixels, from the move to the frame on screen, while
-// later pages and previews arrive. Budgets: first page median 300 ms, worst 800 ms; scrolling median 16 ms,
-// worst 50 ms. Run it by hand:
+// What the catalogue grid costs with a long list: 1,000 image items on our own server (in this process but on a
+// thread of its own, as the program's server is another process; on a free loopback port), each with a small
+// preview, paged 40 at a time, previews fetched four at a time. "first page" is the time from showing the grid of
+// a new profile (no cached list, no previews on disk) to the first frame that draws its tiles; "scroll" is one
+// frame of a scroll by 60 pixels, from the move to the frame on screen, while later pages and previews arrive;
+// "idle" is a frame that changes nothing, the floor the scroll frames stand on. Budgets: first page median
+// 300 ms, worst 800 ms; scrolling median 16 ms, worst 50 ms. Run it by hand:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_catalogue_grid
 // (one command line).
@@ -24,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -76,18 +78,30 @@ public:
     {
         if (!folder_.isValid())
             return false;
-        server::ServerOptions options;
-        options.dataFolder = folder_.filePath(QStringLiteral("serveur"));
-        options.port = 0;
-        server_ = std::make_unique<server::ApiServer>(options);
-        for (int n = 0; n < kItems; ++n) {
-            Json item = Json::object();
-            item["kind"] = "image";
-            item["title"] = json::utf8(QStringLiteral("Photo %1").arg(n));
-            item["mime"] = "image/png";
-            server_->addContentItem(item, "image " + QByteArray::number(n), previewPng(n));
-        }
-        if (!server_->start())
+        // The server is built, filled and started on its own thread: its work never delays the grid's frames.
+        serverThread_.start();
+        auto context = std::make_unique<QObject>();
+        context->moveToThread(&serverThread_);
+        bool started = false;
+        QMetaObject::invokeMethod(
+            context.get(),
+            [&] {
+                server::ServerOptions options;
+                options.dataFolder = folder_.filePath(QStringLiteral("serveur"));
+                options.port = 0;
+                server_ = std::make_unique<server::ApiServer>(options);
+                for (int n = 0; n < kItems; ++n) {
+                    Json item = Json::object();
+                    item["kind"] = "image";
+                    item["title"] = json::utf8(QStringLiteral("Photo %1").arg(n));
+                    item["mime"] = "image/png";
+                    server_->addContentItem(item, "image " + QByteArray::number(n), previewPng(n));
+                }
+                started = server_->start();
+                origin_ = server_->origin();
+            },
+            Qt::BlockingQueuedConnection);
+        if (!started)
             return false;
         engine_ = std::make_unique<QQmlEngine>();
         engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -122,7 +136,7 @@ public:
         ++profile_;
         CatalogueSources sources;
         sources.store = std::make_shared<CatalogueStore>(folder_.filePath(QStringLiteral("profil-%1").arg(profile_)));
-        sources.api = std::make_shared<ApiClient>(server_->origin(), std::make_shared<SessionTokenStore>());
+        sources.api = std::make_shared<ApiClient>(origin_, std::make_shared<SessionTokenStore>());
         auto controller = std::make_shared<CatalogueController>(std::move(sources));
         scope_ = std::make_unique<ProviderScope>(
             std::vector<ProviderOverride>{catalogueProvider().overrideWithValue(controller)});
@@ -154,13 +168,31 @@ public:
         return lastSwap_ - from;
     }
 
+    // A frame that changes nothing: what this machine's drawing and display cost alone, to read the scroll
+    // frames against.
+    std::optional<Clock::duration> idle()
+    {
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        view_->update();
+        if (!bench::waitFor([&] { return swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
     ~CatalogueBench()
     {
         view_.reset();
         engine_.reset();
         model_.reset();
         scope_.reset();
-        server_.reset();
+        // The server goes on its own thread, which then ends.
+        if (serverThread_.isRunning()) {
+            auto context = std::make_unique<QObject>();
+            context->moveToThread(&serverThread_);
+            QMetaObject::invokeMethod(context.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+            serverThread_.quit();
+            serverThread_.wait();
+        }
     }
 
 private:
@@ -180,7 +212,9 @@ private:
     }
 
     QTemporaryDir folder_;
+    QThread serverThread_;
     std::unique_ptr<server::ApiServer> server_;
+    QString origin_;
     std::unique_ptr<ProviderScope> scope_;
     std::unique_ptr<app::CatalogueModel> model_;
     std::unique_ptr<QQmlEngine> engine_;
@@ -227,12 +261,25 @@ void scrollFrame(benchmark::State& state)
     }
 }
 
+void idleFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto took = catalogueBench->idle();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
 BENCHMARK(firstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
     ->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 BENCHMARK(scrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(400)
     ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("p90", benchP90)->ReportAggregatesOnly(true);
+BENCHMARK(idleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -175,7 +175,8 @@ void CatalogueModel::stateMoved()
 {
     if (!controller_)
         return;
-    const QList<RemoteContentItem> next = controller_->state().itemsOf(*kind_);
+    const CatalogueState& state = controller_->state();
+    const QList<RemoteContentItem> next = state.itemsOf(*kind_);
     bool sameStart = next.size() >= items_.size();
     for (qsizetype i = 0; sameStart && i < items_.size(); ++i)
         sameStart = next[i].id == items_[i].id;
@@ -184,11 +185,27 @@ void CatalogueModel::stateMoved()
         items_ = next;
         endResetModel();
     } else {
+        // Only the rows whose item, download or record moved are told: every told row re-reads all its roles in
+        // its tile, and the state moves at each page and each step of a download.
+        const auto sameEntry = [](const auto& shown, const auto& now, const QString& id) {
+            const auto was = shown.constFind(id);
+            const auto is = now.constFind(id);
+            return (was == shown.cend()) == (is == now.cend()) && (is == now.cend() || *was == *is);
+        };
         const int before = int(items_.size());
-        if (before > 0) {
-            for (int i = 0; i < before; ++i)
+        int first = -1;
+        for (int i = 0; i <= before; ++i) {
+            const bool moved = i < before &&
+                (!(items_[i] == next[i]) || !sameEntry(shownProgress_, state.progress, next[i].id) ||
+                 !sameEntry(shownRecords_, state.downloaded, next[i].id));
+            if (moved) {
                 items_[i] = next[i];
-            emit dataChanged(index(0), index(before - 1));
+                if (first < 0)
+                    first = i;
+            } else if (first >= 0) {
+                emit dataChanged(index(first), index(i - 1));
+                first = -1;
+            }
         }
         if (next.size() > before) {
             // Pages are appended: the rows already shown keep their tiles.
@@ -197,6 +214,8 @@ void CatalogueModel::stateMoved()
             endInsertRows();
         }
     }
+    shownProgress_ = state.progress;
+    shownRecords_ = state.downloaded;
     emit listChanged();
 }
 
@@ -262,6 +281,8 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
     case ModelNamesRole:
         return item.modelNames;
     case SwatchRole: {
+        if (item.kind != ContentKind::color)
+            return {};
         QVariantList stops;
         for (const json::Argb stop : item.gradient())
             stops << catalogueColour(stop);

@@ -45,7 +45,7 @@ public:
         FolderRole,
         VideoRole,
         ModelNamesRole,
-        SwatchRole, // {gradient: [colours], color: colour, shown: bool}
+        SwatchRole, // of a colour item: {gradient: [colours], color: colour, shown: bool}
         PreviewRole, // a file URL, empty until the preview is known
         SelectedRole, // a colour that is the projection background
         KindRole,
@@ -101,6 +101,9 @@ private:
     std::shared_ptr<ContentSource> source_;
     std::shared_ptr<ProjectionController> projection_;
     QList<RemoteContentItem> items_;
+    // The downloads and records the rows were last told of.
+    QHash<QString, std::optional<double>> shownProgress_;
+    QHash<QString, ContentDownloadRecord> shownRecords_;
     QHash<QString, QString> previews_;
 };
 

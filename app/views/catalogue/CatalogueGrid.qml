@@ -65,13 +65,20 @@ Item {
         anchors.fill: parent
         spacing: 0
         visible: !!catalogueGrid.catalogue && catalogueGrid.catalogue.hasList && catalogueGrid.catalogue.count > 0
-        ProgressBar {
-            objectName: "catalogueLoading"
+        // A 2-pixel line while the kind loads, a 2-pixel gap otherwise: the bar exists only while it runs, since an
+        // indeterminate bar animates, and so redraws the window, for as long as it is visible, even transparent.
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 2
-            indeterminate: true
-            opacity: catalogueGrid.catalogue && catalogueGrid.catalogue.loading ? 1 : 0
-            background: Item { implicitHeight: 2 }
+            Loader {
+                anchors.fill: parent
+                active: !!catalogueGrid.catalogue && catalogueGrid.catalogue.loading
+                sourceComponent: ProgressBar {
+                    objectName: "catalogueLoading"
+                    indeterminate: true
+                    background: Item { implicitHeight: 2 }
+                }
+            }
         }
         GridView {
             id: grid

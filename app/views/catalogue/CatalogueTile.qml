@@ -30,7 +30,6 @@ Rectangle {
     color: Theme.surface
     border.width: 1
     border.color: Theme.border
-    clip: true
     Component.onCompleted: if (catalogue) catalogue.requestPreview(itemId)
 
     readonly property string kindGlyph: itemKind === "image" ? Glyphs.image
@@ -40,14 +39,15 @@ Rectangle {
                                       : itemKind === "color" ? Glyphs.palette
                                       : folder ? Glyphs.folder : Glyphs.presentation
 
+    // Tiles are made and dropped as the grid scrolls: each layer that only some tiles show is made only where it
+    // is shown, and nothing clips (the cropped preview and the elided texts stay inside by themselves), so the
+    // tiles of a frame draw in few batches.
     Rectangle {
         id: picture
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 1 }
         height: parent.height - texts.height - 12
         color: "black"
         radius: 13
-        clip: true
-        // Made only where shown: a tile is built and dropped at every scroll step.
         Loader {
             anchors.fill: parent
             active: tile.itemKind === "color"
@@ -69,26 +69,28 @@ Rectangle {
             size: 36
             color: Theme.muted
         }
-        CatalogueBadge {
-            visible: tile.folder
+        Loader {
+            active: tile.folder
             anchors { left: parent.left; top: parent.top; margins: 8 }
-            glyph: Glyphs.folder
+            sourceComponent: CatalogueBadge { glyph: Glyphs.folder }
         }
-        CatalogueBadge {
-            visible: tile.video
+        Loader {
+            active: tile.video
             anchors { left: parent.left; bottom: parent.bottom; margins: 8 }
-            glyph: Glyphs.filmStrip
+            sourceComponent: CatalogueBadge { glyph: Glyphs.filmStrip }
         }
-        Rectangle {
-            objectName: "tileVeil"
+        Loader {
             anchors.fill: parent
-            visible: hover.hovered && tile.downloadable
-            color: "#66000000"
-            GlyphIcon {
-                anchors.centerIn: parent
-                glyph: tile.status === "outdated" ? Glyphs.arrowClockwise : Glyphs.tray
-                size: 56
-                color: "white"
+            active: hover.hovered && tile.downloadable
+            sourceComponent: Rectangle {
+                objectName: "tileVeil"
+                color: "#66000000"
+                GlyphIcon {
+                    anchors.centerIn: parent
+                    glyph: tile.status === "outdated" ? Glyphs.arrowClockwise : Glyphs.tray
+                    size: 56
+                    color: "white"
+                }
             }
         }
         Loader {
@@ -113,31 +115,35 @@ Rectangle {
                 }
             }
         }
-        GlyphIcon {
-            objectName: "tileTick"
-            visible: tile.status === "downloaded"
+        Loader {
             anchors { right: parent.right; top: parent.top; margins: 8 }
-            glyph: "\ue182"
-            size: 22
-            filled: true
-            color: Theme.accent
-            HoverHandler { id: tickHover }
-            Loader {
-                active: tickHover.hovered
-                sourceComponent: PlainToolTip { visible: true; text: tile.t("Déjà téléchargé") }
+            active: tile.status === "downloaded"
+            sourceComponent: GlyphIcon {
+                objectName: "tileTick"
+                glyph: "\ue182"
+                size: 22
+                filled: true
+                color: Theme.accent
+                HoverHandler { id: tickHover }
+                Loader {
+                    active: tickHover.hovered
+                    sourceComponent: PlainToolTip { visible: true; text: tile.t("Déjà téléchargé") }
+                }
             }
         }
-        GlyphIcon {
-            objectName: "tileOutdated"
-            visible: tile.status === "outdated" && !hover.hovered
+        Loader {
             anchors { right: parent.right; top: parent.top; margins: 8 }
-            glyph: Glyphs.arrowClockwise
-            size: 22
-            color: "white"
-            HoverHandler { id: outdatedHover }
-            Loader {
-                active: outdatedHover.hovered
-                sourceComponent: PlainToolTip { visible: true; text: tile.t("Nouvelle version disponible") }
+            active: tile.status === "outdated" && !hover.hovered
+            sourceComponent: GlyphIcon {
+                objectName: "tileOutdated"
+                glyph: Glyphs.arrowClockwise
+                size: 22
+                color: "white"
+                HoverHandler { id: outdatedHover }
+                Loader {
+                    active: outdatedHover.hovered
+                    sourceComponent: PlainToolTip { visible: true; text: tile.t("Nouvelle version disponible") }
+                }
             }
         }
     }

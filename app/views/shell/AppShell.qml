@@ -10,6 +10,9 @@ Item {
     objectName: "appShell"
     property var app
     readonly property var router: app.router
+    // What a page whose content comes with a later version says in its place.
+    readonly property string laterNote: app.tr("Cette page arrive dans une prochaine version de {app}.", app.textRevision,
+                                               { app: "La Sorel" })
 
     // The glow anchored at the top-left corner, stretched 0.8 across and 1.7 down.
     Shape {
@@ -128,6 +131,8 @@ Item {
             "AnnouncementsView": announcementsPage,
             "MediaView": mediaPage,
             "PresentationView": presentationPage,
+            "ScoresView": scoresPage,
+            "TemplateEditorView": templateEditorPage,
         })
         Component {
             id: setupWizardPage
@@ -174,11 +179,23 @@ Item {
             PresentationView { app: shell.app; arguments: shell.router.arguments }
         }
         Component {
+            id: scoresPage
+            ScoresView { app: shell.app; note: shell.laterNote }
+        }
+        Component {
+            id: templateEditorPage
+            TemplateEditorView {
+                app: shell.app
+                arguments: shell.router.arguments
+                title: shell.app.tr(shell.router.title, shell.app.textRevision)
+                note: shell.laterNote
+            }
+        }
+        Component {
             id: placeholderPage
             PlaceholderPage {
                 title: shell.app.tr(shell.router.title, shell.app.textRevision)
-                note: shell.app.tr("Cette page arrive dans une prochaine version de {app}.", shell.app.textRevision,
-                                   { app: "La Sorel" })
+                note: shell.laterNote
                 pageName: shell.router.page
                 arguments: shell.router.arguments
             }

@@ -88,6 +88,8 @@ struct RemoteContentItem {
   // Trimmed, one leading "#" dropped, then exactly 6 (made opaque) or 8
   // hexadecimal digits; anything else ("0x…", "#FFF", signs) gives none.
   static std::optional<json::Argb> parseArgb(const QString &code);
+
+  bool operator==(const RemoteContentItem &) const = default;
 };
 
 // How an item stands against what the profile downloaded of it.

@@ -1,6 +1,7 @@
 // The online catalogue in the real main window, against a scripted server on a free port that answers the
 // catalogue's routes: the images' catalogue side with a download (its snack and its tick, the picture in the
-// library), the announcements' catalogue, and the colour strip of the backgrounds panel.
+// library), the announcements' catalogue, the scores page's switch with a score download, the template editor's
+// switch shared with the announcements page, and the colour strip of the backgrounds panel.
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
 #include "core/app/uncaught_error.h"
@@ -9,6 +10,10 @@
 #include "core/services/api/api_client.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
+#include "core/controllers/scores_controller.h"
+#include "core/models/scores/score_entry.h"
+#include "core/models/scores/score_musicxml.h"
+#include "core/models/solfa/solfa_doc.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
@@ -70,6 +75,17 @@ protected:
             for (const Json& item : pages_.value(kind))
                 page["results"].push_back(item);
             return test::ScriptedResponse::json(200, json::dump(page));
+        });
+        ScoreEntry score;
+        score.id = u"au-pied"_s;
+        score.doc = SolfaDoc::empty(u"Au pied de la croix"_s);
+        const QByteArray scoreFile = exportScoreMusicXml(score).toUtf8();
+        Json cantique = json::parse(R"({"id":"cantique","kind":"score","title":"Au pied de la croix","version":1})");
+        cantique["sha256"] = QCryptographicHash::hash(scoreFile, QCryptographicHash::Sha256).toHex().toStdString();
+        cantique["download_url"] = json::utf8(origin + u"/files/cantique/"_s);
+        pages_[u"score"_s] = {cantique};
+        server_.route("GET", u"/files/cantique/"_s, [scoreFile](const test::LoggedRequest&) {
+            return test::ScriptedResponse{200, {{"Content-Type", "application/vnd.recordare.musicxml+xml"}}, scoreFile};
         });
         server_.route("GET", u"/files/lac/"_s, [picture](const test::LoggedRequest&) {
             return test::ScriptedResponse{200, {{"Content-Type", "image/png"}}, picture};
@@ -159,6 +175,80 @@ TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
     shoot(window_, "catalogue-announcements.png");
     click(u"localSide"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"catalogueEmpty"_s); }));
+}
+
+TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloadedScoreJoinsTheProfilesScores)
+{
+    router()->go(u"/partitions"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
+    EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
+    EXPECT_TRUE(shown(u"myScores"_s));
+    click(u"catalogueSide"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueTile:cantique"_s); }));
+    EXPECT_FALSE(shown(u"myScores"_s));
+    EXPECT_TRUE(item(u"catalogueSide"_s)->property("checked").toBool());
+    EXPECT_FALSE(item(u"localSide"_s)->property("checked").toBool());
+    shoot(window_, "catalogue-scores.png");
+
+    auto scores = scope()->read(scoresControllerProvider());
+    const std::size_t before = scores->state().entries.size();
+    QSignalSpy snacks(app(), &app::LaSorelApp::snack);
+    click(u"catalogueTile:cantique"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
+    EXPECT_EQ(snacks[0][0].toString(),
+              u"« Au pied de la croix » téléchargé : c'est votre copie, modifiable à votre guise."_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"tileTick"_s); }));
+    ASSERT_EQ(scores->state().entries.size(), before + 1);
+    EXPECT_EQ(scores->state().entries.front()->doc->title, u"Au pied de la croix"_s);
+    EXPECT_NE(scores->state().entries.front()->id, u"au-pied"_s); // a new score of the profile
+
+    // The choice outlives the page: back on the scores, the catalogue is still shown, until "Mes partitions".
+    router()->go(u"/mediatheque"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"scoresView"_s); }));
+    router()->go(u"/partitions"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueTile:cantique"_s); }));
+    click(u"localSide"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myScores"_s); }));
+    EXPECT_FALSE(item(u"catalogueTile:cantique"_s));
+}
+
+TEST_F(CatalogueWindow, theTemplateEditorShowsTheCatalogueOfItsKindAsTheOtherPagesOfThatKindDo)
+{
+    // Slide templates and announcements are two kinds: each editor follows its own.
+    router()->go(u"/modeles"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myTemplates"_s); }));
+    EXPECT_TRUE(item(u"contentSourceView:template"_s));
+    EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
+    click(u"catalogueSide"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueEmpty"_s); }));
+    EXPECT_FALSE(shown(u"myTemplates"_s));
+    shoot(window_, "catalogue-templates.png");
+
+    router()->go(Routes::announcementEditor(u"a1"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"contentSourceView:announcement"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myTemplates"_s); }));
+    EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
+
+    // Choosing the catalogue on the announcements page shows it in the announcement editor too, and back.
+    router()->go(u"/annonces"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
+    click(u"catalogueSide"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueEmpty"_s); }));
+    router()->go(Routes::announcementEditor(u"a1"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"contentSourceView:announcement"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueEmpty"_s); }));
+    EXPECT_TRUE(item(u"catalogueSide"_s)->property("checked").toBool());
+    click(u"localSide"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myTemplates"_s); }));
+    router()->go(u"/annonces"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"localSide"_s); }));
+    EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
+    EXPECT_FALSE(shown(u"catalogueEmpty"_s));
+
+    // The slide templates kept the catalogue side chosen above.
+    router()->go(u"/modeles"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"contentSourceView:template"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueEmpty"_s); }));
 }
 
 TEST_F(CatalogueWindow, theColourStripMakesACatalogueColourTheBackground)

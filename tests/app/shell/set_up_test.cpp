@@ -69,6 +69,8 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("mediaView")) != nullptr; }));
         else if (location == QLatin1String("/recherche"))
             EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("searchView")) != nullptr; }));
+        else if (location == QLatin1String("/partitions"))
+            EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("scoresView")) != nullptr; }));
         else if (!location.startsWith(QLatin1String("/categorie/")))
             EXPECT_EQ(page()->property("title").toString(), router()->title());
     }
