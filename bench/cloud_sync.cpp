@@ -218,7 +218,8 @@ void BM_pullFiftyThousand(benchmark::State& state)
     for (auto _ : state) {
         const auto user = openUser(account.folder.filePath(QStringLiteral("poste-%1").arg(++round)));
         SyncService service(account.client, std::make_shared<AnnotationRepository>(user), QStringLiteral("Banc"));
-        const SyncReport report = benchAwait(service.synchronize(QStringLiteral("banc@exemple.fr")));
+        // Asleep between events: the pull's work is on the database's and the server's threads.
+        const SyncReport report = benchAwait(service.synchronize(QStringLiteral("banc@exemple.fr")), nullptr, true);
         if (report.applied != 50'000) {
             state.SkipWithError("the pull did not apply the 50,000 entries");
             return;
