@@ -1,7 +1,8 @@
-// Cloud sync against the project's server on loopback. A run that finds nothing to exchange, over 2,000 scores and
-// 40 songbooks imported from files (hashed, compared with the manifest and the record): the median and worst of
-// ten runs and the longest turn of the event loop during them. And the first pull of an account whose journal
+// Cloud sync against the project's server on loopback. A run that finds nothing to exchange, over 2,000 scores, 10
+// Bibles of about 8 MB and 40 songbooks imported from files (compared with the manifest and the record): the median
+// and worst of ten runs and the longest turn of the event loop during them. And the first pull of an account whose journal
 // holds 50,000 entries, applied to a real user.db: the whole pull is the iteration time.
+#include "bench/bench_bible.h"
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/controllers/cloud_sync_controller.h"
@@ -10,6 +11,7 @@
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/token_store.h"
+#include "core/services/bibles/bible_repository.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -18,6 +20,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -33,27 +37,48 @@ double medianOf(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The project's server with one account signed in on `client`.
+// The project's server with one account signed in on `client`. The server runs on a thread of its own, as its
+// program runs beside the program, so the event loop's turns measured are the program's alone.
 struct Account {
     QTemporaryDir folder;
+    QThread serverThread;
+    QObject serverSide; // lives in the server's thread
     std::unique_ptr<server::ApiServer> server;
+    QMutex codeLock;
     QString code;
     std::shared_ptr<SessionTokenStore> tokens = std::make_shared<SessionTokenStore>();
     std::shared_ptr<ApiClient> client;
+
+    ~Account()
+    {
+        if (!serverThread.isRunning())
+            return;
+        QMetaObject::invokeMethod(&serverSide, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    }
 
     bool open()
     {
         server::ServerOptions options;
         options.dataFolder = folder.filePath(QStringLiteral("serveur"));
         options.port = 0;
-        server = std::make_unique<server::ApiServer>(options);
-        QObject::connect(server.get(), &server::ApiServer::logged, [this](const QString& line) {
-            static const QRegularExpression pattern(QStringLiteral(" : (\\d{6})$"));
-            const QRegularExpressionMatch found = pattern.match(line);
-            if (found.hasMatch())
-                code = found.captured(1);
-        });
-        if (!server->start())
+        serverThread.start();
+        serverSide.moveToThread(&serverThread);
+        bool started = false;
+        QMetaObject::invokeMethod(&serverSide, [&] {
+            server = std::make_unique<server::ApiServer>(options);
+            QObject::connect(server.get(), &server::ApiServer::logged, server.get(), [this](const QString& line) {
+                static const QRegularExpression pattern(QStringLiteral(" : (\\d{6})$"));
+                const QRegularExpressionMatch found = pattern.match(line);
+                if (found.hasMatch()) {
+                    const QMutexLocker locked(&codeLock);
+                    code = found.captured(1);
+                }
+            });
+            started = server->start();
+        }, Qt::BlockingQueuedConnection);
+        if (!started)
             return false;
         client = std::make_shared<ApiClient>(server->origin(), tokens, ApiTimeouts{60'000, 60'000, 60'000, 60'000});
         AccountProfile profile;
@@ -62,7 +87,11 @@ struct Account {
         profile.lastName = QStringLiteral("Essai");
         profile.country = QStringLiteral("FR");
         benchAwait(client->registerStart(QStringLiteral("banc@exemple.fr"), profile, std::nullopt));
-        const QString token = benchAwait(client->registerVerify(QStringLiteral("banc@exemple.fr"), code));
+        const QString sent = [this] {
+            const QMutexLocker locked(&codeLock);
+            return code;
+        }();
+        const QString token = benchAwait(client->registerVerify(QStringLiteral("banc@exemple.fr"), sent));
         benchAwait([&]() -> QCoro::Task<bool> {
             co_await client->registerComplete(token, QStringLiteral("mot de passe"), QStringLiteral("mot de passe"));
             co_return true;
@@ -110,6 +139,13 @@ void BM_unchangedRun(benchmark::State& state)
     auto songbooks = std::make_shared<SongbookStore>(QDir(profile).filePath(QStringLiteral("songbooks")));
     for (int b = 0; b < 40; ++b)
         benchAwait(songbooks->install(QStringLiteral("recueil-%1").arg(b), songbookBytes(b)));
+    auto bibles = std::make_shared<BibleRepository>(QDir(profile).filePath(QStringLiteral("bibles")));
+    qint64 bibleBytes = 0;
+    for (int b = 0; b < 10; ++b) {
+        QByteArray bytes = benchBible(b, 40);
+        bibleBytes += bytes.size();
+        benchAwait(bibles->importBytes(std::move(bytes), QStringLiteral("bible-%1").arg(b)));
+    }
 
     CloudSyncSources sources;
     sources.api = account.client;
@@ -117,6 +153,7 @@ void BM_unchangedRun(benchmark::State& state)
     sources.journal = std::make_shared<SyncService>(account.client, annotations, QStringLiteral("Banc"));
     sources.scores = scores;
     sources.songbooks = songbooks;
+    sources.bibles = bibles;
     sources.account = [] { return std::optional<QString>(QStringLiteral("banc@exemple.fr")); };
     CloudSyncController sync(std::move(sources));
     const auto runOnce = [&](double* longest) {
@@ -146,6 +183,7 @@ void BM_unchangedRun(benchmark::State& state)
     state.counters["run_median_ms"] = medianOf(runs);
     state.counters["run_worst_ms"] = runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
     state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["bible_mb"] = double(bibleBytes) / 1e6;
 }
 
 void BM_pullFiftyThousand(benchmark::State& state)
@@ -180,7 +218,8 @@ void BM_pullFiftyThousand(benchmark::State& state)
     for (auto _ : state) {
         const auto user = openUser(account.folder.filePath(QStringLiteral("poste-%1").arg(++round)));
         SyncService service(account.client, std::make_shared<AnnotationRepository>(user), QStringLiteral("Banc"));
-        const SyncReport report = benchAwait(service.synchronize(QStringLiteral("banc@exemple.fr")));
+        // Asleep between events: the pull's work is on the database's and the server's threads.
+        const SyncReport report = benchAwait(service.synchronize(QStringLiteral("banc@exemple.fr")), nullptr, true);
         if (report.applied != 50'000) {
             state.SkipWithError("the pull did not apply the 50,000 entries");
             return;

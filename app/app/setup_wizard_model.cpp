@@ -9,6 +9,7 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/account_panel.h"
+#include "core/controllers/cloud_sync_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/controllers/setup_controller.h"
 #include "core/controllers/setup_outputs.h"
@@ -20,6 +21,7 @@
 #include "core/services/session/profile_host.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/session/sync_providers.h"
 #include "core/services/settings/settings_controller.h"
 
 #include <QVariantMap>
@@ -67,6 +69,7 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     , settings_(readOptional(scope, settingsControllerProvider()))
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , screens_(readOptional(scope, screensControllerProvider()))
+    , cloudSync_(readOptional(scope, cloudSyncControllerProvider()))
     , account_(readOptional(scope, apiClientProvider()), readOptional(scope, profileSwitcherProvider()),
                readOptional(scope, accountControllerProvider()))
 {
@@ -82,6 +85,8 @@ SetupWizardModel::SetupWizardModel(ProviderScope* scope, Router* router, QObject
     }
     if (screens_)
         connect(screens_.get(), &ScreensController::stateChanged, this, &SetupWizardModel::outputsChanged);
+    if (cloudSync_)
+        connect(cloudSync_.get(), &StateNotifierBase::stateChanged, this, &SetupWizardModel::footerChanged);
     account_.refresh();
     runDetached(resume());
 }
@@ -102,7 +107,7 @@ SetupContext SetupWizardModel::context() const
     SetupContext context;
     context.accountReady = account_.ready();
     context.projectionMode = projectionMode_ ? projectionMode_->state() : true;
-    context.busy = finishing_ || (setup_ && setup_->state().installing);
+    context.busy = finishing_ || (setup_ && setup_->state().installing) || (cloudSync_ && cloudSync_->state().busy);
     context.contentsOffered = true;
     return context;
 }

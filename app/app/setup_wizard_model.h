@@ -18,6 +18,7 @@
 #include <optional>
 
 namespace sorel {
+class CloudSyncController;
 class ProviderScope;
 class Router;
 class ScreensController;
@@ -116,6 +117,8 @@ private:
     std::shared_ptr<SettingsController> settings_;
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ScreensController> screens_;
+    // A sync or an account restore running holds the footer's buttons too.
+    std::shared_ptr<CloudSyncController> cloudSync_;
     SetupWizardState state_;
     AccountPanelModel account_;
     QList<DisplayInfo> displays_;

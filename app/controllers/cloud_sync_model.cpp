@@ -1,7 +1,9 @@
 #include "app/controllers/cloud_sync_model.h"
 
+#include "core/app/app_version.h"
 #include "core/app/banners.h"
 #include "core/controllers/cloud_sync_controller.h"
+#include "core/services/support/support_center.h"
 
 namespace sorel {
 
@@ -14,9 +16,10 @@ CloudSyncBannerInput bannerInput(const CloudSyncState& state)
 
 } // namespace
 
-CloudSyncModel::CloudSyncModel(std::shared_ptr<CloudSyncController> sync, QObject* parent)
+CloudSyncModel::CloudSyncModel(std::shared_ptr<CloudSyncController> sync, Opener openUrl, QObject* parent)
     : QObject(parent)
     , sync_(std::move(sync))
+    , openUrl_(openUrl ? std::move(openUrl) : Opener([](const QString& url) { SupportCenter::openUrl(url); }))
 {
     if (sync_)
         connect(sync_.get(), &StateNotifierBase::stateChanged, this, &CloudSyncModel::changed);
@@ -56,6 +59,16 @@ void CloudSyncModel::retry()
 {
     if (sync_)
         sync_->synchronize();
+}
+
+void CloudSyncModel::editProfile()
+{
+    openUrl_(profilePage());
+}
+
+QString CloudSyncModel::profilePage()
+{
+    return siteAddress() + QStringLiteral("/compte");
 }
 
 } // namespace sorel

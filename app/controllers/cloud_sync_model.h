@@ -1,10 +1,12 @@
 // What the frame's restore banner and the account page's backup row show of the profile's cloud sync, with the
-// banner's retry. Texts come from the core's rules; the views only bind them.
+// banner's retry and the row's way to the account's page on the web site. Texts come from the core's rules; the
+// views only bind them.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sorel {
@@ -22,7 +24,10 @@ class CloudSyncModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 public:
-    explicit CloudSyncModel(std::shared_ptr<CloudSyncController> sync, QObject* parent = nullptr);
+    using Opener = std::function<void(const QString& url)>;
+
+    // `openUrl` opens a web page (the desktop's browser when none is given).
+    explicit CloudSyncModel(std::shared_ptr<CloudSyncController> sync, Opener openUrl = {}, QObject* parent = nullptr);
 
     int banner() const;
     QString bannerText() const;
@@ -32,12 +37,16 @@ public:
     QString subtitle() const;
 
     Q_INVOKABLE void retry();
+    // "Modifier mon profil": the account's page under the web site's address ("/compte").
+    Q_INVOKABLE void editProfile();
+    static QString profilePage();
 
 signals:
     void changed();
 
 private:
     std::shared_ptr<CloudSyncController> sync_;
+    Opener openUrl_;
 };
 
 } // namespace sorel

@@ -1,7 +1,5 @@
 #include "app/services/local_server.h"
 
-#include "core/models/settings/app_settings.h"
-
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroAbstractSocket>
 #include <QDebug>
@@ -13,9 +11,10 @@
 
 namespace sorel::app {
 
-LocalServer::LocalServer(QString program, QObject* parent)
+LocalServer::LocalServer(QString program, QString defaultAddress, QObject* parent)
     : QObject(parent)
     , program_(std::move(program))
+    , defaultAddress_(std::move(defaultAddress))
 {
 }
 
@@ -35,7 +34,7 @@ QCoro::Task<bool> LocalServer::answers(quint16 port, int timeoutMs)
 
 QCoro::Task<void> LocalServer::ensureRunning(QString address, int waitMs)
 {
-    if (address != QLatin1String(defaultServerAddress) || process_)
+    if (address != defaultAddress_ || process_)
         co_return;
     const quint16 port = static_cast<quint16>(QUrl(address).port(8000));
     const bool running = co_await answers(port, 500);

@@ -4,6 +4,8 @@
 // running, or that another program started, is left alone.
 #pragma once
 
+#include "core/models/settings/app_settings.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QProcess>
@@ -16,8 +18,10 @@ namespace sorel::app {
 class LocalServer : public QObject {
     Q_OBJECT
 public:
-    // `program`: the server program; `address`: the address the program talks to.
-    explicit LocalServer(QString program, QObject* parent = nullptr);
+    // `program`: the server program; `defaultAddress`: the only address it is started for (the settings' default
+    // loopback one; tests give one on a free port).
+    explicit LocalServer(QString program, QString defaultAddress = QString::fromLatin1(defaultServerAddress),
+                         QObject* parent = nullptr);
     ~LocalServer() override;
 
     // Makes sure a server answers at `address` when it is the default one; returns at the latest after
@@ -32,6 +36,7 @@ public:
 
 private:
     QString program_;
+    QString defaultAddress_;
     std::unique_ptr<QProcess> process_;
 };
 

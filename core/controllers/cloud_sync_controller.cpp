@@ -19,6 +19,7 @@
 #include "core/services/sync/sync_service.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,18 @@ QCoro::Task<QByteArray> readBytes(QString path)
         return file.readAll();
     });
     co_return co_await reading;
+}
+
+// Items compared one after the other without waiting for anything are given back to the event loop every so
+// often, so that a profile of thousands of scores keeps the window answering.
+constexpr qsizetype itemsPerTurn = 200;
+
+QCoro::Task<void> yieldEvery(qsizetype index)
+{
+    if (index % itemsPerTurn != itemsPerTurn - 1)
+        co_return;
+    auto pausing = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await pausing;
 }
 
 QCoro::Task<QString> hashOf(QByteArray bytes)
@@ -312,7 +325,11 @@ QCoro::Task<void> CloudSyncController::runOnce(bool restore)
     };
     auto reading = sources->annotations->getValue(SyncRecord::storageKey);
     const std::optional<QString> stored = co_await reading;
-    run->record = SyncRecord::read(stored);
+    // The record names every item exchanged: read on a worker when it is large.
+    auto decoding = offMainThread(stored.value_or(QString()), [known = stored.has_value()](QString text) {
+        return SyncRecord::read(known ? std::optional<QString>(std::move(text)) : std::nullopt);
+    });
+    run->record = co_await decoding;
     run->restore = restore || run->record.isEmpty();
     if (!*alive)
         co_return;
@@ -327,7 +344,9 @@ QCoro::Task<void> CloudSyncController::runOnce(bool restore)
     }
     // What was exchanged before an error stays recorded.
     try {
-        auto writing = sources->annotations->setValue(SyncRecord::storageKey, run->record.toText());
+        auto encoding = onOneShotThread([record = run->record] { return record.toText(); });
+        const QString text = co_await encoding;
+        auto writing = sources->annotations->setValue(SyncRecord::storageKey, text);
         co_await writing;
     } catch (...) {
         if (!failure)
@@ -442,6 +461,8 @@ QCoro::Task<void> CloudSyncController::syncScores(std::shared_ptr<Run> run)
 
     const QStringList keys = keysInOrder(localKeys, run->manifest.scores, run->record.scores);
     for (qsizetype index = 0; index < keys.size(); ++index) {
+        auto pausing = yieldEvery(index);
+        co_await pausing;
         const QString& key = keys[index];
         run->step(sorel::tr(QStringLiteral("Partitions")), double(index) / double(keys.size()));
         if (!isScoreKey(key)) {
@@ -664,6 +685,8 @@ QCoro::Task<void> CloudSyncController::syncFiles(std::shared_ptr<Run> run)
 
     const QStringList keys = keysInOrder(localKeys, run->manifest.files, run->record.files);
     for (qsizetype index = 0; index < keys.size(); ++index) {
+        auto pausing = yieldEvery(index);
+        co_await pausing;
         const QString& key = keys[index];
         run->step(sorel::tr(QStringLiteral("Bibles et recueils")), double(index) / double(keys.size()));
         const std::optional<std::pair<QString, QString>> split = splitFileKey(key);

@@ -282,6 +282,28 @@ Item {
                     indeterminate: view.app.cloudSync.progress < 0
                     value: Math.max(0, view.app.cloudSync.progress)
                 }
+                // The account's page on the web site, in the browser.
+                Button {
+                    objectName: "editProfileButton"
+                    visible: accountPage.signedIn
+                    x: 16
+                    flat: true
+                    contentItem: Row {
+                        spacing: 8
+                        GlyphIcon { glyph: Glyphs.user; size: 18; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            objectName: "editProfileText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: view.t("Modifier mon profil")
+                            color: Theme.accent
+                            font.pixelSize: 14
+                        }
+                    }
+                    background: Rectangle { radius: 18; color: Theme.accentSoft; implicitHeight: 36 }
+                    onClicked: view.app.cloudSync.editProfile()
+                }
+                Item { visible: accountPage.signedIn; width: 1; height: 10 }
                 Item {
                     visible: !accountPage.signedIn
                     width: parent.width

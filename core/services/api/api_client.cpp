@@ -24,6 +24,16 @@ namespace sorel {
 
 namespace {
 
+// Awaited after the token store answered: the coroutine goes on only while its client lives. A client that ended
+// meanwhile (a profile closed while the keyring was being read) took its queues and its network access with it,
+// so the coroutine stays suspended for good, unanswered, as the requests still waiting in its queues do.
+struct WhileAlive {
+    std::shared_ptr<bool> alive;
+    bool await_ready() const noexcept { return *alive; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+
 // A name inside a form part's quoted header: quotes and line breaks are percent-encoded, as browsers do, so a file
 // name can neither end the header nor add one.
 QString apiFormQuoted(QString text)
@@ -208,11 +218,19 @@ ApiClient::ApiClient(QString baseUrl, std::shared_ptr<TokenStore> tokens, ApiTim
     network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    *alive_ = false;
+}
 
 QString ApiClient::platformName() { return QStringLiteral("linux"); }
 
-QCoro::Task<bool> ApiClient::isLoggedIn() { co_return (co_await tokens_->refresh()).has_value(); }
+QCoro::Task<bool> ApiClient::isLoggedIn()
+{
+    auto reading = tokens_->refresh();
+    const std::optional<QString> refresh = co_await reading;
+    co_return refresh.has_value();
+}
 
 // A POST that carries the refresh token alone: never a Bearer, never renewed.
 ApiRequest ApiClient::refreshTokenRequest(const QString& path, const QString& refresh)
@@ -233,8 +251,13 @@ QCoro::Task<void> ApiClient::logout()
     // The tokens are gone before anything is sent; a renewal still on its way stores nothing (see
     // `refreshTokens`).
     ++signInEpoch_;
-    const std::optional<QString> refresh = co_await tokens_->refresh();
-    co_await tokens_->clear();
+    const WhileAlive stillThere{alive_}; // awaited after each answer of the token store
+    auto reading = tokens_->refresh();
+    const std::optional<QString> refresh = co_await reading;
+    co_await stillThere;
+    auto clearing = tokens_->clear();
+    co_await clearing;
+    co_await stillThere;
     if (!refresh)
         co_return;
     // The server forgets the sign-in as well, when it answers; nothing here waits on that.
@@ -414,8 +437,11 @@ QCoro::Task<ApiClient::Exchange> ApiClient::decorateAndSend(const ApiRequest& re
 {
     std::optional<QString> bearer;
     if (request.auth) {
+        const WhileAlive stillThere{alive_}; // after the keyring answered; the turn's end reaches the queue
         const ApiTurnQueue::Turn turn = co_await requestStage_.enter();
-        bearer = co_await tokens_->access();
+        auto reading = tokens_->access();
+        bearer = co_await reading;
+        co_await stillThere;
     }
     Exchange sent = co_await transmit(request, bearer, sink);
     co_return sent;
@@ -478,7 +504,10 @@ QCoro::Task<ApiAnswer> ApiClient::exchange(ApiRequest request, Sink* sink)
 
 QCoro::Task<bool> ApiClient::refreshTokens()
 {
-    const std::optional<QString> refresh = co_await tokens_->refresh();
+    const WhileAlive stillThere{alive_}; // awaited after each answer of the token store
+    auto reading = tokens_->refresh();
+    const std::optional<QString> refresh = co_await reading;
+    co_await stillThere;
     if (!refresh)
         co_return false;
     const ApiRequest renewal = refreshTokenRequest(QStringLiteral("/api/auth/token/refresh/"), *refresh);
@@ -490,7 +519,9 @@ QCoro::Task<bool> ApiClient::refreshTokens()
     if (epoch != signInEpoch_)
         co_return false;
     if (!answer.status || *answer.status < 200 || *answer.status >= 300) {
-        co_await tokens_->clear();
+        auto clearing = tokens_->clear();
+        co_await clearing;
+        co_await stillThere;
         co_return false;
     }
     Json decoded;
@@ -504,7 +535,9 @@ QCoro::Task<bool> ApiClient::refreshTokens()
     QString nextRefresh = *refresh;
     if (decoded.contains("refresh") && decoded["refresh"].is_string())
         nextRefresh = QString::fromStdString(decoded["refresh"].get<std::string>());
-    co_await tokens_->save(access, nextRefresh);
+    auto saving = tokens_->save(access, nextRefresh);
+    co_await saving;
+    co_await stillThere;
     co_return true;
 }
 
@@ -594,8 +627,11 @@ QCoro::Task<void> ApiClient::storeSignIn(ApiAnswer answer)
     if (!refresh || !refresh->is_string())
         reader.fail("refresh", "un texte");
     ++signInEpoch_;
-    co_await tokens_->save(QString::fromStdString(access->get<std::string>()),
-                           QString::fromStdString(refresh->get<std::string>()));
+    const WhileAlive stillThere{alive_}; // awaited after each answer of the token store
+    auto saving = tokens_->save(QString::fromStdString(access->get<std::string>()),
+                                QString::fromStdString(refresh->get<std::string>()));
+    co_await saving;
+    co_await stillThere;
 }
 
 } // namespace sorel

@@ -269,6 +269,8 @@ private:
     ApiTurnQueue requestStage_;
     ApiTurnQueue errorStage_;
     quint64 signInEpoch_ = 0; // counts sign-outs and sign-ins, so that a late renewal knows it came too late
+    // False once the client is gone: a token read that answers later must not reach its members.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The error an exchange becomes: the server's "detail", else its first field message, else "Erreur <status>",

@@ -2,6 +2,11 @@
 // the synchronised journal and sections, and .bas conversions. One request each, through `ApiClient::call`.
 #include "core/services/api/api_operation_support.h"
 
+#include "core/app/off_main_thread.h"
+#include "core/json/json.h"
+
+#include <QCoro/QCoroFuture>
+
 namespace sorel {
 
 QCoro::Task<QList<RemoteLibraryFile>> ApiClient::songbooks()
@@ -121,7 +126,12 @@ QCoro::Task<JournalPage> ApiClient::pull(QString deviceId, qint64 cursor)
 
 QCoro::Task<CloudManifest> ApiClient::manifest()
 {
-    co_return CloudManifest::fromJson((co_await call(opGet(QStringLiteral("/api/sync/manifest/"), true))).json());
+    auto asking = call(opGet(QStringLiteral("/api/sync/manifest/"), true));
+    const ApiAnswer answer = co_await asking;
+    // It lists every score and file of the account: read on a worker when it is large.
+    auto reading = offMainThread(answer.body, [](QByteArray body) { return CloudManifest::fromJson(json::parse(body)); });
+    CloudManifest manifest = co_await reading;
+    co_return manifest;
 }
 
 QCoro::Task<CloudSection> ApiClient::section(QString name)

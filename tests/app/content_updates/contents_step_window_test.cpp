@@ -1,11 +1,13 @@
 // The set-up's contents step in the real main window, against a scripted server that publishes French (with one
 // Bible and nothing else to install) and Swahili: the profile's language comes ticked with its Bible, an unticked
 // Bible is left on the server, the download ends with "Contenus installés." until a box changes, and a server
-// that stops answering gives the offline form with "Réessayer".
+// that stops answering gives the offline form with "Réessayer". While a cloud sync runs, the footer holds its buttons.
 #include "app/app/la_sorel_app.h"
 #include "app/app/setup_wizard_model.h"
 #include "core/app/router.h"
+#include "core/controllers/cloud_sync_controller.h"
 #include "core/services/session/shell_providers.h"
+#include "core/services/session/sync_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/main_window_test.h"
@@ -121,6 +123,34 @@ TEST_F(ContentsStepWindow, theProfileLanguageComesTickedAndTheDownloadSaysWhenIt
     answering_ = true;
     click(QStringLiteral("contentsRetry"));
     ASSERT_TRUE(processEventsUntil([&] { return contents().value(QStringLiteral("form")).toString() == QStringLiteral("list"); }, 30000));
+}
+
+TEST_F(ContentsStepWindow, whileASyncRunsTheFootersButtonsWait)
+{
+    QList<int> held;
+    server_.route("GET", QStringLiteral("/api/sync/manifest/"), [&](const LoggedRequest& request) {
+        held << request.order;
+        return ScriptedResponse::held();
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return wizard() != nullptr && item(QStringLiteral("continueButton")) != nullptr; }, 30000));
+    std::shared_ptr<CloudSyncController> sync = scope()->read(cloudSyncControllerProvider());
+    sync->synchronize(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !held.isEmpty() && sync->state().busy; }, 30000));
+    const QString step = wizard()->step();
+    EXPECT_FALSE(wizard()->footer().value(QStringLiteral("continueEnabled")).toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return !enabled(QStringLiteral("continueButton")); }));
+    wizard()->next();
+    EXPECT_EQ(wizard()->step(), step) << "no move while the account is being restored";
+
+    // The run ends (here on the missing section routes): the buttons come back.
+    server_.route("GET", QStringLiteral("/api/sync/manifest/"), [](const LoggedRequest&) {
+        return ScriptedResponse::json(200, R"({"sections":{},"scores":[],"files":[],"songbooks":[]})");
+    });
+    for (const int order : held)
+        server_.answerHeld(order, ScriptedResponse::json(200, R"({"sections":{},"scores":[],"files":[],"songbooks":[]})"));
+    ASSERT_TRUE(processEventsUntil([&] { return !sync->state().busy; }, 30000));
+    EXPECT_TRUE(wizard()->footer().value(QStringLiteral("continueEnabled")).toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return enabled(QStringLiteral("continueButton")); }));
 }
 
 } // namespace

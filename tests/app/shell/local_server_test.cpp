@@ -152,13 +152,21 @@ TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpen
     EXPECT_EQ(registry.accounts().front().dir, guest);
     EXPECT_EQ(registry.active(), guest);
     EXPECT_FALSE(registry.guest());
-    click(QStringLiteral("continueButton"));
+    // The account's first sync restores it meanwhile: the footer waits for it.
+    const auto onwards = [&] {
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            QQuickItem* next = item(QStringLiteral("continueButton"));
+            return next && next->isEnabled();
+        }, 30000));
+        click(QStringLiteral("continueButton"));
+    };
+    onwards();
     waitForSetUpPage(QStringLiteral("usage0"));
-    click(QStringLiteral("continueButton"));
+    onwards();
     waitForSetUpPage(QStringLiteral("screens0"));
-    click(QStringLiteral("continueButton"));
+    onwards();
     waitForSetUpPage(QStringLiteral("contents0"));
-    click(QStringLiteral("continueButton"));
+    onwards();
     waitForSetUpPage(QStringLiteral("ready0"));
     click(QStringLiteral("laterButton"));
     // The gate lets the signed-in account through.

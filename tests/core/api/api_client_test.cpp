@@ -1,12 +1,14 @@
 // The API client against a real HTTP server on 127.0.0.1: where the Bearer goes, renewal on 401, the error
-// messages, time-outs and the streamed downloads.
+// messages, time-outs, the streamed downloads, and a client that ends while the keyring is being read.
 #include "tests/support/api_test_server.h"
 
 #include "core/services/api/api_client.h"
 
 #include "tests/support/test_support.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
+#include <QPromise>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -389,6 +391,46 @@ TEST(ApiClientTls, theBearerGoesOverHttpsToAServerTrustedThroughItsAuthority)
     EXPECT_EQ(test::await(trusting.me()).email, u"a@b.c"_s);
     ASSERT_EQ(server.log().size(), 1);
     EXPECT_EQ(server.log().last().authorization(), "Bearer tok");
+}
+
+// Token reads that answer when the test lets them, as a keyring answers in its own time.
+struct HeldTokenStore : TokenStore {
+    std::shared_ptr<QPromise<void>> gate = std::make_shared<QPromise<void>>();
+    HeldTokenStore() { gate->start(); }
+    QCoro::Task<std::optional<QString>> held(QString token)
+    {
+        QFuture<void> opened = gate->future();
+        co_await opened;
+        co_return token;
+    }
+    QCoro::Task<std::optional<QString>> access() override { return held(u"tok"_s); }
+    QCoro::Task<std::optional<QString>> refresh() override { return held(u"r0"_s); }
+    QCoro::Task<void> save(QString, QString) override { co_return; }
+    QCoro::Task<void> clear() override { co_return; }
+};
+
+TEST(ApiClientLifetime, aTokenReadAnsweredAfterTheClientEndedReachesNothingOfIt)
+{
+    ApiTestServer server;
+    server.route("GET", u"/api/auth/me/"_s, [](const LoggedRequest&) { return ScriptedResponse::json(200, R"({"id": 7, "email": "a@b.c"})"); });
+    auto tokens = std::make_shared<HeldTokenStore>();
+    auto client = std::make_unique<ApiClient>(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    bool answered = false;
+    auto asking = [&answered, c = client.get()]() -> QCoro::Task<> {
+        try {
+            auto me = c->me();
+            co_await me;
+        } catch (...) {
+        }
+        answered = true;
+    };
+    QCoro::Task<> task = asking(); // waits for the keyring, in the request queue's turn
+    auto signingOut = client->logout(); // waits for the keyring too
+    client.reset();
+    tokens->gate->finish();
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(answered) << "the request of an ended client is never answered";
+    EXPECT_TRUE(server.log().isEmpty()) << "nothing was sent";
 }
 
 } // namespace
