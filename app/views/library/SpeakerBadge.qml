@@ -1,4 +1,5 @@
 import QtQuick
+import LaSorel
 import LaSorel.Ui
 
 // The square picture of a speaker: the portrait, cropped to the square, else the initials on the accent colour
@@ -43,14 +44,18 @@ Item {
             color: badge.selected ? "white" : Theme.text
         }
         // The shown portrait changes only once the next one is ready.
-        Image {
-            id: shown
-            objectName: "badgePortrait"
+        RoundedCorners {
             anchors.fill: parent
-            visible: status === Image.Ready && badge.portrait !== ""
-            fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(80, 80)
-            smooth: true
+            radius: shown.visible ? square.radius : 0
+            Image {
+                id: shown
+                objectName: "badgePortrait"
+                anchors.fill: parent
+                visible: status === Image.Ready && badge.portrait !== ""
+                fillMode: Image.PreserveAspectCrop
+                sourceSize: Qt.size(80, 80)
+                smooth: true
+            }
         }
         Image {
             id: next

@@ -141,6 +141,18 @@ TEST_F(LibraryWindow, TheSidebarFiltersByYearAndSwitchesToAnotherSpeaker)
     EXPECT_FALSE(shown(QStringLiteral("filterPanel")));
     EXPECT_FALSE(item(QStringLiteral("libraryMessage:1")));
 
+    // No title begins with Q: its letter is faded and a tap on it chooses nothing.
+    click(QStringLiteral("filterButton:title"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("filterChip:Q")); }));
+    EXPECT_FALSE(item(QStringLiteral("filterChip:Q"))->isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("filterChip:B"))->isEnabled());
+    click(QStringLiteral("filterChip:Q"));
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(shown(QStringLiteral("filterPanel")));
+    EXPECT_EQ(scope()->read(libraryNavProvider())->state().filters.count(LibraryFilter::title), 0u);
+    click(QStringLiteral("filterButton:title"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("filterPanel")); }));
+
     click(QStringLiteral("speakerButton"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("speaker:Bernard Dupont")); }));
     QQuickItem* other = item(QStringLiteral("speakerBadge:Bernard Dupont"));

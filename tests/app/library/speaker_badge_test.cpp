@@ -58,10 +58,11 @@ Row {
         return shows("portrait") == QStringLiteral("portrait") && shows("again") == QStringLiteral("portrait");
     }));
     EXPECT_EQ(app::SpeakerPortraits::instance().decodings(), before + 1);
-    // The tall picture covers the square: red from edge to edge.
+    // The tall picture covers the square from edge to edge, inside its rounded corners.
     const QImage shot = scene.grab();
-    for (const QPoint point : {QPoint(82, 2), QPoint(118, 20), QPoint(100, 38)})
+    for (const QPoint point : {QPoint(81, 20), QPoint(118, 20), QPoint(100, 1), QPoint(100, 38)})
         EXPECT_GT(qRed(shot.pixel(point)), 180) << point.x() << "," << point.y();
+    EXPECT_LT(qRed(shot.pixel(80, 0)), 60);
 }
 
 class EmptyLibrary : public test::ContentLibrary {};
