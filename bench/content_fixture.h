@@ -39,7 +39,7 @@ inline QByteArray word(quint32 a, quint32 b)
 // The folder holding "content.db" with `messages` sermons of `sentences` sentences each, in ten-sentence paragraphs.
 inline QString libraryFolder(int messages, int sentences)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v3-%1x%2").arg(messages).arg(sentences));
+    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v4-%1x%2").arg(messages).arg(sentences));
     const QString file = folder + QStringLiteral("/content.db");
     if (QFile::exists(file))
         return folder;
@@ -52,7 +52,10 @@ inline QString libraryFolder(int messages, int sentences)
     sqlite3* db = nullptr;
     sqlite3_open((folder + QStringLiteral("/part/content.db")).toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
-                     "INSERT INTO \"Langue\" (\"Libelle_langue\", \"Abrev\") VALUES ('Français', 'fr');",
+                     "INSERT INTO \"Langue\" (\"Libelle_langue\", \"Abrev\") VALUES ('Français', 'fr');"
+                     // Installed as a package, so that the program opening it brings no built-in package over it.
+                     "INSERT INTO \"Paquet\" (\"CodeCategorie\", \"Abrev\", \"Version\", \"DateImport\") "
+                     "VALUES ('sermons', 'fr', 1, 0);",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* message = nullptr;
     sqlite3_stmt* sentence = nullptr;

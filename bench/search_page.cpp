@@ -76,8 +76,10 @@ public:
         if (!waitFor([&] {
                 QQuickItem* idle = findNamed(window_->contentItem(), QStringLiteral("searchIdle"));
                 return idle && idle->isVisible() && swaps_ > cleared;
-            }, 5000))
+            }, 5000)) {
+            qWarning("the page did not clear");
             return std::nullopt;
+        }
         const Clock::time_point from = Clock::now();
         QMetaObject::invokeMethod(view_, "submit", Q_ARG(QVariant, QStringLiteral("dieu")));
         int drawn = -1;
@@ -88,8 +90,12 @@ public:
                         drawn = swaps_;
                 }
                 return drawn >= 0 && swaps_ > drawn;
-            }, 20000))
+            }, 20000)) {
+            const SearchState& state = search_->state();
+            qWarning("%lld hits, searched %d, error %s", qlonglong(state.hits.size()), int(state.searched),
+                     qPrintable(state.error.value_or(QString())));
             return std::nullopt;
+        }
         return lastSwap_ - from;
     }
 
