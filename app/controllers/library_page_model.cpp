@@ -59,8 +59,6 @@ LibraryPageModel::LibraryPageModel(ProviderScope* scope, Router* router, std::op
     }
     sidebar_ = std::make_unique<LibrarySidebarModel>(scope, router, messageId);
     QQmlEngine::setObjectOwnership(sidebar_.get(), QQmlEngine::CppOwnership);
-    if (page_)
-        connect(sidebar_.get(), &LibrarySidebarModel::libraryReplaced, page_.get(), &LibraryPage::setLibrary);
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, [this] {
             readLanguages();

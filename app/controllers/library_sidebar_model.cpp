@@ -137,7 +137,6 @@ LibrarySidebarModel::LibrarySidebarModel(ProviderScope* scope, Router* router, s
         library_ = std::move(library);
         libraryWatch_ = connect(library_.get(), &LibraryController::stateChanged, this, &LibrarySidebarModel::refresh);
         sidebar_->setLibrary(library_);
-        Q_EMIT libraryReplaced(library_);
         refresh();
     });
     refresh();
@@ -166,8 +165,8 @@ void LibrarySidebarModel::refresh()
     const LibraryNav& nav = nav_->state();
 
     tabs_.clear();
-    speakers_.clear();
-    speaker_.clear();
+    QVariantList speakers;
+    QVariantMap chosenRow;
     if (state) {
         for (const ContentCategory& tab : state->tabs)
             tabs_ << QVariantMap{{QStringLiteral("code"), tab.code},
@@ -176,11 +175,16 @@ void LibrarySidebarModel::refresh()
         for (const Speaker& speaker : state->speakers) {
             const bool chosen = state->speaker && state->speaker->name == speaker.name;
             const QVariantMap row = speakerRow(speaker, chosen);
-            speakers_ << row;
+            speakers << row;
             if (chosen)
-                speaker_ = row;
+                chosenRow = row;
         }
         messages_.setMessages(state->messages);
+    }
+    if (speakers != speakers_ || chosenRow != speaker_) {
+        speakers_ = std::move(speakers);
+        speaker_ = std::move(chosenRow);
+        Q_EMIT speakersChanged();
     }
 
     const FilterPanel panel = sorel::filterPanel(state, nav);

@@ -71,10 +71,11 @@ class LibrarySidebarModel : public QObject {
     Q_PROPERTY(QString notInstalledText READ notInstalledText NOTIFY changed)
     Q_PROPERTY(QObject* messages READ messages CONSTANT)
     // {name, initials, portrait (an image address, or empty), selected}, "Autres" last.
-    Q_PROPERTY(QVariantList speakers READ speakers NOTIFY changed)
+    // The picker's rows change only with the speakers, so an open menu keeps its entries while the list changes.
+    Q_PROPERTY(QVariantList speakers READ speakers NOTIFY speakersChanged)
     // The chosen speaker's row, or an empty map.
-    Q_PROPERTY(QVariantMap speaker READ speaker NOTIFY changed)
-    Q_PROPERTY(QString speakerTooltip READ speakerTooltip NOTIFY changed)
+    Q_PROPERTY(QVariantMap speaker READ speaker NOTIFY speakersChanged)
+    Q_PROPERTY(QString speakerTooltip READ speakerTooltip NOTIFY speakersChanged)
     Q_PROPERTY(QString fieldText READ fieldText NOTIFY fieldTextChanged)
 public:
     LibrarySidebarModel(ProviderScope* scope, Router* router, std::optional<QString> messageId,
@@ -120,10 +121,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void speakersChanged();
     void fieldTextChanged();
     void restoreOffset(qreal offset);
-    // A content change rebuilt the library list's controller; the page follows the new one too.
-    void libraryReplaced(std::shared_ptr<sorel::LibraryController> library);
 
 private:
     void refresh();

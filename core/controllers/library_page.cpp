@@ -27,7 +27,7 @@ LibraryPage::LibraryPage(LibraryPageSources sources, std::optional<QString> id, 
 {
     if (category_)
         sources_.nav->selectCategory(*category_);
-    libraryWatch_ = connect(sources_.library.get(), &LibraryController::stateChanged, this, &LibraryPage::libraryChanged);
+    connect(sources_.library.get(), &LibraryController::stateChanged, this, &LibraryPage::libraryChanged);
     if (id_) {
         sources_.documentOpened->setState(true);
     } else {
@@ -37,13 +37,6 @@ LibraryPage::LibraryPage(LibraryPageSources sources, std::optional<QString> id, 
 }
 
 LibraryPage::~LibraryPage() = default;
-
-void LibraryPage::setLibrary(std::shared_ptr<LibraryController> library)
-{
-    disconnect(libraryWatch_);
-    sources_.library = std::move(library);
-    libraryWatch_ = connect(sources_.library.get(), &LibraryController::stateChanged, this, &LibraryPage::libraryChanged);
-}
 
 void LibraryPage::setId(const std::optional<QString>& id)
 {

@@ -54,8 +54,6 @@ public:
                 QObject* parent = nullptr);
     ~LibraryPage() override;
 
-    // The library list after a content change rebuilt it; its next states are listened to.
-    void setLibrary(std::shared_ptr<LibraryController> library);
     // The route gave the kept page another message (none: back to "/"); opens nothing by itself.
     void setId(const std::optional<QString>& id);
     const std::optional<QString>& id() const { return id_; }
@@ -81,7 +79,6 @@ private:
     QString language() const;
 
     LibraryPageSources sources_;
-    QMetaObject::Connection libraryWatch_;
     std::optional<QString> id_;
     std::optional<QString> category_;
     bool openingLastRead_ = false;

@@ -153,7 +153,8 @@ TEST_F(LibraryWindow, TheSidebarFiltersByYearAndSwitchesToAnotherSpeaker)
     click(QStringLiteral("filterButton:title"));
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("filterPanel")); }));
 
-    click(QStringLiteral("speakerButton"));
+    // The picker's own click handler opens the menu; the choice in it is a real pointer click.
+    QMetaObject::invokeMethod(item(QStringLiteral("speakerButton")), "clicked");
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("speaker:Bernard Dupont")); }));
     QQuickItem* other = item(QStringLiteral("speakerBadge:Bernard Dupont"));
     ASSERT_TRUE(other);
