@@ -2,6 +2,7 @@
 //
 // The database (1,500 messages of 1,500 sentences with their full-text rows by default; SOREL_BENCH_MESSAGES and
 // SOREL_BENCH_SENTENCES change that) is built once into the temporary folder and reused by later runs.
+#include "bench/content_fixture.h"
 #include "bench/core_main.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/database/sqlite_connection.h"
@@ -16,101 +17,9 @@ using namespace sorel;
 
 namespace {
 
-int setting(const char* name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-const char* const kWords[] = {"foi", "grâce", "parole", "lumière", "église", "prière", "amour", "vérité",
-                              "chemin", "espérance", "promesse", "esprit", "royaume", "semence", "vie", "paix"};
-
-// Half of the words come from a few common ones, the rest from a vocabulary of 6,000, as in running text.
-QByteArray word(quint32 a, quint32 b)
-{
-    if (a % 2 == 0)
-        return kWords[b % 16];
-    static const char* const syllables[] = {"ra", "mi", "to", "lu", "ve", "sa", "po", "ni", "que", "dé",
-                                            "ri", "an", "on", "el", "pré", "ti", "ro", "ma", "ce", "bu"};
-    const quint32 n = (a / 2 * 32768 + b) % 6000;
-    return QByteArray(syllables[n % 20]) + syllables[n / 20 % 20] + syllables[n / 400 % 20];
-}
-
 QString libraryFolder()
 {
-    const int messages = setting("SOREL_BENCH_MESSAGES", 1500);
-    const int sentences = setting("SOREL_BENCH_SENTENCES", 1500);
-    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v2-%1x%2").arg(messages).arg(sentences));
-    const QString file = folder + QStringLiteral("/content.db");
-    if (QFile::exists(file))
-        return folder;
-    QFile::remove(file + QStringLiteral(".part"));
-    // The schema comes from the code under measure; the rows are added through the raw library in one transaction.
-    {
-        const QString part = folder + QStringLiteral("/part");
-        auto connection = AppDatabases::openContent(part).result();
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + QStringLiteral("/part/content.db")).toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
-                     "INSERT INTO \"Langue\" (\"Libelle_langue\", \"Abrev\") VALUES ('Français', 'fr');",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* message = nullptr;
-    sqlite3_stmt* sentence = nullptr;
-    sqlite3_stmt* fts = nullptr;
-    sqlite3_prepare_v2(db, R"(INSERT INTO "Contenus" ("IDLangue", "IDCategorie", "Titre_Sermon", "Identifiant", "CodeDate")
-        VALUES (1, 1, ?, ?, ?))", -1, &message, nullptr);
-    sqlite3_prepare_v2(db, R"(INSERT INTO "Contenu_Sermon" ("IDsermon", "IDLangue", "Contenu", "NumContenu", "NumPhrase",
-        "Ordre", "DebutMs") VALUES (?, 1, ?, ?, ?, ?, ?))", -1, &sentence, nullptr);
-    sqlite3_prepare_v2(db, R"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev", "NumContenu",
-        "PremierePhrase") VALUES (?, 'sermon', ?, 'fr', ?, ?))", -1, &fts, nullptr);
-    quint32 seed = 12345;
-    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
-    for (int m = 1; m <= messages; ++m) {
-        const QByteArray title = "Message " + QByteArray::number(m);
-        const QByteArray code = QByteArray::number(47 + m % 18) + "-" + QByteArray::number(1000 + m);
-        sqlite3_bind_text(message, 1, title.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(message, 2, code.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(message, 3, code.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(message);
-        sqlite3_reset(message);
-        QByteArray paragraph;
-        for (int s = 1; s <= sentences; ++s) {
-            QByteArray text;
-            const int length = 8 + int(next() % 14);
-            for (int w = 0; w < length; ++w)
-                text += word(next(), next()) + (w + 1 < length ? " " : ".");
-            const int number = (s - 1) / 10 + 1;
-            sqlite3_bind_int(sentence, 1, m);
-            sqlite3_bind_text(sentence, 2, text.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(sentence, 3, number);
-            sqlite3_bind_int(sentence, 4, s);
-            sqlite3_bind_int(sentence, 5, s);
-            sqlite3_bind_int(sentence, 6, s * 3000);
-            sqlite3_step(sentence);
-            sqlite3_reset(sentence);
-            paragraph += text + ' ';
-            if (s % 10 == 0 || s == sentences) {
-                sqlite3_bind_text(fts, 1, paragraph.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(fts, 2, m);
-                sqlite3_bind_int(fts, 3, number);
-                sqlite3_bind_int(fts, 4, (number - 1) * 10 + 1);
-                sqlite3_step(fts);
-                sqlite3_reset(fts);
-                paragraph.clear();
-            }
-        }
-    }
-    sqlite3_finalize(message);
-    sqlite3_finalize(sentence);
-    sqlite3_finalize(fts);
-    sqlite3_exec(db, "COMMIT; INSERT INTO \"Recherche_Contenu\"(\"Recherche_Contenu\") VALUES ('optimize');", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
-    QFile::rename(folder + QStringLiteral("/part/content.db"), file);
-    QDir(folder + QStringLiteral("/part")).removeRecursively();
-    return folder;
+    return bench::libraryFolder(bench::setting("SOREL_BENCH_MESSAGES", 1500), bench::setting("SOREL_BENCH_SENTENCES", 1500));
 }
 
 void BM_OpenContentDatabase(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "app/app/main_application.h"
 
 #include "app/controllers/desktop_sync_extension.h"
+#include "app/services/library/speaker_portraits.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 
 #include "app/app/la_sorel_app.h"
@@ -226,6 +227,8 @@ QQuickWindow* MainApplication::start()
     host_.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (host_.ndiReceiveChannel)
         NdiReceiveTexture::install(host_.engine, host_.ndiReceiveChannel);
+    // The library's speaker badges read their portraits from the content database's bytes.
+    host_.engine->addImageProvider(QStringLiteral("portraits"), new SpeakerPortraitProvider);
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));

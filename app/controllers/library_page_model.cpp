@@ -1,6 +1,7 @@
 #include "app/controllers/library_page_model.h"
 
 #include "app/app/read_optional.h"
+#include "app/controllers/library_sidebar_model.h"
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
@@ -14,6 +15,7 @@
 #include "core/services/settings/settings_controller.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QSet>
 #include <QVariantMap>
 
@@ -55,6 +57,8 @@ LibraryPageModel::LibraryPageModel(ProviderScope* scope, Router* router, std::op
         page_ = std::make_unique<LibraryPage>(std::move(sources), given(messageId), given(category));
         connect(page_.get(), &LibraryPage::openingLastReadChanged, this, &LibraryPageModel::changed);
     }
+    sidebar_ = std::make_unique<LibrarySidebarModel>(scope, router, messageId);
+    QQmlEngine::setObjectOwnership(sidebar_.get(), QQmlEngine::CppOwnership);
     if (settings_)
         connect(settings_.get(), &SettingsController::changed, this, [this] {
             readLanguages();
@@ -63,7 +67,10 @@ LibraryPageModel::LibraryPageModel(ProviderScope* scope, Router* router, std::op
     readLanguages();
 }
 
-LibraryPageModel::~LibraryPageModel() = default;
+// The sidebar goes first: it saves its list while the page's sources still exist.
+LibraryPageModel::~LibraryPageModel() { sidebar_.reset(); }
+
+QObject* LibraryPageModel::sidebar() const { return sidebar_.get(); }
 
 bool LibraryPageModel::openingLastRead() const
 {
@@ -109,6 +116,7 @@ void LibraryPageModel::readLanguages()
 
 void LibraryPageModel::setMessage(const QString& messageId)
 {
+    sidebar_->setMessage(messageId);
     if (page_)
         page_->setId(given(messageId));
 }

@@ -3,6 +3,7 @@
 #include "core/app/translations.h"
 #include "core/models/songbooks/normalize_for_search.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -283,6 +284,65 @@ std::optional<QString> lastReadIn(const QStringList& history, const QHash<QStrin
         return id;
     }
     return std::nullopt;
+}
+
+std::optional<QString> shortDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QDate date;
+    if (trimmed.size() > 10) {
+        QDateTime moment = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+        if (!moment.isValid())
+            moment = QDateTime::fromString(trimmed, Qt::ISODate);
+        if (!moment.isValid())
+            return std::nullopt;
+        date = moment.toLocalTime().date();
+    } else {
+        date = QDate::fromString(trimmed, Qt::ISODate);
+    }
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toString(QStringLiteral("dd.MM.yy"));
+}
+
+QString dateLabel(const MessageSummary& message)
+{
+    const QString category = message.category.toLower();
+    if (category.contains(u"lettre"))
+        return tr(QStringLiteral("Datée du"));
+    if (category.contains(u"emission") || category.contains(u"émission"))
+        return tr(QStringLiteral("Diffusée le"));
+    return message.kind == MessageKind::book ? tr(QStringLiteral("Édité le")) : tr(QStringLiteral("Prêché le"));
+}
+
+QString messageDetails(const MessageSummary& message)
+{
+    std::optional<QString> date = message.firstDate ? shortDate(*message.firstDate) : std::nullopt;
+    if (!date)
+        date = shortDate(message.dateCode);
+    if (!date && !message.dateCode.isEmpty())
+        date = message.dateCode;
+    QStringList parts;
+    if (date)
+        parts << dateLabel(message) + u' ' + *date;
+    if (message.durationMs > 0)
+        parts << durationLabel(message.durationMs);
+    return parts.join(QStringLiteral(", "));
+}
+
+LibraryListCase libraryListCase(bool hasCategory, bool installed, bool anyMessage, bool anyShown)
+{
+    if (!hasCategory)
+        return LibraryListCase::noCategory;
+    if (!installed)
+        return LibraryListCase::notInstalled;
+    if (!anyMessage)
+        return LibraryListCase::nothingHere;
+    if (!anyShown)
+        return LibraryListCase::noResult;
+    return LibraryListCase::rows;
 }
 
 } // namespace sorel

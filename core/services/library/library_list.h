@@ -61,4 +61,19 @@ bool isInLanguage(const QString& messageId, const QString& code);
 std::optional<QString> lastReadIn(const QStringList& history, const QHash<QString, MessageSummary>& summaries,
                                   const std::optional<QSet<QString>>& categories, const QString& language);
 
+// A date of the catalogue as "dd.MM.yy": read as an ISO 8601 date or date-time (a text longer than ten characters
+// carries a time and is turned into local time first); none when it does not read.
+std::optional<QString> shortDate(const QString& text);
+// The label before a message's date: "Datée du" for letters, "Diffusée le" for broadcasts, else "Édité le" for a
+// book and "Prêché le" for the others; translated.
+QString dateLabel(const MessageSummary& message);
+// The line under a message's title: the date label with the first date (else the date code formatted, else the
+// date code as it is) and the duration label, joined ", "; the absent parts left out.
+QString messageDetails(const MessageSummary& message);
+
+// What the sidebar's list shows, by the first case that holds: no chosen category, no package in the content
+// language, no message of the speaker, none passing the words and filters, else the rows.
+enum class LibraryListCase { noCategory, notInstalled, nothingHere, noResult, rows };
+LibraryListCase libraryListCase(bool hasCategory, bool installed, bool anyMessage, bool anyShown);
+
 } // namespace sorel

@@ -1,0 +1,167 @@
+// The search page of the real main window on a content database of 400,000 sentences (400 messages of 1,000):
+// Enter on "dieu", timed from the submission to the frame that shows the first of its 200 hits (goal 400 ms
+// median, 600 ms worst). Each repetition clears the page first, so every search runs anew.
+// Run it by hand on a virtual display, in the GUI thread's render loop:
+//   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+//   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_search_page
+// (one command line). The database is built once into the temporary folder.
+#include "app/app/la_sorel_app.h"
+#include "app/app/main_application.h"
+#include "bench/bench_support.h"
+#include "bench/content_fixture.h"
+#include "bench/wait_for.h"
+#include "bench/window_main.h"
+#include "core/app/open_file_queue.h"
+#include "core/app/router.h"
+#include "core/controllers/search_controller.h"
+#include "core/services/session/profile_host.h"
+#include "core/services/session/profile_session.h"
+#include "core/services/session/shell_providers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace sorel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::findNamed;
+using bench::waitFor;
+
+class SearchWindow {
+public:
+    bool open()
+    {
+        if (!data_.isValid())
+            return failed("no data folder");
+        // The program opens the copy of the built library as its content database.
+        const QString library = bench::libraryFolder(400, 1000) + QStringLiteral("/content.db");
+        QDir(data_.path()).mkpath(QStringLiteral("data"));
+        if (!QFile::copy(library, data_.filePath(QStringLiteral("data/content.db"))))
+            return failed("the library was not copied");
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
+        window_ = application_->start();
+        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
+            return failed("the main window did not come up");
+        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
+            lastSwap_ = Clock::now();
+            ++swaps_;
+        });
+        search_ = application_->profileHost()->scope()->read(searchControllerProvider());
+        application_->shell()->router()->go(QStringLiteral("/recherche"));
+        if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("searchIdle")); }, 20000))
+            return failed("the search page did not come up");
+        view_ = findNamed(window_->contentItem(), QStringLiteral("searchView"));
+        return view_ ? true : failed("no search page");
+    }
+
+    // The page cleared, then "dieu" submitted; the time to the frame that shows its first hit.
+    std::optional<Clock::duration> search()
+    {
+        QObject* model = view_->property("model").value<QObject*>();
+        QMetaObject::invokeMethod(model, "clear");
+        const int cleared = swaps_;
+        if (!waitFor([&] {
+                QQuickItem* idle = findNamed(window_->contentItem(), QStringLiteral("searchIdle"));
+                return idle && idle->isVisible() && swaps_ > cleared;
+            }, 5000)) {
+            qWarning("the page did not clear");
+            return std::nullopt;
+        }
+        const Clock::time_point from = Clock::now();
+        QMetaObject::invokeMethod(view_, "submit", Q_ARG(QVariant, QStringLiteral("dieu")));
+        int drawn = -1;
+        if (!waitFor([&] {
+                if (drawn < 0 && search_->state().hits.size() == 200) {
+                    QQuickItem* first = findNamed(window_->contentItem(), QStringLiteral("searchHit:0"));
+                    if (first && first->isVisible())
+                        drawn = swaps_;
+                }
+                return drawn >= 0 && swaps_ > drawn;
+            }, 20000)) {
+            const SearchState& state = search_->state();
+            qWarning("%lld hits, searched %d, error %s", qlonglong(state.hits.size()), int(state.searched),
+                     qPrintable(state.error.value_or(QString())));
+            return std::nullopt;
+        }
+        return lastSwap_ - from;
+    }
+
+    ~SearchWindow()
+    {
+        search_.reset();
+        delete window_;
+        application_.reset();
+        qunsetenv("LASOREL_DATA");
+    }
+
+private:
+    static bool failed(const char* what)
+    {
+        qWarning("%s", what);
+        return false;
+    }
+
+    QTemporaryDir data_;
+    QQmlEngine engine_;
+    OpenFileQueue queue_;
+    std::unique_ptr<app::MainApplication> application_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* view_ = nullptr;
+    std::shared_ptr<SearchController> search_;
+    Clock::time_point lastSwap_;
+    int swaps_ = 0;
+};
+
+std::unique_ptr<SearchWindow> current;
+bool tried = false;
+
+SearchWindow* shown()
+{
+    if (!tried) {
+        tried = true;
+        current = std::make_unique<SearchWindow>();
+        if (!current->open())
+            current.reset();
+    }
+    return current.get();
+}
+
+void enterOnDieu(benchmark::State& state)
+{
+    SearchWindow* window = shown();
+    if (!window) {
+        state.SkipWithError("the search page did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->search();
+        if (!took) {
+            state.SkipWithError("200 hits were not drawn within 20 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(enterOnDieu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+}
