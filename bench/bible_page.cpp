@@ -9,12 +9,11 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_bible_page
 // (one command line).
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "app/controllers/bible_page_model.h"
 #include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/app/open_file_queue.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/bibles/bible_books.h"
@@ -25,15 +24,12 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/session/profile_session.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 using namespace sorel;
@@ -75,21 +71,14 @@ QByteArray benchBible()
 }
 
 // The main window on a new data folder, its profile holding the Bible and the highlights, the Bible page shown.
-class BiblePageWindow {
+class BiblePageWindow : public bench::MainWindowBench {
 public:
     bool open()
     {
         if (!data_.isValid())
             return failed("no data folder");
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
-        window_ = application_->start();
-        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
-            return failed("the main window did not come up");
-        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
+        if (!startMainWindow())
+            return false;
         ProviderScope* scope = application_->profileHost()->scope();
         const auto content = application_->profileHost()->session()->databases().content();
         content->run([](SqliteDb& db) {
@@ -157,19 +146,7 @@ public:
         return lastSwap_ - from;
     }
 
-    ~BiblePageWindow()
-    {
-        delete window_;
-        application_.reset();
-        qunsetenv("LASOREL_DATA");
-    }
-
 private:
-    static bool failed(const char* what)
-    {
-        qWarning("%s", what);
-        return false;
-    }
     bool addHighlights(ProviderScope* scope)
     {
         auto repository = scope->read(annotationRepositoryProvider());
@@ -208,35 +185,15 @@ private:
         return chapter != 119 || !model->verses().value(1).toMap().value(QStringLiteral("highlight")).toString().isEmpty();
     }
 
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    std::unique_ptr<app::MainApplication> application_;
-    QQuickWindow* window_ = nullptr;
     app::BiblePageModel* page_ = nullptr;
     QQuickItem* list_ = nullptr;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
 };
 
-// Released before the application goes; made once, whether it came up or not.
-std::unique_ptr<BiblePageWindow> current;
-bool tried = false;
-
-BiblePageWindow* shown()
-{
-    if (!tried) {
-        tried = true;
-        current = std::make_unique<BiblePageWindow>();
-        if (!current->open())
-            current.reset();
-    }
-    return current.get();
-}
+bench::SharedWindow<BiblePageWindow> current;
 
 void openPsalm119(benchmark::State& state)
 {
-    BiblePageWindow* window = shown();
+    BiblePageWindow* window = current.get();
     if (!window) {
         state.SkipWithError("the Bible page did not come up");
         return;
@@ -257,7 +214,7 @@ void openPsalm119(benchmark::State& state)
 
 void scrollPsalm119(benchmark::State& state)
 {
-    BiblePageWindow* window = shown();
+    BiblePageWindow* window = current.get();
     if (!window || !window->showChapter(119)) {
         state.SkipWithError("Psalm 119 did not come up");
         return;
@@ -287,5 +244,5 @@ BENCHMARK(scrollPsalm119)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.release(); }});
 }

@@ -6,11 +6,10 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_library_sidebar
 // (one command line).
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/app/open_file_queue.h"
 #include "core/app/router.h"
 #include "core/json/json.h"
 #include "core/services/sermons/content_repository.h"
@@ -18,10 +17,8 @@
 #include "core/services/session/profile_host.h"
 #include "core/services/session/profile_session.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -61,19 +58,18 @@ QByteArray benchPackage()
                            {"messages", std::move(messages)}});
 }
 
-class LibraryWindow {
+class LibraryWindow : public bench::MainWindowBench {
 public:
     bool open()
     {
         if (!data_.isValid())
             return failed("no data folder");
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        if (!start())
+        if (!startMainWindow())
             return false;
         benchAwait(application_->profileHost()->scope()->read(contentRepositoryProvider())->importBytes(benchPackage()));
         // Started again on that folder: the library reads its list from the start.
         stop();
-        if (!start())
+        if (!startMainWindow())
             return false;
         application_->shell()->router()->go(QStringLiteral("/"));
         if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("libraryMessage:0")); }, 60000))
@@ -107,69 +103,23 @@ public:
         return lastSwap_ - from;
     }
 
-    ~LibraryWindow()
-    {
-        stop();
-        qunsetenv("LASOREL_DATA");
-    }
-
 private:
-    static bool failed(const char* what)
-    {
-        qWarning("%s", what);
-        return false;
-    }
-    bool start()
-    {
-        engine_ = std::make_unique<QQmlEngine>();
-        application_ = std::make_unique<app::MainApplication>(app::EngineHost{engine_.get(), {}, nullptr, nullptr}, &queue_);
-        window_ = application_->start();
-        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
-            return failed("the main window did not come up");
-        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
-        return true;
-    }
     void stop()
     {
         model_ = nullptr;
         count_ = nullptr;
-        delete window_;
-        window_ = nullptr;
-        application_.reset();
-        engine_.reset();
+        stopMainWindow();
     }
 
-    QTemporaryDir data_;
-    std::unique_ptr<QQmlEngine> engine_;
-    OpenFileQueue queue_;
-    std::unique_ptr<app::MainApplication> application_;
-    QQuickWindow* window_ = nullptr;
     QObject* model_ = nullptr;
     QQuickItem* count_ = nullptr;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
 };
 
-std::unique_ptr<LibraryWindow> current;
-bool tried = false;
-
-LibraryWindow* shown()
-{
-    if (!tried) {
-        tried = true;
-        current = std::make_unique<LibraryWindow>();
-        if (!current->open())
-            current.reset();
-    }
-    return current.get();
-}
+bench::SharedWindow<LibraryWindow> current;
 
 void chooseFilterValue(benchmark::State& state)
 {
-    LibraryWindow* window = shown();
+    LibraryWindow* window = current.get();
     if (!window) {
         state.SkipWithError("the library did not come up");
         return;
@@ -193,5 +143,5 @@ BENCHMARK(chooseFilterValue)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.release(); }});
 }

@@ -10,12 +10,11 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_open
 // (one command line).
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "app/controllers/reader_page_model.h"
 #include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/app/open_file_queue.h"
 #include "core/app/router.h"
 #include "core/controllers/player_controller.h"
 #include "core/controllers/reader_controller.h"
@@ -30,10 +29,8 @@
 #include "core/services/session/profile_session.h"
 #include "core/services/session/shell_providers.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -88,21 +85,14 @@ void awaitTask(QCoro::Task<> task)
     waitFor([&] { return done; }, 20000);
 }
 
-class ReaderWindow {
+class ReaderWindow : public bench::MainWindowBench {
 public:
     bool open()
     {
         if (!data_.isValid())
             return failed("no data folder");
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
-        window_ = application_->start();
-        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
-            return failed("the main window did not come up");
-        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
+        if (!startMainWindow())
+            return false;
         // What a frame shows is looked at once per frame, once its items are polished and before they are drawn,
         // so that looking costs the window nothing between frames.
         QObject::connect(window_, &QQuickWindow::afterAnimating, [this] {
@@ -167,17 +157,9 @@ public:
     ~ReaderWindow()
     {
         player_.reset();
-        delete window_;
-        application_.reset();
-        qunsetenv("LASOREL_DATA");
     }
 
 private:
-    static bool failed(const char* what)
-    {
-        qWarning("%s", what);
-        return false;
-    }
     bool addHighlights()
     {
         auto repository = scope_->read(annotationRepositoryProvider());
@@ -212,38 +194,19 @@ private:
         return first && first->objectName() == u"paragraph:1" && list_->isVisible();
     }
 
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    std::unique_ptr<app::MainApplication> application_;
-    QQuickWindow* window_ = nullptr;
     ProviderScope* scope_ = nullptr;
     QQuickItem* list_ = nullptr;
     std::shared_ptr<PlayerController> player_;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
     // While an opening is timed: the number of the first frame that shows the reader's first row, -1 before.
     bool watching_ = false;
     int shownFrame_ = -1;
 };
 
-std::unique_ptr<ReaderWindow> current;
-bool tried = false;
-
-ReaderWindow* shown()
-{
-    if (!tried) {
-        tried = true;
-        current = std::make_unique<ReaderWindow>();
-        if (!current->open())
-            current.reset();
-    }
-    return current.get();
-}
+bench::SharedWindow<ReaderWindow> current;
 
 void openReader(benchmark::State& state)
 {
-    ReaderWindow* window = shown();
+    ReaderWindow* window = current.get();
     if (!window) {
         state.SkipWithError("the main window did not come up");
         return;
@@ -260,7 +223,7 @@ void openReader(benchmark::State& state)
 
 void sentenceChange(benchmark::State& state)
 {
-    ReaderWindow* window = shown();
+    ReaderWindow* window = current.get();
     if (!window || !window->listen()) {
         state.SkipWithError("the reader did not come up");
         return;
@@ -284,5 +247,5 @@ BENCHMARK(sentenceChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.release(); }});
 }

@@ -7,13 +7,12 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_steps
 // (one command line). Aim: a median under 50 ms, the worst under 100 ms.
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
 #include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/app/open_file_queue.h"
 #include "core/app/router.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
@@ -24,10 +23,8 @@
 #include "core/services/session/shell_providers.h"
 
 #include <QKeyEvent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +38,7 @@ using namespace sorel;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::findNamed;
 using bench::waitFor;
 
 constexpr int kParagraphs = 700;
@@ -67,30 +65,15 @@ QByteArray benchPackage(const char* language, const char* words)
 
 double benchMax(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
-QQuickItem* findNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
-
-class SteppingWindow {
+class SteppingWindow : public bench::MainWindowBench {
 public:
     bool open()
     {
         if (!data_.isValid())
             return failed("no data folder");
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr, {}},
-                                                              &queue_);
-        window_ = application_->start();
-        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
-            return failed("the main window did not come up");
+        // The frames timed are the output window's, counted once it is there.
+        if (!startApplication())
+            return false;
         scope_ = application_->profileHost()->scope();
         auto content = scope_->read(contentRepositoryProvider());
         benchAwait(content->importBytes(benchPackage("fr", "Et il leur dit : ceci est la phrase ")));
@@ -110,10 +93,7 @@ public:
         projection_->start();
         if (!waitFor([&] { return projection_->state().live && (output_ = outputWindow()) != nullptr; }, 20000))
             return failed("no output window");
-        QObject::connect(output_, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
+        countFrames(output_);
         // The first step reads the translation.
         return step().has_value();
     }
@@ -142,17 +122,9 @@ public:
         if (projection_)
             projection_->stop();
         projection_.reset();
-        delete window_;
-        application_.reset();
-        qunsetenv("LASOREL_DATA");
     }
 
 private:
-    static bool failed(const char* what)
-    {
-        qWarning("%s", what);
-        return false;
-    }
     bool toTheFirstDisplay()
     {
         auto screens = scope_->read(screensControllerProvider());
@@ -180,36 +152,17 @@ private:
         return content ? content->key : QString();
     }
 
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    std::unique_ptr<app::MainApplication> application_;
-    QQuickWindow* window_ = nullptr;
     QQuickWindow* output_ = nullptr;
     ProviderScope* scope_ = nullptr;
     std::shared_ptr<ProjectionController> projection_;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
 };
 
-std::unique_ptr<SteppingWindow> current;
-bool tried = false;
-
-SteppingWindow* shown()
-{
-    if (!tried) {
-        tried = true;
-        current = std::make_unique<SteppingWindow>();
-        if (!current->open())
-            current.reset();
-    }
-    return current.get();
-}
+bench::SharedWindow<SteppingWindow> current;
 
 // 100 repetitions of one step each: the aggregates give the median and the worst.
 void stepUnits(benchmark::State& state)
 {
-    SteppingWindow* window = shown();
+    SteppingWindow* window = current.get();
     if (!window) {
         state.SkipWithError("the reader did not project");
         return;
@@ -231,5 +184,5 @@ BENCHMARK(stepUnits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.release(); }});
 }

@@ -6,12 +6,11 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_search_page
 // (one command line). The database is built once into the temporary folder.
 #include "app/app/la_sorel_app.h"
-#include "app/app/main_application.h"
 #include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
 #include "bench/content_fixture.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/app/open_file_queue.h"
 #include "core/app/router.h"
 #include "core/controllers/search_controller.h"
 #include "core/services/session/profile_host.h"
@@ -20,10 +19,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 using bench::findNamed;
 using bench::waitFor;
 
-class SearchWindow {
+class SearchWindow : public bench::MainWindowBench {
 public:
     bool open()
     {
@@ -50,15 +47,8 @@ public:
         QDir(data_.path()).mkpath(QStringLiteral("data"));
         if (!QFile::copy(library, data_.filePath(QStringLiteral("data/content.db"))))
             return failed("the library was not copied");
-        qputenv("LASOREL_DATA", data_.path().toUtf8());
-        application_ = std::make_unique<app::MainApplication>(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
-        window_ = application_->start();
-        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
-            return failed("the main window did not come up");
-        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
+        if (!startMainWindow())
+            return false;
         search_ = application_->profileHost()->scope()->read(searchControllerProvider());
         application_->shell()->router()->go(QStringLiteral("/recherche"));
         if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("searchIdle")); }, 20000))
@@ -102,46 +92,18 @@ public:
     ~SearchWindow()
     {
         search_.reset();
-        delete window_;
-        application_.reset();
-        qunsetenv("LASOREL_DATA");
     }
 
 private:
-    static bool failed(const char* what)
-    {
-        qWarning("%s", what);
-        return false;
-    }
-
-    QTemporaryDir data_;
-    QQmlEngine engine_;
-    OpenFileQueue queue_;
-    std::unique_ptr<app::MainApplication> application_;
-    QQuickWindow* window_ = nullptr;
     QQuickItem* view_ = nullptr;
     std::shared_ptr<SearchController> search_;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
 };
 
-std::unique_ptr<SearchWindow> current;
-bool tried = false;
-
-SearchWindow* shown()
-{
-    if (!tried) {
-        tried = true;
-        current = std::make_unique<SearchWindow>();
-        if (!current->open())
-            current.reset();
-    }
-    return current.get();
-}
+bench::SharedWindow<SearchWindow> current;
 
 void enterOnDieu(benchmark::State& state)
 {
-    SearchWindow* window = shown();
+    SearchWindow* window = current.get();
     if (!window) {
         state.SkipWithError("the search page did not come up");
         return;
@@ -163,5 +125,5 @@ BENCHMARK(enterOnDieu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.release(); }});
 }

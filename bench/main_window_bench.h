@@ -1,0 +1,115 @@
+// What the benchmarks of the real main window share: the program started on a data folder of its own, its main
+// window waited for until it is shown, a clock of the frames a window puts on screen, and the one benchmark window
+// of the process, made at its first use.
+#pragma once
+
+#include "app/app/main_application.h"
+#include "bench/wait_for.h"
+#include "core/app/open_file_queue.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace sorel::bench {
+
+// The base of a benchmark's window: it fills data_ as it needs, then calls startMainWindow(). The program is
+// released, and LASOREL_DATA unset, after the benchmark's own members.
+class MainWindowBench {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    MainWindowBench() = default;
+    MainWindowBench(const MainWindowBench&) = delete;
+    MainWindowBench& operator=(const MainWindowBench&) = delete;
+
+    ~MainWindowBench()
+    {
+        stopMainWindow();
+        qunsetenv("LASOREL_DATA");
+    }
+
+protected:
+    static bool failed(const char* what)
+    {
+        qWarning("%s", what);
+        return false;
+    }
+
+    // The program started on data_ with a new engine, waited for until its main window is revealed; false, with a
+    // warning, when it did not come up. The frames are not counted: see countFrames and startMainWindow.
+    bool startApplication()
+    {
+        qputenv("LASOREL_DATA", data_.path().toUtf8());
+        engine_ = std::make_unique<QQmlEngine>();
+        application_ = std::make_unique<app::MainApplication>(
+            app::EngineHost{engine_.get(), {}, nullptr, nullptr, {}}, &queue_);
+        window_ = application_->start();
+        if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
+            return failed("the main window did not come up");
+        return true;
+    }
+
+    // From now on, each frame `window` puts on screen adds one to swaps_ and sets lastSwap_ to its time.
+    void countFrames(QQuickWindow* window)
+    {
+        QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
+            lastSwap_ = Clock::now();
+            ++swaps_;
+        });
+    }
+
+    // The program started, then the main window's frames counted.
+    bool startMainWindow()
+    {
+        if (!startApplication())
+            return false;
+        countFrames(window_);
+        return true;
+    }
+
+    // The main window, the program and its engine released; the data folder stays, to start again on it.
+    void stopMainWindow()
+    {
+        delete window_;
+        window_ = nullptr;
+        application_.reset();
+        engine_.reset();
+    }
+
+    QTemporaryDir data_;
+    std::unique_ptr<QQmlEngine> engine_;
+    OpenFileQueue queue_;
+    std::unique_ptr<app::MainApplication> application_;
+    QQuickWindow* window_ = nullptr;
+    Clock::time_point lastSwap_;
+    int swaps_ = 0;
+};
+
+// The one window of a benchmark program: made and opened at the first get(), whether it comes up or not, so that
+// a window that failed is not tried again by each benchmark; release() lets it go before the application does.
+template <typename Window>
+class SharedWindow {
+public:
+    // The window, or null when it did not open.
+    Window* get()
+    {
+        if (!tried_) {
+            tried_ = true;
+            window_ = std::make_unique<Window>();
+            if (!window_->open())
+                window_.reset();
+        }
+        return window_.get();
+    }
+    void release() { window_.reset(); }
+
+private:
+    std::unique_ptr<Window> window_;
+    bool tried_ = false;
+};
+
+} // namespace sorel::bench
