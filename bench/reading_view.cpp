@@ -211,5 +211,5 @@ BENCHMARK(restyling)->Arg(190)->Arg(1570)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.window.reset(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.start = {}, .beforeExit = [] { current.window.reset(); }});
 }

@@ -198,5 +198,5 @@ BENCHMARK(mainWindowFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    return bench::runWindowBenchmarks(argc, argv, {.beforeExit = [] { current.reset(); }});
+    return bench::runWindowBenchmarks(argc, argv, {.start = {}, .beforeExit = [] { current.reset(); }});
 }
