@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -227,17 +228,21 @@ MediaItem adoptFile(const QString& downloaded, MediaKind kind, const QString& ba
 
 QList<MediaItem> listFolder(const QString& folder, MediaKind kind)
 {
-    // Sorted on the times as numbers: comparing local date-times converts them again at every comparison.
+    // Sorted on the times as numbers. They are read from the file's status and kept in UTC: a local date-time made
+    // for each file takes the C library's time-zone lock, which made the kinds' listing threads wait on each other.
     std::vector<std::pair<qint64, MediaItem>> found;
     const QString prefix = QDir(folder).absolutePath() + u'/';
     QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        if (mediaKindOf(info.fileName()) != kind || !info.isFile())
+        const QString path = entries.next();
+        const QString name = entries.fileName();
+        if (mediaKindOf(name) != kind)
             continue;
-        const QDateTime modified = info.lastModified();
-        found.emplace_back(modified.toMSecsSinceEpoch(), MediaItem{prefix + info.fileName(), kind, modified});
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        found.emplace_back(modified, MediaItem{prefix + name, kind, QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second.path < b.second.path;
