@@ -86,7 +86,6 @@ Item {
             property string identity: ""
             anchors { left: parent.left; right: parent.right; top: updateBanner.bottom; bottom: playerBar.top }
             active: false
-            sourceComponent: panel.pages[shell.router.page] ?? placeholderPage
         }
         // The message player, below the page while a message is loaded.
         PlayerBar {
@@ -207,6 +206,9 @@ Item {
             return
         page.active = false
         page.identity = router.identity
+        // Set here rather than bound: a page that changes the location while it is made would otherwise
+        // re-enter the binding that is making it.
+        page.sourceComponent = panel.pages[router.page] ?? placeholderPage
         page.active = true
     }
     Connections {
