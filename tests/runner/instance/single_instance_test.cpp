@@ -68,7 +68,8 @@ protected:
     static void stop(QProcess& process)
     {
         process.terminate();
-        ASSERT_TRUE(process.waitForFinished(10000));
+        // The kernel frees the program's memory before we see it end, which has taken seconds on a loaded machine.
+        ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
     }

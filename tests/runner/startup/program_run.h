@@ -38,12 +38,16 @@ protected:
         return processEventsUntil([&] { return journal().count(text) >= count; }, timeoutMs);
     }
 
+    // How long the end of a run may take: the kernel frees a killed program's memory before its parent sees it
+    // end, and on a loaded virtual machine that alone has taken several seconds.
+    static constexpr int kEndTimeoutMs = 30000;
+
     // Ends the program as a session logout (SIGTERM), Ctrl+C or a closing terminal does: it quits normally with
     // exit code 0.
     static void stop(QProcess& process, int signal = SIGTERM)
     {
         ::kill(process.processId(), signal);
-        ASSERT_TRUE(process.waitForFinished(15000));
+        ASSERT_TRUE(process.waitForFinished(kEndTimeoutMs));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
         EXPECT_EQ(process.exitCode(), 0);
     }

@@ -30,7 +30,7 @@ TEST_F(SessionMarkerRun, AKilledRunIsReportedOnceAndANormalQuitLeavesNoMarker)
     ASSERT_TRUE(journalSays(kReady, 1)) << killed->readAllStandardError().toStdString();
     EXPECT_EQ(markerPid(), killed->processId());
     killed->kill();
-    ASSERT_TRUE(killed->waitForFinished(10000));
+    ASSERT_TRUE(killed->waitForFinished(kEndTimeoutMs));
     EXPECT_TRUE(QFile::exists(marker()));
 
     auto next = start();
