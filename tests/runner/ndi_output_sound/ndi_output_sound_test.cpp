@@ -41,7 +41,7 @@ const QString sink = u"sorel_test_sink"_s;
 const QString ndiOutputName = u"REGIE (Sortie son)"_s;
 const QRgb blue = qRgb(0x20, 0x30, 0x80);
 // The last tenth of a second of what the source received is weighed.
-constexpr int window = 4800;
+constexpr int weighedSamples = 4800;
 
 // A sine at the tone's peak: its peak and its root mean square within 3 %.
 bool atToneLevel(const std::vector<float>& samples)
@@ -99,9 +99,9 @@ protected:
     bool tonePassing()
     {
         const int received = standIn_.audioCount(ndiOutputName);
-        if (received < window)
+        if (received < weighedSamples)
             return false;
-        const auto [left, right] = standIn_.audio(ndiOutputName, received - window);
+        const auto [left, right] = standIn_.audio(ndiOutputName, received - weighedSamples);
         return atToneLevel(left) && atToneLevel(right);
     }
 
