@@ -57,6 +57,43 @@ struct NdiReceivedFrame {
     }
 };
 
+// A picture of one colour for a stand-in source to send: B, G, R, 255 pixels, progressive, at 60 frames a second.
+class NdiSolidFrame {
+public:
+    NdiSolidFrame(int width, int height, QRgb colour)
+        : pixels_(std::size_t(width) * std::size_t(height) * 4)
+    {
+        for (int i = 0; i < width * height; ++i)
+            setPixel(i, colour);
+        record_.width = width;
+        record_.height = height;
+        record_.fourCC = ndi::fourCCBgra;
+        record_.rateN = 60;
+        record_.rateD = 1;
+        record_.aspectRatio = float(width) / float(height);
+        record_.frameFormat = ndi::progressiveFrame;
+        record_.lineStride = width * 4;
+        record_.data = pixels_.data();
+    }
+    NdiSolidFrame(const NdiSolidFrame&) = delete;
+    NdiSolidFrame& operator=(const NdiSolidFrame&) = delete;
+
+    // Pixel `index`, counted along the rows, in `colour`.
+    void setPixel(int index, QRgb colour)
+    {
+        std::uint8_t* p = pixels_.data() + std::size_t(index) * 4;
+        p[0] = std::uint8_t(qBlue(colour));
+        p[1] = std::uint8_t(qGreen(colour));
+        p[2] = std::uint8_t(qRed(colour));
+        p[3] = 255;
+    }
+    const ndi::VideoFrameRecord& record() const { return record_; }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    ndi::VideoFrameRecord record_;
+};
+
 // The complete stand-in, opened by the same path the runtime search loads, so that both share its state.
 class NdiStandIn {
 public:

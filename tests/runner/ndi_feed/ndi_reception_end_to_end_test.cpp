@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace sorel;
 using namespace sorel::app;
 
@@ -88,22 +86,7 @@ protected:
         return shot.pixel(QPoint(int(middle.x() * ratio), int(middle.y() * ratio)));
     }
     // Sends one more orange frame from the stand-in source.
-    void sendFrame()
-    {
-        pixels_.clear();
-        for (int i = 0; i < 64 * 36; ++i)
-            pixels_.insert(pixels_.end(), {0x20, 0x80, 0xF0, 0xFF});
-        ndi::VideoFrameRecord frame;
-        frame.width = 64;
-        frame.height = 36;
-        frame.fourCC = ndi::fourCCBgra;
-        frame.rateN = 30;
-        frame.rateD = 1;
-        frame.frameFormat = ndi::progressiveFrame;
-        frame.lineStride = 64 * 4;
-        frame.data = pixels_.data();
-        standIn_.pushVideo(camera, frame);
-    }
+    void sendFrame() { standIn_.pushVideo(camera, test::NdiSolidFrame(64, 36, orange).record()); }
     // The NDI output's last frame is the received orange picture, at its own size.
     bool relayedToTheNdiOutput()
     {
@@ -113,7 +96,6 @@ protected:
 
     QByteArray folder_ = test::ndiStandInFolder("v6").toUtf8();
     test::NdiStandIn standIn_;
-    std::vector<std::uint8_t> pixels_;
     std::shared_ptr<ScreensController> screens_;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<NdiReceiveController> receive_;
