@@ -3,11 +3,15 @@
 #pragma once
 
 #include "core/services/ndi/ndi_records.h"
+#include "tests/support/test_support.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QLibrary>
 #include <QString>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,6 +41,57 @@ inline void setNdiRuntimeFolders(const char* v6, const char* v5 = nullptr, const
 struct NdiReceivedFrame {
     ndi::VideoFrameRecord record;
     QByteArray pixels; // the last frame's pixels
+
+    // The pixels read in the frame's own byte order, as an ARGB32 image; null for another kind of frame.
+    QImage picture() const
+    {
+        const std::pair<std::uint32_t, QImage::Format> formats[] = {{ndi::fourCCRgba, QImage::Format_RGBA8888},
+            {ndi::fourCCRgbx, QImage::Format_RGBX8888}, {ndi::fourCCBgra, QImage::Format_ARGB32},
+            {ndi::fourCCBgrx, QImage::Format_RGB32}};
+        for (const auto& [fourCC, format] : formats)
+            if (record.fourCC == fourCC && pixels.size() >= qsizetype(record.lineStride) * record.height)
+                return QImage(reinterpret_cast<const uchar*>(pixels.constData()), record.width, record.height,
+                    record.lineStride, format)
+                    .convertToFormat(QImage::Format_ARGB32);
+        return {};
+    }
+};
+
+// A picture of one colour for a stand-in source to send: B, G, R, 255 pixels, progressive, at 60 frames a second.
+class NdiSolidFrame {
+public:
+    NdiSolidFrame(int width, int height, QRgb colour)
+        : pixels_(std::size_t(width) * std::size_t(height) * 4)
+    {
+        for (int i = 0; i < width * height; ++i)
+            setPixel(i, colour);
+        record_.width = width;
+        record_.height = height;
+        record_.fourCC = ndi::fourCCBgra;
+        record_.rateN = 60;
+        record_.rateD = 1;
+        record_.aspectRatio = float(width) / float(height);
+        record_.frameFormat = ndi::progressiveFrame;
+        record_.lineStride = width * 4;
+        record_.data = pixels_.data();
+    }
+    NdiSolidFrame(const NdiSolidFrame&) = delete;
+    NdiSolidFrame& operator=(const NdiSolidFrame&) = delete;
+
+    // Pixel `index`, counted along the rows, in `colour`.
+    void setPixel(int index, QRgb colour)
+    {
+        std::uint8_t* p = pixels_.data() + std::size_t(index) * 4;
+        p[0] = std::uint8_t(qBlue(colour));
+        p[1] = std::uint8_t(qGreen(colour));
+        p[2] = std::uint8_t(qRed(colour));
+        p[3] = 255;
+    }
+    const ndi::VideoFrameRecord& record() const { return record_; }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+    ndi::VideoFrameRecord record_;
 };
 
 // The complete stand-in, opened by the same path the runtime search loads, so that both share its state.
@@ -73,6 +128,24 @@ public:
         return out;
     }
     std::optional<NdiReceivedFrame> lastFrame(const QString& source) { return frame(source, frameCount(source) - 1); }
+    // The last frame `source` received as a picture; null before any.
+    QImage lastPicture(const QString& source)
+    {
+        const std::optional<NdiReceivedFrame> last = lastFrame(source);
+        return last ? last->picture() : QImage();
+    }
+    // Runs the event loop until the last picture `source` received is one that `wanted` takes (any, without it)
+    // and gives it; null when none came within `timeoutMs`.
+    QImage waitForPicture(const QString& source, const std::function<bool(const QImage&)>& wanted = {},
+        int timeoutMs = 20000)
+    {
+        QImage picture;
+        const bool came = processEventsUntil([&] {
+            picture = lastPicture(source);
+            return !picture.isNull() && (!wanted || wanted(picture));
+        }, timeoutMs);
+        return came ? picture : QImage();
+    }
     void setSources(const std::vector<const char*>& names)
     {
         call<void (*)(const char* const*, int)>("ndi_stand_in_set_sources")(names.data(), int(names.size()));
@@ -105,19 +178,25 @@ public:
     {
         return call<int (*)(const char*)>("ndi_stand_in_flush_count")(source.toUtf8().constData());
     }
-    // The sound `source` received, left and right.
-    std::pair<std::vector<float>, std::vector<float>> audio(const QString& source)
+    // How many samples of sound `source` received.
+    int audioCount(const QString& source)
     {
-        using Read = int (*)(const char*, float*, float*, int);
+        return call<ReadAudio>("ndi_stand_in_audio")(source.toUtf8().constData(), 0, nullptr, nullptr, 0);
+    }
+    // The sound `source` received from sample `from` on, left and right.
+    std::pair<std::vector<float>, std::vector<float>> audio(const QString& source, int from = 0)
+    {
         const QByteArray name = source.toUtf8();
-        const int n = call<Read>("ndi_stand_in_audio")(name.constData(), nullptr, nullptr, 0);
+        const int n = std::max(audioCount(source) - from, 0);
         std::vector<float> left(static_cast<std::size_t>(n));
         std::vector<float> right(static_cast<std::size_t>(n));
-        call<Read>("ndi_stand_in_audio")(name.constData(), left.data(), right.data(), n);
+        call<ReadAudio>("ndi_stand_in_audio")(name.constData(), from, left.data(), right.data(), n);
         return {left, right};
     }
 
 private:
+    using ReadAudio = int (*)(const char*, int, float*, float*, int);
+
     template <typename F>
     F call(const char* name)
     {

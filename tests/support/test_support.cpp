@@ -1,4 +1,5 @@
 #include "tests/support/test_support.h"
+#include "tests/support/tone_wav.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,12 +22,18 @@ QByteArray readFile(const QString& path)
 
 QByteArray toneWav(double hertz, double seconds)
 {
-    constexpr int sampleRate = 22050;
+    return toneWav(hertz, seconds, 22050, 1);
+}
+
+QByteArray toneWav(double hertz, double seconds, int sampleRate, int channels)
+{
     const int count = int(seconds * sampleRate);
-    QByteArray data(count * 2, '\0');
+    QByteArray data(count * channels * 2, '\0');
     auto* samples = reinterpret_cast<qint16*>(data.data());
     for (int i = 0; i < count; ++i)
-        samples[i] = qToLittleEndian(qint16(std::lround(12000 * std::sin(2 * M_PI * hertz * i / sampleRate))));
+        for (int c = 0; c < channels; ++c)
+            samples[i * channels + c] =
+                qToLittleEndian(qint16(std::lround(toneAmplitude * 32768 * std::sin(2 * M_PI * hertz * i / sampleRate))));
     QByteArray wav;
     auto put32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
     auto put16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
@@ -35,10 +42,10 @@ QByteArray toneWav(double hertz, double seconds)
     wav.append("WAVEfmt ");
     put32(16);
     put16(1);
-    put16(1);
-    put32(sampleRate);
-    put32(sampleRate * 2);
-    put16(2);
+    put16(quint16(channels));
+    put32(quint32(sampleRate));
+    put32(quint32(sampleRate * channels * 2));
+    put16(quint16(channels * 2));
     put16(16);
     wav.append("data");
     put32(quint32(data.size()));

@@ -6,6 +6,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
 #include "core/services/output_sync/output_synchronizer.h"
+#include "tests/support/ndi_outputs.h"
 #include "tests/support/ndi_stand_in.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -108,45 +109,23 @@ TEST_F(NdiWindowTest, VerseProjectedFromTheControllerReachesTheReceivedFrames)
 {
     auto windows = std::make_shared<ProjectorWindows>(main);
     ScreensController screens(nullptr, QString());
-    OutputScreen ndiOutput = screens.addScreen(ScreenRole::audience);
-    ndiOutput.kind = OutputKind::ndi;
-    ndiOutput.ndiName = QStringLiteral("Salle (verset)");
-    ndiOutput.width = 640;
-    ndiOutput.height = 360;
-    screens.updateScreen(ndiOutput);
-    screens.setScreenOn(ndiOutput.id, true);
+    const OutputScreen ndiOutput = test::addNdiOutput(screens, QStringLiteral("Salle (verset)"), 640, 360);
     standIn.setConnections(ndiOutput.ndiName, 1);
 
     OutputSynchronizer sync(windows, &screens, {});
     ProjectionSettings settings;
-    settings.bgColor = 0xFF203080;
     settings.shadow = false;
-    settings.animation = ProjectionAnimation::none;
     ProjectionController controller(settings, sync, [] { return true; }, &screens);
     sync.attach(&controller);
-
-    ProjectedContent verse;
-    verse.layer = ProjectionLayer::bible;
-    verse.key = QStringLiteral("ps23-1");
-    verse.title = QStringLiteral("Psaume 23:1");
-    verse.bands = {ProjectedBand{QStringLiteral("fr"), QStringLiteral("L'Éternel est mon berger: je ne manquerai de rien."), false, {}, false}};
-    controller.show(verse);
-    controller.start();
+    const QRgb background = qRgb(0x20, 0x30, 0x80);
+    test::projectVerse(controller, background);
 
     // A received frame with the verse: bright text over the background colour.
-    QImage received;
-    const auto hasVerse = [&] {
-        const auto frame = standIn.lastFrame(ndiOutput.ndiName);
-        if (!frame || frame->record.width != 640)
-            return false;
-        received = QImage(reinterpret_cast<const uchar*>(frame->pixels.constData()), 640, 360, 640 * 4,
-            QImage::Format_RGBA8888).convertToFormat(QImage::Format_ARGB32);
-        return test::brightShare(received, received.rect()) > 0.005;
-    };
-    ASSERT_TRUE(test::processEventsUntil(hasVerse, 20000)) << controller.state().error.value_or(QString()).toStdString();
+    const QImage received = standIn.waitForPicture(ndiOutput.ndiName,
+        [&](const QImage& picture) { return picture.width() == 640 && test::showsVerse(picture, background); });
+    ASSERT_FALSE(received.isNull()) << controller.state().error.value_or(QString()).toStdString();
     received.save(QStringLiteral(SOREL_BINARY_DIR "/ndi_output_verse.png"));
     EXPECT_EQ(standIn.lastFrame(ndiOutput.ndiName)->record.fourCC, ndi::fourCCRgbx);
-    EXPECT_TRUE(test::sameColour(received.pixel(4, 4), qRgb(0x20, 0x30, 0x80), 4));
     // The text lies in the middle band of the picture, not in its margins.
     EXPECT_GT(test::brightShare(received, QRect(32, 60, 576, 240)), 0.01);
     EXPECT_EQ(test::brightShare(received, QRect(0, 0, 640, 12)), 0);

@@ -7,6 +7,7 @@
 #include "core/controllers/projection_controller.h"
 #include "core/services/session/projection_providers.h"
 #include "tests/support/main_window_test.h"
+#include "tests/support/ndi_outputs.h"
 #include "tests/support/ndi_stand_in.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -79,16 +80,6 @@ protected:
     std::shared_ptr<NdiReceiveController> receive_;
 };
 
-ProjectedContent verse()
-{
-    ProjectedContent c;
-    c.layer = ProjectionLayer::bible;
-    c.key = u"jn3-16"_s;
-    c.title = u"Jean 3:16"_s;
-    c.bands.push_back(ProjectedBand{u"fr"_s, u"Car Dieu a tant aimé le monde"_s, false, {}, false});
-    return c;
-}
-
 } // namespace
 
 TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutputsOntoTheFeed)
@@ -128,13 +119,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
 
     // Live: the switch stands in the return window's header, on this machine.
     standIn_.setSources({"STUDIO (Sortie 1)"});
-    projection_->updateSettings([](const ProjectionSettings& s) {
-        ProjectionSettings next = s;
-        next.animation = ProjectionAnimation::none;
-        return next;
-    });
-    projection_->show(verse());
-    projection_->start();
+    test::projectVerse(*projection_, qRgb(0x20, 0x30, 0x80));
     ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 10000));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
     EXPECT_TRUE(shown(u"returnScreen"_s));

@@ -100,10 +100,16 @@ TEST_F(NdiRunnerTest, ApplicationFramesGoThroughTheRunnerAndTheReceivedFeedIsRel
     watched->send(own, 2, 2, false, 30, 1);
     EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 1);
     EXPECT_EQ(standIn.asyncCount(QStringLiteral("Salle A")), 0);
-    // While the remote feed is on the application's frames are dropped.
+    // The runner's answers to a frame offered: sent by itself, then dropped while it relays the received feed.
+    std::vector<std::uint8_t> ownPixels = filled(4, {9, 9, 9, 9});
+    const ndi::VideoFrameRecord ownFrame = videoFrame(ownPixels, 2, 2, ndi::fourCCRgbx);
+    EXPECT_EQ(receive.sendLocal(watched->instance(), &ownFrame), NdiReceive::sentByRunner);
+    EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 2);
     receive.setRemote(true);
+    EXPECT_EQ(receive.sendLocal(watched->instance(), &ownFrame), NdiReceive::relaying);
+    // While the remote feed is on the application's frames are dropped.
     watched->send(own, 2, 2, false, 30, 1);
-    EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 1);
+    EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 2);
 
     ASSERT_TRUE(receive.configure(standIn.libraryPath(), true, QStringLiteral("Studio")));
     ASSERT_TRUE(processEventsUntil([&] { return standIn.receivers(QStringLiteral("Studio")) == 1; }));
@@ -130,7 +136,7 @@ TEST_F(NdiRunnerTest, ApplicationFramesGoThroughTheRunnerAndTheReceivedFeedIsRel
     receive.setRemote(false);
     EXPECT_EQ(standIn.flushCount(QStringLiteral("Salle A")), 1);
     watched->send(own, 2, 2, false, 30, 1);
-    EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 3);
+    EXPECT_EQ(standIn.frameCount(QStringLiteral("Salle A")), 4);
 
     // A source closed while a relayed frame is in flight is flushed before it is destroyed.
     receive.setRemote(true);

@@ -15,32 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace sorel;
-
-namespace {
-
-ndi::VideoFrameRecord bgraFrame(std::vector<std::uint8_t>& pixels, int width, int height, std::uint8_t b,
-    std::uint8_t g, std::uint8_t r)
-{
-    pixels.clear();
-    for (int i = 0; i < width * height; ++i)
-        pixels.insert(pixels.end(), {b, g, r, 255});
-    ndi::VideoFrameRecord frame;
-    frame.width = width;
-    frame.height = height;
-    frame.fourCC = ndi::fourCCBgra;
-    frame.rateN = 60;
-    frame.rateD = 1;
-    frame.aspectRatio = float(width) / float(height);
-    frame.frameFormat = ndi::progressiveFrame;
-    frame.lineStride = width * 4;
-    frame.data = pixels.data();
-    return frame;
-}
-
-} // namespace
 
 TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
 {
@@ -55,8 +30,8 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
     ASSERT_TRUE(test::processEventsUntil([&] { return standIn.receivers(source) == 1; }));
 
     // A 4:3 picture in a 16:9 view: orange in the middle, black bars at the sides.
-    std::vector<std::uint8_t> pixels;
-    ASSERT_TRUE(standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0)));
+    const QRgb sentOrange = qRgb(0xF0, 0x80, 0x20);
+    ASSERT_TRUE(standIn.pushVideo(source, test::NdiSolidFrame(64, 48, sentOrange).record()));
     ASSERT_TRUE(test::processEventsUntil([&] { return receive.status().state == NdiReceiveState::receiving; }));
 
     std::shared_ptr<MethodChannelEnd> channel;
@@ -78,9 +53,9 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
     EXPECT_EQ(test::await(channel->invoke(QStringLiteral("acquire"))).toInt(), id);
     ASSERT_TRUE(test::processEventsUntil([&] { return std::abs(feed->property("aspect").toDouble() - 4.0 / 3.0) < 0.01; }));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0x20, 0x80, 0xF0));
+        standIn.pushVideo(source, test::NdiSolidFrame(64, 48, sentOrange).record());
         const QImage shot = scene.grab();
-        return test::sameColour(shot.pixel(160, 90), qRgb(0xF0, 0x80, 0x20), 6);
+        return test::sameColour(shot.pixel(160, 90), sentOrange, 6);
     }));
     const QImage shot = scene.grab();
     EXPECT_TRUE(test::sameColour(shot.pixel(10, 90), qRgb(0, 0, 0)));
@@ -88,26 +63,16 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
 
     // A new colour is drawn as it arrives.
     ASSERT_TRUE(test::processEventsUntil([&] {
-        standIn.pushVideo(source, bgraFrame(pixels, 64, 48, 0xF0, 0x30, 0x10));
+        standIn.pushVideo(source, test::NdiSolidFrame(64, 48, qRgb(0x10, 0x30, 0xF0)).record());
         return test::sameColour(scene.grab().pixel(160, 90), qRgb(0x10, 0x30, 0xF0), 6);
     }));
 
     // A picture of the view's own size is drawn pixel for pixel: one-pixel columns of two colours stay apart.
-    std::vector<std::uint8_t> columns;
-    auto columnFrame = [&columns, &pixels] {
-        columns.clear();
-        for (int i = 0; i < 320 * 180; ++i) {
-            if (i % 2)
-                columns.insert(columns.end(), {0x10, 0xC0, 0x30, 255});
-            else
-                columns.insert(columns.end(), {0xE0, 0x20, 0x90, 255});
-        }
-        ndi::VideoFrameRecord frame = bgraFrame(pixels, 320, 180, 0, 0, 0);
-        frame.data = columns.data();
-        return frame;
-    };
+    test::NdiSolidFrame columns(320, 180, qRgb(0x90, 0x20, 0xE0));
+    for (int i = 1; i < 320 * 180; i += 2)
+        columns.setPixel(i, qRgb(0x30, 0xC0, 0x10));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        standIn.pushVideo(source, columnFrame());
+        standIn.pushVideo(source, columns.record());
         const QImage shot = scene.grab();
         return test::sameColour(shot.pixel(0, 0), qRgb(0x90, 0x20, 0xE0), 2) && shot.pixel(160, 90) == shot.pixel(0, 0);
     }));

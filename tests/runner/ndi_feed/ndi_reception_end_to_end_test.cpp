@@ -12,6 +12,7 @@
 #include "core/services/session/projection_providers.h"
 #include "runner/ndi_receive_textures.h"
 #include "tests/support/main_window_test.h"
+#include "tests/support/ndi_outputs.h"
 #include "tests/support/ndi_stand_in.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -21,8 +22,6 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -34,6 +33,7 @@ using namespace Qt::StringLiterals;
 const QString camera = u"STUDIO (Caméra)"_s;
 const QString ndiOutputName = u"REGIE (Sortie NDI)"_s;
 const QRgb orange = qRgb(0xF0, 0x80, 0x20);
+const QRgb blue = qRgb(0x20, 0x30, 0x80);
 
 class ReceptionEndToEnd : public test::MainWindowTest {
 protected:
@@ -52,16 +52,14 @@ protected:
         screens_ = scope()->read(screensControllerProvider());
         projection_ = scope()->read(projectionControllerProvider());
         receive_ = scope()->read(ndiReceiveProvider());
-        OutputScreen ndiOutput = screens_->addScreen(ScreenRole::audience);
-        ndiOutput.kind = OutputKind::ndi;
-        ndiOutput.ndiName = ndiOutputName;
-        ndiOutput.width = 320;
-        ndiOutput.height = 180;
-        screens_->updateScreen(ndiOutput);
-        screens_->setScreenOn(ndiOutput.id, true);
+        test::addNdiOutput(*screens_, ndiOutputName, 320, 180);
         standIn_.setConnections(ndiOutputName, 1);
     }
-    void prepareHost(EngineHost& host) override { runner::hostNdiReceive(host); }
+    void prepareHost(EngineHost& host) override
+    {
+        runner::hostNdiReceive(host);
+        mainChannel_ = host.ndiReceiveChannel;
+    }
     void TearDown() override
     {
         if (projection_)
@@ -71,6 +69,7 @@ protected:
         projection_.reset();
         screens_.reset();
         receive_.reset();
+        mainChannel_.reset();
         MainWindowTest::TearDown();
         MultiWindow::instance().setEngineSetup({});
         test::setNdiRuntimeFolders(nullptr);
@@ -87,49 +86,21 @@ protected:
         return shot.pixel(QPoint(int(middle.x() * ratio), int(middle.y() * ratio)));
     }
     // Sends one more orange frame from the stand-in source.
-    void sendFrame()
-    {
-        pixels_.clear();
-        for (int i = 0; i < 64 * 36; ++i)
-            pixels_.insert(pixels_.end(), {0x20, 0x80, 0xF0, 0xFF});
-        ndi::VideoFrameRecord frame;
-        frame.width = 64;
-        frame.height = 36;
-        frame.fourCC = ndi::fourCCBgra;
-        frame.rateN = 30;
-        frame.rateD = 1;
-        frame.frameFormat = ndi::progressiveFrame;
-        frame.lineStride = 64 * 4;
-        frame.data = pixels_.data();
-        standIn_.pushVideo(camera, frame);
-    }
+    void sendFrame() { standIn_.pushVideo(camera, test::NdiSolidFrame(64, 36, orange).record()); }
+    // The NDI output's last frame is the received orange picture, at its own size.
     bool relayedToTheNdiOutput()
     {
-        const auto frame = standIn_.lastFrame(ndiOutputName);
-        if (!frame || frame->record.width != 64 || frame->pixels.size() < 4)
-            return false;
-        const auto* p = reinterpret_cast<const std::uint8_t*>(frame->pixels.constData());
-        // The relay sends the received frame as it came (B, G, R, A) or converted (R, G, B, X).
-        return (p[0] == 0x20 && p[2] == 0xF0) || (p[0] == 0xF0 && p[2] == 0x20);
+        const QImage picture = standIn_.lastPicture(ndiOutputName);
+        return picture.width() == 64 && picture.pixel(32, 18) == orange;
     }
 
     QByteArray folder_ = test::ndiStandInFolder("v6").toUtf8();
     test::NdiStandIn standIn_;
-    std::vector<std::uint8_t> pixels_;
     std::shared_ptr<ScreensController> screens_;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<NdiReceiveController> receive_;
+    std::shared_ptr<MethodChannelEnd> mainChannel_;
 };
-
-ProjectedContent verse()
-{
-    ProjectedContent c;
-    c.layer = ProjectionLayer::bible;
-    c.key = u"jn3-16"_s;
-    c.title = u"Jean 3:16"_s;
-    c.bands.push_back(ProjectedBand{u"fr"_s, u"Car Dieu a tant aimé le monde"_s, false, {}, false});
-    return c;
-}
 
 } // namespace
 
@@ -147,16 +118,9 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
         return NdiReceive::process().status().state == NdiReceiveState::receiving;
     }));
 
-    projection_->updateSettings([](const ProjectionSettings& s) {
-        ProjectionSettings next = s;
-        next.animation = ProjectionAnimation::none;
-        next.bgColor = 0xFF203080;
-        return next;
-    });
-    projection_->show(verse());
-    projection_->start();
+    test::projectVerse(*projection_, blue);
     ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 20000));
-    ASSERT_TRUE(test::processEventsUntil([&] { return standIn_.frameCount(ndiOutputName) > 0; }, 20000));
+    ASSERT_FALSE(standIn_.waitForPicture(ndiOutputName, [](const QImage& p) { return test::showsVerse(p, blue); }).isNull());
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
     EXPECT_FALSE(relayedToTheNdiOutput());
 
@@ -170,6 +134,11 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
         sendFrame();
         return test::sameColour(middleOf(window_, u"ndiRemoteFeed"_s), orange, 8);
     }, 20000));
+    // The runner gave the main window's engine one texture: asked for it again, it answers the feed's id.
+    const int id = item(u"ndiRemoteFeed"_s)->property("textureId").toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(test::await(mainChannel_->invoke(u"acquire"_s)).toInt(), id);
+    test::await(mainChannel_->invoke(u"release"_s));
     ASSERT_TRUE(test::processEventsUntil([&] {
         sendFrame();
         return relayedToTheNdiOutput();
@@ -187,10 +156,10 @@ TEST_F(ReceptionEndToEnd, TheOutputsSwitchOntoTheReceivedPictureAndBack)
     // The verse's blue background, not the received orange, in the display output's corner.
     ASSERT_TRUE(test::processEventsUntil([&] {
         const QImage shot = shownOutputWindow()->grabWindow();
-        return test::sameColour(shot.pixel(4, 4), qRgb(0x20, 0x30, 0x80), 8);
+        return test::sameColour(shot.pixel(4, 4), blue, 8);
     }, 20000));
     ASSERT_TRUE(test::processEventsUntil([&] {
         sendFrame();
-        return standIn_.frameCount(ndiOutputName) > 0 && !relayedToTheNdiOutput();
+        return test::showsVerse(standIn_.lastPicture(ndiOutputName), blue);
     }, 20000));
 }

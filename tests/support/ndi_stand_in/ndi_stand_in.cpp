@@ -369,17 +369,18 @@ STAND_IN_EXPORT int ndi_stand_in_flush_count(const char* name)
     return source ? source->flushes : 0;
 }
 
-// Sound the live source `name` received: copies up to `capacity` samples of each side, returns how many it has.
-STAND_IN_EXPORT int ndi_stand_in_audio(const char* name, float* left, float* right, int capacity)
+// Sound the live source `name` received: copies up to `capacity` samples of each side from sample `from` on,
+// returns how many it has in all.
+STAND_IN_EXPORT int ndi_stand_in_audio(const char* name, int from, float* left, float* right, int capacity)
 {
     LOCKED;
     const Source* source = byName(name);
     if (!source)
         return 0;
     const int n = int(source->left.size());
-    for (int i = 0; i < n && i < capacity; ++i) {
-        left[i] = source->left[std::size_t(i)];
-        right[i] = source->right[std::size_t(i)];
+    for (int i = 0; i < capacity && from + i < n; ++i) {
+        left[i] = source->left[std::size_t(from + i)];
+        right[i] = source->right[std::size_t(from + i)];
     }
     return n;
 }

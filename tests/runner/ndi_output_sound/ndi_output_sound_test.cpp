@@ -1,0 +1,166 @@
+// NDI sound end to end in the real main window, with the runner's modules, on a sound server of the test's own
+// whose one null sink is the main output: an NDI output goes live with a verse, a tone of the media library plays
+// through libmpv, and once the operator turns "SDI & NDI" sound on in the audio settings the output's source gets
+// the tone at its level besides the picture; turned off, the sound stops and the picture goes on.
+#include "app/app/la_sorel_app.h"
+#include "app/controllers/library_audio_model.h"
+#include "app/controllers/media_page_model.h"
+#include "core/app/router.h"
+#include "core/controllers/library_audio_controller.h"
+#include "core/controllers/media_controller.h"
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "core/services/audio/audio_output.h"
+#include "core/services/ndi/ndi_audio.h"
+#include "core/services/session/projection_providers.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/ndi_outputs.h"
+#include "tests/support/ndi_stand_in.h"
+#include "tests/support/private_pulse.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+#include "tests/support/tone_wav.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace sorel;
+using namespace sorel::app;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString sink = u"sorel_test_sink"_s;
+const QString ndiOutputName = u"REGIE (Sortie son)"_s;
+const QRgb blue = qRgb(0x20, 0x30, 0x80);
+// The last tenth of a second of what the source received is weighed.
+constexpr int weighedSamples = 4800;
+
+// A sine at the tone's peak: its peak and its root mean square within 3 %.
+bool atToneLevel(const std::vector<float>& samples)
+{
+    if (samples.empty())
+        return false;
+    double squares = 0;
+    float peak = 0;
+    for (const float v : samples) {
+        squares += double(v) * v;
+        peak = std::max(peak, std::abs(v));
+    }
+    const double rms = std::sqrt(squares / double(samples.size()));
+    return std::abs(peak - test::toneAmplitude) < 0.03 * test::toneAmplitude
+        && std::abs(rms - test::toneAmplitude / std::sqrt(2.0)) < 0.03 * test::toneAmplitude / std::sqrt(2.0);
+}
+
+class NdiOutputSound : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        // The sink plays at the program's rate, so that nothing between the file and the source resamples.
+        pulse_ = std::make_unique<test::PrivatePulse>(
+            QStringList{u"module-null-sink sink_name=%1 rate=48000 channels=2"_s.arg(sink)});
+        if (!pulse_->ready())
+            GTEST_SKIP() << pulse_->why().toStdString();
+        test::setNdiRuntimeFolders(folder_.constData());
+        ASSERT_TRUE(standIn_.loaded());
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        window_->resize(1280, 800);
+        projection_ = scope()->read(projectionControllerProvider());
+        media_ = scope()->read(mediaControllerProvider());
+        standIn_.setConnections(ndiOutputName, 1);
+        test::addNdiOutput(*scope()->read(screensControllerProvider()), ndiOutputName, 320, 180);
+    }
+    void TearDown() override
+    {
+        if (LibraryAudioModel* audio = player())
+            audio->stop();
+        if (projection_)
+            projection_->stop();
+        projection_.reset();
+        media_.reset();
+        MainWindowTest::TearDown();
+        test::setNdiRuntimeFolders(nullptr);
+        pulse_.reset();
+    }
+    LibraryAudioModel* player() const
+    {
+        return application_ ? qobject_cast<LibraryAudioModel*>(app()->libraryAudio()) : nullptr;
+    }
+    // What the NDI output's source received in the last tenth of a second is the tone, on both sides.
+    bool tonePassing()
+    {
+        const int received = standIn_.audioCount(ndiOutputName);
+        if (received < weighedSamples)
+            return false;
+        const auto [left, right] = standIn_.audio(ndiOutputName, received - weighedSamples);
+        return atToneLevel(left) && atToneLevel(right);
+    }
+
+    std::unique_ptr<test::PrivatePulse> pulse_;
+    QByteArray folder_ = test::ndiStandInFolder("v6").toUtf8();
+    test::NdiStandIn standIn_;
+    std::shared_ptr<ProjectionController> projection_;
+    std::shared_ptr<MediaController> media_;
+    QTemporaryDir sources_;
+};
+
+} // namespace
+
+TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSoundIsOn)
+{
+    ASSERT_TRUE(NdiAudio::process().available());
+    // The main output is the sink.
+    test::await(AudioOutput::instance().update(
+        AudioOutput::instance().settings().copyWith({.mainDevice = std::optional<QString>(u"pulse/"_s + sink)})));
+
+    test::projectVerse(*projection_, blue);
+    ASSERT_FALSE(standIn_.waitForPicture(ndiOutputName, [](const QImage& p) { return test::showsVerse(p, blue); }).isNull());
+
+    // A tone of the media library, played from the audio panel over and over.
+    const QString la = sources_.filePath(u"La.wav"_s);
+    test::writeFile(la, test::toneWav(440, 4, 48000, 2));
+    ASSERT_TRUE(test::processEventsUntil([&] { return media_->state().has_value(); }));
+    test::await(media_->importFiles({la}));
+    router()->go(u"/mediatheque"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"mediaView"_s) != nullptr; }));
+    auto* page = qobject_cast<MediaPageModel*>(item(u"mediaView"_s)->property("model").value<QObject*>());
+    ASSERT_TRUE(page);
+    page->showKind(u"audio"_s);
+    player()->controller()->setRepeat(PlayRepeat::one);
+    click(u"track_0"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return player()->loaded() && player()->playing(); }));
+
+    // NDI sound is off: the source gets the picture alone.
+    router()->go(Routes::settingsPage(u"audio"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiSwitch"_s); }));
+    EXPECT_EQ(standIn_.audioCount(ndiOutputName), 0);
+
+    click(u"ndiSwitch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return NdiAudio::process().status() == NdiAudioStatus::device; }));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return shown(u"ndiStatus"_s)
+            && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : tout le son de l'appareil principal"_s);
+    }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return tonePassing(); }, 20000))
+        << standIn_.audioCount(ndiOutputName) << " samples received";
+    EXPECT_TRUE(test::showsVerse(standIn_.lastPicture(ndiOutputName), blue));
+
+    // Off again: no more sound, while the picture is still sent (again every second).
+    click(u"ndiSwitch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return NdiAudio::process().status() == NdiAudioStatus::idle; }));
+    const int heard = standIn_.audioCount(ndiOutputName);
+    const int frames = standIn_.frameCount(ndiOutputName);
+    ASSERT_TRUE(test::processEventsUntil([&] { return standIn_.frameCount(ndiOutputName) >= frames + 2; }));
+    EXPECT_EQ(standIn_.audioCount(ndiOutputName), heard);
+    EXPECT_TRUE(test::showsVerse(standIn_.lastPicture(ndiOutputName), blue));
+    EXPECT_TRUE(player()->playing());
+}

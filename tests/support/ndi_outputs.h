@@ -1,0 +1,58 @@
+// What the NDI tests project and look for: an NDI output added to the set-up, a verse shown live on it, and that
+// verse found in a picture its source received.
+#pragma once
+
+#include "core/controllers/projection_controller.h"
+#include "core/controllers/screens_controller.h"
+#include "tests/support/quick_support.h"
+
+#include <QImage>
+#include <QString>
+
+namespace sorel::test {
+
+// An audience output of kind NDI publishing `name` at `width` × `height`, turned on.
+inline OutputScreen addNdiOutput(ScreensController& screens, const QString& name, int width, int height)
+{
+    OutputScreen output = screens.addScreen(ScreenRole::audience);
+    output.kind = OutputKind::ndi;
+    output.ndiName = name;
+    output.width = width;
+    output.height = height;
+    screens.updateScreen(output);
+    screens.setScreenOn(output.id, true);
+    return output;
+}
+
+inline ProjectedContent verse()
+{
+    ProjectedContent c;
+    c.layer = ProjectionLayer::bible;
+    c.key = QStringLiteral("jn3-16");
+    c.title = QStringLiteral("Jean 3:16");
+    c.bands.push_back(ProjectedBand{QStringLiteral("fr"),
+        QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique"), false, {}, false});
+    return c;
+}
+
+// The verse live at once (no animation) over `background`.
+inline void projectVerse(ProjectionController& projection, QRgb background)
+{
+    projection.updateSettings([background](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.animation = ProjectionAnimation::none;
+        next.bgColor = background;
+        return next;
+    });
+    projection.show(verse());
+    projection.start();
+}
+
+// The verse's bright text over `background` (its top left corner is background).
+inline bool showsVerse(const QImage& picture, QRgb background)
+{
+    return !picture.isNull() && sameColour(picture.pixel(4, 4), background, 4)
+        && brightShare(picture, picture.rect()) > 0.005;
+}
+
+} // namespace sorel::test
