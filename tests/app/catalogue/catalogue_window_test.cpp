@@ -1,10 +1,12 @@
 // The online catalogue in the real main window, against our own server program on a free port, signed in: the
 // images' catalogue side with a download (its snack and its tick, the picture in the library, the server told),
-// the announcements' catalogue, the scores page's switch with a score download, the template editor's switch
-// shared with the announcements page, and the colour strip of the backgrounds panel.
+// the announcements' catalogue, empty and with an announcement published, the scores page's switch with a score
+// download, the template editor's switch shared with the announcements page, and the colour strip of the
+// backgrounds panel.
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
 #include "core/controllers/account_controller.h"
+#include "core/controllers/announcements_controller.h"
 #include "core/controllers/cloud_sync_controller.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
@@ -12,10 +14,12 @@
 #include "core/models/scores/score_entry.h"
 #include "core/models/scores/score_musicxml.h"
 #include "core/models/solfa/solfa_doc.h"
+#include "core/models/templates/slide_template.h"
 #include "core/services/session/projection_providers.h"
 #include "core/services/session/sync_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "core/services/templates/theme_package.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/api_test_server.h"
@@ -260,6 +264,35 @@ TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
     shoot(window_, "catalogue-announcements.png");
     click(u"localSide"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"catalogueEmpty"_s); }));
+}
+
+TEST_F(CatalogueWindow, anAnnouncementPublishedWhileTheServerRunsIsDownloadedIntoTheAnnouncements)
+{
+    if (ranOnOwnBus())
+        return;
+    SlideTemplate announcement;
+    announcement.id = u"culte"_s;
+    announcement.name = u"Culte de rentrée"_s;
+    const QString package = files_.filePath(u"rentree.lstheme"_s);
+    ThemePackage::build(u"announcement"_s, u"Rentrée"_s, {announcement.toJson()}, {}, package);
+    const QString published = test::addCatalogueContent(serverData_.path(), {package, u"announcement"_s, u"Rentrée"_s});
+    ASSERT_FALSE(published.isEmpty());
+
+    router()->go(u"/annonces"_s);
+    click(u"catalogueSide"_s);
+    const QString tile = u"catalogueTile:"_s + published;
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(tile); }));
+    QSignalSpy snacks(app(), &app::LaSorelApp::snack);
+    click(tile);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
+    EXPECT_EQ(snacks[0][0].toString(), u"« Rentrée » téléchargé : c'est votre copie, modifiable à votre guise."_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"tileTick"_s); }));
+    auto announcements = scope()->read(announcementsControllerProvider());
+    const auto& items = announcements->state().items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, u"Culte de rentrée"_s);
+    EXPECT_NE(items[0].id, u"culte"_s); // a new announcement of the profile
+    shoot(window_, "catalogue-announcements-downloaded.png");
 }
 
 TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloadedScoreJoinsTheProfilesScores)
