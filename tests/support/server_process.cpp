@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 namespace sorel::test {
 
 ServerProcess::ServerProcess(QString dataFolder)
@@ -91,6 +93,36 @@ QString registrationCodeIn(const QString& text, const QString& email)
     for (const QRegularExpressionMatch& found : line.globalMatch(text))
         code = found.captured(1);
     return code;
+}
+
+ServerCommandRun runServerCommand(const QString& dataFolder, const QStringList& arguments)
+{
+    QProcess program;
+    program.start(ServerProcess::programPath(), QStringList{QStringLiteral("--data"), dataFolder} + arguments);
+    ServerCommandRun run;
+    if (!program.waitForFinished(60'000)) {
+        program.kill();
+        program.waitForFinished(10'000);
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.printed = QString::fromUtf8(program.readAllStandardOutput());
+    run.errors = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+QString addCatalogueContent(const QString& dataFolder, const CatalogueContent& content)
+{
+    QStringList arguments{QStringLiteral("add"), QStringLiteral("content"), content.file, QStringLiteral("--kind"),
+                          content.kind};
+    if (!content.title.isEmpty())
+        arguments << QStringLiteral("--name") << content.title;
+    if (!content.preview.isEmpty())
+        arguments << QStringLiteral("--preview") << content.preview;
+    const ServerCommandRun run = runServerCommand(dataFolder, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    // The program prints its journal's lines first, the id last.
+    return run.exitCode == 0 ? run.printed.trimmed().section(QLatin1Char('\n'), -1) : QString();
 }
 
 } // namespace sorel::test

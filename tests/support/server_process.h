@@ -42,4 +42,27 @@ private:
 // The last code of "Code d'inscription pour <email> : <code>" in `text`.
 QString registrationCodeIn(const QString& text, const QString& email);
 
+// One run of the program's command line on a data folder: how it ended and what it printed on each stream.
+struct ServerCommandRun {
+    int exitCode = -1; // -1: it did not end within its wait
+    QString printed;
+    QString errors;
+};
+
+// Runs `la-sorel-server --data <dataFolder> <arguments>` to its end, as a server's keeper fills its data folder
+// ("add …") before starting it.
+ServerCommandRun runServerCommand(const QString& dataFolder, const QStringList& arguments);
+
+// An item of the online catalogue as "add content" takes it.
+struct CatalogueContent {
+    QString file; // for the kind "color", the colour code or the stops of a gradient separated by commas
+    QString kind;
+    QString title = {};   // none: the file's base name
+    QString preview = {}; // a picture file, or none
+};
+
+// Adds `content` to the catalogue of `dataFolder` through "add content"; the item's id the program printed, empty
+// (with the program's reason as a test failure) when it refused it.
+QString addCatalogueContent(const QString& dataFolder, const CatalogueContent& content);
+
 } // namespace sorel::test

@@ -1,32 +1,36 @@
-// The online catalogue in the real main window, against a scripted server on a free port that answers the
-// catalogue's routes: the images' catalogue side with a download (its snack and its tick, the picture in the
-// library), the announcements' catalogue, the scores page's switch with a score download, the template editor's
-// switch shared with the announcements page, and the colour strip of the backgrounds panel.
+// The online catalogue in the real main window, against our own server program on a free port, signed in: the
+// images' catalogue side with a download (its snack and its tick, the picture in the library, the server told),
+// the announcements' catalogue, empty and with an announcement published, the scores page's switch with a score
+// download, the template editor's switch shared with the announcements page, and the colour strip of the
+// backgrounds panel.
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
-#include "core/app/uncaught_error.h"
 #include "core/controllers/account_controller.h"
-#include "core/controllers/catalogue_controller.h"
-#include "core/services/api/api_client.h"
+#include "core/controllers/announcements_controller.h"
+#include "core/controllers/cloud_sync_controller.h"
 #include "core/controllers/media_controller.h"
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/scores_controller.h"
 #include "core/models/scores/score_entry.h"
 #include "core/models/scores/score_musicxml.h"
 #include "core/models/solfa/solfa_doc.h"
+#include "core/models/templates/slide_template.h"
 #include "core/services/session/projection_providers.h"
+#include "core/services/session/sync_providers.h"
 #include "core/services/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "core/services/templates/theme_package.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/api_test_server.h"
+#include "tests/support/secret_service.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -50,56 +54,31 @@ QByteArray pngOf(QColor colour)
     return bytes;
 }
 
-class CatalogueWindow : public test::MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        const QByteArray picture = pngOf(QColor(30, 144, 255));
-        const QString origin = server_.origin();
-        Json image = json::parse(R"({"id":"lac","kind":"image","title":"Lac bleu","mime":"image/png","version":1})");
-        image["sha256"] = QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex().toStdString();
-        image["download_url"] = json::utf8(origin + u"/files/lac/"_s);
-        image["thumbnail_url"] = json::utf8(origin + u"/previews/lac/"_s);
-        pages_[u"image"_s] = {image};
-        pages_[u"color"_s] = {json::parse(R"({"id":"bleu","kind":"color","title":"Bleu","color":"#1E90FF"})"),
-                              json::parse(R"({"id":"nuit","kind":"color","title":"Nuit","colors":["#112233","#AA4466"]})"),
-                              json::parse(R"({"id":"rien","kind":"color","title":"Rien","color":"bleu"})")};
-        server_.route("GET", u"/api/content/items/"_s, [this](const test::LoggedRequest& request) {
-            QString kind;
-            for (const auto& [name, value] : request.query)
-                if (name == u"kind"_s)
-                    kind = value;
-            Json page = Json::object();
-            page["count"] = pages_.value(kind).size();
-            page["results"] = Json::array();
-            for (const Json& item : pages_.value(kind))
-                page["results"].push_back(item);
-            return test::ScriptedResponse::json(200, json::dump(page));
-        });
-        ScoreEntry score;
-        score.id = u"au-pied"_s;
-        score.doc = SolfaDoc::empty(u"Au pied de la croix"_s);
-        const QByteArray scoreFile = exportScoreMusicXml(score).toUtf8();
-        Json cantique = json::parse(R"({"id":"cantique","kind":"score","title":"Au pied de la croix","version":1})");
-        cantique["sha256"] = QCryptographicHash::hash(scoreFile, QCryptographicHash::Sha256).toHex().toStdString();
-        cantique["download_url"] = json::utf8(origin + u"/files/cantique/"_s);
-        pages_[u"score"_s] = {cantique};
-        server_.route("GET", u"/files/cantique/"_s, [scoreFile](const test::LoggedRequest&) {
-            return test::ScriptedResponse{200, {{"Content-Type", "application/vnd.recordare.musicxml+xml"}}, scoreFile};
-        });
-        server_.route("GET", u"/files/lac/"_s, [picture](const test::LoggedRequest&) {
-            return test::ScriptedResponse{200, {{"Content-Type", "image/png"}}, picture};
-        });
-        server_.route("GET", u"/previews/lac/"_s, [picture](const test::LoggedRequest&) {
-            return test::ScriptedResponse{200, {{"Content-Type", "image/png"}}, picture};
-        });
+AccountProfile churchProfile()
+{
+    AccountProfile profile;
+    profile.usage = AccountUsage::church;
+    profile.firstName = u"Ana"_s;
+    profile.lastName = u"Kabila"_s;
+    profile.churchName = u"Église de la Gombe"_s;
+    profile.country = u"CD"_s;
+    profile.locality = u"Kintambo"_s;
+    profile.address = u"12 avenue Lemera"_s;
+    profile.phone = u"+243812345678"_s;
+    return profile;
+}
 
+class CatalogueWindowTest : public test::MainWindowTest {
+protected:
+    // Starts the program and points it at `origin`, then starts it again: the server's address is read when the
+    // program starts.
+    void startOn(const QString& origin)
+    {
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         auto settings = scope()->read(settingsControllerProvider());
-        test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server_.origin(), true); }());
-        // The server's address is read when the program starts.
+        test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(origin, true); }());
         stop();
         start();
         window_->resize(1600, 1040);
@@ -107,11 +86,6 @@ protected:
             const QQuickItem* root = item(u"applicationLoader"_s);
             return root && root->height() == 1040 && root->width() == 1600;
         }));
-    }
-    bool shown(const QString& name) const
-    {
-        QQuickItem* found = item(name);
-        return found && found->isVisible();
     }
     // Scrolls the flickable that holds a named item until the item is inside the window.
     void reveal(const QString& name)
@@ -130,34 +104,147 @@ protected:
             break;
         }
     }
+};
 
-    // The server answers the catalogue's routes only: a sign-in it cannot confirm leaves the shell offline, with
-    // no account gate.
+// Our own server program on a free port, its catalogue filled through its command line, and the window signed in
+// as a registered user with the code the server printed, so every authorised request of the catalogue is real.
+// The account's tokens go to a keyring of the test's own: each test runs again in a process on a session bus of
+// its own, and the first process only reports that run.
+class CatalogueWindow : public CatalogueWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!test::onOwnBus())
+            return;
+        if (!test::startSecretService(keyring_.path()))
+            GTEST_SKIP() << "no Secret Service can run here (no session bus or no gnome-keyring-daemon)";
+        fillCatalogue();
+        if (HasFailure())
+            return;
+        ASSERT_TRUE(server_.start()) << server_.output().toStdString();
+        startOn(server_.origin());
+        if (HasFatalFailure())
+            return;
+        signIn();
+    }
+
+    // True in the first process, which ran the test on a bus of its own and took that run's outcome.
+    bool ranOnOwnBus()
+    {
+        const std::optional<test::OwnBusRun> run = test::runCurrentTestOnOwnBus();
+        if (!run)
+            return false;
+        if (run->skipped)
+            skip(run->output);
+        else
+            EXPECT_TRUE(run->passed) << run->output;
+        return true;
+    }
+
+    QString id(const QString& title) const { return ids_.value(title); }
+    QString tile(const QString& title) const { return u"catalogueTile:"_s + id(title); }
+
+    QTemporaryDir files_;
+    QTemporaryDir keyring_;
+    QTemporaryDir serverData_;
+    test::ServerProcess server_{serverData_.path()};
+
+private:
+    static void skip(const std::string& why) { GTEST_SKIP() << why; }
+
+    // A picture with its preview, a colour and a gradient, and one of our scores.
+    void fillCatalogue()
+    {
+        const QString picture = files_.filePath(u"lac.png"_s);
+        test::writeFile(picture, pngOf(QColor(30, 144, 255)));
+        ScoreEntry score;
+        score.id = u"au-pied"_s;
+        score.doc = SolfaDoc::empty(u"Au pied de la croix"_s);
+        const QString scoreFile = files_.filePath(u"Au pied de la croix.musicxml"_s);
+        test::writeFile(scoreFile, exportScoreMusicXml(score).toUtf8());
+        const test::CatalogueContent contents[] = {
+            {picture, u"image"_s, u"Lac bleu"_s, picture},
+            {u"#1E90FF"_s, u"color"_s, u"Bleu"_s},
+            {u"#112233,#AA4466"_s, u"color"_s, u"Nuit"_s},
+            {scoreFile, u"score"_s},
+        };
+        for (const test::CatalogueContent& content : contents) {
+            const QString added = test::addCatalogueContent(serverData_.path(), content);
+            ids_.insert(content.title.isEmpty() ? QFileInfo(content.file).completeBaseName() : content.title, added);
+        }
+    }
+
+    // Registers as a user does, with the code the server printed, which ends signed in on the account's profile.
+    void signIn()
+    {
+        const QString email = u"ana@eglise.cd"_s;
+        const QString password = u"Lemera-2024"_s;
+        auto account = scope()->read(accountControllerProvider());
+        PendingRegistration pending = test::await(account->startRegistration(email, churchProfile()));
+        const QString code = server_.registrationCode(email);
+        ASSERT_EQ(code.size(), 6) << server_.output().toStdString();
+        pending = test::await(account->verifyCode(pending, code));
+        test::await(account->completeRegistration(pending, password, password));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const std::optional<AccountState> state = scope()->read(accountControllerProvider())->state();
+            return state && state->account && !state->busy && !router()->accountGate();
+        }, 30'000)) << server_.output().toStdString();
+        // The account's first sync restores it meanwhile, scores among the rest: the test goes on once it is over.
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const CloudSyncState sync = scope()->read(cloudSyncControllerProvider())->state();
+            return sync.lastSync && !sync.busy;
+        }, 60'000)) << scope()->read(cloudSyncControllerProvider())->state().erreur.value_or(QString()).toStdString();
+    }
+
+    QHash<QString, QString> ids_; // by title
+};
+
+// A scripted server, for the catalogue our server cannot hold: it refuses to store a colour that does not read.
+class ScriptedCatalogueWindow : public CatalogueWindowTest {
+protected:
+    void SetUp() override
+    {
+        server_.route("GET", u"/api/content/items/"_s, [](const test::LoggedRequest& request) {
+            if (!request.query.contains({u"kind"_s, u"color"_s}))
+                return test::ScriptedResponse::json(200, R"({"count":0,"results":[]})");
+            return test::ScriptedResponse::json(200, R"({"count":2,"results":[
+                {"id":"bleu","kind":"color","title":"Bleu","color":"#1E90FF"},
+                {"id":"rien","kind":"color","title":"Rien","color":"bleu"}]})");
+        });
+        startOn(server_.origin());
+    }
+
     test::ApiTestServer server_;
-    QHash<QString, QList<Json>> pages_;
 };
 
 TEST_F(CatalogueWindow, anImageDownloadedFromTheImagesCatalogueLandsInTheLibrary)
 {
+    if (ranOnOwnBus())
+        return;
     router()->go(u"/mediatheque"_s);
     click(u"mediaRow:images"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
     EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
     click(u"catalogueSide"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueTile:lac"_s); }));
-    QQuickItem* preview = test::findItem(item(u"catalogueTile:lac"_s), u"tilePreview"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(tile(u"Lac bleu"_s)); }));
+    QQuickItem* preview = test::findItem(item(tile(u"Lac bleu"_s)), u"tilePreview"_s);
     ASSERT_TRUE(preview);
     ASSERT_TRUE(test::processEventsUntil([&] { return preview->isVisible() && preview->property("status").toInt() == 1; }));
     shoot(window_, "catalogue-images.png");
 
     QSignalSpy snacks(app(), &app::LaSorelApp::snack);
-    click(u"catalogueTile:lac"_s);
+    click(tile(u"Lac bleu"_s));
     ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
     EXPECT_EQ(snacks[0][0].toString(), u"« Lac bleu » téléchargé : c'est votre copie, modifiable à votre guise."_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"tileTick"_s); }));
     auto media = scope()->read(mediaControllerProvider());
     ASSERT_TRUE(test::processEventsUntil([&] { return media->state() && media->state()->images.size() == 1; }));
     EXPECT_TRUE(media->state()->images[0].path.endsWith(u"Lac bleu.png"_s));
+    EXPECT_EQ(test::readFile(media->state()->images[0].path), test::readFile(files_.filePath(u"lac.png"_s)));
+    // The signed-in account told the server of it.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return server_.output().contains(u"Contenu téléchargé : %1 par le compte"_s.arg(id(u"Lac bleu"_s)));
+    })) << server_.output().toStdString();
     shoot(window_, "catalogue-images-downloaded.png");
 
     // The choice holds for every page of images, and the videos keep their own side.
@@ -168,6 +255,8 @@ TEST_F(CatalogueWindow, anImageDownloadedFromTheImagesCatalogueLandsInTheLibrary
 
 TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
 {
+    if (ranOnOwnBus())
+        return;
     router()->go(u"/annonces"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
     click(u"catalogueSide"_s);
@@ -177,14 +266,45 @@ TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"catalogueEmpty"_s); }));
 }
 
+TEST_F(CatalogueWindow, anAnnouncementPublishedWhileTheServerRunsIsDownloadedIntoTheAnnouncements)
+{
+    if (ranOnOwnBus())
+        return;
+    SlideTemplate announcement;
+    announcement.id = u"culte"_s;
+    announcement.name = u"Culte de rentrée"_s;
+    const QString package = files_.filePath(u"rentree.lstheme"_s);
+    ThemePackage::build(u"announcement"_s, u"Rentrée"_s, {announcement.toJson()}, {}, package);
+    const QString published = test::addCatalogueContent(serverData_.path(), {package, u"announcement"_s, u"Rentrée"_s});
+    ASSERT_FALSE(published.isEmpty());
+
+    router()->go(u"/annonces"_s);
+    click(u"catalogueSide"_s);
+    const QString tile = u"catalogueTile:"_s + published;
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(tile); }));
+    QSignalSpy snacks(app(), &app::LaSorelApp::snack);
+    click(tile);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
+    EXPECT_EQ(snacks[0][0].toString(), u"« Rentrée » téléchargé : c'est votre copie, modifiable à votre guise."_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"tileTick"_s); }));
+    auto announcements = scope()->read(announcementsControllerProvider());
+    const auto& items = announcements->state().items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, u"Culte de rentrée"_s);
+    EXPECT_NE(items[0].id, u"culte"_s); // a new announcement of the profile
+    shoot(window_, "catalogue-announcements-downloaded.png");
+}
+
 TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloadedScoreJoinsTheProfilesScores)
 {
+    if (ranOnOwnBus())
+        return;
     router()->go(u"/partitions"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
     EXPECT_TRUE(item(u"localSide"_s)->property("checked").toBool());
     EXPECT_TRUE(shown(u"myScores"_s));
     click(u"catalogueSide"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueTile:cantique"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(tile(u"Au pied de la croix"_s)); }));
     EXPECT_FALSE(shown(u"myScores"_s));
     EXPECT_TRUE(item(u"catalogueSide"_s)->property("checked").toBool());
     EXPECT_FALSE(item(u"localSide"_s)->property("checked").toBool());
@@ -193,7 +313,7 @@ TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloaded
     auto scores = scope()->read(scoresControllerProvider());
     const std::size_t before = scores->state().entries.size();
     QSignalSpy snacks(app(), &app::LaSorelApp::snack);
-    click(u"catalogueTile:cantique"_s);
+    click(tile(u"Au pied de la croix"_s));
     ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() == 1; }));
     EXPECT_EQ(snacks[0][0].toString(),
               u"« Au pied de la croix » téléchargé : c'est votre copie, modifiable à votre guise."_s);
@@ -206,14 +326,16 @@ TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloaded
     router()->go(u"/mediatheque"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !item(u"scoresView"_s); }));
     router()->go(u"/partitions"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueTile:cantique"_s); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(tile(u"Au pied de la croix"_s)); }));
     click(u"localSide"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myScores"_s); }));
-    EXPECT_FALSE(item(u"catalogueTile:cantique"_s));
+    EXPECT_FALSE(item(tile(u"Au pied de la croix"_s)));
 }
 
 TEST_F(CatalogueWindow, theTemplateEditorShowsTheCatalogueOfItsKindAsTheOtherPagesOfThatKindDo)
 {
+    if (ranOnOwnBus())
+        return;
     // Slide templates and announcements are two kinds: each editor follows its own.
     router()->go(u"/modeles"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"myTemplates"_s); }));
@@ -253,27 +375,44 @@ TEST_F(CatalogueWindow, theTemplateEditorShowsTheCatalogueOfItsKindAsTheOtherPag
 
 TEST_F(CatalogueWindow, theColourStripMakesACatalogueColourTheBackground)
 {
+    if (ranOnOwnBus())
+        return;
     router()->go(u"/mediatheque"_s);
     click(u"mediaRow:backgrounds"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"browseCatalogue"_s); }));
     reveal(u"browseCatalogue"_s);
     click(u"browseCatalogue"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueColour:nuit"_s); }));
-    EXPECT_FALSE(shown(u"catalogueColour:rien"_s)); // neither a colour nor a gradient
-    EXPECT_EQ(item(u"catalogueColour:bleu"_s)->width(), 56);
-    EXPECT_EQ(item(u"catalogueColour:nuit"_s)->width(), 96);
-    reveal(u"catalogueColour:bleu"_s);
-    click(u"catalogueColour:bleu"_s);
+    const QString bleu = u"catalogueColour:"_s + id(u"Bleu"_s);
+    const QString nuit = u"catalogueColour:"_s + id(u"Nuit"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(nuit); }));
+    EXPECT_EQ(item(bleu)->width(), 56);
+    EXPECT_EQ(item(nuit)->width(), 96);
+    reveal(bleu);
+    click(bleu);
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().settings.bgColor == 0xFF1E90FFu; }));
     EXPECT_EQ(projection->state().settings.background, ProjectionBackground::color);
-    click(u"catalogueColour:nuit"_s);
+    click(nuit);
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return projection->state().settings.bgImage == u"degrade:#112233,#AA4466"_s; }));
     EXPECT_EQ(projection->state().settings.background, ProjectionBackground::image);
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return item(u"catalogueColour:nuit"_s)->property("selected").toBool(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(nuit)->property("selected").toBool(); }));
     shoot(window_, "catalogue-colours.png");
+}
+
+TEST_F(ScriptedCatalogueWindow, theColourStripLeavesOutAColourThatDoesNotRead)
+{
+    router()->go(u"/mediatheque"_s);
+    click(u"mediaRow:backgrounds"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"browseCatalogue"_s); }));
+    reveal(u"browseCatalogue"_s);
+    click(u"browseCatalogue"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueColour:bleu"_s); }));
+    // Its swatch is made with the others, but takes no room.
+    QQuickItem* unread = item(u"catalogueColour:rien"_s);
+    ASSERT_TRUE(unread);
+    EXPECT_FALSE(unread->isVisible());
+    EXPECT_EQ(unread->width(), 0);
 }
 
 } // namespace

@@ -191,11 +191,9 @@ protected:
     {
         const QString file = root_.filePath("published-" + version + ".tar.gz");
         test::writeGzip(file, test::tarOf(entries));
-        QProcess add;
-        add.start(test::ServerProcess::programPath(),
-                  {"--data", root_.filePath("server"), "add", "release", file, "--version", version});
-        EXPECT_TRUE(add.waitForFinished(30000));
-        EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+        const test::ServerCommandRun add =
+            test::runServerCommand(root_.filePath("server"), {"add", "release", file, "--version", version});
+        EXPECT_EQ(add.exitCode, 0) << add.errors.toStdString();
         return readFile(file);
     }
 

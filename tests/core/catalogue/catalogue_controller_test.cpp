@@ -179,11 +179,13 @@ TEST_F(CatalogueControllerTest, aDownloadInstallsRecordsAndTellsTheServerOnlyWhe
 {
     const QByteArray bytes = "une image";
     serveFile(u"a"_s, bytes);
+    serveFile(u"b"_s, bytes);
     int told = 0;
-    server.route("POST", u"/api/content/items/a/downloaded/"_s, [&](const LoggedRequest&) {
-        ++told;
-        return ScriptedResponse::json(200, "{}");
-    });
+    for (const QString& id : {u"a"_s, u"b"_s})
+        server.route("POST", u"/api/content/items/%1/downloaded/"_s.arg(id), [&](const LoggedRequest&) {
+            ++told;
+            return ScriptedResponse::json(200, "{}");
+        });
     auto controller = make();
     const RemoteContentItem item = RemoteContentItem::fromJson(itemJson(u"a"_s, server.origin(), bytes));
     auto downloading = controller->download(item);
@@ -202,12 +204,16 @@ TEST_F(CatalogueControllerTest, aDownloadInstallsRecordsAndTellsTheServerOnlyWhe
     const QByteArray index = test::readFile(store->recordsPath());
     EXPECT_TRUE(index.contains("\"id\": \"a\"") || index.contains("\"id\":\"a\"")) << index.toStdString();
 
-    // Signed in, the server hears of it; the answer is not waited for.
+    // Signed in, the server hears of another item; the answer is not waited for. Had the first download told it,
+    // that notice would have arrived before this one.
     signedIn = true;
-    EXPECT_FALSE(test::await(controller->download(item)).isEmpty());
+    const RemoteContentItem other = RemoteContentItem::fromJson(itemJson(u"b"_s, server.origin(), bytes));
+    EXPECT_FALSE(test::await(controller->download(other)).isEmpty());
     ASSERT_TRUE(test::processEventsUntil([&] { return told == 1; }));
-    EXPECT_EQ(json::parse(server.requestsTo(u"/api/content/items/a/downloaded/"_s)[0].body).at("sha256"),
-              sha(bytes).toStdString());
+    const QList<LoggedRequest> notices = server.requestsTo(u"/api/content/items/b/downloaded/"_s);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(json::parse(notices[0].body).at("sha256"), sha(bytes).toStdString());
+    EXPECT_TRUE(server.requestsTo(u"/api/content/items/a/downloaded/"_s).isEmpty());
 }
 
 TEST_F(CatalogueControllerTest, aDamagedDownloadLeavesNothingBehind)

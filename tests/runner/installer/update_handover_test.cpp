@@ -216,11 +216,9 @@ TEST_F(UpdateHandOver, TheCardOfAnInstalled171Finds172OnTheServerAndItsConfirmat
     // 1.7.2 published on our server as a release is.
     const QString published = root_.filePath("LaSorel-1.7.2.tar.gz");
     ASSERT_TRUE(packNextVersion(root_.filePath("bundle-1.7.2"), published));
-    QProcess add;
-    add.start(sorel::test::ServerProcess::programPath(),
-              {"--data", root_.filePath("server"), "add", "release", published, "--version", "1.7.2"});
-    ASSERT_TRUE(add.waitForFinished(60000));
-    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    const sorel::test::ServerCommandRun add =
+        sorel::test::runServerCommand(root_.filePath("server"), {"add", "release", published, "--version", "1.7.2"});
+    ASSERT_EQ(add.exitCode, 0) << add.errors.toStdString();
     sorel::test::ServerProcess server(root_.filePath("server"));
     ASSERT_TRUE(server.start()) << server.output().toStdString();
 

@@ -10,7 +10,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -94,20 +93,15 @@ TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
                       "paragraphs": [{"number": 1, "sentences": [{"id": 1, "text": "Une phrase.", "startMs": 0}]}]}]})");
     const QString recording = QDir(folder.path()).filePath(u"veillee 1.mp3"_s);
     writeFile(recording, "ID3 pas vraiment un mp3");
-    const auto run = [&](const QStringList& arguments) {
-        QProcess add;
-        add.start(ServerProcess::programPath(), QStringList{u"--data"_s, data} + arguments);
-        EXPECT_TRUE(add.waitForFinished(60'000));
-        return std::make_pair(add.exitCode(), QString::fromUtf8(add.readAllStandardError()));
-    };
-    EXPECT_EQ(run({u"add"_s, u"package"_s, packageFile, u"--name"_s, u"Veillées"_s}).first, 0);
-    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-1"_s}).first, 0);
+    const auto run = [&](const QStringList& arguments) { return runServerCommand(data, arguments); };
+    EXPECT_EQ(run({u"add"_s, u"package"_s, packageFile, u"--name"_s, u"Veillées"_s}).exitCode, 0);
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-1"_s}).exitCode, 0);
     // A message no package holds, a file of another kind and a missing message id are refused.
-    const auto unknown = run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-2"_s});
-    EXPECT_EQ(unknown.first, 1);
-    EXPECT_TRUE(unknown.second.contains(u"v-2"_s)) << unknown.second.toStdString();
-    EXPECT_EQ(run({u"add"_s, u"audio"_s, packageFile, u"--message"_s, u"v-1"_s}).first, 1);
-    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording}).first, 2);
+    const ServerCommandRun unknown = run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-2"_s});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.errors.contains(u"v-2"_s)) << unknown.errors.toStdString();
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, packageFile, u"--message"_s, u"v-1"_s}).exitCode, 1);
+    EXPECT_EQ(run({u"add"_s, u"audio"_s, recording}).exitCode, 2);
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
@@ -132,11 +126,9 @@ TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)
     const QString songs = QDir(folder.path()).filePath(u"louanges.cho"_s);
     writeFile(songs, "{title: Reste avec nous}\n{start_of_verse}\nReste avec nous, le soir descend\n{end_of_verse}\n"
                      "{start_of_chorus}\nGloire, gloire\n{end_of_chorus}\n");
-    QProcess add;
-    add.start(ServerProcess::programPath(),
-        {u"--data"_s, data, u"add"_s, u"songbook"_s, songs, u"--name"_s, u"Louanges du soir"_s});
-    ASSERT_TRUE(add.waitForFinished(60'000));
-    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    const ServerCommandRun add =
+        runServerCommand(data, {u"add"_s, u"songbook"_s, songs, u"--name"_s, u"Louanges du soir"_s});
+    ASSERT_EQ(add.exitCode, 0) << add.errors.toStdString();
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
@@ -155,11 +147,9 @@ TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)
     const QString empty = QDir(folder.path()).filePath(u"vide.cho"_s);
     writeFile(empty, "");
     program.stop();
-    QProcess refused;
-    refused.start(ServerProcess::programPath(), {u"--data"_s, data, u"add"_s, u"songbook"_s, empty});
-    ASSERT_TRUE(refused.waitForFinished(60'000));
-    EXPECT_EQ(refused.exitCode(), 1);
-    EXPECT_FALSE(QString::fromUtf8(refused.readAllStandardError()).trimmed().isEmpty());
+    const ServerCommandRun refused = runServerCommand(data, {u"add"_s, u"songbook"_s, empty});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_FALSE(refused.errors.trimmed().isEmpty());
 }
 
 TEST_F(CatalogueTest, theSignedInListAddsTheCallersOwnSongbookCopy)

@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -80,22 +79,18 @@ TEST(ContentCommand, aGradientAndAPictureAddedFromTheCommandLineAreServed)
     const QString data = QDir(folder.path()).filePath(u"serveur"_s);
     const QString picture = QDir(folder.path()).filePath(u"Lac gelé.png"_s);
     writeFile(picture, "png");
-    const auto run = [&](const QStringList& arguments) {
-        QProcess add;
-        add.start(ServerProcess::programPath(), QStringList{u"--data"_s, data} + arguments);
-        EXPECT_TRUE(add.waitForFinished(60'000));
-        return add.exitCode();
-    };
-    EXPECT_EQ(run({u"add"_s, u"content"_s, picture, u"--kind"_s, u"image"_s, u"--preview"_s, picture}), 0);
-    EXPECT_EQ(run({u"add"_s, u"content"_s, u"#112233,#445566"_s, u"--kind"_s, u"color"_s, u"--name"_s, u"Nuit"_s}), 0);
-    EXPECT_EQ(run({u"add"_s, u"content"_s, picture}), 2);
-    EXPECT_EQ(run({u"add"_s, u"content"_s, picture, u"--kind"_s, u"lampe"_s}), 1);
+    const QString pictureId = addCatalogueContent(data, {picture, u"image"_s, {}, picture});
+    EXPECT_FALSE(pictureId.isEmpty());
+    EXPECT_FALSE(addCatalogueContent(data, {u"#112233,#445566"_s, u"color"_s, u"Nuit"_s}).isEmpty());
+    EXPECT_EQ(runServerCommand(data, {u"add"_s, u"content"_s, picture}).exitCode, 2);
+    EXPECT_EQ(runServerCommand(data, {u"add"_s, u"content"_s, picture, u"--kind"_s, u"lampe"_s}).exitCode, 1);
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
     ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
     const ContentItemsPage images = await(client.contentItems(ContentKind::image, 0));
     ASSERT_EQ(images.items.size(), 1);
+    EXPECT_EQ(images.items[0].id, pictureId);
     EXPECT_EQ(images.items[0].title, u"Lac gelé"_s);
     EXPECT_EQ(images.items[0].extension(), u"png"_s);
     EXPECT_EQ(await(client.downloadBytes(*images.items[0].thumbnailUrl)), QByteArray("png"));
