@@ -1,6 +1,7 @@
 // The received NDI feed where the operator sees it: a 1920 × 1080 picture arriving 60 times a second in an output
 // window's remote view (one new picture uploaded to a texture and drawn per repetition: the time from its arrival
-// to the swapped frame; aim: median ≤ 10 ms, worst ≤ 20 ms), and one poll of the "Réception NDI" section with 200
+// to the swapped frame; aim: median ≤ 10 ms, worst ≤ 20 ms), the same window redrawn with no new picture (the
+// floor the feed's frames stand on: what drawing and showing the window costs whatever the feed does), and one poll of the "Réception NDI" section with 200
 // sources on the network (the user-interface thread's time, the names changed or not; aim ≤ 2 ms). Run by hand
 // under a virtual display:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl xvfb-run -a build/bench/bench_ndi_feed
@@ -90,12 +91,14 @@ struct FeedWindow {
 
 FeedWindow* window = nullptr;
 
-void feedFrame(benchmark::State& state)
+// One frame of the window from `redraw` to its swap, then the wait for the next sixtieth of a second.
+template <typename Redraw>
+void windowFrame(benchmark::State& state, Redraw redraw)
 {
     for (auto _ : state) {
         const int seen = window->swaps;
         const auto start = std::chrono::steady_clock::now();
-        emit window->feed.frameAvailable();
+        redraw();
         if (!bench::waitFor([&] { return window->swaps > seen; }, 5000)) {
             state.SkipWithError("no frame drawn");
             return;
@@ -104,6 +107,16 @@ void feedFrame(benchmark::State& state)
         // The next picture arrives a sixtieth of a second after this one did.
         bench::waitFor([&] { return std::chrono::steady_clock::now() - start >= std::chrono::microseconds(16667); }, 20);
     }
+}
+
+void feedFrame(benchmark::State& state)
+{
+    windowFrame(state, [] { emit window->feed.frameAvailable(); });
+}
+
+void idleFrame(benchmark::State& state)
+{
+    windowFrame(state, [] { window->view->update(); });
 }
 
 // The discovery the section polls: 200 names, one of them renamed at each poll when `moving`.
@@ -159,6 +172,13 @@ void sectionPoll(benchmark::State& state)
 } // namespace
 
 BENCHMARK(feedFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(240)
+    ->ComputeStatistics("max", benchMax)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(idleFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

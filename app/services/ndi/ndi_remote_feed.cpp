@@ -175,15 +175,26 @@ void NdiRemoteFeed::take(std::optional<int> id)
 {
     textureId_ = id;
     disconnect(frames_);
-    if (NdiFeedSource* source = id ? ndi_feeds::find(*id) : nullptr) {
+    NdiFeedSource* source = id ? ndi_feeds::find(*id) : nullptr;
+    if (source) {
         frames_ = connect(source, &NdiFeedSource::frameAvailable, this, [this] {
             fresh_ = true;
+            setShowing(true);
             update();
         });
     }
+    setShowing(source && !source->latest().isNull());
     fresh_ = true;
     emit textureChanged();
     update();
+}
+
+void NdiRemoteFeed::setShowing(bool showing)
+{
+    if (showing == showing_)
+        return;
+    showing_ = showing;
+    emit showingChanged();
 }
 
 QSGNode* NdiRemoteFeed::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

@@ -17,16 +17,20 @@ class NdiRemoteFeed : public QQuickItem {
     Q_PROPERTY(double aspect READ aspect NOTIFY aspectChanged)
     // The texture id in use; -1 while there is none.
     Q_PROPERTY(int textureId READ textureId NOTIFY textureChanged)
+    // A picture of that texture id is drawn over the whole box (false until its first picture).
+    Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
 public:
     explicit NdiRemoteFeed(QQuickItem* parent = nullptr);
     ~NdiRemoteFeed() override;
 
     double aspect() const { return aspect_; }
     int textureId() const { return textureId_.value_or(-1); }
+    bool showing() const { return showing_; }
 
 Q_SIGNALS:
     void aspectChanged();
     void textureChanged();
+    void showingChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -37,6 +41,7 @@ private:
     void hide();
     void tick();
     void take(std::optional<int> id);
+    void setShowing(bool showing);
 
     QTimer timer_;
     bool holding_ = false;
@@ -44,6 +49,7 @@ private:
     std::optional<int> textureId_;
     QMetaObject::Connection frames_;
     bool fresh_ = false;
+    bool showing_ = false;
 };
 
 } // namespace sorel::app

@@ -1,6 +1,6 @@
 // The received NDI picture from the runner's reception module to a view: the runner's end of
 // "sorel/ndi-receive" serves the engine a texture id, and the remote view draws the frames the stand-in source
-// sends, at their own aspect ratio, on black.
+// sends, at their own aspect ratio, on black, and black before the first of them.
 #include "app/app/app_module.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 #include "core/services/ndi/ndi_receive.h"
@@ -43,6 +43,8 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
             channel = host.ndiReceiveChannel;
             app::NdiReceiveTexture::install(&engine, channel);
         });
+    // White wherever the view draws nothing, so that the bars show as the view's own.
+    scene.view->setColor(Qt::white);
     auto* feed = scene.find<QQuickItem>("ndiRemoteFeed");
     ASSERT_TRUE(feed);
     ASSERT_TRUE(test::processEventsUntil([&] { return feed->property("textureId").toInt() > 0; }));
@@ -81,6 +83,51 @@ TEST(NdiFeedView, TheRemoteViewDrawsTheReceivedFramesAtTheirAspectRatio)
         EXPECT_TRUE(test::sameColour(sharp.pixel(x, 90), qRgb(0x30, 0xC0, 0x10), 2)) << x;
     for (const int x : {0, 100, 160, 318})
         EXPECT_TRUE(test::sameColour(sharp.pixel(x, 90), qRgb(0x90, 0x20, 0xE0), 2)) << x;
+
+    scene.view.reset();
+    scene.engine.reset();
+    EXPECT_TRUE(receive.configure(standIn.libraryPath(), false, source));
+    test::setNdiRuntimeFolders(nullptr);
+}
+
+TEST(NdiFeedView, TheViewIsBlackUntilTheFirstPictureWhichThenReachesEveryEdge)
+{
+    const QByteArray folder = test::ndiStandInFolder("v6").toUtf8();
+    test::setNdiRuntimeFolders(folder.constData());
+    test::NdiStandIn standIn;
+    ASSERT_TRUE(standIn.loaded());
+    NdiReceive& receive = NdiReceive::process();
+    const QString source = QStringLiteral("STUDIO (Plein cadre)");
+    ASSERT_TRUE(receive.configure(standIn.libraryPath(), true, source));
+    ASSERT_TRUE(test::processEventsUntil([&] { return standIn.receivers(source) == 1; }));
+
+    test::RenderedScene scene = test::renderQml(
+        "import QtQuick\nimport LaSorel\nNdiRemoteView { }", QSize(320, 180), {}, [](QQmlEngine& engine) {
+            app::EngineHost host;
+            host.engine = &engine;
+            runner::hostNdiReceive(host);
+            app::NdiReceiveTexture::install(&engine, host.ndiReceiveChannel);
+        });
+    // White wherever the view draws nothing.
+    scene.view->setColor(Qt::white);
+    auto* feed = scene.find<QQuickItem>("ndiRemoteFeed");
+    ASSERT_TRUE(feed);
+    ASSERT_TRUE(test::processEventsUntil([&] { return feed->property("textureId").toInt() > 0; }));
+    const QPoint corners[] = {{0, 0}, {319, 0}, {0, 179}, {319, 179}};
+    const QImage before = scene.grab();
+    EXPECT_TRUE(test::sameColour(before.pixel(160, 90), qRgb(0, 0, 0)));
+    for (const QPoint corner : corners)
+        EXPECT_TRUE(test::sameColour(before.pixel(corner), qRgb(0, 0, 0))) << corner.x() << "," << corner.y();
+
+    // A picture of the view's shape covers it to the last pixel of each edge.
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        standIn.pushVideo(source, bgraFrame(pixels, 320, 180, 0x40, 0xB0, 0x20));
+        return test::sameColour(scene.grab().pixel(160, 90), qRgb(0x20, 0xB0, 0x40), 2);
+    }));
+    const QImage after = scene.grab();
+    for (const QPoint corner : corners)
+        EXPECT_TRUE(test::sameColour(after.pixel(corner), qRgb(0x20, 0xB0, 0x40), 2)) << corner.x() << "," << corner.y();
 
     scene.view.reset();
     scene.engine.reset();
