@@ -120,9 +120,9 @@ TEST(NdiFeedView, TheViewIsBlackUntilTheFirstPictureWhichThenReachesEveryEdge)
         EXPECT_TRUE(test::sameColour(before.pixel(corner), qRgb(0, 0, 0))) << corner.x() << "," << corner.y();
 
     // A picture of the view's shape covers it to the last pixel of each edge.
-    std::vector<std::uint8_t> pixels;
+    const test::NdiSolidFrame green(320, 180, qRgb(0x20, 0xB0, 0x40));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        standIn.pushVideo(source, bgraFrame(pixels, 320, 180, 0x40, 0xB0, 0x20));
+        standIn.pushVideo(source, green.record());
         return test::sameColour(scene.grab().pixel(160, 90), qRgb(0x20, 0xB0, 0x40), 2);
     }));
     const QImage after = scene.grab();
