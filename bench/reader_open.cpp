@@ -3,7 +3,8 @@
 // - openReader: from the route "/lecture/<id>" (coming from the library's "/", the message read anew) to the swap
 //   of the first frame that shows its paragraphs with their highlights (looked at as each frame is about to be
 //   drawn, never between frames, where a walk through the items would take the window's own time);
-// - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen.
+// - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen;
+// - redraw: the same reader asked for a frame with nothing changed, to the swap: what the renderer alone costs.
 // Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -154,6 +155,17 @@ public:
         return lastSwap_ - from;
     }
 
+    // The window drawn again with nothing changed: the part of a frame that is the renderer's alone.
+    std::optional<Clock::duration> redraw()
+    {
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        window_->update();
+        if (!waitFor([&] { return swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
+
     ~ReaderWindow()
     {
         player_.reset();
@@ -238,9 +250,29 @@ void sentenceChange(benchmark::State& state)
     }
 }
 
+// The floor of sentenceChange: the same reader, its player on the message, redrawn without a change.
+void redraw(benchmark::State& state)
+{
+    ReaderWindow* window = current.get();
+    if (!window || !window->listen()) {
+        state.SkipWithError("the reader did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->redraw();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
 BENCHMARK(openReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(sentenceChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+BENCHMARK(redraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(100)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 } // namespace

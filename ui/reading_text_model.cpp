@@ -118,6 +118,17 @@ void ReadingTextModel::setRowStyles(const QList<QVariantList>& rows)
         emit stylesChanged();
 }
 
+void ReadingTextModel::setRowStyle(int row, const QVariantList& runs)
+{
+    if (stylesByRow_.value(row) == runs)
+        return;
+    if (runs.isEmpty())
+        stylesByRow_.remove(row);
+    else
+        stylesByRow_.insert(row, runs);
+    rowsChanged(row, row, {SpansRole});
+}
+
 void ReadingTextModel::setRowInfo(const QList<QVariantMap>& rows)
 {
     if (rows == info_)

@@ -54,6 +54,9 @@ public:
     // The runs of every row at once (offsets within the row, no "paragraph" key), in place of `styles`, which then
     // reads empty: for a page that keeps its runs by row. Either way only the rows whose runs differ are drawn again.
     void setRowStyles(const QList<QVariantList>& rows);
+    // The runs of one row, the other rows' kept: a change that touches a few rows (a new current sentence) costs
+    // those rows alone, not a comparison of every row. The row is drawn again only when its runs differ.
+    void setRowStyle(int row, const QVariantList& runs);
     // By row, what a page sets apart from the runs: any of name (the row's object name), alignment (Qt flags) and
     // indent (pixels from the left). Read by each row itself, so no row reads a list of every row.
     void setRowInfo(const QList<QVariantMap>& rows);

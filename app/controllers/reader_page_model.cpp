@@ -483,12 +483,15 @@ void ReaderPageModel::layOut(bool everyRow)
         runs_.resize(map_.rows().size());
         for (int row = 0; row < map_.rows().size(); ++row)
             runs_[row] = runsOf(row);
-    } else {
-        for (const int row : rows)
-            runs_[row] = runsOf(row);
+        if (text_)
+            text_->setRowStyles(runs_);
+        return;
     }
-    if (text_ && (all || !rows.isEmpty()))
-        text_->setRowStyles(runs_);
+    for (const int row : rows) {
+        runs_[row] = runsOf(row);
+        if (text_)
+            text_->setRowStyle(row, runs_[row]);
+    }
 }
 
 void ReaderPageModel::pushRows()

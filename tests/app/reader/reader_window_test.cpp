@@ -217,6 +217,43 @@ TEST_F(ReaderWindow, ClosingKeepsTheListeningPositionThePlayerResumesFrom)
     test::await(player->close());
 }
 
+TEST_F(ReaderWindow, ANewCurrentSentenceRedrawsOnlyTheRowsItLeavesAndEnters)
+{
+    open(Routes::reader(messageId));
+    auto* text = qobject_cast<QAbstractItemModel*>(item(QStringLiteral("readerReading"))->property("textModel").value<QObject*>());
+    ASSERT_TRUE(text);
+    auto player = scope()->read(playerControllerProvider());
+    test::await(player->open(reader()->state().value->message));
+    // Sentence ids 1000 + 10 × paragraph + n start at (3 × paragraph + n) s; paragraph p is row p − 1.
+    test::await(player->seek(std::chrono::milliseconds(36'300)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return player->state().currentSentenceId == 1120; }));
+    QSignalSpy changed(text, &QAbstractItemModel::dataChanged);
+    const struct {
+        const char* name;
+        int seconds;
+        std::int64_t sentence;
+        std::vector<int> redrawn;
+    } steps[] = {
+        {"the next one in the same paragraph", 37, 1121, {11}},
+        {"one in the next paragraph", 40, 1131, {11, 12}},
+        {"far back", 6, 1020, {1, 12}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        changed.clear();
+        test::await(player->seek(std::chrono::milliseconds(step.seconds * 1000 + 300)));
+        ASSERT_TRUE(test::processEventsUntil([&] { return player->state().currentSentenceId == step.sentence; }));
+        std::vector<int> redrawn;
+        for (const QList<QVariant>& signal : changed)
+            for (int row = signal.at(0).value<QModelIndex>().row(); row <= signal.at(1).value<QModelIndex>().row(); ++row)
+                if (std::find(redrawn.begin(), redrawn.end(), row) == redrawn.end())
+                    redrawn.push_back(row);
+        std::sort(redrawn.begin(), redrawn.end());
+        EXPECT_EQ(redrawn, step.redrawn);
+    }
+    test::await(player->close());
+}
+
 TEST_F(ReaderWindow, TheToolbarsExportSaysWhereTheFileWentOrWhyItFailed)
 {
     open(Routes::reader(messageId));
