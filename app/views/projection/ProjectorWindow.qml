@@ -11,9 +11,9 @@ Window {
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint
 
-    Rectangle {
+    // The window's own colour is the black under everything: no full-window rectangle is drawn again each frame.
+    Item {
         anchors.fill: parent
-        color: "black"
 
         MouseArea {
             anchors.fill: parent
