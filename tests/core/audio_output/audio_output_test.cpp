@@ -285,6 +285,8 @@ TEST_F(AudioOutputTest, theEchoOfItsOwnSaveDoesNotTakeBackALaterUpdate)
     QObject::connect(output_.get(), &AudioOutput::settingsChanged, [&] { seen << output_->settings().mainDb(); });
     set(output_->settings().copyWith({.mainDb = -1}));
     advance(250);
+    // The save is on disk (its echo on its way) before the outside one: written later, it would replace it.
+    ASSERT_TRUE(processEventsUntil([&] { return FileWriteChain::pending(file()).isFinished(); }));
     set(output_->settings().copyWith({.mainDb = -2}));
     // Reads run in the order of the events: once this outside save is read, the echo was read before it.
     writeFromOutside(R"({"main": {"db": -3}})");
