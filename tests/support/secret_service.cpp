@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace sorel::test {
 namespace {
 
@@ -23,17 +25,15 @@ bool secretServiceAnswers()
     return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
 }
 
-} // namespace
+struct OwnBusRun {
+    bool passed = false;
+    bool skipped = false;
+    std::string output;
+};
 
-bool onOwnBus()
+// Runs the current test again in a process of its own on a session bus of its own and tells how it went.
+OwnBusRun runCurrentTestOnOwnBus()
 {
-    return !qEnvironmentVariableIsEmpty(ownBusMarker);
-}
-
-std::optional<OwnBusRun> runCurrentTestOnOwnBus()
-{
-    if (onOwnBus())
-        return std::nullopt;
     OwnBusRun run;
     const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     if (session.isEmpty()) {
@@ -62,6 +62,30 @@ std::optional<OwnBusRun> runCurrentTestOnOwnBus()
     run.skipped = output.contains("[  SKIPPED ]");
     run.passed = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return run;
+}
+
+void skip(const std::string& why)
+{
+    GTEST_SKIP() << why;
+}
+
+} // namespace
+
+bool onOwnBus()
+{
+    return !qEnvironmentVariableIsEmpty(ownBusMarker);
+}
+
+bool ranOnOwnBus()
+{
+    if (onOwnBus())
+        return false;
+    const OwnBusRun run = runCurrentTestOnOwnBus();
+    if (run.skipped)
+        skip(run.output);
+    else
+        EXPECT_TRUE(run.passed) << run.output;
+    return true;
 }
 
 bool startSecretService(const QString& folder)

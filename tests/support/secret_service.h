@@ -6,20 +6,13 @@
 
 #include <QString>
 
-#include <optional>
-#include <string>
 
 namespace sorel::test {
 
-struct OwnBusRun {
-    bool passed = false;
-    bool skipped = false;
-    std::string output;
-};
-
-// In the test's own process (started by the call below): nothing. Otherwise runs the current test again in a
-// process of its own on a session bus of its own and tells how it went.
-std::optional<OwnBusRun> runCurrentTestOnOwnBus();
+// In the first process: runs the current test again in a process of its own on a session bus of its own, takes
+// that run's outcome (passed, failed or skipped, with its output) as this test's and returns true; the test then
+// returns at once. In the process on its own bus: false, and the test goes on.
+bool ranOnOwnBus();
 
 // True in the process that runCurrentTestOnOwnBus started.
 bool onOwnBus();

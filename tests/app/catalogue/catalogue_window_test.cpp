@@ -128,19 +128,6 @@ protected:
         signIn();
     }
 
-    // True in the first process, which ran the test on a bus of its own and took that run's outcome.
-    bool ranOnOwnBus()
-    {
-        const std::optional<test::OwnBusRun> run = test::runCurrentTestOnOwnBus();
-        if (!run)
-            return false;
-        if (run->skipped)
-            skip(run->output);
-        else
-            EXPECT_TRUE(run->passed) << run->output;
-        return true;
-    }
-
     QString id(const QString& title) const { return ids_.value(title); }
     QString tile(const QString& title) const { return u"catalogueTile:"_s + id(title); }
 
@@ -150,8 +137,6 @@ protected:
     test::ServerProcess server_{serverData_.path()};
 
 private:
-    static void skip(const std::string& why) { GTEST_SKIP() << why; }
-
     // A picture with its preview, a colour and a gradient, and one of our scores.
     void fillCatalogue()
     {
@@ -219,7 +204,7 @@ protected:
 
 TEST_F(CatalogueWindow, anImageDownloadedFromTheImagesCatalogueLandsInTheLibrary)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     router()->go(u"/mediatheque"_s);
     click(u"mediaRow:images"_s);
@@ -255,7 +240,7 @@ TEST_F(CatalogueWindow, anImageDownloadedFromTheImagesCatalogueLandsInTheLibrary
 
 TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     router()->go(u"/annonces"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
@@ -268,7 +253,7 @@ TEST_F(CatalogueWindow, theAnnouncementsCatalogueSaysWhenNothingIsPublished)
 
 TEST_F(CatalogueWindow, anAnnouncementPublishedWhileTheServerRunsIsDownloadedIntoTheAnnouncements)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     SlideTemplate announcement;
     announcement.id = u"culte"_s;
@@ -297,7 +282,7 @@ TEST_F(CatalogueWindow, anAnnouncementPublishedWhileTheServerRunsIsDownloadedInt
 
 TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloadedScoreJoinsTheProfilesScores)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     router()->go(u"/partitions"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"catalogueSide"_s); }));
@@ -334,7 +319,7 @@ TEST_F(CatalogueWindow, theScoresPageSwitchesToTheCataloguesScoresAndADownloaded
 
 TEST_F(CatalogueWindow, theTemplateEditorShowsTheCatalogueOfItsKindAsTheOtherPagesOfThatKindDo)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     // Slide templates and announcements are two kinds: each editor follows its own.
     router()->go(u"/modeles"_s);
@@ -375,7 +360,7 @@ TEST_F(CatalogueWindow, theTemplateEditorShowsTheCatalogueOfItsKindAsTheOtherPag
 
 TEST_F(CatalogueWindow, theColourStripMakesACatalogueColourTheBackground)
 {
-    if (ranOnOwnBus())
+    if (test::ranOnOwnBus())
         return;
     router()->go(u"/mediatheque"_s);
     click(u"mediaRow:backgrounds"_s);

@@ -66,12 +66,8 @@ std::optional<AccountState> accountState(app::MainApplication& application)
 
 TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpensAndWithoutTheServerTheNextStartIsOffline)
 {
-    if (const std::optional<test::OwnBusRun> run = test::runCurrentTestOnOwnBus()) {
-        if (run->skipped)
-            GTEST_SKIP() << run->output;
-        EXPECT_TRUE(run->passed) << run->output;
+    if (test::ranOnOwnBus())
         return;
-    }
     if (!keyringReady_)
         GTEST_SKIP() << "no Secret Service can run here (no session bus or no gnome-keyring-daemon)";
     QTemporaryDir serverData;

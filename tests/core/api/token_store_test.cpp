@@ -56,12 +56,8 @@ TEST(KeychainTokenReader, printsTheStoredTokens)
 
 TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
 {
-    if (const std::optional<test::OwnBusRun> run = test::runCurrentTestOnOwnBus()) {
-        if (run->skipped)
-            GTEST_SKIP() << run->output;
-        EXPECT_TRUE(run->passed) << run->output;
+    if (test::ranOnOwnBus())
         return;
-    }
     QTemporaryDir folder;
     if (!test::startSecretService(folder.path()))
         GTEST_SKIP() << "no Secret Service can run here (no session bus or no gnome-keyring-daemon)";
