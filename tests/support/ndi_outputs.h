@@ -4,6 +4,7 @@
 
 #include "core/controllers/projection_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "tests/support/projected_verse.h"
 #include "tests/support/quick_support.h"
 
 #include <QImage>
@@ -22,17 +23,6 @@ inline OutputScreen addNdiOutput(ScreensController& screens, const QString& name
     screens.updateScreen(output);
     screens.setScreenOn(output.id, true);
     return output;
-}
-
-inline ProjectedContent verse()
-{
-    ProjectedContent c;
-    c.layer = ProjectionLayer::bible;
-    c.key = QStringLiteral("jn3-16");
-    c.title = QStringLiteral("Jean 3:16");
-    c.bands.push_back(ProjectedBand{QStringLiteral("fr"),
-        QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique"), false, {}, false});
-    return c;
 }
 
 // The verse live at once (no animation) over `background`.

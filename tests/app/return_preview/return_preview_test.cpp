@@ -15,6 +15,7 @@
 #include "core/services/settings/settings_controller.h"
 #include "ui/exclusion_area.h"
 #include "tests/support/main_window_test.h"
+#include "tests/support/projected_verse.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -37,17 +38,6 @@ using namespace sorel::app;
 namespace {
 
 const QString outputId = QStringLiteral("ecran-1");
-
-ProjectedContent verse()
-{
-    ProjectedContent c;
-    c.layer = ProjectionLayer::bible;
-    c.key = QStringLiteral("jn3-16");
-    c.title = QStringLiteral("Jean 3:16");
-    c.bands.push_back(ProjectedBand{QStringLiteral("fr"),
-        QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique"), false, {}, false});
-    return c;
-}
 
 // The mean difference of the grey levels of two pictures of one size, and the share of pixels that differ by more
 // than a quarter of the range.
@@ -131,7 +121,7 @@ protected:
             next.bgColor = 0xFF203080;
             return next;
         });
-        projection_->show(verse());
+        projection_->show(test::verse());
         projection_->start();
         ASSERT_TRUE(test::processEventsUntil([&] { return outputWindow() && outputWindow()->isExposed(); }, 10000));
         ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("returnScreen")); }));
