@@ -169,22 +169,21 @@ void sectionPoll(benchmark::State& state)
     state.SetLabel(moving ? "names changed" : "unchanged");
 }
 
+// Four seconds of frames at 60 a second.
+void fourSecondsOfFrames(benchmark::internal::Benchmark* frames)
+{
+    frames->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(240)
+        ->ComputeStatistics("max", benchMax)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
-BENCHMARK(feedFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(240)
-    ->ComputeStatistics("max", benchMax)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(idleFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(240)
-    ->ComputeStatistics("max", benchMax)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(feedFrame)->Apply(fourSecondsOfFrames);
+BENCHMARK(idleFrame)->Apply(fourSecondsOfFrames);
 BENCHMARK(sectionPoll)
     ->Arg(1)
     ->Arg(0)

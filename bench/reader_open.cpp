@@ -233,7 +233,8 @@ void openReader(benchmark::State& state)
     }
 }
 
-void sentenceChange(benchmark::State& state)
+// One frame a repetition, the player on the message: `frame` brings it on and tells how long until it was shown.
+void listeningFrames(benchmark::State& state, std::optional<Clock::duration> (ReaderWindow::*frame)())
 {
     ReaderWindow* window = current.get();
     if (!window || !window->listen()) {
@@ -241,7 +242,7 @@ void sentenceChange(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto took = window->nextSentence();
+        const auto took = (window->*frame)();
         if (!took) {
             state.SkipWithError("no frame within 5 s");
             break;
@@ -250,22 +251,15 @@ void sentenceChange(benchmark::State& state)
     }
 }
 
+void sentenceChange(benchmark::State& state)
+{
+    listeningFrames(state, &ReaderWindow::nextSentence);
+}
+
 // The floor of sentenceChange: the same reader, its player on the message, redrawn without a change.
 void redraw(benchmark::State& state)
 {
-    ReaderWindow* window = current.get();
-    if (!window || !window->listen()) {
-        state.SkipWithError("the reader did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        const auto took = window->redraw();
-        if (!took) {
-            state.SkipWithError("no frame within 5 s");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
-    }
+    listeningFrames(state, &ReaderWindow::redraw);
 }
 
 BENCHMARK(openReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
