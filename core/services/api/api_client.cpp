@@ -160,7 +160,13 @@ void ApiTurnQueue::leave()
     // The turn passes straight to the next in line; resuming from the event loop keeps stacks shallow.
     const std::coroutine_handle<> next = waiting_.front();
     waiting_.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [next, present = std::weak_ptr<bool>(present_)] {
+            if (!present.expired())
+                next.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 ApiException apiErrorFrom(std::optional<int> status, const QByteArray& body, const QString& baseUrl)

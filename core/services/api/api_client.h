@@ -133,6 +133,8 @@ private:
     void leave();
     bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiting_;
+    // Lives as long as the queue: a turn handed on just before the queue went resumes nothing.
+    std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
 };
 
 // A remote piece of the pull journal.

@@ -433,5 +433,25 @@ TEST(ApiClientLifetime, aTokenReadAnsweredAfterTheClientEndedReachesNothingOfIt)
     EXPECT_TRUE(server.log().isEmpty()) << "nothing was sent";
 }
 
+TEST(ApiClientLifetime, aTurnHandedOnJustBeforeTheQueueEndedResumesNothing)
+{
+    // The queue of a client that goes (a new server address, a profile switch) while a request waits its turn.
+    auto queue = std::make_unique<ApiTurnQueue>();
+    std::optional<ApiTurnQueue::Turn> held;
+    bool secondEntered = false;
+    auto first = [&]() -> QCoro::Task<> { held.emplace(co_await queue->enter()); };
+    auto second = [&]() -> QCoro::Task<> {
+        const ApiTurnQueue::Turn turn = co_await queue->enter();
+        secondEntered = true;
+    };
+    QCoro::Task<> taking = first();
+    QCoro::Task<> waiting = second();
+    ASSERT_TRUE(held.has_value());
+    held.reset(); // hands the turn on through the event loop
+    queue.reset();
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(secondEntered) << "the waiting request went on against the ended queue";
+}
+
 } // namespace
 } // namespace sorel
