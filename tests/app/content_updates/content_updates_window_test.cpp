@@ -49,9 +49,13 @@ protected:
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The server address is read when the profile opens, and a finished set-up opens the framed pages.
+        // The server address is read when the profile opens, and a finished set-up opens the framed pages. The
+        // automatic check, 5 s after the start, is off: on a loaded machine it came in the middle of the test.
         auto settings = scope()->read(settingsControllerProvider());
-        await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server_.origin(), true); }());
+        await([&]() -> QCoro::Task<void> {
+            co_await settings->setServerAddress(server_.origin(), true);
+            co_await settings->setCheckUpdates(false);
+        }());
         await(scope()->read(setupControllerProvider())->finish());
         stop();
         start();
