@@ -14,10 +14,8 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace sorel::test {
@@ -118,25 +116,9 @@ QQuickWindow* MainWindowTest::shownOutputWindow() const
 
 QPoint MainWindowTest::centreOf(const QString& name)
 {
-    // Where the item rests: a page still sliding in moves it from one frame to the next. An item that keeps moving
-    // for a few seconds is taken where it is then.
-    QPoint last(-1, -1);
-    QPoint centre;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-        window_->update();
-        EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
-        QQuickItem* target = item(name);
-        EXPECT_TRUE(target) << name.toStdString();
-        if (!target)
-            return QPoint();
-        centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        if (centre == last || waited.elapsed() > 3000)
-            return centre;
-        last = centre;
-    }
+    const std::optional<QPoint> centre = restingCentre(window_, name);
+    EXPECT_TRUE(centre) << name.toStdString();
+    return centre.value_or(QPoint());
 }
 
 void MainWindowTest::click(const QString& name)

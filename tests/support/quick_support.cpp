@@ -4,12 +4,14 @@
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QQmlComponent>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -124,6 +126,25 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
         if (QQuickItem* found = findItem(child, name))
             return found;
     return nullptr;
+}
+
+std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name)
+{
+    std::optional<QPoint> last;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
+        QQuickItem* target = findItem(window->contentItem(), name);
+        if (!target)
+            return std::nullopt;
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        if (centre == last || waited.elapsed() > 3000)
+            return centre;
+        last = centre;
+    }
 }
 
 QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorel::app {
 class WindowController;
@@ -78,6 +80,10 @@ QQuickItem* findItem(QQuickItem* root, const QString& name);
 QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name);
 // The template holders of a layer switch: entering, present and leaving.
 QList<QQuickItem*> layerSwitchHolders(QQuickItem* layerSwitch);
+// The middle of the item named `name` in `window`, in scene coordinates, once a frame has laid out what changed
+// and the item rests there: a page still sliding in moves it from one frame to the next. An item that keeps
+// moving for a few seconds is taken where it is then. Nothing when the item is not there.
+std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name);
 
 // Text drawn in white over a dark background.
 inline bool isBright(QRgb pixel) { return qGray(pixel) > 160; }

@@ -1,10 +1,10 @@
 #include "tests/app/shell/shell_fixture.h"
 
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace sorel::test {
@@ -71,14 +71,11 @@ QQuickItem* Shell::itemWithText(QQuickItem* root, const QString& text)
 
 void Shell::click(const QString& name)
 {
-    // The rail is laid out again after a navigation: the click waits for the next frame.
-    QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-    window_->update();
-    ASSERT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
-    QQuickItem* target = item(name);
-    ASSERT_TRUE(target) << name.toStdString();
-    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
+    // The rail is laid out again after a navigation, and a set-up page slides in: the click waits until the item
+    // rests.
+    const std::optional<QPoint> centre = restingCentre(window_, name);
+    ASSERT_TRUE(centre) << name.toStdString();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, *centre);
 }
 
 QStringList Shell::railLocations() const
