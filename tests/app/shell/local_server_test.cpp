@@ -148,22 +148,25 @@ TEST_F(ShellOnOwnBus, OnTheLocalServerTheSetUpRegistersAnAccountWhoseProfileOpen
     EXPECT_EQ(registry.accounts().front().dir, guest);
     EXPECT_EQ(registry.active(), guest);
     EXPECT_FALSE(registry.guest());
-    // The account's first sync restores it meanwhile: the footer waits for it.
-    const auto onwards = [&] {
-        ASSERT_TRUE(test::processEventsUntil([&] {
-            QQuickItem* next = item(QStringLiteral("continueButton"));
-            return next && next->isEnabled();
-        }, 30000));
-        click(QStringLiteral("continueButton"));
+    // The account's first sync restores it meanwhile, and each change the steps make is sent 5 s later: the
+    // footer waits while one runs, so a click that came just as a sync started is made again once it ended.
+    const auto onwards = [&](const QString& key) {
+        const QString page = QStringLiteral("setupPage_") + key;
+        for (int attempt = 0; attempt < 5 && !item(page); ++attempt) {
+            ASSERT_TRUE(test::processEventsUntil([&] {
+                QQuickItem* next = item(QStringLiteral("continueButton"));
+                return next && next->isEnabled();
+            }, 30000));
+            click(QStringLiteral("continueButton"));
+            test::processEventsUntil([&] { return item(page) != nullptr; }, 5000);
+        }
+        waitForSetUpPage(key);
     };
-    onwards();
-    waitForSetUpPage(QStringLiteral("usage0"));
-    onwards();
-    waitForSetUpPage(QStringLiteral("screens0"));
-    onwards();
-    waitForSetUpPage(QStringLiteral("contents0"));
-    onwards();
-    waitForSetUpPage(QStringLiteral("ready0"));
+    for (const char* key : {"usage0", "screens0", "contents0", "ready0"}) {
+        onwards(QString::fromLatin1(key));
+        if (HasFatalFailure())
+            return;
+    }
     click(QStringLiteral("laterButton"));
     // The gate lets the signed-in account through.
     ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 15000));
