@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/app/main_application.h"
+#include "app/app/multi_window.h"
 #include "bench/wait_for.h"
 #include "core/app/open_file_queue.h"
 
@@ -48,6 +49,9 @@ protected:
         application_ = std::make_unique<app::MainApplication>(
             app::EngineHost{engine_.get(), {}, nullptr, nullptr, {}}, &queue_);
         window_ = application_->start();
+        // Adopted at once, as the runner adopts it: the output windows' side knows the main window.
+        if (window_)
+            app::MultiWindow::instance().adoptWindow(engine_.get(), window_);
         if (!window_ || !waitFor([&] { return application_->isRevealed(); }, 60000))
             return failed("the main window did not come up");
         return true;

@@ -1,14 +1,18 @@
 // What stepping through a message's units costs while projection is live from the reader of the real main window:
 // a message of 6,000 sentences in 700 paragraphs, in French and English, both projected, two sentences a unit.
-// Each repetition is one press of the Down key in the main window, timed to the output window's next frame once the
-// citation layer holds the next unit; the first step, which reads the translation, is left out. Run it by hand on a
-// virtual display, in the GUI thread's render loop:
+// Each repetition is one press of the Down key in the main window, timed to the output window's first frame drawn
+// after the output took the next unit; the next press comes once the step has played out (the output's text swap
+// ended, the main window drew it), as a reader's presses come. The first step, which reads the translation, is left
+// out. `redrawOutput` times the output window drawn again with nothing changed, the rendering a step cannot avoid.
+// Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_steps
 // (one command line). Aim: a median under 50 ms, the worst under 100 ms.
 #include "app/app/la_sorel_app.h"
 #include "app/app/multi_window.h"
+#include "app/app/output_window_app.h"
 #include "app/services/displays.h"
+#include "app/services/screen/template_layer_item.h"
 #include "bench/bench_support.h"
 #include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
@@ -91,28 +95,61 @@ public:
         if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("readerReading")); }, 20000))
             return failed("the reader did not come up");
         projection_->start();
-        if (!waitFor([&] { return projection_->state().live && (output_ = outputWindow()) != nullptr; }, 20000))
+        app::WindowController* output = nullptr;
+        if (!waitFor([&] { return projection_->state().live && (output = outputWindow()) != nullptr; }, 20000))
             return failed("no output window");
+        output_ = output->window();
+        auto* projector = output->engine()->findChild<app::ProjectorApp*>();
+        if (!projector)
+            return failed("no projection in the output window");
         countFrames(output_);
+        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] { ++mainFrames_; });
+        QObject::connect(projector, &app::ProjectorApp::revisionChanged, [this] {
+            if (revisedAt_ < 0)
+                revisedAt_ = swaps_;
+        });
         // The first step reads the translation.
         return step().has_value();
     }
 
-    // One press of Down; the time to the output's first frame after the citation layer took the next unit.
+    // One press of Down; the time to the output's first frame drawn after its window took the next unit.
     std::optional<Clock::duration> step()
     {
         const QString before = shownKey();
         const Clock::time_point from = Clock::now();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        revisedAt_ = -1;
         QCoreApplication::sendEvent(window_, &press);
         QCoreApplication::sendEvent(window_, &release);
-        int seen = -1;
-        if (!waitFor([&] {
-                if (seen < 0 && shownKey() != before)
-                    seen = swaps_;
-                return seen >= 0 && swaps_ > seen;
-            }, 5000))
+        if (!waitFor([&] { return shownKey() != before && revisedAt_ >= 0 && swaps_ > revisedAt_; }, 5000))
+            return std::nullopt;
+        const Clock::duration took = lastSwap_ - from;
+        // As between a reader's presses, the step has played out before the next one: the output's text swap has
+        // ended and the main window has drawn all it had to (one more frame asked of it draws whatever was due).
+        if (!waitFor([&] { return !moving(output_->contentItem()); }, 5000))
+            return std::nullopt;
+        const int mainFrames = mainFrames_;
+        window_->update();
+        if (!waitFor([&] { return mainFrames_ > mainFrames; }, 5000))
+            return std::nullopt;
+        return took;
+    }
+
+    // The output window drawn again with nothing changed: the part of a step's frame that is rendering alone, right
+    // after the main window drew (as when a reader presses) or right after the output's own frame.
+    std::optional<Clock::duration> redrawOutput(bool afterMain)
+    {
+        if (afterMain) {
+            const int mainFrames = mainFrames_;
+            window_->update();
+            if (!waitFor([&] { return mainFrames_ > mainFrames; }, 5000))
+                return std::nullopt;
+        }
+        const int outputFrames = swaps_;
+        const Clock::time_point from = Clock::now();
+        output_->update();
+        if (!waitFor([&] { return swaps_ > outputFrames; }, 5000))
             return std::nullopt;
         return lastSwap_ - from;
     }
@@ -137,14 +174,23 @@ private:
         screens->updateScreen(output);
         return true;
     }
-    QQuickWindow* outputWindow() const
+    app::WindowController* outputWindow() const
     {
         for (const app::WindowInfo& info : app::MultiWindow::instance().windows()) {
             app::WindowController* w = app::MultiWindow::instance().window(info.id);
             if (w && w->window() && w->window() != window_ && w->window()->isVisible())
-                return w->window();
+                return w;
         }
         return nullptr;
+    }
+    // Some template layer under `item` runs its clock.
+    static bool moving(const QQuickItem* item)
+    {
+        const auto* layer = qobject_cast<const app::TemplateLayerItem*>(item);
+        if (layer && layer->running())
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return moving(child); });
     }
     QString shownKey() const
     {
@@ -153,6 +199,9 @@ private:
     }
 
     QQuickWindow* output_ = nullptr;
+    int mainFrames_ = 0;
+    // The output frames counted when the output window took the step's payload; -1 before.
+    int revisedAt_ = -1;
     ProviderScope* scope_ = nullptr;
     std::shared_ptr<ProjectionController> projection_;
 };
@@ -179,6 +228,28 @@ void stepUnits(benchmark::State& state)
 
 BENCHMARK(stepUnits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(100)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+// The floor of a step: argument 1 after a main-window frame, 0 after an output frame.
+void redrawOutput(benchmark::State& state)
+{
+    SteppingWindow* window = current.get();
+    if (!window) {
+        state.SkipWithError("the reader did not project");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->redrawOutput(state.range(0) != 0);
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(redrawOutput)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(40)->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "app/services/projection/output_frames_first.h"
 #include "core/json/variant_json.h"
 #include "core/models/projection/projected_content.h"
 
@@ -187,10 +188,21 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
     Windows identify;
     std::function<void(const QString&)> onClosed;
     std::optional<std::optional<QString>> mainId;
+    // None without a main window.
+    std::unique_ptr<OutputFramesFirst> framesFirst;
     // Set when the object goes: a window it was still making is then left free and shown nothing.
     bool disposed = false;
 
     Windows& windowsOf(OutputWindowType type) { return type == OutputWindowType::ndi ? ndi : projection; }
+
+    // The main window's frame waits for what the message changes in the output window.
+    OutputFramesFirst::Handling handling(const QString& windowId) const
+    {
+        if (!framesFirst)
+            return {};
+        WindowController* window = MultiWindow::instance().window(windowId);
+        return framesFirst->handling(window ? window->window() : nullptr);
+    }
 
     // Once: the main window's id, with its handler installed; none without a main window.
     std::optional<QString> listen()
@@ -333,6 +345,7 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
             try {
                 QFuture<Handle> pending = entry->future;
                 const Handle handle = co_await pending;
+                const OutputFramesFirst::Handling handling = d->handling(handle.id);
                 auto invoking = MultiWindow::instance().invokeMethod(handle.id, method, sent);
                 const QVariant answer = co_await invoking;
                 co_return jsonFromVariant(answer);
@@ -357,6 +370,7 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
         try {
             QFuture<Handle> pending = entry->future;
             const Handle handle = co_await pending;
+            const OutputFramesFirst::Handling handling = d->handling(handle.id);
             auto invoking = MultiWindow::instance().invokeMethod(handle.id, method, arguments);
             const QVariant answer = co_await invoking;
             Json value = jsonFromVariant(answer);
@@ -444,6 +458,8 @@ ProjectorWindows::ProjectorWindows(WindowController* main, Timing timing)
 {
     d_->main = main;
     d_->timing = timing;
+    if (main && main->window())
+        d_->framesFirst = std::make_unique<OutputFramesFirst>(main->window());
     // Output windows left by an earlier object (a former profile) must not keep its content on screen.
     for (const WindowInfo& info : MultiWindow::instance().windows()) {
         if (claimed().contains(info.id))
