@@ -6,6 +6,8 @@
 // - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen;
 // - redraw: the same reader asked for a frame with nothing changed, to the swap: what the renderer alone costs.
 // Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
+// Before the frame of a sentenceChange or redraw repetition, the reader and its player are opened anew and their
+// own frames drawn until the window asks for no more.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_open
@@ -138,7 +140,18 @@ public:
             return false;
         player_ = scope_->read(playerControllerProvider());
         awaitTask(player_->open(scope_->read(readerControllerProvider()(kMessage))->state().value->message));
-        return true;
+        return settle();
+    }
+
+    // The frames that what came before asks for (the player's bar shown, the list laid out again around it, a
+    // scroll to the current sentence) drawn, until the window has asked for none for 100 ms: the frames timed
+    // after it show only their own change.
+    bool settle()
+    {
+        const int seen = swaps_;
+        window_->update();
+        return waitFor([&] { return swaps_ > seen && Clock::now() - lastSwap_ > std::chrono::milliseconds(100); },
+                       20000);
     }
 
     // The player moved to the sentence after the current one; the time to the frame that shows it.

@@ -65,6 +65,21 @@ Item {
         color: shell.router.framed ? Theme.panel : Theme.background
         clip: true
 
+        // The panel's inside again, square and without antialiasing, clear of its rounded and smoothed edges: the
+        // scene graph draws it as opaque, so the glow and the panel beneath it are not shaded again at every frame
+        // over most of the window (the panel alone, smoothed, is blended).
+        Rectangle {
+            anchors {
+                fill: parent
+                leftMargin: 2
+                rightMargin: 2
+                topMargin: parent.radius + 2
+                bottomMargin: parent.radius + 2
+            }
+            color: parent.color
+            antialiasing: false
+        }
+
         // The account restore, above the page while it runs or after it failed.
         CloudSyncBanner {
             id: syncBanner
