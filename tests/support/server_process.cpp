@@ -85,6 +85,20 @@ QString ServerProcess::registrationCode(const QString& email, int timeoutMs)
     return code;
 }
 
+AccountProfile completeProfile(AccountUsage usage)
+{
+    AccountProfile profile;
+    profile.usage = usage;
+    profile.firstName = QStringLiteral("Ana");
+    profile.lastName = QStringLiteral("Kabila");
+    profile.churchName = QStringLiteral("Église de la Gombe");
+    profile.country = QStringLiteral("CD");
+    profile.locality = QStringLiteral("Kintambo");
+    profile.address = QStringLiteral("12 avenue Lemera");
+    profile.phone = QStringLiteral("+243812345678");
+    return profile;
+}
+
 QString registrationCodeIn(const QString& text, const QString& email)
 {
     const QRegularExpression line(QStringLiteral("Code d'inscription pour %1 : (\\d{6})")

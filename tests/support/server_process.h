@@ -3,6 +3,8 @@
 // registration code as a user reads it.
 #pragma once
 
+#include "core/models/api/api_records.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,9 @@ private:
 
 // The last code of "Code d'inscription pour <email> : <code>" in `text`.
 QString registrationCodeIn(const QString& text, const QString& email);
+
+// A profile with every field the server asks of a registration, for the given use.
+AccountProfile completeProfile(AccountUsage usage);
 
 // One run of the program's command line on a data folder: how it ended and what it printed on each stream.
 struct ServerCommandRun {

@@ -54,20 +54,6 @@ QByteArray pngOf(QColor colour)
     return bytes;
 }
 
-AccountProfile churchProfile()
-{
-    AccountProfile profile;
-    profile.usage = AccountUsage::church;
-    profile.firstName = u"Ana"_s;
-    profile.lastName = u"Kabila"_s;
-    profile.churchName = u"Église de la Gombe"_s;
-    profile.country = u"CD"_s;
-    profile.locality = u"Kintambo"_s;
-    profile.address = u"12 avenue Lemera"_s;
-    profile.phone = u"+243812345678"_s;
-    return profile;
-}
-
 class CatalogueWindowTest : public test::MainWindowTest {
 protected:
     // Starts the program and points it at `origin`, then starts it again: the server's address is read when the
@@ -165,7 +151,8 @@ private:
         const QString email = u"ana@eglise.cd"_s;
         const QString password = u"Lemera-2024"_s;
         auto account = scope()->read(accountControllerProvider());
-        PendingRegistration pending = test::await(account->startRegistration(email, churchProfile()));
+        PendingRegistration pending =
+            test::await(account->startRegistration(email, test::completeProfile(AccountUsage::church)));
         const QString code = server_.registrationCode(email);
         ASSERT_EQ(code.size(), 6) << server_.output().toStdString();
         pending = test::await(account->verifyCode(pending, code));

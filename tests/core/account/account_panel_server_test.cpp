@@ -23,20 +23,6 @@ using namespace Qt::StringLiterals;
 namespace sorel {
 namespace {
 
-AccountProfile completeProfile()
-{
-    AccountProfile profile;
-    profile.usage = AccountUsage::personal;
-    profile.firstName = u"Ana"_s;
-    profile.lastName = u"Kabila"_s;
-    profile.churchName = u"Église de la Gombe"_s;
-    profile.country = u"CD"_s;
-    profile.locality = u"Kintambo"_s;
-    profile.address = u"12 avenue Lemera"_s;
-    profile.phone = u"+243812345678"_s;
-    return profile;
-}
-
 // One server program with its own data folder, and a panel over a controller of its own client; the countdown runs
 // on a virtual clock shared by the controller (which dates `resendAt`) and the panel's one-second ticker.
 struct Fixture {
@@ -89,7 +75,8 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     f.panel->chooseRegistration(true);
     EXPECT_EQ(f.panel->state().view(), AccountPanelView::registerAddress);
 
-    const ApiFieldMessages accepted = test::await(f.panel->startRegistration(u"  Ana@Example.ORG "_s, completeProfile()));
+    const ApiFieldMessages accepted =
+        test::await(f.panel->startRegistration(u"  Ana@Example.ORG "_s, test::completeProfile(AccountUsage::personal)));
     EXPECT_TRUE(accepted.isEmpty());
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::registerCode);
     EXPECT_EQ(f.panel->state().email, u"ana@example.org"_s);
@@ -159,7 +146,7 @@ TEST(AccountPanelServer, theJournalAReportAttachesHoldsNoTokenAfterASignInAndARe
                 held << *token;
     };
     f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, completeProfile()));
+    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
     test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
     test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
@@ -198,7 +185,7 @@ TEST(AccountPanelServer, theResendButtonCountsDownOnceASecondAndNeverShowsMoreTh
         Fixture f;
         ASSERT_TRUE(f.open({u"--resend-seconds"_s, QString::number(c.serverSeconds)})) << f.server.output().toStdString();
         f.panel->chooseRegistration(true);
-        test::await(f.panel->startRegistration(u"ana@example.org"_s, completeProfile()));
+        test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
         ASSERT_EQ(f.panel->state().view(), AccountPanelView::registerCode);
         EXPECT_EQ(f.panel->waitingSeconds(), c.shown) << c.serverSeconds;
         const int ticks = f.panel->state().tick;
@@ -230,7 +217,7 @@ TEST(AccountPanelServer, aRegistrationStartedAgainElsewhereVoidsTheTokenShownAsT
     Fixture f;
     ASSERT_TRUE(f.open({u"--resend-seconds"_s, u"0"_s})) << f.server.output().toStdString();
     f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, completeProfile()));
+    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
     const QString firstCode = f.server.registrationCode(u"ana@example.org"_s);
     // A new code replaces the first one.
     test::await(f.panel->resendCode());
@@ -245,7 +232,7 @@ TEST(AccountPanelServer, aRegistrationStartedAgainElsewhereVoidsTheTokenShownAsT
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::registerPassword);
 
     // The same address registered again from another computer replaces the pending registration.
-    test::await(f.controller->startRegistration(u"ana@example.org"_s, completeProfile()));
+    test::await(f.controller->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
     test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
     EXPECT_EQ(f.panel->state().view(), AccountPanelView::registerPassword);
     EXPECT_EQ(f.panel->state().passwordGeneral, u"Inscription expirée : recommencez depuis le début."_s);
@@ -263,7 +250,7 @@ TEST(AccountPanelServer, aRefusedRegistrationComesBackToTheFormByField)
     Fixture f;
     ASSERT_TRUE(f.open()) << f.server.output().toStdString();
     f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, completeProfile()));
+    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
     test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
     test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
@@ -273,7 +260,8 @@ TEST(AccountPanelServer, aRefusedRegistrationComesBackToTheFormByField)
                                               ApiTimeouts{10'000, 10'000, 10'000, 10'000});
     AccountPanel second(std::make_shared<AccountController>(client));
     second.chooseRegistration(true);
-    const ApiFieldMessages errors = test::await(second.startRegistration(u"ana@example.org"_s, completeProfile()));
+    const ApiFieldMessages errors =
+        test::await(second.startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
     EXPECT_EQ(errors, (ApiFieldMessages{{u"email"_s, u"Un compte existe déjà avec cette adresse."_s}}));
     EXPECT_EQ(second.state().view(), AccountPanelView::registerAddress);
 }
