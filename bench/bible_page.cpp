@@ -135,15 +135,10 @@ public:
         return page_->chapter() == chapter || openChapter(chapter).has_value();
     }
 
+    // The main window's next frame after `change`.
     std::optional<Clock::duration> frameAfter(const std::function<void()>& change)
     {
-        const int seen = swaps_;
-        const Clock::time_point from = Clock::now();
-        change();
-        window_->update();
-        if (!waitFor([&] { return swaps_ > seen; }, 5000))
-            return std::nullopt;
-        return lastSwap_ - from;
+        return MainWindowBench::frameAfter(window_, change);
     }
 
 private:

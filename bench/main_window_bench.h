@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorel::bench {
 
@@ -64,6 +66,20 @@ protected:
             lastSwap_ = Clock::now();
             ++swaps_;
         });
+    }
+
+    // The time from `change` (none: a redraw with nothing changed) to the next counted frame on screen, `window`
+    // asked for one meanwhile; nothing when no frame came within 5 s.
+    std::optional<Clock::duration> frameAfter(QQuickWindow* window, const std::function<void()>& change = {})
+    {
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        if (change)
+            change();
+        window->update();
+        if (!waitFor([&] { return swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
     }
 
     // The program started, then the main window's frames counted.

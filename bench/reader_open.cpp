@@ -169,15 +169,7 @@ public:
     }
 
     // The window drawn again with nothing changed: the part of a frame that is the renderer's alone.
-    std::optional<Clock::duration> redraw()
-    {
-        const int seen = swaps_;
-        const Clock::time_point from = Clock::now();
-        window_->update();
-        if (!waitFor([&] { return swaps_ > seen; }, 5000))
-            return std::nullopt;
-        return lastSwap_ - from;
-    }
+    std::optional<Clock::duration> redraw() { return frameAfter(window_); }
 
     ~ReaderWindow()
     {

@@ -146,12 +146,7 @@ public:
             if (!waitFor([&] { return mainFrames_ > mainFrames; }, 5000))
                 return std::nullopt;
         }
-        const int outputFrames = swaps_;
-        const Clock::time_point from = Clock::now();
-        output_->update();
-        if (!waitFor([&] { return swaps_ > outputFrames; }, 5000))
-            return std::nullopt;
-        return lastSwap_ - from;
+        return frameAfter(output_);
     }
 
     ~SteppingWindow()
