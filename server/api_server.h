@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -117,7 +118,10 @@ private:
     // Gives each demonstration meditation a generated recording that follows its sentence times.
     void addDemoRecordings();
     QStringList packagedMessageIds(const QString& language);
-    Json catalogueList(const QString& name);
+    // A stored list, parsed once and kept until it is written again, here or by another connection to the database
+    // (the "add" command run beside the server); an empty array when there is none. The reference holds until the
+    // next list is read or written.
+    const Json& catalogueList(const QString& name);
 
     ServerOptions options_;
     ServerStore store_;
@@ -135,6 +139,9 @@ private:
         qint64 expiresAt = 0;
     };
     QHash<QString, GoogleGrant> googleGrants_;
+    // The parsed catalogue lists, valid while the database's data version (other connections' commits) stays.
+    std::map<QString, Json> catalogueLists_;
+    qint64 catalogueDataVersion_ = -1;
 };
 
 // Seconds since the epoch, and the ISO 8601 UTC text the API writes.

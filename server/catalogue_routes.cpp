@@ -70,6 +70,7 @@ void ApiServer::setCatalogueList(const QString& name, const Json& body)
         throw SorelError(QStringLiteral("Liste attendue pour %1").arg(name));
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_lists (name, body, updated_at) VALUES (?, ?, ?)"),
                      {name, QString::fromUtf8(json::dump(body)), nowIsoText()});
+    catalogueLists_.insert_or_assign(name, body);
 }
 
 QString ApiServer::addRelease(const QString& platform, const QString& version, const QByteArray& bundle)
@@ -98,10 +99,22 @@ QString ApiServer::addRelease(const QString& platform, const QString& version, c
     return file;
 }
 
-Json ApiServer::catalogueList(const QString& name)
+const Json& ApiServer::catalogueList(const QString& name)
 {
+    // A preview or a page asks for its whole list: parsing it at each request cost more than serving it.
+    const qint64 dataVersion = cellInt(store_.db().query(QStringLiteral("PRAGMA data_version")).rows.at(0).at(0));
+    if (dataVersion != catalogueDataVersion_) {
+        catalogueLists_.clear();
+        catalogueDataVersion_ = dataVersion;
+    }
+    if (const auto known = catalogueLists_.find(name); known != catalogueLists_.end())
+        return known->second;
     const SqlResult rows = store_.db().query(QStringLiteral("SELECT body FROM catalog_lists WHERE name = ?"), {name});
-    return rows.rows.empty() ? Json::array() : json::parse(cellText(rows.rows[0][0]).toUtf8());
+    // Names asked for come from requests: only stored lists are kept.
+    static const Json none = Json::array();
+    if (rows.rows.empty())
+        return none;
+    return catalogueLists_.insert_or_assign(name, json::parse(cellText(rows.rows[0][0]).toUtf8())).first->second;
 }
 
 void ApiServer::addPortrait(const QString& key, const QByteArray& bytes)

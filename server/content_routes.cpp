@@ -152,7 +152,7 @@ void ApiServer::addContentRoutes()
             throw ClientError(400, QStringLiteral("Genre de contenu inconnu : %1").arg(kindName.left(40)));
         const qint64 offset = queryNumber(call.request, u"offset"_s, 0, 0, std::numeric_limits<int>::max());
         const qint64 limit = queryNumber(call.request, u"limit"_s, 40, 1, 100);
-        const Json list = catalogueList(contentListName(*kind));
+        const Json& list = catalogueList(contentListName(*kind));
         Json page = Json::object();
         page["count"] = qint64(list.size());
         page["results"] = Json::array();

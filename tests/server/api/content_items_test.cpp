@@ -98,6 +98,12 @@ TEST(ContentCommand, aGradientAndAPictureAddedFromTheCommandLineAreServed)
     ASSERT_EQ(colours.items.size(), 1);
     EXPECT_EQ(colours.items[0].title, u"Nuit"_s);
     EXPECT_EQ(colours.items[0].gradient(), (QList<json::Argb>{0xFF112233u, 0xFF445566u}));
+
+    // The running server has read its lists: one added meanwhile by the command is served all the same.
+    EXPECT_FALSE(addCatalogueContent(data, {u"#778899"_s, u"color"_s, u"Gris"_s}).isEmpty());
+    const ContentItemsPage more = await(client.contentItems(ContentKind::color, 0));
+    ASSERT_EQ(more.items.size(), 2);
+    EXPECT_EQ(more.items[1].title, u"Gris"_s);
 }
 
 } // namespace
