@@ -5,13 +5,33 @@
 #include "core/models/screen/element_text.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGSimpleTextureNode>
 
 namespace sorel::app {
 
+namespace {
+
+// The painted part of the zone: its picture, owned by the node.
+class PaintedTextNode : public QSGSimpleTextureNode {
+public:
+    PaintedTextNode() { setFiltering(QSGTexture::Linear); }
+    ~PaintedTextNode() override { delete texture(); }
+    void show(QSGTexture* picture, const QRectF& area)
+    {
+        QSGTexture* old = texture();
+        setTexture(picture);
+        delete old;
+        setRect(area);
+    }
+};
+
+} // namespace
+
 ProjectedTextItem::ProjectedTextItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
 }
 
 ProjectedTextItem::~ProjectedTextItem() = default;
@@ -82,10 +102,11 @@ void ProjectedTextItem::setElement(const QVariant& element)
 
 void ProjectedTextItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         layout_.reset();
         valid_ = true;
+        repaint_ = true;
         emit laidOut();
         update();
     }
@@ -95,6 +116,7 @@ void ProjectedTextItem::invalidate()
 {
     layout_.reset();
     valid_ = true;
+    repaint_ = true;
     emit inputsChanged();
     emit laidOut();
     update();
@@ -146,10 +168,32 @@ QVariantList ProjectedTextItem::bandRects()
     return rects;
 }
 
-void ProjectedTextItem::paint(QPainter* painter)
+QSGNode* ProjectedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    if (const ProjectedTextLayout* l = layout())
-        l->paint(*painter);
+    auto* node = static_cast<PaintedTextNode*>(old);
+    // A scene graph made anew (the window hidden and shown again) asks for a node it no longer has.
+    if (node && !repaint_)
+        return node;
+    repaint_ = false;
+    const ProjectedTextLayout* l = layout();
+    const QRect area = l ? l->paintedArea().toAlignedRect() : QRect();
+    if (area.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.translate(-area.topLeft());
+        l->paint(painter);
+    }
+    if (!node)
+        node = new PaintedTextNode;
+    node->show(window()->createTextureFromImage(picture), area);
+    return node;
 }
 
 } // namespace sorel::app

@@ -1,9 +1,11 @@
-// The projected text of one content in a template's text zone, painted with the fitted font size.
+// The projected text of one content in a template's text zone, painted with the fitted font size. Only the part of
+// the zone the text paints is painted, uploaded and drawn: a short citation on a full-screen zone costs a picture
+// of its own size at each change and at each frame.
 #pragma once
 
 #include "core/models/screen/projected_text_layout.h"
 
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +14,7 @@
 
 namespace sorel::app {
 
-class ProjectedTextItem : public QQuickPaintedItem {
+class ProjectedTextItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProjectedText)
     // The zone's text settings and the content, as their JSON.
@@ -51,14 +53,13 @@ public:
     double fontSize();
     QVariantList bandRects();
 
-    void paint(QPainter* painter) override;
-
 Q_SIGNALS:
     void inputsChanged();
     void laidOut();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     void invalidate();
@@ -73,6 +74,8 @@ private:
     std::optional<TemplateElement> element_;
     std::unique_ptr<ProjectedTextLayout> layout_;
     bool valid_ = true;
+    // The picture no longer shows the inputs.
+    bool repaint_ = true;
 };
 
 } // namespace sorel::app

@@ -143,7 +143,8 @@ Item {
     Component {
         id: zoneView
         Item {
-            readonly property bool flat: false
+            // The zone's text, its bars, shadows and outline are one picture.
+            readonly property bool flat: true
             ProjectedText {
                 objectName: "projectedText"
                 anchors.fill: parent

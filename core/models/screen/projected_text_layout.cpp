@@ -447,6 +447,43 @@ QRectF cellArea(const QRectF& ink, double reach, int factor, const QSizeF& zone)
 
 } // namespace
 
+std::vector<ProjectedTextLayout::Shade> ProjectedTextLayout::shades() const
+{
+    const double s = m_in.scale;
+    const auto shade = [](QPointF offset, double blur, QColor color) {
+        return Shade{offset, std::max(1, int(std::lround(blur / 2))), color};
+    };
+    std::vector<Shade> all;
+    if (m_in.settings.shadow)
+        all.push_back(shade(QPointF(0, 2 * s), 8 * s, QColor(0, 0, 0, 217)));
+    if (const auto& shadow = m_in.glyphs.shadow)
+        all.push_back(shade(QPointF(shadow->dx, shadow->dy) * s, shadow->blur * s, argbColor(shadow->color)));
+    return all;
+}
+
+QRectF ProjectedTextLayout::shadeArea(const Shade& shade) const
+{
+    const double outline = std::max(m_in.glyphs.outlineWidth * m_in.scale, 0.0);
+    return cellArea(m_block->ink, 2 * shade.factor + outline, shade.factor, QSizeF(m_width, m_height));
+}
+
+QRectF ProjectedTextLayout::paintedArea() const
+{
+    const QRectF zone(0, 0, m_width, m_height);
+    if (!m_block || m_width < 1 || m_height < 1)
+        return {};
+    // A line fill's boxes, their borders and shadows may reach anywhere in the zone.
+    if (m_in.lineFill)
+        return zone;
+    QRectF area = m_block->ink;
+    for (const Shade& shade : shades())
+        area |= shadeArea(shade).translated(shade.offset);
+    // The outline's ring is the text's cells grown by its width, rounded up to whole pixels.
+    if (const double w = m_in.glyphs.outlineWidth * m_in.scale; w > 0)
+        area |= cellArea(m_block->ink, 0, 1, zone.size()).adjusted(-w - 1, -w - 1, w + 1, w + 1);
+    return area.intersected(zone);
+}
+
 void ProjectedTextLayout::paint(QPainter& painter) const
 {
     if (!m_block || m_width < 1 || m_height < 1)
@@ -474,22 +511,16 @@ void ProjectedTextLayout::paint(QPainter& painter) const
             QRectF(QPointF(0, 0), zone));
     // The drawn text's shape, lower and blurred: the settings' shadow (translucent black, about 8 units), or the
     // zone element's own.
-    const auto shade = [&](QPointF offset, double blur, QColor color) {
-        const int factor = std::max(1, int(std::lround(blur / 2)));
-        const double outline = std::max(m_in.glyphs.outlineWidth * s, 0.0);
-        const QRectF area = cellArea(m_block->ink, 2 * factor + outline, factor, zone);
+    for (const Shade& shade : shades()) {
+        const QRectF area = shadeArea(shade);
         if (area.isEmpty())
-            return;
-        const QImage picture = silhouette(drawAll, area, factor, color, painter.renderHints());
+            continue;
+        const QImage picture = silhouette(drawAll, area, shade.factor, shade.color, painter.renderHints());
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(area.translated(offset), picture);
+        painter.drawImage(area.translated(shade.offset), picture);
         painter.restore();
-    };
-    if (m_in.settings.shadow)
-        shade(QPointF(0, 2 * s), 8 * s, QColor(0, 0, 0, 217));
-    if (const auto& shadow = m_in.glyphs.shadow)
-        shade(QPointF(shadow->dx, shadow->dy) * s, shadow->blur * s, argbColor(shadow->color));
+    }
 
     if (const double w = m_in.glyphs.outlineWidth * s; w > 0) {
         // The outline is the text's shape copied eight times around it; hollow text keeps only the ring.

@@ -10,6 +10,7 @@
 #include "core/models/screen/projected_text_fit.h"
 #include "core/models/templates/slide_template.h"
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
@@ -77,6 +78,9 @@ public:
     std::optional<QRectF> titleRect() const { return m_titleRect; }
 
     void paint(QPainter& painter) const;
+    // The part of the zone paint() may touch: the text and bars, their shadows and outline; the whole zone under
+    // a line fill. Empty when nothing is drawn.
+    QRectF paintedArea() const;
 
     struct Measure {
         double height = 0;
@@ -88,6 +92,16 @@ public:
 
 private:
     struct Block;
+    // One blurred copy of the text under it: its offset, its blur as the factor the text's shape is reduced by,
+    // and its colour.
+    struct Shade {
+        QPointF offset;
+        int factor = 1;
+        QColor color;
+    };
+    std::vector<Shade> shades() const;
+    // The area a shade's picture covers before its offset.
+    QRectF shadeArea(const Shade& shade) const;
     std::unique_ptr<QTextLayout> bandLayout(int band, double z) const;
     QFont baseFont(double z) const;
     QString transformed(const QString& text) const;

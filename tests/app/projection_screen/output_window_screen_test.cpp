@@ -15,10 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
-#include <QSGTextureProvider>
 
-#include <atomic>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -129,43 +126,15 @@ int differingPixels(const QImage& shown, const QRect& rect, const QImage& refere
 }
 
 // Every item below `root` that draws into a texture of its own.
-std::set<QQuickItem*> paintedItems(QQuickItem* root)
+std::set<QQuickItem*> drawnItems(QQuickItem* root)
 {
     std::set<QQuickItem*> items;
-    if (qobject_cast<QQuickPaintedItem*>(root))
+    if (root->flags() & QQuickItem::ItemHasContents)
         items.insert(root);
     for (QQuickItem* child : root->childItems())
-        items.merge(paintedItems(child));
+        items.merge(drawnItems(child));
     return items;
 }
-
-// The texture of an item as each frame's synchronisation leaves it, read on the render thread while the
-// user-interface thread waits (so the item cannot go meanwhile; once it is gone nothing more is read).
-class RenderedTexture : public QObject {
-public:
-    RenderedTexture(QQuickWindow* window, QQuickItem* item)
-    {
-        connect(item, &QObject::destroyed, this, [this] { gone_ = true; });
-        connect(window, &QQuickWindow::afterSynchronizing, this, [this, item] {
-            if (gone_)
-                return;
-            if (QSGTextureProvider* provider = item->textureProvider(); provider && provider->texture()) {
-                texture_ = provider->texture();
-                key_ = provider->texture()->comparisonKey();
-                ++frames_;
-            }
-        }, Qt::DirectConnection);
-    }
-    const void* texture() const { return texture_; }
-    qint64 key() const { return key_; }
-    int frames() const { return frames_; }
-
-private:
-    std::atomic<const void*> texture_ = nullptr;
-    std::atomic<qint64> key_ = 0;
-    std::atomic<int> frames_ = 0;
-    std::atomic<bool> gone_ = false;
-};
 
 // Pixels of `rect` whose grey differs between two pictures by more than a quarter.
 int pixelsApart(const QImage& a, const QImage& b, const QRect& rect)
@@ -337,13 +306,7 @@ TEST_F(OutputWindowScreenTest, CutToTheNextVerseRepaintsTheShownTextInPlace)
     ASSERT_TRUE(layer);
     const QList<QQuickItem*> texts = test::visibleItemsNamed(layer, QStringLiteral("projectedText"));
     ASSERT_EQ(texts.size(), 1);
-    QQuickItem* text = texts.front();
-    const std::set<QQuickItem*> painted = paintedItems(layer);
-    const RenderedTexture texture(output->window(), text);
-    output->window()->update();
-    ASSERT_TRUE(test::processEventsUntil([&] { return texture.frames() > 0; }));
-    const void* firstTexture = texture.texture();
-    const qint64 firstKey = texture.key();
+    const std::set<QQuickItem*> drawn = drawnItems(layer);
 
     frame.content = next;
     EXPECT_TRUE(call(output, "update", {{"frame", variantFromJson(frame.toJson())}}).toBool());
@@ -352,15 +315,11 @@ TEST_F(OutputWindowScreenTest, CutToTheNextVerseRepaintsTheShownTextInPlace)
         return shown.size() == 1
             && shown.front()->property("content").toMap().value(QStringLiteral("key")).toString() == next.key;
     }));
-    // The same text item, the same textures: the cut repainted what was there.
+    // The same text item among the same drawn items: the cut repainted what was there.
     ASSERT_EQ(test::visibleItemsNamed(layer, QStringLiteral("projectedText")), texts);
     EXPECT_EQ(test::layerSwitchHolders(layer).size(), 1);
-    EXPECT_EQ(paintedItems(layer), painted);
-    const int framesBefore = texture.frames();
+    EXPECT_EQ(drawnItems(layer), drawn);
     const QImage cut = output->window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_TRUE(test::processEventsUntil([&] { return texture.frames() > framesBefore; }));
-    EXPECT_EQ(texture.texture(), firstTexture);
-    EXPECT_EQ(texture.key(), firstKey);
 
     // On screen the new verse, as a window that shows it from the start draws it.
     WindowController* fresh = create();

@@ -346,3 +346,61 @@ TEST(ProjectedText, TheShadowDrawnOverTheTextAloneLooksAsTheZoneWideOne)
         EXPECT_LT(far / pixels, 0.005) << far;
     }
 }
+
+TEST(ProjectedText, NothingIsPaintedOutsideThePaintedArea)
+{
+    const QString verse = QStringLiteral("Car Dieu a tant aimé le monde qu'il a donné son Fils unique.");
+    struct Case {
+        const char* name;
+        QStringList texts;
+        bool title;
+        bool shadow;
+        std::optional<ZoneGlyphStyle::Shadow> elementShadow;
+        double outline;
+        // The text's colour is transparent: only the outline is drawn.
+        bool hollow;
+    };
+    const Case cases[] = {
+        {"one band", {verse}, false, false, {}, 0, false},
+        {"two bands and a title", {verse, QStringLiteral("For God so loved the world")}, true, false, {}, 0, false},
+        {"the settings' shadow", {verse}, false, true, {}, 0, false},
+        {"an element shadow far down and right", {verse}, false, false,
+            ZoneGlyphStyle::Shadow{0xFF00FF00u, 60, 45, 14}, 0, false},
+        {"an element shadow up and left", {QStringLiteral("Amen")}, false, false,
+            ZoneGlyphStyle::Shadow{0xC0000000u, -30, -25, 3}, 0, false},
+        {"a thick outline", {verse}, false, true, {}, 9, false},
+        {"hollow text", {QStringLiteral("Amen")}, false, false, {}, 5.5, true},
+    };
+    const QSize zone(1920, 1080);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectedTextInputs in = inputsOf(contentOf(c.texts), zone, 1);
+        in.content.title = QStringLiteral("Le titre du message");
+        in.settings.showTitle = c.title;
+        in.settings.titleAtBottom = true;
+        in.settings.autoSize = false;
+        in.settings.size = 60;
+        in.settings.shadow = c.shadow;
+        in.settings.color = c.hollow ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        in.glyphs.shadow = c.elementShadow;
+        in.glyphs.outlineColor = 0xFFFF0000u;
+        in.glyphs.outlineWidth = c.outline;
+        FittedSizes sizes;
+        const ProjectedTextLayout layout(in, sizes);
+        const QRect area = layout.paintedArea().toAlignedRect();
+        QImage drawn(zone, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            layout.paint(p);
+        }
+        int outside = 0, inside = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0)
+                    ++(area.contains(x, y) ? inside : outside);
+        EXPECT_EQ(outside, 0) << "area " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        EXPECT_GT(inside, 500);
+        EXPECT_LT(double(area.width()) * area.height(), 0.6 * zone.width() * zone.height());
+    }
+}
