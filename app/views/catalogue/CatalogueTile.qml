@@ -58,7 +58,10 @@ Rectangle {
             anchors.fill: parent
             visible: tile.itemKind !== "color" && tile.preview !== ""
             source: visible ? tile.preview : ""
-            sourceSize.width: 480
+            // Decoded at the size it is shown, so each frame draws it texel for texel, unfiltered: a filtered
+            // picture scaled down at every tile cost a third of a frame under software rendering.
+            sourceSize: Qt.size(width, height)
+            smooth: false
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
