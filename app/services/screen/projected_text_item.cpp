@@ -10,24 +10,6 @@
 
 namespace sorel::app {
 
-namespace {
-
-// The painted part of the zone: its picture, owned by the node.
-class PaintedTextNode : public QSGSimpleTextureNode {
-public:
-    PaintedTextNode() { setFiltering(QSGTexture::Linear); }
-    ~PaintedTextNode() override { delete texture(); }
-    void show(QSGTexture* picture, const QRectF& area)
-    {
-        QSGTexture* old = texture();
-        setTexture(picture);
-        delete old;
-        setRect(area);
-    }
-};
-
-} // namespace
-
 ProjectedTextItem::ProjectedTextItem(QQuickItem* parent)
     : QQuickItem(parent)
 {
@@ -170,7 +152,7 @@ QVariantList ProjectedTextItem::bandRects()
 
 QSGNode* ProjectedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<PaintedTextNode*>(old);
+    auto* node = static_cast<QSGSimpleTextureNode*>(old);
     // A scene graph made anew (the window hidden and shown again) asks for a node it no longer has.
     if (node && !repaint_)
         return node;
@@ -190,9 +172,14 @@ QSGNode* ProjectedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         painter.translate(-area.topLeft());
         l->paint(painter);
     }
-    if (!node)
-        node = new PaintedTextNode;
-    node->show(window()->createTextureFromImage(picture), area);
+    if (!node) {
+        node = new QSGSimpleTextureNode;
+        // The node deletes the picture it replaces, and its own at the end.
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(window()->createTextureFromImage(picture));
+    node->setRect(area);
     return node;
 }
 
