@@ -118,12 +118,12 @@ public:
         int seen = -1;
         const bool drawn = waitFor([&] {
             if (seen < 0 && shows(chapter))
-                seen = swaps_;
+                seen = syncs_;
             return seen >= 0 && swaps_ > seen;
         }, 20000);
         if (!drawn)
             return std::nullopt;
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
     bool showChapter(int chapter)
     {

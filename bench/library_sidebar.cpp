@@ -86,21 +86,21 @@ public:
         QMetaObject::invokeMethod(model_, "toggleFilter", Q_ARG(QString, QStringLiteral("year")));
         if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("filterChip:") + year); }, 5000))
             return std::nullopt;
-        int seen = swaps_;
+        int seen = syncs_;
         if (!waitFor([&] { return swaps_ > seen; }, 5000))
             return std::nullopt;
         const QString before = count_->property("text").toString();
-        seen = swaps_;
+        seen = syncs_;
         const Clock::time_point from = Clock::now();
         QMetaObject::invokeMethod(model_, "chooseFilterValue", Q_ARG(QString, year));
         int changed = -1;
         if (!waitFor([&] {
                 if (changed < 0 && count_->property("text").toString() != before)
-                    changed = swaps_;
+                    changed = syncs_;
                 return changed >= 0 && swaps_ > changed;
             }, 5000))
             return std::nullopt;
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,27 +60,36 @@ protected:
         return true;
     }
 
-    // From now on, each frame `window` puts on screen adds one to swaps_ and sets lastSwap_ to its time.
+    // From now on, `window`'s frames are counted where Qt handles them, on the window's render thread in the threaded
+    // render loop: syncs_ counts the frames synchronised, and each frame put on screen sets lastSwap_ to its time and
+    // swaps_ to the number synchronised up to it. A change made on the GUI thread (where no synchronisation runs)
+    // after reading syncs_ is on screen once swaps_ passes what was read; a frame synchronised before the change can
+    // still be swapped after it.
     void countFrames(QQuickWindow* window)
     {
-        QObject::connect(window, &QQuickWindow::frameSwapped, [this] {
-            lastSwap_ = Clock::now();
-            ++swaps_;
-        });
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] { ++syncs_; },
+                         Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                lastSwap_ = Clock::now();
+                swaps_ = syncs_.load();
+            },
+            Qt::DirectConnection);
     }
 
     // The time from `change` (none: a redraw with nothing changed) to the next counted frame on screen, `window`
     // asked for one meanwhile; nothing when no frame came within 5 s.
     std::optional<Clock::duration> frameAfter(QQuickWindow* window, const std::function<void()>& change = {})
     {
-        const int seen = swaps_;
+        const int seen = syncs_;
         const Clock::time_point from = Clock::now();
         if (change)
             change();
         window->update();
         if (!waitFor([&] { return swaps_ > seen; }, 5000))
             return std::nullopt;
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
 
     // The program started, then the main window's frames counted.
@@ -105,8 +115,9 @@ protected:
     OpenFileQueue queue_;
     std::unique_ptr<app::MainApplication> application_;
     QQuickWindow* window_ = nullptr;
-    Clock::time_point lastSwap_;
-    int swaps_ = 0;
+    std::atomic<Clock::time_point> lastSwap_;
+    std::atomic<int> syncs_ = 0;
+    std::atomic<int> swaps_ = 0;
 };
 
 // The one window of a benchmark program: made and opened at the first get(), whether it comes up or not, so that

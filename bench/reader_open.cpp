@@ -100,7 +100,7 @@ public:
         // so that looking costs the window nothing between frames.
         QObject::connect(window_, &QQuickWindow::afterAnimating, [this] {
             if (watching_ && shownFrame_ < 0 && shows())
-                shownFrame_ = swaps_ + 1;
+                shownFrame_ = syncs_ + 1;
         });
         scope_ = application_->profileHost()->scope();
         benchAwait(scope_->read(contentRepositoryProvider())->importBytes(benchPackage()));
@@ -123,7 +123,7 @@ public:
         watching_ = false;
         if (!drawn)
             return std::nullopt;
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
 
     bool leave()
@@ -148,10 +148,10 @@ public:
     // after it show only their own change.
     bool settle()
     {
-        const int seen = swaps_;
+        const int seen = syncs_;
         window_->update();
-        return waitFor([&] { return swaps_ > seen && Clock::now() - lastSwap_ > std::chrono::milliseconds(100); },
-                       20000);
+        return waitFor(
+            [&] { return swaps_ > seen && Clock::now() - lastSwap_.load() > std::chrono::milliseconds(100); }, 20000);
     }
 
     // The player moved to the sentence after the current one; the time to the frame that shows it.
@@ -159,13 +159,13 @@ public:
     {
         const std::int64_t now = player_->state().currentSentenceId.value_or(0);
         const std::int64_t next = now >= kSentences ? 1 : now + 1;
-        const int seen = swaps_;
+        const int seen = syncs_;
         const Clock::time_point from = Clock::now();
         awaitTask(player_->seek(std::chrono::milliseconds(next * 2000 + 300)));
         window_->update();
         if (!waitFor([&] { return player_->state().currentSentenceId == next && swaps_ > seen; }, 5000))
             return std::nullopt;
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
 
     // The window drawn again with nothing changed: the part of a frame that is the renderer's alone.

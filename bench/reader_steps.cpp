@@ -4,9 +4,11 @@
 // after the output took the next unit; the next press comes once the step has played out (the output's text swap
 // ended, the main window drew it), as a reader's presses come. The first step, which reads the translation, is left
 // out. `redrawOutput` times the output window drawn again with nothing changed, the rendering a step cannot avoid.
-// Run it by hand on a virtual display, in the GUI thread's render loop:
-//   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-//   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_steps
+// Run it by hand on a virtual display, in the render loop Qt picks for the program (on X11 the threaded one: each
+// window draws on a render thread of its own; do not set QSG_RENDER_LOOP=basic as the tests do, since with
+// software OpenGL the GUI thread's loop pays for each switch from one window to the other):
+//   QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_steps
 // (one command line). Aim: a median under 50 ms, the worst under 100 ms.
 #include "app/app/la_sorel_app.h"
 #include "app/app/multi_window.h"
@@ -33,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -103,10 +106,11 @@ public:
         if (!projector)
             return failed("no projection in the output window");
         countFrames(output_);
-        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] { ++mainFrames_; });
+        QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] { ++mainFrames_; },
+                         Qt::DirectConnection);
         QObject::connect(projector, &app::ProjectorApp::revisionChanged, [this] {
             if (revisedAt_ < 0)
-                revisedAt_ = swaps_;
+                revisedAt_ = syncs_;
         });
         // The first step reads the translation.
         return step().has_value();
@@ -124,7 +128,7 @@ public:
         QCoreApplication::sendEvent(window_, &release);
         if (!waitFor([&] { return shownKey() != before && revisedAt_ >= 0 && swaps_ > revisedAt_; }, 5000))
             return std::nullopt;
-        const Clock::duration took = lastSwap_ - from;
+        const Clock::duration took = lastSwap_.load() - from;
         // As between a reader's presses, the step has played out before the next one: the output's text swap has
         // ended and the main window has drawn all it had to (one more frame asked of it draws whatever was due).
         if (!waitFor([&] { return !moving(output_->contentItem()); }, 5000))
@@ -194,8 +198,8 @@ private:
     }
 
     QQuickWindow* output_ = nullptr;
-    int mainFrames_ = 0;
-    // The output frames counted when the output window took the step's payload; -1 before.
+    std::atomic<int> mainFrames_ = 0;
+    // The output's frames synchronised when the output window took the step's payload; -1 before.
     int revisedAt_ = -1;
     ProviderScope* scope_ = nullptr;
     std::shared_ptr<ProjectionController> projection_;

@@ -62,7 +62,7 @@ public:
     {
         QObject* model = view_->property("model").value<QObject*>();
         QMetaObject::invokeMethod(model, "clear");
-        const int cleared = swaps_;
+        const int cleared = syncs_;
         if (!waitFor([&] {
                 QQuickItem* idle = findNamed(window_->contentItem(), QStringLiteral("searchIdle"));
                 return idle && idle->isVisible() && swaps_ > cleared;
@@ -77,7 +77,7 @@ public:
                 if (drawn < 0 && search_->state().hits.size() == 200) {
                     QQuickItem* first = findNamed(window_->contentItem(), QStringLiteral("searchHit:0"));
                     if (first && first->isVisible())
-                        drawn = swaps_;
+                        drawn = syncs_;
                 }
                 return drawn >= 0 && swaps_ > drawn;
             }, 20000)) {
@@ -86,7 +86,7 @@ public:
                      qPrintable(state.error.value_or(QString())));
             return std::nullopt;
         }
-        return lastSwap_ - from;
+        return lastSwap_.load() - from;
     }
 
     ~SearchWindow()
