@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/models/screen/element_text.h"
 
+#include <QJSValue>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
@@ -18,19 +19,32 @@ ProjectedTextItem::ProjectedTextItem(QQuickItem* parent)
 
 ProjectedTextItem::~ProjectedTextItem() = default;
 
+namespace {
+
+// QML hands an object over as a QJSValue, which compares by identity: kept as the value it holds, the same
+// settings or content given again (each time the zone's view is read anew) change nothing.
+QVariant heldValue(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+} // namespace
+
 void ProjectedTextItem::setSettings(const QVariant& settings)
 {
-    if (settings == settings_)
+    QVariant held = heldValue(settings);
+    if (held == settings_)
         return;
-    settings_ = settings;
+    settings_ = std::move(held);
     invalidate();
 }
 
 void ProjectedTextItem::setContent(const QVariant& content)
 {
-    if (content == content_)
+    QVariant held = heldValue(content);
+    if (held == content_)
         return;
-    content_ = content;
+    content_ = std::move(held);
     invalidate();
 }
 

@@ -183,8 +183,7 @@ QVariant TemplateElementModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = rows_[std::size_t(index.row())];
     switch (role) {
-    case ViewRole: return row.view;
-    case LeavingViewRole: return row.leavingView.isEmpty() ? QVariant() : QVariant(row.leavingView);
+    case ShownRole: return shownView(row);
     case PoseRole: return row.pose;
     default: return {};
     }
@@ -192,7 +191,7 @@ QVariant TemplateElementModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TemplateElementModel::roleNames() const
 {
-    return {{ViewRole, "view"}, {LeavingViewRole, "leavingView"}, {PoseRole, "pose"}};
+    return {{ShownRole, "shown"}, {PoseRole, "pose"}};
 }
 
 void TemplateElementModel::setRows(std::vector<Row> rows)
@@ -231,17 +230,16 @@ void TemplateElementModel::setPose(int row, const QVariantMap& pose)
 void TemplateElementModel::setViews(int row, const QVariantMap& view, const QVariantMap& leavingView)
 {
     Row& r = rows_[std::size_t(row)];
-    QList<int> roles;
-    if (r.view != view) {
-        r.view = view;
-        roles << ViewRole;
-    }
-    if (r.leavingView != leavingView) {
-        r.leavingView = leavingView;
-        roles << LeavingViewRole;
-    }
-    if (!roles.isEmpty())
-        emit dataChanged(index(row), index(row), roles);
+    const QVariantMap shownBefore = shownView(r);
+    r.view = view;
+    r.leavingView = leavingView;
+    if (shownView(r) != shownBefore)
+        emit dataChanged(index(row), index(row), {ShownRole});
+}
+
+const QVariantMap& TemplateElementModel::shownView(const Row& row)
+{
+    return row.leavingView.isEmpty() ? row.view : row.leavingView;
 }
 
 // The display's frames, started and stopped by the timeline; built once the item knows the rate above it.

@@ -34,12 +34,13 @@ QString elementViewName(ElementType type);
 // kind's own inputs.
 QVariantMap elementViewDescription(const PlacedElement& placed, double unit);
 
-// One row per visible element: "view" (resting state for the data in use), "leavingView" (the old text while a
-// swap's old text leaves, else null) and "pose".
+// One row per visible element: "shown", the view the element draws, and "pose". A row keeps its resting view for
+// the data in use and, while a swap's old text leaves, the old text's view, which is the one shown then. The two
+// change together and are announced as one: a view that goes on showing the same text is not made anew.
 class TemplateElementModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { ViewRole = Qt::UserRole + 1, LeavingViewRole, PoseRole };
+    enum Role { ShownRole = Qt::UserRole + 1, PoseRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -59,6 +60,8 @@ public:
     const std::vector<Row>& rows() const { return rows_; }
 
 private:
+    static const QVariantMap& shownView(const Row& row);
+
     std::vector<Row> rows_;
 };
 

@@ -20,14 +20,12 @@ TemplateLayerItem {
         model: templateLayer.elements
 
         delegate: PosedElement {
-            required property var view
-            required property var leavingView
+            required shown
             required property var pose
             unit: templateLayer.unit
             still: templateLayer.still
             playVideo: templateLayer.playVideo
             videoSound: templateLayer.videoSound
-            shown: leavingView || view
             posed: pose
         }
     }

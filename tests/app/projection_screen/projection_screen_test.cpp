@@ -312,6 +312,10 @@ TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
     const auto* text = qobject_cast<app::ProjectedTextItem*>(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0));
     ASSERT_TRUE(text);
 
+    // Each content the text view is given from here on, by its key.
+    QStringList given;
+    QObject::connect(text, &app::ProjectedTextItem::inputsChanged, text,
+                     [&] { given << text->content().toMap().value(QStringLiteral("key")).toString(); });
     verse.key = QStringLiteral("jn3-17");
     verse.bands[0].text = QStringLiteral("Dieu n'a pas envoyé son Fils pour juger le monde");
     frame.content = verse;
@@ -319,10 +323,12 @@ TEST_F(ProjectionScreenTest, SameSceneWithTextSceneChangeKeepsTheTemplate)
     EXPECT_EQ(bible->property("presentKey").toString(), key);
     ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
     EXPECT_EQ(test::layerSwitchHolders(bible)[0], holder);
-    // The same text view swaps to the new verse once the old one has left.
+    // The same text view swaps to the new verse once the old one has left; while it leaves, the old verse is
+    // neither given again nor laid out and painted anew.
     EXPECT_TRUE(test::processEventsUntil(
         [&] { return text->content().toMap().value(QStringLiteral("key")).toString() == QStringLiteral("jn3-17"); }));
     EXPECT_EQ(test::visibleItemsNamed(screen, QStringLiteral("projectedText")).value(0), text);
+    EXPECT_EQ(given, QStringList{QStringLiteral("jn3-17")});
 }
 
 TEST_F(ProjectionScreenTest, OnlyTheBackgroundLayerDrawsBackgroundAndCurtain)
