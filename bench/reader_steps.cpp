@@ -2,7 +2,7 @@
 // a message of 6,000 sentences in 700 paragraphs, in French and English, both projected, two sentences a unit.
 // Each repetition is one press of the Down key in the main window, timed to the output window's first frame drawn
 // after the output took the next unit; the next press comes once the step has played out (the output's text swap
-// ended, the main window drew it), as a reader's presses come. The first step, which reads the translation, is left
+// and its layers' fades ended, the main window drew it), as a reader's presses come. The first step, which reads the translation, is left
 // out. `redrawOutput` times the output window drawn again with nothing changed, the rendering a step cannot avoid.
 // Run it by hand on a virtual display, in the render loop Qt picks for the program (on X11 the threaded one: each
 // window draws on a render thread of its own; do not set QSG_RENDER_LOOP=basic as the tests do, since with
@@ -129,8 +129,9 @@ public:
         if (!waitFor([&] { return shownKey() != before && revisedAt_ >= 0 && swaps_ > revisedAt_; }, 5000))
             return std::nullopt;
         const Clock::duration took = lastSwap_.load() - from;
-        // As between a reader's presses, the step has played out before the next one: the output's text swap has
-        // ended and the main window has drawn all it had to (one more frame asked of it draws whatever was due).
+        // As between a reader's presses, the step has played out before the next one: the output's text swap and
+        // the fades of its layers have ended (going live fades the layer in) and the main window has drawn all it
+        // had to (one more frame asked of it draws whatever was due).
         if (!waitFor([&] { return !moving(output_->contentItem()); }, 5000))
             return std::nullopt;
         const int mainFrames = mainFrames_;
@@ -182,11 +183,15 @@ private:
         }
         return nullptr;
     }
-    // Some template layer under `item` runs its clock.
+    // Some template layer under `item` runs its clock, or some layer's template enters (short of its full
+    // transition) or leaves (still there).
     static bool moving(const QQuickItem* item)
     {
         const auto* layer = qobject_cast<const app::TemplateLayerItem*>(item);
         if (layer && layer->running())
+            return true;
+        if (item->property("isHolder").toBool()
+            && (item->property("leaving").toBool() || item->property("t").toDouble() < 1))
             return true;
         const QList<QQuickItem*> children = item->childItems();
         return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return moving(child); });
