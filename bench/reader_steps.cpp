@@ -2,8 +2,9 @@
 // a message of 6,000 sentences in 700 paragraphs, in French and English, both projected, two sentences a unit.
 // Each repetition is one press of the Down key in the main window, timed to the output window's first frame drawn
 // after the output took the next unit; the next press comes once the step has played out (the output's text swap
-// and its layers' fades ended, the main window drew it), as a reader's presses come. The first step, which reads the translation, is left
-// out. `redrawOutput` times the output window drawn again with nothing changed, the rendering a step cannot avoid.
+// and its layers' fades ended, the main window drew it), as a reader's presses come. The first step, which reads
+// the translation, is left out. `redrawOutput` times the output window drawn again with nothing changed, the
+// rendering a step cannot avoid.
 // Run it by hand on a virtual display, in the render loop Qt picks for the program (on X11 the threaded one: each
 // window draws on a render thread of its own; do not set QSG_RENDER_LOOP=basic as the tests do, since with
 // software OpenGL the GUI thread's loop pays for each switch from one window to the other):
