@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace sorel::app {
@@ -300,13 +302,18 @@ void TemplateThumbnailItem::grabRender()
         captured({});
         return;
     }
-    // The result is taken once the grab's own signal has returned.
-    connect(grab.data(), &QQuickItemGrabResult::ready, this, [this, grab, token = token_] {
-        QTimer::singleShot(0, this, [this, grab, token] {
-            if (token_ == token)
-                captured(grab->image());
+    // A pending grab is kept until it has reported, even when this item goes first: the render thread calls into
+    // it when it draws the frame, so releasing it earlier lets that thread reach a deleted object. The result is
+    // taken, and the grab let go, once the grab's own signal has returned.
+    auto reported = std::make_shared<QMetaObject::Connection>();
+    *reported = connect(grab.data(), &QQuickItemGrabResult::ready, grab.data(),
+        [self = QPointer<TemplateThumbnailItem>(this), grab, token = token_, reported] {
+            disconnect(*reported);
+            QTimer::singleShot(0, QCoreApplication::instance(), [self, grab, token] {
+                if (self && self->token_ == token)
+                    self->captured(grab->image());
+            });
         });
-    });
 }
 
 void TemplateThumbnailItem::captured(const QImage& image)
