@@ -4,7 +4,10 @@
 // a new profile (no cached list, no previews on disk) to the first frame that draws its tiles; "scroll" is one
 // frame of a scroll by 60 pixels, from the move to the frame on screen, while later pages and previews arrive;
 // "idle" is a frame that changes nothing, the floor the scroll frames stand on. Budgets: first page median
-// 300 ms, worst 800 ms; scrolling median 16 ms, worst 50 ms. Run it by hand:
+// 300 ms, worst 800 ms; scrolling median 16 ms, worst 50 ms. The window has drawn no picture before the grid, as
+// in a program whose library holds none: the worst scroll frame is then the one that draws the first previews,
+// where the software renderer prepares its way of drawing an opaque picture, once per window (its own shader cache
+// on disk makes that shorter from the second run on). Run it by hand:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_catalogue_grid
 // (one command line).
