@@ -60,6 +60,12 @@ Item {
             property Item current: null
 
             function show() {
+                // A move while the last one still plays: the page that was leaving goes at once, so that no
+                // page stays behind, stopped half faded.
+                if (leave.running) {
+                    leave.stop()
+                    leave.target.destroy()
+                }
                 const previous = current
                 const component = pageComponents[setupRoot.model.step]
                 const properties = { width: pages.width, height: pages.height, opacity: 0 }

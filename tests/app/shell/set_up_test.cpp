@@ -1,6 +1,7 @@
 // The program's start on a new data folder: the root laid out at the saved size behind the splash, the set-up
-// shown outside the frame with opened documents waiting until it ends, a signed-out user held at the account step,
-// the rail's buttons leading to their pages in both usage modes afterwards, and the tour asked for at its end.
+// shown outside the frame with opened documents waiting until it ends, its pages when steps come faster than their
+// transitions, a signed-out user held at the account step, the rail's buttons leading to their pages in both usage
+// modes afterwards, and the tour asked for at its end.
 #include "tests/app/shell/shell_fixture.h"
 
 #include "core/json/json.h"
@@ -113,6 +114,29 @@ TEST_F(Shell, OpenedDocumentsWaitWhileTheSetUpIsShownThenAreHandledInOrder)
     }
     EXPECT_TRUE(queue_.isEmpty());
     EXPECT_TRUE(item(QStringLiteral("snackBar"))->isVisible());
+}
+
+TEST_F(Shell, StepsTakenFasterThanTheirTransitionsLeaveOnlyTheLastPage)
+{
+    waitForSetUpPage(QStringLiteral("welcome0"));
+    QObject* wizard = item(QStringLiteral("setupWizard"))->property("model").value<QObject*>();
+    ASSERT_TRUE(wizard);
+    auto pages = [&] {
+        // Pages are dropped later, as the program's event loop would; the test's loop deletes nothing by itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList names;
+        for (QQuickItem* page : item(QStringLiteral("setupPages"))->childItems())
+            names << page->objectName();
+        return names;
+    };
+    // Two steps at once, then a third as soon as the page they brought has started coming in.
+    QMetaObject::invokeMethod(wizard, "next");
+    QMetaObject::invokeMethod(wizard, "next");
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("setupPage_discover1")) != nullptr; }));
+    QMetaObject::invokeMethod(wizard, "next");
+    waitForSetUpPage(QStringLiteral("discover2"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return pages() == QStringList{QStringLiteral("setupPage_discover2")}; }))
+        << pages().join(u' ').toStdString();
 }
 
 TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsTheWindow)
