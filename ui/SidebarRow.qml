@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import LaSorel.Ui
 
 // A selectable row of a sidebar. A mouse click acts when the button goes down, a touch or pen tap when it
-// ends; nothing acts twice.
+// ends; nothing acts twice. A control in a slot answers its own presses instead of the row.
 Item {
     id: row
     property string title
@@ -19,6 +19,12 @@ Item {
     Accessible.name: title
     Accessible.selected: selected
 
+    // Beneath the row's content: a control in the leading or trailing slot takes its own presses.
+    PressTap {
+        id: tap
+        anchors.fill: parent
+        onTapped: row.tapped()
+    }
     Rectangle {
         objectName: "rowSurface"
         anchors { fill: parent; leftMargin: 8; rightMargin: 8; topMargin: 1; bottomMargin: 1 }
@@ -74,9 +80,4 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    PressTap {
-        id: tap
-        anchors.fill: parent
-        onTapped: row.tapped()
-    }
 }

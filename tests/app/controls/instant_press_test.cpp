@@ -117,6 +117,58 @@ TEST(InstantPress, OtherButtonsAndTouchKeepTheUsualTap)
     }
 }
 
+// A sidebar row that answers taps, with a button in its trailing slot, as the annotation categories have.
+const QByteArray kRowWithAButton = R"(
+import QtQuick
+import QtQuick.Controls
+import LaSorel.Ui
+Item {
+    id: root
+    width: 400; height: 100
+    property int row: 0
+    property int button: 0
+    InstantPressScope { }
+    SidebarRow {
+        width: root.width
+        title: "Foi"
+        trailing: Component {
+            Button { objectName: "trailingButton"; text: "Supprimer"; onClicked: root.button++ }
+        }
+        onTapped: root.row++
+    }
+}
+)";
+
+TEST(InstantPress, ASidebarRowLeavesTheControlInItsTrailingSlotItsOwnPresses)
+{
+    auto scene = test::renderQml(kRowWithAButton, {400, 100});
+    ASSERT_TRUE(scene.root());
+    QPointingDevice* touch = QTest::createTouchDevice();
+    struct Case {
+        const char* target;
+        bool byTouch;
+        int row;
+        int button;
+    };
+    const Case cases[] = {
+        {"rowTitle", false, 1, 0},
+        {"trailingButton", false, 1, 1},
+        {"trailingButton", true, 1, 2},
+        {"rowTitle", true, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = centreOf(scene, c.target);
+        if (c.byTouch) {
+            QTest::touchEvent(scene.view.get(), touch).press(0, at);
+            QTest::touchEvent(scene.view.get(), touch).release(0, at);
+        } else {
+            QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(count(scene, "row"), c.row) << c.target << (c.byTouch ? " by touch" : " by mouse");
+        EXPECT_EQ(count(scene, "button"), c.button) << c.target << (c.byTouch ? " by touch" : " by mouse");
+    }
+}
+
 TEST(InstantPress, WhenReleasedWaitsForTheHeldButton)
 {
     auto scene = test::renderQml(kTargets, {600, 200});
