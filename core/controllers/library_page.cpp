@@ -43,8 +43,10 @@ void LibraryPage::setId(const std::optional<QString>& id)
     id_ = id;
     // Back on "/" after a language without the open message: a list that came meanwhile opens its first message
     // now, rather than waiting for a next list that may never come. On any other way back the run's flag is set.
+    // The move is asked for once the way home has been taken in: one asked for while the router still tells of
+    // the last would never reach the page that shows the location.
     if (!id_ && sources_.library->state().status == LibraryLoad::Status::loaded)
-        libraryChanged();
+        QMetaObject::invokeMethod(this, &LibraryPage::libraryChanged, Qt::QueuedConnection);
 }
 
 QString LibraryPage::language() const

@@ -1,11 +1,13 @@
 // The library and search pages in the real main window on a new data folder, with a content package imported:
 // "/" opens the first message of the list in the reader, the sidebar's year filter narrows the list and the
 // speaker menu switches to another speaker's list, a search for "dieu" lists its paragraphs and a hit opens the
-// reader at its sentence, and a category page shows the library page or "Catégorie introuvable". The speaker
-// badge shows a portrait, initials or a person icon.
+// reader at its sentence, home again with nothing opened in the run opens the first message in the reader, and a
+// category page shows the library page or "Catégorie introuvable". The speaker badge shows a portrait, initials or
+// a person icon.
 #include "app/app/la_sorel_app.h"
 #include "app/services/library/speaker_portraits.h"
 #include "core/controllers/library_nav_controller.h"
+#include "core/controllers/library_page.h"
 #include "core/services/library/speaker_repository.h"
 #include "core/app/router.h"
 #include "core/controllers/search_controller.h"
@@ -117,6 +119,19 @@ TEST_F(LibraryWindow, TheLibraryOpensAMessageAndASearchHitOpensTheReaderAtItsSen
     router()->go(QStringLiteral("/recherche"));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("searchHit:0")); }));
     EXPECT_EQ(item(QStringLiteral("searchField"))->property("text").toString(), QStringLiteral("dieu"));
+}
+
+TEST_F(LibraryWindow, BackHomeWithNothingOpenedThisRunTheFirstMessageOpensInTheReader)
+{
+    router()->go(QStringLiteral("/"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("readerView")); }));
+    // As after a language in which the open message does not exist: the run counts as having opened nothing, and
+    // the way home finds the list already there, so the page opens its first message while the frame is still
+    // taking in the move home.
+    scope()->read(libraryDocumentOpenedProvider())->setState(false);
+    router()->go(QStringLiteral("/"));
+    EXPECT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("readerView")); }));
+    EXPECT_EQ(router()->location(), Routes::reader(QStringLiteral("fr:47-0412")));
 }
 
 TEST_F(LibraryWindow, TheSidebarFiltersByYearAndSwitchesToAnotherSpeaker)
