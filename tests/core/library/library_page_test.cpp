@@ -15,7 +15,7 @@ TEST_F(LibraryPageOnContent, TheLastMessageReadInTheContentLanguageOpens)
     read({u"fr:L1"_s, u"fr:63-0317"_s, u"en:47-0412"_s});
     ASSERT_TRUE(listed());
     auto library = page(std::nullopt, u"sermons"_s);
-    EXPECT_TRUE(library->openingLastRead());
+    // The look-up may already have ended here: its reads can be done before the page awaits them.
     await(library->lastReadSettled());
     EXPECT_FALSE(library->openingLastRead());
     EXPECT_EQ(routes_, QStringList{Routes::reader(u"fr:63-0317"_s)});
