@@ -158,6 +158,9 @@ public:
 
     std::optional<Clock::duration> scroll()
     {
+        // Scrolled without a first page timed before: a catalogue is shown first.
+        if (!model_ && !showFresh())
+            return std::nullopt;
         QQuickItem* grid = find(root_, QStringLiteral("catalogueTiles"));
         if (!grid)
             return std::nullopt;
