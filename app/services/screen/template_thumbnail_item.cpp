@@ -305,15 +305,14 @@ void TemplateThumbnailItem::grabRender()
     // A pending grab is kept until it has reported, even when this item goes first: the render thread calls into
     // it when it draws the frame, so releasing it earlier lets that thread reach a deleted object. The result is
     // taken, and the grab let go, once the grab's own signal has returned.
-    auto reported = std::make_shared<QMetaObject::Connection>();
-    *reported = connect(grab.data(), &QQuickItemGrabResult::ready, grab.data(),
-        [self = QPointer<TemplateThumbnailItem>(this), grab, token = token_, reported] {
-            disconnect(*reported);
+    connect(grab.data(), &QQuickItemGrabResult::ready, grab.data(),
+        [self = QPointer<TemplateThumbnailItem>(this), grab, token = token_] {
             QTimer::singleShot(0, QCoreApplication::instance(), [self, grab, token] {
                 if (self && self->token_ == token)
                     self->captured(grab->image());
             });
-        });
+        },
+        Qt::SingleShotConnection);
 }
 
 void TemplateThumbnailItem::captured(const QImage& image)
