@@ -51,6 +51,7 @@ struct SolfaPlace {
     int beat = 0;
     int meas = 0;
     int sys = 0;
+    bool operator==(const SolfaPlace&) const = default;
 };
 
 // What one play covers and where hearing starts; `system` is the system of the scopes fromSystem and system.

@@ -1,0 +1,84 @@
+#include "core/controllers/scores/score_snapshot.h"
+
+#include "core/json/json.h"
+#include "core/models/solfa/solfa_doc.h"
+
+#include <utility>
+
+namespace sorel {
+namespace {
+
+// The document's JSON without its systems: they are set aside meanwhile, so that they are not written for nothing.
+QByteArray headText(SolfaDoc& doc)
+{
+    std::vector<SolfaSystem> systems = std::exchange(doc.systems, {});
+    Json head;
+    try {
+        head = doc.toJson();
+    } catch (...) {
+        doc.systems = std::move(systems);
+        throw;
+    }
+    doc.systems = std::move(systems);
+    head.erase("systems");
+    return json::dump(head);
+}
+
+} // namespace
+
+ScoreSnapshot ScoreSnapshot::of(SolfaDoc& doc)
+{
+    return after({}, doc);
+}
+
+ScoreSnapshot ScoreSnapshot::after(const ScoreSnapshot& before, SolfaDoc& doc, std::optional<int> system)
+{
+    ScoreSnapshot next;
+    next.head_ = headText(doc);
+    if (next.head_ == before.head_)
+        next.head_ = before.head_;
+    const auto count = qsizetype(doc.systems.size());
+    if (system && *system >= 0 && *system < count && before.systems_.size() == count) {
+        next.systems_ = before.systems_;
+        next.systems_[*system] = json::dump(doc.systems[std::size_t(*system)].toJson());
+        return next;
+    }
+    next.systems_.reserve(count);
+    for (qsizetype s = 0; s < count; ++s) {
+        QByteArray text = json::dump(doc.systems[std::size_t(s)].toJson());
+        // Kept when unchanged (also when a system was inserted or removed before it), so that the history holds
+        // one copy of it.
+        for (qsizetype b : {s, s - 1, s + 1}) {
+            if (b >= 0 && b < before.systems_.size() && before.systems_.at(b) == text) {
+                text = before.systems_.at(b);
+                break;
+            }
+        }
+        next.systems_.append(std::move(text));
+    }
+    return next;
+}
+
+ScoreSnapshot ScoreSnapshot::withHeadOf(SolfaDoc& doc) const
+{
+    ScoreSnapshot next = *this;
+    next.head_ = headText(doc);
+    return next;
+}
+
+Json ScoreSnapshot::toJson() const
+{
+    Json object = json::parse(head_);
+    Json systems = Json::array();
+    for (const QByteArray& text : systems_)
+        systems.push_back(json::parse(text));
+    object["systems"] = std::move(systems);
+    return object;
+}
+
+std::shared_ptr<SolfaDoc> ScoreSnapshot::document() const
+{
+    return SolfaDoc::fromJson(toJson());
+}
+
+} // namespace sorel
