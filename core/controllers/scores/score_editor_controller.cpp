@@ -27,6 +27,20 @@ QCoro::Task<void> ignoringFailure(QCoro::Task<void> task)
     }
 }
 
+// What `SolfaDoc::normalized` does to one system, for a change that kept to it: the rest is in shape already.
+void normalizeSystem(SolfaDoc& doc, int index)
+{
+    SolfaSystem& system = doc.systems[std::size_t(index)];
+    const int voices = system.voiceCount(doc.voiceCount());
+    const int timeBeats = beatsOfTime(doc.time);
+    for (SolfaMeasure& measure : system.measures)
+        measure.fit(voices, measure.beatCount(timeBeats));
+    std::erase_if(system.lyrics, [voices](const auto& entry) {
+        return entry.first < 0 || entry.first >= voices || entry.second.isEmpty();
+    });
+    system.fitLyrics(timeBeats);
+}
+
 } // namespace
 
 size_t qHash(const SolfaCursor& cursor, size_t seed)
@@ -79,6 +93,12 @@ int ScoreEditorController::timeBeats() const
 
 void ScoreEditorController::edit(const Change& change, std::optional<QString> group, std::optional<int> system)
 {
+    apply(change, std::move(group), system, system);
+}
+
+void ScoreEditorController::apply(const Change& change, std::optional<QString> group, std::optional<int> system,
+                                  std::optional<int> within)
+{
     const std::int64_t now = clock_();
     const bool newStep = !group || group != lastGroup_ || now - lastEditTime_ > mergeMicroseconds;
     if (newStep) {
@@ -90,9 +110,15 @@ void ScoreEditorController::edit(const Change& change, std::optional<QString> gr
     lastGroup_ = std::move(group);
     lastEditTime_ = now;
     SolfaDoc& document = doc();
+    const std::size_t systems = document.systems.size();
     change(document);
-    document.normalized();
-    current_ = ScoreSnapshot::after(current_, document, system);
+    if (within && *within >= 0 && std::size_t(*within) < systems && document.systems.size() == systems) {
+        normalizeSystem(document, *within);
+    } else {
+        within.reset();
+        document.normalized();
+    }
+    current_ = ScoreSnapshot::after(current_, document, within);
     ScoreEditorState next = state();
     clampCursor(next);
     changed(next, true, system);
@@ -137,9 +163,10 @@ void ScoreEditorController::restore(const ScoreSnapshot& snapshot)
 {
     // The tempo is set outside the history: going back through it keeps the tempo the user last chose.
     const int tempo = doc().tempo;
-    entry_->doc = snapshot.document();
+    entry_->doc = snapshot.document(current_, doc());
     doc().tempo = tempo;
-    current_ = ScoreSnapshot::after(snapshot, doc());
+    // A snapshot reads back to the very texts it holds; only the tempo may differ.
+    current_ = snapshot.withHeadOf(doc());
     lastGroup_.reset();
     ScoreEditorState next = state();
     next.cursor.reset();

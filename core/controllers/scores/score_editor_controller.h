@@ -185,13 +185,18 @@ private:
         QList<QList<QStringList>> cells;
     };
 
+    // `edit`, where the change keeps to system `within` when given (the others are neither normalised nor
+    // written again); `system` is what is redrawn.
+    void apply(const Change& change, std::optional<QString> group, std::optional<int> system,
+               std::optional<int> within);
     void changed(ScoreEditorState& next, bool sheet = true, std::optional<int> system = {});
     void restore(const ScoreSnapshot& snapshot);
     void clampCursor(ScoreEditorState& next) const;
     void failedIdsChanged();
     void playbackChanged();
     void startPlay(SolfaPlayOptions options);
-    void structure(const Change& change);
+    // One step that redraws the whole sheet; `within`: the only system it changes.
+    void structure(const Change& change, std::optional<int> within = {});
     QList<SolfaRow> rowsOf(const SolfaDoc& doc, int system) const;
     int timeBeats() const;
 

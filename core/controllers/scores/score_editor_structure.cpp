@@ -27,9 +27,9 @@ void insertSyllables(SolfaSystem& system, int measure, const std::function<QStri
 
 } // namespace
 
-void ScoreEditorController::structure(const Change& change)
+void ScoreEditorController::structure(const Change& change, std::optional<int> within)
 {
-    edit(change);
+    apply(change, std::nullopt, std::nullopt, within);
 }
 
 void ScoreEditorController::addSystem(std::optional<int> after)
@@ -98,7 +98,7 @@ void ScoreEditorController::setSystemVoices(int system, std::optional<int> voice
             sys.voices.reset();
         else
             sys.voices = std::clamp(*voices, 1, 12);
-    });
+    }, system);
 }
 
 void ScoreEditorController::addVerse(int system, int voice)
@@ -110,12 +110,12 @@ void ScoreEditorController::addVerse(int system, int voice)
         for (const SolfaMeasure& measure : sys.measures)
             verse.append(QStringList(measure.beatCount(beats), QString()));
         sys.lyrics[voice].append(verse);
-    });
+    }, system);
 }
 
 void ScoreEditorController::removeVerse(int system, int voice, int verse)
 {
-    structure([system, voice, verse](SolfaDoc& doc) { systemOf(doc, system).removeVerse(voice, verse); });
+    structure([system, voice, verse](SolfaDoc& doc) { systemOf(doc, system).removeVerse(voice, verse); }, system);
 }
 
 void ScoreEditorController::addMeasure(int system, std::optional<int> after)
@@ -128,7 +128,7 @@ void ScoreEditorController::addMeasure(int system, std::optional<int> after)
         sys.measures.insert(sys.measures.begin() + at,
                             SolfaMeasure::empty(sys.voiceCount(doc.voiceCount()), beats));
         insertSyllables(sys, at, [beats](const QList<QStringList>&) { return QStringList(beats, QString()); });
-    });
+    }, system);
 }
 
 void ScoreEditorController::duplicateMeasure(int system, int measure)
@@ -137,7 +137,7 @@ void ScoreEditorController::duplicateMeasure(int system, int measure)
         SolfaSystem& sys = systemOf(doc, system);
         sys.measures.insert(sys.measures.begin() + measure + 1, sys.measures[std::size_t(measure)].copy());
         insertSyllables(sys, measure + 1, [measure](const QList<QStringList>& verse) { return verse.value(measure); });
-    });
+    }, system);
 }
 
 void ScoreEditorController::deleteMeasure(int system, int measure)
@@ -153,7 +153,7 @@ void ScoreEditorController::deleteMeasure(int system, int measure)
             for (QList<QStringList>& verse : verses)
                 if (measure < verse.size())
                     verse.removeAt(measure);
-    });
+    }, system);
 }
 
 void ScoreEditorController::deleteSystemInPlace(SolfaDoc& doc, int system)
@@ -176,7 +176,7 @@ void ScoreEditorController::setMeasureBeats(int system, int measure, int beats)
             target.bc.reset();
         else
             target.bc = std::clamp(beats, 1, 12);
-    });
+    }, system);
 }
 
 void ScoreEditorController::setBarline(int system, int measure, std::optional<QString> barline)
@@ -187,7 +187,7 @@ void ScoreEditorController::setBarline(int system, int measure, std::optional<QS
 void ScoreEditorController::updateMeasure(int system, int measure,
                                           const std::function<void(SolfaMeasure&)>& change)
 {
-    structure([&](SolfaDoc& doc) { change(systemOf(doc, system).measures[std::size_t(measure)]); });
+    structure([&](SolfaDoc& doc) { change(systemOf(doc, system).measures[std::size_t(measure)]); }, system);
 }
 
 void ScoreEditorController::toggleMark(const SolfaCursor& cursor, const QString& code, bool allVoices,

@@ -3,6 +3,8 @@
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_doc.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace sorel {
@@ -66,19 +68,28 @@ ScoreSnapshot ScoreSnapshot::withHeadOf(SolfaDoc& doc) const
     return next;
 }
 
-Json ScoreSnapshot::toJson() const
+std::shared_ptr<SolfaDoc> ScoreSnapshot::document(const ScoreSnapshot& known, const SolfaDoc& knownDoc) const
 {
-    Json object = json::parse(head_);
-    Json systems = Json::array();
-    for (const QByteArray& text : systems_)
-        systems.push_back(json::parse(text));
-    object["systems"] = std::move(systems);
-    return object;
-}
-
-std::shared_ptr<SolfaDoc> ScoreSnapshot::document() const
-{
-    return SolfaDoc::fromJson(toJson());
+    Json head = json::parse(head_);
+    head["systems"] = Json::array();
+    std::shared_ptr<SolfaDoc> doc = SolfaDoc::fromJson(head);
+    std::vector<SolfaSystem> systems;
+    systems.reserve(std::size_t(systems_.size()));
+    const auto knownCount = std::min(known.systems_.size(), qsizetype(knownDoc.systems.size()));
+    for (qsizetype s = 0; s < systems_.size(); ++s) {
+        const QByteArray& text = systems_.at(s);
+        std::optional<qsizetype> same;
+        for (qsizetype k : {s, s - 1, s + 1}) {
+            if (k >= 0 && k < knownCount && known.systems_.at(k) == text) {
+                same = k;
+                break;
+            }
+        }
+        systems.push_back(same ? knownDoc.systems[std::size_t(*same)] : SolfaSystem::fromJson(json::parse(text)));
+    }
+    doc->systems = std::move(systems);
+    doc->normalized();
+    return doc;
 }
 
 } // namespace sorel

@@ -3,8 +3,6 @@
 // the other systems' texts once; 200 snapshots of a long score cost little more than one.
 #pragma once
 
-#include "core/json/json_fwd.h"
-
 #include <QByteArray>
 #include <QList>
 
@@ -27,10 +25,10 @@ public:
     // This snapshot with the head of `doc`: for a change of a score setting alone.
     ScoreSnapshot withHeadOf(SolfaDoc& doc) const;
 
-    // The document's JSON map, as `SolfaDoc::toJson` gives it.
-    Json toJson() const;
-    // A new, normalised document.
-    std::shared_ptr<SolfaDoc> document() const;
+    // A new, normalised document, as `SolfaDoc::fromJson` reads this snapshot. The systems whose text `known`
+    // holds too (at their place, or one place off) are copied from `knownDoc`, the document `known` was taken of,
+    // rather than read again: undoing a keystroke reads one system.
+    std::shared_ptr<SolfaDoc> document(const ScoreSnapshot& known, const SolfaDoc& knownDoc) const;
     const QList<QByteArray>& systems() const { return systems_; }
     bool operator==(const ScoreSnapshot&) const = default;
 
