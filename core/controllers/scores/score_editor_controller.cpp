@@ -346,23 +346,17 @@ SolfaSystemView ScoreEditorController::systemView(int system) const
 
 void ScoreEditorController::setZoom(double zoom)
 {
-    ScoreEditorState next = state();
-    next.zoom = std::clamp(zoom, 0.5, 2.5);
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.zoom = std::clamp(zoom, 0.5, 2.5); });
 }
 
 void ScoreEditorController::setViewMode(ScoreViewMode mode)
 {
-    ScoreEditorState next = state();
-    next.viewMode = mode;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.viewMode = mode; });
 }
 
 void ScoreEditorController::setPlayingFrame(bool framed)
 {
-    ScoreEditorState next = state();
-    next.playingFrame = framed;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.playingFrame = framed; });
 }
 
 // ---- playback
@@ -391,17 +385,13 @@ void ScoreEditorController::play()
 
 void ScoreEditorController::playSystem(int system)
 {
-    ScoreEditorState next = state();
-    next.currentSystem = system;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.currentSystem = system; });
     startPlay({std::nullopt, SolfaPlayScope::system, system});
 }
 
 void ScoreEditorController::playFrom(const SolfaCursor& cursor)
 {
-    ScoreEditorState next = state();
-    next.currentSystem = cursor.system;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.currentSystem = cursor.system; });
     startPlay({SolfaPlace{cursor.beat, cursor.measure, cursor.system}, SolfaPlayScope::all, cursor.system});
 }
 
@@ -444,24 +434,18 @@ void ScoreEditorController::playDo()
 
 void ScoreEditorController::setScope(SolfaPlayScope scope)
 {
-    ScoreEditorState next = state();
-    next.scope = scope;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.scope = scope; });
 }
 
 void ScoreEditorController::setTimbre(SolfaTimbre timbre)
 {
-    ScoreEditorState next = state();
-    next.timbre = timbre;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.timbre = timbre; });
     replay();
 }
 
 void ScoreEditorController::setMetronome(bool on)
 {
-    ScoreEditorState next = state();
-    next.metronome = on;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.metronome = on; });
     replay();
 }
 

@@ -190,6 +190,16 @@ private:
     void apply(const Change& change, std::optional<QString> group, std::optional<int> system,
                std::optional<int> within);
     void changed(ScoreEditorState& next, bool sheet = true, std::optional<int> system = {});
+    // Publishes the state as `change` leaves a copy of it.
+    template <typename F>
+    void update(F&& change)
+    {
+        ScoreEditorState next = state();
+        change(next);
+        setState(std::move(next));
+    }
+    // The selected measures, else the cursor's; none without a cursor.
+    std::optional<SolfaMeasureRange> measuresToCopy() const;
     void restore(const ScoreSnapshot& snapshot);
     void clampCursor(ScoreEditorState& next) const;
     void failedIdsChanged();

@@ -59,9 +59,7 @@ void ScoreEditorController::selectTo(const SolfaCursor& cursor)
 {
     const std::optional<SolfaCursor> anchor = state().selectionAnchor ? state().selectionAnchor : state().cursor;
     select(cursor, false);
-    ScoreEditorState next = state();
-    next.selectionAnchor = anchor.value_or(cursor);
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.selectionAnchor = anchor.value_or(cursor); });
 }
 
 std::optional<SolfaMeasureRange> ScoreEditorController::selection() const
@@ -98,9 +96,7 @@ void ScoreEditorController::stopEditing()
 {
     if (!state().editing)
         return;
-    ScoreEditorState next = state();
-    next.editing = false;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.editing = false; });
 }
 
 void ScoreEditorController::moveBeat(int n)
@@ -235,48 +231,46 @@ void ScoreEditorController::hearBeat(const SolfaCursor& c)
 
 void ScoreEditorController::setHearWhileEditing(bool on)
 {
-    ScoreEditorState next = state();
-    next.hearWhileEditing = on;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.hearWhileEditing = on; });
 }
 
 void ScoreEditorController::copyMeasure(int system, int measure)
 {
     clipboard_ = {doc().systems[std::size_t(system)].measures[std::size_t(measure)].copy()};
-    ScoreEditorState next = state();
-    next.hasClipboard = true;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.hasClipboard = true; });
+}
+
+std::optional<SolfaMeasureRange> ScoreEditorController::measuresToCopy() const
+{
+    const std::optional<SolfaCursor> cursor = state().cursor;
+    if (!cursor)
+        return std::nullopt;
+    return selection().value_or(SolfaMeasureRange{cursor->system, cursor->measure, cursor->system, cursor->measure});
 }
 
 void ScoreEditorController::copySelection()
 {
-    const std::optional<SolfaCursor> cursor = state().cursor;
-    if (!cursor)
+    const std::optional<SolfaMeasureRange> range = measuresToCopy();
+    if (!range)
         return;
-    const SolfaMeasureRange range = selection().value_or(
-        SolfaMeasureRange{cursor->system, cursor->measure, cursor->system, cursor->measure});
     QList<SolfaMeasure> copied;
     for (const SolfaMeasureAt& at : doc().allMeasures())
-        if (range.contains(at.system, at.measure))
+        if (range->contains(at.system, at.measure))
             copied.append(at.value->copy());
     clipboard_ = std::move(copied);
-    ScoreEditorState next = state();
-    next.hasClipboard = true;
-    setState(std::move(next));
+    update([&](ScoreEditorState& next) { next.hasClipboard = true; });
 }
 
 void ScoreEditorController::cutSelection()
 {
-    const std::optional<SolfaCursor> cursor = state().cursor;
-    if (!cursor)
+    const std::optional<SolfaMeasureRange> range = measuresToCopy();
+    if (!range)
         return;
-    const SolfaMeasureRange range = selection().value_or(
-        SolfaMeasureRange{cursor->system, cursor->measure, cursor->system, cursor->measure});
     copySelection();
     edit([&](SolfaDoc& document) {
         for (std::size_t s = 0; s < document.systems.size(); ++s) {
             for (std::size_t m = 0; m < document.systems[s].measures.size(); ++m) {
-                if (!range.contains(int(s), int(m)))
+                if (!range->contains(int(s), int(m)))
                     continue;
                 SolfaMeasure& measure = document.systems[s].measures[m];
                 for (QStringList& row : measure.beats)

@@ -72,9 +72,7 @@ void ScoreEditorController::moveSystem(int system, int delta)
         doc.systems.insert(doc.systems.begin() + target, std::move(moved));
     });
     if (valid) {
-        ScoreEditorState next = state();
-        next.currentSystem = target;
-        setState(std::move(next));
+        update([&](ScoreEditorState& next) { next.currentSystem = target; });
     }
 }
 

@@ -135,9 +135,9 @@ TEST(ScoreEditorHistory, AutosavesOnce700MsAfterTheLastEditOfABurst)
     EXPECT_EQ(f.notifications, before);
 }
 
-TEST(ScoreEditorHistory, AFailedWriteStaysPendingAndTheNextChangeSavesIt)
+// The score folder is broken while an edit is autosaved, then mended: the write failed and is still pending.
+void failOneSave(EditorFixture& f)
 {
-    EditorFixture f;
     const QString folder = f.store->folder();
     blockFolder(folder);
     f.editor->setText(cell, QStringLiteral("t"));
@@ -146,26 +146,28 @@ TEST(ScoreEditorHistory, AFailedWriteStaysPendingAndTheNextChangeSavesIt)
     ASSERT_TRUE(processEventsUntil([&] { return f.state().saveFailed.has_value(); }));
     EXPECT_EQ(*f.state().saveFailed, ScoreEditorController::saveFailedText);
     EXPECT_TRUE(f.state().dirty);
-
     unblockFolder(folder);
+}
+
+TEST(ScoreEditorHistory, AFailedWriteStaysPendingAndTheNextChangeSavesIt)
+{
+    EditorFixture f;
+    ASSERT_NO_FATAL_FAILURE(failOneSave(f));
+    f.advanceMs(5000);
+    EXPECT_EQ(f.savedCalls, 1) << "no retry before the next change";
     f.editor->setText(cell, QStringLiteral("t.d"));
     f.advanceMs(700);
     EXPECT_EQ(f.savedCalls, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !f.state().saveFailed; }));
     EXPECT_FALSE(f.state().dirty);
-    EXPECT_EQ(json::parse(readFile(QDir(folder).filePath(f.entry->id + QStringLiteral(".json"))))["doc"],
+    EXPECT_EQ(json::parse(readFile(QDir(f.store->folder()).filePath(f.entry->id + QStringLiteral(".json"))))["doc"],
               f.docJson());
 }
 
 TEST(ScoreEditorHistory, DisposeRetriesAWriteThatFailed)
 {
     EditorFixture f;
-    const QString folder = f.store->folder();
-    blockFolder(folder);
-    f.editor->setText(cell, QStringLiteral("t"));
-    f.advanceMs(700);
-    ASSERT_TRUE(processEventsUntil([&] { return f.state().saveFailed.has_value(); }));
-    unblockFolder(folder);
+    ASSERT_NO_FATAL_FAILURE(failOneSave(f));
     f.editor->dispose();
     EXPECT_EQ(f.savedCalls, 2);
     EXPECT_TRUE(processEventsUntil([&] { return f.scores->failedIds().isEmpty(); }));
