@@ -96,6 +96,9 @@ const SlideTemplate* TemplateEditor::current(const std::optional<QString>& folde
     if (picked == list->end())
         picked = list->begin();
     if (!template_ || template_->id != picked->id) {
+        // A gesture or typing on the template that goes ends as its own step, before its history is dropped.
+        endGesture();
+        endTextEditing();
         // The list holds what was last stored; a pending save of this template is newer.
         template_ = pending_ && pending_->id == picked->id ? *pending_ : *picked;
         history_.clear();

@@ -177,6 +177,26 @@ TEST(EditingModel, ATemplateLeftWithinItsSaveDelayReopensWithItsPendingChange)
     EXPECT_EQ(storedA(*f.screens), latest);
 }
 
+TEST(EditingModel, TypingInPlaceEndsAsAStepOfItsOwnTemplateWhenAnotherOpens)
+{
+    EditorFixture f;
+    auto editor = f.editor();
+    editor->setSelected(QStringLiteral("A-1"));
+    editor->beginTextEditing();
+    TemplateElement typed = *editor->element();
+    typed.text = QStringLiteral("Bienvenue");
+    editor->editElement(typed, false);
+    editor->open(QStringLiteral("B"));
+    ASSERT_EQ(editor->current()->id, QStringLiteral("B"));
+    EXPECT_FALSE(editor->editingText());
+    EXPECT_EQ(editor->undoCount(), 0u);
+    EXPECT_EQ(storedA(*f.screens).elements[0].text, QStringLiteral("Bienvenue"));
+    editor->setSelected(QStringLiteral("B-1"));
+    editor->moveChosen(QPointF(1, 0));
+    editor->undoRedo(true);
+    EXPECT_EQ(editor->workingCopy()->id, QStringLiteral("B")) << "no step of A is left in B's history";
+}
+
 TEST(EditingModel, AnUnknownIdOpensTheFirstOfTheShownFolderElseTheFirst)
 {
     EditorFixture f;
