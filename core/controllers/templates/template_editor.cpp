@@ -95,17 +95,25 @@ const SlideTemplate* TemplateEditor::current(const std::optional<QString>& folde
         picked = std::find_if(list->begin(), list->end(), [&](const SlideTemplate& t) { return t.folder == *folder; });
     if (picked == list->end())
         picked = list->begin();
-    if (!template_ || template_->id != picked->id) {
-        // A gesture or typing on the template that goes ends as its own step, before its history is dropped.
+    const QString id = picked->id;
+    if (!template_ || template_->id != id) {
+        // A gesture or typing on the template that goes ends as its own step, before its history is dropped; its
+        // store publishes a new list, so the chosen template is looked up again.
         endGesture();
         endTextEditing();
+        list = modeList();
+        if (!list)
+            return nullptr;
+        picked = std::find_if(list->begin(), list->end(), [&](const SlideTemplate& t) { return t.id == id; });
+        if (picked == list->end())
+            return nullptr;
         // The list holds what was last stored; a pending save of this template is newer.
-        template_ = pending_ && pending_->id == picked->id ? *pending_ : *picked;
+        template_ = pending_ && pending_->id == id ? *pending_ : *picked;
         history_.clear();
         selected_.reset();
         others_.clear();
     }
-    templateId_ = picked->id;
+    templateId_ = id;
     return &*template_;
 }
 

@@ -76,12 +76,13 @@ TEST(EditingModel, UndoKeepsASelectionWhoseElementIsGone)
 TEST(EditingModel, ADragIsOneStepKeptFromBeforeThePressAndStoredOnce)
 {
     EditorFixture f;
+    // Declared before the editor, which stores what it holds as it goes.
+    int stores = 0;
+    QObject::connect(f.screens.get(), &ScreensController::stateChanged, [&] { ++stores; });
     auto editor = f.editor();
     editor->setSelected(QStringLiteral("A-2"));
     editor->setOthers({QStringLiteral("A-3")});
     const SlideTemplate beforePress = *editor->workingCopy();
-    int stores = 0;
-    QObject::connect(f.screens.get(), &ScreensController::stateChanged, [&] { ++stores; });
 
     editor->beginGesture();
     for (int i = 0; i < 60; ++i) {
@@ -118,14 +119,14 @@ TEST(EditingModel, SavesTheFirstChangeAtOnceThenAtMostEvery250MsAndTheLast300MsA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditorFixture f;
-        auto editor = f.editor();
-        editor->setSelected(QStringLiteral("A-1"));
         std::vector<int> storedAt;
         std::vector<double> storedX;
         QObject::connect(f.screens.get(), &ScreensController::stateChanged, [&] {
             storedAt.push_back(f.now());
             storedX.push_back(firstX(storedA(*f.screens)));
         });
+        auto editor = f.editor();
+        editor->setSelected(QStringLiteral("A-1"));
         for (const int at : c.edits) {
             f.advance(at - f.now());
             editor->moveChosen(QPointF(1, 0));
@@ -140,12 +141,12 @@ TEST(EditingModel, SavesTheFirstChangeAtOnceThenAtMostEvery250MsAndTheLast300MsA
 TEST(EditingModel, SavingTheTemplateWhoseChangeIsPendingStoresItOnceAndNoOlderCopyAfter)
 {
     EditorFixture f;
+    std::vector<QString> storedNames;
     auto editor = f.editor();
     editor->setSelected(QStringLiteral("A-1"));
     editor->moveChosen(QPointF(1, 0));
     f.advance(100);
     editor->moveChosen(QPointF(1, 0)); // pending
-    std::vector<QString> storedNames;
     QObject::connect(f.screens.get(), &ScreensController::stateChanged,
                      [&] { storedNames.push_back(storedA(*f.screens).name); });
     editor->save(editor->workingCopy()->copyWith({}, QStringLiteral("Renommé")));
@@ -327,10 +328,10 @@ TEST(EditingModel, AFileThatCannotBeWrittenIsToldOnceUntilItIsWrittenAgain)
             return QtFuture::makeExceptionalFuture<void>(FileWriteError(QStringLiteral("Disque plein")));
         return FileWriteChain::write(path, bytes);
     });
+    int written = 0;
     auto editor = f.editor();
     QSignalSpy snacks(editor.get(), &TemplateEditor::snack);
     // Heard on this thread after the editor, which connected first.
-    int written = 0;
     QObject::connect(&f.store->writes(), &StoreWrites::written, editor.get(),
                      [&](const QString& name) { written += name == QLatin1String("modeles"); });
     editor->setSelected(QStringLiteral("A-1"));
