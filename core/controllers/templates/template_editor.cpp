@@ -392,6 +392,8 @@ void TemplateEditor::settle()
     flush();
     if (screens_)
         screens_->flush();
+    if (announcements_)
+        announcements_->flush();
 }
 
 void TemplateEditor::insert(ElementType kind, bool rounded, const QString& text)

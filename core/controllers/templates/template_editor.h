@@ -136,7 +136,7 @@ public:
     void flush();
     void save(const SlideTemplate& slideTemplate);
     // Leaving the page, the program or the profile: any gesture and any typing in place ends as a commit, the
-    // pending template is stored and both stores write their files.
+    // pending template is stored and both stores hand their files to the writer at once.
     void settle();
 
     // Insertion: an element of that kind with its starting properties; an effect goes behind all others.

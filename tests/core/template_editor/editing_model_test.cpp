@@ -259,7 +259,7 @@ TEST(EditChosen, CarriesOnlyWhatChangedAndKeepsTheOrder)
 }
 
 // Quitting, a profile switch or leaving the page, in the middle of a save delay or of typing on the canvas: the
-// change reaches the file. Each way out is followed by the stores going, as at the end of the program.
+// change reaches the file at once, while the stores are still there and no timer runs again.
 TEST(EditingModel, EditsInFlightReachTheStoredFileWhenTheEditorIsLeft)
 {
     enum class Leave { settleAll, destroy };
@@ -303,9 +303,6 @@ TEST(EditingModel, EditsInFlightReachTheStoredFileWhenTheEditorIsLeft)
             TemplateEditor::settleAll();
         else
             editor.reset();
-        // The program's end: no timer runs any more, the stores go.
-        f.announcements.reset();
-        f.screens.reset();
         const Json stored = c.announcement
             ? f.stored(AnnouncementsController::fileName())["items"]
             : f.stored(ScreensController::templatesFileName());
