@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,19 +64,42 @@ struct Fixture {
     std::unique_ptr<TemplateEditor> editor;
 };
 
-template <typename Step>
-double millisecondsOf(Step&& step)
+// Wall and thread CPU time of one operation, in milliseconds: on a loaded machine the wall time also holds the
+// time the thread waited for a core.
+struct Timing {
+    double wall;
+    double cpu;
+};
+
+double threadCpuMs()
 {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(benchmark::State& state, std::vector<double> times)
+template <typename Step>
+Timing timeOf(Step&& step)
 {
-    std::sort(times.begin(), times.end());
-    state.counters["medianMs"] = times[times.size() / 2];
-    state.counters["worstMs"] = times.back();
+    const double cpu = threadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            threadCpuMs() - cpu};
+}
+
+void report(benchmark::State& state, const std::vector<Timing>& times)
+{
+    std::vector<double> wall, cpu;
+    for (const Timing& t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["medianMs"] = wall[wall.size() / 2];
+    state.counters["worstMs"] = wall.back();
+    state.counters["cpuWorstMs"] = cpu.back();
 }
 
 void BM_dragOf600Updates(benchmark::State& state)
@@ -83,30 +107,33 @@ void BM_dragOf600Updates(benchmark::State& state)
     Fixture f;
     f.editor->setSelected(f.editor->workingCopy()->elements[30].id);
     f.editor->setOthers({f.editor->workingCopy()->elements[10].id, f.editor->workingCopy()->elements[50].id});
-    std::vector<double> times;
+    std::vector<Timing> times;
+    double worstEnd = 0;
     for (auto _ : state) {
-        times.push_back(millisecondsOf([&] { f.editor->beginGesture(); }));
+        f.editor->beginGesture();
         for (int i = 0; i < 600; ++i)
-            times.push_back(millisecondsOf([&] { f.editor->moveChosen(QPointF(1, 0.5), false); }));
-        times.push_back(millisecondsOf([&] { f.editor->endGesture(); }));
+            times.push_back(timeOf([&] { f.editor->moveChosen(QPointF(1, 0.5), false); }));
+        // The end is one commit and one store.
+        worstEnd = std::max(worstEnd, timeOf([&] { f.editor->endGesture(); }).wall);
     }
-    report(state, std::move(times));
+    report(state, times);
+    state.counters["endWorstMs"] = worstEnd;
 }
 BENCHMARK(BM_dragOf600Updates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_200CommitsThen100UndosAnd100Redos(benchmark::State& state)
 {
-    std::vector<double> times;
+    std::vector<Timing> times;
     for (auto _ : state) {
         Fixture f;
         f.editor->setSelected(f.editor->workingCopy()->elements[20].id);
         for (int i = 0; i < 200; ++i)
-            times.push_back(millisecondsOf([&] { f.editor->moveChosen(QPointF(1, 0)); }));
+            times.push_back(timeOf([&] { f.editor->moveChosen(QPointF(1, 0)); }));
         for (const bool undo : {true, false})
             for (int i = 0; i < 100; ++i)
-                times.push_back(millisecondsOf([&] { f.editor->undoRedo(undo); }));
+                times.push_back(timeOf([&] { f.editor->undoRedo(undo); }));
     }
-    report(state, std::move(times));
+    report(state, times);
 }
 BENCHMARK(BM_200CommitsThen100UndosAnd100Redos)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -24,6 +24,14 @@ std::vector<TemplateEditor*>& liveEditors()
     return editors;
 }
 
+// A copy of the template whose element list `change` edits in place: the list is copied once.
+SlideTemplate withElements(const SlideTemplate& t, const std::function<void(std::vector<TemplateElement>&)>& change)
+{
+    SlideTemplate next = t;
+    change(next.elements);
+    return next;
+}
+
 std::function<qint64()> monotonicClock()
 {
     auto clock = std::make_shared<QElapsedTimer>();
@@ -215,11 +223,11 @@ void TemplateEditor::editEach(const std::function<TemplateElement(const Template
         return;
     edit(
         [&](const SlideTemplate& t) {
-            std::vector<TemplateElement> elements = t.elements;
-            for (TemplateElement& e : elements)
-                if (all.contains(e.id))
-                    e = change(e);
-            return t.copyWith({}, {}, std::move(elements));
+            return withElements(t, [&](std::vector<TemplateElement>& elements) {
+                for (TemplateElement& e : elements)
+                    if (all.contains(e.id))
+                        e = change(e);
+            });
         },
         commit, std::move(before));
 }
@@ -228,11 +236,11 @@ void TemplateEditor::editElement(const TemplateElement& element, bool commit, st
 {
     edit(
         [&](const SlideTemplate& t) {
-            std::vector<TemplateElement> elements = t.elements;
-            for (TemplateElement& e : elements)
-                if (e.id == element.id)
-                    e = element;
-            return t.copyWith({}, {}, std::move(elements));
+            return withElements(t, [&](std::vector<TemplateElement>& elements) {
+                for (TemplateElement& e : elements)
+                    if (e.id == element.id)
+                        e = element;
+            });
         },
         commit, std::move(before));
 }
@@ -272,9 +280,7 @@ void TemplateEditor::add(const TemplateElement& element)
     if (!template_)
         return;
     edit([&](const SlideTemplate& t) {
-        std::vector<TemplateElement> elements = t.elements;
-        elements.push_back(element);
-        return t.copyWith({}, {}, std::move(elements));
+        return withElements(t, [&](std::vector<TemplateElement>& elements) { elements.push_back(element); });
     });
     selected_ = element.id;
     others_.clear();
@@ -407,9 +413,9 @@ void TemplateEditor::addEffect(const QString& key)
         return;
     const TemplateElement effect = newEffect(key);
     edit([&](const SlideTemplate& t) {
-        std::vector<TemplateElement> elements = t.elements;
-        elements.insert(elements.begin(), effect);
-        return t.copyWith({}, {}, std::move(elements));
+        return withElements(t, [&](std::vector<TemplateElement>& elements) {
+            elements.insert(elements.begin(), effect);
+        });
     });
     selected_ = effect.id;
     others_.clear();
@@ -520,9 +526,9 @@ void TemplateEditor::duplicate(std::optional<std::vector<TemplateElement>> eleme
         return;
     }
     edit([&](const SlideTemplate& t) {
-        std::vector<TemplateElement> list = t.elements;
-        list.insert(list.end(), copies.begin(), copies.end());
-        return t.copyWith({}, {}, std::move(list));
+        return withElements(t, [&](std::vector<TemplateElement>& elements) {
+            elements.insert(elements.end(), copies.begin(), copies.end());
+        });
     });
     selected_ = copies.back().id;
     others_.clear();
@@ -538,9 +544,9 @@ void TemplateEditor::remove()
     if (all.isEmpty())
         return;
     edit([&](const SlideTemplate& t) {
-        std::vector<TemplateElement> elements = t.elements;
-        std::erase_if(elements, [&](const TemplateElement& e) { return all.contains(e.id); });
-        return t.copyWith({}, {}, std::move(elements));
+        return withElements(t, [&](std::vector<TemplateElement>& elements) {
+            std::erase_if(elements, [&](const TemplateElement& e) { return all.contains(e.id); });
+        });
     });
     setSelected(std::nullopt);
 }
