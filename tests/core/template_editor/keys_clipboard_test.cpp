@@ -30,6 +30,16 @@ A insertion(ElementType kind, bool rounded = false)
     return A{A::insert, kind, rounded};
 }
 
+// Locks the element at `index`, back to front, as one committed edit.
+void lock(TemplateEditor& editor, std::size_t index)
+{
+    editor.edit([index](const SlideTemplate& t) {
+        SlideTemplate changed = t;
+        changed.elements.at(index).locked = true;
+        return changed;
+    });
+}
+
 A nudge(double dx, double dy)
 {
     return A{A::nudge, ElementType::rect, false, QPointF(dx, dy)};
@@ -174,11 +184,7 @@ TEST(EditorKeys, ArrowsNudgeTheUnlockedChosenElementsOneStepPerRepeat)
 {
     EditorFixture f;
     auto editor = f.editor();
-    editor->edit([](const SlideTemplate& t) {
-        SlideTemplate changed = t;
-        changed.elements[1].locked = true;
-        return changed;
-    });
+    lock(*editor, 1);
     const std::size_t steps = editor->undoCount();
     editor->setSelected(QStringLiteral("A-2"));
     EXPECT_FALSE(editor->onKey(press(Qt::Key_Right))) << "only a locked element is chosen";
@@ -198,11 +204,7 @@ TEST(EditorKeys, LettersInsertDeleteRemovesLockedElementsAndEscapeDeselects)
     EXPECT_TRUE(editor->onKey(press(Qt::Key_O, none, "o")));
     EXPECT_EQ(editor->element()->radius, 40);
     EXPECT_EQ(editor->workingCopy()->elements.size(), 4u);
-    editor->edit([](const SlideTemplate& t) {
-        SlideTemplate changed = t;
-        changed.elements.back().locked = true;
-        return changed;
-    });
+    lock(*editor, 3);
     EXPECT_TRUE(editor->onKey(press(Qt::Key_Delete)));
     EXPECT_EQ(editor->workingCopy()->elements.size(), 3u);
     EXPECT_FALSE(editor->selected().has_value());
@@ -219,11 +221,7 @@ TEST(Clipboard, PastingTwicePutsBothCopiesThirtyPixelsFromTheCopiedElements)
 {
     EditorFixture f;
     auto editor = f.editor();
-    editor->edit([](const SlideTemplate& t) {
-        SlideTemplate changed = t;
-        changed.elements[2].locked = true;
-        return changed;
-    });
+    lock(*editor, 2);
     QSignalSpy snacks(editor.get(), &TemplateEditor::snack);
     EXPECT_FALSE(editor->onKey(press(Qt::Key_V, ctrl))) << "an empty clipboard lets Ctrl+V go on";
 
@@ -282,11 +280,7 @@ TEST(Clipboard, DuplicatingOneElementGivesAnUnlockedCopyChosenAloneWithItsTab)
 {
     EditorFixture f;
     auto editor = f.editor();
-    editor->edit([](const SlideTemplate& t) {
-        SlideTemplate changed = t;
-        changed.elements[0].locked = true;
-        return changed;
-    });
+    lock(*editor, 0);
     editor->setSelected(QStringLiteral("A-1"));
     editor->setTab(2);
     EXPECT_TRUE(editor->onKey(press(Qt::Key_D, ctrl)));
