@@ -60,6 +60,7 @@
 #include "core/controllers/remote_controller.h"
 #include "core/controllers/scores_controller.h"
 #include "core/controllers/screens_controller.h"
+#include "core/controllers/templates/template_editor.h"
 #include "core/error.h"
 #include "core/io/atomic_file.h"
 #include "core/models/reading/projection_stepper.h"
@@ -1063,6 +1064,8 @@ QCoro::Task<void> LaSorelApp::quit()
             }
     if (!self)
         co_return;
+    // An open template editor ends its gesture or its typing and hands its edits to the stores the flush writes.
+    TemplateEditor::settleAll();
     co_await flushStores();
     if (!self)
         co_return;

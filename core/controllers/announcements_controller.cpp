@@ -147,6 +147,11 @@ AnnouncementsController::AnnouncementsController(OutputStore* store, std::unique
 
 AnnouncementsController::~AnnouncementsController()
 {
+    flush();
+}
+
+void AnnouncementsController::flush()
+{
     timer_->stop();
     writePending();
 }

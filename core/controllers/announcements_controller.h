@@ -43,6 +43,9 @@ public:
     // Writes a pending change at once.
     ~AnnouncementsController() override;
 
+    // Hands a pending change to the file writer now instead of after the delay.
+    void flush();
+
     void select(const QString& id);
     void save(const SlideTemplate& announcement);
     SlideTemplate duplicate(const SlideTemplate& announcement);

@@ -10,7 +10,7 @@ namespace sorel {
 
 namespace {
 
-const QString templatesFile = QStringLiteral("modeles");
+const QString templatesFile = ScreensController::templatesFileName();
 constexpr int templateSaveDelayMs = 300;
 
 bool hasCategory(const SlideTemplate& t, ProjectionLayer layer)

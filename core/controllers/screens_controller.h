@@ -31,6 +31,9 @@ public:
     // Writes pending changes at once.
     ~ScreensController() override;
 
+    // The templates' file in the projection folder, without ".json".
+    static QString templatesFileName() { return QStringLiteral("modeles"); }
+
     const ScreensState& state() const override { return state_; }
 
     // Hands the pending setup and template changes to the file writer now instead of after the delay or on the

@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/services/projection/image_import.h"
 #include "core/services/projection/projection_store.h"
+#include "core/services/projection/store_writes.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,6 +17,8 @@ namespace sorel {
 OutputStore::OutputStore(QString directory, WriteFunction write)
     : directory_(std::move(directory))
     , write_(write ? std::move(write) : WriteFunction(&FileWriteChain::write))
+    // The last owner may be a write ending on the writer's thread: the object goes on its own thread.
+    , writes_(new StoreWrites, [](StoreWrites* writes) { writes->deleteLater(); })
 {
 }
 
@@ -70,9 +73,12 @@ QFuture<void> OutputStore::write(const QString& name, const Json& value)
     }
     texts_.insert(name, text);
     const QString path = pathOf(name);
-    return write_(path, text).onFailed([path](const SorelError& error) {
-        qWarning().noquote() << QStringLiteral("Écriture impossible de %1 : %2").arg(path, error.message());
-    });
+    return write_(path, text)
+        .then([writes = writes_, name] { emit writes->written(name); })
+        .onFailed([writes = writes_, name, path](const SorelError& error) {
+            qWarning().noquote() << QStringLiteral("Écriture impossible de %1 : %2").arg(path, error.message());
+            emit writes->failed(name, error.message());
+        });
 }
 
 void OutputStore::keepAside(const QString& name, const QString& reason)

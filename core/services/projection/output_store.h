@@ -11,9 +11,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sorel {
+
+class StoreWrites;
 
 class OutputStore {
 public:
@@ -30,8 +33,10 @@ public:
     // The decoded value of a cached file ("ecrans" for "ecrans.json"); none when not cached or not valid JSON.
     std::optional<Json> read(const QString& name) const;
     // Caches the value and queues its atomic write after the earlier writes of the same file. The future finishes
-    // when this write is done; a failed write is logged and swallowed.
+    // when this write is done; a failed write is logged and swallowed, and told through `writes()`.
     QFuture<void> write(const QString& name, const Json& value);
+    // Tells how each write ends, for the views that show a file that could not be saved.
+    StoreWrites& writes() const { return *writes_; }
     // Keeps a file whose content is valid JSON but not of its format aside, once, before it is first rewritten.
     // `reason` replaces the logged "values by default" wording when the file is only partly used.
     void keepAside(const QString& name, const QString& reason = {});
@@ -45,6 +50,8 @@ private:
     WriteFunction write_;
     QHash<QString, QByteArray> texts_;
     QSet<QString> keptAside_;
+    // Shared with the writes still running, which may end after the store has gone.
+    std::shared_ptr<StoreWrites> writes_;
 };
 
 } // namespace sorel

@@ -1,6 +1,7 @@
 #include "core/services/session/profile_host.h"
 
 #include "core/app/open_file_queue.h"
+#include "core/controllers/templates/template_editor.h"
 #include "core/io/atomic_file.h"
 #include "core/services/profiles/seed_profile.h"
 
@@ -117,6 +118,8 @@ QCoro::Task<void> ProfileHost::switchTo(QString target, std::optional<QString> w
     std::unique_ptr<ProfileSession> last = std::move(current_);
     const QString previousKey = last->activeKey();
     const QPointer<ProfileHost> alive(this);
+    // An open template editor hands its edits in flight to the stores before they go with the old scope.
+    TemplateEditor::settleAll();
     // The controllers of the old scope write what they hold back while the old user database is still open.
     scopes_.clear();
     error_.clear();
