@@ -128,7 +128,19 @@ SystemFontLocator::SystemFontLocator()
     substitutes_ = false;
 #else
     folders_ = {QStringLiteral("/usr/share/fonts"), QDir::homePath() + QStringLiteral("/.local/share/fonts")};
-    lookup_ = fontconfigLookup;
+    lookup_ = installedFamily;
+#endif
+}
+
+std::optional<QString> SystemFontLocator::installedFamily(const QString& family, bool bold, bool italic)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(family);
+    Q_UNUSED(bold);
+    Q_UNUSED(italic);
+    return std::nullopt;
+#else
+    return fontconfigLookup(family, bold, italic);
 #endif
 }
 

@@ -33,6 +33,8 @@ public:
     std::optional<QString> find(const QString& fileName) const;
     // The path of an installed face of `family`, or nothing.
     std::optional<QString> family(const QString& family, bool bold, bool italic) const;
+    // Fontconfig's face of an installed family (nothing on Windows): the platform's own family look-up.
+    static std::optional<QString> installedFamily(const QString& family, bool bold, bool italic);
     // Whether families without their own files are set in metric substitutes (not on Windows).
     bool substitutes() const { return substitutes_; }
 
