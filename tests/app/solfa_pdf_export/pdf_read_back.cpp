@@ -56,9 +56,8 @@ std::vector<PdfPage> readPdf(const QByteArray& pdf)
         const int count = fz_count_pages(ctx, doc);
         for (int i = 0; i < count; ++i) {
             fz_page* page = fz_load_page(ctx, doc, i);
-            fz_stext_options options{};
-            options.flags = FZ_STEXT_PRESERVE_WHITESPACE;
-            fz_stext_page* text = fz_new_stext_page_from_page(ctx, page, &options);
+            // Qt's fonts map the space glyph back to a tab: white space is read as plain spaces.
+            fz_stext_page* text = fz_new_stext_page_from_page(ctx, page, nullptr);
             PdfPage out;
             for (fz_stext_block* block = text->first_block; block; block = block->next) {
                 if (block->type != FZ_STEXT_BLOCK_TEXT)

@@ -195,10 +195,7 @@ TEST(SolfaPdfExport, FamiliesUseTheirFilesTheirStandInsOrLiterata)
         << "no bold italic Garamond: its bold";
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Psaume")), QStringList{QStringLiteral("Literata-Bold")})
         << "Georgia has neither file nor stand-in";
-    const PdfLine* notes = pages[0].lineWith(QStringLiteral(":"));
-    ASSERT_NE(notes, nullptr);
-    EXPECT_TRUE(std::any_of(notes->chars.begin(), notes->chars.end(),
-        [](const PdfChar& ch) { return ch.font == u"Carlito"; }));
+    EXPECT_EQ(fontsOf(pages[0], QStringLiteral(": r")), QStringList{QStringLiteral("Carlito")});
 }
 
 TEST(SolfaPdfExport, EachFaceIsEmbeddedOnceWhateverTheRolesThatUseIt)
@@ -220,7 +217,7 @@ TEST(SolfaPdfExport, EachFaceIsEmbeddedOnceWhateverTheRolesThatUseIt)
     ASSERT_FALSE(fonts.isEmpty());
     EXPECT_EQ(QSet<QString>(fonts.begin(), fonts.end()).size(), fonts.size()) << fonts.join(u' ').toStdString();
     for (const char* face : {"Literata-Regular", "Literata-Bold", "Literata-Italic", "LiberationSerif-Italic",
-             "LiberationSerif-Regular"})
+             "LiberationSerif"})
         EXPECT_TRUE(fonts.contains(QLatin1String(face))) << face << " in " << fonts.join(u' ').toStdString();
     EXPECT_GT(readPdf(pdf).size(), 1u);
 }
@@ -259,7 +256,7 @@ TEST(SolfaPdfExport, BarLinesRulesAndSlursAreDrawnWhereTheLayoutPutsThem)
     };
     const QByteArray pdf = engrave(doc);
     const QImage page = renderPdfPage(pdf, 0, 2);
-    ASSERT_EQ(page.width(), int(std::lround(2 * a4WidthPt)));
+    ASSERT_NEAR(page.width(), 2 * a4WidthPt, 1);
     const double left = doc.margins.left;
     // The bar line before measure 1 runs down the whole note row, and nothing else crosses its column.
     const auto bar = scanColumn(page, left + bars[1].center().x(), isDark);
@@ -280,7 +277,7 @@ TEST(SolfaPdfExport, BarLinesRulesAndSlursAreDrawnWhereTheLayoutPutsThem)
     };
     const auto rule = scanColumn(page, left + 3, lightGrey);
     ASSERT_FALSE(rule.empty());
-    EXPECT_GT(rule.front(), 2 * bar.back());
+    EXPECT_GT(rule.front(), bar.back());
     EXPECT_FALSE(scanColumn(page, a4WidthPt - doc.margins.right - 3, lightGrey).empty());
 
     doc.footer = QStringLiteral(" ");

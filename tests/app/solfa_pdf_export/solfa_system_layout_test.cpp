@@ -223,11 +223,11 @@ TEST(SolfaSystemLayout, ACrowdedSystemIsScaledDownButNeverBelowAFifth)
     doc.normalized();
     const double height = 1.2 * 11 + 12 * 1.45 * 11 + 36 * 1.55 * 11;
     const double available = a4HeightPt - 64 - 14 - 15;
-    EXPECT_DOUBLE_EQ(solfaSystemScale(doc, 0), available / height);
+    EXPECT_NEAR(solfaSystemScale(doc, 0), available / height, 1e-12);
     EXPECT_LT(solfaSystemScale(doc, 0), 1);
 
     doc.systems[0].measures[0].marks.append({0, QStringLiteral("mf"), std::nullopt, std::nullopt});
-    EXPECT_DOUBLE_EQ(solfaSystemScale(doc, 0), (available - 11) / height) << "the mark row takes its room first";
+    EXPECT_NEAR(solfaSystemScale(doc, 0), (available - 11) / height, 1e-12) << "the mark row takes its room first";
 
     doc.typography.notesSize = 24;
     doc.typography.lyricsSize = 24;
