@@ -93,7 +93,7 @@ void engrave(benchmark::State& state, const SolfaDoc& doc)
 
 void BM_hymnOfTwoPages(benchmark::State& state)
 {
-    static const SolfaDoc doc = generatedScore(11, 4, 1);
+    static const SolfaDoc doc = generatedScore(8, 4, 1);
     engrave(state, doc);
 }
 BENCHMARK(BM_hymnOfTwoPages)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -330,11 +330,14 @@ TEST(SolfaPdfExport, ScriptsNoFaceHoldsFallBackOnDejaVuSans)
     const auto fallbacks = solfaFallbackFonts(*standIns({empty.path()}));
     ASSERT_EQ(fallbacks.size(), 1u) << "Segoe UI's, Segoe UI Symbol's and the last resort are one file";
     EXPECT_TRUE(fallbacks.back().path.endsWith(QStringLiteral("DejaVuSans.ttf"))) << fallbacks.back().path.toStdString();
+    // Both Windows fallbacks found: DejaVu Sans still comes last, for the scripts neither holds.
     install(empty.path(), QStringLiteral("Liberation_Sans"), QStringLiteral("SegoeUI.ttf"));
+    install(empty.path(), QStringLiteral("Liberation_Serif"), QStringLiteral("seguisym.ttf"));
     const auto windows = solfaFallbackFonts(*standIns({empty.path()}));
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_TRUE(windows.front().path.endsWith(QStringLiteral("SegoeUI.ttf")));
-    EXPECT_TRUE(windows.back().path.endsWith(QStringLiteral("DejaVuSans.ttf")));
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_TRUE(windows[0].path.endsWith(QStringLiteral("SegoeUI.ttf")));
+    EXPECT_TRUE(windows[1].path.endsWith(QStringLiteral("seguisym.ttf")));
+    EXPECT_TRUE(windows[2].path.endsWith(QStringLiteral("DejaVuSans.ttf")));
 
     SolfaDoc doc = hymn(1);
     doc.title = QStringLiteral("Psaume ႠႡႢ");
