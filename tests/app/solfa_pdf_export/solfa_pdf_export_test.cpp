@@ -166,8 +166,9 @@ TEST(SolfaPdfExport, PagesAreNumberedOnlyWhenThereAreSeveralAndTheFooterTextEnds
     EXPECT_EQ(fontsOf(pages[2], QStringLiteral("Paroles")), QStringList{QStringLiteral("Literata-Italic")});
     EXPECT_NEAR(footer->box.left(), doc.margins.left, 1);
     for (const PdfLine& line : pages[2].lines) {
-        if (&line != footer && !line.text.contains(QStringLiteral(" / 3")))
+        if (&line != footer && !line.text.contains(QStringLiteral(" / 3"))) {
             EXPECT_LT(line.box.bottom(), footer->box.top() + 0.1) << line.text.toStdString();
+        }
     }
 }
 
@@ -196,6 +197,56 @@ TEST(SolfaPdfExport, FamiliesUseTheirFilesTheirStandInsOrLiterata)
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Psaume")), QStringList{QStringLiteral("Literata-Bold")})
         << "Georgia has neither file nor stand-in";
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral(": r")), QStringList{QStringLiteral("Carlito")});
+}
+
+TEST(SolfaPdfFonts, AStyleTakesTheNearestSlotThatHoldsAFile)
+{
+    struct Case {
+        std::vector<bool> present;
+        bool bold;
+        bool italic;
+        int slot;
+    };
+    const Case cases[] = {
+        {{true, true, true, true}, true, true, 3},
+        {{true, true, true}, true, true, 2},           // Garamond has no bold italic: its bold
+        {{true, true, false, false}, true, true, 1},   // then its italic
+        {{true, false, false, false}, true, false, 0}, // then its regular
+        {{false, true, true, true}, false, false, -1}, // no regular: Literata
+        {{true}, true, true, 0},                       // one file for every style
+        {{true, true, true, true}, false, true, 1},
+        {{}, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present.size() << " slots, bold " << c.bold << " italic " << c.italic);
+        EXPECT_EQ(solfaPickSlot(c.present, c.bold, c.italic), c.slot);
+    }
+    // Families without a Windows row read no file at all.
+    SolfaTypography literata;
+    for (QString* family : {&literata.titleFont, &literata.infoFont, &literata.referenceFont, &literata.lyricsFont,
+             &literata.notesFont})
+        *family = QStringLiteral("Literata");
+    int looked = 0;
+    const SystemFontLocator counting({}, [&looked](const QString&, bool, bool) {
+        ++looked;
+        return std::optional<QString>();
+    });
+    EXPECT_TRUE(solfaSystemFonts(literata, counting).empty());
+    EXPECT_EQ(looked, 0);
+}
+
+TEST(SolfaPdfExport, TheWorkerEngravesTheScoreAsItWasWhenCalled)
+{
+    auto doc = std::make_unique<SolfaDoc>(hymn(3));
+    doc->title = QStringLiteral("Avant");
+    QFuture<QByteArray> future = SolfaPdfExport::buildInBackground(*doc, standIns());
+    doc->title = QStringLiteral("Après");
+    doc->systems.clear();
+    doc.reset();
+    const auto pages = readPdf(future.result());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].text().contains(QStringLiteral("Avant")));
+    EXPECT_TRUE(pages[0].text().contains(QStringLiteral(": r")));
 }
 
 TEST(SolfaPdfExport, EachFaceIsEmbeddedOnceWhateverTheRolesThatUseIt)
