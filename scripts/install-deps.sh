@@ -38,6 +38,8 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   # a private sound server for the audio output and NDI sound tests
   pulseaudio pulseaudio-utils
+  # metric stand-ins for the Windows font families a sol-fa score may name, embedded by its PDF engraving
+  fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-urw-base35 fonts-ebgaramond
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
