@@ -52,38 +52,13 @@ bool isFinite(const fz_matrix& m)
 
 // ---- Opening and pages -------------------------------------------------------------------------------------------
 
-bool openPdf(fz_context* ctx, const char* path, pdf_document** out, Failure& failure)
+// Runs `step` (plain MuPDF calls writing their results through references) inside fz_try; false with MuPDF's
+// message kept when it fails.
+template <typename Step>
+bool attempt(fz_context* ctx, Failure& failure, Step step)
 {
     volatile bool ok = true;
-    fz_try(ctx) { *out = pdf_open_document(ctx, path); }
-    fz_catch(ctx)
-    {
-        ok = false;
-        keepMessage(ctx, failure);
-    }
-    return ok;
-}
-
-bool countPages(fz_context* ctx, pdf_document* doc, int* count, Failure& failure)
-{
-    volatile bool ok = true;
-    fz_try(ctx) { *count = pdf_count_pages(ctx, doc); }
-    fz_catch(ctx)
-    {
-        ok = false;
-        keepMessage(ctx, failure);
-    }
-    return ok;
-}
-
-bool loadPage(fz_context* ctx, pdf_document* doc, int index, fz_page** page, fz_rect* bounds, Failure& failure)
-{
-    volatile bool ok = true;
-    fz_try(ctx)
-    {
-        *page = fz_load_page(ctx, &doc->super, index);
-        *bounds = fz_bound_page(ctx, *page);
-    }
+    fz_try(ctx) { step(); }
     fz_catch(ctx)
     {
         ok = false;
@@ -94,21 +69,13 @@ bool loadPage(fz_context* ctx, pdf_document* doc, int index, fz_page** page, fz_
 
 bool runPage(fz_context* ctx, fz_page* page, fz_device* device, fz_matrix ctm, bool annotations, Failure& failure)
 {
-    volatile bool ok = true;
-    fz_try(ctx)
-    {
+    return attempt(ctx, failure, [&] {
         if (annotations)
             fz_run_page(ctx, page, device, ctm, nullptr);
         else
             fz_run_page_contents(ctx, page, device, ctm, nullptr);
         fz_close_device(ctx, device);
-    }
-    fz_catch(ctx)
-    {
-        ok = false;
-        keepMessage(ctx, failure);
-    }
-    return ok;
+    });
 }
 
 // One loaded page, dropped with its owner.
@@ -688,7 +655,10 @@ struct PdfDocument::Handle {
             throw PdfError::unreadable(QStringLiteral("la page %1 n'existe pas").arg(index + 1));
         auto page = std::make_unique<Page>(ctx);
         Failure failure;
-        if (!loadPage(ctx, doc, index, &page->page, &page->bounds, failure))
+        if (!attempt(ctx, failure, [&] {
+                page->page = fz_load_page(ctx, &doc->super, index);
+                page->bounds = fz_bound_page(ctx, page->page);
+            }))
             raise(failure);
         return page;
     }
@@ -711,11 +681,13 @@ PdfDocument PdfDocument::open(const QString& path)
         throw PdfError::unreadable(QStringLiteral("fichier introuvable"));
     const QByteArray name = QFile::encodeName(path);
     Failure failure;
-    if (!openPdf(handle->ctx, name.constData(), &handle->doc, failure))
+    fz_context* ctx = handle->ctx;
+    Handle* h = handle.get();
+    if (!attempt(ctx, failure, [&] { h->doc = pdf_open_document(ctx, name.constData()); }))
         raise(failure);
-    if (pdf_needs_password(handle->ctx, handle->doc))
+    if (pdf_needs_password(ctx, h->doc))
         throw PdfError::passwordProtected();
-    if (!countPages(handle->ctx, handle->doc, &handle->pages, failure))
+    if (!attempt(ctx, failure, [&] { h->pages = pdf_count_pages(ctx, h->doc); }))
         raise(failure);
     if (handle->pages <= 0)
         throw PdfError::unreadable(QStringLiteral("aucune page"));
