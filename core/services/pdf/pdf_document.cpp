@@ -1,6 +1,7 @@
 #include "core/services/pdf/pdf_document.h"
 
 #include "core/services/pdf/pdf_context.h"
+#include "core/services/pdf/pdf_engine.h"
 #include "core/services/pdf/pdf_error.h"
 #include "core/services/pdf/pdf_text_layout.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <unordered_map>
 
 // MuPDF reports failures by longjmp. Every fz_try below sits in a function whose locals are plain values, and no
@@ -643,14 +645,31 @@ fz_pixmap* newWhitePixmap(fz_context* ctx, int width, int height, Failure& failu
 } // namespace
 
 struct PdfDocument::Handle {
+    static void onPdfThread()
+    {
+        if (!PdfEngine::isCurrentThread())
+            throw std::logic_error("PDF document used outside the PDF thread");
+    }
+
     fz_context* ctx = nullptr;
     pdf_document* doc = nullptr;
     int pages = 0;
 
-    ~Handle() { pdf_drop_document(ctx, doc); }
+    ~Handle()
+    {
+        if (!doc)
+            return;
+        // A document that reached another thread is still dropped on the PDF thread, where its context lives.
+        if (PdfEngine::isCurrentThread()) {
+            pdf_drop_document(ctx, doc);
+            return;
+        }
+        PdfEngine::shared().run([c = ctx, d = doc] { pdf_drop_document(c, d); });
+    }
 
     std::unique_ptr<Page> page(int index) const
     {
+        onPdfThread();
         if (index < 0 || index >= pages)
             throw PdfError::unreadable(QStringLiteral("la page %1 n'existe pas").arg(index + 1));
         auto page = std::make_unique<Page>(ctx);
@@ -696,6 +715,7 @@ PdfDocument PdfDocument::open(const QString& path)
 
 int PdfDocument::pageCount() const
 {
+    Handle::onPdfThread();
     return d_->pages;
 }
 

@@ -1,4 +1,5 @@
-// An open PDF file, read on the PDF thread only (inside a job of `PdfEngine::run`).
+// An open PDF file, read on the PDF thread only (inside a job of `PdfEngine::run`): elsewhere every call throws
+// std::logic_error, and a document destroyed elsewhere is closed on the PDF thread.
 //
 // Pages are counted from 0. Every coordinate is in the frame of pdf_geometry.h, so the boxes of `textPage`, the
 // points of `pathObjects` and the pixels of `render` line up: a render maps the frame to pixels by scale and flip

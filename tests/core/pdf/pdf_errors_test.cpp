@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -110,6 +111,13 @@ TEST(PdfErrors, PagesOutsideTheDocumentAndOtherThreadsAreRefused)
         EXPECT_EQ(error.message(), QStringLiteral("PDF illisible : la page 2 n'existe pas"));
     }
     EXPECT_THROW(PdfDocument::open(path), std::logic_error);
+    // A document handed out of its job cannot be read elsewhere; it is still closed on the PDF thread.
+    auto moved = std::make_shared<std::optional<PdfDocument>>();
+    onPdfThread([path, moved] { moved->emplace(PdfDocument::open(path)); });
+    EXPECT_THROW((*moved)->pageCount(), std::logic_error);
+    EXPECT_THROW((*moved)->textPage(0), std::logic_error);
+    moved->reset();
+    EXPECT_EQ(onPdfThread([path] { return PdfDocument::open(path).pageCount(); }), 1);
 }
 
 bool finite(const PdfBox& b)

@@ -7,12 +7,18 @@
 
 #include <QTemporaryDir>
 
+#include <type_traits>
+
 namespace sorel::testing {
 
 template <typename Job>
 auto onPdfThread(Job job)
 {
-    return PdfEngine::shared().run(std::move(job)).result();
+    auto future = PdfEngine::shared().run(std::move(job));
+    if constexpr (std::is_void_v<std::invoke_result_t<Job&>>)
+        future.waitForFinished();
+    else
+        return future.result();
 }
 
 // The fixture saved in a temporary folder, read by `read(document)` on the PDF thread.
