@@ -69,13 +69,10 @@ bool attempt(fz_context* ctx, Failure& failure, Step step)
     return ok;
 }
 
-bool runPage(fz_context* ctx, fz_page* page, fz_device* device, fz_matrix ctm, bool annotations, Failure& failure)
+bool runPageContents(fz_context* ctx, fz_page* page, fz_device* device, fz_matrix ctm, Failure& failure)
 {
     return attempt(ctx, failure, [&] {
-        if (annotations)
-            fz_run_page(ctx, page, device, ctm, nullptr);
-        else
-            fz_run_page_contents(ctx, page, device, ctm, nullptr);
+        fz_run_page_contents(ctx, page, device, ctm, nullptr);
         fz_close_device(ctx, device);
     });
 }
@@ -600,6 +597,24 @@ void hideDuringMasksAndTiles(fz_device* device)
     device->end_tile = [](fz_context*, fz_device* dev) { showAgain(of(dev)); };
 }
 
+// Runs the page's content stream (annotations left out) through a device of ours that feeds `collector`; its
+// callbacks are set by `setUp`, masks and tiling cells hidden from it.
+template <typename DeviceType, typename Collector, Collector& (*of)(fz_device*), typename SetUp>
+void runContents(fz_context* ctx, const Page& page, Collector& collector, SetUp setUp)
+{
+    Failure failure;
+    fz_device* raw = newDevice<DeviceType>(ctx, &collector, failure);
+    if (!raw)
+        raise(failure);
+    const Device device{ctx, raw};
+    setUp(raw);
+    hideDuringMasksAndTiles<Collector, of>(raw);
+    if (!runPageContents(ctx, page.page, raw, page.toFrame(), failure))
+        raise(failure);
+    if (collector.failure)
+        std::rethrow_exception(collector.failure);
+}
+
 // ---- Rendering ---------------------------------------------------------------------------------------------------
 
 bool renderPage(fz_context* ctx, fz_page* page, fz_matrix ctm, bool annotations, fz_pixmap* pixmap,
@@ -732,21 +747,13 @@ PdfTextPage PdfDocument::textPage(int index) const
     PageFonts fonts(ctx, d_->doc);
     fonts.collect(pdf_page_resources(ctx, pdf_page_from_fz_page(ctx, page->page)));
     GlyphCollector collector(ctx, fonts);
-    Failure failure;
-    fz_device* raw = newDevice<GlyphDevice>(ctx, &collector, failure);
-    if (!raw)
-        raise(failure);
-    const Device device{ctx, raw};
-    raw->fill_text = fillText;
-    raw->stroke_text = strokeText;
-    raw->clip_text = clipText;
-    raw->clip_stroke_text = clipStrokeText;
-    raw->ignore_text = ignoreText;
-    hideDuringMasksAndTiles<GlyphCollector, glyphsOf>(raw);
-    if (!runPage(ctx, page->page, raw, page->toFrame(), false, failure))
-        raise(failure);
-    if (collector.failure)
-        std::rethrow_exception(collector.failure);
+    runContents<GlyphDevice, GlyphCollector, glyphsOf>(ctx, *page, collector, [](fz_device* device) {
+        device->fill_text = fillText;
+        device->stroke_text = strokeText;
+        device->clip_text = clipText;
+        device->clip_stroke_text = clipStrokeText;
+        device->ignore_text = ignoreText;
+    });
     return detail::layOutText(collector.glyphs);
 }
 
@@ -755,20 +762,14 @@ std::vector<PdfPathObject> PdfDocument::pathObjects(int index) const
     const auto page = d_->page(index);
     fz_context* ctx = d_->ctx;
     PathCollector collector;
-    Failure failure;
-    fz_device* raw = newDevice<PathDevice>(ctx, &collector, failure);
-    if (!raw)
-        raise(failure);
-    const Device device{ctx, raw};
-    raw->fill_path = fillPath;
-    raw->stroke_path = strokePath;
-    raw->fill_text = pathOther;
-    raw->clip_path = [](fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_rect) { pathsOf(dev).other(); };
-    hideDuringMasksAndTiles<PathCollector, pathsOf>(raw);
-    if (!runPage(ctx, page->page, raw, page->toFrame(), false, failure))
-        raise(failure);
-    if (collector.failure)
-        std::rethrow_exception(collector.failure);
+    runContents<PathDevice, PathCollector, pathsOf>(ctx, *page, collector, [](fz_device* device) {
+        device->fill_path = fillPath;
+        device->stroke_path = strokePath;
+        device->fill_text = pathOther;
+        device->clip_path = [](fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_rect) {
+            pathsOf(dev).other();
+        };
+    });
     return std::move(collector.objects);
 }
 
