@@ -1,6 +1,9 @@
-// The PDF export of a message, read back with MuPDF's text extraction: the file's name, its pages with their
+// The PDF export of a message, read back with the PDF layer's text pages: the file's name, its pages with their
 // header and "n / N" footer, a date code that would leave the folder, and a failed write that keeps the file.
 #include "core/io/atomic_file.h"
+#include "core/services/pdf/pdf_document.h"
+#include "core/services/pdf/pdf_engine.h"
+#include "core/services/pdf/pdf_error.h"
 #include "core/services/sermons/message.h"
 #include "core/services/sermons/pdf_export.h"
 #include "tests/support/test_support.h"
@@ -9,40 +12,30 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <mupdf/fitz.h>
-
 #include <gtest/gtest.h>
 
 using namespace sorel;
 
 namespace {
 
-// The text of every page of a PDF file, extracted by MuPDF; empty when it does not open.
+// The text of every page of a PDF file, read by the PDF layer; empty when it does not open. Line breaks become
+// "\n", and tabs spaces: Qt's PDF writer maps its space glyph to U+0009 in the font's Unicode table.
 QStringList pageTexts(const QString& path)
 {
-    QStringList pages;
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
-    if (!ctx)
-        return pages;
-    fz_register_document_handlers(ctx);
-    fz_document* doc = nullptr;
-    fz_try(ctx) {
-        doc = fz_open_document(ctx, path.toUtf8().constData());
-        const int count = fz_count_pages(ctx, doc);
-        for (int i = 0; i < count; ++i) {
-            fz_page* page = fz_load_page(ctx, doc, i);
-            fz_stext_page* text = fz_new_stext_page_from_page(ctx, page, nullptr);
-            fz_buffer* buffer = fz_new_buffer_from_stext_page(ctx, text);
-            pages << QString::fromUtf8(fz_string_from_buffer(ctx, buffer));
-            fz_drop_buffer(ctx, buffer);
-            fz_drop_stext_page(ctx, text);
-            fz_drop_page(ctx, page);
-        }
+    try {
+        return PdfEngine::shared()
+            .run([path] {
+                const PdfDocument doc = PdfDocument::open(path);
+                QStringList pages;
+                for (int i = 0; i < doc.pageCount(); ++i)
+                    pages << doc.textPage(i).text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(
+                        QLatin1Char('\t'), QLatin1Char(' '));
+                return pages;
+            })
+            .result();
+    } catch (const PdfError&) {
+        return {};
     }
-    fz_always(ctx) { fz_drop_document(ctx, doc); }
-    fz_catch(ctx) { pages.clear(); }
-    fz_drop_context(ctx);
-    return pages;
 }
 
 std::shared_ptr<const Message> messageOf(QString title, QString dateCode, int paragraphs, Location place = {})
