@@ -1,7 +1,8 @@
 // The sol-fa text import on a background worker while the user waits for the import dialog: the lines of a
 // 20-page PDF score (2,000 lines of about 60 glyphs, note lines with 4 or 5 drawn bars, lyric lines between them,
-// each glyph with its font) read as note lines, and single lines of 10,000 and 20,000 characters, which must cost
-// in proportion to their length. Each repetition is one pass; the aggregates give the median, p90 and the worst.
+// rows of numbers, chords and marks over the systems, each glyph with its font) read as note lines and by the
+// readers of the other lines, and single lines of 10,000 and 20,000 characters, which must cost in proportion to
+// their length. Each repetition is one pass; the aggregates give the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/models/solfa/solfa_source.h"
@@ -58,13 +59,31 @@ SourceLine pdfLyricLine(int seed, double y)
     return SourceLine(pdfGlyphs(verses[seed % 3], x, lyricsFont), y, 10);
 }
 
-// Systems of four voices, each with one lyric line under it: 2,000 lines.
+// A row of measure numbers, of chords or of marks over a system.
+SourceLine pdfRowLine(int seed, double y)
+{
+    static const QString rows[] = {QStringLiteral("%1        %2        %3        %4"),
+        QStringLiteral("G        D/F#        Em        C7"), QStringLiteral("mf        cresc.        \U0001D110")};
+    const int row = seed % 3;
+    QString text = rows[row];
+    if (row == 0)
+        text = text.arg(seed).arg(seed + 1).arg(seed + 2).arg(seed + 3);
+    double x = 60;
+    return SourceLine(pdfGlyphs(text, x, notesFont), y, 9);
+}
+
+// Systems of note lines with a lyric line under each and a row of numbers, chords or marks over them: 2,000 lines.
 QList<SourceLine> pdfDocument()
 {
     QList<SourceLine> lines;
     for (int i = 0; lines.size() < 2000; ++i) {
         const double y = 40 + double(i) * 14;
-        lines.append(i % 5 == 4 ? pdfLyricLine(i, y) : pdfNoteLine(3 + i % 2, i, y));
+        if (i % 10 == 0)
+            lines.append(pdfRowLine(i / 10, y));
+        else if (i % 5 == 4)
+            lines.append(pdfLyricLine(i, y));
+        else
+            lines.append(pdfNoteLine(3 + i % 2, i, y));
     }
     return lines;
 }
@@ -87,6 +106,38 @@ void BM_NoteLinesOfADocument(benchmark::State& state)
     state.counters["note_lines"] = noteLines;
 }
 BENCHMARK(BM_NoteLinesOfADocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+// Every reader of the lines around note lines, as the pass asks them: over the lines of the document that are not
+// note lines (with `all` set, over every line), and the key and time statements over their texts.
+void BM_ReadersOfADocument(benchmark::State& state)
+{
+    using namespace solfa_import::detail;
+    QList<SourceLine> lines = pdfDocument();
+    if (state.range(0) == 0)
+        lines.removeIf([](const SourceLine& line) { return asNoteLine(line).has_value(); });
+    QStringList texts;
+    for (const SourceLine& line : lines)
+        texts.append(line.text());
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const SourceLine& line : lines) {
+            found += asChords(line).has_value();
+            found += !asVoltas(line).isEmpty();
+            const auto numbers = asNumbers(line);
+            found += numbers.has_value();
+            found += asMarks(line, numbers.has_value()).has_value();
+            found += !numberLineMarks(line).isEmpty();
+            found += beatsFromCount(line.text()).has_value();
+        }
+        found += scanStatements(texts).key.has_value();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["lines"] = double(lines.size());
+    state.counters["readings"] = found;
+}
+BENCHMARK(BM_ReadersOfADocument)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 // One line of `state.range(0)` characters with a drawn bar after every measure.

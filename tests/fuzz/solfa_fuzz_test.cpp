@@ -1,7 +1,8 @@
 // Random damage to a full score file, read under the address, undefined-behaviour and float-cast sanitizers: every
 // outcome is a JsonReadError or a document of the normalised shape whose written form reads back to itself. And
 // damaged sol-fa text lines, plain and with drawn bars, read by the importer's steps: every outcome is none or a
-// note line whose cuts stand inside its cells.
+// note line whose cuts stand inside its cells; damaged header and mark lines end in none or in readings whose beats
+// stay within 1 to 12.
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/solfa/solfa_source.h"
@@ -235,4 +236,54 @@ TEST(SolfaFuzz, DamagedTextLinesReadAsNoneOrAsSoundNoteLines)
             }
         },
         67);
+}
+
+TEST(SolfaFuzz, DamagedHeaderAndMarkLinesKeepBeatsWithinOneToTwelve)
+{
+    const QByteArray seed = QByteArrayLiteral(
+        "Do = Sol   Battement : 1 2 3 4\n"
+        "Dô dia F  2/4\n"
+        "Doh is Bb  Tonalité : D  12/8\n"
+        "p   cresc.   m f   \xf0\x9d\x84\x90   D.C.\n"
+        "12  13  7  15  rit.\n"
+        "G  D/F#  Em  (C)\n"
+        "1\xc3\xa8re fois\n");
+    test::fuzz(
+        seed,
+        [](const QByteArray& bytes) {
+            using namespace solfa_import::detail;
+            const QStringList texts = QString::fromUtf8(bytes).split(u'\n');
+            std::vector<System> systems(1);
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                SourceLineGeometry geometry;
+                geometry.underlines = {{0.0, double(texts[i].size())}, {3.0, 9.0}};
+                const SourceLine plain = SourceLine::fromText(texts[i], double(i));
+                const SourceLine ruled(plain.glyphs(), double(i), 1, geometry);
+                for (const SourceLine& line : {plain, ruled}) {
+                    if (const auto key = findKey(line.text()); key && !isSolfaKeyName(*key)) {
+                        ADD_FAILURE() << "tonalité " << key->toStdString();
+                        return;
+                    }
+                    asMarks(line);
+                    asMarks(line, true);
+                    numberLineMarks(line);
+                    asChords(line);
+                    asVoltas(line);
+                    if (const auto numbers = asNumbers(line))
+                        systems.front().numberCentres = *numbers;
+                    if (const auto noteLine = asNoteLine(line))
+                        systems.front().noteLines.push_back(*noteLine);
+                }
+            }
+            const Statements found = scanStatements(texts);
+            for (const auto& timeOverride : {std::optional<QString>(), std::optional(texts.value(0).simplified())}) {
+                const TimeDecision decision = decideTime(found.time, found.timeFromCount, timeOverride, systems);
+                if (decision.beats < 1 || decision.beats > 12 || beatsOfTime(decision.time) < 1
+                    || beatsOfTime(decision.time) > 12) {
+                    ADD_FAILURE() << decision.beats << " temps, signature " << decision.time.toStdString();
+                    return;
+                }
+            }
+        },
+        71);
 }

@@ -63,19 +63,22 @@ QString SolfaFontStyle::key() const
 std::optional<SolfaFontStyle> SolfaFontStyle::of(const QList<SolfaGlyph>& glyphs)
 {
     struct Tally {
-        QString key;
         const SolfaFontStyle* first = nullptr;
         std::vector<double> sizes;
+    };
+    // Styles of one key: the fields of key() (comparing them spares building the text for every glyph).
+    const auto sameKey = [](const SolfaFontStyle& a, const SolfaFontStyle& b) {
+        return a.bold == b.bold && a.italic == b.italic && a.family == b.family;
     };
     // In order of first appearance, so that the first key met wins a tie.
     std::vector<Tally> tallies;
     for (const SolfaGlyph& glyph : glyphs) {
         if (!glyph.style || glyph.isBlank())
             continue;
-        const QString key = glyph.style->key();
-        auto tally = std::find_if(tallies.begin(), tallies.end(), [&](const Tally& t) { return t.key == key; });
+        auto tally = std::find_if(
+            tallies.begin(), tallies.end(), [&](const Tally& t) { return sameKey(*t.first, *glyph.style); });
         if (tally == tallies.end())
-            tally = tallies.insert(tallies.end(), Tally{key, &*glyph.style, {}});
+            tally = tallies.insert(tallies.end(), Tally{&*glyph.style, {}});
         tally->sizes.push_back(glyph.style->size);
     }
     if (tallies.empty())

@@ -140,6 +140,75 @@ SystemBars barKinds(const System& system);
 // nothing: the comma goes when the note without it is at least as close to the previous note.
 void resolveCommas(std::vector<SolfaMeasure>& measures, int voice);
 
+// Marks read from a line of marks, and the words passed over with a warning each.
+struct MarkLine {
+    QList<PlacedMark> marks;
+    QStringList warnings;
+};
+
+// The marks of a line of marks (dynamics, tempo words, signs, directions such as Refrain or D.C.), each at the x
+// where it stands, or none when the line is not one. An unknown word is passed over with a warning only when the
+// marks outnumber such words; otherwise the line is words, not marks. `numbersAllowed` passes measure numbers over.
+std::optional<MarkLine> asMarks(const SourceLine& line, bool numbersAllowed = false);
+// The marks among the words of a measure-number row, possibly none.
+QList<PlacedMark> numberLineMarks(const SourceLine& line);
+// The chord symbols of a line of chords at the left edges of their words, or none.
+std::optional<QList<std::pair<double, QString>>> asChords(const SourceLine& line);
+// The numbers of a measure-number row (counting upwards, a stray smaller one inside dropped), or none.
+std::optional<QList<Item>> numberItems(const SourceLine& line);
+// The centres of numberItems, or none.
+std::optional<QList<double>> asNumbers(const SourceLine& line);
+// The voltas a line labels ("1ère fois", "2nd time", or on an underlined line "1." alone or one per underline).
+QList<Volta> asVoltas(const SourceLine& line);
+// White space runs collapsed to one space, trimmed.
+QString clean(const QString& text);
+
+// Where an item standing at x falls on a note line.
+struct CellPlace {
+    int measure = 0;
+    int cell = 0;
+    bool operator==(const CellPlace&) const = default;
+};
+// The cell nearest to x (from its centre, or from its left edge), the first of equals; none without cells.
+std::optional<CellPlace> nearestCell(const NoteLine& line, double x, bool fromCentre);
+
+// The key a text states ("Do = Sol", "Doh is Bb", "Dô : Mi b", "Tonalité : D"), one of solfaKeyNames, or none.
+std::optional<QString> findKey(const QString& text);
+// The beats a beat-count line states ("Battement : 1 2 3"), 2 to 12, or none.
+std::optional<int> beatsFromCount(const QString& text);
+
+// What the lines other than note lines state, the first of each kind found.
+struct Statements {
+    std::optional<QString> key;
+    std::optional<QString> time;
+    // The time comes from a beat-count line, which the measures may overrule.
+    bool timeFromCount = false;
+};
+Statements scanStatements(const QStringList& texts);
+
+// A line holding a single number: a time may be written as two of them stacked.
+struct DigitLine {
+    double y = 0;
+    double x = 0;
+    int value = 0;
+};
+std::optional<QString> stackedTime(const QList<DigitLine>& digitLines);
+
+// The beats per measure (always 1 to 12) and the time of a score, with the warnings in the order raised.
+struct TimeDecision {
+    int beats = 4;
+    QString time;
+    // A time was read from the document (decided before any override).
+    bool timeFound = false;
+    // Out-of-range times and a beat count the measures contradict.
+    QStringList warnings;
+    // The time was deduced: said at the end of the import.
+    std::optional<QString> deducedWarning;
+};
+// `found` is the time the document states; the measures are those of the systems' rebuilt note lines.
+TimeDecision decideTime(const std::optional<QString>& found, bool foundFromCount,
+    const std::optional<QString>& timeOverride, const std::vector<System>& systems);
+
 // The importer's patterns, each compiled once through solfaRegex on first use.
 // A voice label at the start of a note line ("S:", "Sop.", "T1 :"); group 1 is the label.
 const QRegularExpression& labelRe();
@@ -153,6 +222,25 @@ const QRegularExpression& quoteCommaRe();
 const QRegularExpression& commaBetweenNotesRe();
 // The note at the end of a text (a letter and up to two alteration letters).
 const QRegularExpression& noteAtEndRe();
+
+const QRegularExpression& measureNumberRe();
+const QRegularExpression& singleNumberRe();
+const QRegularExpression& voltaRe();
+const QRegularExpression& bareVoltaRe();
+// A chord word, optionally in parentheses; group 1 is the chord.
+const QRegularExpression& chordWordRe();
+// A dynamic cut in two by the PDF ("m" and "f" drawn apart).
+const QRegularExpression& dynamicStemRe();
+const QRegularExpression& dynamicTailRe();
+// A jump or Fine direction written as one word of a line of marks.
+const QRegularExpression& jumpWordRe();
+const QRegularExpression& keyRe();
+const QRegularExpression& keyAltRe();
+const QRegularExpression& timeRe();
+const QRegularExpression& beatCountRe();
+// "23:1" or "d :r": such a line never states a time.
+const QRegularExpression& digitColonDigitRe();
+const QRegularExpression& digitRunRe();
 
 // Every pattern the importer compiles, with its name: all must be valid for the importer to read anything.
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns();

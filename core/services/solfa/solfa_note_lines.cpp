@@ -16,7 +16,7 @@ namespace {
 // Octave marks and quotes: they stay in the word they follow and never end it at a drawn bar.
 bool isOctaveOrQuote(const QString& ch)
 {
-    return ch == u"'" || ch == u"\u2019" || ch == u"\u2018" || ch == u",";
+    return ch.size() == 1 && QStringView(u"'\u2019\u2018,").contains(ch.at(0));
 }
 
 bool isBarCharacter(const QString& ch)
@@ -26,7 +26,7 @@ bool isBarCharacter(const QString& ch)
 
 bool isDash(const QString& ch)
 {
-    return ch == u"-" || ch == u"\u2013";
+    return ch.size() == 1 && (ch.at(0) == u'-' || ch.at(0) == QChar(0x2013));
 }
 
 bool isTypedDoubleBar(const Item& bar)
@@ -271,14 +271,17 @@ QList<Item> tokenize(const SourceLine& line)
     QList<Item> items;
     bool inWord = false;
     const SolfaGlyph* previous = nullptr;
+    QString folded;
     for (const SolfaGlyph& glyph : line.glyphs()) {
-        const QString ch = normalizeDigits(glyph.ch);
+        // Folding copies only the rare glyph that holds a foreign digit.
+        const bool plainGlyph = glyph.ch.size() == 1 && glyph.ch.at(0).unicode() < 0x0660;
+        const QString& ch = plainGlyph ? glyph.ch : (folded = normalizeDigits(glyph.ch));
         if (isBlankText(ch)) {
             inWord = false;
             previous = nullptr;
             continue;
         }
-        if (ch == u":" || ch == u"\uFF1A") {
+        if (ch.size() == 1 && (ch.at(0) == u':' || ch.at(0) == QChar(0xFF1A))) {
             items.append({Kind::sep, QStringLiteral(":"), glyph.x0, glyph.x1, glyph.x1, {}});
             inWord = false;
             previous = nullptr;
