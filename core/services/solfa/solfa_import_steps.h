@@ -209,6 +209,18 @@ struct TimeDecision {
 TimeDecision decideTime(const std::optional<QString>& found, bool foundFromCount,
     const std::optional<QString>& timeOverride, const std::vector<System>& systems);
 
+// Whether the drawn half bars of a document stand inside measures (+1), are measure bars (-1), or nothing tells
+// (0), from the beats written between the bars of each system and the time when one is known.
+int halfBarVotes(const std::vector<System>& systems, const std::optional<QString>& time);
+// Gives the measures without a half bar the document's usual one, when at least half the full measures agree on
+// it; shortened first and last measures of a system keep it at the same distance from their end or start.
+void fillHalfBars(SolfaDoc& doc, int beats);
+// Pulls a last measure of nothing but holds back into the free beats at the end of the measure before it. A
+// measure that carries anything besides cells (marks, fermatas, chords, repeats, numbers) is kept and warned
+// about; when it folds, the measure before takes its bar line and its place at the end of a repeat (the ids of
+// `repeatEnds`).
+std::optional<QString> foldOverflow(SolfaSystem& system, std::set<QString>& repeatEnds);
+
 // The importer's patterns, each compiled once through solfaRegex on first use.
 // A voice label at the start of a note line ("S:", "Sop.", "T1 :"); group 1 is the label.
 const QRegularExpression& labelRe();
