@@ -146,6 +146,24 @@ const QRegularExpression& digitRunRe()
     return re;
 }
 
+const QRegularExpression& extenderRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("^[-\u2013_]+$"));
+    return re;
+}
+
+const QRegularExpression& punctuationRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("^[!?,.;:»«…]+$"));
+    return re;
+}
+
+const QRegularExpression& spacedDashRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("\\s+[-\u2013]\\s*"));
+    return re;
+}
+
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
 {
     return {{"label", &labelRe()}, {"marksOnly", &marksOnlyRe()}, {"endsWithNote", &endsWithNoteRe()},
@@ -155,7 +173,8 @@ QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
         {"bareVolta", &bareVoltaRe()}, {"chordWord", &chordWordRe()}, {"dynamicStem", &dynamicStemRe()},
         {"dynamicTail", &dynamicTailRe()}, {"jumpWord", &jumpWordRe()}, {"key", &keyRe()}, {"keyAlt", &keyAltRe()},
         {"time", &timeRe()}, {"beatCount", &beatCountRe()}, {"digitColonDigit", &digitColonDigitRe()},
-        {"digitRun", &digitRunRe()}};
+        {"digitRun", &digitRunRe()}, {"extender", &extenderRe()}, {"punctuation", &punctuationRe()},
+        {"spacedDash", &spacedDashRe()}};
 }
 
 } // namespace sorel::solfa_import::detail

@@ -221,6 +221,24 @@ void fillHalfBars(SolfaDoc& doc, int beats);
 // `repeatEnds`).
 std::optional<QString> foldOverflow(SolfaSystem& system, std::set<QString>& repeatEnds);
 
+// The measures of one voice of a system, each a list of its cells (empty where the voice has none).
+using VoiceMeasures = QList<QList<Cell>>;
+// Lyrics of one verse within a system: one list per measure, one text per beat.
+using VerseGrid = QList<QStringList>;
+
+// Spreads the voices that write fewer measures over the columns of the voice that writes the most, by position;
+// only when every note line is positional and no voice to move has an empty measure.
+void alignMeasures(const System& system, std::vector<VoiceMeasures>& voices);
+// Gives a measure written with fewer beats than the fullest voice's its beats by position, empty cells filling the
+// rest; a measure whose cells stand too far from every beat stays as it is.
+void alignBeats(const System& system, std::vector<VoiceMeasures>& voices);
+// Puts the syllables of a lyric line on the beats over which they stand. `bars` are the x of the bar lines
+// between consecutive measures (NaN where unknown).
+void alignByPosition(const SourceLine& line, const VoiceMeasures& cells, VerseGrid& grid, const QList<double>& bars);
+// Puts the syllables of a lyric text on the beats where the voice starts a note, in reading order; "|" in the
+// text gives each measure its own syllables when it cuts as many parts as there are measures.
+void alignBySequence(const QString& text, const std::vector<SolfaMeasure>& measures, int voice, VerseGrid& grid);
+
 // The importer's patterns, each compiled once through solfaRegex on first use.
 // A voice label at the start of a note line ("S:", "Sop.", "T1 :"); group 1 is the label.
 const QRegularExpression& labelRe();
@@ -253,6 +271,12 @@ const QRegularExpression& beatCountRe();
 // "23:1" or "d :r": such a line never states a time.
 const QRegularExpression& digitColonDigitRe();
 const QRegularExpression& digitRunRe();
+
+// A hyphen or an extender standing apart under the notes.
+const QRegularExpression& extenderRe();
+const QRegularExpression& punctuationRe();
+// A dash after a space: it ends the syllable before it.
+const QRegularExpression& spacedDashRe();
 
 // Every pattern the importer compiles, with its name: all must be valid for the importer to read anything.
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns();
