@@ -1,7 +1,7 @@
 // The sol-fa text import on a background worker while the user waits for the import dialog: the lines of a
 // 20-page PDF score (2,000 lines of about 60 glyphs, note lines with 4 or 5 drawn bars, lyric lines between them,
 // rows of numbers, chords and marks over the systems, each glyph with its font) read as note lines and by the
-// readers of the other lines, and single lines of 10,000 and 20,000 characters, which must cost in proportion to
+// readers of the other lines, its systems assembled, and single lines of 10,000 and 20,000 characters, which must cost in proportion to
 // their length. Each repetition is one pass; the aggregates give the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
@@ -138,6 +138,33 @@ void BM_ReadersOfADocument(benchmark::State& state)
     state.counters["readings"] = found;
 }
 BENCHMARK(BM_ReadersOfADocument)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+// System assembly over the 80 systems of a score of that size: four voices of four measures with two verses,
+// marks and chords each.
+void BM_BuildSystems(benchmark::State& state)
+{
+    using namespace solfa_import::detail;
+    std::vector<System> systems(80);
+    for (int s = 0; s < 80; ++s) {
+        const double top = 40 + double(s) * 100;
+        for (int v = 0; v < 4; ++v)
+            systems[std::size_t(s)].noteLines.push_back(*asNoteLine(pdfNoteLine(4, s + v, top + 14 * v)));
+        systems[std::size_t(s)].lyricLines = {{0, pdfLyricLine(s, top + 7)}, {3, pdfLyricLine(s + 1, top + 50)}};
+        systems[std::size_t(s)].marks = {{60, SolfaMark{0, QStringLiteral("mf"), {}, {}}}};
+        systems[std::size_t(s)].chords = {{60, QStringLiteral("G")}, {120, QStringLiteral("D7")}};
+    }
+    std::size_t measures = 0;
+    for (auto _ : state) {
+        measures = 0;
+        std::set<QString> repeatEnds;
+        for (System& system : systems)
+            measures += buildSystem(system, 4, 4, {}, repeatEnds).system.measures.size();
+        benchmark::DoNotOptimize(measures);
+    }
+    state.counters["measures"] = double(measures);
+}
+BENCHMARK(BM_BuildSystems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 // One line of `state.range(0)` characters with a drawn bar after every measure.

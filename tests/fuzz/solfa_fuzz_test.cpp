@@ -211,6 +211,7 @@ TEST(SolfaFuzz, DamagedTextLinesReadAsNoneOrAsSoundNoteLines)
         seed,
         [](const QByteArray& bytes) {
             const QStringList texts = QString::fromUtf8(bytes).split(u'\n');
+            solfa_import::detail::System gathered;
             for (qsizetype i = 0; i < texts.size(); ++i) {
                 const SourceLine plain = SourceLine::fromText(texts[i], double(i));
                 for (const SourceLine& line : {plain, withDrawnBars(plain)}) {
@@ -231,9 +232,22 @@ TEST(SolfaFuzz, DamagedTextLinesReadAsNoneOrAsSoundNoteLines)
                             measures.push_back(std::move(measure));
                         }
                         solfa_import::detail::resolveCommas(measures, 0);
+                        if (gathered.noteLines.size() < 14)
+                            gathered.noteLines.push_back(*noteLine);
                     }
                 }
             }
+            // The note lines read, assembled as one system and saved, keep the score's shape.
+            if (gathered.noteLines.empty())
+                return;
+            gathered.lyricLines = {{0, SourceLine::fromText(QString::fromUtf8(bytes).left(80), 0)}};
+            std::set<QString> repeatEnds;
+            const int voices = int(std::min<std::size_t>(gathered.noteLines.size(), 12));
+            auto doc = SolfaDoc::empty(QStringLiteral("Fuzz"), QStringLiteral("3/4"), voices);
+            doc->systems = {solfa_import::detail::buildSystem(gathered, 3, voices, {}, repeatEnds).system};
+            doc->normalized();
+            if (const std::string fault = test::solfaShapeFault(*doc); !fault.empty())
+                ADD_FAILURE() << "système assemblé : " << fault;
         },
         67);
 }

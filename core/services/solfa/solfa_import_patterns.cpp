@@ -164,6 +164,13 @@ const QRegularExpression& spacedDashRe()
     return re;
 }
 
+const QRegularExpression& verseRe()
+{
+    static const QRegularExpression re =
+        solfaRegex(QStringLiteral("^\\s*(\\d{1,2})\\s*(?:[.)]\\s*|\\s+(?=\\p{L})|(?=\\p{Lu}))"));
+    return re;
+}
+
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
 {
     return {{"label", &labelRe()}, {"marksOnly", &marksOnlyRe()}, {"endsWithNote", &endsWithNoteRe()},
@@ -174,7 +181,7 @@ QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
         {"dynamicTail", &dynamicTailRe()}, {"jumpWord", &jumpWordRe()}, {"key", &keyRe()}, {"keyAlt", &keyAltRe()},
         {"time", &timeRe()}, {"beatCount", &beatCountRe()}, {"digitColonDigit", &digitColonDigitRe()},
         {"digitRun", &digitRunRe()}, {"extender", &extenderRe()}, {"punctuation", &punctuationRe()},
-        {"spacedDash", &spacedDashRe()}};
+        {"spacedDash", &spacedDashRe()}, {"verse", &verseRe()}};
 }
 
 } // namespace sorel::solfa_import::detail

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -239,6 +240,19 @@ void alignByPosition(const SourceLine& line, const VoiceMeasures& cells, VerseGr
 // text gives each measure its own syllables when it cuts as many parts as there are measures.
 void alignBySequence(const QString& text, const std::vector<SolfaMeasure>& measures, int voice, VerseGrid& grid);
 
+// One system of the score with the warnings its assembly raised, in order.
+struct BuiltSystem {
+    SolfaSystem system;
+    QStringList warnings;
+};
+// Turns the lines gathered for one system into its measures (cells, bar lines, slurs, half bars, numbers, marks,
+// fermatas, voltas, repeats, staccato dots, chords) and its verses, for `beats` per measure and `voices` voices
+// (note lines past them are left out, with their lyrics). Measures found wider than their beats and than 12 (bars
+// only at phrase ends) are cut into measures of `beats`, the remainder first. Measures that end at repeat dots
+// join `repeatEnds` (by id); `isBold` tells a verse set in bold.
+BuiltSystem buildSystem(System& gathered, int beats, int voices, const std::function<bool(const SourceLine&)>& isBold,
+    std::set<QString>& repeatEnds);
+
 // The importer's patterns, each compiled once through solfaRegex on first use.
 // A voice label at the start of a note line ("S:", "Sop.", "T1 :"); group 1 is the label.
 const QRegularExpression& labelRe();
@@ -277,6 +291,9 @@ const QRegularExpression& extenderRe();
 const QRegularExpression& punctuationRe();
 // A dash after a space: it ends the syllable before it.
 const QRegularExpression& spacedDashRe();
+
+// A verse number at the start of a lyric line ("2.", "3)", "1 Glo", "1Jesosy").
+const QRegularExpression& verseRe();
 
 // Every pattern the importer compiles, with its name: all must be valid for the importer to read anything.
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns();
