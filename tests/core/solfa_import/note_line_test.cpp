@@ -272,6 +272,12 @@ TEST(SystemBars, VoicesVoteForFullAndHalfBars)
     EXPECT_EQ(bars.full, QList<double>({100}));
     EXPECT_EQ(bars.half, QList<double>({50}));
 
+    // Votes split 2 against 2: full, since half the voices draw it full and full entries are not outnumbered.
+    System split;
+    split.noteLines = {noteLineWith({80}, {}), noteLineWith({81}, {}), noteLineWith({}, {80}), noteLineWith({}, {82})};
+    EXPECT_EQ(barKinds(split).full, QList<double>({80}));
+    EXPECT_TRUE(barKinds(split).half.isEmpty());
+
     System apart;
     apart.noteLines = {noteLineWith({10, 13, 20}, {}), noteLineWith({10, 13, 23.1}, {})};
     EXPECT_EQ(barKinds(apart).full, QList<double>({10, 20, 23.1}));
