@@ -213,16 +213,23 @@ const SolfaMarkDef* recognizeSolfaMark(const QString& written)
             compact = QStringLiteral("rf");
         return solfaMarkDef(compact);
     }
-    for (const SolfaMarkDef& row : solfaMarkTable()) {
-        if (row.kind == K::dynamic)
-            continue;
-        if (word == row.code || word == row.label.toLower() || word == withoutFinalDot(row.shortForm.toLower()))
-            return &row;
-        for (const QString& alias : row.aliases)
-            if (word == alias.toLower())
-                return &row;
-    }
-    return nullptr;
+    // Every written form of the rows other than dynamics, the first row in table order keeping a form that two
+    // share: one look-up instead of a walk lowering every row's texts (importers ask for every word of a page).
+    static const QHash<QString, const SolfaMarkDef*> byForm = [] {
+        QHash<QString, const SolfaMarkDef*> index;
+        for (const SolfaMarkDef& row : solfaMarkTable()) {
+            if (row.kind == K::dynamic)
+                continue;
+            QStringList forms = {row.code, row.label.toLower(), withoutFinalDot(row.shortForm.toLower())};
+            for (const QString& alias : row.aliases)
+                forms.append(alias.toLower());
+            for (const QString& form : forms)
+                if (!index.contains(form))
+                    index.insert(form, &row);
+        }
+        return index;
+    }();
+    return byForm.value(word, nullptr);
 }
 
 const QRegularExpression& solfaTextMarkRe()
