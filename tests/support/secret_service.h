@@ -14,6 +14,9 @@ namespace sorel::test {
 // returns at once. In the process on its own bus: false, and the test goes on.
 bool ranOnOwnBus();
 
+// As `ranOnOwnBus`, with the process given a session bus address where nothing answers: no keyring can be reached.
+bool ranWithoutSessionBus();
+
 // True in the process that runCurrentTestOnOwnBus started.
 bool onOwnBus();
 
