@@ -95,6 +95,11 @@ bool onOwnBus()
     return !qEnvironmentVariableIsEmpty(ownBusMarker);
 }
 
+bool withoutSessionBus()
+{
+    return !qEnvironmentVariableIsEmpty(withoutBusMarker);
+}
+
 bool ranOnOwnBus()
 {
     if (onOwnBus())
@@ -105,7 +110,7 @@ bool ranOnOwnBus()
 
 bool ranWithoutSessionBus()
 {
-    if (!qEnvironmentVariableIsEmpty(withoutBusMarker))
+    if (withoutSessionBus())
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/sorel-test-bus"));

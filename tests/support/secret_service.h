@@ -19,6 +19,8 @@ bool ranWithoutSessionBus();
 
 // True in the process that runCurrentTestOnOwnBus started.
 bool onOwnBus();
+// True in the process that ranWithoutSessionBus started.
+bool withoutSessionBus();
 
 // Starts gnome-keyring's Secret Service on the session bus, unlocked, with its keyrings in `folder`, unless one
 // already answers; false when none can run.
