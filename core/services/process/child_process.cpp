@@ -39,6 +39,11 @@ QString startErrorText(const QString& program, const QProcess& process)
     return boundedText(QStringLiteral("Impossible de lancer « %1 » : %2").arg(program, process.errorString()));
 }
 
+QString cancelledText()
+{
+    return QStringLiteral("Annulé.");
+}
+
 } // namespace
 
 QCoro::Task<ChildResult> runChild(ChildRun run)
@@ -47,6 +52,8 @@ QCoro::Task<ChildResult> runChild(ChildRun run)
     bool timedOut = false;
     bool tooLong = false;
     bool failedToStart = false;
+    bool cancelled = false;
+    const bool owned = !run.owner.isNull();
     auto ended = std::make_shared<QPromise<void>>();
     ended->start();
     const auto end = [ended] {
@@ -115,6 +122,15 @@ QCoro::Task<ChildResult> runChild(ChildRun run)
         }
     });
 
+    QMetaObject::Connection ownerGone;
+    if (owned)
+        ownerGone = QObject::connect(run.owner.data(), &QObject::destroyed, &process, [&] {
+            cancelled = true;
+            signalGroup(group, SIGKILL);
+        });
+
+    if (owned && run.owner.isNull())
+        throw ChildCancelled(cancelledText());
     process.start();
     if (run.timeout.count() > 0)
         deadline.start(run.timeout);
@@ -125,9 +141,14 @@ QCoro::Task<ChildResult> runChild(ChildRun run)
     co_await done;
     deadline.stop();
     finalKill.stop();
+    QObject::disconnect(ownerGone);
 
     if (failedToStart)
         throw ChildStartError(startErrorText(run.program, process));
+    if (cancelled) {
+        signalGroup(group, SIGKILL);
+        throw ChildCancelled(cancelledText());
+    }
     take(QProcess::StandardOutput);
     take(QProcess::StandardError);
     // A child that was being ended may leave members of its group behind its own end (the program a launcher ran).

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,11 @@ namespace sorel {
 
 // The program could not be started (missing, not executable): the system's text.
 class ChildStartError : public ErrorOf<ChildStartError> {
+    using ErrorOf::ErrorOf;
+};
+
+// The run's owner went before the child ended: the group was killed.
+class ChildCancelled : public ErrorOf<ChildCancelled> {
     using ErrorOf::ErrorOf;
 };
 
@@ -39,6 +46,8 @@ struct ChildRun {
     // Given, a stream's chunks go there as they arrive and are not kept (nor bounded).
     std::function<void(const QByteArray&)> onOutput;
     std::function<void(const QByteArray&)> onError;
+    // Given, its destruction during the run kills the group and the run fails with `ChildCancelled`.
+    QPointer<QObject> owner;
 };
 
 struct ChildResult {
@@ -49,7 +58,8 @@ struct ChildResult {
     QByteArray error;
 };
 
-// Runs the child to its end. Fails with `ChildStartError` only when it cannot start.
+// Runs the child to its end. Fails with `ChildStartError` when it cannot start, `ChildCancelled` when its owner
+// went.
 QCoro::Task<ChildResult> runChild(ChildRun run);
 
 // The program's environment without the variables whose upper-case name is one of `upperNames`.
