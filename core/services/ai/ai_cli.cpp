@@ -15,12 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isProgram(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 QString label(AiCliTool tool)
 {
     return aiCliToolInfo(tool).label;
@@ -324,7 +318,7 @@ std::optional<QString> AiCli::locate(AiCliTool tool) const
     const QString command = aiCliToolInfo(tool).command;
     const QDir home = QDir::home();
     // Its installer's place, which a desktop session's PATH often lacks.
-    if (tool == AiCliTool::claude && isProgram(home.filePath(QStringLiteral(".local/bin/claude"))))
+    if (tool == AiCliTool::claude && isProgramFile(home.filePath(QStringLiteral(".local/bin/claude"))))
         return home.filePath(QStringLiteral(".local/bin/claude"));
     const QString onPath = QStandardPaths::findExecutable(command);
     if (!onPath.isEmpty())
@@ -332,7 +326,7 @@ std::optional<QString> AiCli::locate(AiCliTool tool) const
     if (tool == AiCliTool::codex)
         for (const QString& place : {home.filePath(QStringLiteral(".local/bin/codex")),
                                      home.filePath(QStringLiteral(".npm-global/bin/codex"))})
-            if (isProgram(place))
+            if (isProgramFile(place))
                 return place;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "core/services/process/child_process.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
 #include <QTimer>
@@ -163,6 +164,12 @@ QCoro::Task<ChildResult> runChild(ChildRun run)
     else
         result.exitCode = process.exitCode();
     co_return result;
+}
+
+bool isProgramFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 QProcessEnvironment environmentWithout(const QStringList& upperNames)

@@ -62,6 +62,9 @@ struct ChildResult {
 // went.
 QCoro::Task<ChildResult> runChild(ChildRun run);
 
+// True when `path` names an executable file (not a folder).
+bool isProgramFile(const QString& path);
+
 // The program's environment without the variables whose upper-case name is one of `upperNames`.
 QProcessEnvironment environmentWithout(const QStringList& upperNames);
 

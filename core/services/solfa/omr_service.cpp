@@ -22,18 +22,12 @@ namespace {
 constexpr qsizetype heldLines = 200;
 constexpr qsizetype lineLimit = 4096;
 
-bool isProgram(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 // The installation under one base folder; a listing error ends this base only.
 std::optional<QString> installationUnder(const QString& base)
 {
     const QDir folder(base);
     const QString fixed = folder.filePath(QStringLiteral("Audiveris/bin/Audiveris"));
-    if (isProgram(fixed))
+    if (isProgramFile(fixed))
         return fixed;
     if (!folder.exists())
         return std::nullopt;
@@ -41,7 +35,7 @@ std::optional<QString> installationUnder(const QString& base)
         if (!entry.fileName().toLower().startsWith(QLatin1String("audiveris")))
             continue;
         const QString launcher = QDir(entry.filePath()).filePath(QStringLiteral("bin/Audiveris"));
-        if (isProgram(launcher))
+        if (isProgramFile(launcher))
             return launcher;
     }
     return std::nullopt;
@@ -123,13 +117,13 @@ std::optional<QString> scoreUnder(const QString& folder)
 
 std::optional<QString> findProgram(const std::optional<QString>& savedPath, const AudiverisPlaces& places)
 {
-    if (savedPath && isProgram(*savedPath))
+    if (savedPath && isProgramFile(*savedPath))
         return savedPath;
     for (const QString& base : places.bases)
         if (std::optional<QString> found = installationUnder(base))
             return found;
     for (const QString& launcher : places.exports)
-        if (isProgram(launcher))
+        if (isProgramFile(launcher))
             return launcher;
     for (const char* name : {"audiveris", "Audiveris"}) {
         const QString onPath = QStandardPaths::findExecutable(QString::fromLatin1(name));
