@@ -155,6 +155,14 @@ TEST_F(AiSettingsWindow, theAssistantIsFoundAndAKeyIsSavedOnlyOnceItIsStored)
     EXPECT_TRUE(snacks[1][0].toString().startsWith(u"Réglages non enregistrés : "_s)) << qPrintable(snacks[1][0].toString());
     EXPECT_FALSE(snacks[1][0].toString().contains(u"sk-ant"_s));
     EXPECT_EQ(key->property("text").toString(), u"sk-ant-perdue"_s) << "the typed key stays in its field";
+
+    // Another default provider: a new card of its own, and the failed write of the choice said too.
+    press(findItem(item(u"aiProviderChoice"_s), u"segment:openai"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return text(u"aiCardLabel"_s) == u"ChatGPT (OpenAI)"_s; }));
+    ASSERT_TRUE(processEventsUntil([&] { return text(u"aiChip"_s) == u"À connecter"_s && shown(u"aiChip"_s); }));
+    EXPECT_EQ(stepText(u"aiInstallStep"_s, 1), u"Dans un terminal : npm install -g @openai/codex"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return snacks.count() == 3; }, 60'000));
+    EXPECT_TRUE(snacks[2][0].toString().startsWith(u"Réglages non enregistrés : "_s));
 }
 
 TEST_F(AiSettingsWindow, anUnreadableKeyringOffersOnlyARetry)
