@@ -179,8 +179,7 @@ TEST_F(AiCliTest, claudeIsAskedWithThePromptInAFileAndTheRequestOnItsInput)
     qputenv("OPENAI_API_KEY", "sk-oa-1");
     qputenv("Codex_Api_Key", "sk-oa-2");
     qputenv("SOREL_TEST_KEPT", "kept");
-    const QString program =
-        standIn(u"bin/claude"_s, uR"(echo '{"type":"result","result":"{\"elements\":[]}","is_error":false}')"_s);
+    standIn(u"bin/claude"_s, uR"(echo '{"type":"result","result":"{\"elements\":[]}","is_error":false}')"_s);
     const AiCli cli;
     const QString answer = test::await(cli.ask(AiCliTool::claude, u"sonnet"_s, u"Une affiche « Noël »"_s,
                                                u"Tu dessines des modèles."_s));
@@ -209,7 +208,6 @@ TEST_F(AiCliTest, claudeIsAskedWithThePromptInAFileAndTheRequestOnItsInput)
     for (const char* name : {"ANTHROPIC_API_KEY", "anthropic_auth_token", "OPENAI_API_KEY", "Codex_Api_Key",
                              "SOREL_TEST_KEPT"})
         qunsetenv(name);
-    (void)program;
 }
 
 TEST_F(AiCliTest, claudesFailuresGiveTheirFrenchMessages)
