@@ -25,6 +25,7 @@
 #include "app/controllers/media_page_model.h"
 #include "app/controllers/network_settings_model.h"
 #include "app/controllers/browser_panel_model.h"
+#include "app/controllers/ai_settings_section_model.h"
 #include "app/controllers/browser_settings_model.h"
 #include "app/controllers/ndi_receive_section_model.h"
 #include "app/controllers/projection_settings_page_model.h"
@@ -50,6 +51,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/account_controller.h"
 #include "core/controllers/audio_output_controller.h"
+#include "core/controllers/ai/ai_settings_controller.h"
 #include "core/controllers/web_browser_controller.h"
 #include "core/controllers/content_controller.h"
 #include "core/controllers/ndi_receive_controller.h"
@@ -707,6 +709,19 @@ QObject* LaSorelApp::newBrowserSettings()
     connect(browserSettings_.get(), &BrowserSettingsModel::snack, this, &LaSorelApp::snack);
     connect(this, &LaSorelApp::textsChanged, browserSettings_.get(), &BrowserSettingsModel::changed);
     return browserSettings_.get();
+}
+
+QObject* LaSorelApp::newAiSettings()
+{
+    aiSettings_.reset();
+    const std::shared_ptr<AiSettingsController> settings = readOptional(scope_.data(), aiSettingsProvider());
+    if (!settings)
+        return nullptr;
+    aiSettings_ = std::make_unique<AiSettingsSectionModel>(settings, AiCli());
+    QQmlEngine::setObjectOwnership(aiSettings_.get(), QQmlEngine::CppOwnership);
+    connect(aiSettings_.get(), &AiSettingsSectionModel::snack, this, &LaSorelApp::snack);
+    connect(this, &LaSorelApp::textsChanged, aiSettings_.get(), &AiSettingsSectionModel::changed);
+    return aiSettings_.get();
 }
 
 QObject* LaSorelApp::newBrowserPanel(QObject* owner)

@@ -64,6 +64,7 @@ class AudioPanelModel;
 class LibraryVideoModel;
 class NetworkSettingsModel;
 class BrowserSettingsModel;
+class AiSettingsSectionModel;
 class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
 class BiblePageModel;
@@ -243,6 +244,8 @@ public:
     Q_INVOKABLE QObject* newBackupSettingsPage();
     // The state of a newly shown browser settings section; the previous section's goes.
     Q_INVOKABLE QObject* newBrowserSettings();
+    // The state of a newly shown AI assistant section; the previous section's goes.
+    Q_INVOKABLE QObject* newAiSettings();
     // The state of a browser panel, which owns it (`owner` its parent): attached to the browser while it lives;
     // null without a browser.
     Q_INVOKABLE QObject* newBrowserPanel(QObject* owner);
@@ -361,6 +364,7 @@ private:
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
     std::unique_ptr<BrowserSettingsModel> browserSettings_;
+    std::unique_ptr<AiSettingsSectionModel> aiSettings_;
     MediaPageChoice mediaChoice_;
     std::unique_ptr<MediaPageModel> mediaPage_;
     std::unique_ptr<LibraryAudioModel> libraryAudio_;

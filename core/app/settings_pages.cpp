@@ -32,7 +32,7 @@ const QSet<QString>& builtSettingsPages()
     static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
                                      QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection"),
                                      QStringLiteral("agenda"), QStringLiteral("audio"), QStringLiteral("reseau"),
-                                     QStringLiteral("navigateur"), QStringLiteral("sauvegarde")};
+                                     QStringLiteral("navigateur"), QStringLiteral("sauvegarde"), QStringLiteral("ia")};
     return built;
 }
 

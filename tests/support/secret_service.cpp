@@ -18,6 +18,7 @@ namespace sorel::test {
 namespace {
 
 constexpr const char* ownBusMarker = "SOREL_TEST_ON_OWN_BUS";
+constexpr const char* withoutBusMarker = "SOREL_TEST_WITHOUT_BUS";
 
 bool secretServiceAnswers()
 {
@@ -31,32 +32,28 @@ struct OwnBusRun {
     std::string output;
 };
 
-// Runs the current test again in a process of its own on a session bus of its own and tells how it went.
-OwnBusRun runCurrentTestOnOwnBus()
+// Runs the current test again in a process of its own, with `marker` set in `env` and the test program started
+// through `launcher` (a program and its arguments) when there is one, and tells how it went.
+OwnBusRun runCurrentTestAgain(QStringList launcher, const char* marker, QProcessEnvironment env)
 {
     OwnBusRun run;
-    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (session.isEmpty()) {
-        run.skipped = true;
-        run.output = "no dbus-run-session to give the test a session bus of its own";
-        return run;
-    }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
                                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ownBusMarker), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(session, {QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
+    launcher << QCoreApplication::applicationFilePath() << filter;
+    const QString program = launcher.takeFirst();
+    process.start(program, launcher);
     const bool ended = process.waitForFinished(500'000);
     const QByteArray output = process.readAll();
     run.output = output.toStdString();
     if (!ended) {
         process.kill();
         process.waitForFinished(10'000);
-        run.output += "\nthe test on its own bus did not end";
+        run.output += "\nthe test in its own process did not end";
         return run;
     }
     run.skipped = output.contains("[  SKIPPED ]");
@@ -64,9 +61,31 @@ OwnBusRun runCurrentTestOnOwnBus()
     return run;
 }
 
+// Runs the current test again in a process of its own on a session bus of its own and tells how it went.
+OwnBusRun runCurrentTestOnOwnBus()
+{
+    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (session.isEmpty()) {
+        OwnBusRun run;
+        run.skipped = true;
+        run.output = "no dbus-run-session to give the test a session bus of its own";
+        return run;
+    }
+    return runCurrentTestAgain({session, QStringLiteral("--")}, ownBusMarker, QProcessEnvironment::systemEnvironment());
+}
+
 void skip(const std::string& why)
 {
     GTEST_SKIP() << why;
+}
+
+// Takes the outcome of the test's run in another process as the current test's.
+void takeOutcome(const OwnBusRun& run)
+{
+    if (run.skipped)
+        skip(run.output);
+    else
+        EXPECT_TRUE(run.passed) << run.output;
 }
 
 } // namespace
@@ -76,15 +95,26 @@ bool onOwnBus()
     return !qEnvironmentVariableIsEmpty(ownBusMarker);
 }
 
+bool withoutSessionBus()
+{
+    return !qEnvironmentVariableIsEmpty(withoutBusMarker);
+}
+
 bool ranOnOwnBus()
 {
     if (onOwnBus())
         return false;
-    const OwnBusRun run = runCurrentTestOnOwnBus();
-    if (run.skipped)
-        skip(run.output);
-    else
-        EXPECT_TRUE(run.passed) << run.output;
+    takeOutcome(runCurrentTestOnOwnBus());
+    return true;
+}
+
+bool ranWithoutSessionBus()
+{
+    if (withoutSessionBus())
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/sorel-test-bus"));
+    takeOutcome(runCurrentTestAgain({}, withoutBusMarker, env));
     return true;
 }
 

@@ -14,8 +14,13 @@ namespace sorel::test {
 // returns at once. In the process on its own bus: false, and the test goes on.
 bool ranOnOwnBus();
 
+// As `ranOnOwnBus`, with the process given a session bus address where nothing answers: no keyring can be reached.
+bool ranWithoutSessionBus();
+
 // True in the process that runCurrentTestOnOwnBus started.
 bool onOwnBus();
+// True in the process that ranWithoutSessionBus started.
+bool withoutSessionBus();
 
 // Starts gnome-keyring's Secret Service on the session bus, unlocked, with its keyrings in `folder`, unless one
 // already answers; false when none can run.

@@ -77,7 +77,7 @@ Item {
                     readonly property var sections: ({
                         apparence: appearance, lecture: reading, contenu: contents, compte: account, apropos: about,
                         projection: projection, agenda: agendaSettings, audio: audioSettings, reseau: network,
-                        sauvegarde: backupSettings, navigateur: browserSettings
+                        sauvegarde: backupSettings, navigateur: browserSettings, ia: aiSettings
                     })
                 }
             }
@@ -91,6 +91,10 @@ Item {
     Component {
         id: audioSettings
         AudioSettingsPage { app: view.app }
+    }
+    Component {
+        id: aiSettings
+        AiSettingsSection { app: view.app }
     }
     Component {
         id: browserSettings

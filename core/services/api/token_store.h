@@ -16,6 +16,8 @@ namespace sorel {
 
 inline constexpr const char* accessTokenKey = "jwt_access";
 inline constexpr const char* refreshTokenKey = "jwt_refresh";
+// The owner of the program's keyring entries.
+inline constexpr const char* keyringService = "La Sorel";
 
 class TokenStore {
 public:
@@ -43,7 +45,7 @@ private:
 class KeychainTokenStore : public TokenStore {
 public:
     // `service` names the keyring entries' owner ("La Sorel").
-    explicit KeychainTokenStore(QString service = QStringLiteral("La Sorel"));
+    explicit KeychainTokenStore(QString service = QString::fromLatin1(keyringService));
 
     QCoro::Task<std::optional<QString>> access() override;
     QCoro::Task<std::optional<QString>> refresh() override;
