@@ -25,6 +25,7 @@ XmlNode parseXmlTree(const QString& text, const QString& source)
                 throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader, source);
             XmlNode element;
             element.value = reader.name().toString();
+            element.qualifiedName = reader.qualifiedName().toString();
             element.attributes = reader.attributes();
             open.back()->children.push_back(std::move(element));
             open.push_back(&open.back()->children.back());

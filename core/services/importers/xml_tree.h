@@ -20,6 +20,8 @@ struct XmlNode {
     QString value;
     QXmlStreamAttributes attributes;
     std::vector<XmlNode> children;
+    // The element's name with its prefix, as written ("x:note"); empty for a text.
+    QString qualifiedName;
 
     QString attribute(const QString& name) const { return attributes.value(name).toString(); }
     bool hasAttribute(const QString& name) const { return attributes.hasAttribute(name); }
