@@ -9,27 +9,11 @@
 using namespace sorel;
 using namespace sorel::testing;
 
-namespace sorel {
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-} // namespace sorel
-
 namespace {
 
 SolfaImportResult parsed(const QString& xml, bool scanned = false)
 {
     return MusicXmlImporter::parse(xml, QStringLiteral("i"), scanned);
-}
-
-// Every measure's cells of one voice, measures joined by " | ", beats by " :".
-QString voiceCells(const SolfaDoc& doc, int voice)
-{
-    QStringList measures;
-    for (const SolfaMeasureAt& at : doc.allMeasures())
-        measures.push_back(at.value->beats.value(voice).join(QStringLiteral(" :")));
-    return measures.join(QStringLiteral(" | "));
 }
 
 QString failureOf(const QString& xml)

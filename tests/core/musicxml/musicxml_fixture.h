@@ -6,7 +6,38 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+#include <ostream>
+
+namespace sorel {
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+} // namespace sorel
+
 namespace sorel::testing {
+
+// The document of a MusicXML text, kept alive with the result.
+inline std::shared_ptr<SolfaDoc> importedDoc(const QString& xml, bool scanned = false)
+{
+    return MusicXmlImporter::parse(xml, QStringLiteral("i"), scanned).doc;
+}
+
+// Every measure's cells of one voice, measures joined by " | ", beats by " :".
+inline QString voiceCells(const SolfaDoc& doc, int voice)
+{
+    QStringList measures;
+    for (const SolfaMeasureAt& at : doc.allMeasures())
+        measures.push_back(at.value->beats.value(voice).join(QStringLiteral(" :")));
+    return measures.join(QStringLiteral(" | "));
+}
+
+// The measure of index `index` across the systems.
+inline const SolfaMeasure& measureAt(const SolfaDoc& doc, int index)
+{
+    return *doc.allMeasures().at(size_t(index)).value;
+}
 
 // A partwise score of the given score-part list and parts.
 inline QString scoreXml(const QString& partList, const QString& parts, const QString& head = {})
