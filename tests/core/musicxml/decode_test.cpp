@@ -1,0 +1,259 @@
+// The bytes of a score file read as text: .mxl containers, encodings, caps; and the faults a file can carry
+// (a time of 0, only rests, huge values, an external entity), each read without harm.
+#include "musicxml_fixture.h"
+
+#include "core/models/solfa/solfa_cell.h"
+#include "core/services/importers/import_format_error.h"
+
+#include <QRandomGenerator>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace sorel;
+using namespace sorel::testing;
+
+namespace {
+
+struct ZipItem {
+    const char* name;
+    QByteArray content;
+    bool stored = false;
+};
+
+QByteArray zipOf(const std::vector<ZipItem>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const ZipItem& entry : entries) {
+        zip_source_t* source =
+            zip_source_buffer_create(entry.content.constData(), zip_uint64_t(entry.content.size()), 0, &error);
+        const zip_int64_t index = zip_file_add(archive, entry.name, source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << entry.name;
+        if (entry.stored)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    QByteArray bytes;
+    if (zip_source_open(target) == 0) {
+        zip_source_seek(target, 0, SEEK_END);
+        bytes.resize(qsizetype(zip_source_tell(target)));
+        zip_source_seek(target, 0, SEEK_SET);
+        zip_source_read(target, bytes.data(), zip_uint64_t(bytes.size()));
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    return bytes;
+}
+
+QByteArray containerXml(const QString& fullPath)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"%1\" "
+                          "media-type=\"application/vnd.recordare.musicxml+xml\"/></rootfiles></container>")
+        .arg(fullPath)
+        .toUtf8();
+}
+
+QString decodeFailure(const QByteArray& bytes)
+{
+    try {
+        MusicXmlImporter::decode(bytes);
+    } catch (const ImportFormatError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString titled(const QString& title)
+{
+    return scoreXml(scorePartXml(1, "S"), partXml(1, {attributesXml(1) + noteXml("C5", 4)}),
+        QStringLiteral("<work><work-title>%1</work-title></work>").arg(title));
+}
+
+} // namespace
+
+TEST(MusicXmlDecode, TwoBytesPkAreText)
+{
+    EXPECT_EQ(MusicXmlImporter::decode("PK"), "PK");
+}
+
+TEST(MusicXmlDecode, ContainerChoosesItsRootfileOrTheFirstScoreEntry)
+{
+    const QByteArray named = titled("Nommée").toUtf8();
+    const QByteArray first = titled("Première").toUtf8();
+    struct Case {
+        const char* name;
+        std::vector<ZipItem> entries;
+        QString title; // empty: refused
+    };
+    const std::vector<Case> cases{
+        {"rootfile named", {{"META-INF/container.xml", containerXml("score/b.musicxml")}, {"a.xml", first},
+                               {"score/b.musicxml", named}},
+            "Nommée"},
+        {"rootfile missing", {{"META-INF/container.xml", containerXml("absent.xml")}, {"META-INF/other.xml", named},
+                                 {"notes.txt", named}, {"a.musicxml", first}},
+            "Première"},
+        {"no container", {{"b.xml", first}, {"c.xml", named}}, "Première"},
+        {"upper-case extension", {{"score.XML", named}}, ""},
+    };
+    for (const Case& each : cases) {
+        const QByteArray bytes = zipOf(each.entries);
+        if (each.title.isEmpty()) {
+            EXPECT_EQ(decodeFailure(bytes), "Archive .mxl sans partition MusicXML.") << each.name;
+            continue;
+        }
+        EXPECT_EQ(importedDoc(MusicXmlImporter::decode(bytes))->title, each.title) << each.name;
+    }
+}
+
+TEST(MusicXmlDecode, ContainerThatIsNoXmlOrNoZipIsRefused)
+{
+    EXPECT_TRUE(decodeFailure(zipOf({{"META-INF/container.xml", "<container"}, {"a.xml", "<x/>"}}))
+                    .startsWith("MusicXML illisible : "));
+    EXPECT_TRUE(decodeFailure("PK\x03\x04 garbage that is no archive").startsWith("Archive .mxl illisible : "));
+}
+
+TEST(MusicXmlDecode, EntriesOverTheCapsAreRefused)
+{
+    // 64 MiB and one byte, stored, over the cap of one entry; and a deflated run of zeros far beyond 200 to 1.
+    const QByteArray huge(qsizetype(64) * 1024 * 1024 + 1, ' ');
+    EXPECT_EQ(decodeFailure(zipOf({{"a.xml", huge, true}})), "Archive .mxl trop grande.");
+    EXPECT_EQ(decodeFailure(zipOf({{"a.xml", QByteArray(8 * 1024 * 1024, ' ')}})), "Archive .mxl trop grande.");
+}
+
+TEST(MusicXmlDecode, ChoirAndPianoContainerKeepsTheFourSungVoices)
+{
+    QString partList;
+    QString parts;
+    const QStringList names{"Soprano", "Alto", "Ténor", "Basse"};
+    const QStringList pitches{"E5", "C5", "G4", "C3"};
+    for (int i = 0; i < 4; ++i) {
+        partList += scorePartXml(i + 1, names[i]);
+        const QString lyric = i == 0 ? QStringLiteral("<lyric><text>Gloire</text></lyric>") : QString();
+        parts += partXml(i + 1, {attributesXml(1) + noteXml(pitches[i], 4, lyric)});
+    }
+    partList += scorePartXml(5, "Piano");
+    parts += partXml(5, {attributesXml(1) + noteXml("C4", 4) + noteXml("E4", 4, "<chord/>")});
+    const QByteArray mxl = zipOf({{"META-INF/container.xml", containerXml("choeur.musicxml")},
+        {"choeur.musicxml", scoreXml(partList, parts).toUtf8()}});
+    const SolfaImportResult result = MusicXmlImporter::parse(MusicXmlImporter::decode(mxl));
+    EXPECT_EQ(result.doc->voiceNames, (QStringList{"S", "A", "T", "B"}));
+    EXPECT_EQ(voiceCells(*result.doc, 0), "m' :- :- :-");
+    EXPECT_EQ(voiceCells(*result.doc, 3), "d :- :- :-");
+    EXPECT_TRUE(result.notes.contains(
+        "Accompagnement instrumental laissé de côté : seules les parties chantées sont transcrites."));
+    ASSERT_EQ(result.doc->systems.at(0).lyrics.size(), 1u);
+    EXPECT_EQ(result.doc->systems.at(0).lyrics.at(0)[0][0][0], "Gloire");
+}
+
+TEST(MusicXmlDecode, ByteOrderMarksAndDeclaredEncodingsAreHonoured)
+{
+    const QString xml = titled("Noël à Zürich");
+    QStringEncoder littleEndian(QStringConverter::Utf16LE);
+    QStringEncoder bigEndian(QStringConverter::Utf16BE);
+    QString declaredUtf16 = xml;
+    declaredUtf16.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+    QString declaredLatin1 = xml;
+    declaredLatin1.replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    const std::vector<std::pair<const char*, QByteArray>> cases{
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + xml.toUtf8()},
+        {"UTF-16 LE with a mark", "\xFF\xFE" + QByteArray(littleEndian(declaredUtf16))},
+        {"UTF-16 BE with a mark", "\xFE\xFF" + QByteArray(bigEndian(declaredUtf16))},
+        {"UTF-16 LE declared", QByteArray(littleEndian(declaredUtf16))},
+        {"UTF-16 BE declared", QByteArray(bigEndian(declaredUtf16))},
+        {"ISO-8859-1 declared", declaredLatin1.toLatin1()},
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_EQ(importedDoc(MusicXmlImporter::decode(bytes))->title, "Noël à Zürich") << name;
+    QByteArray broken = titled("Noël").toUtf8();
+    broken.replace("\xC3\xAB", "\xC3");
+    EXPECT_EQ(importedDoc(MusicXmlImporter::decode(broken))->title, QStringLiteral("No\uFFFDl"));
+}
+
+TEST(MusicXmlDecode, DoctypeIsAllowedButNoExternalEntityIsRead)
+{
+    // The fixture names the public DTD; reading it needs no network and no file.
+    EXPECT_EQ(importedDoc(MusicXmlImporter::decode(dataFile("01a-pitches.musicxml")))->title, "Pitches and accidentals");
+    const QString outside = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY secret SYSTEM "
+                                           "\"file://" SOREL_TEST_DATA "/71-harmony.musicxml\">]>")
+        + titled("&secret;").section("?>", 1);
+    try {
+        EXPECT_FALSE(importedDoc(outside)->title.contains("harmony"));
+    } catch (const ImportFormatError& error) {
+        EXPECT_TRUE(error.message().startsWith("MusicXML illisible : "));
+    }
+}
+
+TEST(MusicXmlFaults, BeatsOrBeatTypeOfZeroOrLessAreUnreadable)
+{
+    const std::vector<std::pair<QString, QString>> cases{{"0/4", "4/4"}, {"3/0", "3/4"}, {"-2/4", "4/4"},
+        {"0/0", "4/4"}, {"6/-8", "6/4"}};
+    for (const auto& [time, kept] : cases) {
+        const auto doc = importedDoc(onePartXml({noteXml("C5", 4)}, 1, 0, time));
+        EXPECT_EQ(doc->time, kept) << time.toStdString();
+        EXPECT_EQ(measureAt(*doc, 0).beatCount(beatsOfTime(doc->time)), 4) << time.toStdString();
+    }
+}
+
+TEST(MusicXmlFaults, OnlyRestsIsNoScore)
+{
+    try {
+        MusicXmlImporter::parse(onePartXml({noteXml("", 4), noteXml("", 4)}));
+        FAIL() << "a score of rests was read";
+    } catch (const ImportFormatError& error) {
+        EXPECT_EQ(error.message(), "Aucune note dans ce MusicXML.");
+    }
+}
+
+TEST(MusicXmlFaults, HugeValuesAreBounded)
+{
+    const QString wild = QStringLiteral("<note><pitch><step>C</step><alter>100000</alter><octave>99999</octave></pitch>"
+                                        "<duration>2147483648</duration></note>");
+    const QString low = QStringLiteral("<note><pitch><step>C</step><alter>-1e300</alter><octave>-99999</octave></pitch>"
+                                       "<duration>9223372036854775807</duration></note>");
+    const auto doc = importedDoc(onePartXml({wild, low, noteXml("C5", 4)}));
+    ASSERT_EQ(doc->measureCount(), 3);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_EQ(measureAt(*doc, m).beatCount(4), 12) << m;
+    // Octave 10 and twelve sharps, octave -1 and twelve flats: the spelling stays short.
+    EXPECT_LE(measureAt(*doc, 0).cell(0, 0).size(), 12);
+    EXPECT_LE(measureAt(*doc, 1).cell(0, 0).size(), 12);
+}
+
+TEST(MusicXmlFaults, MutatedFixturesGiveAScoreOrAFormatError)
+{
+    const std::vector<QByteArray> fixtures{dataFile("01a-pitches.musicxml"), dataFile("03a-rhythm-divisions.musicxml"),
+        dataFile("32a-notations.musicxml"), dataFile("45-repeats-endings.musicxml"),
+        dataFile("61-lyrics-elisions-verses.musicxml"), dataFile("71-harmony.musicxml")};
+    QRandomGenerator random(110);
+    int read = 0;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = fixtures[size_t(round) % fixtures.size()];
+        ASSERT_FALSE(bytes.isEmpty());
+        const int changes = 1 + int(random.bounded(8));
+        for (int k = 0; k < changes; ++k) {
+            const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
+            switch (random.bounded(3)) {
+            case 0:
+                bytes[at] = char(random.bounded(256));
+                break;
+            case 1:
+                bytes.remove(at, 1 + qsizetype(random.bounded(16)));
+                break;
+            default:
+                bytes.insert(at, QByteArrayView("0123456789<>/-").at(qsizetype(random.bounded(14))));
+            }
+        }
+        try {
+            read += MusicXmlImporter::parse(MusicXmlImporter::decode(bytes)).doc != nullptr;
+        } catch (const ImportFormatError&) {
+        }
+    }
+    // Most mutations break the XML; some must still read, or the test proves nothing about the reading.
+    EXPECT_GT(read, 0);
+}
