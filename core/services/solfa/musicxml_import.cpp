@@ -124,28 +124,6 @@ QByteArray scoreEntryOfContainer(const QByteArray& bytes)
     }
 }
 
-template <typename Visit>
-void visitDescendants(const XmlNode& node, const QString& name, const Visit& visit)
-{
-    for (const XmlNode& child : node.children) {
-        if (child.isText)
-            continue;
-        if (child.qualifiedName == name)
-            visit(child);
-        visitDescendants(child, name, visit);
-    }
-}
-
-const XmlNode* findFirst(const XmlNode& node, const QString& name)
-{
-    if (!node.isText && node.qualifiedName == name)
-        return &node;
-    for (const XmlNode& child : node.children)
-        if (const XmlNode* found = child.isText ? nullptr : findFirst(child, name))
-            return found;
-    return nullptr;
-}
-
 std::optional<std::int64_t> integerOf(const QString& text)
 {
     bool ok = false;
@@ -308,7 +286,7 @@ void readMeasure(const XmlNode& measure, int index, int part, bool scanned, std:
                 if (!tie.isText && tie.qualifiedName == QStringLiteral("tie")
                     && tie.attribute(QStringLiteral("type")) == QStringLiteral("stop"))
                     last->tieStop = true;
-            visitDescendants(child, QStringLiteral("tied"), [&](const XmlNode& tied) {
+            forEachDescendant(child, QStringLiteral("tied"), [&](const XmlNode& tied) {
                 if (tied.attribute(QStringLiteral("type")) == QStringLiteral("stop"))
                     last->tieStop = true;
             });
@@ -346,24 +324,54 @@ struct Candidate {
     std::vector<VoiceNote> notes;
 };
 
-QString titleOf(const XmlNode& score)
-{
-    for (const QString& name : {QStringLiteral("work-title"), QStringLiteral("movement-title")})
-        if (const XmlNode* node = findFirst(score, name); node && !innerText(*node).trimmed().isEmpty())
-            return innerText(*node).trimmed();
-    QString best;
-    double bestSize = 0;
-    visitDescendants(score, QStringLiteral("credit-words"), [&](const XmlNode& words) {
-        bool ok = false;
-        const double size = words.attribute(QStringLiteral("font-size")).toDouble(&ok);
-        const QString text = innerText(words).trimmed();
-        if (ok && size > bestSize && !text.isEmpty()) {
-            bestSize = size;
-            best = text;
+// What the score says of itself, gathered in one walk over the whole document.
+struct ScoreHeader {
+    QStringList partNames;
+    const XmlNode* workTitle = nullptr;
+    const XmlNode* movementTitle = nullptr;
+    QString largestCredit;
+    double largestCreditSize = 0;
+    std::optional<QString> author;
+    bool minor = false;
+
+    void gather(const XmlNode& node)
+    {
+        for (const XmlNode& child : node.children) {
+            if (child.isText)
+                continue;
+            const QString& name = child.qualifiedName;
+            if (name == QStringLiteral("score-part")) {
+                partNames.push_back(childText(child, QStringLiteral("part-name")).toLower());
+            } else if (name == QStringLiteral("work-title")) {
+                workTitle = workTitle ? workTitle : &child;
+            } else if (name == QStringLiteral("movement-title")) {
+                movementTitle = movementTitle ? movementTitle : &child;
+            } else if (name == QStringLiteral("credit-words")) {
+                bool ok = false;
+                const double size = child.attribute(QStringLiteral("font-size")).toDouble(&ok);
+                const QString text = innerText(child).trimmed();
+                if (ok && size > largestCreditSize && !text.isEmpty()) {
+                    largestCreditSize = size;
+                    largestCredit = text;
+                }
+            } else if (name == QStringLiteral("creator")) {
+                if (!author && child.attribute(QStringLiteral("type")) != QStringLiteral("lyricist"))
+                    author = innerText(child).trimmed();
+            } else if (name == QStringLiteral("mode")) {
+                minor = minor || innerText(child).trimmed() == QStringLiteral("minor");
+            }
+            gather(child);
         }
-    });
-    return best;
-}
+    }
+
+    QString title() const
+    {
+        for (const XmlNode* node : {workTitle, movementTitle})
+            if (node && !innerText(*node).trimmed().isEmpty())
+                return innerText(*node).trimmed();
+        return largestCredit;
+    }
+};
 
 QString signatureText(int fifths)
 {
@@ -387,13 +395,14 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
 {
     XmlNode root;
     try {
-        root = parseXmlTree(text);
+        root = parseXmlTree(text, {}, XmlBlankTexts::drop);
     } catch (const ImportFormatError& error) {
         QString detail = error.message();
         detail.remove(QRegularExpression(QStringLiteral("^Fichier XML illisible : ")));
         failUnreadable(detail);
     }
-    const XmlNode* score = findFirst(root, QStringLiteral("score-partwise"));
+    const QString partwise = QStringLiteral("score-partwise");
+    const XmlNode* score = root.qualifiedName == partwise ? &root : firstDescendant(root, partwise);
     if (!score)
         throw ImportFormatError(QStringLiteral("Seul le MusicXML « partwise » est pris en charge (export standard)."));
 
@@ -415,10 +424,9 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
 
     const int fifths = reading.fifths.value_or(0);
     const Key key = keyOfSignature(fifths);
-    QStringList partNames;
-    visitDescendants(*score, QStringLiteral("score-part"), [&](const XmlNode& scorePart) {
-        partNames.push_back(childText(scorePart, QStringLiteral("part-name")).toLower());
-    });
+    ScoreHeader header;
+    header.gather(*score);
+    const QStringList& partNames = header.partNames;
 
     QStringList notes;
     const auto hasChord = [](const std::vector<XNote>& stream) {
@@ -564,12 +572,9 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
     system.measures = std::move(measures);
 
     auto doc = std::make_shared<SolfaDoc>(QStringLiteral("%1/%2").arg(reading.beats).arg(reading.beatType), voiceNames);
-    const QString title = titleOf(*score);
+    const QString title = header.title();
     doc->title = title.isEmpty() ? QStringLiteral("Partition transcrite") : title;
-    visitDescendants(*score, QStringLiteral("creator"), [&](const XmlNode& creator) {
-        if (doc->author.isEmpty() && creator.attribute(QStringLiteral("type")) != QStringLiteral("lyricist"))
-            doc->author = innerText(creator).trimmed();
-    });
+    doc->author = header.author.value_or(QString());
     doc->key = key.name;
     doc->voiceOctaves = octaves;
     doc->tempo = reading.tables.tempo
@@ -590,10 +595,7 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
             each.removeVerse(it->first, it->second);
     }
 
-    bool minor = false;
-    visitDescendants(*score, QStringLiteral("mode"), [&](const XmlNode& mode) {
-        minor = minor || innerText(mode).trimmed() == QStringLiteral("minor");
-    });
+    const bool minor = header.minor;
     if (fifths != 0 || minor)
         notes.push_back(QStringLiteral("Armure : %1 → Do = %2%3.")
                             .arg(signatureText(fifths), key.name,

@@ -142,6 +142,20 @@ void writeMeasureTables(SolfaMeasure& measure, int index, int n, double T, const
 void addSlurs(std::vector<SolfaMeasure>& measures, const std::vector<std::vector<VoiceNote>>& voices, double T,
     int timeBeats);
 
+// Every element of that qualified name below `node`, in document order.
+template <typename Visit>
+void forEachDescendant(const XmlNode& node, const QString& name, const Visit& visit)
+{
+    for (const XmlNode& child : node.children) {
+        if (child.isText)
+            continue;
+        if (child.qualifiedName == name)
+            visit(child);
+        forEachDescendant(child, name, visit);
+    }
+}
+// The first element of that qualified name below `node`, or null.
+const XmlNode* firstDescendant(const XmlNode& node, const QString& name);
 // The first child element of that qualified name, or null; the inner text of an element, trimmed or not.
 const XmlNode* childNamed(const XmlNode& node, const QString& name);
 QString innerText(const XmlNode& node);

@@ -45,31 +45,6 @@ QString alterationSign(const QString& text)
     return rounded == 1 ? QStringLiteral("#") : rounded == -1 ? QStringLiteral("b") : QString();
 }
 
-template <typename Visit>
-void forEachDescendant(const XmlNode& node, const QString& name, const Visit& visit)
-{
-    for (const XmlNode& child : node.children) {
-        if (child.isText)
-            continue;
-        if (child.qualifiedName == name)
-            visit(child);
-        forEachDescendant(child, name, visit);
-    }
-}
-
-const XmlNode* firstDescendant(const XmlNode& node, const QString& name)
-{
-    for (const XmlNode& child : node.children) {
-        if (child.isText)
-            continue;
-        if (child.qualifiedName == name)
-            return &child;
-        if (const XmlNode* found = firstDescendant(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 std::optional<QString> chordOfPieces(const QStringList& pieces)
 {
     if (pieces.isEmpty())
@@ -111,6 +86,19 @@ int beatOf(std::int64_t position, double T, int n)
 }
 
 } // namespace
+
+const XmlNode* firstDescendant(const XmlNode& node, const QString& name)
+{
+    for (const XmlNode& child : node.children) {
+        if (child.isText)
+            continue;
+        if (child.qualifiedName == name)
+            return &child;
+        if (const XmlNode* found = firstDescendant(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 const XmlNode* childNamed(const XmlNode& node, const QString& name)
 {
