@@ -70,6 +70,15 @@ TEST(MusicXmlImport, RhythmFixtureReadsDivisionsPickupTiesAndGraceNotes)
     EXPECT_EQ(measures[2].value->bc, std::nullopt);
 }
 
+TEST(MusicXmlImport, AMeasureWithNoTimedContentHasOneBeat)
+{
+    const QString wordsOnly = QStringLiteral("<direction><direction-type><words>tacet</words></direction-type></direction>");
+    const std::shared_ptr<SolfaDoc> doc = importedDoc(onePartXml({noteXml("C5", 4), wordsOnly, noteXml("C5", 4)}));
+    ASSERT_EQ(doc->measureCount(), 3);
+    EXPECT_EQ(measureAt(*doc, 1).beats, (QList<QStringList>{{""}}));
+    EXPECT_EQ(measureAt(*doc, 1).bc, 1);
+}
+
 TEST(MusicXmlImport, LyricsFixtureJoinsSyllablesElisionsAndVerses)
 {
     const SolfaImportResult result = parsed(MusicXmlImporter::decode(dataFile("61-lyrics-elisions-verses.musicxml")));
