@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numeric>
 #include <set>
 
@@ -57,67 +56,66 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
+// The XML of a text, or the failure of a MusicXML that is not well-formed.
+XmlNode parsedXml(const QString& text, XmlBlankTexts blanks)
+{
+    try {
+        return parseXmlTree(text, {}, blanks);
+    } catch (const ImportFormatError& error) {
+        static const QRegularExpression readerPrefix(QStringLiteral("^Fichier XML illisible : "));
+        failUnreadable(error.message().remove(readerPrefix));
+    }
+}
+
+// The score named by the container's first `rootfile`; null when it names none or an entry that is not there.
+const ZipEntry* rootfileEntry(const QByteArray& containerBytes, const std::vector<ZipEntry>& entries)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(containerBytes);
+    if (utf8.hasError())
+        failUnreadable(QStringLiteral("META-INF/container.xml n'est pas en UTF-8."));
+    const XmlNode container = parsedXml(text, XmlBlankTexts::drop);
+    const QString rootfileName = QStringLiteral("rootfile");
+    const XmlNode* rootfile =
+        container.qualifiedName == rootfileName ? &container : firstDescendant(container, rootfileName);
+    if (!rootfile || !rootfile->hasAttribute(QStringLiteral("full-path")))
+        return nullptr;
+    const QString fullPath = rootfile->attribute(QStringLiteral("full-path"));
+    const auto named = std::find_if(entries.begin(), entries.end(),
+        [&](const ZipEntry& entry) { return !entry.isFolder && entry.name == fullPath; });
+    return named == entries.end() ? nullptr : &*named;
+}
+
 QByteArray scoreEntryOfContainer(const QByteArray& bytes)
 {
     ZipLimits limits;
     limits.maxEntryBytes = maxMxlEntryBytes;
     limits.maxEntries = maxMxlEntries;
+    // What all entries may unpack to: 200 times the container, so that a small file cannot claim much memory.
     limits.maxTotalBytes = std::max<std::int64_t>(bytes.size(), 1) * maxMxlRatio;
     try {
         CappedZipReader zip(bytes, limits);
-        const auto tooLarge = [&](const ZipEntry& entry) {
-            return entry.size > limits.maxEntryBytes || entry.size > limits.maxTotalBytes;
-        };
         const auto readEntry = [&](const ZipEntry& entry) {
-            if (tooLarge(entry))
+            if (entry.size > limits.maxEntryBytes || entry.size > limits.maxTotalBytes)
                 throw ImportFormatError(QStringLiteral("Archive .mxl trop grande."));
             return zip.read(entry);
         };
+        const std::vector<ZipEntry>& entries = zip.entries();
         const ZipEntry* chosen = nullptr;
-        for (const ZipEntry& entry : zip.entries()) {
-            if (entry.isFolder || entry.name != QStringLiteral("META-INF/container.xml"))
-                continue;
-            try {
-                const XmlNode container = parseXmlTree(QString::fromUtf8(readEntry(entry)));
-                QString fullPath;
-                const std::function<bool(const XmlNode&)> find = [&](const XmlNode& node) {
-                    for (const XmlNode& child : node.children) {
-                        if (child.isText)
-                            continue;
-                        if (child.value == QStringLiteral("rootfile")) {
-                            fullPath = child.attribute(QStringLiteral("full-path"));
-                            return true;
-                        }
-                        if (find(child))
-                            return true;
-                    }
-                    return false;
-                };
-                if (container.value == QStringLiteral("rootfile"))
-                    fullPath = container.attribute(QStringLiteral("full-path"));
-                else
-                    find(container);
-                for (const ZipEntry& candidate : zip.entries())
-                    if (!candidate.isFolder && !fullPath.isEmpty() && candidate.name == fullPath)
-                        chosen = &candidate;
-            } catch (const ImportFormatError& error) {
-                if (error.message() == QStringLiteral("Archive .mxl trop grande."))
-                    throw;
-                failUnreadable(error.message());
-            }
-            break;
-        }
+        const auto container = std::find_if(entries.begin(), entries.end(), [](const ZipEntry& entry) {
+            return !entry.isFolder && entry.name == QStringLiteral("META-INF/container.xml");
+        });
+        if (container != entries.end())
+            chosen = rootfileEntry(readEntry(*container), entries);
         if (!chosen) {
-            for (const ZipEntry& entry : zip.entries()) {
-                if (!entry.isFolder && !entry.name.startsWith(QStringLiteral("META-INF"))
-                    && (entry.name.endsWith(QStringLiteral(".xml")) || entry.name.endsWith(QStringLiteral(".musicxml")))) {
-                    chosen = &entry;
-                    break;
-                }
-            }
+            const auto first = std::find_if(entries.begin(), entries.end(), [](const ZipEntry& entry) {
+                return !entry.isFolder && !entry.name.startsWith(QStringLiteral("META-INF"))
+                    && (entry.name.endsWith(QStringLiteral(".xml")) || entry.name.endsWith(QStringLiteral(".musicxml")));
+            });
+            if (first == entries.end())
+                throw ImportFormatError(QStringLiteral("Archive .mxl sans partition MusicXML."));
+            chosen = &*first;
         }
-        if (!chosen)
-            throw ImportFormatError(QStringLiteral("Archive .mxl sans partition MusicXML."));
         return readEntry(*chosen);
     } catch (const ZipReadError& error) {
         throw ImportFormatError(boundedText(QStringLiteral("Archive .mxl illisible : %1").arg(error.message())));
@@ -393,14 +391,7 @@ QString MusicXmlImporter::decode(const QByteArray& bytes)
 
 SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sharpSuffix, bool scanned)
 {
-    XmlNode root;
-    try {
-        root = parseXmlTree(text, {}, XmlBlankTexts::drop);
-    } catch (const ImportFormatError& error) {
-        QString detail = error.message();
-        detail.remove(QRegularExpression(QStringLiteral("^Fichier XML illisible : ")));
-        failUnreadable(detail);
-    }
+    const XmlNode root = parsedXml(text, XmlBlankTexts::drop);
     const QString partwise = QStringLiteral("score-partwise");
     const XmlNode* score = root.qualifiedName == partwise ? &root : firstDescendant(root, partwise);
     if (!score)

@@ -115,6 +115,9 @@ TEST(MusicXmlDecode, ContainerThatIsNoXmlOrNoZipIsRefused)
 {
     EXPECT_TRUE(decodeFailure(zipOf({{"META-INF/container.xml", "<container"}, {"a.xml", "<x/>"}}))
                     .startsWith("MusicXML illisible : "));
+    EXPECT_TRUE(decodeFailure(zipOf({{"META-INF/container.xml", "<container>\xC3</container>"}, {"a.xml", "<x/>"}}))
+                    .startsWith("MusicXML illisible : "))
+        << "a container that is not UTF-8";
     EXPECT_TRUE(decodeFailure("PK\x03\x04 garbage that is no archive").startsWith("Archive .mxl illisible : "));
 }
 
