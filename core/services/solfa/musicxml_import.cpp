@@ -24,6 +24,9 @@ constexpr std::int64_t maxMxlEntryBytes = std::int64_t(64) << 20;
 constexpr std::int64_t maxMxlEntries = 2000;
 constexpr std::int64_t maxMxlRatio = 200;
 constexpr int maxVoices = 4;
+// Verse rows cost one cell per beat of every measure: without a bound, a file of many distinct verse numbers and
+// many measures would ask for their product. No hymn comes near it.
+constexpr int maxVerses = 50;
 
 [[noreturn]] void failUnreadable(const QString& detail)
 {
@@ -538,6 +541,8 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
         for (const VoiceNote& event : voiceNotes[size_t(v)])
             for (const auto& [verse, lyric] : event.note->lyrics)
                 verseNumbers.insert(verse);
+        while (int(verseNumbers.size()) > maxVerses)
+            verseNumbers.erase(std::prev(verseNumbers.end()));
         SolfaVerses verses;
         for (const int verse : verseNumbers) {
             QList<QStringList> rows;

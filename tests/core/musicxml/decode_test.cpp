@@ -228,6 +228,19 @@ TEST(MusicXmlFaults, HugeValuesAreBounded)
     EXPECT_LE(measureAt(*doc, 1).cell(0, 0).size(), 12);
 }
 
+TEST(MusicXmlFaults, VerseRowsAreBoundedWhateverTheVerseNumbers)
+{
+    // 300 measures whose notes each carry a verse of their own would make 300 x 300 rows of cells.
+    QStringList measures;
+    for (int m = 0; m < 300; ++m)
+        measures.push_back(noteXml("C5", 4, QStringLiteral("<lyric number=\"%1\"><text>la</text></lyric>").arg(m + 1)));
+    const auto doc = importedDoc(onePartXml(measures));
+    // The 50 verses of the lowest numbers are kept: those of the first 50 measures.
+    EXPECT_EQ(doc->systems.at(0).lyrics.at(0).size(), 4);
+    EXPECT_EQ(doc->systems.at(12).lyrics.at(0).size(), 2);
+    EXPECT_TRUE(doc->systems.back().lyrics.empty());
+}
+
 TEST(MusicXmlFaults, MutatedFixturesGiveAScoreOrAFormatError)
 {
     const std::vector<QByteArray> fixtures{dataFile("01a-pitches.musicxml"), dataFile("03a-rhythm-divisions.musicxml"),
