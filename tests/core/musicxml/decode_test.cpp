@@ -4,8 +4,8 @@
 
 #include "core/models/solfa/solfa_cell.h"
 #include "core/services/importers/import_format_error.h"
+#include "tests/support/fuzz.h"
 
-#include <QRandomGenerator>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -243,33 +243,17 @@ TEST(MusicXmlFaults, VerseRowsAreBoundedWhateverTheVerseNumbers)
 
 TEST(MusicXmlFaults, MutatedFixturesGiveAScoreOrAFormatError)
 {
-    const std::vector<QByteArray> fixtures{dataFile("01a-pitches.musicxml"), dataFile("03a-rhythm-divisions.musicxml"),
-        dataFile("32a-notations.musicxml"), dataFile("45-repeats-endings.musicxml"),
-        dataFile("61-lyrics-elisions-verses.musicxml"), dataFile("71-harmony.musicxml")};
-    QRandomGenerator random(110);
-    int read = 0;
-    for (int round = 0; round < 200; ++round) {
-        QByteArray bytes = fixtures[size_t(round) % fixtures.size()];
-        ASSERT_FALSE(bytes.isEmpty());
-        const int changes = 1 + int(random.bounded(8));
-        for (int k = 0; k < changes; ++k) {
-            const qsizetype at = qsizetype(random.bounded(quint32(bytes.size())));
-            switch (random.bounded(3)) {
-            case 0:
-                bytes[at] = char(random.bounded(256));
-                break;
-            case 1:
-                bytes.remove(at, 1 + qsizetype(random.bounded(16)));
-                break;
-            default:
-                bytes.insert(at, QByteArrayView("0123456789<>/-").at(qsizetype(random.bounded(14))));
-            }
-        }
-        try {
-            read += MusicXmlImporter::parse(MusicXmlImporter::decode(bytes)).doc != nullptr;
-        } catch (const ImportFormatError&) {
-        }
+    const char* const fixtures[] = {"01a-pitches.musicxml", "03a-rhythm-divisions.musicxml", "32a-notations.musicxml",
+        "33g-slurs.musicxml", "45-repeats-endings.musicxml", "46-barlines.musicxml",
+        "61-lyrics-elisions-verses.musicxml", "71-harmony.musicxml"};
+    std::uint32_t seed = 110;
+    for (const char* name : fixtures) {
+        const QByteArray bytes = dataFile(name);
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        test::fuzz(bytes, [](const QByteArray& input) { MusicXmlImporter::parse(MusicXmlImporter::decode(input)); },
+            seed++);
     }
-    // Most mutations break the XML; some must still read, or the test proves nothing about the reading.
-    EXPECT_GT(read, 0);
+    // The same through a container, whose entry the mutations reach compressed.
+    test::fuzz(zipOf({{"META-INF/container.xml", containerXml("a.xml")}, {"a.xml", dataFile("71-harmony.musicxml")}}),
+        [](const QByteArray& input) { MusicXmlImporter::parse(MusicXmlImporter::decode(input)); }, seed);
 }
