@@ -93,6 +93,23 @@ TEST(MusicXmlImport, LyricsFixtureJoinsSyllablesElisionsAndVerses)
     EXPECT_EQ(result.notes, QStringList{"Armure : 3 ♭ → Do = Eb."});
 }
 
+TEST(MusicXmlImport, MultiPartFixtureSplitsChordsAndVoicesAndDropsTheOrgan)
+{
+    const SolfaImportResult result = parsed(MusicXmlImporter::decode(dataFile("41-multi-part.musicxml")));
+    const SolfaDoc& doc = *result.doc;
+    EXPECT_EQ(doc.key, "G");
+    EXPECT_EQ(doc.voiceNames, (QStringList{"S", "A", "T", "B"}));
+    EXPECT_EQ(doc.voiceOctaves, (QList<int>{0, 0, -1, -1}));
+    const QStringList cells{voiceCells(doc, 0), voiceCells(doc, 1), voiceCells(doc, 2), voiceCells(doc, 3)};
+    EXPECT_EQ(cells, (QStringList{"m :f", "d :r", "s :l", "d :-"}));
+    // The women's lyrics go to the lower voice of their chords, the alto.
+    ASSERT_EQ(doc.systems.at(0).lyrics.size(), 1u);
+    EXPECT_EQ(doc.systems.at(0).lyrics.at(1)[0][0], (QStringList{"A-", "men"}));
+    EXPECT_EQ(result.notes,
+        (QStringList{"Accompagnement instrumental laissé de côté : seules les parties chantées sont transcrites.",
+            "Armure : 1 ♯ → Do = G."}));
+}
+
 TEST(MusicXmlImport, KeyNoteTellsSignatureAndMinor)
 {
     const auto notesOf = [](int fifths, const QString& mode) {
