@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2383> kEnglishTexts{{
+const std::array<EnglishText, 2389> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -690,6 +690,12 @@ const std::array<EnglishText, 2383> kEnglishTexts{{
     {u"Seul le MusicXML « partwise » est pris en charge (export standard).", u"Only “partwise” MusicXML is supported (standard export)."},
     {u"Aucune note dans ce MusicXML.", u"No notes in this MusicXML."},
     {u"Archive .mxl sans partition MusicXML.", u".mxl archive without a MusicXML score."},
+    {u"Archive .mxl trop grande.", u".mxl archive too large."},
+    {u"Archive .mxl illisible : {detail}", u"Unreadable .mxl archive: {detail}"},
+    {u"MusicXML illisible : {detail}", u"Unreadable MusicXML: {detail}"},
+    {u"Armure : {armure} → Do = {tonique}.", u"Key signature: {armure} → Doh = {tonique}."},
+    {u"Armure : {armure} → Do = {tonique} (mineur écrit en mode de la).", u"Key signature: {armure} → Doh = {tonique} (minor written in the lah mode)."},
+    {u"{n} voix trouvées : les 4 plus nettes sont gardées.", u"{n} voices found: the 4 clearest are kept."},
     {u"Ancien format Word (.doc) : enregistrez le document en .docx ou en PDF.", u"Old Word format (.doc): save the document as .docx or PDF."},
     {u"Document Word illisible (word/document.xml absent).", u"Unreadable Word document (word/document.xml missing)."},
     {u"Accompagnement instrumental laissé de côté : seules les parties chantées sont transcrites.", u"Instrumental accompaniment left out: only the sung parts are transcribed."},

@@ -13,7 +13,7 @@ void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, c
     throw ImportFormatError(boundedText(QStringLiteral("Fichier XML illisible : %1 (%2)").arg(detail, place)));
 }
 
-XmlNode parseXmlTree(const QString& text, const QString& source)
+XmlNode parseXmlTree(const QString& text, const QString& source, XmlBlankTexts blanks)
 {
     QXmlStreamReader reader(text);
     XmlNode document;
@@ -25,6 +25,9 @@ XmlNode parseXmlTree(const QString& text, const QString& source)
                 throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader, source);
             XmlNode element;
             element.value = reader.name().toString();
+            // Without a prefix the two names share one string.
+            const QStringView qualified = reader.qualifiedName();
+            element.qualifiedName = qualified.size() == element.value.size() ? element.value : qualified.toString();
             element.attributes = reader.attributes();
             open.back()->children.push_back(std::move(element));
             open.push_back(&open.back()->children.back());
@@ -34,6 +37,8 @@ XmlNode parseXmlTree(const QString& text, const QString& source)
             open.pop_back();
             break;
         case QXmlStreamReader::Characters:
+            if (blanks == XmlBlankTexts::drop && reader.isWhitespace())
+                break;
             open.back()->children.push_back({true, reader.text().toString(), {}, {}});
             break;
         default:

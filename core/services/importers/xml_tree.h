@@ -20,15 +20,20 @@ struct XmlNode {
     QString value;
     QXmlStreamAttributes attributes;
     std::vector<XmlNode> children;
+    // The element's name with its prefix, as written ("x:note"); empty for a text.
+    QString qualifiedName;
 
     QString attribute(const QString& name) const { return attributes.value(name).toString(); }
     bool hasAttribute(const QString& name) const { return attributes.hasAttribute(name); }
 };
 
+// Whether texts of white space alone (the indentation between elements) are kept as text nodes.
+enum class XmlBlankTexts { keep, drop };
+
 // The root element of the document. Throws ImportFormatError "Fichier XML illisible : " followed by the parser's
 // message, the file's name (`source`, when given), line and column, for a document that does not parse, nests
 // deeper than `maxXmlDepth` or has no root element.
-XmlNode parseXmlTree(const QString& text, const QString& source = {});
+XmlNode parseXmlTree(const QString& text, const QString& source = {}, XmlBlankTexts blanks = XmlBlankTexts::keep);
 
 // That failure for a reader that stopped where `reader` stands.
 [[noreturn]] void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, const QString& source);
