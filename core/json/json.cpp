@@ -34,10 +34,43 @@ const Json& emptyObject()
     static const Json value = Json::object();
     return value;
 }
+
+// The deepest nesting of arrays and objects a document may have, far above every format of ours: copying, comparing
+// and writing a value recurse once per level, so a document nested thousands deep would overflow the stack. A
+// deeper document is refused like a syntax error.
+constexpr int maxNestingDepth = 64;
+
+// Measured on the text, before any value is built: brackets inside strings do not count. On a text that is not
+// JSON the answer does not matter, the parse refuses it anyway.
+bool nestedDeeperThan(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNestingDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Json parse(const QByteArray& bytes)
 {
+    if (nestedDeeperThan(bytes))
+        throw JsonReadError(QStringLiteral("Données JSON trop imbriquées"));
     try {
         return Json::parse(bytes.begin(), bytes.end());
     } catch (const Json::parse_error& error) {
@@ -47,6 +80,8 @@ Json parse(const QByteArray& bytes)
 
 Json parseOrDiscarded(const QByteArray& bytes)
 {
+    if (nestedDeeperThan(bytes))
+        return Json(Json::value_t::discarded);
     return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 

@@ -37,6 +37,41 @@ TEST(JsonForm, RoundTripsThroughText)
     EXPECT_THROW(json::parse("{\"a\":"), JsonReadError);
 }
 
+// Copying or writing a value recurses once per level: a value nested far deeper than any of our formats is refused
+// as it is read, before it can overflow the stack.
+TEST(JsonForm, NestingDeeperThanSixtyFourLevelsIsRefused)
+{
+    using Nesting = QByteArray (*)(int levels);
+    const struct {
+        const char* kind;
+        Nesting text;
+    } kinds[] = {
+        {"arrays", [](int levels) { return QByteArray(levels, '[') + "1" + QByteArray(levels, ']'); }},
+        {"objects", [](int levels) { return QByteArray("{\"k\":").repeated(levels - 1) + "{}" + QByteArray(levels - 1, '}'); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const int levels : {1, 64, 65, 100'000}) {
+            SCOPED_TRACE(std::string(kind.kind) + " " + std::to_string(levels));
+            const QByteArray text = kind.text(levels);
+            if (levels <= 64) {
+                EXPECT_EQ(json::dump(json::parse(text)), text);
+                EXPECT_EQ(json::dump(json::parseOrDiscarded(text)), text);
+                continue;
+            }
+            try {
+                json::parse(text);
+                ADD_FAILURE() << "the nested document was read";
+            } catch (const JsonReadError& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("Données JSON trop imbriquées"));
+            }
+            EXPECT_TRUE(json::parseOrDiscarded(text).is_discarded());
+        }
+    }
+    // Brackets inside strings are text, not levels; a string can still hold the escaped quote.
+    const QByteArray brackets = "[\"" + QByteArray(1000, '[') + "\\\"\"]";
+    EXPECT_EQ(json::dump(json::parse(brackets)), brackets);
+}
+
 TEST(JsonReader, AbsentKeysGiveDefaults)
 {
     const Json empty = Json::object();
