@@ -2,9 +2,14 @@
 // answers a normal request afterwards.
 #include "tests/server/api/server_fixture.h"
 
+#include <QElapsedTimer>
+#include <QtEndian>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +92,66 @@ TEST_F(HostileInputTest, aValueNestedTooDeepIsAClientError)
         EXPECT_TRUE(json::parse(answer.body).is_object()) << answer.body.toStdString();
         expectStillAnswering();
     }
+}
+
+// A `.bas` document whose stream inflates to `inflated` zero bytes: a fifth of a megabyte for 200 MB.
+QByteArray basBomb(qsizetype inflated)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    const QByteArray zeros(1 << 20, '\0');
+    // The length `qCompress` writes first, as a real document carries it.
+    QByteArray out = "SOREL.BAS/1\n" + QByteArray(4, '\0');
+    qToBigEndian(quint32(inflated), out.data() + out.size() - 4);
+    char buffer[1 << 16];
+    for (qsizetype left = inflated; left > 0 || stream.avail_in > 0;) {
+        if (stream.avail_in == 0) {
+            const qsizetype n = std::min<qsizetype>(left, zeros.size());
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            stream.avail_in = uInt(n);
+            left -= n;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        deflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+    }
+    for (int rc = Z_OK; rc != Z_STREAM_END;) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        rc = deflate(&stream, Z_FINISH);
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// A figure of /proc/<pid>/status in kB ("VmRSS", "VmHWM" for the peak).
+qint64 memoryKb(qint64 pid, const QByteArray& field)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Inflated whole, 700 MB of a fifth of a megabyte grew the program to gigabytes and stalled every client.
+TEST_F(HostileInputTest, aDocumentThatInflatesPastItsCapIsRefusedEarly)
+{
+    const QByteArray bomb = basBomb(qsizetype(200) << 20);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    const qint64 before = memoryKb(program.pid(), "VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    const RawAnswer answer = post(u"/api/bas/decode/"_s, json::dump(Json{{"file", bomb.toBase64().toStdString()}}));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(json::parse(answer.body).value("detail", ""), "Document trop volumineux") << answer.body.toStdString();
+    EXPECT_LT(memoryKb(program.pid(), "VmHWM") - before, 100 * 1024);
+    expectStillAnswering();
 }
 
 } // namespace
