@@ -31,11 +31,18 @@ struct HostileInputTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(program.start()) << program.output().toStdString();
-        client = std::make_unique<ApiClient>(program.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
-        await(client->registerStart(u"anne@exemple.fr"_s, ServerFixture::personalProfile(), std::nullopt));
-        const QString token = await(client->registerVerify(u"anne@exemple.fr"_s, program.registrationCode(u"anne@exemple.fr"_s)));
-        await(client->registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
+        client = registered(u"anne@exemple.fr"_s, tokens);
         await(client->registerDevice(u"pc"_s, u"Poste"_s));
+    }
+
+    // A client signed in to a new account of `email` through the three steps of registration.
+    std::unique_ptr<ApiClient> registered(const QString& email, std::shared_ptr<SessionTokenStore> store)
+    {
+        auto signedIn = std::make_unique<ApiClient>(program.origin(), std::move(store), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        await(signedIn->registerStart(email, ServerFixture::personalProfile(), std::nullopt));
+        const QString token = await(signedIn->registerVerify(email, program.registrationCode(email)));
+        await(signedIn->registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
+        return signedIn;
     }
 
     // POSTs `body` as it stands, signed in when `signedIn`.
@@ -152,6 +159,37 @@ TEST_F(HostileInputTest, aDocumentThatInflatesPastItsCapIsRefusedEarly)
     EXPECT_EQ(json::parse(answer.body).value("detail", ""), "Document trop volumineux") << answer.body.toStdString();
     EXPECT_LT(memoryKb(program.pid(), "VmHWM") - before, 100 * 1024);
     expectStillAnswering();
+}
+
+// Every program of this computer is one peer: bad logins for unknown names from it used to refuse every sign-in
+// for minutes, right passwords included. The limit of one account still holds.
+TEST_F(HostileInputTest, badLoginsOfThePeerNeverRefuseARightPassword)
+{
+    ApiClient stranger(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    for (int i = 0; i < 25; ++i)
+        EXPECT_NE(ServerFixture::failureOf(stranger.login(u"inconnu%1@exemple.fr"_s.arg(i), u"mauvais"_s)).status(), 200);
+    EXPECT_EQ(ServerFixture::failureOf(stranger.login(u"anne@exemple.fr"_s, u"mauvais"_s)).status(), 429);
+    await(stranger.login(u"anne@exemple.fr"_s, u"mot de passe sûr"_s));
+    EXPECT_TRUE(await(stranger.isLoggedIn()));
+
+    for (int i = 0; i < 5; ++i)
+        ServerFixture::failureOf(stranger.login(u"anne@exemple.fr"_s, u"mauvais"_s));
+    EXPECT_EQ(ServerFixture::failureOf(stranger.login(u"anne@exemple.fr"_s, u"mot de passe sûr"_s)).status(), 429);
+}
+
+// Names were the e-mail's local part alone: the second "anne" could never sign in by name.
+TEST_F(HostileInputTest, accountsOfTheSameLocalPartEachSignInByTheirOwnName)
+{
+    QStringList names{await(client->me()).username};
+    for (const QString& email : {u"anne@a.fr"_s, u"anne@b.fr"_s})
+        names.append(await(registered(email, std::make_shared<SessionTokenStore>())->me()).username);
+    EXPECT_EQ(names, (QStringList{u"anne"_s, u"anne2"_s, u"anne3"_s}));
+    const QStringList emails{u"anne@exemple.fr"_s, u"anne@a.fr"_s, u"anne@b.fr"_s};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        ApiClient byName(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        await(byName.login(names[i], u"mot de passe sûr"_s));
+        EXPECT_EQ(await(byName.me()).email, emails[i]) << names[i].toStdString();
+    }
 }
 
 } // namespace
