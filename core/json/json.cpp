@@ -1,5 +1,7 @@
 #include "core/json/json.h"
 
+#include "core/json/number_cast.h"
+
 #include <cmath>
 
 namespace nlohmann {
@@ -148,8 +150,7 @@ std::int64_t ObjectReader::integer(const char* key, std::int64_t fallback, std::
         const double d = v->get<double>();
         if (!std::isfinite(d))
             return fallback;
-        return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp<double>(std::trunc(d), -9.0e18, 9.0e18)),
-                                        min, max);
+        return std::clamp<std::int64_t>(saturatingInteger<std::int64_t>(d), min, max);
     }
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();

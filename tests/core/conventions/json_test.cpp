@@ -1,4 +1,5 @@
 #include "core/json/json.h"
+#include "core/json/number_cast.h"
 #include "core/json/variant_json.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,36 @@ TEST(JsonReader, NumbersAreClampedToTheirRange)
         EXPECT_EQ(reader.integer("v", 1, 0, 10), c.integer) << c.json;
         EXPECT_DOUBLE_EQ(reader.number("v", 1, 0, 10), c.number) << c.json;
     }
+}
+
+TEST(JsonNumbers, OutsideNumbersSaturateAtTheBoundsOfTheirType)
+{
+    constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min64 = std::numeric_limits<std::int64_t>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::int64_t as64;
+        int as32;
+        unsigned asUnsigned;
+    } cases[] = {
+        {2.9, 2, 2, 2u},
+        {-2.9, -2, -2, 0u},
+        {1e300, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+        {-1e300, min64, std::numeric_limits<int>::min(), 0u},
+        {inf, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+        {-inf, min64, std::numeric_limits<int>::min(), 0u},
+        {9223372036854775808.0, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()}, // 2^63
+        {-9223372036854775808.0, min64, std::numeric_limits<int>::min(), 0u},
+        {2147483647.5, 2147483647, std::numeric_limits<int>::max(), 2147483647u},
+        {4294967296.0, 4294967296, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(json::saturatingInteger<std::int64_t>(c.value), c.as64) << c.value;
+        EXPECT_EQ(json::saturatingInteger<int>(c.value), c.as32) << c.value;
+        EXPECT_EQ(json::saturatingInteger<unsigned>(c.value), c.asUnsigned) << c.value;
+    }
+    EXPECT_EQ(json::saturatingInteger<std::int64_t>(std::nan(""), 7), 7);
 }
 
 TEST(JsonReader, UnknownEnumNameGivesTheFallback)
