@@ -1,5 +1,6 @@
 #include "core/json/json.h"
 
+#include "core/json/json_limits.h"
 #include "core/json/number_cast.h"
 
 #include <cmath>
@@ -36,11 +37,6 @@ const Json& emptyObject()
     static const Json value = Json::object();
     return value;
 }
-
-// The deepest nesting of arrays and objects a document may have, far above every format of ours: copying, comparing
-// and writing a value recurse once per level, so a document nested thousands deep would overflow the stack. A
-// deeper document is refused like a syntax error.
-constexpr int maxNestingDepth = 64;
 
 // Measured on the text, before any value is built: brackets inside strings do not count. On a text that is not
 // JSON the answer does not matter, the parse refuses it anyway.

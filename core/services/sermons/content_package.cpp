@@ -1,6 +1,7 @@
 #include "core/services/sermons/content_package.h"
 
 #include "core/json/json.h"
+#include "core/json/json_limits.h"
 #include "core/models/markup/markup.h"
 
 #include <QCryptographicHash>
@@ -156,6 +157,8 @@ public:
             ++skipDepth_;
             return;
         }
+        if (stack_.size() >= std::size_t(json::maxNestingDepth))
+            throw ContentDecodeError(QStringLiteral("Paquet de contenu illisible : données JSON trop imbriquées."));
         Json fresh = object ? Json::object() : Json::array();
         if (stack_.empty()) {
             value_ = std::move(fresh);

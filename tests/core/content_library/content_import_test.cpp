@@ -155,6 +155,8 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
     missingId.erase("id");
     Json badSeries = package("fr", "predications", Json::array({sermonMessage("59-1", {"y"})}));
     badSeries["series"] = Json::array({Json{{"name", "Sans code"}}});
+    // Writing a value this deep, as an error message quoting it does, overflowed the stack.
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
     const QByteArray gzip = fixture("predications-fr.json.gz");
     QByteArray damaged = gzip;
     for (qsizetype i = 20; i < 60; ++i)
@@ -207,6 +209,10 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
         {"two bytes of gzip magic", QByteArray("\x1F\x8B", 2), "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
         {"text after the package", R"({"format":"LaSorel.content/1","language":"fr","messages":[]} x)", "decode",
          u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
+        {"a format nested too deep", R"({"format":)" + deep + R"(,"language":"fr","messages":[]})", "decode",
+         u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
+        {"a message nested too deep", R"({"format":"LaSorel.content/1","language":"fr","messages":[{"id":"a","title":)" + deep + "}]}",
+         "decode", u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
         {"nothing", QByteArray(), "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
     };
     for (const Case& c : cases) {
