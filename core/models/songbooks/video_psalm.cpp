@@ -116,9 +116,9 @@ Json videoPsalmDecodeUtf8(std::string_view text)
         throw VideoPsalmFormatError(QStringLiteral("Fichier VideoPsalm illisible : caractère U+FEFF inattendu au début"));
     const std::string repaired = videoPsalmRepaired(text);
     try {
-        return json::parse(QByteArray::fromStdString(repaired));
-    } catch (const JsonReadError& error) {
-        throw VideoPsalmFormatError(QStringLiteral("Fichier VideoPsalm illisible : %1").arg(error.message()));
+        return Json::parse(repaired);
+    } catch (const Json::parse_error& error) {
+        throw VideoPsalmFormatError(QStringLiteral("Fichier VideoPsalm illisible : %1").arg(QString::fromUtf8(error.what())));
     }
 }
 
