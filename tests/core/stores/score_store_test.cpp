@@ -6,6 +6,7 @@
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 #include "tests/support/test_support.h"
+#include "tests/support/warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,28 +44,6 @@ Json fileObject(const QString& path)
 {
     return json::parse(test::readFile(path));
 }
-
-// The warnings journalled while it lives.
-class Warnings {
-public:
-    Warnings()
-    {
-        lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg)
-                lines() << text;
-        });
-    }
-    ~Warnings() { qInstallMessageHandler(previous_); }
-    static QStringList& lines()
-    {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    QtMessageHandler previous_;
-};
 
 } // namespace
 
@@ -229,7 +208,7 @@ TEST(ScoreStore, AScoreNestedTooDeepIsUnreadableAndTheOthersOpen)
     test::writeFile(scoreFile(dir, u"profond.json"_s), deep);
     test::writeFile(scoreFile(dir, u"a.json"_s), R"({"id":"a","doc":{"title":"Cantique"}})");
 
-    const Warnings warnings;
+    const test::Warnings warnings;
     ScoreStore store(dir.filePath(u"partitions"_s));
     test::await(store.preload());
     ASSERT_EQ(store.loadAll().size(), 1u);
