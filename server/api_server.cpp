@@ -286,7 +286,7 @@ void ApiServer::addAuthRoutes()
         store_.transaction([&](SqliteDb& db) {
             db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, profile, created_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {email, email.section(u'@', 0, 0), displayNameOf(profile, email), hashPassword(password), profileText,
+                    {email, freeUserName(db, email), displayNameOf(profile, email), hashPassword(password), profileText,
                      nowSeconds()});
             const qint64 userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
             if (!installation.isEmpty()) {
@@ -309,13 +309,19 @@ void ApiServer::addAuthRoutes()
         const QString key = login.trimmed().toLower();
         const QString peer = call.request.peer.toString();
         const qint64 now = nowSeconds();
-        if (!loginFailures_.allows(key, now) || !loginFailuresByPeer_.allows(peer, now))
-            throw ClientError(429, QStringLiteral("Trop de tentatives de connexion : réessayez dans quelques minutes."));
+        const QString tooMany = QStringLiteral("Trop de tentatives de connexion : réessayez dans quelques minutes.");
+        if (!loginFailures_.allows(key, now))
+            throw ClientError(429, tooMany);
         const SqlResult found = store_.db().query(
             QStringLiteral("SELECT id, password_hash FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
             {key, login.trimmed()});
         if (found.rows.empty() || !passwordMatches(password, cellText(found.rows[0][1]))) {
+            // Every program of one computer is one peer: past its limit the peer's wrong tries wait (still counted
+            // for their account), but a right password signs in, so guesses at unknown names cannot lock out the
+            // computer's own users.
             loginFailures_.fail(key, now);
+            if (!loginFailuresByPeer_.allows(peer, now))
+                throw ClientError(429, tooMany);
             loginFailuresByPeer_.fail(peer, now);
             // 400, not 401: a refused sign-in is no expired token to renew.
             throw ClientError(400, QStringLiteral("Identifiant ou mot de passe incorrect."));

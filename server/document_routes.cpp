@@ -3,6 +3,7 @@
 // Feedback is kept with its attachments under the files folder, and answered with a reference.
 #include "server/api_server.h"
 
+#include "core/io/bounded_inflate.h"
 #include "core/json/json.h"
 #include "core/models/songbooks/bas_file.h"
 #include "server/responses.h"
@@ -29,7 +30,14 @@ Json decodedBas(const QByteArray& bytes)
     const QString unreadable = QStringLiteral("Ce document .bas est illisible.");
     if (!bytes.startsWith(basMagic))
         throw ClientError(400, unreadable);
-    const QByteArray text = qUncompress(bytes.mid(basMagic.size()));
+    QByteArray text;
+    try {
+        text = inflateBounded(QByteArrayView(bytes).sliced(basMagic.size()), CompressedForm::qtCompressed);
+    } catch (const InflateLimitError&) {
+        throw ClientError(400, QStringLiteral("Document trop volumineux"));
+    } catch (const InflateError&) {
+        throw ClientError(400, unreadable);
+    }
     const Json tree = json::parseOrDiscarded(text);
     if (!tree.is_object())
         throw ClientError(400, unreadable);

@@ -124,7 +124,7 @@ void ApiServer::addGoogleRoutes()
             } else {
                 db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, google_subject, created_at) "
                                        "VALUES (?, ?, ?, ?, ?)"),
-                        {grant->email, grant->email.section(u'@', 0, 0), grant->email, grant->email, nowSeconds()});
+                        {grant->email, freeUserName(db, grant->email), grant->email, grant->email, nowSeconds()});
                 userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
             }
             pair = tokenPair(userId, newToken());

@@ -222,4 +222,13 @@ void ServerStore::removeFile(const QString& relative) const
     QFile::remove(filePath(relative));
 }
 
+QString freeUserName(SqliteDb& db, const QString& email)
+{
+    const QString base = email.section(u'@', 0, 0);
+    QString name = base;
+    for (int n = 2; !db.query(QStringLiteral("SELECT 1 FROM users WHERE username = ?"), {name}).rows.empty(); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
 } // namespace sorel::server

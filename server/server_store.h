@@ -43,6 +43,10 @@ private:
     SqliteDb db_;
 };
 
+// The user name of a new account: the e-mail's local part, followed by the first free number ("anne", "anne2"…)
+// when another account has it already, since a name signs in one account only.
+QString freeUserName(SqliteDb& db, const QString& email);
+
 // Typed reading of result cells.
 qint64 cellInt(const SqlValue& value, qint64 fallback = 0);
 QString cellText(const SqlValue& value);

@@ -1,5 +1,6 @@
 #include "core/controllers/web_projection_mirror.h"
 
+#include "core/json/number_cast.h"
 #include "core/models/web/page_scripts.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ void WebProjectionMirror::handle(const Json& message)
         const std::string path = message.value("s", std::string());
         if (index < 0 && path.empty())
             return;
-        media_[path.empty() ? "#" + std::to_string(std::int64_t(index)) : path] = message;
+        media_[path.empty() ? "#" + std::to_string(json::saturatingInteger<std::int64_t>(index)) : path] = message;
         run(mediaScript(message));
     } else if (kind == "fs") {
         const bool on = message.contains("on") ? message.value("on", false)

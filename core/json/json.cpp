@@ -1,5 +1,8 @@
 #include "core/json/json.h"
 
+#include "core/json/json_limits.h"
+#include "core/json/number_cast.h"
+
 #include <cmath>
 
 namespace nlohmann {
@@ -34,10 +37,38 @@ const Json& emptyObject()
     static const Json value = Json::object();
     return value;
 }
+
+// Measured on the text, before any value is built: brackets inside strings do not count. On a text that is not
+// JSON the answer does not matter, the parse refuses it anyway.
+bool nestedDeeperThan(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNestingDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Json parse(const QByteArray& bytes)
 {
+    if (nestedDeeperThan(bytes))
+        throw JsonReadError(QStringLiteral("Données JSON trop imbriquées"));
     try {
         return Json::parse(bytes.begin(), bytes.end());
     } catch (const Json::parse_error& error) {
@@ -47,6 +78,8 @@ Json parse(const QByteArray& bytes)
 
 Json parseOrDiscarded(const QByteArray& bytes)
 {
+    if (nestedDeeperThan(bytes))
+        return Json(Json::value_t::discarded);
     return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
@@ -113,8 +146,7 @@ std::int64_t ObjectReader::integer(const char* key, std::int64_t fallback, std::
         const double d = v->get<double>();
         if (!std::isfinite(d))
             return fallback;
-        return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::clamp<double>(std::trunc(d), -9.0e18, 9.0e18)),
-                                        min, max);
+        return std::clamp<std::int64_t>(saturatingInteger<std::int64_t>(d), min, max);
     }
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();

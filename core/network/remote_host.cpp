@@ -50,7 +50,7 @@ namespace {
 
     Json parsedObject(const QByteArray& text)
     {
-        const Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+        const Json value = json::parseOrDiscarded(text);
         return value.is_object() ? value : Json();
     }
 
@@ -348,8 +348,8 @@ void RemoteHost::answer(Connection* c)
     if (c->method == "POST" && c->path == QLatin1String("/api/commande")) {
         Json body;
         try {
-            body = Json::parse(c->body.begin(), c->body.end());
-        } catch (const std::exception&) {
+            body = json::parse(c->body);
+        } catch (const JsonReadError&) {
             return respond(c, 400, {}, {}, closeAfter);
         }
         if (body.is_object())

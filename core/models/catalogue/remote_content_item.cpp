@@ -210,8 +210,7 @@ ContentDownloadRecord::fromJson(const Json &value, const QDateTime &now) {
   if (const Json *v = r.find("version")) {
     if (!v->is_number())
       r.fail("version", "un nombre");
-    const double number = v->get<double>();
-    record.version = std::isfinite(number) ? qint64(std::trunc(number)) : 1;
+    record.version = r.integer("version", 1, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
   }
   if (const Json *v = r.find("local")) {
     if (!v->is_array())

@@ -88,7 +88,7 @@ namespace {
         {
             while (process_.canReadLine()) {
                 const QByteArray line = process_.readLine().trimmed();
-                const Json message = Json::parse(line.begin(), line.end(), nullptr, false);
+                const Json message = json::parseOrDiscarded(line);
                 if (message.is_object())
                     deliver(message);
             }

@@ -1,6 +1,8 @@
 #include "core/services/sermons/content_package.h"
 
+#include "core/io/bounded_inflate.h"
 #include "core/json/json.h"
+#include "core/json/json_limits.h"
 #include "core/models/markup/markup.h"
 
 #include <QCryptographicHash>
@@ -25,6 +27,10 @@ namespace {
 // Row ids and identifiers are bound at most this many to a statement.
 constexpr size_t kIdsPerStatement = 500;
 constexpr std::streamsize kStreamChunk = 1 << 16;
+// Past the cap of one document, a package may inflate to at most this many times the compressed bytes read so
+// far: text stays far below, while a few crafted megabytes that would grow to gigabytes (one token the parser holds
+// whole) are stopped on their way.
+constexpr uLong kMaxInflateRatio = 100;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Byte streams
@@ -91,6 +97,8 @@ protected:
             stream_.next_out = reinterpret_cast<Bytef*>(out_);
             stream_.avail_out = sizeof out_;
             const int rc = inflate(&stream_, Z_NO_FLUSH);
+            if (stream_.total_out > std::max(uLong(defaultInflateLimit), kMaxInflateRatio * stream_.total_in))
+                throw ContentDecodeError(QStringLiteral("Paquet de contenu illisible : données décompressées trop volumineuses."));
             if (rc == Z_STREAM_END)
                 ended_ = true;
             else if (rc != Z_OK)
@@ -156,6 +164,8 @@ public:
             ++skipDepth_;
             return;
         }
+        if (stack_.size() >= std::size_t(json::maxNestingDepth))
+            throw ContentDecodeError(QStringLiteral("Paquet de contenu illisible : données JSON trop imbriquées."));
         Json fresh = object ? Json::object() : Json::array();
         if (stack_.empty()) {
             value_ = std::move(fresh);

@@ -143,6 +143,29 @@ TEST_F(CatalogueControllerTest, ensureAsksOnceAndAFailureLetsTheNextOneRetry)
     EXPECT_TRUE(next->state().isLoading(ContentKind::image));
 }
 
+// An item whose "meta" is nested 100,000 deep overflowed the stack as it was copied: the page is refused with a
+// message and the next answer is read as usual.
+TEST_F(CatalogueControllerTest, aPageNestedTooDeepIsRefusedWithAMessage)
+{
+    int asked = 0;
+    server.route("GET", itemsPath, [&](const LoggedRequest&) {
+        Json item = itemJson(u"a"_s, server.origin());
+        if (++asked > 1)
+            return ScriptedResponse::json(200, pageOf(1, {item}));
+        item["meta"] = Json{{"d", "@profond@"}};
+        return ScriptedResponse::json(200, pageOf(1, {item}).replace("\"@profond@\"", QByteArray(100'000, '[') + QByteArray(100'000, ']')));
+    });
+    auto controller = make();
+    test::await(controller->ensure(ContentKind::image));
+    EXPECT_TRUE(controller->state().errorOf(ContentKind::image).contains(u"trop imbriquées"_s))
+        << controller->state().errorOf(ContentKind::image).toStdString();
+    EXPECT_FALSE(controller->state().hasItems(ContentKind::image));
+
+    test::await(controller->ensure(ContentKind::image));
+    EXPECT_EQ(controller->state().itemsOf(ContentKind::image).size(), 1);
+    EXPECT_TRUE(controller->state().errorOf(ContentKind::image).isEmpty());
+}
+
 TEST_F(CatalogueControllerTest, pagesAddOnlyNewIdsAndAPageOfRepeatsEndsThePaging)
 {
     const QString origin = server.origin();

@@ -104,6 +104,10 @@ TEST(CatalogueItems, downloadRecordsReadTolerantlyButRefuseWrongTypes)
     const Row rows[] = {
         {R"({"id":"a","kind":"image","version":2.7,"at":"2026-01-02T03:04:05.678"})", true, 2},
         {R"({"id":"a","kind":"score"})", true, 1, {}, {}, true},
+        // Far beyond 64 bits: saturated, where a plain cast was undefined (it gave a large negative version).
+        {R"({"id":"a","kind":"image","version":1e300,"at":"2026-01-02T03:04:05.678"})", true, std::numeric_limits<qint64>::max()},
+        {R"({"id":"a","kind":"image","version":-1e300,"at":"2026-01-02T03:04:05.678"})", true, std::numeric_limits<qint64>::min()},
+        {R"({"id":"a","kind":"image","version":9007199254740993,"at":"2026-01-02T03:04:05.678"})", true, 9007199254740993},
         {R"({"id":"a","kind":"audio","at":"hier","local":["p",3,true]})", true, 1, {}, {u"p"_s, u"3"_s, u"true"_s}, true},
         {R"({"id":"a","kind":"template","title":"Noël"})", true, 1, u"Noël"_s, {}, true},
         {R"({"id":"a","kind":"lampe"})", false},

@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <zlib.h>
+
 using namespace sorel;
 using namespace sorel::test;
 using namespace Qt::StringLiterals;
@@ -47,6 +49,22 @@ Failure failureOf(Run run)
         return {u"sqlite"_s, error.message()};
     }
     return {};
+}
+
+// `bytes` as a gzip stream.
+QByteArray gzipped(const QByteArray& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace
@@ -155,6 +173,10 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
     missingId.erase("id");
     Json badSeries = package("fr", "predications", Json::array({sermonMessage("59-1", {"y"})}));
     badSeries["series"] = Json::array({Json{{"name", "Sans code"}}});
+    // Writing a value this deep, as an error message quoting it does, overflowed the stack.
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    // 100 MB in one token from some 100 kB: the parser held the token whole.
+    const QByteArray bomb = gzipped(R"({"format":")" + QByteArray(100 << 20, 'a') + R"(","language":"fr","messages":[]})");
     const QByteArray gzip = fixture("predications-fr.json.gz");
     QByteArray damaged = gzip;
     for (qsizetype i = 20; i < 60; ++i)
@@ -202,11 +224,16 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
         {"a sentence without id", sentenceWith(Json{{"text", "sans numéro"}}), "sqlite", u"…"_s},
         {"a truncated gzip stream", gzip.left(gzip.size() / 2), "decode", u"Paquet de contenu illisible : flux gzip tronqué."_s},
         {"a damaged gzip stream", damaged, "decode", u"Paquet de contenu illisible : flux gzip endommagé…"_s},
+        {"a gzip bomb", bomb, "decode", u"Paquet de contenu illisible : données décompressées trop volumineuses."_s},
         {"invalid UTF-8", "{\"format\":\"LaSorel.content/1\",\"language\":\"fr\",\"messages\":[{\"id\":\"a\",\"title\":\"\xC3\x28\"}]}",
          "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
         {"two bytes of gzip magic", QByteArray("\x1F\x8B", 2), "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
         {"text after the package", R"({"format":"LaSorel.content/1","language":"fr","messages":[]} x)", "decode",
          u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
+        {"a format nested too deep", R"({"format":)" + deep + R"(,"language":"fr","messages":[]})", "decode",
+         u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
+        {"a message nested too deep", R"({"format":"LaSorel.content/1","language":"fr","messages":[{"id":"a","title":)" + deep + "}]}",
+         "decode", u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
         {"nothing", QByteArray(), "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
     };
     for (const Case& c : cases) {

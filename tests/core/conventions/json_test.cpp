@@ -1,4 +1,5 @@
 #include "core/json/json.h"
+#include "core/json/number_cast.h"
 #include "core/json/variant_json.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,41 @@ TEST(JsonForm, RoundTripsThroughText)
     EXPECT_THROW(json::parse("{\"a\":"), JsonReadError);
 }
 
+// Copying or writing a value recurses once per level: a value nested far deeper than any of our formats is refused
+// as it is read, before it can overflow the stack.
+TEST(JsonForm, NestingDeeperThanSixtyFourLevelsIsRefused)
+{
+    using Nesting = QByteArray (*)(int levels);
+    const struct {
+        const char* kind;
+        Nesting text;
+    } kinds[] = {
+        {"arrays", [](int levels) { return QByteArray(levels, '[') + "1" + QByteArray(levels, ']'); }},
+        {"objects", [](int levels) { return QByteArray("{\"k\":").repeated(levels - 1) + "{}" + QByteArray(levels - 1, '}'); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const int levels : {1, 64, 65, 100'000}) {
+            SCOPED_TRACE(std::string(kind.kind) + " " + std::to_string(levels));
+            const QByteArray text = kind.text(levels);
+            if (levels <= 64) {
+                EXPECT_EQ(json::dump(json::parse(text)), text);
+                EXPECT_EQ(json::dump(json::parseOrDiscarded(text)), text);
+                continue;
+            }
+            try {
+                json::parse(text);
+                ADD_FAILURE() << "the nested document was read";
+            } catch (const JsonReadError& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("Données JSON trop imbriquées"));
+            }
+            EXPECT_TRUE(json::parseOrDiscarded(text).is_discarded());
+        }
+    }
+    // Brackets inside strings are text, not levels; a string can still hold the escaped quote.
+    const QByteArray brackets = "[\"" + QByteArray(1000, '[') + "\\\"\"]";
+    EXPECT_EQ(json::dump(json::parse(brackets)), brackets);
+}
+
 TEST(JsonReader, AbsentKeysGiveDefaults)
 {
     const Json empty = Json::object();
@@ -73,6 +109,36 @@ TEST(JsonReader, NumbersAreClampedToTheirRange)
         EXPECT_EQ(reader.integer("v", 1, 0, 10), c.integer) << c.json;
         EXPECT_DOUBLE_EQ(reader.number("v", 1, 0, 10), c.number) << c.json;
     }
+}
+
+TEST(JsonNumbers, OutsideNumbersSaturateAtTheBoundsOfTheirType)
+{
+    constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min64 = std::numeric_limits<std::int64_t>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::int64_t as64;
+        int as32;
+        unsigned asUnsigned;
+    } cases[] = {
+        {2.9, 2, 2, 2u},
+        {-2.9, -2, -2, 0u},
+        {1e300, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+        {-1e300, min64, std::numeric_limits<int>::min(), 0u},
+        {inf, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+        {-inf, min64, std::numeric_limits<int>::min(), 0u},
+        {9223372036854775808.0, max64, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()}, // 2^63
+        {-9223372036854775808.0, min64, std::numeric_limits<int>::min(), 0u},
+        {2147483647.5, 2147483647, std::numeric_limits<int>::max(), 2147483647u},
+        {4294967296.0, 4294967296, std::numeric_limits<int>::max(), std::numeric_limits<unsigned>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(json::saturatingInteger<std::int64_t>(c.value), c.as64) << c.value;
+        EXPECT_EQ(json::saturatingInteger<int>(c.value), c.as32) << c.value;
+        EXPECT_EQ(json::saturatingInteger<unsigned>(c.value), c.asUnsigned) << c.value;
+    }
+    EXPECT_EQ(json::saturatingInteger<std::int64_t>(std::nan(""), 7), 7);
 }
 
 TEST(JsonReader, UnknownEnumNameGivesTheFallback)

@@ -6,6 +6,7 @@
 #include "core/services/session/profile_providers.h"
 #include "core/services/support/virtual_delayed_call.h"
 #include "tests/support/test_support.h"
+#include "tests/support/warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,28 +19,6 @@
 
 namespace sorel {
 namespace {
-
-// Journal lines of the test, at warning level and above.
-class Warnings {
-public:
-    Warnings()
-    {
-        lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                lines() << text;
-        });
-    }
-    ~Warnings() { qInstallMessageHandler(previous_); }
-    static QStringList& lines()
-    {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    QtMessageHandler previous_;
-};
 
 void awaitFuture(QFuture<void> future)
 {
@@ -286,12 +265,12 @@ TEST_F(PlaylistsTest, AnUnreadableFileIsKeptAsideBeforeTheNextChangeReplacesIt)
 {
     const QByteArray broken = "{\"version\": 1, \"playlists\": [{\"id\": \"1\", \"name\": \"Perdue";
     test::writeFile(file(), broken);
-    Warnings warnings;
+    test::Warnings warnings;
     auto lists = loaded();
     EXPECT_EQ(lists->state(), QList<MediaPlaylist>());
-    ASSERT_EQ(Warnings::lines().size(), 1);
-    EXPECT_TRUE(Warnings::lines().first().startsWith("Listes de lecture illisibles (" + file() + ") : "))
-        << Warnings::lines().first().toStdString();
+    ASSERT_EQ(test::Warnings::lines().size(), 1);
+    EXPECT_TRUE(test::Warnings::lines().first().startsWith("Listes de lecture illisibles (" + file() + ") : "))
+        << test::Warnings::lines().first().toStdString();
     lists->create("Nouvelle");
     advance(400);
     awaitFuture(FileWriteChain::pending(file()));

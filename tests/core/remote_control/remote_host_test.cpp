@@ -123,6 +123,8 @@ TEST_F(RemoteHostTest, CommandsAreCheckedBeforeTheirSizeAndForwardedOnlyWhenVali
     EXPECT_EQ(exchange(port, post("/api/commande", "482913", QByteArray(4001, ' '))).status, 413);
     EXPECT_EQ(exchange(port, post("/api/commande", "482913", "{\"action\":")).status, 400);
     EXPECT_EQ(exchange(port, post("/api/commande", "482913", "{\"action\":\"next\xff\"}")).status, 400);
+    EXPECT_EQ(exchange(port, post("/api/commande", "482913", QByteArray(65, '[') + QByteArray(65, ']'))).status, 400)
+        << "nested deeper than any JSON read";
 
     struct Case {
         QByteArray body;

@@ -6,6 +6,7 @@
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 #include "tests/support/test_support.h"
+#include "tests/support/warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,26 @@ TEST(ScoreStore, OneEntryPerIdWhateverTheFilesAndNoUnsafeId)
     test::await(store.remove(u"../evil"_s));
     EXPECT_FALSE(QFile::exists(dir.filePath(u"x.json"_s)));
     EXPECT_TRUE(QFile::exists(scoreFile(dir, u"evil.json"_s)));
+}
+
+// A score whose voice name is nested 100,000 deep used to overflow the stack as it was copied, at every opening of
+// the profile: it is unreadable like any other file, left in place and journalled, and the others open.
+TEST(ScoreStore, AScoreNestedTooDeepIsUnreadableAndTheOthersOpen)
+{
+    QTemporaryDir dir;
+    const int levels = 100'000;
+    const QByteArray deep = R"({"id":"profond","doc":{"title":"x","voiceNames":)" + QByteArray(levels, '[') + "\"S\""
+                            + QByteArray(levels, ']') + "}}";
+    test::writeFile(scoreFile(dir, u"profond.json"_s), deep);
+    test::writeFile(scoreFile(dir, u"a.json"_s), R"({"id":"a","doc":{"title":"Cantique"}})");
+
+    const test::Warnings warnings;
+    ScoreStore store(dir.filePath(u"partitions"_s));
+    test::await(store.preload());
+    ASSERT_EQ(store.loadAll().size(), 1u);
+    EXPECT_EQ(store.find(u"a"_s)->doc->title, u"Cantique"_s);
+    EXPECT_EQ(test::readFile(scoreFile(dir, u"profond.json"_s)), deep);
+    EXPECT_TRUE(warnings.lines().filter(u"illisibles"_s).join(u'\n').contains(u"profond.json"_s)) << warnings.lines().join(u'\n').toStdString();
 }
 
 TEST(ScoreStore, SavesInCallOrderAndASaveThenADeleteLeavesNoFile)
