@@ -3,7 +3,7 @@
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_doc.h"
 
-#include "tests/core/solfa/solfa_shape.h"
+#include "tests/core/scores/solfa/solfa_shape.h"
 #include "tests/support/fuzz.h"
 
 #include <QFile>
