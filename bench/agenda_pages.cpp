@@ -12,19 +12,19 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_agenda_pages
 // (one command line).
 #include "app/app/multi_window.h"
-#include "app/controllers/agenda_settings_model.h"
-#include "app/controllers/announcements_page_model.h"
+#include "app/controllers/agendas/agenda_settings_model.h"
+#include "app/controllers/announcements/announcements_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/agenda_controller.h"
-#include "core/controllers/announcements_controller.h"
-#include "core/controllers/announcements_page.h"
-#include "core/controllers/projection_controller.h"
+#include "core/controllers/agendas/agenda_controller.h"
+#include "core/controllers/announcements/announcements_controller.h"
+#include "core/controllers/announcements/announcements_page.h"
+#include "core/controllers/projection/projection_controller.h"
 #include "core/services/agendas/agenda_store.h"
 #include "core/services/projection/output_store.h"
-#include "core/services/session/profile_session.h"
-#include "core/services/session/projection_providers.h"
+#include "core/session/profile_session.h"
+#include "core/session/projection_providers.h"
 
 #include <QDebug>
 #include <QQmlComponent>

@@ -2,7 +2,7 @@
 // items, or a format typed in the settings, whose re-formatting of every item runs on a worker), the work of
 // that worker, the encoding of the file the save writes, and the decoding of that file at start.
 #include "bench/bench_support.h"
-#include "core/controllers/agenda_controller.h"
+#include "core/controllers/agendas/agenda_controller.h"
 #include "core/services/agendas/agenda_store.h"
 
 #include <QCoreApplication>

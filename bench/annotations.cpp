@@ -1,8 +1,8 @@
 // Annotation work on a real user.db: draining a large sync outbox page by page, and loading the annotations of a
 // long, heavily highlighted Bible chapter (Psalm 119: 176 verses, 2,000 highlights) as the chapter pane does.
 #include "bench/bench_support.h"
-#include "core/controllers/annotations_controller.h"
-#include "core/controllers/bible_annotations_controller.h"
+#include "core/controllers/annotations/annotations_controller.h"
+#include "core/controllers/bibles/bible_annotations_controller.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"

@@ -4,9 +4,9 @@
 // and the worst no-change export, the encode calls they made and the longest turn of the user-interface thread.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
-#include "core/controllers/agenda_controller.h"
-#include "core/controllers/backup_controller.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/agendas/agenda_controller.h"
+#include "core/controllers/backup/backup_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/token_store.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/agendas/agenda_settings.h"
-#include "core/services/output_sync/output_sync.h"
+#include "core/services/projection/output_sync.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_bible_page
 // (one command line).
 #include "app/app/la_sorel_app.h"
-#include "app/controllers/bible_page_model.h"
+#include "app/controllers/bibles/bible_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
@@ -19,10 +19,10 @@
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/database/sqlite_connection.h"
-#include "core/services/session/bible_providers.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_providers.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/bible_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_providers.h"
+#include "core/session/profile_session.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

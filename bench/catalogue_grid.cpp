@@ -11,12 +11,12 @@
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_catalogue_grid
 // (one command line).
-#include "app/controllers/catalogue_model.h"
-#include "app/controllers/media_page_model.h"
+#include "app/controllers/catalogue/catalogue_model.h"
+#include "app/controllers/media/media_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/catalogue_controller.h"
+#include "core/controllers/catalogue/catalogue_controller.h"
 #include "core/services/api/api_client.h"
 #include "core/services/catalogue/catalogue_store.h"
 #include "server/api_server.h"

@@ -6,7 +6,7 @@
 // machine inflates less than the elapsed time.
 #include "core/services/database/app_databases.h"
 #include "core/services/database/sqlite_connection.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_repository.h"
 
 #include "bench/bench_support.h"
 #include "bench/core_main.h"

@@ -4,14 +4,14 @@
 // during the checks (what the interface would have stalled), in milliseconds.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
-#include "core/controllers/chosen_languages.h"
-#include "core/controllers/update_controller.h"
+#include "core/controllers/content/chosen_languages.h"
+#include "core/controllers/content/update_controller.h"
 #include "core/json/json.h"
 #include "core/services/api/api_client.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_repository.h"
 #include "core/services/songbooks/songbook_store.h"
 #include "server/api_server.h"
 

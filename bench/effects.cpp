@@ -2,7 +2,7 @@
 // the painter alone, into the picture the element's view uploads. Frames at successive moments, so every
 // repetition draws another picture.
 #include "bench/bench_support.h"
-#include "core/models/screen/effect_painter.h"
+#include "core/models/rendering/effect_painter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // A template of ten text elements on a 1920 x 1080 output, fitted cold (every size searched) and with the
 // window's fitted sizes cached; and the cache's bound after a thousand different texts. Runs on an off-screen GUI
 // platform.
-#include "core/models/screen/element_text_layout.h"
+#include "core/models/rendering/element_text_layout.h"
 
 #include <QGuiApplication>
 

@@ -2,7 +2,7 @@
 // built with the journal's last MiB and the system description. Reported: the time of one such request (its
 // median and worst over the repetitions) and the longest turn of the event loop meanwhile, which must stay under
 // 50 ms so that the window does not stall.
-#include "app/controllers/feedback_dialog_model.h"
+#include "app/controllers/support/feedback_dialog_model.h"
 #include "app/services/support/system_info.h"
 #include "bench/bench_support.h"
 #include "core/json/json.h"

@@ -2,15 +2,15 @@
 // filters applied in memory, no query; goal 5 ms median, 10 ms worst) and a switch to another speaker (the listing
 // query included; goal 50 ms median, 100 ms worst). Each step is timed from the command to the published state;
 // "median_ms" and "worst_ms" are over the run's steps.
-#include "core/controllers/category_controller.h"
-#include "core/controllers/library_controller.h"
-#include "core/controllers/library_nav_controller.h"
-#include "core/controllers/speaker_controller.h"
+#include "core/controllers/library/category_controller.h"
+#include "core/controllers/library/library_controller.h"
+#include "core/controllers/library/library_nav_controller.h"
+#include "core/controllers/library/speaker_controller.h"
 #include "core/json/json.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/library/category_repository.h"
 #include "core/services/library/speaker_repository.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

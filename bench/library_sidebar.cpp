@@ -12,10 +12,10 @@
 #include "bench/window_main.h"
 #include "core/app/router.h"
 #include "core/json/json.h"
-#include "core/services/sermons/content_repository.h"
-#include "core/services/session/shell_providers.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_session.h"
+#include "core/services/reader/content_repository.h"
+#include "core/session/shell_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_session.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -8,7 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_media_gallery
 // (one command line). SOREL_GALLERY_PICTURES names the folder of the generated pictures (default: in the
 // temporary folder).
-#include "app/controllers/media_page_model.h"
+#include "app/controllers/media/media_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"

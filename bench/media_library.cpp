@@ -5,8 +5,8 @@
 #include "app/services/media/mpv_frame_grabber.h"
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
-#include "core/controllers/media_controller.h"
-#include "core/controllers/projection_controller.h"
+#include "core/controllers/media/media_controller.h"
+#include "core/controllers/projection/projection_controller.h"
 #include "core/services/media/media_library.h"
 
 #include <QDir>

@@ -6,14 +6,14 @@
 // under a virtual display:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl xvfb-run -a build/bench/bench_ndi_feed
 #include "bench/bench_support.h"
-#include "app/controllers/ndi_receive_section_model.h"
+#include "app/controllers/ndi/ndi_receive_section_model.h"
 #include "app/services/ndi/ndi_feed_registry.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/app/delay_timer.h"
 #include "core/app/method_channel.h"
-#include "core/controllers/ndi_receive_controller.h"
+#include "core/controllers/ndi/ndi_receive_controller.h"
 #include "core/services/ndi/ndi_receive.h"
 
 #include <QQmlComponent>

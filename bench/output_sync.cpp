@@ -1,9 +1,9 @@
 // One synchronisation of the outputs: 4 display and 2 NDI outputs, 6 templates of 40 elements, a verse in three
 // languages; payloads unchanged (nothing is sent), changed (a new verse each time) and with new settings.
 #include "bench/core_main.h"
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
-#include "core/services/output_sync/output_synchronizer.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
+#include "core/services/projection/output_synchronizer.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 #include "core/services/pdf/pdf_document.h"
 #include "core/services/pdf/pdf_engine.h"
 #include "core/services/score_reading/staff_page.h"
-#include "tests/core/pdf/pdf_fixture.h"
+#include "tests/core/pdf/pdf/pdf_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // One frame of projected text on a 1920 x 1080 output: the whole of Psalm 119 in three language bands, laid out
 // cold (font size searched) and with its fitted size cached; and the common slide, one verse at 86 px, painted
 // with and without its shadow. Runs on an off-screen GUI platform.
-#include "core/models/screen/glyph_pictures.h"
-#include "core/models/screen/projected_text_layout.h"
+#include "core/models/rendering/glyph_pictures.h"
+#include "core/models/rendering/projected_text_layout.h"
 
 #include <QGuiApplication>
 #include <QImage>

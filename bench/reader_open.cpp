@@ -13,24 +13,24 @@
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_reader_open
 // (one command line).
 #include "app/app/la_sorel_app.h"
-#include "app/controllers/reader_page_model.h"
+#include "app/controllers/reader/reader_page_model.h"
 #include "bench/bench_support.h"
 #include "bench/main_window_bench.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/app/router.h"
-#include "core/controllers/player_controller.h"
-#include "core/controllers/reader_controller.h"
+#include "core/controllers/audio/player_controller.h"
+#include "core/controllers/reader/reader_controller.h"
 #include "core/json/json.h"
 #include "core/models/annotations/annotation.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/database/sqlite_connection.h"
-#include "core/services/sermons/content_repository.h"
-#include "core/services/session/audio_providers.h"
-#include "core/services/session/library_providers.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_session.h"
-#include "core/services/session/shell_providers.h"
+#include "core/services/reader/content_repository.h"
+#include "core/session/audio_providers.h"
+#include "core/session/library_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_session.h"
+#include "core/session/shell_providers.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

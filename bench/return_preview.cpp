@@ -7,12 +7,12 @@
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_return_preview
 // (one command line).
-#include "app/controllers/return_preview_model.h"
+#include "app/controllers/projection/return_preview_model.h"
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
 
 #include <QQmlComponent>

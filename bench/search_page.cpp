@@ -12,10 +12,10 @@
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
 #include "core/app/router.h"
-#include "core/controllers/search_controller.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_session.h"
-#include "core/services/session/shell_providers.h"
+#include "core/controllers/search/search_controller.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_session.h"
+#include "core/session/shell_providers.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,9 +15,9 @@
 #include "bench/window_main.h"
 #include "app/app/output_window_app.h"
 #include "app/services/projection/projector_windows.h"
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
-#include "core/services/output_sync/output_synchronizer.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
+#include "core/services/projection/output_synchronizer.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

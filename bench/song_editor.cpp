@@ -7,9 +7,9 @@
 // Run it by hand: build/bench/bench_song_editor
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
-#include "core/controllers/song_editor.h"
-#include "core/controllers/songbook_controller.h"
-#include "core/controllers/songbook_page_model.h"
+#include "core/controllers/songbooks/song_editor.h"
+#include "core/controllers/songbooks/songbook_controller.h"
+#include "core/controllers/songbooks/songbook_page_model.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/songbooks/songbook_store.h"
 

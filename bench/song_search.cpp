@@ -2,7 +2,7 @@
 // 3,000 songs (and the first query, which computes every song's search key), and the search across 20 books of
 // 1,000 songs, warm (books cached, keys known) and cold (every book read from disk and decoded first).
 #include "bench/core_main.h"
-#include "core/controllers/songbook_controller.h"
+#include "core/controllers/songbooks/songbook_controller.h"
 #include "core/models/songbooks/song_search.h"
 #include "core/models/songbooks/songbook_state.h"
 #include "core/services/songbooks/songbook_store.h"

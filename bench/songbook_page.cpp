@@ -12,9 +12,9 @@
 #include "bench/bench_support.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/songbook_controller.h"
-#include "core/controllers/songbook_page_model.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/songbooks/songbook_controller.h"
+#include "core/controllers/songbooks/songbook_page_model.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/songbooks/songbook_store.h"
 

@@ -2,7 +2,7 @@
 // at 60 Hz then its commit, 200 commits then 100 undos and 100 redos, and the memory of a full undo history.
 // Each operation is timed alone, so the median and the worst are those one update or step costs the user.
 #include "bench/core_main.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/new_element.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/io/atomic_file.h"

@@ -6,13 +6,13 @@
 #include "app/services/web/web_view_host.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
-#include "core/controllers/web_browser_controller.h"
-#include "core/controllers/web_projection_mirror.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
+#include "core/controllers/web/web_browser_controller.h"
+#include "core/controllers/web/web_projection_mirror.h"
 #include "core/models/web/projected_web.h"
 
-#include "tests/core/web/web_fakes.h"
+#include "tests/core/web/web/web_fakes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "app/services/web/web_view_host.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
-#include "core/controllers/web_browser_controller.h"
+#include "core/controllers/web/web_browser_controller.h"
 
-#include "tests/core/web/web_fakes.h"
+#include "tests/core/web/web/web_fakes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
 #include "app/services/web/qt_web_engine.h"
-#include "core/controllers/account_controller.h"
+#include "core/controllers/account/account_controller.h"
 #include "core/io/atomic_file.h"
 #include "runner/engine_window.h"
 #include "runner/instance_key.h"

@@ -5,7 +5,7 @@
 // geometry is core/models/reading/reading_layout.h.
 #pragma once
 
-#include "core/models/reading/reading_layout.h"
+#include "core/models/reader/reading_layout.h"
 
 #include <QFont>
 #include <QMetaObject>

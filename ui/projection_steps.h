@@ -3,7 +3,7 @@
 // still on screen. One per engine (a QML singleton), since every window runs its own engine.
 #pragma once
 
-#include "core/models/reading/projection_stepper.h"
+#include "core/models/reader/projection_stepper.h"
 
 #include <QJSValue>
 #include <QObject>

@@ -5,8 +5,8 @@
 // made without the mouse at once; a right click changes and reports nothing.
 #pragma once
 
-#include "core/models/reading/selection_report.h"
-#include "core/models/reading/text_selection.h"
+#include "core/models/reader/selection_report.h"
+#include "core/models/reader/text_selection.h"
 
 #include <QAbstractListModel>
 #include <QHash>

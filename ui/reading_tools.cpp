@@ -1,7 +1,7 @@
 #include "ui/reading_tools.h"
 
-#include "core/models/reading/reading_layout.h"
-#include "core/models/reading/reading_toolbar.h"
+#include "core/models/reader/reading_layout.h"
+#include "core/models/reader/reading_toolbar.h"
 
 #include <QVariantList>
 

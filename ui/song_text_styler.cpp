@@ -1,6 +1,6 @@
 #include "ui/song_text_styler.h"
 
-#include "core/controllers/song_text_controller.h"
+#include "core/controllers/markup/song_text_controller.h"
 #include "core/models/songbooks/song_text.h"
 
 #include <QSyntaxHighlighter>

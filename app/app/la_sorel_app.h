@@ -6,11 +6,11 @@
 #pragma once
 
 #include "app/app/app_actions.h"
-#include "app/controllers/announcements_page_model.h"
-#include "app/controllers/app_update_model.h"
-#include "app/controllers/content_updates_model.h"
-#include "app/controllers/my_languages_model.h"
-#include "core/controllers/media_page.h"
+#include "app/controllers/announcements/announcements_page_model.h"
+#include "app/controllers/support/app_update_model.h"
+#include "app/controllers/content/content_updates_model.h"
+#include "app/controllers/content/my_languages_model.h"
+#include "core/controllers/media/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
 

@@ -1,6 +1,6 @@
 #include "app/app/main_application.h"
 
-#include "app/controllers/desktop_sync_extension.h"
+#include "app/controllers/sync/desktop_sync_extension.h"
 #include "app/services/library/speaker_portraits.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 
@@ -14,12 +14,12 @@
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
 #include "app/services/web/qt_web_engine.h"
-#include "core/controllers/web_browser_controller.h"
+#include "core/controllers/web/web_browser_controller.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
 #include "core/services/database/sqlite_connection.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_session.h"
 #include "core/services/support/journal.h"
 #include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"

@@ -4,10 +4,10 @@
 
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
-#include "app/services/output/output_view_map.h"
+#include "app/services/projection/output_view_map.h"
 #include "app/services/window_manager.h"
-#include "core/controllers/web_projection_mirror.h"
-#include "core/models/output/output_geometry.h"
+#include "core/controllers/web/web_projection_mirror.h"
+#include "core/models/projection/output_geometry.h"
 #include "core/json/variant_json.h"
 #include "core/services/audio/audio_output.h"
 #include "core/services/templates/theme_package.h"

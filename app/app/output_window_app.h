@@ -6,7 +6,7 @@
 #include "app/app/app_module.h"
 #include "app/services/ndi/ndi_output_session.h"
 #include "core/json/json_fwd.h"
-#include "core/models/output/output_payload.h"
+#include "core/models/projection/output_payload.h"
 #include "core/services/ndi/ndi_runtime.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "app/installer/install_registry.h"
 #include "core/json/json.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_session.h"
 
 #include <QDir>
 #include <QFile>

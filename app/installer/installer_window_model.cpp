@@ -4,7 +4,7 @@
 #include "app/installer/hidden_process.h"
 #include "app/installer/installer_service.h"
 #include "core/app/uncaught_error.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_session.h"
 
 #include <QDir>
 #include <QFileInfo>

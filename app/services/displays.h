@@ -4,7 +4,7 @@
 // their digits, so monitors are numbered 1, 2, ... from the sorted order rather than from their names.
 #pragma once
 
-#include "core/services/output_sync/output_windows.h"
+#include "core/services/projection/output_windows.h"
 
 #include <QList>
 #include <QRect>

@@ -3,7 +3,7 @@
 // the location's "page" argument, and the texts of the values the sections show.
 #pragma once
 
-#include "core/controllers/content_controller.h"
+#include "core/controllers/content/content_controller.h"
 #include "core/json/json_fwd.h"
 #include "core/models/bibles/bible.h"
 #include "core/models/library/category_tree.h"

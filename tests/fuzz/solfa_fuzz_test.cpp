@@ -8,7 +8,7 @@
 #include "core/models/solfa/solfa_source.h"
 #include "core/services/solfa/solfa_import_steps.h"
 
-#include "tests/core/solfa/solfa_shape.h"
+#include "tests/core/scores/solfa/solfa_shape.h"
 #include "tests/support/fuzz.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // verse found in a picture its source received.
 #pragma once
 
-#include "core/controllers/projection_controller.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "tests/support/projected_verse.h"
 #include "tests/support/quick_support.h"
 

@@ -1,7 +1,7 @@
 // A delay timer on virtual time, for controllers that write after a delay.
 #pragma once
 
-#include "core/controllers/delay_timer.h"
+#include "core/app/delay_timer.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "app/app/multi_window.h"
 #include "app/services/displays.h"
 #include "app/services/projection/projector_windows.h"
-#include "core/services/session/projection_providers.h"
+#include "core/session/projection_providers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

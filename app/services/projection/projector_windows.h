@@ -7,7 +7,7 @@
 // engines; windows are never destroyed here.
 #pragma once
 
-#include "core/services/output_sync/output_windows.h"
+#include "core/services/projection/output_windows.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 
 #include "app/services/displays.h"
 #include "core/json/json.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_session.h"
 #include "core/services/support/linux_system.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 // our own scripts: the page's scripts cannot reach it.
 #pragma once
 
-#include "core/controllers/web_view.h"
+#include "core/controllers/web/web_view.h"
 
 #include <QPointer>
 #include <QQuickItem>

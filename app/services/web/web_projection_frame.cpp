@@ -1,7 +1,7 @@
 #include "app/services/web/web_projection_frame.h"
 
 #include "app/services/web/qt_web_engine.h"
-#include "core/controllers/web_projection_mirror.h"
+#include "core/controllers/web/web_projection_mirror.h"
 #include "core/json/variant_json.h"
 #include "core/models/web/projected_web.h"
 

@@ -48,7 +48,7 @@ Item {
             layer.effect: ShaderEffect {
                 property matrix4x4 colorMatrix: OutputGeometry.colorMatrix(root.brightness, root.contrast, root.saturation)
                 property vector4d colorOffset: OutputGeometry.colorOffset(root.brightness, root.contrast, root.saturation)
-                fragmentShader: "qrc:/qt/qml/LaSorel/views/projection/shaders/color_matrix.frag.qsb"
+                fragmentShader: "qrc:/qt/qml/LaSorel/views/rendering/shaders/color_matrix.frag.qsb"
             }
 
             Rectangle {

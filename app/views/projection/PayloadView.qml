@@ -1,6 +1,7 @@
 // The output view of an output window's last payload: the audience layer stack or the stage view inside the
 // output's backdrop and corrections. `payloadView` is the window state's view map.
 import QtQuick
+import LaSorel
 
 OutputView {
     id: payload

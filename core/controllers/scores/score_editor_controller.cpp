@@ -1,7 +1,7 @@
 #include "core/controllers/scores/score_editor_controller.h"
 
 #include "core/app/uncaught_error.h"
-#include "core/controllers/scores_controller.h"
+#include "core/controllers/scores/scores_controller.h"
 #include "core/models/scores/score_entry.h"
 #include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_layout.h"

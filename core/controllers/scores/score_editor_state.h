@@ -3,7 +3,7 @@
 // the per-system view a sheet compares to decide whether a system is rebuilt.
 #pragma once
 
-#include "core/controllers/score_preferences.h"
+#include "core/controllers/scores/score_preferences.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/solfa/solfa_synth.h"
 #include "core/services/solfa/solfa_player.h"

@@ -1,8 +1,8 @@
 #include "core/controllers/templates/template_editor.h"
 
 #include "core/app/translations.h"
-#include "core/controllers/announcements_controller.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/announcements/announcements_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/edit_chosen.h"
 #include "core/controllers/templates/new_element.h"
 #include "core/error.h"

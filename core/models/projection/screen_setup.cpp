@@ -1,7 +1,7 @@
 #include "core/models/projection/screen_setup.h"
 
 #include "core/json/json.h"
-#include "core/models/output/output_geometry.h"
+#include "core/models/projection/output_geometry.h"
 
 #include <cmath>
 

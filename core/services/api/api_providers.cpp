@@ -2,7 +2,7 @@
 
 #include "core/services/api/api_client.h"
 #include "core/services/api/token_store.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_session.h"
 #include "core/services/settings/settings_service.h"
 
 namespace sorel {

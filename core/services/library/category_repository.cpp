@@ -1,7 +1,7 @@
 #include "core/services/library/category_repository.h"
 
-#include "core/services/sermons/content_package.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_package.h"
+#include "core/services/reader/content_repository.h"
 
 namespace sorel {
 

@@ -7,7 +7,7 @@
 #include "core/models/library/category_tree.h"
 #include "core/models/library/library_nav.h"
 #include "core/models/library/speaker.h"
-#include "core/services/sermons/message.h"
+#include "core/services/reader/message.h"
 
 #include <QHash>
 #include <QList>

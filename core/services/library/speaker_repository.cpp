@@ -1,6 +1,6 @@
 #include "core/services/library/speaker_repository.h"
 
-#include "core/services/sermons/content_package.h"
+#include "core/services/reader/content_package.h"
 
 #include <QMap>
 #include <QSet>

@@ -3,7 +3,7 @@
 
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
-#include "core/services/session/profile_session.h"
+#include "core/session/profile_session.h"
 #include "core/services/support/journal.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,5 +1,5 @@
 #include "app/services/system_fonts.h"
-#include "core/controllers/song_text_controller.h"
+#include "core/controllers/markup/song_text_controller.h"
 #include "core/models/theme/sorel_colors.h"
 #include "core/services/interface_state/interface_state.h"
 #include "tests/support/quick_support.h"

@@ -3,8 +3,8 @@
 // signed-in account's tiles, and "apropos" the version row and the shortcuts above the journal's rows.
 #include "tests/app/shell/shell_fixture.h"
 
-#include "core/services/session/profile_host.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"

@@ -3,12 +3,12 @@
 // restore.
 #include "tests/app/shell/shell_fixture.h"
 
-#include "app/controllers/cloud_sync_model.h"
+#include "app/controllers/sync/cloud_sync_model.h"
 #include "core/app/app_version.h"
-#include "core/controllers/cloud_sync_controller.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/shell_providers.h"
-#include "core/services/session/sync_providers.h"
+#include "core/controllers/sync/cloud_sync_controller.h"
+#include "core/session/profile_host.h"
+#include "core/session/shell_providers.h"
+#include "core/session/sync_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"

@@ -1,20 +1,20 @@
 // The frame around the pages of a started program: the library page kept to a reading location, the interface
 // language and the shortcuts, the keys and the menu bar, the settings, contents, account and screens pages, and
 // quitting, which writes what waits even when an output never answers.
-#include "core/services/session/audio_providers.h"
+#include "core/session/audio_providers.h"
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/app/multi_window.h"
 #include "app/services/projection/projector_windows.h"
-#include "core/controllers/projection_controller.h"
+#include "core/controllers/projection/projection_controller.h"
 #include "core/services/audio/audio_cache.h"
-#include "core/controllers/screens_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/services/interface_state/interface_state.h"
-#include "core/services/session/audio_providers.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_providers.h"
-#include "core/services/session/projection_providers.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/audio_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_providers.h"
+#include "core/session/projection_providers.h"
+#include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "core/services/support/support_center.h"
 #include "tests/support/api_test_server.h"

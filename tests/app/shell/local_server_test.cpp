@@ -4,11 +4,11 @@
 // tokens go to a keyring of the test's own, so the test runs on a session bus of its own.
 #include "tests/app/shell/shell_fixture.h"
 
-#include "core/controllers/account_controller.h"
+#include "core/controllers/account/account_controller.h"
 #include "core/services/profiles/profile_registry.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/profile_session.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/profile_session.h"
+#include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/secret_service.h"
 #include "tests/support/server_process.h"

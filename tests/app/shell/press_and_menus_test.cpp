@@ -4,8 +4,8 @@
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/app/app_actions.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/test_support.h"
 #include "ui/instant_press.h"

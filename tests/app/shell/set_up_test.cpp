@@ -5,8 +5,8 @@
 #include "tests/app/shell/shell_fixture.h"
 
 #include "core/json/json.h"
-#include "core/services/session/profile_host.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/profile_host.h"
+#include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "ui/guided_tour.h"
 #include "tests/support/api_test_server.h"

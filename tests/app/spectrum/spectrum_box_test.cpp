@@ -1,5 +1,5 @@
-#include "app/services/screen/spectrum_box_item.h"
-#include "app/services/screen/template_layer_item.h"
+#include "app/services/rendering/spectrum_box_item.h"
+#include "app/services/rendering/template_layer_item.h"
 #include "core/models/spectrum/spectrum_styles.h"
 #include "core/services/spectrum/spectrum_cache.h"
 #include "tests/support/quick_support.h"

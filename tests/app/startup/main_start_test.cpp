@@ -3,7 +3,7 @@
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
-#include "core/services/session/profile_host.h"
+#include "core/session/profile_host.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 

@@ -3,7 +3,7 @@
 // reach.
 #include "tests/support/api_test_server.h"
 
-#include "core/controllers/account_panel.h"
+#include "core/controllers/account/account_panel.h"
 #include "core/services/api/api_client.h"
 
 #include "tests/support/test_support.h"

@@ -3,7 +3,7 @@
 // gate and the set-up's readiness that follow.
 #include "tests/support/api_test_server.h"
 
-#include "core/controllers/account_controller.h"
+#include "core/controllers/account/account_controller.h"
 #include "core/services/api/account_state.h"
 #include "core/services/api/api_client.h"
 

@@ -1,8 +1,10 @@
-// The source tree's layers: no include runs back up from a lower layer to a higher one.
+// The source tree's layers: no include runs back up from a lower layer to a higher one, and each subsystem family
+// keeps one folder name in every layer it has.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,20 @@ struct Rule {
     const char* allowed;    // ...except files below this folder (empty: none)
 };
 
-// The profile session builds the controllers and binds them to the stores: it is the composition root and may
-// see every layer.
+// The profile session (core/session/) builds the controllers and binds them to the stores: it is the composition
+// root and may see every layer.
 constexpr Rule rules[] = {
     {"core/models/", "core/services/", ""},
     {"core/models/", "core/controllers/", ""},
-    {"core/services/", "core/controllers/", "core/services/session/"},
+    {"core/services/", "core/controllers/", ""},
     {"core/", "app/", ""},
     {"core/", "ui/", ""},
-    {"app/services/screen/", "app/app/", ""},
+    {"app/services/rendering/", "app/app/", ""},
 };
+
+// Controllers live in their family's folder, never flat in these.
+constexpr const char* familiesOnly[] = {"core/controllers", "app/controllers"};
+
 
 } // namespace
 
@@ -61,4 +67,24 @@ TEST(Layering, NoIncludeRunsBackUp)
         }
     }
     EXPECT_GT(checked, 50);
+
+    for (const char* folder : familiesOnly) {
+        const QDir dir(root + QLatin1Char('/') + QLatin1String(folder));
+        ASSERT_TRUE(dir.exists()) << folder;
+        const QStringList flat = dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+        EXPECT_TRUE(flat.isEmpty()) << folder << " holds sources outside a family folder: "
+                                    << flat.join(u' ').toStdString();
+    }
+    const QStringList views = QDir(root + QStringLiteral("/app/views")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_GT(views.size(), 10);
+    // The view folders that belong to no family of the core: the frame, the installer's window, the support dialogs.
+    const QStringList ofNoFamily{QStringLiteral("shell"), QStringLiteral("installer"), QStringLiteral("support")};
+    for (const QString& family : views) {
+        if (ofNoFamily.contains(family))
+            continue;
+        const bool inCore = QDir(root + QStringLiteral("/core/models/") + family).exists()
+            || QDir(root + QStringLiteral("/core/services/") + family).exists()
+            || QDir(root + QStringLiteral("/core/controllers/") + family).exists();
+        EXPECT_TRUE(inCore) << "app/views/" << family.toStdString() << " names no family folder of core/";
+    }
 }

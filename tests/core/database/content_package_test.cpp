@@ -1,8 +1,8 @@
 // Deleting an installed content package from a real content database: everything the package brought goes, in
 // one transaction, and nothing of the packages beside it; the controller publishes the new list with its message.
-#include "core/controllers/content_controller.h"
+#include "core/controllers/content/content_controller.h"
 #include "core/services/database/app_databases.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_repository.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>

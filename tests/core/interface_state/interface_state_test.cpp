@@ -1,8 +1,8 @@
 #include "core/services/interface_state/interface_state.h"
 #include "core/services/interface_state/state_store.h"
 #include "core/services/database/app_databases.h"
-#include "core/services/session/profile_session.h"
-#include "core/services/session/shell_providers.h"
+#include "core/session/profile_session.h"
+#include "core/session/shell_providers.h"
 
 #include "tests/support/test_support.h"
 

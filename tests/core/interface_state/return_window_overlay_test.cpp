@@ -1,6 +1,6 @@
 // Gestures of the return preview window: what a drag changes while it runs, what its end keeps for the rest of
 // the run, and the area a docked window reserves.
-#include "core/controllers/return_window_overlay.h"
+#include "core/controllers/projection/return_window_overlay.h"
 #include "core/services/interface_state/interface_state.h"
 #include "tests/support/virtual_timer.h"
 

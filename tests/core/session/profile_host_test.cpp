@@ -1,9 +1,9 @@
 #include "core/app/open_file_queue.h"
-#include "core/controllers/account_panel.h"
+#include "core/controllers/account/account_panel.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/token_store.h"
 #include "core/services/interface_state/state_store.h"
-#include "core/services/session/profile_host.h"
+#include "core/session/profile_host.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/controllers/setup_controller.h"
+#include "core/controllers/setup/setup_controller.h"
 #include "core/error.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/interface_state/state_store.h"

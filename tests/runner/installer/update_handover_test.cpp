@@ -7,10 +7,10 @@
 //   and "Redémarrer et mettre à jour" then the confirmation's "Mettre à jour" quit (a stand-in process plays the
 //   program that quits: the test itself goes on) and hand over to the launcher, which installs 1.7.2 and starts it.
 // Each time that start finds its own version in effect: nothing attempted, failed or pending is left.
-#include "app/controllers/app_update_model.h"
+#include "app/controllers/support/app_update_model.h"
 #include "core/services/api/api_client.h"
 #include "core/services/support/app_updater.h"
-#include "tests/app/app_update/update_card_host.h"
+#include "tests/app/support/app_update/update_card_host.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"

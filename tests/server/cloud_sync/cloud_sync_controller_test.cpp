@@ -4,8 +4,8 @@
 // copies that cannot be read are never removed; keys that are not ours are passed over.
 #include "tests/server/cloud_sync/cloud_fixture.h"
 
-#include "core/controllers/cloud_sync_controller.h"
-#include "core/controllers/scores_controller.h"
+#include "core/controllers/sync/cloud_sync_controller.h"
+#include "core/controllers/scores/scores_controller.h"
 #include "core/models/scores/score_entry.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/bibles/bible_repository.h"

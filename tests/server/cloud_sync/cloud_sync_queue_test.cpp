@@ -3,7 +3,7 @@
 // closed before its run ended.
 #include "tests/server/cloud_sync/cloud_fixture.h"
 
-#include "core/controllers/cloud_sync_controller.h"
+#include "core/controllers/sync/cloud_sync_controller.h"
 #include "core/services/sync/sync_service.h"
 
 #include "tests/support/api_test_server.h"

@@ -2,7 +2,7 @@
 // that installs with progress, an untick that uninstalls nothing, and an unreachable server.
 #include "tests/server/content_updates/contents_fixture.h"
 
-#include "core/controllers/my_languages.h"
+#include "core/controllers/content/my_languages.h"
 
 namespace sorel::test {
 namespace {

@@ -2,7 +2,7 @@
 // kept over a reload, the offline form, and an installation with its progress and its failure.
 #include "tests/server/content_updates/contents_fixture.h"
 
-#include "core/controllers/setup_controller.h"
+#include "core/controllers/setup/setup_controller.h"
 
 namespace sorel::test {
 namespace {

@@ -2,12 +2,12 @@
 // and a whole update run against the project's server in this process (packages, Bibles, songbooks, audio).
 #include "tests/server/content_updates/contents_fixture.h"
 
-#include "core/controllers/audio_download_controller.h"
-#include "core/controllers/bible_controller.h"
-#include "core/controllers/chosen_languages.h"
-#include "core/controllers/content_controller.h"
-#include "core/controllers/songbook_controller.h"
-#include "core/controllers/update_controller.h"
+#include "core/controllers/audio/audio_download_controller.h"
+#include "core/controllers/bibles/bible_controller.h"
+#include "core/controllers/content/chosen_languages.h"
+#include "core/controllers/content/content_controller.h"
+#include "core/controllers/songbooks/songbook_controller.h"
+#include "core/controllers/content/update_controller.h"
 #include "core/json/json.h"
 #include "core/services/api/api_exception.h"
 #include "core/services/audio/audio_cache.h"

@@ -2,7 +2,7 @@
 // nothing written when it does not; categories still holding messages stay; a failing server changes nothing.
 #include "tests/server/library_sync/library_fixture.h"
 
-#include "core/controllers/category_controller.h"
+#include "core/controllers/library/category_controller.h"
 #include "core/json/json.h"
 
 #include "tests/support/api_test_server.h"

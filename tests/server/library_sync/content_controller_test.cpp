@@ -3,8 +3,8 @@
 // call order, and an import that always reaches the installed list and the dependents.
 #include "tests/server/library_sync/library_fixture.h"
 
-#include "core/controllers/chosen_languages.h"
-#include "core/controllers/content_controller.h"
+#include "core/controllers/content/chosen_languages.h"
+#include "core/controllers/content/content_controller.h"
 #include "core/json/json.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/interface_state/state_store.h"

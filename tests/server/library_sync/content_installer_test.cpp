@@ -3,12 +3,12 @@
 // progress runs, downloads whose digest differs from the published one, and the chosen languages it keeps.
 #include "tests/server/library_sync/library_fixture.h"
 
-#include "core/controllers/category_controller.h"
-#include "core/controllers/chosen_languages.h"
-#include "core/controllers/content_controller.h"
-#include "core/controllers/content_installer.h"
-#include "core/controllers/setup_controller.h"
-#include "core/controllers/speaker_controller.h"
+#include "core/controllers/library/category_controller.h"
+#include "core/controllers/content/chosen_languages.h"
+#include "core/controllers/content/content_controller.h"
+#include "core/controllers/content/content_installer.h"
+#include "core/controllers/setup/setup_controller.h"
+#include "core/controllers/library/speaker_controller.h"
 #include "core/json/json.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/interface_state/state_store.h"

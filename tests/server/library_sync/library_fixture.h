@@ -5,7 +5,7 @@
 
 #include "core/services/api/api_client.h"
 #include "core/services/database/app_databases.h"
-#include "core/services/sermons/content_repository.h"
+#include "core/services/reader/content_repository.h"
 #include "server/api_server.h"
 
 #include "tests/support/test_support.h"

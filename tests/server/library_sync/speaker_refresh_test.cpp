@@ -2,7 +2,7 @@
 // address; speakers of messages survive the server's list, the others go with it; a failing server changes nothing.
 #include "tests/server/library_sync/library_fixture.h"
 
-#include "core/controllers/speaker_controller.h"
+#include "core/controllers/library/speaker_controller.h"
 #include "core/json/json.h"
 
 #include "tests/support/api_test_server.h"

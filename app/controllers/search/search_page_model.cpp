@@ -1,0 +1,162 @@
+#include "app/controllers/search/search_page_model.h"
+
+#include "app/app/read_optional.h"
+#include "core/app/router.h"
+#include "core/app/translations.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/bibles/bible_page.h"
+#include "core/controllers/library/category_controller.h"
+#include "core/controllers/search/search_controller.h"
+#include "core/session/bible_providers.h"
+
+#include <QVariantMap>
+
+namespace sorel::app {
+
+SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* parent)
+    : QObject(parent)
+    , search_(readOptional(scope, searchControllerProvider()))
+    , categories_(readOptional(scope, categoriesProvider()))
+    , router_(router)
+{
+    pause_.setSingleShot(true);
+    pause_.setInterval(suggestDelayMs);
+    connect(&pause_, &QTimer::timeout, this, [this] {
+        if (!search_)
+            return;
+        QCoro::Task<void> asking = search_->suggest(typed_);
+        runDetached(std::move(asking));
+    });
+    if (search_)
+        connect(search_.get(), &StateNotifierBase::stateChanged, this, &SearchPageModel::changed);
+    if (categories_)
+        connect(categories_.get(), &CategoryController::stateChanged, this, &SearchPageModel::changed);
+}
+
+// The timer is a member: closing the page cancels a pending suggestion.
+SearchPageModel::~SearchPageModel() = default;
+
+QString SearchPageModel::query() const { return search_ ? search_->state().query : QString(); }
+bool SearchPageModel::loading() const { return search_ && search_->state().loading; }
+bool SearchPageModel::searched() const { return search_ && search_->state().searched; }
+QString SearchPageModel::error() const { return search_ ? search_->state().error.value_or(QString()) : QString(); }
+
+QString SearchPageModel::subtitle() const
+{
+    if (!search_ || !search_->state().searched || search_->state().error)
+        return {};
+    return sorel::tr(QStringLiteral("{n} paragraphe(s) dans {m} message(s)"),
+              {{QStringLiteral("n"), QString::number(search_->state().hits.size())},
+               {QStringLiteral("m"), QString::number(search_->state().messageCount())}});
+}
+
+QVariantList SearchPageModel::hits() const
+{
+    QVariantList rows;
+    if (!search_)
+        return rows;
+    const std::optional<CategoryTree>& tree = categories_ ? categories_->state().tree : std::nullopt;
+    const QString background = highlight_.name(QColor::HexRgb);
+    for (const SearchHit& hit : search_->state().hits) {
+        QString snippet;
+        for (const BibleSnippetPart& part : bibleSnippetParts(hit.snippet))
+            snippet += part.match ? QStringLiteral("<span style=\"font-weight:700; background-color:%1\">%2</span>")
+                                        .arg(background, part.text.toHtmlEscaped())
+                                  : part.text.toHtmlEscaped();
+        rows << QVariantMap{{QStringLiteral("title"), hit.title},
+                            {QStringLiteral("paragraph"), hit.paragraph},
+                            {QStringLiteral("dateCode"), hit.dateCode},
+                            {QStringLiteral("path"), tree ? tree->path(hit.category) : hit.category},
+                            {QStringLiteral("snippet"), snippet}};
+    }
+    return rows;
+}
+
+QStringList SearchPageModel::suggestions() const { return search_ ? search_->state().suggestions : QStringList(); }
+
+QStringList SearchPageModel::history() const
+{
+    if (!search_ || !search_->state().suggestions.isEmpty() || search_->state().searched)
+        return {};
+    return search_->state().history;
+}
+
+QVariantList SearchPageModel::categories() const
+{
+    QVariantList chips;
+    if (!categories_ || !categories_->state().tree || !search_)
+        return chips;
+    for (const ContentCategory& root : categories_->state().tree->roots()) {
+        if (root.kind != CategoryKind::sermons && root.kind != CategoryKind::ouvrages)
+            continue;
+        chips << QVariantMap{{QStringLiteral("code"), root.code},
+                             {QStringLiteral("name"), root.name},
+                             {QStringLiteral("selected"), search_->state().category == root.code}};
+    }
+    return chips;
+}
+
+bool SearchPageModel::allLibraries() const { return !search_ || !search_->state().category; }
+
+void SearchPageModel::setHighlight(const QColor& color)
+{
+    if (color == highlight_)
+        return;
+    highlight_ = color;
+    emit changed();
+}
+
+void SearchPageModel::typed(const QString& text)
+{
+    typed_ = text;
+    pause_.start();
+}
+
+void SearchPageModel::submit(const QString& text)
+{
+    pause_.stop();
+    if (!search_ || text.trimmed().isEmpty())
+        return;
+    QCoro::Task<void> searching = search_->search(text);
+    runDetached(std::move(searching));
+}
+
+QString SearchPageModel::chooseSuggestion(const QString& fieldText, const QString& word)
+{
+    const QString text = withLastWord(fieldText, word);
+    submit(text);
+    return text;
+}
+
+void SearchPageModel::clear()
+{
+    pause_.stop();
+    if (search_)
+        search_->reset();
+}
+
+void SearchPageModel::setCategory(const QString& code)
+{
+    if (!search_)
+        return;
+    QCoro::Task<void> choosing = search_->setCategory(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+    runDetached(std::move(choosing));
+}
+
+void SearchPageModel::clearHistory()
+{
+    if (!search_)
+        return;
+    QCoro::Task<void> clearing = search_->clearHistory();
+    runDetached(std::move(clearing));
+}
+
+void SearchPageModel::openHit(int index)
+{
+    if (!search_ || index < 0 || index >= search_->state().hits.size() || !router_)
+        return;
+    const SearchHit& hit = search_->state().hits.at(index);
+    router_->go(Routes::reader(hit.messageId, int(hit.firstSentence)));
+}
+
+} // namespace sorel::app

@@ -1,0 +1,157 @@
+// The remote control from the real main window: its settings section, the switch that starts the host (kept on
+// the loopback address), a phone's page that signs in with the code the section shows, and its "Suivant ▶" that
+// steps the window's reading toolbar; the page is also shown in a phone-sized view for its screenshot.
+#include "app/app/la_sorel_app.h"
+#include "core/app/router.h"
+#include "core/controllers/remote/remote_controller.h"
+#include "core/network/remote_host.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/test_support.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QtQml/qqml.h>
+
+#include <gtest/gtest.h>
+
+#include "ui/projection_steps.h"
+
+namespace sorel::test {
+namespace {
+
+class MainWindowRemote : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        setRemoteHostAdjustment([](RemoteHostOptions& host) {
+            host.listenAddress = QHostAddress::LocalHost;
+            host.mdns = {};
+        });
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        page_.reset();
+        profile_.reset();
+        MainWindowTest::TearDown();
+        setRemoteHostAdjustment({});
+    }
+
+    QVariant run(const QString& script)
+    {
+        QVariant result;
+        bool done = false;
+        page_->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(processEventsUntil([&] { return done; }, 10000));
+        return result;
+    }
+    bool until(const QString& script) { return processEventsUntil([&] { return run(script).toBool(); }, 10000); }
+
+    std::unique_ptr<QWebEngineProfile> profile_;
+    std::unique_ptr<QWebEnginePage> page_;
+};
+
+TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
+{
+    router()->go(QStringLiteral("/parametres?page=reseau"));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch")) != nullptr; }, 10000));
+    EXPECT_EQ(item(QStringLiteral("settingsHeading"))->property("text").toString(), QStringLiteral("Télécommande et réseau"));
+    EXPECT_EQ(item(QStringLiteral("remoteRow"))->property("subtitle").toString(), QStringLiteral("Arrêtée"));
+
+    // A free port typed in the field, so that parallel runs do not meet.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QQuickItem* field = item(QStringLiteral("remotePort"));
+    ASSERT_TRUE(field);
+    field->setProperty("text", QString::number(port));
+    QMetaObject::invokeMethod(field, "accepted");
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem* shown = item(QStringLiteral("remotePort"));
+        return shown && shown->property("text").toString() == QString::number(port);
+    }));
+
+    click(QStringLiteral("remoteSwitch"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("remoteRow"))->property("subtitle").toString().startsWith(QStringLiteral("En service"));
+    }, 10000));
+    EXPECT_EQ(item(QStringLiteral("remoteRow"))->property("subtitle").toString(),
+              QStringLiteral("En service (dans l'application) · 0 appareil(s) connecté(s)"));
+    const QString code = item(QStringLiteral("remoteCode"))->property("text").toString();
+    ASSERT_EQ(code.size(), 6);
+    shoot(window_, "parametres-reseau.png");
+
+    // The window's reading toolbar, as a content page registers it.
+    QQmlEngine* engine = qmlEngine(window_);
+    ASSERT_TRUE(engine);
+    auto* stepper = engine->singletonInstance<ui::ProjectionSteps*>(qmlTypeId("LaSorel.Ui", 1, 0, "ProjectionSteps"));
+    ASSERT_TRUE(stepper);
+    // Each step of the "next" hook adds a letter to a counter object's name.
+    QObject counter;
+    QQmlEngine::setObjectOwnership(&counter, QQmlEngine::CppOwnership);
+    const QJSValue hook = engine->evaluate(QStringLiteral("(function(o) { return function() { o.objectName += 'x' } })"))
+                              .call({engine->newQObject(&counter)});
+    stepper->registerToolbar(window_->contentItem(), QJSValue(), hook);
+
+    profile_ = std::make_unique<QWebEngineProfile>();
+    page_ = std::make_unique<QWebEnginePage>(profile_.get());
+    bool loaded = false;
+    QObject::connect(page_.get(), &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page_->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    ASSERT_TRUE(processEventsUntil([&] { return loaded; }, 20000));
+    ASSERT_TRUE(until(QStringLiteral("socket.readyState === WebSocket.OPEN")));
+    run(QStringLiteral("document.getElementById('code').value = '%1'; document.getElementById('signin').requestSubmit(); true")
+            .arg(code));
+    ASSERT_TRUE(until(QStringLiteral("document.getElementById('overlay').hidden")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("remoteRow"))->property("subtitle").toString().endsWith(QStringLiteral("1 appareil(s) connecté(s)"));
+    }));
+    EXPECT_TRUE(until(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
+
+    run(QStringLiteral("document.getElementById('next').click(); true"));
+    EXPECT_TRUE(processEventsUntil([&] { return counter.objectName() == QStringLiteral("x"); }));
+
+    // The page as a phone shows it, signed in with the same code, for the screenshot.
+    const RenderedScene phone = renderQml("import QtQuick\nimport QtWebEngine\nWebEngineView {\n"
+                                          "    property var answer\n"
+                                          "    function ask(script) { answer = undefined; runJavaScript(script, function(r) { answer = r }) }\n"
+                                          "}",
+        QSize(390, 760), {{QStringLiteral("url"), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))}});
+    const auto phoneUntil = [&](const QString& script) {
+        return processEventsUntil([&] {
+            QMetaObject::invokeMethod(phone.root(), "ask", Q_ARG(QVariant, script));
+            return processEventsUntil([&] { return phone.root()->property("answer").isValid(); }, 5000)
+                && phone.root()->property("answer").toBool();
+        }, 20000);
+    };
+    ASSERT_TRUE(phoneUntil(QStringLiteral("typeof socket !== 'undefined' && socket.readyState === WebSocket.OPEN")));
+    ASSERT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != phone.grab().pixel(0, 0); }, 20000));
+    const QImage signInPage = phone.grab();
+    QMetaObject::invokeMethod(phone.root(), "ask",
+        Q_ARG(QVariant, QStringLiteral("document.getElementById('code').value = '%1';"
+                                       "document.getElementById('signin').requestSubmit(); true").arg(code)));
+    ASSERT_TRUE(phoneUntil(QStringLiteral("document.getElementById('overlay').hidden")));
+    EXPECT_TRUE(phoneUntil(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
+    // Shot once the controls are drawn in place of the sign-in form and its button.
+    EXPECT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != signInPage.pixel(195, 435); }, 20000));
+    shoot(phone.view.get(), "telecommande-telephone.png");
+
+    // Switched off, the host goes and the phone loses its connection.
+    click(QStringLiteral("remoteSwitch"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("remoteRow"))->property("subtitle").toString() == QStringLiteral("Arrêtée");
+    }));
+    EXPECT_TRUE(until(QStringLiteral("!document.getElementById('dot').classList.contains('on')")));
+}
+
+} // namespace
+} // namespace sorel::test

@@ -1,0 +1,74 @@
+#include "core/services/importers/import_format_error.h"
+
+#include "tests/core/songbooks/song_importers/song_import_support.h"
+#include "tests/support/test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+
+TEST(XmlSongReaders, FixturesGiveTheirSongs)
+{
+    const struct {
+        const char* file;
+        QStringList songs;
+    } cases[] = {
+        {"amazing_grace.xml",
+            {QStringLiteral("Grâce infinie | John Newton, Traditionnel | Domaine public | 22025 | "
+                            "V1 Grâce infinie, ô quel beau nom⏎Qui sauva le pécheur / C0 Je suis à toi⏎pour toujours / "
+                            "V2 Par ta grâce⏎je vis / V0 Sans nom / V0 Nom inconnu | V1 C V2 C")}},
+        {"Il est vivant",
+            {QStringLiteral("Il est vivant | Anonyme | (c) Libre | 12345 | V1 Avant tout / V1 Il est vivant⏎Alléluia / "
+                            "V2 Le tombeau est vide / C0 1Chantons⏎et crions / O0 Fin | V1 V2 C B1")}},
+        {"easyslides.xml",
+            {QStringLiteral("Quel ami fidèle | J. Scriven | Domaine public |  | V1 Quel ami fidèle et tendre⏎Nous avons "
+                            "en Jésus-Christ / V2 Es-tu faible / P0 Viens à lui / O0 Toujours | "),
+                QStringLiteral(" |  |  |  | C0 Sans titre | ")}},
+        // One writer of words and music, one translator who also wrote music: each name once, in first order.
+        {"two_roles.xml", {QStringLiteral("Lumière du matin | Élise Moreau, Paul Girard |  |  | V1 Lumière du matin | ")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(test::describe(readSongFile(test::fixture(c.file))), c.songs);
+    }
+}
+
+TEST(XmlSongReaders, BrokenFilesAreRefusedWithTheirMessage)
+{
+    const struct {
+        const char* file;
+        const char* messageStart;
+    } cases[] = {
+        {"truncated.xml", "Fichier XML illisible : "},
+        {"chordpro_as.xml", "Fichier XML illisible : "},
+        {"other_root.xml", "Chant XML non reconnu (formats acceptés : OpenLyrics, OpenSong, EasySlides)."},
+        {"no_lyrics.xml", "Aucun chant trouvé dans ce fichier."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString message = test::formatErrorOf(test::fixture(c.file));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.messageStart))) << message.toStdString();
+    }
+}
+
+TEST(XmlSongReaders, DeepNestingIsRefusedNotRecursed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profond.xml"));
+    test::writeFile(path, "<song><lyrics>" + QByteArray("<a>").repeated(100000) + "</lyrics></song>");
+    EXPECT_TRUE(test::formatErrorOf(path).startsWith(QStringLiteral("Fichier XML illisible : ")));
+}
+
+TEST(XmlSongReaders, MissingFileIsNoFormatError)
+{
+    try {
+        readSongFile(test::fixture("absent.xml"));
+        ADD_FAILURE() << "un fichier absent a été lu";
+    } catch (const ImportFormatError&) {
+        ADD_FAILURE() << "un fichier absent a été pris pour un fichier d'un autre format";
+    } catch (const SorelError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("absent.xml")));
+    }
+}
