@@ -344,8 +344,7 @@ std::shared_ptr<SolfaDoc> SolfaDoc::fromJson(const Json& value)
     doc->choir = reader.text("choirInfo");
     doc->info = reader.text("songInfo");
     doc->footer = reader.text("footerText");
-    static const QRegularExpression timeShape(QStringLiteral("^[0-9]+/[0-9]+$"));
-    if (const std::optional<QString> time = textOf(reader.find("time")); time && timeShape.match(*time).hasMatch())
+    if (const std::optional<QString> time = textOf(reader.find("time")); time && isSolfaTime(*time))
         doc->time = *time;
     doc->tempo = std::clamp(roundedMember(reader, "tempo").value_or(90), 30, 240);
     doc->transpose = std::clamp(roundedMember(reader, "transpose").value_or(0), -12, 12);

@@ -1,5 +1,6 @@
 #include "core/services/solfa/solfa_text_importer.h"
 
+#include "core/models/solfa/solfa_cell.h"
 #include "core/services/solfa/solfa_import_steps.h"
 
 #include <algorithm>
@@ -219,7 +220,9 @@ SolfaImportResult SolfaTextImporter::parse(const QList<SourceLine>& lines, const
     std::optional<QString> time = statements.time;
     if (!time)
         time = stackedTime(gathered.digitLines);
-    const TimeDecision decision = decideTime(time, statements.timeFromCount, timeOverride, systems);
+    // A chosen time the score could not keep would change on saving: it counts as no choice.
+    const std::optional<QString> chosenTime = timeOverride && isSolfaTime(*timeOverride) ? timeOverride : std::nullopt;
+    const TimeDecision decision = decideTime(time, statements.timeFromCount, chosenTime, systems);
 
     QStringList notes = gathered.warnings + decision.warnings;
     qsizetype mostNoteLines = 0;

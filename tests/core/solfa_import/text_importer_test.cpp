@@ -181,4 +181,45 @@ TEST(TextImporter, KeyAndTimeChosenByTheUserOverrideTheText)
     EXPECT_TRUE(again.keyFound);
     EXPECT_FALSE(again.timeFound);
     EXPECT_TRUE(again.notes.isEmpty()) << again.notes.join(u'\n').toStdString();
+
+    // A time the score could not keep is no choice: the text's reading stands and the score saves unchanged.
+    const SolfaImportResult odd = SolfaTextImporter::parse(first.lines, std::nullopt, QStringLiteral("Doh i"));
+    EXPECT_EQ(odd.doc->time, QStringLiteral("3/4"));
+    expectKept(odd, "signature choisie illisible");
+}
+
+TEST(TextImporter, HeaderLinesGiveTitleInformationAndAuthors)
+{
+    struct Case {
+        const char* name;
+        QStringList header;
+        QString title;
+        QString info;
+        QString author;
+        QString choir;
+        SolfaHeaderStyle style;
+    };
+    const Case cases[] = {
+        {"a time signature before the title", {QStringLiteral("3/4 Grand Dieu nous te bénissons")},
+            QStringLiteral("Grand Dieu nous te bénissons"), {}, {}, {}, SolfaHeaderStyle::signature},
+        {"two clusters after the title", {QStringLiteral("Fihirana"), QStringLiteral("Psaume 23          J. Bach")},
+            QStringLiteral("Fihirana"), QStringLiteral("Psaume 23"), QStringLiteral("J. Bach"), {}, SolfaHeaderStyle::classic},
+        {"a long key line with the lyricist far right",
+            {QStringLiteral("Fihirana"), QStringLiteral("Doh = F                     R. Rabary")}, QStringLiteral("Fihirana"),
+            {}, QStringLiteral("R. Rabary"), {}, SolfaHeaderStyle::classic},
+        {"two information parts and a Bible reference",
+            {QStringLiteral("Fihirana"), QStringLiteral("Jean 3.16"), QStringLiteral("Hira fisaorana ho an'ny Tompo")},
+            QStringLiteral("Fihirana"), QStringLiteral("Jean 3.16 · Hira fisaorana ho an'ny Tompo"), {}, {},
+            SolfaHeaderStyle::classic},
+    };
+    for (const Case& c : cases) {
+        const SolfaImportResult result = SolfaTextImporter::parse(plainLines(c.header + QStringList{QString()} + system(1)));
+        const SolfaDoc& doc = *result.doc;
+        EXPECT_EQ(doc.title, c.title) << c.name;
+        EXPECT_EQ(doc.info, c.info) << c.name;
+        EXPECT_EQ(doc.author, c.author) << c.name;
+        EXPECT_EQ(doc.choir, c.choir) << c.name;
+        EXPECT_EQ(doc.headerStyle, c.style) << c.name;
+        expectKept(result, c.name);
+    }
 }
