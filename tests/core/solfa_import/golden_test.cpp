@@ -77,7 +77,7 @@ QStringList fixtures()
 TEST(ImportCorpus, EveryFixtureGivesItsGoldenScore)
 {
     const QStringList names = fixtures();
-    ASSERT_GE(names.size(), 10);
+    ASSERT_GE(names.size(), 24);
     const bool update = qEnvironmentVariableIntValue("SOREL_UPDATE_GOLDENS") == 1;
     for (const QString& name : names) {
         const std::string label = name.toStdString();
