@@ -1,12 +1,14 @@
 // The sol-fa text import on a background worker while the user waits for the import dialog: the lines of a
 // 20-page PDF score (2,000 lines of about 60 glyphs, note lines with 4 or 5 drawn bars, lyric lines between them,
 // rows of numbers, chords and marks over the systems, each glyph with its font) read as note lines and by the
-// readers of the other lines, its systems assembled, and single lines of 10,000 and 20,000 characters, which must cost in proportion to
-// their length. Each repetition is one pass; the aggregates give the median, p90 and the worst.
+// readers of the other lines, its systems assembled, and single lines of 10,000 and 20,000 characters, which must
+// cost in proportion to their length; then the whole import of a score of 2,000 and of 4,000 lines and of a hymn
+// of 60 plain-text lines. Each repetition is one pass; the aggregates give the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/models/solfa/solfa_source.h"
 #include "core/services/solfa/solfa_import_steps.h"
+#include "core/services/solfa/solfa_text_importer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,6 +184,65 @@ void BM_LongNoteLine(benchmark::State& state)
     state.counters["cells"] = double(cells);
 }
 BENCHMARK(BM_LongNoteLine)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+// A whole score of `lines` lines: systems of a row of numbers, chords or marks, then soprano and alto, two lyric
+// lines, tenor and bass, each system 40 points below the last.
+QList<SourceLine> pdfScore(int count)
+{
+    QList<SourceLine> lines;
+    for (int s = 0; lines.size() < count; ++s) {
+        const double top = 40 + double(s) * 140;
+        lines.append(pdfRowLine(s, top));
+        lines.append(pdfNoteLine(4, s, top + 14));
+        lines.append(pdfNoteLine(4, s + 1, top + 28));
+        lines.append(pdfLyricLine(s, top + 42));
+        lines.append(pdfLyricLine(s + 1, top + 56));
+        lines.append(pdfNoteLine(4, s + 2, top + 70));
+        lines.append(pdfNoteLine(4, s + 3, top + 84));
+    }
+    return lines.mid(0, count);
+}
+
+// The whole import of a document of 2,000 and of 4,000 lines (the larger must cost about twice as much).
+void BM_ParseDocument(benchmark::State& state)
+{
+    const QList<SourceLine> lines = pdfScore(int(state.range(0)));
+    std::size_t systems = 0;
+    for (auto _ : state) {
+        const SolfaImportResult result = SolfaTextImporter::parse(lines);
+        systems = result.doc->systems.size();
+        benchmark::DoNotOptimize(systems);
+    }
+    state.counters["lines"] = double(lines.size());
+    state.counters["systems"] = double(systems);
+}
+BENCHMARK(BM_ParseDocument)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+// A hymn of 60 plain-text lines: header, then systems of four voices with two verses between alto and tenor.
+void BM_ParseHymn(benchmark::State& state)
+{
+    QStringList texts = {QStringLiteral("Andriamanitra Fiadanana"), QStringLiteral("Doh is Bb.   4/4"), QString()};
+    while (texts.size() < 60) {
+        texts += {QStringLiteral("S. d :m :s :d' | t :l :s :- | l :s :f :m | r :- :- :- |"),
+            QStringLiteral("A. d :d :m :m  | r :f :m :- | f :m :r :d | t,:- :- :- |"),
+            QStringLiteral("1. An-dria-ma-ni-tra o, Tom-po-nay, mi-an-tra a-nay"),
+            QStringLiteral("2. Ny fo-nay re-ty a-to-lo-ra-nay A-nao"),
+            QStringLiteral("T. m :s :d':s  | s :d':d':- | d':d':l :s | s :- :- :- |"),
+            QStringLiteral("B. d :d :d :m  | s :f :d :- | f,:s,:l,:d | s,:- :- :- |"), QString()};
+    }
+    QList<SourceLine> lines;
+    for (qsizetype i = 0; i < 60; ++i)
+        lines.append(SourceLine::fromText(texts[i], double(i)));
+    std::size_t systems = 0;
+    for (auto _ : state) {
+        systems = SolfaTextImporter::parse(lines).doc->systems.size();
+        benchmark::DoNotOptimize(systems);
+    }
+    state.counters["systems"] = double(systems);
+}
+BENCHMARK(BM_ParseHymn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace

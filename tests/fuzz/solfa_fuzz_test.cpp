@@ -7,6 +7,7 @@
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/solfa/solfa_source.h"
 #include "core/services/solfa/solfa_import_steps.h"
+#include "core/services/solfa/solfa_text_importer.h"
 
 #include "tests/core/scores/solfa/solfa_shape.h"
 #include "tests/support/fuzz.h"
@@ -295,6 +296,50 @@ TEST(SolfaFuzz, DamagedHeaderAndMarkLinesKeepBeatsWithinOneToTwelve)
                 if (decision.beats < 1 || decision.beats > 12 || beatsOfTime(decision.time) < 1
                     || beatsOfTime(decision.time) > 12) {
                     ADD_FAILURE() << decision.beats << " temps, signature " << decision.time.toStdString();
+                    return;
+                }
+            }
+        },
+        71);
+}
+
+TEST(SolfaFuzz, DamagedWholeTextsImportAsConsistentScores)
+{
+    const QByteArray seed = QByteArrayLiteral(
+        "Andriamanitra Fiadanana\n"
+        "Doh is Bb.   4/4       Battement : 1 2 3 4\n"
+        "Words: R. Rabary\n"
+        "\n"
+        "  mf              rit.\n"
+        "S. d :m :s :d' | t :l :s :- | l :s :f :m | r :- :- :- |\n"
+        "A. d :d :m :m  | r :f :m :- | f :m :r :d | t,:- :- :- |\n"
+        "1. An-dria-ma-ni-tra o, Tom-po-nay, mi-an-tra a-nay\n"
+        "T. m :s :d':s  | s :d':d':- | d':d':l :s | s :- :- :- |\n"
+        "B. d :d :d :m  | s :f :d :- | f,:s,:l,:d | s,:- :- :- |\n"
+        "\n"
+        "1\xc3\xa8re fois\n"
+        "\xe2\x80\x96: d :r ¦ m :f | s :- :- :- :\xe2\x80\x96\n"
+        "D.C. al Fine\n"
+        "                                        FFPM 123\n");
+    test::fuzz(
+        seed,
+        [](const QByteArray& bytes) {
+            const QStringList texts = QString::fromUtf8(bytes).split(u'\n');
+            QList<SourceLine> plain;
+            QList<SourceLine> drawn;
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                plain.append(SourceLine::fromText(texts[i], double(i)));
+                drawn.append(withDrawnBars(plain.last()));
+            }
+            for (const QList<SourceLine>& lines : {plain, drawn}) {
+                const SolfaImportResult result = SolfaTextImporter::parse(lines, std::nullopt, texts.value(1).left(5));
+                if (const std::string fault = test::solfaShapeFault(*result.doc); !fault.empty()) {
+                    ADD_FAILURE() << "import : " << fault;
+                    return;
+                }
+                const Json saved = result.doc->toJson();
+                if (SolfaDoc::fromJson(saved)->toJson() != saved || result.doc->copy()->normalized().toJson() != saved) {
+                    ADD_FAILURE() << "l'import change à l'enregistrement : " << bytes.toBase64().constData();
                     return;
                 }
             }

@@ -189,6 +189,12 @@ QString transposedKey(const QString& key, int semitones)
     return solfaKeyNames().at(index < 0 ? index + 12 : index);
 }
 
+bool isSolfaTime(const QString& time)
+{
+    static const QRegularExpression shape = solfaRegex(QStringLiteral("^[0-9]+/[0-9]+$"));
+    return shape.match(time).hasMatch();
+}
+
 int beatsOfTime(const QString& time)
 {
     bool ok = false;

@@ -61,6 +61,8 @@ int keyBaseMidi(const QString& key);
 QString transposedKey(const QString& key, int semitones);
 // The integer before the first "/", 4 when it does not parse; not clamped (beatCount clamps).
 int beatsOfTime(const QString& time);
+// Digits, a slash and digits: the only time a stored score keeps.
+bool isSolfaTime(const QString& time);
 
 // Semitones above the tonic of a lower-case note letter.
 int solfaDegree(const QString& syllable);

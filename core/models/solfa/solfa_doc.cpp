@@ -123,6 +123,15 @@ Json SolfaTypography::toJson() const
         {"referenceSize", referenceSize}};
 }
 
+SolfaTypography SolfaTypography::clamped() const
+{
+    SolfaTypography result = *this;
+    for (double* size : {&result.notesSize, &result.lyricsSize, &result.infoSize, &result.referenceSize})
+        *size = std::clamp(*size, 5.0, 24.0);
+    result.titleSize = std::clamp(result.titleSize, 8.0, 40.0);
+    return result;
+}
+
 SolfaMargins SolfaMargins::clamped(double left, double top, double right, double bottom)
 {
     const auto side = [](double value) { return std::round(std::clamp(value, 8.0, 113.0) * 2.0) / 2.0; };

@@ -102,6 +102,8 @@ struct SolfaTypography {
     Json toJson() const;
     // The default typography for a null value; sizes clamped, fonts that are blank replaced by the defaults.
     static SolfaTypography fromJson(const Json& value);
+    // The sizes a score keeps: notes, lyrics, information and reference 5 to 24, title 8 to 40 points.
+    SolfaTypography clamped() const;
 };
 
 // Page margins in points.

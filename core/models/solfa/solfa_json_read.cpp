@@ -190,22 +190,22 @@ SolfaTypography SolfaTypography::fromJson(const Json& value)
         const Json* v = reader.find(key);
         return !(v && v->is_boolean() && !v->get<bool>());
     };
-    typography.notesSize = reader.number("notesSize", 11, 5, 24);
-    typography.lyricsSize = reader.number("lyricsSize", 9, 5, 24);
+    typography.notesSize = reader.number("notesSize", 11, -1e300, 1e300);
+    typography.lyricsSize = reader.number("lyricsSize", 9, -1e300, 1e300);
     typography.lyricsItalic = falseOnlyWhenFalse("lyricsItalic");
     typography.notesBold = reader.number("notesWeight", 400, -1e300, 1e300) >= 600;
     typography.notesFont = font("notesFont", typography.notesFont);
     typography.lyricsFont = font("lyricsFont", typography.lyricsFont);
     typography.titleFont = font("titleFont", typography.titleFont);
-    typography.titleSize = reader.number("titleSize", 18, 8, 40);
+    typography.titleSize = reader.number("titleSize", 18, -1e300, 1e300);
     typography.titleBold = isTrue(reader.find("titleBold"));
     typography.titleItalic = isTrue(reader.find("titleItalic"));
     typography.infoFont = font("infoFont", typography.infoFont);
-    typography.infoSize = reader.number("infoSize", 9, 5, 24);
+    typography.infoSize = reader.number("infoSize", 9, -1e300, 1e300);
     typography.infoItalic = falseOnlyWhenFalse("infoItalic");
     typography.referenceFont = font("referenceFont", typography.referenceFont);
-    typography.referenceSize = reader.number("referenceSize", 9, 5, 24);
-    return typography;
+    typography.referenceSize = reader.number("referenceSize", 9, -1e300, 1e300);
+    return typography.clamped();
 }
 
 SolfaMargins SolfaMargins::fromJson(const Json& value)
@@ -344,8 +344,7 @@ std::shared_ptr<SolfaDoc> SolfaDoc::fromJson(const Json& value)
     doc->choir = reader.text("choirInfo");
     doc->info = reader.text("songInfo");
     doc->footer = reader.text("footerText");
-    static const QRegularExpression timeShape(QStringLiteral("^[0-9]+/[0-9]+$"));
-    if (const std::optional<QString> time = textOf(reader.find("time")); time && timeShape.match(*time).hasMatch())
+    if (const std::optional<QString> time = textOf(reader.find("time")); time && isSolfaTime(*time))
         doc->time = *time;
     doc->tempo = std::clamp(roundedMember(reader, "tempo").value_or(90), 30, 240);
     doc->transpose = std::clamp(roundedMember(reader, "transpose").value_or(0), -12, 12);

@@ -171,6 +171,70 @@ const QRegularExpression& verseRe()
     return re;
 }
 
+const QRegularExpression& dotRowRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("^[.·•](?:\\s*[.·•])+$"));
+    return re;
+}
+
+const QRegularExpression& jumpTextRe()
+{
+    static const QRegularExpression re = solfaRegex(
+        QStringLiteral("\\b(D\\.?\\s?C\\.?|D\\.?\\s?S\\.?|Fine|al\\s+fine|Coda)\\b"), SolfaCase::ignored);
+    return re;
+}
+
+const QRegularExpression& fineRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("\\bfine\\b"), SolfaCase::ignored);
+    return re;
+}
+
+const QRegularExpression& jumpDcRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("D\\.?\\s?C"), SolfaCase::ignored);
+    return re;
+}
+
+const QRegularExpression& jumpDsRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("D\\.?\\s?S"), SolfaCase::ignored);
+    return re;
+}
+
+const QRegularExpression& aboveDashRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("\\s[-–]\\s"));
+    return re;
+}
+
+const QRegularExpression& bibleRefRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral(
+        "^\\s*(?:[1-3]\\s?)?\\p{Lu}[\\p{L}.]*\\s+\\d+\\s*[:.,]\\s*\\d+(?:\\s*[-–]\\s*\\d+)?\\s*$"));
+    return re;
+}
+
+const QRegularExpression& titleSignatureRe()
+{
+    static const QRegularExpression re = solfaRegex(QStringLiteral("^\\d{1,2}\\s*/\\s*\\d{1,2}\\s*(?=\\p{L})"));
+    return re;
+}
+
+const QRegularExpression& preTitleRefRe()
+{
+    static const QRegularExpression re =
+        solfaRegex(QStringLiteral("«|\\(\\s*\\p{L}+\\.?\\s*\\d+\\s*[:.,]\\s*\\d+"));
+    return re;
+}
+
+const QRegularExpression& bareKeyLabelRe()
+{
+    static const QRegularExpression re =
+        solfaRegex(QStringLiteral("^d\\s?o\\s?h?\\s*(?:=|:|is|est|en)?$"), SolfaCase::ignored);
+    return re;
+}
+
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
 {
     return {{"label", &labelRe()}, {"marksOnly", &marksOnlyRe()}, {"endsWithNote", &endsWithNoteRe()},
@@ -181,7 +245,10 @@ QList<std::pair<const char*, const QRegularExpression*>> importPatterns()
         {"dynamicTail", &dynamicTailRe()}, {"jumpWord", &jumpWordRe()}, {"key", &keyRe()}, {"keyAlt", &keyAltRe()},
         {"time", &timeRe()}, {"beatCount", &beatCountRe()}, {"digitColonDigit", &digitColonDigitRe()},
         {"digitRun", &digitRunRe()}, {"extender", &extenderRe()}, {"punctuation", &punctuationRe()},
-        {"spacedDash", &spacedDashRe()}, {"verse", &verseRe()}};
+        {"spacedDash", &spacedDashRe()}, {"verse", &verseRe()}, {"dotRow", &dotRowRe()},
+        {"jumpText", &jumpTextRe()}, {"fine", &fineRe()}, {"jumpDc", &jumpDcRe()}, {"jumpDs", &jumpDsRe()},
+        {"aboveDash", &aboveDashRe()}, {"bibleRef", &bibleRefRe()}, {"titleSignature", &titleSignatureRe()},
+        {"preTitleRef", &preTitleRefRe()}, {"bareKeyLabel", &bareKeyLabelRe()}};
 }
 
 } // namespace sorel::solfa_import::detail

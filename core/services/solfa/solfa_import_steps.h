@@ -163,6 +163,8 @@ std::optional<QList<double>> asNumbers(const SourceLine& line);
 QList<Volta> asVoltas(const SourceLine& line);
 // White space runs collapsed to one space, trimmed.
 QString clean(const QString& text);
+// The first and last non-blank glyphs of a line, or none.
+std::optional<std::pair<const SolfaGlyph*, const SolfaGlyph*>> inkedEnds(const SourceLine& line);
 
 // Where an item standing at x falls on a note line.
 struct CellPlace {
@@ -253,6 +255,36 @@ struct BuiltSystem {
 BuiltSystem buildSystem(System& gathered, int beats, int voices, const std::function<bool(const SourceLine&)>& isBold,
     std::set<QString>& repeatEnds);
 
+// What the walk over a document's lines gathered: its systems, the header (lines before the first system) and the
+// other lines (footer and loose texts), the beat-count texts, the lines of one number, and the marks still waiting
+// for a note line after the last one.
+struct Gathered {
+    std::vector<System> systems;
+    QList<SourceLine> header;
+    QList<SourceLine> other;
+    QStringList countTexts;
+    QList<DigitLine> digitLines;
+    QList<PlacedMark> pendingMarks;
+    // Words of mark lines passed over, in order.
+    QStringList warnings;
+};
+// Sorts every line into a role and gathers the systems; `readings` holds the note-line reading of each line.
+Gathered gatherSystems(const QList<SourceLine>& lines, const std::vector<std::optional<NoteLine>>& readings);
+
+// The line's texts separated by gaps wider than six line heights (seven spaces in plain text).
+QStringList clusters(const SourceLine& line);
+// The line sits at the right of the header's extent.
+bool isRight(const SourceLine& line, const QList<SourceLine>& header);
+// Fills the title, header style, choir, information, author and footer from the header and other lines.
+void applyHeader(SolfaDoc& doc, const QList<SourceLine>& header, const QList<SourceLine>& other);
+// The title of a document without systems: its first line that states no key, time or numbers.
+std::optional<QString> titleOf(const QList<SourceLine>& header);
+// The document's typography with the fonts the lines were drawn with, sizes within what the score keeps.
+SolfaTypography typographyOf(const SolfaDoc& doc, const QList<SourceLine>& header,
+    const std::vector<System>& systems, const std::function<bool(const SourceLine&)>& isBold);
+// The voice name of a note line's label ("Sop" gives "S", "T2" stays "T2").
+std::optional<QString> voiceName(const std::optional<QString>& label);
+
 // The importer's patterns, each compiled once through solfaRegex on first use.
 // A voice label at the start of a note line ("S:", "Sop.", "T1 :"); group 1 is the label.
 const QRegularExpression& labelRe();
@@ -294,6 +326,24 @@ const QRegularExpression& spacedDashRe();
 
 // A verse number at the start of a lyric line ("2.", "3)", "1 Glo", "1Jesosy").
 const QRegularExpression& verseRe();
+
+// A row of staccato dots standing alone.
+const QRegularExpression& dotRowRe();
+// A jump or Fine direction on a line of its own.
+const QRegularExpression& jumpTextRe();
+const QRegularExpression& fineRe();
+const QRegularExpression& jumpDcRe();
+const QRegularExpression& jumpDsRe();
+// Words above a system ("Refrain - Chœur") cut by a spaced dash.
+const QRegularExpression& aboveDashRe();
+// A whole line that is a Bible reference ("Jean 3.16", "1 Co 13:4-7").
+const QRegularExpression& bibleRefRe();
+// A time signature opening the title line ("3/4 Grand Dieu").
+const QRegularExpression& titleSignatureRe();
+// What marks a line before the title as a reference: a guillemet or "(Ps 23:1".
+const QRegularExpression& preTitleRefRe();
+// A key label with nothing after it ("Doh =").
+const QRegularExpression& bareKeyLabelRe();
 
 // Every pattern the importer compiles, with its name: all must be valid for the importer to read anything.
 QList<std::pair<const char*, const QRegularExpression*>> importPatterns();

@@ -19,17 +19,6 @@ QList<Item> wordsOf(const SourceLine& line)
     return words;
 }
 
-// The first and last non-blank glyphs of a line, or none.
-std::optional<std::pair<const SolfaGlyph*, const SolfaGlyph*>> inkedEnds(const SourceLine& line)
-{
-    const auto& glyphs = line.glyphs();
-    const auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const SolfaGlyph& g) { return !g.isBlank(); });
-    if (first == glyphs.end())
-        return std::nullopt;
-    const auto last = std::find_if(glyphs.rbegin(), glyphs.rend(), [](const SolfaGlyph& g) { return !g.isBlank(); });
-    return std::pair(&*first, &*last);
-}
-
 // The next word starts close enough after the previous one to belong to the same expression.
 bool closeAfter(const Item& previous, const Item& next)
 {
@@ -78,6 +67,16 @@ int leadingValue(const QString& text)
 }
 
 } // namespace
+
+std::optional<std::pair<const SolfaGlyph*, const SolfaGlyph*>> inkedEnds(const SourceLine& line)
+{
+    const auto& glyphs = line.glyphs();
+    const auto first = std::find_if(glyphs.begin(), glyphs.end(), [](const SolfaGlyph& g) { return !g.isBlank(); });
+    if (first == glyphs.end())
+        return std::nullopt;
+    const auto last = std::find_if(glyphs.rbegin(), glyphs.rend(), [](const SolfaGlyph& g) { return !g.isBlank(); });
+    return std::pair(&*first, &*last);
+}
 
 QString clean(const QString& text)
 {
