@@ -10,6 +10,7 @@
 
 #include "core/app/providers.h"
 #include "core/controllers/web/web_view.h"
+#include "core/json/json.h"
 #include "core/models/web/web_browser_state.h"
 #include "core/services/support/delayed_call.h"
 
