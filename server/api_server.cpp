@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QTextStream>
 
 namespace sorel::server {
@@ -26,13 +27,20 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     , options_(std::move(options))
     , store_(options_.dataFolder)
     , routes_([this](const HttpRequest& request) { return callerOf(request); })
-    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes)
+    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes, options_.connections)
     , loginFailures_(5, 300)
     , loginFailuresByPeer_(20, 300)
     , registrationsByPeer_(10, 3600)
+    , feedbackByPeer_(30, 3600)
 {
     logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
     logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    for (QDirIterator kept(QDir(options_.dataFolder).filePath(QStringLiteral("files/feedback")), QDir::Files,
+                           QDirIterator::Subdirectories);
+         kept.hasNext();) {
+        kept.next();
+        feedbackBytes_ += kept.fileInfo().size();
+    }
     addAuthRoutes();
     addLibraryRoutes();
     addSyncRoutes();

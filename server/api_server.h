@@ -27,6 +27,9 @@ struct ServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8000;
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
+    ConnectionLimits connections;
+    // Feedback is anonymous: its attachments together may not pass this.
+    qint64 maxFeedbackBytes = 2LL * 1024 * 1024 * 1024;
     qint64 accessTokenSeconds = 3600;
     qint64 refreshTokenSeconds = 60LL * 24 * 3600;
     int resendSeconds = 60;
@@ -131,6 +134,8 @@ private:
     RateLimiter loginFailures_;
     RateLimiter loginFailuresByPeer_;
     RateLimiter registrationsByPeer_;
+    RateLimiter feedbackByPeer_;
+    qint64 feedbackBytes_ = 0; // attachments kept so far
     // Codes of the Google stand-in not yet exchanged, by digest.
     struct GoogleGrant {
         QString email;

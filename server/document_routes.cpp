@@ -73,15 +73,26 @@ void ApiServer::addDocumentRoutes()
     });
 
     routes_.add("POST", QStringLiteral("/api/feedback/"), Access::either, [this](const RouteCall& call) {
+        const QString peer = call.request.peer.toString();
+        const qint64 now = nowSeconds();
+        if (!feedbackByPeer_.allows(peer, now))
+            throw ClientError(429, QStringLiteral("Trop d'avis envoyés : réessayez dans une heure."));
         const QList<FormField> form = formBody(call.request);
         Json fields = Json::object();
         int attachments = 0;
+        qint64 attachedBytes = 0;
         for (const FormField& field : form) {
-            if (field.fileName)
+            if (field.fileName) {
                 ++attachments;
-            else
+                attachedBytes += field.data.size();
+            } else {
                 fields[json::utf8(field.name)] = json::utf8(QString::fromUtf8(field.data));
+            }
         }
+        if (attachedBytes > options_.maxFeedbackBytes - feedbackBytes_)
+            throw ClientError(503, QStringLiteral("La place réservée aux avis est pleine : réessayez plus tard."));
+        feedbackByPeer_.fail(peer, now);
+        feedbackBytes_ += attachedBytes;
         SqlValue owner;
         if (call.userId)
             owner = *call.userId;

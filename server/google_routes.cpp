@@ -91,6 +91,10 @@ void ApiServer::addGoogleRoutes()
         const QString email = call.request.queryValue(QStringLiteral("email")).trimmed().toLower();
         if (!email.contains(u'@'))
             throw ClientError(400, QStringLiteral("Adresse e-mail invalide."));
+        // Grants last five minutes: expired ones go as new ones come, and a flood of them is refused.
+        googleGrants_.removeIf([now = nowSeconds()](const auto& entry) { return entry.value().expiresAt <= now; });
+        if (googleGrants_.size() >= 10'000)
+            throw ClientError(429, QStringLiteral("Trop de connexions Google en cours : réessayez plus tard."));
         const QString code = newToken();
         googleGrants_.insert(tokenDigest(code),
                              GoogleGrant{email, call.request.queryValue(QStringLiteral("code_challenge")), redirect,

@@ -38,30 +38,51 @@ QByteArray reasonPhrase(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 411: return "Length Required";
     case 412: return "Precondition Failed";
     case 413: return "Payload Too Large";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return status >= 500 ? "Internal Server Error" : "Error";
     }
 }
 
 struct HttpServer::Connection : QObject {
-    QTcpSocket* socket = nullptr;
+    Connection(QTcpSocket* socket, ConnectionGate& gate)
+        : socket(socket)
+        , peer(socket->peerAddress())
+        , gate(gate)
+        , clock(gate, this)
+    {
+        setParent(socket);
+    }
+    ~Connection() override
+    {
+        gate.releaseBody(reserved);
+        gate.release(peer);
+    }
+
+    QTcpSocket* socket;
+    QHostAddress peer;
+    ConnectionGate& gate;
+    ConnectionClock clock;
     QByteArray buffer;
     bool haveHead = false;
     HttpRequest request;
     qint64 bodyLength = 0;
+    qint64 reserved = 0; // body bytes counted against the gate's buffer bound
     bool closing = false;
     qint64 discarding = 0; // body bytes of a refused request still to read before closing
 };
 
-HttpServer::HttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent)
+HttpServer::HttpServer(Handler handler, qint64 maxBodyBytes, ConnectionLimits limits, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler))
     , maxBodyBytes_(maxBodyBytes)
+    , gate_(limits)
     , server_(std::make_unique<QTcpServer>())
 {
     connect(server_.get(), &QTcpServer::newConnection, this, &HttpServer::accept);
@@ -87,11 +108,21 @@ QString HttpServer::errorText() const
 void HttpServer::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        auto* connection = new Connection;
-        connection->socket = socket;
-        connection->setParent(socket);
-        connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (!gate_.admit(socket->peerAddress())) {
+            send(socket, HttpResponse{503, "application/json", R"({"detail":"Trop de connexions ouvertes."})", {}, true});
+            continue;
+        }
+        auto* connection = new Connection(socket, gate_);
+        connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
+        connect(&connection->clock, &ConnectionClock::expired, connection, [this, connection] {
+            connection->closing = true;
+            connection->discarding = 0;
+            if (connection->clock.inRequest())
+                send(connection->socket, HttpResponse{408, "application/json", R"({"detail":"Requête trop lente."})", {}, true});
+            else
+                connection->socket->disconnectFromHost();
+        });
     }
 }
 
@@ -110,6 +141,9 @@ void HttpServer::readFrom(Connection* c)
     c->buffer.append(c->socket->readAll());
     for (;;) {
         if (!c->haveHead) {
+            if (c->buffer.isEmpty())
+                return;
+            c->clock.headStarted();
             const qsizetype end = c->buffer.indexOf("\r\n\r\n");
             if (end < 0) {
                 if (c->buffer.size() > maxHeadBytes) {
@@ -165,6 +199,13 @@ void HttpServer::readFrom(Connection* c)
                     c->socket->disconnectFromHost();
                 return;
             }
+            if (!gate_.reserveBody(c->bodyLength)) {
+                c->closing = true;
+                send(c->socket, HttpResponse{503, "application/json", R"({"detail":"Serveur occupé, réessayez."})", {}, true});
+                return;
+            }
+            c->reserved = c->bodyLength;
+            c->clock.bodyStarted(c->bodyLength);
             c->haveHead = true;
         }
         if (c->buffer.size() < c->bodyLength)
@@ -172,6 +213,9 @@ void HttpServer::readFrom(Connection* c)
         c->request.body = c->buffer.left(c->bodyLength);
         c->buffer.remove(0, c->bodyLength);
         c->haveHead = false;
+        gate_.releaseBody(c->reserved);
+        c->reserved = 0;
+        c->clock.idle();
         HttpResponse response = handler_(c->request);
         if (c->request.header("connection").toLower() == "close")
             response.close = true;

@@ -2,8 +2,12 @@
 //
 // Bodies are bounded: a request that announces more than `maxBodyBytes` is answered 413 before its body is read,
 // and the connection is closed. Request bodies must carry a Content-Length (chunked uploads are refused with 411).
+// Connections are admitted, timed and their buffered bodies bounded by a `ConnectionGate`: a peer over its cap
+// gets 503, a request slower than its deadline 408, and a connection silent between requests is closed.
 // Each complete request is handed to the handler, whose answer is sent at once.
 #pragma once
+
+#include "core/network/connection_gate.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -47,7 +51,7 @@ class HttpServer : public QObject {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    HttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent = nullptr);
+    HttpServer(Handler handler, qint64 maxBodyBytes, ConnectionLimits limits = {}, QObject* parent = nullptr);
     ~HttpServer() override;
 
     // Listens on `address` and `port` (0: a free port chosen by the system); false when it cannot.
@@ -63,6 +67,7 @@ private:
 
     Handler handler_;
     qint64 maxBodyBytes_;
+    ConnectionGate gate_; // before the server: connections release their counts as the server deletes them
     std::unique_ptr<QTcpServer> server_;
 };
 

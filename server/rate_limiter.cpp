@@ -1,5 +1,7 @@
 #include "server/rate_limiter.h"
 
+#include <algorithm>
+
 namespace sorel::server {
 
 RateLimiter::RateLimiter(int maxFailures, qint64 windowSeconds)
@@ -26,6 +28,17 @@ bool RateLimiter::allows(const QString& key, qint64 nowSeconds) const
 void RateLimiter::fail(const QString& key, qint64 nowSeconds)
 {
     failures_[key].append(nowSeconds);
+    if (failures_.size() >= nextSweep_)
+        sweep(nowSeconds);
+}
+
+void RateLimiter::sweep(qint64 nowSeconds)
+{
+    failures_.removeIf([&](const auto& entry) {
+        return entry.value().isEmpty() || entry.value().last() <= nowSeconds - windowSeconds_;
+    });
+    // Sweeping again only once the table doubled keeps the cost per failure constant.
+    nextSweep_ = std::max<qsizetype>(1024, 2 * failures_.size());
 }
 
 } // namespace sorel::server

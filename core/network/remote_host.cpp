@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -28,7 +29,8 @@ namespace {
     constexpr qint64 maxDrainBytes = 1024 * 1024;
 
     const QByteArray pagePolicy =
-        "default-src 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self' ws: wss:";
+        "default-src 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src 'self' data:; "
+        "connect-src 'self' ws: wss:";
 
     const QStringList actions{QStringLiteral("next"),   QStringLiteral("previous"),  QStringLiteral("show"),
                               QStringLiteral("blank"),  QStringLiteral("black"),     QStringLiteral("textHidden"),
@@ -41,11 +43,26 @@ namespace {
         case 200: return "OK";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
+        case 408: return "Request Timeout";
         case 413: return "Payload Too Large";
         case 431: return "Request Header Fields Too Large";
+        case 503: return "Service Unavailable";
         default: return "Error";
         }
+    }
+
+    // A page's own script sends its page's origin; a page of another site may not drive the projection. Clients
+    // without an Origin (not a browser) are not concerned.
+    bool originMatchesHost(const QByteArray& origin, const QByteArray& host)
+    {
+        if (origin.isEmpty())
+            return true;
+        const QUrl from(QString::fromLatin1(origin));
+        const QUrl to(QStringLiteral("http://") + QString::fromLatin1(host));
+        return from.isValid() && to.isValid() && !from.host().isEmpty()
+               && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port(80) == to.port(80);
     }
 
     Json parsedObject(const QByteArray& text)
@@ -57,8 +74,16 @@ namespace {
 } // namespace
 
 struct RemoteHost::Connection {
-    QTcpSocket* socket = nullptr;
-    QTimer idle;
+    Connection(QTcpSocket* socket, const ConnectionGate& gate)
+        : socket(socket)
+        , peer(socket->peerAddress())
+        , clock(gate, nullptr)
+    {
+    }
+
+    QTcpSocket* socket;
+    QHostAddress peer;
+    ConnectionClock clock;
     // The request being read.
     QByteArray method;
     QString path;
@@ -100,6 +125,7 @@ RemoteHost::RemoteHost(RemoteHostOptions options, QObject* parent)
     : QObject(parent)
     , options_(std::move(options))
     , guard_(options_.code, options_.clock)
+    , gate_(options_.connections)
 {
 }
 
@@ -151,7 +177,8 @@ void RemoteHost::stop()
     }
     for (Connection* connection : QSet<Connection*>(connections_))
         connection->socket->abort();
-    connections_.clear();
+    for (Connection* connection : QSet<Connection*>(connections_))
+        forget(connection);
     webSockets_.reset();
     if (server_) {
         server_->close();
@@ -170,25 +197,37 @@ void RemoteHost::setState(const Json& state)
 void RemoteHost::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        auto* connection = new Connection;
-        connection->socket = socket;
+        if (!gate_.admit(socket->peerAddress())) {
+            // Over the caps: refused at once, so that a flood of idle connections never shuts the phones out.
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            continue;
+        }
+        auto* connection = new Connection(socket, gate_);
         connections_.insert(connection);
-        connection->idle.setSingleShot(true);
-        connect(&connection->idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-        connection->idle.start(options_.idleTimeoutMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { read(connection); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-            if (!connections_.remove(connection))
-                return;
-            connection->socket->deleteLater();
-            delete connection;
+        connect(&connection->clock, &ConnectionClock::expired, socket, [this, connection] {
+            if (connection->clock.inRequest() && !connection->closing)
+                respond(connection, 408, {}, {}, true);
+            else
+                connection->socket->abort();
         });
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { read(connection); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { forget(connection); });
     }
+}
+
+void RemoteHost::forget(Connection* connection)
+{
+    if (!connections_.remove(connection))
+        return;
+    gate_.release(connection->peer);
+    connection->socket->deleteLater();
+    delete connection;
 }
 
 void RemoteHost::read(Connection* c)
 {
-    c->idle.start(options_.idleTimeoutMs);
     if (c->draining > 0) {
         c->draining -= c->socket->skip(c->draining);
         if (c->draining <= 0)
@@ -210,6 +249,9 @@ void RemoteHost::read(Connection* c)
 RemoteHost::HeadStep RemoteHost::readHead(Connection* c)
 {
     const QByteArray available = c->socket->peek(maxHeadBytes + 4);
+    if (available.isEmpty())
+        return HeadStep::stop;
+    c->clock.headStarted();
     const qsizetype end = available.indexOf("\r\n\r\n");
     if (end < 0) {
         if (available.size() > maxHeadBytes)
@@ -240,6 +282,11 @@ RemoteHost::HeadStep RemoteHost::readHead(Connection* c)
     c->closeAfter = requestLine[2] == "HTTP/1.0" || c->headers.value("connection").toLower() == "close";
     const bool upgrading = c->headers.value("upgrade").toLower().contains("websocket");
     if (upgrading && !twice && c->path == QLatin1String("/ws") && c->method == "GET") {
+        if (!originMatchesHost(c->headers.value("origin"), c->headers.value("host"))) {
+            c->socket->skip(end + 4);
+            refuse(c, 403, {});
+            return HeadStep::stop;
+        }
         upgrade(c);
         return HeadStep::stop;
     }
@@ -265,6 +312,7 @@ RemoteHost::HeadStep RemoteHost::readHead(Connection* c)
     c->body.clear();
     c->chunkBuffer.clear();
     c->haveHead = true;
+    c->clock.bodyStarted(c->bodyLength);
     // A command's code is checked before its size: a wrong code never learns the limit.
     if (c->method == "POST" && c->path == QLatin1String("/api/commande")) {
         const QString address = c->socket->peerAddress().toString();
@@ -373,7 +421,7 @@ void RemoteHost::respond(Connection* c, int status, const QByteArray& contentTyp
         head += "Connection: close\r\n";
     head += "\r\n";
     c->socket->write(head + body);
-    c->idle.start(options_.idleTimeoutMs);
+    c->clock.idle();
     if (close) {
         c->closing = true;
         c->socket->disconnectFromHost();
@@ -397,8 +445,11 @@ void RemoteHost::refuse(Connection* c, int status, const QByteArray& body)
 void RemoteHost::upgrade(Connection* c)
 {
     QTcpSocket* socket = c->socket;
-    connections_.remove(c);
     socket->disconnect(this);
+    // The WebSocket keeps the connection's place under the caps until it goes.
+    const QHostAddress peer = c->peer;
+    connect(socket, &QObject::destroyed, this, [this, peer] { gate_.release(peer); });
+    connections_.remove(c);
     delete c;
     // The handshake is still unread in the socket: the WebSocket server reads it itself.
     webSockets_->handleConnection(socket);
@@ -412,6 +463,11 @@ void RemoteHost::acceptWebSocket()
         socket->setMaxAllowedIncomingFrameSize(maxSocketMessageBytes);
         socket->setMaxAllowedIncomingMessageSize(maxSocketMessageBytes);
         sockets_.insert(socket);
+        // A phone signs in at once; a channel that never does gives its place back.
+        QTimer::singleShot(options_.signInTimeoutMs, socket, [this, socket] {
+            if (!clients_.contains(socket))
+                socket->abort();
+        });
         // Keep-alive: a ping after a silence, the connection closed when the next silence follows.
         auto* silence = new QTimer(socket);
         silence->setSingleShot(true);

@@ -3,14 +3,17 @@
 // authenticated client, forwards valid commands to the main window and announces itself over mDNS.
 //
 // HTTP is read by our own HTTP/1.1 reader on a QTcpServer, with caps: request line and headers 8 KiB and 100
-// fields, bodies 4,000 bytes (declared or counted while chunks arrive), connections idle for 30 s closed.
-// A WebSocket upgrade on "/ws" is handed, unread, to a QWebSocketServer; frames and messages over 64 KiB close
-// that connection. It runs on the host's own thread (a worker or the sorel_reseau program), never on the main
+// fields, bodies 4,000 bytes (declared or counted while chunks arrive), connections per phone and in all, and the
+// deadlines of `ConnectionGate` (a head within 10 s of its first byte, connections idle for 30 s closed).
+// A WebSocket upgrade on "/ws" is handed, unread, to a QWebSocketServer, unless it comes with an Origin other than
+// the host it was sent to; frames and messages over 64 KiB close that connection, and one that has not signed in
+// within 30 s is closed. It runs on the host's own thread (a worker or the sorel_reseau program), never on the main
 // window's; it reaches the main window only through the `send` function, with plain JSON values.
 #pragma once
 
 #include "core/json/json.h"
 #include "core/network/access_guard.h"
+#include "core/network/connection_gate.h"
 #include "core/network/mdns_responder.h"
 
 #include <QHostAddress>
@@ -45,7 +48,8 @@ struct RemoteHostOptions {
     MdnsStarter mdns = systemMdns();
     // Every IPv4 interface; tests listen on the loopback address alone.
     QHostAddress listenAddress = QHostAddress::AnyIPv4;
-    int idleTimeoutMs = 30'000;
+    ConnectionLimits connections;
+    int signInTimeoutMs = 30'000;
     int pingAfterMs = 10'000;
 };
 
@@ -84,10 +88,12 @@ private:
     void acceptWebSocket();
     void received(QWebSocket* socket, const QString& text);
     void departed(QWebSocket* socket);
+    void forget(Connection* connection);
     void command(const Json& object);
 
     RemoteHostOptions options_;
     AccessGuard guard_;
+    ConnectionGate gate_;
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QWebSocketServer> webSockets_;
     std::unique_ptr<MdnsResponder> responder_;

@@ -57,3 +57,46 @@ TEST_F(DocumentsTest, feedbackIsKeptWithItsAttachments)
 
 } // namespace
 } // namespace sorel::test
+
+namespace sorel::test {
+namespace {
+
+// Feedback is anonymous: a peer sends at most thirty an hour, and the attachments kept together stay under the
+// server's bound; a refused one stores nothing.
+TEST_F(DocumentsTest, feedbackIsBoundedPerPeerAndInTotal)
+{
+    server::ServerOptions small;
+    small.maxFeedbackBytes = 100;
+    startServer(small);
+    ServerUser anne = user();
+    const QList<QPair<QString, QString>> fields{{u"kind"_s, u"issue"_s}, {u"message"_s, u"Bonjour"_s}};
+    const ApiException full = failureOf(anne.client->sendFeedback(
+        fields, {FeedbackAttachment{u"journal.log"_s, QByteArray(200, 'x'), {}}}));
+    EXPECT_EQ(full.status(), 503);
+    EXPECT_EQ(full.detail(), u"La place réservée aux avis est pleine : réessayez plus tard."_s);
+    EXPECT_TRUE(server->store().db().query(u"SELECT 1 FROM feedback"_s).rows.empty());
+
+    for (int i = 0; i < 30; ++i)
+        await(anne.client->sendFeedback(fields, {FeedbackAttachment{u"a.log"_s, QByteArray(3, 'x'), {}}}));
+    const ApiException often = failureOf(anne.client->sendFeedback(fields, {}));
+    EXPECT_EQ(often.status(), 429);
+    EXPECT_EQ(server->store().db().query(u"SELECT 1 FROM feedback"_s).rows.size(), 30u);
+}
+
+TEST(RateLimiter, forgetsKeysWhoseFailuresLeftTheWindow)
+{
+    server::RateLimiter limiter(3, 60);
+    for (int i = 0; i < 5000; ++i)
+        limiter.fail(QString::number(i), 0);
+    for (int i = 0; i < 5000; ++i)
+        limiter.fail(u"nouveau-"_s + QString::number(i), 1000);
+    // The first wave left the window long ago: the table holds the second one, not both.
+    EXPECT_LE(limiter.keys(), 5000);
+    limiter.fail(u"nouveau-1"_s, 1000);
+    limiter.fail(u"nouveau-1"_s, 1000);
+    EXPECT_FALSE(limiter.allows(u"nouveau-1"_s, 1000));
+    EXPECT_TRUE(limiter.allows(u"nouveau-2"_s, 1000));
+}
+
+} // namespace
+} // namespace sorel::test

@@ -1,6 +1,7 @@
 // The real server program under hostile input: each request is refused as a client error and the program still
 // answers a normal request afterwards.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/connection_flood.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -8,8 +9,11 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <zlib.h>
+
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +194,78 @@ TEST_F(HostileInputTest, accountsOfTheSameLocalPartEachSignInByTheirOwnName)
         await(byName.login(names[i], u"mot de passe sûr"_s));
         EXPECT_EQ(await(byName.me()).email, emails[i]) << names[i].toStdString();
     }
+}
+
+// Sockets that each sent half a request used to stay open for good, and nothing bounded how many one peer held:
+// a flood from one address is refused past its share, and another client signs in at once.
+TEST_F(HostileInputTest, halfOpenConnectionsOfOnePeerNeverKeepAnotherOut)
+{
+    ConnectionFlood flood;
+    ASSERT_TRUE(flood.open(QHostAddress(u"127.0.0.2"_s), quint16(QUrl(program.origin()).port()), 300,
+                           "POST /api/auth/login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConte"));
+    // The refused ones are answered and closed; the peer keeps its share.
+    EXPECT_TRUE(processEventsUntil([&] { return flood.held() <= 16; })) << flood.held();
+    EXPECT_GE(flood.held(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    ApiClient anne(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    await(anne.login(u"anne@exemple.fr"_s, u"mot de passe sûr"_s));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LE(flood.held(), 16);
+}
+
+// The server's own process with short deadlines: a head trickled a byte at a time, or a body slower than its
+// length allows, is answered 408 and closed while the client is still sending; a silent connection is closed.
+struct SlowClientTest : ServerFixture {
+    void SetUp() override
+    {
+        server::ServerOptions options;
+        options.connections.headMs = 400;
+        options.connections.bodyMinMs = 400;
+        options.connections.idleMs = 400;
+        startServer(options);
+    }
+
+    // Sends `start`, then one more byte of `rest` every 50 ms; the answer and how long until the server closed.
+    std::pair<QByteArray, qint64> trickle(const QByteArray& start, const QByteArray& rest)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(start);
+        QTimer drip;
+        qsizetype at = 0;
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            if (at < rest.size() && socket.state() == QAbstractSocket::ConnectedState)
+                socket.write(rest.mid(at++, 1));
+        });
+        drip.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray answer;
+        const bool closed = processEventsUntil([&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }, 20'000);
+        EXPECT_TRUE(closed);
+        return {answer, clock.elapsed()};
+    }
+};
+
+TEST_F(SlowClientTest, requestsSlowerThanTheirDeadlinesAreClosed)
+{
+    // Each case would take 10 s at the drip's pace; the deadline ends it well before.
+    const QByteArray endless(200, 'x');
+    const auto [head, headTime] = trickle("GET /api/ping/ HTTP/1.1\r\nX-Long: ", endless);
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 408")) << head.toStdString();
+    EXPECT_LT(headTime, 5000);
+    const auto [body, bodyTime] = trickle("POST /api/feedback/ HTTP/1.1\r\nContent-Length: 200\r\n\r\n", endless);
+    EXPECT_TRUE(body.startsWith("HTTP/1.1 408")) << body.toStdString();
+    EXPECT_LT(bodyTime, 5000);
+    const auto [silent, silentTime] = trickle({}, {});
+    EXPECT_TRUE(silent.isEmpty());
+    EXPECT_LT(silentTime, 5000);
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 // and frame limits, and the WebSocket channel as phones use it.
 #include "core/network/remote_host.h"
 #include "tests/core/remote/remote_control/remote_clients.h"
+#include "tests/support/connection_flood.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +22,7 @@ class RemoteHostTest : public testing::Test {
 protected:
     void SetUp() override { start(); }
 
-    void start(int idleMs = 30'000)
+    void start(const std::function<void(RemoteHostOptions&)>& adjust = {})
     {
         RemoteHostOptions options;
         options.port = 0;
@@ -25,9 +30,10 @@ protected:
         options.name = QStringLiteral("Chapelle <Nord> & Sud");
         options.listenAddress = QHostAddress::LocalHost;
         options.mdns = {};
-        options.idleTimeoutMs = idleMs;
         options.clock = [this] { return now; };
         options.send = [this](const Json& message) { sent.push_back(message); };
+        if (adjust)
+            adjust(options);
         host = std::make_unique<RemoteHost>(options);
         host->start();
         port = host->port();
@@ -95,7 +101,7 @@ TEST_F(RemoteHostTest, RoutesAnswerWithTheirStatusTypeAndSafetyHeaders)
         const bool page = c.type.startsWith("text/html");
         EXPECT_EQ(answer.headers.value("content-security-policy"),
                   page ? QByteArray("default-src 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
-                                    "connect-src 'self' ws: wss:")
+                                    "img-src 'self' data:; connect-src 'self' ws: wss:")
                        : QByteArray());
     }
 }
@@ -193,7 +199,7 @@ TEST_F(RemoteHostTest, KeepsConnectionsAliveBetweenRequestsAndClosesIdleOnes)
 {
     host.reset();
     sent.clear();
-    start(300);
+    start([](RemoteHostOptions& options) { options.connections.idleMs = 300; });
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(socket.waitForConnected(5000));
@@ -306,6 +312,76 @@ TEST_F(RemoteHostTest, StoppingClosesPhonesAndTheServer)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(socket.waitForConnected(2000));
+}
+
+// One address holding hundreds of idle connections used to make the host unreachable for every phone.
+TEST_F(RemoteHostTest, AFloodOfIdleConnectionsFromOneAddressLeavesRoomForPhones)
+{
+    ConnectionFlood flood;
+    ASSERT_TRUE(flood.open(QHostAddress(QStringLiteral("127.0.0.2")), port, 300));
+    EXPECT_TRUE(processEventsUntil([&] { return flood.held() <= 16; })) << flood.held();
+    EXPECT_GE(flood.held(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    Phone phone(port);
+    ASSERT_TRUE(phone.connected());
+    phone.signIn(code);
+    EXPECT_EQ(phone.text(1)["ok"], true);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// Deadlines run from a request's first byte: trickling bytes never pushes them back, as it pushed the idle timer.
+// A channel that never signs in gives its place back; a signed-in one stays.
+TEST_F(RemoteHostTest, TrickledHeadsAndChannelsThatNeverSignInAreClosed)
+{
+    host.reset();
+    start([](RemoteHostOptions& options) {
+        options.connections.headMs = 300;
+        options.connections.idleMs = 300;
+        options.signInTimeoutMs = 300;
+    });
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET /api/ping HTTP/1.1\r\nX-Long: ");
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] { socket.write("x"); });
+    drip.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    EXPECT_TRUE(processEventsUntil([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408")) << answer.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    Phone silent(port);
+    Phone signedIn(port);
+    ASSERT_TRUE(silent.connected());
+    ASSERT_TRUE(signedIn.connected());
+    signedIn.signIn(code);
+    EXPECT_EQ(signedIn.text(1)["ok"], true);
+    EXPECT_TRUE(processEventsUntil([&] { return silent.closed; }));
+    EXPECT_FALSE(signedIn.closed);
+}
+
+// A page of another site may not open the channel in the user's browser; the host's own pages, and clients that
+// send no Origin, may.
+TEST_F(RemoteHostTest, AnUpgradeFromAnotherOriginIsRefused)
+{
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+    const auto upgrade = [&](const QByteArray& origin) {
+        return exchange(port, "GET /ws HTTP/1.1\r\nHost: " + host + "\r\n" + origin
+                                  + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+            .status;
+    };
+    EXPECT_EQ(upgrade("Origin: http://evil.example\r\n"), 403);
+    EXPECT_EQ(upgrade("Origin: http://127.0.0.1:1\r\n"), 403);
+    EXPECT_EQ(upgrade("Origin: http://" + host + "\r\n"), 101);
+    EXPECT_EQ(upgrade({}), 101);
 }
 
 TEST(RemoteHostStart, APortInUseFailsTheStartWithTheSystemsReason)
