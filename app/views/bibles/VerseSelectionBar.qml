@@ -45,13 +45,14 @@ Rectangle {
                 Repeater {
                     model: bar.model.categories
                     AbstractButton {
+                        id: dot
                         objectName: "highlight:" + modelData.guid
                         width: 30
                         height: 36
                         hoverEnabled: true
-                        ToolTip.visible: hovered
-                        ToolTip.text: bar.app.tr("Surligner : {nom}", bar.app.textRevision, { nom: modelData.name })
-                        Accessible.name: ToolTip.text
+                        Accessible.name: bar.app.tr("Surligner : {nom}", bar.app.textRevision, { nom: modelData.name })
+                        // Category names are the user's: drawn as plain text.
+                        PlainToolTip { visible: dot.hovered; text: dot.Accessible.name }
                         contentItem: Rectangle {
                             width: 24
                             height: 24

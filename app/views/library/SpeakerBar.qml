@@ -32,8 +32,7 @@ Item {
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
                 hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.text: bar.model ? bar.model.speakerTooltip : ""
+                PlainToolTip { visible: speakerButton.hovered; text: bar.model ? bar.model.speakerTooltip : "" }
                 contentItem: SpeakerBadge {
                     objectName: "speakerButtonBadge"
                     speaker: bar.model ? bar.model.speaker : ({})

@@ -90,12 +90,12 @@ Column {
                     Repeater {
                         model: modelData.fields
                         Button {
+                            id: fieldChip
                             objectName: "chip:" + card.modelData.key + ":" + modelData.name
                             focusPolicy: Qt.NoFocus
                             font.pixelSize: 12
                             text: "{" + modelData.name + "}"
-                            ToolTip.visible: hovered
-                            ToolTip.text: modelData.tooltip
+                            PlainToolTip { visible: fieldChip.hovered; text: modelData.tooltip }
                             onClicked: {
                                 const start = card.touched ? field.selectionStart : -1
                                 const end = card.touched ? field.selectionEnd : -1

@@ -41,6 +41,5 @@ Item {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: button.model.buttonTapped() }
-    ToolTip.visible: shown && hover.hovered
-    ToolTip.text: shown ? model.buttonTooltip : ""
+    PlainToolTip { visible: button.shown && hover.hovered; text: button.shown ? button.model.buttonTooltip : "" }
 }

@@ -125,9 +125,8 @@ FocusScope {
                 onClicked: panel.model.closeTab(chip.modelData.id)
             }
         }
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: modelData.tooltip
+        // Page titles come from the sites: plain text, never markup that would fetch an address.
+        PlainToolTip { visible: chip.hovered; delay: 500; text: chip.modelData.tooltip }
         onClicked: panel.model.selectTab(modelData.id)
         TapHandler {
             acceptedButtons: Qt.MiddleButton
@@ -294,8 +293,7 @@ FocusScope {
                     color: Theme.text
                 }
             }
-            ToolTip.visible: hovered
-            ToolTip.text: modelData.tooltip
+            PlainToolTip { visible: favorite.hovered; text: favorite.modelData.tooltip }
             onClicked: panel.go(modelData.url)
             TapHandler {
                 acceptedButtons: Qt.RightButton

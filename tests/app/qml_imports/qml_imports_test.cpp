@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -105,4 +106,31 @@ TEST(QmlImports, TheQuickDialogImplementationsTheViewsOpenLoad)
         QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + path), QQmlComponent::PreferSynchronous);
         EXPECT_FALSE(component.isError()) << path.toStdString() << "\n" << errorsOf(component).toStdString();
     }
+}
+
+// Qt's own tooltip reads its text as rich text when it looks like markup: a page title or a name from a file shown
+// there could fetch an address. A tooltip bound to data is a `PlainToolTip`; the attached one is kept for the
+// program's own texts.
+TEST(QmlImports, TooltipsBoundToDataArePlainText)
+{
+    static const QRegularExpression attachedText(QStringLiteral("ToolTip\\.text\\s*:\\s*(.*)$"));
+    // Names and titles come from files, sites and the user; a model's tooltip carries them.
+    static const QRegularExpression data(
+        QStringLiteral("[Tt]itle\\b|\\bmodelData\\.(name|tooltip)\\b|\\bmodel\\.\\w*[Tt]ooltip\\b"));
+    QStringList offenders;
+    const QStringList files = qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/views"))
+                              + qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/Ui"));
+    ASSERT_GT(files.size(), 100);
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        int number = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            ++number;
+            const QRegularExpressionMatch found = attachedText.match(QString::fromUtf8(line));
+            if (found.hasMatch() && data.match(found.captured(1)).hasMatch())
+                offenders << QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(found.captured(0).trimmed());
+        }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
 }
