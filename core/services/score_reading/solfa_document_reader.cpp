@@ -262,27 +262,33 @@ QList<SourceLine> SolfaDocumentReader::docx(const QByteArray& bytes)
 QCoro::Task<QList<SourceLine>> SolfaDocumentReader::pdf(QString path, std::function<void(const SolfaMargins&)> onMargins)
 {
     PdfEngine& engine = PdfEngine::shared();
-    const OpenedPdf opened = co_await engine.run([path] {
+    // Each job is a named future before it is awaited: the compiler destroys a job built inside the awaited
+    // expression twice.
+    QFuture<OpenedPdf> opening = engine.run([path] {
         auto document = std::make_shared<const PdfDocument>(PdfDocument::open(path));
         std::vector<PdfPageSize> sizes;
         for (int page = 0; page < document->pageCount(); ++page)
             sizes.push_back(document->pageSize(page));
         return OpenedPdf{std::move(document), std::move(sizes)};
     });
+    OpenedPdf opened = co_await opening;
+    const std::shared_ptr<const PdfDocument> document = std::move(opened.document);
+    const std::vector<PdfPageSize> sizes = std::move(opened.sizes);
     QList<SourceLine> result;
     ContentMargins margins;
     double offset = 0;
-    for (int page = 0; page < int(opened.sizes.size()); ++page) {
-        const double height = opened.sizes[std::size_t(page)].height;
-        const QList<SourceLine> lines = co_await engine.run([document = opened.document, page, height] {
-            return detail::pageLines(detail::pageTextOf(document->textPage(page)), {}, height);
+    for (int page = 0; page < int(sizes.size()); ++page) {
+        const PdfPageSize size = sizes[std::size_t(page)];
+        QFuture<QList<SourceLine>> reading = engine.run([document, page, size] {
+            return detail::pageLines(detail::pageTextOf(document->textPage(page)), {}, size.height);
         });
+        const QList<SourceLine> lines = co_await reading;
         detail::PageAnalysis analysis = detail::analyzePage(lines, offset);
         result.append(std::move(analysis.lines));
-        margins.add(analysis.boxes, opened.sizes[std::size_t(page)]);
-        offset += height + pageGap;
+        margins.add(analysis.boxes, size);
+        offset += size.height + pageGap;
     }
-    if (const std::optional<SolfaMargins> found = margins.margins(int(opened.sizes.size())); found && onMargins)
+    if (const std::optional<SolfaMargins> found = margins.margins(int(sizes.size())); found && onMargins)
         onMargins(*found);
     co_return result;
 }
