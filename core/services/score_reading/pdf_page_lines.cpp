@@ -244,7 +244,7 @@ std::vector<Kept> keptChars(const PageText& page, const std::vector<PageChar>& d
                 && std::isfinite(box.bottom);
             if (finite && box.top - box.bottom > 0) {
                 PageChar read;
-                read.ch = text.mid(p, length);
+                read.ch = length == 1 ? unitText(text.at(p)) : text.mid(p, length);
                 read.cy = pageHeight - (box.top + box.bottom) / 2;
                 read.h = std::max(box.top - box.bottom, 1.0);
                 read.space = space;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,18 @@ constexpr double a4Height = 842;
 struct PdfRead {
     QList<SourceLine> lines;
     std::vector<SolfaMargins> margins;
+    // Every call of the margins' callback was on the reading's thread.
+    bool onCallersThread = true;
 };
 
 PdfRead readPdf(const QString& path)
 {
     PdfRead read;
-    read.lines = test::await(
-        SolfaDocumentReader::pdf(path, [&read](const SolfaMargins& margins) { read.margins.push_back(margins); }));
+    QThread* const caller = QThread::currentThread();
+    read.lines = test::await(SolfaDocumentReader::pdf(path, [&read, caller](const SolfaMargins& margins) {
+        read.margins.push_back(margins);
+        read.onCallersThread = read.onCallersThread && QThread::currentThread() == caller;
+    }));
     return read;
 }
 
@@ -140,6 +146,7 @@ TEST(SolfaPdfReader, StacksPagesAndReportsTheMarginsOnce)
     EXPECT_EQ(style->size, 10);
 
     ASSERT_EQ(read.margins.size(), 1u);
+    EXPECT_TRUE(read.onCallersThread);
     const SolfaMargins& margins = read.margins.front();
     EXPECT_NEAR(margins.left, 60, 2);
     EXPECT_NEAR(margins.top, 72, 8);

@@ -1,10 +1,10 @@
 // Plain text and Word documents read as lines of columns: line ends, tabs, paragraphs and breaks, runs, table rows
 // joined cell by cell, content controls, and the failures of a damaged or hostile .docx. The .docx files are
-// written here with libzip from small XML bodies.
+// packed here from small XML bodies.
 #include "core/services/importers/import_format_error.h"
 #include "core/services/score_reading/solfa_document_reader.h"
 
-#include <zip.h>
+#include "tests/support/zip_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,31 +34,6 @@ std::vector<TextLine> textSummary(const QList<SourceLine>& lines)
     return out;
 }
 
-QByteArray zipOf(const std::vector<std::pair<const char*, QByteArray>>& entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer_create(content.constData(), zip_uint64_t(content.size()), 0, &error);
-        EXPECT_GE(zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    QByteArray bytes;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        bytes.resize(qsizetype(zip_source_tell(target)));
-        zip_source_seek(target, 0, SEEK_SET);
-        zip_source_read(target, bytes.data(), zip_uint64_t(bytes.size()));
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    return bytes;
-}
-
 QByteArray documentXml(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -68,7 +43,7 @@ QByteArray documentXml(const QByteArray& body)
 
 QByteArray docxOf(const QByteArray& body)
 {
-    return zipOf({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", documentXml(body)}});
+    return test::zipBytes({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", documentXml(body)}});
 }
 
 QByteArray paragraph(const QByteArray& text)
@@ -163,7 +138,7 @@ TEST(SolfaWordDocument, ReadsParagraphsRunsAndTables)
 
 TEST(SolfaWordDocument, ADocumentWithoutBodyIsEmpty)
 {
-    const QByteArray bytes = zipOf({{"word/document.xml",
+    const QByteArray bytes = test::zipBytes({{"word/document.xml",
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"}});
     EXPECT_TRUE(SolfaDocumentReader::docx(bytes).isEmpty());
 }
@@ -171,7 +146,7 @@ TEST(SolfaWordDocument, ADocumentWithoutBodyIsEmpty)
 TEST(SolfaWordDocument, RefusesDamagedAndHostileFiles)
 {
     // Two megabytes of blanks pack into a few kilobytes: far more than 200 times the file.
-    const QByteArray bomb = zipOf({{"word/document.xml", documentXml(QByteArray(2 << 20, ' '))}});
+    const QByteArray bomb = test::zipBytes({{"word/document.xml", documentXml(QByteArray(2 << 20, ' '))}});
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -179,13 +154,13 @@ TEST(SolfaWordDocument, RefusesDamagedAndHostileFiles)
         bool whole;  // the message, else its beginning
     };
     const Case cases[] = {
-        {"no document entry", zipOf({{"word/styles.xml", "<w:styles/>"}}),
+        {"no document entry", test::zipBytes({{"word/styles.xml", "<w:styles/>"}}),
             QStringLiteral("Document Word illisible (word/document.xml absent)."), true},
         {"not a ZIP", QByteArray("PK\x03\x04 rien d'autre"), QStringLiteral("Document Word illisible : "), false},
         {"empty file", QByteArray(), QStringLiteral("Document Word illisible (word/document.xml absent)."), true},
-        {"not UTF-8", zipOf({{"word/document.xml", documentXml(paragraph("\xC3\x28"))}}),
+        {"not UTF-8", test::zipBytes({{"word/document.xml", documentXml(paragraph("\xC3\x28"))}}),
             QStringLiteral("Document Word illisible : word/document.xml n'est pas en UTF-8."), true},
-        {"broken XML", zipOf({{"word/document.xml", "<w:document><w:body><w:p></w:body>"}}),
+        {"broken XML", test::zipBytes({{"word/document.xml", "<w:document><w:body><w:p></w:body>"}}),
             QStringLiteral("Document Word illisible : "), false},
         {"a ZIP bomb", bomb, QStringLiteral("Document Word illisible : "), false},
     };
