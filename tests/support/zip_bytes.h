@@ -7,13 +7,19 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sorel::test {
 
-// The archive of `entries` (name, content), deflated, in order. Throws std::runtime_error when libzip refuses.
-inline QByteArray zipBytes(const std::vector<std::pair<std::string, QByteArray>>& entries)
+struct ZipBytesEntry {
+    std::string name;
+    QByteArray content;
+    // Kept uncompressed rather than deflated.
+    bool stored = false;
+};
+
+// The archive of `entries`, in order. Throws std::runtime_error when libzip refuses one.
+inline QByteArray zipBytes(const std::vector<ZipBytesEntry>& entries)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -22,10 +28,14 @@ inline QByteArray zipBytes(const std::vector<std::pair<std::string, QByteArray>>
     zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (!archive)
         throw std::runtime_error("zip_open_from_source");
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer_create(content.constData(), zip_uint64_t(content.size()), 0, &error);
-        if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
-            throw std::runtime_error("zip_file_add " + name);
+    for (const ZipBytesEntry& entry : entries) {
+        zip_source_t* source =
+            zip_source_buffer_create(entry.content.constData(), zip_uint64_t(entry.content.size()), 0, &error);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error("zip_file_add " + entry.name);
+        if (entry.stored)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close");
