@@ -7,6 +7,7 @@
 #include "core/services/pdf/pdf_engine.h"
 #include "core/services/score_reading/staff_page.h"
 #include "tests/core/pdf/pdf/pdf_fixture.h"
+#include "tests/core/pdf/pdf/pdf_samples.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,34 +23,11 @@ namespace {
 
 using namespace sorel;
 using sorel::testing::PdfFixture;
+using sorel::testing::solfaScoreSample;
 
 QByteArray ref(int n)
 {
     return QByteArray::number(n) + " 0 R";
-}
-
-// 24 pages of sol-fa: a title, then 12 systems of four voices, each a note line and a lyrics line.
-QByteArray solfaScore()
-{
-    PdfFixture pdf;
-    const int font = pdf.trueTypeFont(sorel::testing::sansFont, "LaSorelSans", 80, 32, 0);
-    const QByteArray resources = "/Font << /F1 " + ref(font) + " >>";
-    const QByteArray notes = "| d :r .m :f |s :- :l .t |d' :t :l :s |f .m :r :d |";
-    const QByteArray lyrics = "Nza - mbe a - ko - ki - sa ba - to ba ye";
-    for (int page = 0; page < 24; ++page) {
-        QByteArray content = "BT /F1 16 Tf 200 800 Td (Cantique " + QByteArray::number(page + 1) + ") Tj ET\n";
-        double y = 770;
-        for (int system = 0; system < 12; ++system) {
-            for (int voice = 0; voice < 4; ++voice) {
-                content += "BT /F1 9 Tf 40 " + QByteArray::number(y) + " Td (" + notes + ") Tj ET\n";
-                y -= 7.5;
-            }
-            content += "BT /F1 8 Tf 40 " + QByteArray::number(y) + " Td (" + lyrics + ") Tj ET\n";
-            y -= 12;
-        }
-        pdf.page(content, resources);
-    }
-    return pdf.bytes();
 }
 
 // 12 pages of 4 systems of 6 staves: staff lines and bar lines as thin rectangles, stems as strokes, beams as
@@ -148,7 +126,7 @@ void timePages(benchmark::State& state, const QString& path, Step step)
 
 void BM_solfaTextPage(benchmark::State& state)
 {
-    timePages(state, saved("solfa", solfaScore()), [](const PdfDocument& doc, int i) {
+    timePages(state, saved("solfa", solfaScoreSample().bytes()), [](const PdfDocument& doc, int i) {
         benchmark::DoNotOptimize(doc.textPage(i).chars.size());
     });
 }
@@ -156,7 +134,7 @@ BENCHMARK(BM_solfaTextPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_solfaRender(benchmark::State& state)
 {
-    timePages(state, saved("solfa", solfaScore()), [](const PdfDocument& doc, int i) {
+    timePages(state, saved("solfa", solfaScoreSample().bytes()), [](const PdfDocument& doc, int i) {
         benchmark::DoNotOptimize(doc.render(i, 2, PdfRenderContent::WithAnnotations));
     });
 }
@@ -194,7 +172,7 @@ void scoreSize(benchmark::State& state, const QString& path)
 }
 void BM_solfaScoreSize(benchmark::State& state)
 {
-    scoreSize(state, saved("solfa", solfaScore()));
+    scoreSize(state, saved("solfa", solfaScoreSample().bytes()));
 }
 BENCHMARK(BM_solfaScoreSize)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,6 +1,7 @@
 #include "core/models/solfa/solfa_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,18 @@ bool mayHoldForeignDigit(QChar c)
 }
 
 } // namespace
+
+QString unitText(QChar c)
+{
+    // Built once and shared: a line of plain text or of a PDF page then allocates nothing for most of its glyphs.
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> texts;
+        for (char16_t u = 0; u < 128; ++u)
+            texts[u] = QString(QChar(u));
+        return texts;
+    }();
+    return c.unicode() < 128 ? ascii[c.unicode()] : QString(c);
+}
 
 QString normalizeDigits(const QString& text)
 {
@@ -121,7 +134,7 @@ SourceLine SourceLine::fromText(const QString& text, double y, bool positional)
             glyphs.append({QStringLiteral(" "), column, stop, std::nullopt});
             column = stop;
         } else {
-            glyphs.append({QString(c), column, column + 1, std::nullopt});
+            glyphs.append({unitText(c), column, column + 1, std::nullopt});
             column += 1;
         }
     }

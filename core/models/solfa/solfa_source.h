@@ -26,6 +26,9 @@ namespace sorel {
 // Arabic-Indic digit (both forms) replaced by the ASCII digit of the same value; everything else unchanged.
 QString normalizeDigits(const QString& text);
 
+// The text of one UTF-16 unit, as a glyph holds it; those of ASCII characters share their storage.
+QString unitText(QChar c);
+
 struct SolfaGlyph;
 
 // The font one character was drawn with (PDF text only).

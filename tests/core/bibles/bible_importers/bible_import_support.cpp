@@ -2,11 +2,11 @@
 
 #include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
+#include "tests/support/zip_bytes.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <vector>
 
@@ -134,27 +134,10 @@ INSERT INTO verse VALUES (1, 10, 1, 1, 'Au commencement'), (2, 11, 3, 16, 'Car D
 
 QByteArray zip(const std::vector<std::pair<const char*, QByteArray>>& entries)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer_create(content.constData(), zip_uint64_t(content.size()), 0, &error);
-        EXPECT_GE(zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    QByteArray bytes;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        bytes.resize(qsizetype(zip_source_tell(target)));
-        zip_source_seek(target, 0, SEEK_SET);
-        zip_source_read(target, bytes.data(), zip_uint64_t(bytes.size()));
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    return bytes;
+    std::vector<test::ZipBytesEntry> named;
+    for (const auto& [name, content] : entries)
+        named.push_back({name, content});
+    return test::zipBytes(named);
 }
 
 } // namespace bible_fixtures

@@ -79,4 +79,30 @@ PdfFixture framesSample()
     return pdf;
 }
 
+PdfFixture solfaScoreSample()
+{
+    PdfFixture pdf;
+    const int font = pdf.trueTypeFont(sansFont, "LaSorelSans", 80, 32, 0);
+    const QByteArray resources = "/Font << /F1 " + QByteArray::number(font) + " 0 R >>";
+    // Each voice its own notes: a text page drops a run repeated close under an identical one as fake bold.
+    const QByteArray notes[] = {"| d :r .m :f |s :- :l .t |d' :t :l :s |f .m :r :d |",
+        "| m, :s, .d :r |m :- :f .s |l :s :f :m |r .d :t, :d |", "| s :t .d' :l |d' :- :t .r' |f :m :r :d |l .s :f :m |",
+        "| d, :s, .m, :f, |d :- :r .m |f, :s, :l, :t, |s, .m, :f, :d, |"};
+    const QByteArray lyrics = "Nza - mbe a - ko - ki - sa ba - to ba ye";
+    for (int page = 0; page < 24; ++page) {
+        QByteArray content = "BT /F1 16 Tf 200 800 Td (Cantique " + QByteArray::number(page + 1) + ") Tj ET\n";
+        double y = 770;
+        for (int system = 0; system < 12; ++system) {
+            for (int voice = 0; voice < 4; ++voice) {
+                content += "BT /F1 9 Tf 40 " + QByteArray::number(y) + " Td (" + notes[voice] + ") Tj ET\n";
+                y -= 7.5;
+            }
+            content += "BT /F1 8 Tf 40 " + QByteArray::number(y) + " Td (" + lyrics + ") Tj ET\n";
+            y -= 12;
+        }
+        pdf.page(content, resources);
+    }
+    return pdf;
+}
+
 } // namespace sorel::testing

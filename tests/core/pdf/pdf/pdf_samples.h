@@ -17,4 +17,7 @@ PdfFixture pathSample();
 // A4 page; a 14,400 pt square.
 PdfFixture framesSample();
 
+// 24 A4 pages of sol-fa: a title, then 12 systems of four voices, each voice a note line, and a lyrics line.
+PdfFixture solfaScoreSample();
+
 } // namespace sorel::testing

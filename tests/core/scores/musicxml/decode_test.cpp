@@ -5,51 +5,19 @@
 #include "core/models/solfa/solfa_cell.h"
 #include "core/services/importers/import_format_error.h"
 #include "tests/support/fuzz.h"
+#include "tests/support/zip_bytes.h"
 
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace sorel;
 using namespace sorel::testing;
 
 namespace {
 
-struct ZipItem {
-    const char* name;
-    QByteArray content;
-    bool stored = false;
-};
-
-QByteArray zipOf(const std::vector<ZipItem>& entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const ZipItem& entry : entries) {
-        zip_source_t* source =
-            zip_source_buffer_create(entry.content.constData(), zip_uint64_t(entry.content.size()), 0, &error);
-        const zip_int64_t index = zip_file_add(archive, entry.name, source, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << entry.name;
-        if (entry.stored)
-            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    QByteArray bytes;
-    if (zip_source_open(target) == 0) {
-        zip_source_seek(target, 0, SEEK_END);
-        bytes.resize(qsizetype(zip_source_tell(target)));
-        zip_source_seek(target, 0, SEEK_SET);
-        zip_source_read(target, bytes.data(), zip_uint64_t(bytes.size()));
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    return bytes;
-}
+using ZipItem = sorel::test::ZipBytesEntry;
+using sorel::test::zipBytes;
 
 QByteArray containerXml(const QString& fullPath)
 {
@@ -102,7 +70,7 @@ TEST(MusicXmlDecode, ContainerChoosesItsRootfileOrTheFirstScoreEntry)
         {"upper-case extension", {{"score.XML", named}}, ""},
     };
     for (const Case& each : cases) {
-        const QByteArray bytes = zipOf(each.entries);
+        const QByteArray bytes = zipBytes(each.entries);
         if (each.title.isEmpty()) {
             EXPECT_EQ(decodeFailure(bytes), "Archive .mxl sans partition MusicXML.") << each.name;
             continue;
@@ -113,9 +81,9 @@ TEST(MusicXmlDecode, ContainerChoosesItsRootfileOrTheFirstScoreEntry)
 
 TEST(MusicXmlDecode, ContainerThatIsNoXmlOrNoZipIsRefused)
 {
-    EXPECT_TRUE(decodeFailure(zipOf({{"META-INF/container.xml", "<container"}, {"a.xml", "<x/>"}}))
+    EXPECT_TRUE(decodeFailure(zipBytes({{"META-INF/container.xml", "<container"}, {"a.xml", "<x/>"}}))
                     .startsWith("MusicXML illisible : "));
-    EXPECT_TRUE(decodeFailure(zipOf({{"META-INF/container.xml", "<container>\xC3</container>"}, {"a.xml", "<x/>"}}))
+    EXPECT_TRUE(decodeFailure(zipBytes({{"META-INF/container.xml", "<container>\xC3</container>"}, {"a.xml", "<x/>"}}))
                     .startsWith("MusicXML illisible : "))
         << "a container that is not UTF-8";
     EXPECT_TRUE(decodeFailure("PK\x03\x04 garbage that is no archive").startsWith("Archive .mxl illisible : "));
@@ -125,8 +93,8 @@ TEST(MusicXmlDecode, EntriesOverTheCapsAreRefused)
 {
     // 64 MiB and one byte, stored, over the cap of one entry; and a deflated run of zeros far beyond 200 to 1.
     const QByteArray huge(qsizetype(64) * 1024 * 1024 + 1, ' ');
-    EXPECT_EQ(decodeFailure(zipOf({{"a.xml", huge, true}})), "Archive .mxl trop grande.");
-    EXPECT_EQ(decodeFailure(zipOf({{"a.xml", QByteArray(8 * 1024 * 1024, ' ')}})), "Archive .mxl trop grande.");
+    EXPECT_EQ(decodeFailure(zipBytes({{"a.xml", huge, true}})), "Archive .mxl trop grande.");
+    EXPECT_EQ(decodeFailure(zipBytes({{"a.xml", QByteArray(8 * 1024 * 1024, ' ')}})), "Archive .mxl trop grande.");
 }
 
 TEST(MusicXmlDecode, ChoirAndPianoContainerKeepsTheFourSungVoices)
@@ -142,7 +110,7 @@ TEST(MusicXmlDecode, ChoirAndPianoContainerKeepsTheFourSungVoices)
     }
     partList += scorePartXml(5, "Piano");
     parts += partXml(5, {attributesXml(1) + noteXml("C4", 4) + noteXml("E4", 4, "<chord/>")});
-    const QByteArray mxl = zipOf({{"META-INF/container.xml", containerXml("choeur.musicxml")},
+    const QByteArray mxl = zipBytes({{"META-INF/container.xml", containerXml("choeur.musicxml")},
         {"choeur.musicxml", scoreXml(partList, parts).toUtf8()}});
     const SolfaImportResult result = MusicXmlImporter::parse(MusicXmlImporter::decode(mxl));
     EXPECT_EQ(result.doc->voiceNames, (QStringList{"S", "A", "T", "B"}));
@@ -254,6 +222,6 @@ TEST(MusicXmlFaults, MutatedFixturesGiveAScoreOrAFormatError)
             seed++);
     }
     // The same through a container, whose entry the mutations reach compressed.
-    test::fuzz(zipOf({{"META-INF/container.xml", containerXml("a.xml")}, {"a.xml", dataFile("71-harmony.musicxml")}}),
+    test::fuzz(zipBytes({{"META-INF/container.xml", containerXml("a.xml")}, {"a.xml", dataFile("71-harmony.musicxml")}}),
         [](const QByteArray& input) { MusicXmlImporter::parse(MusicXmlImporter::decode(input)); }, seed);
 }
