@@ -5,6 +5,7 @@
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/solfa/musicxml_import.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -266,9 +267,7 @@ private:
 
 class DocumentWriter {
 public:
-    // The writer appends to `text`, which already holds the declaration: the writer's own names no encoding when
-    // it writes into a string.
-    explicit DocumentWriter(QString* text) : xml_(text)
+    explicit DocumentWriter(QIODevice* out) : xml_(out)
     {
         xml_.setAutoFormatting(true);
         xml_.setAutoFormattingIndent(2);
@@ -276,6 +275,7 @@ public:
 
     void write(const ScoreEntry& entry)
     {
+        xml_.writeStartDocument();
         xml_.writeStartElement(QStringLiteral("score-partwise"));
         xml_.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
         xml_.writeStartElement(QStringLiteral("work"));
@@ -475,9 +475,13 @@ ScoreEntry exactEntry(const QString& field)
 
 QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 {
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    DocumentWriter(&text).write(entry);
-    return text;
+    // Written as UTF-8 bytes: the writer then names the encoding in its declaration, and appending to bytes
+    // costs less than to a string this large.
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    DocumentWriter(&out).write(entry);
+    return QString::fromUtf8(bytes);
 }
 
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
