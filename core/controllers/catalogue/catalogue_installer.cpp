@@ -6,10 +6,10 @@
 #include "core/controllers/media/media_controller.h"
 #include "core/controllers/scores/scores_controller.h"
 #include "core/controllers/screens/screens_controller.h"
-#include "core/models/scores/score_music_xml.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/templates/slide_template.h"
 #include "core/services/media/media_library.h"
+#include "core/services/solfa/score_musicxml.h"
 #include "core/session/profile_providers.h"
 #include "core/session/projection_providers.h"
 #include "core/services/templates/theme_package.h"
@@ -150,8 +150,8 @@ QStringList ProfileCatalogueInstaller::installScore(const QString& path, const R
     const QByteArray bytes = file.readAll();
     file.close();
     QFile::remove(path);
-    ScoreEntry read = readStoredScoreMusicXml(bytes);
-    std::shared_ptr<SolfaDoc> doc = read.doc;
+    // Only the document is kept: the score becomes a new one of this profile.
+    std::shared_ptr<SolfaDoc> doc = ScoreMusicXml::read(bytes, newSolfaId()).doc;
     const QString songbook = metaText(item.meta, "songbook");
     const QString songGuid = metaText(item.meta, "song_guid");
     if (!songbook.isEmpty() && !songGuid.isEmpty() && !doc->hasSongLink()) {

@@ -7,12 +7,13 @@
 #include "core/json/json.h"
 #include "core/models/api/api_records.h"
 #include "core/models/scores/score_entry.h"
-#include "core/models/scores/score_musicxml.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_exception.h"
 #include "core/services/bibles/bible_repository.h"
+#include "core/services/importers/import_format_error.h"
+#include "core/services/solfa/score_musicxml.h"
 #include "core/session/cloud_sync_extension.h"
 #include "core/services/songbooks/song_lists_controller.h"
 #include "core/services/songbooks/songbook_store.h"
@@ -508,7 +509,7 @@ QCoro::Task<void> CloudSyncController::syncScores(std::shared_ptr<Run> run)
             break;
         }
         case SyncAction::send: {
-            const QString xml = exportScoreMusicXml(*entry);
+            const QString xml = ScoreMusicXml::exportScore(*entry);
             const QString title = entry->doc ? entry->doc->title : QString();
             bool accepted = false;
             bool refused = false;
@@ -544,9 +545,14 @@ QCoro::Task<bool> CloudSyncController::fetchScore(std::shared_ptr<Run> run, QStr
     const CloudSyncSources& src = *run->sources;
     auto downloading = src.api->downloadScore(key);
     const QByteArray bytes = co_await downloading;
-    std::optional<ScoreEntry> read = readScoreMusicXml(bytes);
-    // Only the exact form is read back here; a score that does not carry it, or carries another score than its
-    // key names, is left on the server.
+    // Only the exact form is taken here; a score that does not carry it (read as a new score named by the key, or
+    // refused by the importer), or carries another score than its key names, is left on the server.
+    std::optional<ScoreEntry> read;
+    try {
+        read = ScoreMusicXml::read(bytes, key);
+    } catch (const ImportFormatError& error) {
+        qWarning().noquote() << "Partition du serveur illisible :" << key << error.message();
+    }
     if (!read || scoreKey(read->id) != key) {
         qWarning().noquote() << "Partition du serveur sans partition exacte, passée :" << key;
         co_return false;

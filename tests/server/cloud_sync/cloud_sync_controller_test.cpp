@@ -8,6 +8,7 @@
 #include "core/controllers/scores/scores_controller.h"
 #include "core/models/scores/score_entry.h"
 #include "core/models/solfa/solfa_doc.h"
+#include "core/models/sync/cloud_sync.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/scores/score_store.h"
 #include "core/services/songbooks/song_lists_controller.h"
@@ -216,6 +217,23 @@ TEST_F(CloudSync, itemsNeverExchangedAndUnreadableCopiesStayAndForeignKeysArePas
     EXPECT_TRUE(QFile::exists(c.songbooks->pathOf(u"casse"_s)));
     EXPECT_EQ(c.songbookCodes(), QStringList{u"chants"_s});
     EXPECT_TRUE(c.record().scores.contains(u"pas-une-cle"_s)) << "passed over, not acted on";
+}
+
+TEST_F(CloudSync, scoresOfOtherProgramsOnTheAccountArePassedOverWhetherTheyImportOrNot)
+{
+    Profile a(computer(u"a"_s), u"anne@exemple.fr"_s);
+    registerAccount(*a.computer, a.email);
+    const QString imported = u"<score-partwise version=\"4.0\"><part-list><score-part id=\"P1\"><part-name>S"
+                             "</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes>"
+                             "<divisions>1</divisions></attributes><note><pitch><step>C</step><octave>4</octave>"
+                             "</pitch><duration>4</duration></note></measure></part></score-partwise>"_s;
+    const QString refused = u"<score-partwise><part-list/></score-partwise>"_s;
+    for (const QString& xml : {imported, refused})
+        EXPECT_TRUE(await(a.computer->api->saveScore(scoreKey(xml), xml, ScoreServerMeta{}, u"Ailleurs"_s,
+                                                     QDateTime::currentDateTimeUtc())));
+    const QString summary = a.run();
+    EXPECT_FALSE(summary.startsWith(u"erreur"_s)) << summary.toStdString();
+    EXPECT_TRUE(a.scoreTitles().isEmpty());
 }
 
 TEST_F(CloudSync, aRunWithNobodySignedInDoesNothingAndAFailedRunKeepsWhatItExchanged)

@@ -12,13 +12,13 @@
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/scores/scores_controller.h"
 #include "core/models/scores/score_entry.h"
-#include "core/models/scores/score_musicxml.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/templates/slide_template.h"
 #include "core/session/projection_providers.h"
 #include "core/session/sync_providers.h"
 #include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "core/services/solfa/score_musicxml.h"
 #include "core/services/templates/theme_package.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
@@ -132,7 +132,7 @@ private:
         score.id = u"au-pied"_s;
         score.doc = SolfaDoc::empty(u"Au pied de la croix"_s);
         const QString scoreFile = files_.filePath(u"Au pied de la croix.musicxml"_s);
-        test::writeFile(scoreFile, exportScoreMusicXml(score).toUtf8());
+        test::writeFile(scoreFile, ScoreMusicXml::exportScore(score).toUtf8());
         const test::CatalogueContent contents[] = {
             {picture, u"image"_s, u"Lac bleu"_s, picture},
             {u"#1E90FF"_s, u"color"_s, u"Bleu"_s},

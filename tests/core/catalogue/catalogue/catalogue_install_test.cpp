@@ -6,10 +6,10 @@
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/scores/scores_controller.h"
 #include "core/controllers/screens/screens_controller.h"
-#include "core/models/scores/score_music_xml.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/media/media_library.h"
 #include "core/services/media/playlist_store.h"
+#include "core/services/solfa/score_musicxml.h"
 #include "core/services/templates/theme_package.h"
 
 #include "core/services/api/api_client.h"
@@ -242,13 +242,28 @@ TEST_F(CatalogueInstallTest, scoresTakeTheirSongLinkOnlyWhenBothPartsAreGiven)
     }
 }
 
-TEST(ScoreMusicXml, onlyOurOwnScoresAreRead)
+TEST_F(CatalogueInstallTest, aScoreFromAnotherProgramIsImportedAndAnUnreadableOneAddsNothing)
 {
+    const QString foreign = downloaded(
+        "<score-partwise version=\"4.0\"><work><work-title>Venu d'ailleurs</work-title></work><part-list>"
+        "<score-part id=\"P1\"><part-name>S</part-name></score-part></part-list><part id=\"P1\"><measure "
+        "number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+        "</attributes><note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration></note></measure>"
+        "</part></score-partwise>");
+    const Json item = json::parse(R"({"id":"s","kind":"score","title":"Cantique"})");
+    const QStringList local = install(installItem(item), foreign);
+    ASSERT_EQ(local.size(), 1);
+    ASSERT_EQ(scores->state().entries.size(), 1u);
+    EXPECT_EQ(scores->state().entries.front()->id, local[0]);
+    EXPECT_EQ(scores->state().entries.front()->doc->title, u"Venu d'ailleurs"_s);
+
     for (const char* text : {"<score-partwise><part-list/></score-partwise>", "pas du xml <",
                              "<score-partwise><identification><miscellaneous><miscellaneous-field "
                              "name=\"lasorel-solfa\">{</miscellaneous-field></miscellaneous></identification>"
-                             "</score-partwise>"})
-        EXPECT_THROW(readStoredScoreMusicXml(QByteArray(text)), ScoreMusicXmlError) << text;
+                             "</score-partwise>"}) {
+        EXPECT_THROW(install(installItem(item), downloaded(QByteArray(text))), SorelError) << text;
+        EXPECT_EQ(scores->state().entries.size(), 1u) << text;
+    }
 }
 
 } // namespace
