@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/error.h"
-#include "core/json/json_fwd.h"
+#include "core/json/json.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
