@@ -42,12 +42,13 @@ AiDesignDialogModel::AiDesignDialogModel(std::shared_ptr<AiSettingsController> s
     , cli_(cli)
     , limits_(limits)
 {
+    const auto offered = [](std::optional<ProjectionLayer> layer) {
+        return layer && std::find(std::begin(offeredLayers), std::end(offeredLayers), *layer) != std::end(offeredLayers);
+    };
     if (base_ && base_->category)
         category_ = projectionLayerFromName(base_->category);
-    else
-        category_ = category;
-    if (category_ == ProjectionLayer::annonces)
-        category_ = std::nullopt; // never offered for a new template
+    else if (offered(category))
+        category_ = category; // a new template starts on the editor's category when the list offers it
     if (settings_)
         connect(settings_.get(), &AiSettingsController::stateChanged, this, &AiDesignDialogModel::changed);
 }
@@ -173,9 +174,9 @@ void AiDesignDialogModel::setCategory(const QString& name)
     if (busy_ || !showsCategory())
         return;
     const std::optional<ProjectionLayer> layer = projectionLayerFromName(name);
-    category_ = layer && std::find(std::begin(offeredLayers), std::end(offeredLayers), *layer) != std::end(offeredLayers)
-                    ? layer
-                    : std::nullopt;
+    const bool offered = layer && std::find(std::begin(offeredLayers), std::end(offeredLayers), *layer)
+                                      != std::end(offeredLayers);
+    category_ = offered ? layer : std::nullopt;
     Q_EMIT changed();
 }
 

@@ -113,7 +113,9 @@ TEST_F(AiDesignWindow, aRefusedKeyKeepsTheRequestAndTheNextRunCreatesATemplate)
     EXPECT_EQ(item(u"aiDesignCategory"_s)->property("count").toInt(), 6); // every category, then five layers
     EXPECT_FALSE(item(u"aiDesignMissingKey"_s)->isVisible());
 
-    // Nothing typed: nothing is sent.
+    // Only spaces typed: nothing is sent.
+    item(u"aiDesignRequest"_s)->setProperty("text", u"   "_s);
+    EXPECT_EQ(dialog->prompt(), u"   "_s);
     press(u"aiDesignRun"_s);
     EXPECT_EQ(text(u"aiDesignError"_s), u"Décrivez ce que vous voulez."_s);
     EXPECT_EQ(server_.connections(), 0);
