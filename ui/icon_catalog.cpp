@@ -13,7 +13,7 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-#include "ui/icon_table.inc"
+#include "core/models/templates/icon_table.inc"
 };
 
 } // namespace

@@ -29,7 +29,9 @@
 #include "app/controllers/ndi/ndi_receive_section_model.h"
 #include "app/controllers/projection/projection_settings_page_model.h"
 #include "app/controllers/projection/return_preview_model.h"
+#include "app/controllers/ai/ai_design_dialog_model.h"
 #include "app/controllers/ai/ai_settings_section_model.h"
+#include "core/app/signal_wait.h"
 #include "app/app/read_optional.h"
 #include "app/controllers/settings/settings_view_model.h"
 #include "app/controllers/setup/setup_wizard_model.h"
@@ -709,6 +711,26 @@ QObject* LaSorelApp::newBrowserSettings()
     connect(browserSettings_.get(), &BrowserSettingsModel::snack, this, &LaSorelApp::snack);
     connect(this, &LaSorelApp::textsChanged, browserSettings_.get(), &BrowserSettingsModel::changed);
     return browserSettings_.get();
+}
+
+QCoro::Task<std::optional<SlideTemplate>> LaSorelApp::showAiDesignDialog(bool announcement,
+                                                                          std::optional<SlideTemplate> base,
+                                                                          std::optional<ProjectionLayer> category)
+{
+    const std::shared_ptr<AiSettingsController> settings = readOptional(scope_.data(), aiSettingsProvider());
+    auto model = std::make_unique<AiDesignDialogModel>(settings, announcement, std::move(base), category,
+                                                       AiEndpoints::read(AiEndpoints::defaultFile()));
+    QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+    connect(this, &LaSorelApp::textsChanged, model.get(), &AiDesignDialogModel::changed);
+    connect(model.get(), &AiDesignDialogModel::settingsRequested, this, [this](const QString& location) {
+        router_.go(location);
+    });
+    const QPointer<AiDesignDialogModel> watched(model.get());
+    Q_EMIT aiDesignDialogRequested(model.get());
+    co_await nextEmission(watched.data(), &AiDesignDialogModel::done);
+    std::optional<SlideTemplate> result = model->result();
+    model.release()->deleteLater(); // the view may still read it while the dialog closes
+    co_return result;
 }
 
 QObject* LaSorelApp::newAiSettings()

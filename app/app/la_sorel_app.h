@@ -13,6 +13,8 @@
 #include "core/controllers/media/media_page.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
+#include "core/models/projection/projection_layer.h"
+#include "core/models/templates/slide_template.h"
 
 #include <QObject>
 #include <QPointer>
@@ -273,6 +275,12 @@ public:
     Q_INVOKABLE void openLibraryVideos();
     Q_INVOKABLE void openLibraryAudios();
 
+    // Opens the AI design dialog over the page (modifying `base`, or creating a template or an announcement, with
+    // `category` proposed for a new template) and gives the designed template, or none when the dialog was closed
+    // without one. The editor's toolbar and template list call it.
+    QCoro::Task<std::optional<SlideTemplate>> showAiDesignDialog(bool announcement, std::optional<SlideTemplate> base,
+                                                                std::optional<ProjectionLayer> category);
+
 Q_SIGNALS:
     void contentChanged();
     void closingChanged();
@@ -291,6 +299,8 @@ Q_SIGNALS:
     void accountTitleChanged();
     // An opened document was handled (reported to the user); in queue order.
     void openedFileHandled(const QString& path);
+    // The frame opens the AI design dialog on this AiDesignDialogModel.
+    void aiDesignDialogRequested(QObject* model);
 
 private:
     void contentMoved();

@@ -71,7 +71,8 @@ Json parse(const QByteArray& bytes)
         throw JsonReadError(QStringLiteral("Données JSON trop imbriquées"));
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax errors: a number beyond a double (1e999) is an out-of-range error of the decoder.
         throw JsonReadError(QStringLiteral("JSON illisible : %1").arg(QString::fromUtf8(error.what())));
     }
 }

@@ -279,7 +279,9 @@ Item {
     Connections {
         target: shell.app
         function onTourRequestChanged() { shell.scheduleTour() }
+        function onAiDesignDialogRequested(model) { aiDesignDialog.show(model) }
     }
+    AiDesignDialog { id: aiDesignDialog }
     Connections {
         target: tourOverlay
         function onVisibleChanged() { if (!tourOverlay.visible) shell.forceActiveFocus() }

@@ -36,6 +36,10 @@ TEST(JsonForm, RoundTripsThroughText)
     const QByteArray text = R"({"b":[1,2.5,"x"],"a":{"d":true,"c":null}})";
     EXPECT_EQ(json::dump(json::parse(text)), text);
     EXPECT_THROW(json::parse("{\"a\":"), JsonReadError);
+    // A number beyond a double is the decoder's range error, which must reach callers as a read error too.
+    EXPECT_THROW(json::parse("{\"a\":1e999}"), JsonReadError);
+    EXPECT_THROW(json::parse("[-1e400]"), JsonReadError);
+    EXPECT_TRUE(json::parseOrDiscarded("{\"a\":1e999}").is_discarded());
 }
 
 // Copying or writing a value recurses once per level: a value nested far deeper than any of our formats is refused

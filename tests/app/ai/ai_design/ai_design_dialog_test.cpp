@@ -1,0 +1,197 @@
+// The AI design dialog in the real main window, with a key in a keyring of the test's own and the providers' base
+// addresses pointed at our loopback server: a refused key keeps the dialog open with the request and the error,
+// the next run creates a template that the editor opens, and a provider without a key leads to the settings.
+#include "app/app/la_sorel_app.h"
+#include "app/app/read_optional.h"
+#include "app/controllers/ai/ai_design_dialog_model.h"
+#include "core/app/router.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/ai/ai_settings_controller.h"
+#include "core/controllers/screens/screens_controller.h"
+#include "core/controllers/templates/template_editor.h"
+#include "core/session/projection_providers.h"
+#include "core/json/json.h"
+#include "tests/support/ai_test_server.h"
+#include "tests/support/main_window_test.h"
+#include "tests/support/quick_support.h"
+#include "tests/support/secret_service.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel::test {
+namespace {
+
+class AiDesignWindow : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!onOwnBus())
+            return;
+        keyringStarted_ = startSecretService(keyring_.path());
+        started_ = true;
+        MainWindowTest::SetUp();
+        writeFile(QDir(data_.path()).filePath(u"services_ia.json"_s),
+                  json::dump(Json{{"anthropic", server_.base().toStdString()}, {"openai", server_.base().toStdString()}}));
+    }
+    void TearDown() override
+    {
+        if (started_)
+            MainWindowTest::TearDown();
+    }
+
+    // Opens the dialog through the application, as the editor does; `result_` and `ended_` follow it.
+    void openDialog(bool announcement, std::optional<ProjectionLayer> category)
+    {
+        ended_ = false;
+        result_.reset();
+        runDetached([](AiDesignWindow* self, bool announcement, std::optional<ProjectionLayer> category) -> QCoro::Task<> {
+            self->result_ = co_await self->app()->showAiDesignDialog(announcement, std::nullopt, category);
+            self->ended_ = true;
+        }(this, announcement, category));
+        ASSERT_TRUE(processEventsUntil([&] { return shown(u"aiDesignRequest"_s); }));
+    }
+    // The AI settings once read from the keyring; none when the profile has no such controller.
+    std::shared_ptr<AiSettingsController> loadedSettings() const
+    {
+        std::shared_ptr<AiSettingsController> settings = app::readOptional(scope(), aiSettingsProvider());
+        if (settings && !processEventsUntil([&] { return settings->state().phase != AiSettingsState::Phase::loading; }))
+            return nullptr;
+        return settings;
+    }
+    app::AiDesignDialogModel* model() const
+    {
+        QQuickItem* field = item(u"aiDesignRequest"_s);
+        QObject* dialog = field;
+        while (dialog && dialog->objectName() != u"aiDesignDialog"_s)
+            dialog = dialog->parent();
+        return dialog ? qobject_cast<app::AiDesignDialogModel*>(dialog->property("model").value<QObject*>()) : nullptr;
+    }
+    void press(const QString& name)
+    {
+        QQuickItem* button = item(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    QString text(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    QTemporaryDir keyring_;
+    AiTestServer server_;
+    bool started_ = false;
+    bool keyringStarted_ = false;
+    std::optional<SlideTemplate> result_;
+    bool ended_ = false;
+};
+
+TEST_F(AiDesignWindow, aRefusedKeyKeepsTheRequestAndTheNextRunCreatesATemplate)
+{
+    if (ranOnOwnBus())
+        return;
+    if (!keyringStarted_)
+        GTEST_SKIP() << "no Secret Service can run here";
+    const std::shared_ptr<AiSettingsController> settings = loadedSettings();
+    ASSERT_TRUE(settings);
+    await(settings->setKey(AiProvider::claude, u"sk-ant-test"_s));
+
+    openDialog(false, ProjectionLayer::bible);
+    app::AiDesignDialogModel* dialog = model();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), u"Créer avec l'IA"_s);
+    EXPECT_EQ(dialog->category(), u"bible"_s);
+    EXPECT_EQ(dialog->suggestions().size(), 3);
+    EXPECT_TRUE(item(u"aiDesignCategory"_s)->isVisible());
+    EXPECT_EQ(item(u"aiDesignCategory"_s)->property("count").toInt(), 6); // every category, then five layers
+    EXPECT_FALSE(item(u"aiDesignMissingKey"_s)->isVisible());
+
+    // Only spaces typed: nothing is sent.
+    item(u"aiDesignRequest"_s)->setProperty("text", u"   "_s);
+    EXPECT_EQ(dialog->prompt(), u"   "_s);
+    press(u"aiDesignRun"_s);
+    EXPECT_EQ(text(u"aiDesignError"_s), u"Décrivez ce que vous voulez."_s);
+    EXPECT_EQ(server_.connections(), 0);
+
+    press(u"aiDesignSuggestion0"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return text(u"aiDesignRequest"_s).startsWith(u"Verset biblique élégant"_s); }));
+    shoot(window_, "ai-design-creating.png");
+
+    // The refusal arrives slowly, so the dialog is seen busy first.
+    AiScriptedAnswer refused = AiScriptedAnswer::json(401, Json{{"error", {{"message", "invalid x-api-key"}}}});
+    refused.trickleBytes = 2;
+    refused.trickleEveryMs = 40;
+    server_.answer(refused);
+    press(u"aiDesignRun"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"aiDesignBusy"_s); }));
+    EXPECT_FALSE(item(u"aiDesignRequest"_s)->isEnabled());
+    EXPECT_FALSE(item(u"aiDesignRun"_s)->isEnabled());
+    shoot(window_, "ai-design-busy.png");
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"aiDesignError"_s) && !dialog->busy(); }));
+    EXPECT_EQ(text(u"aiDesignError"_s), u"Clé API refusée (401). Vérifiez-la dans Paramètres › Assistant IA."_s);
+    EXPECT_TRUE(text(u"aiDesignRequest"_s).startsWith(u"Verset biblique élégant"_s));
+    EXPECT_TRUE(item(u"aiDesignRun"_s)->isEnabled());
+    EXPECT_FALSE(ended_);
+    shoot(window_, "ai-design-error.png");
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].header("x-api-key"), "sk-ant-test");
+
+    const Json designed{{"name", "Verset doré"},
+                        {"category", "cantiques"},
+                        {"elements", {Json{{"type", "rect"}, {"rect", {0, 780, 1920, 300}}, {"fill", "#CC0B1320"}},
+                                      Json{{"type", "text"}, {"rect", {120, 800, 1680, 200}}, {"text", "{bible.texte}"}}}}};
+    server_.answer(AiScriptedAnswer::claudeText(QString::fromUtf8(json::dump(designed))));
+    press(u"aiDesignRun"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return ended_; }));
+    ASSERT_TRUE(result_);
+    EXPECT_EQ(result_->name, u"Verset doré"_s);
+    EXPECT_EQ(result_->category, u"bible"_s);
+    EXPECT_TRUE(processEventsUntil([&] { return !shown(u"aiDesignRequest"_s); }));
+
+    // The template list adds it, and the editor opens it.
+    const std::shared_ptr<ScreensController> screens = app::readOptional(scope(), screensControllerProvider());
+    ASSERT_TRUE(screens);
+    screens->saveTemplate(*result_);
+    TemplateEditor editor(false, result_->id, TemplateEditorStores{screens.get(), nullptr, nullptr});
+    const SlideTemplate* opened = editor.current();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id, result_->id);
+    EXPECT_EQ(opened->elements.size(), 2u);
+}
+
+TEST_F(AiDesignWindow, aProviderWithoutAKeyLeadsToTheSettings)
+{
+    if (ranOnOwnBus())
+        return;
+    if (!keyringStarted_)
+        GTEST_SKIP() << "no Secret Service can run here";
+    const std::shared_ptr<AiSettingsController> settings = loadedSettings();
+    ASSERT_TRUE(settings);
+    await(settings->setAccess(AiProvider::openai, AiAccess::apiKey));
+
+    openDialog(true, ProjectionLayer::bible);
+    app::AiDesignDialogModel* dialog = model();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(item(u"aiDesignCategory"_s)->isVisible()); // an announcement has no category
+    EXPECT_TRUE(item(u"aiDesignRun"_s)->isEnabled());        // claude, with account access, is ready
+    press(u"aiDesignProvider:openai"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"aiDesignMissingKey"_s); }));
+    EXPECT_FALSE(item(u"aiDesignRun"_s)->isEnabled());
+    EXPECT_EQ(dialog->missingKeyText(), u"Aucune clé API pour ChatGPT (OpenAI)."_s);
+    EXPECT_EQ(settings->state().settings.provider, AiProvider::claude); // chosen for this dialog only
+    press(u"aiDesignOpenSettings"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return ended_; }));
+    EXPECT_FALSE(result_);
+    EXPECT_TRUE(processEventsUntil([&] { return router()->location() == u"/parametres?page=ia"_s; }));
+    EXPECT_EQ(server_.connections(), 0);
+}
+
+} // namespace
+} // namespace sorel::test
