@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/services/database/app_databases.h"
+#include "tests/core/library/content_library/french_corpus.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -105,6 +106,63 @@ inline QString libraryFolder(int messages, int sentences)
     }
     sqlite3_finalize(message);
     sqlite3_finalize(sentence);
+    sqlite3_finalize(fts);
+    sqlite3_exec(db, "COMMIT; INSERT INTO \"Recherche_Contenu\"(\"Recherche_Contenu\") VALUES ('optimize');", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    QFile::rename(folder + QStringLiteral("/part/content.db"), file);
+    QDir(folder + QStringLiteral("/part")).removeRecursively();
+    return folder;
+}
+
+// The folder holding "content.db" with about `sentences` sentences of made-up French preaching (`FrenchCorpus`)
+// in messages of 1,000 sentences, each paragraph of 1 to 9 sentences.
+inline QString frenchLibraryFolder(int sentences)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-french-v1-%1").arg(sentences));
+    const QString file = folder + QStringLiteral("/content.db");
+    if (QFile::exists(file))
+        return folder;
+    {
+        auto connection = AppDatabases::openContent(folder + QStringLiteral("/part")).result();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((folder + QStringLiteral("/part/content.db")).toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
+                     "INSERT INTO \"Langue\" (\"Libelle_langue\", \"Abrev\") VALUES ('Français', 'fr');"
+                     "INSERT INTO \"Paquet\" (\"CodeCategorie\", \"Abrev\", \"Version\", \"DateImport\") "
+                     "VALUES ('sermons', 'fr', 1, 0);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* message = nullptr;
+    sqlite3_stmt* fts = nullptr;
+    sqlite3_prepare_v2(db, R"(INSERT INTO "Contenus" ("IDLangue", "IDCategorie", "Titre_Sermon", "Identifiant", "CodeDate")
+        VALUES (1, 1, ?, ?, ?))", -1, &message, nullptr);
+    sqlite3_prepare_v2(db, R"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev", "NumContenu",
+        "PremierePhrase") VALUES (?, 'sermon', ?, 'fr', ?, ?))", -1, &fts, nullptr);
+    test::FrenchCorpus corpus;
+    int written = 0;
+    for (int m = 1; written < sentences; ++m) {
+        const QByteArray title = "Message " + QByteArray::number(m);
+        const QByteArray code = QByteArray::number(47 + m % 18) + "-" + QByteArray::number(1000 + m);
+        sqlite3_bind_text(message, 1, title.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(message, 2, code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(message, 3, code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(message);
+        sqlite3_reset(message);
+        const int first = written;
+        for (int number = 1; written < sentences && written - first < 1000; ++number) {
+            int count = 0;
+            const QByteArray text = corpus.paragraph(&count);
+            sqlite3_bind_text(fts, 1, text.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(fts, 2, m);
+            sqlite3_bind_int(fts, 3, number);
+            sqlite3_bind_int(fts, 4, written + 1);
+            sqlite3_step(fts);
+            sqlite3_reset(fts);
+            written += count;
+        }
+    }
+    sqlite3_finalize(message);
     sqlite3_finalize(fts);
     sqlite3_exec(db, "COMMIT; INSERT INTO \"Recherche_Contenu\"(\"Recherche_Contenu\") VALUES ('optimize');", nullptr,
                  nullptr, nullptr);
