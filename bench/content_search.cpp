@@ -17,7 +17,7 @@ namespace {
 const char* const kQueries[] = {
     "dieu", "de", "la grâce de Dieu", "la parole de Dieu", "de le la et les", "\"la parole de Dieu\"", "foi -moisson",
     "sem*", "foi OU espérance", "lampe ~5 huile", "Melchisédek", "Zorobabel de la", "grâce", "le sang de Jésus",
-    "\"le royaume de Dieu\"", "prière OU jeûne", "dieu -la", "pro*", "esprit ~3 saint", "Josaphat OU Nabuchodonosor",
+    "\"de la\"", "prière OU jeûne", "dieu -la", "pro*", "esprit ~3 saint", "Josaphat OU Nabuchodonosor",
     "la foi et la grâce", "d*", "\"et il dit\"", "seigneur jésus christ"};
 
 std::shared_ptr<SqliteConnection> library()

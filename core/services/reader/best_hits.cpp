@@ -82,20 +82,19 @@ void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* res
     }
     int rc = ranking->ready ? SQLITE_OK : prepare(api, fts, *ranking);
     ++ranking->matched;
-    std::fill(ranking->frequency.begin(), ranking->frequency.end(), 0.0);
-    int instances = 0;
-    if (rc == SQLITE_OK)
-        rc = api->xInstCount(fts, &instances);
+    // Each phrase's own positions, read in place, give its count and the last matched token.
     int last = -1;
-    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-        int phrase = 0;
+    for (int phrase = 0; rc == SQLITE_OK && phrase < int(ranking->frequency.size()); ++phrase) {
+        Fts5PhraseIter iterator;
         int column = 0;
         int offset = 0;
-        rc = api->xInst(fts, i, &phrase, &column, &offset);
-        if (rc == SQLITE_OK) {
-            ranking->frequency[size_t(phrase)] += 1.0;
+        double found = 0.0;
+        rc = api->xPhraseFirst(fts, phrase, &iterator, &column, &offset);
+        for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &iterator, &column, &offset)) {
+            found += 1.0;
             last = std::max(last, offset);
         }
+        ranking->frequency[size_t(phrase)] = found;
     }
     if (rc != SQLITE_OK) {
         sqlite3_result_error_code(result, rc);
