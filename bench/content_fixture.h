@@ -115,6 +115,14 @@ inline QString libraryFolder(int messages, int sentences)
     return folder;
 }
 
+// The queries the search benchmarks time: ordinary French, function words only, each operator of the query
+// syntax, names found in a few paragraphs.
+inline const char* const kSearchQueries[] = {
+    "dieu", "de", "la grâce de Dieu", "la parole de Dieu", "de le la et les", "\"la parole de Dieu\"", "foi -moisson",
+    "sem*", "foi OU espérance", "lampe ~5 huile", "Melchisédek", "Zorobabel de la", "grâce", "le sang de Jésus",
+    "\"de la\"", "prière OU jeûne", "dieu -la", "pro*", "esprit ~3 saint", "Josaphat OU Nabuchodonosor",
+    "la foi et la grâce", "d*", "\"et il dit\"", "seigneur jésus christ"};
+
 // The folder holding "content.db" with about `sentences` sentences of made-up French preaching (`FrenchCorpus`)
 // in messages of 1,000 sentences, each paragraph of 1 to 9 sentences.
 inline QString frenchLibraryFolder(int sentences)

@@ -14,11 +14,6 @@ using namespace sorel;
 
 namespace {
 
-const char* const kQueries[] = {
-    "dieu", "de", "la grâce de Dieu", "la parole de Dieu", "de le la et les", "\"la parole de Dieu\"", "foi -moisson",
-    "sem*", "foi OU espérance", "lampe ~5 huile", "Melchisédek", "Zorobabel de la", "grâce", "le sang de Jésus",
-    "\"de la\"", "prière OU jeûne", "dieu -la", "pro*", "esprit ~3 saint", "Josaphat OU Nabuchodonosor",
-    "la foi et la grâce", "d*", "\"et il dit\"", "seigneur jésus christ"};
 
 std::shared_ptr<SqliteConnection> library()
 {
@@ -40,7 +35,7 @@ void firstPage(benchmark::State& state, const QString& query)
 }
 
 const bool registered = [] {
-    for (const char* query : kQueries)
+    for (const char* query : bench::kSearchQueries)
         benchmark::RegisterBenchmark(query, firstPage, QString::fromUtf8(query))
             ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime()
             ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
