@@ -198,7 +198,7 @@ void BM_Search(benchmark::State& state)
     int hits = 0;
     for (auto _ : state)
         hits = int(benchAwait(awaited(content.search(QStringLiteral("fr"), QStringLiteral("dieu"))
-                                          .then([](const QList<SearchHit>& found) { return int(found.size()); })),
+                                          .then([](const SearchPage& found) { return int(found.hits.size()); })),
                               nullptr, true));
     if (hits != 200)
         state.SkipWithError("the search did not find 200 paragraphs");

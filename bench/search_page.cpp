@@ -1,6 +1,7 @@
-// The search page of the real main window on a content database of 400,000 sentences (400 messages of 1,000):
-// Enter on "dieu", timed from the submission to the frame that shows the first of its 200 hits (goal 400 ms
-// median, 600 ms worst). Each repetition clears the page first, so every search runs anew.
+// The search page of the real main window on a content database of 420,000 sentences of made-up French preaching:
+// Enter on each query of the search table, timed from the submission to the frame that shows its first hit (goal
+// 400 ms median, 600 ms worst), with the number of paragraphs found ("count"). Each repetition clears the page
+// first, so every search runs anew.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_search_page
@@ -43,7 +44,7 @@ public:
         if (!data_.isValid())
             return failed("no data folder");
         // The program opens the copy of the built library as its content database.
-        const QString library = bench::libraryFolder(400, 1000) + QStringLiteral("/content.db");
+        const QString library = bench::frenchLibraryFolder(420000) + QStringLiteral("/content.db");
         QDir(data_.path()).mkpath(QStringLiteral("data"));
         if (!QFile::copy(library, data_.filePath(QStringLiteral("data/content.db"))))
             return failed("the library was not copied");
@@ -57,8 +58,8 @@ public:
         return view_ ? true : failed("no search page");
     }
 
-    // The page cleared, then "dieu" submitted; the time to the frame that shows its first hit.
-    std::optional<Clock::duration> search()
+    // The page cleared, then `query` submitted; the time to the frame that shows its first hit.
+    std::optional<Clock::duration> search(const QString& query)
     {
         QObject* model = view_->property("model").value<QObject*>();
         QMetaObject::invokeMethod(model, "clear");
@@ -71,10 +72,11 @@ public:
             return std::nullopt;
         }
         const Clock::time_point from = Clock::now();
-        QMetaObject::invokeMethod(view_, "submit", Q_ARG(QVariant, QStringLiteral("dieu")));
+        QMetaObject::invokeMethod(view_, "submit", Q_ARG(QVariant, query));
         int drawn = -1;
         if (!waitFor([&] {
-                if (drawn < 0 && search_->state().hits.size() == 200) {
+                const SearchState& state = search_->state();
+                if (drawn < 0 && state.searched && !state.loading && !state.hits.isEmpty()) {
                     QQuickItem* first = findNamed(window_->contentItem(), QStringLiteral("searchHit:0"));
                     if (first && first->isVisible())
                         drawn = syncs_;
@@ -88,6 +90,7 @@ public:
         }
         return lastSwap_.load() - from;
     }
+    qint64 total() const { return search_->state().total; }
 
     ~SearchWindow()
     {
@@ -101,7 +104,7 @@ private:
 
 bench::SharedWindow<SearchWindow> current;
 
-void enterOnDieu(benchmark::State& state)
+void enterOn(benchmark::State& state, const QString& query)
 {
     SearchWindow* window = current.get();
     if (!window) {
@@ -109,17 +112,23 @@ void enterOnDieu(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto took = window->search();
+        const auto took = window->search(query);
         if (!took) {
-            state.SkipWithError("200 hits were not drawn within 20 s");
+            state.SkipWithError("the first hit was not drawn within 20 s");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
+    state.counters["count"] = double(window->total());
 }
 
-BENCHMARK(enterOnDieu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
-    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+const bool registered = [] {
+    for (const char* query : bench::kSearchQueries)
+        benchmark::RegisterBenchmark(query, enterOn, QString::fromUtf8(query))
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+            ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+    return true;
+}();
 
 } // namespace
 

@@ -121,6 +121,14 @@ void SearchPageModel::submit(const QString& text)
     runDetached(std::move(searching));
 }
 
+void SearchPageModel::loadMore()
+{
+    if (!search_)
+        return;
+    QCoro::Task<void> loading = search_->loadMore();
+    runDetached(std::move(loading));
+}
+
 QString SearchPageModel::chooseSuggestion(const QString& fieldText, const QString& word)
 {
     const QString text = withLastWord(fieldText, word);

@@ -72,6 +72,8 @@ public:
     Q_INVOKABLE QString chooseSuggestion(const QString& fieldText, const QString& word);
     // The clear button: no pending suggestion, and the page back to idle.
     Q_INVOKABLE void clear();
+    // Fetches the next page of hits of the search shown, when it has more.
+    Q_INVOKABLE void loadMore();
     // Empty: every library.
     Q_INVOKABLE void setCategory(const QString& code);
     Q_INVOKABLE void clearHistory();

@@ -178,6 +178,8 @@ Item {
             clip: true
             visible: searchPage.model !== null && searchPage.model.error === "" && searchPage.model.searched
             model: searchPage.model ? searchPage.model.hits : []
+            // The next page of hits is fetched when the list is scrolled to its end.
+            onAtYEndChanged: if (atYEnd && count > 0 && searchPage.model) searchPage.model.loadMore()
             delegate: ItemDelegate {
                 id: hitRow
                 objectName: "searchHit:" + index

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <climits>
+
 #include <QCoro/QCoroFuture>
 
 namespace sorel {
@@ -121,10 +123,10 @@ QCoro::Task<void> SearchController::search(QString query)
     const QString language = sources_.language;
     const std::optional<QString> category = state().category;
 
-    QList<SearchHit> hits;
+    SearchPage page;
     std::optional<QString> error;
+    std::optional<QStringList> codes;
     try {
-        std::optional<QStringList> codes;
         if (categories) {
             QCoro::Task<CategoryTree> loading = categories->tree();
             const CategoryTree tree = co_await loading;
@@ -133,18 +135,18 @@ QCoro::Task<void> SearchController::search(QString query)
         }
         if (!current())
             co_return;
-        QFuture<QList<SearchHit>> searching = repository->search(language, query, codes);
-        hits = co_await searching;
+        QFuture<SearchPage> searching = repository->search(language, query, codes);
+        page = co_await searching;
     } catch (...) {
         error = sorel::tr(QStringLiteral("Recherche impossible : {erreur}"),
                    {{QStringLiteral("erreur"), describeError(std::current_exception())}});
-        hits.clear();
+        page = SearchPage();
     }
     if (!current())
         co_return;
-    if (!error && !hits.isEmpty()) {
+    if (!error && !page.hits.isEmpty()) {
         try {
-            QFuture<void> recording = annotations->addSearchHistory(query, hits.size());
+            QFuture<void> recording = annotations->addSearchHistory(query, int(std::min<qint64>(page.total, INT_MAX)));
             co_await recording;
         } catch (...) {
             qWarning().noquote() << "Recherche non enregistrée dans l'historique :"
@@ -154,9 +156,11 @@ QCoro::Task<void> SearchController::search(QString query)
             co_return;
     }
     // Only a search with hits changes the history.
-    const bool recorded = !error && !hits.isEmpty();
+    const bool recorded = !error && !page.hits.isEmpty();
+    categoryCodes_ = std::move(codes);
     SearchState next = state();
-    next.hits = std::move(hits);
+    next.hits = std::move(page.hits);
+    next.total = page.total;
     next.loading = false;
     next.searched = true;
     next.error = std::move(error);
@@ -165,6 +169,31 @@ QCoro::Task<void> SearchController::search(QString query)
         QCoro::Task<void> reloading = reloadHistory();
         co_await reloading;
     }
+}
+
+QCoro::Task<void> SearchController::loadMore()
+{
+    const SearchState& shown = state();
+    if (shown.loading || !shown.searched || shown.error || shown.hits.size() >= shown.total)
+        co_return;
+    const std::uint64_t generation = searchGeneration_;
+    QPointer<SearchController> self(this);
+    const std::shared_ptr<ContentRepository> repository = sources_.repository;
+    const qint64 offset = shown.hits.size();
+    SearchPage page;
+    try {
+        QFuture<SearchPage> searching = repository->search(sources_.language, shown.query, categoryCodes_, offset);
+        page = co_await searching;
+    } catch (...) {
+        qWarning().noquote() << "Suite de la recherche illisible :" << describeError(std::current_exception());
+        co_return;
+    }
+    if (!self || searchGeneration_ != generation || state().hits.size() != offset)
+        co_return;
+    SearchState next = state();
+    next.hits.append(page.hits);
+    next.total = page.total;
+    setState(std::move(next));
 }
 
 QCoro::Task<void> SearchController::suggest(QString text)
@@ -207,6 +236,7 @@ void SearchController::reset()
     SearchState next = state();
     next.query.clear();
     next.hits.clear();
+    next.total = 0;
     next.suggestions.clear();
     next.searched = false;
     next.loading = false;

@@ -29,7 +29,8 @@ class CategoryController;
 
 struct SearchState {
     QString query;
-    QList<SearchHit> hits; // best first
+    QList<SearchHit> hits; // best first: the pages fetched so far
+    qint64 total = 0;      // every paragraph the search matched
     QStringList suggestions;
     QStringList history; // most recent first
     bool loading = false;
@@ -58,6 +59,8 @@ public:
 
     // Searches `query` (kept as typed); ends when it has published, or was made stale by a later command.
     QCoro::Task<void> search(QString query);
+    // Appends the next page of hits of the search shown, when it has more; a later search or reset drops it.
+    QCoro::Task<void> loadMore();
     // Suggestions for the last word of the field's text (empty when the text ends with a blank).
     QCoro::Task<void> suggest(QString text);
     // Searches the current query again when its trimmed form is not empty.
@@ -75,6 +78,7 @@ private:
     QCoro::Task<void> loadHistory();
     QCoro::Task<void> reloadHistory();
 
+    std::optional<QStringList> categoryCodes_; // of the search shown
     SearchSources sources_;
     std::uint64_t generation_ = 0;       // search, suggest and reset
     std::uint64_t searchGeneration_ = 0; // search and reset

@@ -14,9 +14,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <streambuf>
 
@@ -125,6 +127,7 @@ private:
 class ValueBuilder {
 public:
     bool active() const { return active_; }
+    std::size_t depth() const { return stack_.size(); }
 
     void start(bool idOnly)
     {
@@ -236,7 +239,15 @@ public:
     bool number_integer(Json::number_integer_t value) { return scalar(value); }
     bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
     bool number_float(Json::number_float_t value, const Json::string_t&) { return scalar(value); }
-    bool string(Json::string_t& value) { return scalar(std::move(value)); }
+    bool string(Json::string_t& value)
+    {
+        if (value.size() > kMaxTextBytes)
+            tooLarge("un texte de plus de 1 Mo");
+        if (place_ == Place::buildingMessage && takingId_)
+            messageId_ = QString::fromUtf8(value.data(), qsizetype(std::min<std::size_t>(value.size(), 200)));
+        counted(value.size());
+        return scalar(std::move(value));
+    }
     bool binary(Json::binary_t&) { return true; }
     bool start_object(std::size_t) { return open(true); }
     bool start_array(std::size_t) { return open(false); }
@@ -244,6 +255,10 @@ public:
     bool end_array() { return close(); }
     bool key(Json::string_t& name)
     {
+        if (name.size() > kMaxTextBytes)
+            tooLarge("un texte de plus de 1 Mo");
+        counted(name.size());
+        takingId_ = place_ == Place::buildingMessage && builder_.depth() == 1 && name == "id";
         if (builder_.active())
             builder_.key(name);
         else
@@ -262,8 +277,36 @@ private:
 
     [[noreturn]] static void notAnObject() { throw ContentFormatException(QStringLiteral("objet JSON attendu")); }
 
+    // One text and one message are bounded, so that a small compressed package cannot take gigabytes of memory.
+    static constexpr std::size_t kMaxTextBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxMessageBytes = std::size_t(16) << 20;
+
+    [[noreturn]] void tooLarge(const char* what) const
+    {
+        if (place_ != Place::buildingMessage && place_ != Place::inMessages)
+            throw ContentFormatException(QStringLiteral("« %1 » contient %2").arg(boundedText(QString::fromStdString(topKey_), 200),
+                                                                                  QString::fromUtf8(what)));
+        const QString message = messageId_.isEmpty() ? QStringLiteral("n° %1").arg(ordinal_)
+                                                     : QStringLiteral("« %1 »").arg(messageId_);
+        throw ContentFormatException(QStringLiteral("le message %1 contient %2").arg(message, QString::fromUtf8(what)));
+    }
+    // Each value costs its bytes and a little more, whatever it is.
+    void counted(std::size_t bytes)
+    {
+        if (place_ != Place::buildingMessage)
+            return;
+        messageBytes_ += bytes + 16;
+        if (messageBytes_ > kMaxMessageBytes)
+            tooLarge("plus de 16 Mo de données");
+    }
+
     bool scalar(Json value)
     {
+        if (place_ == Place::buildingMessage) {
+            takingId_ = false;
+            if (!value.is_string())
+                counted(0);
+        }
         switch (place_) {
         case Place::beforeRoot:
             notAnObject();
@@ -300,12 +343,19 @@ private:
             place_ = Place::buildingMember;
             break;
         case Place::inMessages:
+            ++ordinal_;
+            messageBytes_ = 0;
+            messageId_.clear();
             builder_.start(idsOnly_);
             builder_.open(object);
             place_ = Place::buildingMessage;
             break;
         case Place::buildingMember:
+            builder_.open(object);
+            break;
         case Place::buildingMessage:
+            takingId_ = false;
+            counted(0);
             builder_.open(object);
             break;
         }
@@ -343,6 +393,10 @@ private:
     Place place_ = Place::beforeRoot;
     std::string topKey_;
     ValueBuilder builder_;
+    qint64 ordinal_ = 0;            // of the message being read, from 1
+    std::size_t messageBytes_ = 0;  // of the message being read
+    QString messageId_;             // of the message being read, once its "id" is read
+    bool takingId_ = false;         // the next value is the message's "id"
 };
 
 void readPackage(const PackageInput& input, PackageReader& reader)
@@ -408,7 +462,9 @@ std::optional<qint64> optionalInteger(const Json& object, const char* key)
     const Json* value = member(object, key);
     if (!value)
         return std::nullopt;
-    if (!value->is_number_integer())
+    // An unsigned number beyond the signed range would wrap to a negative one.
+    if (!value->is_number_integer()
+        || (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())))
         wrongType(key, "un entier");
     return value->get<qint64>();
 }

@@ -3,6 +3,7 @@
 #include "core/app/off_main_thread.h"
 #include "core/models/markup/markup.h"
 #include "core/models/search/search_query.h"
+#include "core/services/reader/best_hits.h"
 #include "core/services/reader/content_package.h"
 
 #include <QCoro/QCoroFuture>
@@ -376,50 +377,64 @@ QFuture<QHash<QString, StoredInterfaceTexts>> ContentRepository::interfaceTransl
     return content_->run([](SqliteDb& db) { return readStoredInterfaceTexts(db.handle()); });
 }
 
-QFuture<QList<SearchHit>> ContentRepository::search(const QString& language, const QString& text,
-                                                    const std::optional<QStringList>& categories) const
+QFuture<SearchPage> ContentRepository::search(const QString& language, const QString& text,
+                                              const std::optional<QStringList>& categories, qint64 offset) const
 {
     const QString expression = SearchQuery::parse(text).expression;
     if (expression.isEmpty())
-        return QtFuture::makeReadyFuture(QList<SearchHit>());
-    return content_->run([expression, language, categories](SqliteDb& db) {
-        // The best rows are ranked on the index alone; only those are joined to the catalogue and cut into
-        // excerpts (the expression is bound once, as ?1, and matched again for the excerpts, row by row).
-        // Reading the language of every matching row costs as much as ranking them, so it is left out while
-        // every installed package is of that language: the index then holds no other.
-        QString best = QStringLiteral(R"(SELECT rowid AS hit, bm25("Recherche_Contenu") AS score FROM "Recherche_Contenu"
-  WHERE "Recherche_Contenu" MATCH ?1)");
+        return QtFuture::makeReadyFuture(SearchPage());
+    return content_->run([expression, language, categories, offset](SqliteDb& db) {
+        // The page's rows are ranked on the index alone, with the count of every match; only they are joined to
+        // the catalogue and cut into excerpts. Reading the language of every matching row costs as much as the
+        // ranking, so it is left out while every installed package is of that language: the index holds no other.
+        QString filter;
         std::vector<SqlValue> params{expression};
         const SqlValue otherLanguages = db.query(QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "Paquet" WHERE "Abrev" <> ?1)
   OR NOT EXISTS (SELECT 1 FROM "Paquet"))"),
                                                  {language})
                                             .rows.front()[0];
         if (requiredInteger(otherLanguages, QStringLiteral("EXISTS")) != 0) {
-            best += QStringLiteral(R"( AND "Abrev" = ?2)");
+            filter = QStringLiteral(R"("Abrev" = ?)");
             params.emplace_back(language);
         }
         if (categories) {
-            best += QStringLiteral(R"( AND ("Type", "IDContenu") IN (SELECT type, rid FROM "Vue_Contenus" WHERE categorie IN (%1)))")
-                        .arg(sqlPlaceholders(std::size_t(categories->size())));
+            if (!filter.isEmpty())
+                filter += QStringLiteral(" AND ");
+            filter += QStringLiteral(R"(("Type", "IDContenu") IN (SELECT type, rid FROM "Vue_Contenus" WHERE categorie IN (%1)))")
+                          .arg(sqlPlaceholders(std::size_t(categories->size())));
             params.insert(params.end(), categories->begin(), categories->end());
         }
-        best += QStringLiteral(" ORDER BY score LIMIT ?");
-        params.emplace_back(kSearchLimit);
-        // CROSS JOIN keeps the best rows outermost, so that each is found again by its rowid.
-        const QString sql = QStringLiteral(R"(WITH best AS MATERIALIZED (%1)
-SELECT r."NumContenu", r."PremierePhrase", snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre,
-  v.code_date, v.categorie
-FROM best CROSS JOIN "Recherche_Contenu" r ON r.rowid = best.hit AND "Recherche_Contenu" MATCH ?1
-JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
-ORDER BY best.score)").arg(best);
-        QList<SearchHit> hits;
-        for (const auto& row : db.query(sql, params).rows)
-            hits.append(SearchHit{requiredText(row[3], QStringLiteral("id")),
-                                  optionalText(row[6]).value_or(QStringLiteral("sermons")),
-                                  requiredText(row[4], QStringLiteral("titre")), requiredText(row[5], QStringLiteral("code_date")),
-                                  int(requiredInteger(row[0], QStringLiteral("NumContenu"))),
-                                  requiredInteger(row[1], QStringLiteral("PremierePhrase")), textOrEmpty(row[2])});
-        return hits;
+        const BestRows best
+            = bestFullTextRows(db, QStringLiteral("Recherche_Contenu"), filter, std::move(params), std::max<qint64>(offset, 0),
+                               kSearchLimit);
+        SearchPage page;
+        page.total = best.matched;
+        if (best.rowids.empty())
+            return page;
+        // One scan over the page's span of rows: a prefix expanded once, excerpts cut for the page's rows only.
+        const auto [low, high] = std::minmax_element(best.rowids.begin(), best.rowids.end());
+        std::vector<SqlValue> wanted{expression, *low, *high};
+        wanted.insert(wanted.end(), best.rowids.begin(), best.rowids.end());
+        const QString sql = QStringLiteral(R"(SELECT r.rowid, r."NumContenu", r."PremierePhrase",
+  snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre, v.code_date, v.categorie
+FROM "Recherche_Contenu" r CROSS JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
+WHERE "Recherche_Contenu" MATCH ?1 AND r.rowid BETWEEN ?2 AND ?3 AND +r.rowid IN (%1))")
+                                .arg(sqlPlaceholders(best.rowids.size()));
+        QHash<qint64, SearchHit> found;
+        for (const auto& row : db.query(sql, wanted).rows)
+            found.insert(requiredInteger(row[0], QStringLiteral("rowid")),
+                         SearchHit{requiredText(row[4], QStringLiteral("id")),
+                                   optionalText(row[7]).value_or(QStringLiteral("sermons")),
+                                   requiredText(row[5], QStringLiteral("titre")),
+                                   requiredText(row[6], QStringLiteral("code_date")),
+                                   int(requiredInteger(row[1], QStringLiteral("NumContenu"))),
+                                   requiredInteger(row[2], QStringLiteral("PremierePhrase")), textOrEmpty(row[3])});
+        for (const qint64 rowid : best.rowids) {
+            const auto it = found.constFind(rowid);
+            if (it != found.cend())
+                page.hits.append(*it);
+        }
+        return page;
     });
 }
 

@@ -56,6 +56,13 @@ struct SearchHit {
     bool operator==(const SearchHit&) const = default;
 };
 
+// One page of hits of a search, and the number of every paragraph the search matched.
+struct SearchPage {
+    QList<SearchHit> hits; // best first
+    qint64 total = 0;
+    bool operator==(const SearchPage&) const = default;
+};
+
 // A content package that is not one: its text is "Paquet de contenu invalide : " and the detail.
 class ContentFormatException : public ErrorOf<ContentFormatException> {
 public:
@@ -115,10 +122,12 @@ public:
     QFuture<bool> firstContentsGiven() const;
     QFuture<void> markFirstContentsGiven() const;
 
-    // Paragraphs of that language matching the user's search text (compiled by `SearchQuery`), best first, 200
-    // at most; with categories, only theirs. Nothing searchable typed gives no hit and runs no statement.
-    QFuture<QList<SearchHit>> search(const QString& language, const QString& text,
-                                     const std::optional<QStringList>& categories = std::nullopt) const;
+    // Paragraphs of that language matching the user's search text (compiled by `SearchQuery`), best first by the
+    // index's bm25 (ties by index row): the 200 from `offset` on, with the count of every match; with categories,
+    // only theirs. Nothing searchable typed gives no hit and runs no statement.
+    QFuture<SearchPage> search(const QString& language, const QString& text,
+                               const std::optional<QStringList>& categories = std::nullopt, qint64 offset = 0) const;
+    static constexpr qint64 searchPageSize = 200;
     // Up to 8 indexed terms beginning with the typed word (case and accents aside), the most frequent first.
     QFuture<QStringList> suggestions(const QString& word) const;
 

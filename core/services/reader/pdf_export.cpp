@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <QCoro/QCoroFuture>
@@ -91,12 +92,33 @@ QStringList wrapped(const QString& text, const QFont& font, double width, QPaint
 
 } // namespace
 
+// The longest start of `text` that ends on a character boundary and takes at most `bytes` bytes in UTF-8.
+QString cutToBytes(const QString& text, qsizetype bytes)
+{
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        used += QStringView(text).mid(kept, next - kept).toUtf8().size();
+        if (used > bytes)
+            break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
 QString pdfFileName(const QString& dateCode, const QString& title)
 {
-    QString name = safeNamePart(dateCode) + u' ' + safeNamePart(title);
+    // File systems take 255 bytes a name, and the write goes through a sibling named with up to 15 bytes more
+    // (".<process id>.tmp"): the title gives way first, the date code and the extension stay.
+    constexpr qsizetype kNameBytes = 255 - 15;
+    const QString extension = QStringLiteral(".pdf");
+    QString name = cutToBytes(safeNamePart(dateCode), kNameBytes - 2 - extension.size());
     if (name.startsWith(u'.'))
         name.prepend(u'_');
-    return name + QStringLiteral(".pdf");
+    name += u' ';
+    name += cutToBytes(safeNamePart(title), kNameBytes - name.toUtf8().size() - extension.size());
+    return name + extension;
 }
 
 QByteArray renderMessagePdf(const Message& message)

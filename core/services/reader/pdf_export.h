@@ -27,7 +27,8 @@ public:
 
 // The file name of a message's PDF: the date code and the title, each with the characters \ / : * ? " < > | and
 // the control characters replaced by "_", joined by a blank, with ".pdf"; a name that would start with a dot
-// gets "_" in front, so "." and ".." never name a folder.
+// gets "_" in front, so "." and ".." never name a folder. The title is cut on a character boundary so that the
+// name takes at most 240 bytes in UTF-8 (255, less the suffix of the temporary file the write goes through).
 QString pdfFileName(const QString& dateCode, const QString& title);
 
 // The PDF's bytes.

@@ -104,6 +104,23 @@ TEST_F(ContentOperations, theFirstUseImportsTheBuiltInPackageOnceAndNeverAgain)
     EXPECT_EQ(count(uR"(SELECT COUNT(*) FROM "Contenus")"_s), 0);
 }
 
+TEST_F(ContentOperations, theServerRefusesToServeAPackageNestedTooDeepAndKeepsItsCatalogue)
+{
+    server->addContentPackage(package("predications", 3, 1), u"Prédications"_s);
+    const QByteArray deep = QByteArray(200'000, '[') + QByteArray(200'000, ']');
+    for (const QByteArray& hostile : {R"({"format":)" + deep + R"(,"language":"fr","category":"predications","messages":[]})",
+                                      R"({"format":"LaSorel.content/1","language":"fr","category":"predications",)"
+                                      R"("messages":[{"id":"a","seriesId":)" + deep + "}]}"}) {
+        try {
+            server->addContentPackage(hostile, u"Prédications"_s);
+            ADD_FAILURE() << "a package nested 200,000 deep was added";
+        } catch (const SorelError& error) {
+            EXPECT_TRUE(error.message().contains(u"trop imbriquées"_s)) << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(listed(u"predications"_s).version, 3);
+}
+
 TEST_F(ContentOperations, aServerPackageInstallsWithItsAudioAndAnEqualVersionDownloadsNothing)
 {
     server->addContentPackage(package("predications", 3, 12), u"Prédications"_s);

@@ -73,6 +73,35 @@ TEST(PdfFileName, CleansTheDateCodeAndTheTitle)
     }
 }
 
+TEST(PdfExport, ALongTitleIsCutOnACharacterSoThatTheNameFitsAndTheExportSucceeds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const PdfExportService service(dir.path());
+    struct Case {
+        QString title;
+        QString name;
+    };
+    const QString code = QStringLiteral("61-0312 ");
+    const std::vector<Case> cases = {
+        {QString(200, QChar(0xE9)), code + QString(114, QChar(0xE9)) + QStringLiteral(".pdf")},
+        {QString(300, u'a'), code + QString(228, u'a') + QStringLiteral(".pdf")},
+        {QStringLiteral("?!:*\"<>|.,;"), code + QStringLiteral("_!______.,;.pdf")},
+        {QStringLiteral("Qui est ce Jésus ? / 1"), code + QStringLiteral("Qui est ce Jésus _ _ 1.pdf")},
+        // A letter and its combining accent go together or not at all.
+        {QString(227, u'x') + QStringLiteral("e\u0301"), code + QString(227, u'x') + QStringLiteral(".pdf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString name = pdfFileName(QStringLiteral("61-0312"), c.title);
+        EXPECT_EQ(name, c.name);
+        EXPECT_LE(name.toUtf8().size(), 240);
+        const QString path = test::await(service.exportMessage(messageOf(c.title, QStringLiteral("61-0312"), 2)));
+        EXPECT_EQ(QFileInfo(path).fileName(), c.name);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+}
+
 TEST(PdfExport, ALongMessageFlowsOverPagesWithItsHeaderAndFooter)
 {
     QTemporaryDir dir;

@@ -177,6 +177,13 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
     const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
     // 100 MB in one token from some 100 kB: the parser held the token whole.
     const QByteArray bomb = gzipped(R"({"format":")" + QByteArray(100 << 20, 'a') + R"(","language":"fr","messages":[]})");
+    // One text beyond 1 MB, and a message of small texts beyond 16 MB together.
+    const std::string longText(1'100'000, 'a');
+    Json heavy = sermonMessage("58-0101", {"x"});
+    for (int n = 0; n < 20; ++n)
+        heavy["paragraphs"][0]["sentences"].push_back(Json{{"id", n + 2}, {"text", std::string(900'000, 'b')}});
+    Json heavyHeader = package("fr", "predications", Json::array());
+    heavyHeader["languageName"] = longText;
     const QByteArray gzip = fixture("predications-fr.json.gz");
     QByteArray damaged = gzip;
     for (qsizetype i = 20; i < 60; ++i)
@@ -233,6 +240,18 @@ TEST_F(ContentImport, badPackagesAreRefusedWithNothingChanged)
         {"a format nested too deep", R"({"format":)" + deep + R"(,"language":"fr","messages":[]})", "decode",
          u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
         {"a message nested too deep", R"({"format":"LaSorel.content/1","language":"fr","messages":[{"id":"a","title":)" + deep + "}]}",
+         "decode", u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
+        {"a title beyond 1 MB", withMessage(Json{{"id", "58-0101"}, {"title", longText}}), "format",
+         u"Paquet de contenu invalide : le message « 58-0101 » contient un texte de plus de 1 Mo"_s},
+        {"a text beyond 1 MB before the message's id", withMessage(Json{{"title", longText}, {"id", "58-0101"}}), "format",
+         u"Paquet de contenu invalide : le message n° 1 contient un texte de plus de 1 Mo"_s},
+        {"a message beyond 16 MB", withMessage(heavy), "format",
+         u"Paquet de contenu invalide : le message « 58-0101 » contient plus de 16 Mo de données"_s},
+        {"a package member beyond 1 MB", json::dump(heavyHeader), "format",
+         u"Paquet de contenu invalide : « languageName » contient un texte de plus de 1 Mo"_s},
+        {"a start time beyond the signed range", sentenceWith(Json{{"id", 1}, {"text", "t"}, {"startMs", 18446744073709551615u}}),
+         "type", u"Paquet de contenu invalide : « startMs » doit être un entier."_s},
+        {"a series id nested too deep", R"({"format":"LaSorel.content/1","language":"fr","messages":[{"id":"a","seriesId":)" + deep + "}]}",
          "decode", u"Paquet de contenu illisible : données JSON trop imbriquées."_s},
         {"nothing", QByteArray(), "decode", u"Paquet de contenu illisible : JSON ou UTF-8 invalide…"_s},
     };

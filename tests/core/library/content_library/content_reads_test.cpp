@@ -176,7 +176,7 @@ TEST_F(ContentReads, searchIgnoresAccentsAndCapitalsAndKeepsToTheLanguageAndCate
 
     const auto messages = [&](const QString& text, const std::optional<QStringList>& categories = std::nullopt) {
         QStringList ids;
-        for (const SearchHit& hit : await(repository().search(u"fr"_s, text, categories)))
+        for (const SearchHit& hit : await(repository().search(u"fr"_s, text, categories)).hits)
             ids << hit.messageId + u'#' + QString::number(hit.paragraph);
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -189,19 +189,19 @@ TEST_F(ContentReads, searchIgnoresAccentsAndCapitalsAndKeepsToTheLanguageAndCate
     EXPECT_EQ(messages(u"semeur -chemin"_s), QStringList());
     EXPECT_EQ(messages(u"\"sortit pour\""_s), QStringList{u"fr:58-0101#2"_s});
 
-    const QList<SearchHit> hits = await(repository().search(u"fr"_s, u"semer"_s));
+    const QList<SearchHit> hits = await(repository().search(u"fr"_s, u"semer"_s)).hits;
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0], (SearchHit{u"fr:58-0101"_s, u"predications"_s, u"La semence et le semeur"_s, u"58-0101"_s, 2, 2,
                                   u"Un semeur sortit pour [semer] dès l'aube. Une partie tomba le long du chemin."_s}));
     // The best match first: the paragraph that says it most.
-    EXPECT_EQ(await(repository().search(u"fr"_s, u"dieu"_s)).at(0).messageId, u"fr:A-1"_s);
+    EXPECT_EQ(await(repository().search(u"fr"_s, u"dieu"_s)).hits.at(0).messageId, u"fr:A-1"_s);
 
     // Once the index holds one language only, a search in it finds the same, and one in another finds nothing.
     const QStringList french = messages(u"dieu"_s);
-    ASSERT_FALSE(await(repository().search(u"en"_s, u"dieu"_s)).isEmpty());
+    ASSERT_FALSE(await(repository().search(u"en"_s, u"dieu"_s)).hits.isEmpty());
     repository().deletePackage(u"predications"_s, u"en"_s).waitForFinished();
     EXPECT_EQ(messages(u"dieu"_s), french);
-    EXPECT_TRUE(await(repository().search(u"en"_s, u"dieu"_s)).isEmpty());
+    EXPECT_TRUE(await(repository().search(u"en"_s, u"dieu"_s)).hits.isEmpty());
 }
 
 TEST_F(ContentReads, searchGivesTwoHundredAtMostAndRunsNothingForNothingSearchable)
@@ -210,11 +210,13 @@ TEST_F(ContentReads, searchGivesTwoHundredAtMostAndRunsNothingForNothingSearchab
     for (int i = 0; i < 230; ++i)
         many.push_back(sermonMessage("N-" + std::to_string(i), {"Une lumière dans la nuit."}));
     importJson(package("fr", "nuits", many));
-    EXPECT_EQ(await(repository().search(u"fr"_s, u"lumiere"_s)).size(), 200);
+    const SearchPage lights = await(repository().search(u"fr"_s, u"lumiere"_s));
+    EXPECT_EQ(lights.hits.size(), 200);
+    EXPECT_EQ(lights.total, 230);
 
     StatementTrace trace(databases_);
     for (const QString& nothing : {u""_s, u"  ,;! "_s, u"OU"_s, u"-semeur"_s})
-        EXPECT_TRUE(await(repository().search(u"fr"_s, nothing)).isEmpty()) << nothing.toStdString();
+        EXPECT_TRUE(await(repository().search(u"fr"_s, nothing)).hits.isEmpty()) << nothing.toStdString();
     for (const QString& tooShort : {u"p"_s, u" é "_s, u"de la"_s})
         EXPECT_TRUE(await(repository().suggestions(tooShort)).isEmpty()) << tooShort.toStdString();
     EXPECT_EQ(trace.statements(), 0);

@@ -112,6 +112,37 @@ TEST_F(SearchOnContent, HitsCountParagraphsAndMessagesAndOnlySearchesWithHitsEnt
     }
 }
 
+TEST_F(SearchOnContent, MorePagesAreFetchedOnDemandWithinTheCategoryOfTheSearchShown)
+{
+    Json many = Json::array();
+    for (int i = 0; i < 450; ++i)
+        many.push_back(sermonMessage("N-" + std::to_string(i), {"Une lampe dans la nuit."}));
+    importJson(package("fr", "sermons", many));
+    Json others = Json::array({sermonMessage("L2", {"Une lampe sur le pied."})});
+    importJson(Json{{"format", "LaSorel.content/1"}, {"language", "fr"}, {"category", "ouvrages"}, {"messages", others}});
+
+    auto search = controller();
+    await(search->setCategory(u"sermons"_s));
+    await(search->search(u"lampe"_s));
+    EXPECT_EQ(search->state().hits.size(), 200);
+    EXPECT_EQ(search->state().total, 450);
+    await(search->loadMore());
+    await(search->loadMore());
+    EXPECT_EQ(search->state().hits.size(), 450);
+    QSet<QString> ids;
+    for (const SearchHit& hit : search->state().hits)
+        ids.insert(hit.messageId);
+    EXPECT_EQ(ids.size(), 450) << "no page repeats a hit";
+    EXPECT_FALSE(ids.contains(u"fr:L2"_s));
+    await(search->loadMore());
+    EXPECT_EQ(search->state().hits.size(), 450);
+
+    search->reset();
+    await(search->loadMore());
+    EXPECT_TRUE(search->state().hits.isEmpty());
+    EXPECT_EQ(search->state().total, 0);
+}
+
 TEST_F(SearchOnContent, TheHistoryKeepsTheFifteenLatestTrimmedAndIsCleared)
 {
     auto search = controller();
