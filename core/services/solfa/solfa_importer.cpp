@@ -122,13 +122,14 @@ SolfaAnalysis analysisOf(QString path, SolfaSource source)
 QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name)
 {
     auto margins = std::make_shared<std::optional<SolfaMargins>>();
-    QList<SourceLine> lines = co_await SolfaDocumentReader::pdf(path, [margins](const SolfaMargins& measured) {
-        *margins = measured;
-    });
+    // Awaited tasks and futures are named first: GCC 12 destroys the temporaries of a co_await expression twice.
+    auto reading = SolfaDocumentReader::pdf(path, [margins](const SolfaMargins& measured) { *margins = measured; });
+    QList<SourceLine> lines = co_await std::move(reading);
     const auto noteLike = std::count_if(lines.begin(), lines.end(),
         [](const SourceLine& line) { return line.text().count(u':') > 2; });
     if (noteLike >= 2) {
-        SolfaImportResult result = co_await onOneShotThread([lines] { return SolfaTextImporter::parse(lines); });
+        auto parsing = onOneShotThread([lines] { return SolfaTextImporter::parse(lines); });
+        SolfaImportResult result = co_await parsing;
         const bool foundNotes = std::none_of(result.notes.begin(), result.notes.end(),
             [](const QString& note) { return note.startsWith(QLatin1String("Aucune ligne")); });
         if (foundNotes) {
@@ -186,7 +187,8 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("json")) {
         // A saved score is UTF-8, as this program writes it.
-        SolfaImportResult result = co_await onOneShotThread([path] { return decodeJson(readImportedFile(path)); });
+        auto decoding = onOneShotThread([path] { return decodeJson(readImportedFile(path)); });
+        SolfaImportResult result = co_await decoding;
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::json);
         analysis.result = std::move(result);
         co_return analysis;
@@ -194,8 +196,9 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("mxl") || extension == QLatin1String("musicxml")
         || extension == QLatin1String("xml")) {
-        SolfaImportResult result = co_await onOneShotThread(
+        auto importing = onOneShotThread(
             [path, sharpSuffix] { return parseMusicXml(readImportedFile(path), sharpSuffix, false); });
+        SolfaImportResult result = co_await importing;
         if (result.doc->title == transcribedTitle)
             result.doc->title = prettyTitle(name.base);
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::musicXml);
@@ -205,11 +208,12 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("txt") || extension == QLatin1String("docx")) {
         const bool word = extension == QLatin1String("docx");
-        ReadLines read = co_await onOneShotThread([path, word] {
+        auto reading = onOneShotThread([path, word] {
             const QByteArray bytes = readImportedFile(path);
             // Text from older editors comes in their code page; decodeText keeps UTF-8 and its mark as they are.
             return parsed(word ? SolfaDocumentReader::docx(bytes) : SolfaDocumentReader::text(decodeText(bytes)));
         });
+        ReadLines read = co_await reading;
         named(read.result, name.base);
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::solfa);
         analysis.result = std::move(read.result);
@@ -217,8 +221,10 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
         co_return analysis;
     }
 
-    if (extension == QLatin1String("pdf"))
-        co_return co_await readPdf(std::move(path), name);
+    if (extension == QLatin1String("pdf")) {
+        auto reading = readPdf(std::move(path), name);
+        co_return co_await std::move(reading);
+    }
 
     // An image or anything else: only recognition can read it.
     co_return analysisOf(std::move(path), SolfaSource::staff);
@@ -227,11 +233,13 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 QCoro::Task<SolfaImportResult> SolfaImporter::transcribeStaff(QString path, QString program,
     std::function<void(const QString&)> onLine, QString sharpSuffix, std::chrono::milliseconds timeout)
 {
-    const QString score = co_await AudiverisService::transcribe(program, path, std::move(onLine), timeout);
+    auto recognising = AudiverisService::transcribe(program, path, std::move(onLine), timeout);
+    const QString score = co_await std::move(recognising);
     // Once read, nothing needs the run's folder any more.
     const RemovedAtEnd run(runFolderOf(score));
-    SolfaImportResult result = co_await onOneShotThread(
+    auto importing = onOneShotThread(
         [score, sharpSuffix] { return parseMusicXml(readImportedFile(score), sharpSuffix, true); });
+    SolfaImportResult result = co_await importing;
     if (result.doc->title == transcribedTitle)
         result.doc->title = prettyTitle(fileNameOf(path).base);
     result.notes.append(
@@ -246,8 +254,9 @@ QCoro::Task<std::optional<SolfaImportResult>> SolfaImporter::reparseInBackground
         throw ImportFormatError(QStringLiteral("Cette partition n'a pas été lue dans un texte solfa : elle ne peut "
                                                "pas être relue avec une autre tonalité ou une autre mesure."));
     const quint64 mine = ++*analysis.reparses;
-    SolfaImportResult result = co_await onOneShotThread(
+    auto parsing = onOneShotThread(
         [lines = *analysis.lines, key, time] { return SolfaTextImporter::parse(lines, key, time); });
+    SolfaImportResult result = co_await parsing;
     if (analysis.reparses->load() != mine) {
         // A later re-parse replaces this one: its score is never shown, and a long one is freed off this thread.
         freeOffMainThread(std::move(result));
