@@ -1,5 +1,6 @@
 #include "core/services/solfa/solfa_importer.h"
 
+#include "core/app/moved_result.h"
 #include "core/app/off_main_thread.h"
 #include "core/json/json.h"
 #include "core/services/importers/decode_text.h"
@@ -18,6 +19,9 @@
 #include <utility>
 
 namespace sorel {
+
+// Awaited tasks and futures are named first: GCC 12 destroys the temporaries of a co_await expression twice. The
+// workers' results are moved out of their futures, so that no copy of a score is freed on this thread later.
 
 namespace {
 
@@ -122,14 +126,13 @@ SolfaAnalysis analysisOf(QString path, SolfaSource source)
 QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name)
 {
     auto margins = std::make_shared<std::optional<SolfaMargins>>();
-    // Awaited tasks and futures are named first: GCC 12 destroys the temporaries of a co_await expression twice.
     auto reading = SolfaDocumentReader::pdf(path, [margins](const SolfaMargins& measured) { *margins = measured; });
     QList<SourceLine> lines = co_await std::move(reading);
     const auto noteLike = std::count_if(lines.begin(), lines.end(),
         [](const SourceLine& line) { return line.text().count(u':') > 2; });
     if (noteLike >= 2) {
-        auto parsing = onOneShotThread([lines] { return SolfaTextImporter::parse(lines); });
-        SolfaImportResult result = co_await parsing;
+        auto parsing = movedResult(onOneShotThread([lines] { return SolfaTextImporter::parse(lines); }));
+        SolfaImportResult result = co_await std::move(parsing);
         const bool foundNotes = std::none_of(result.notes.begin(), result.notes.end(),
             [](const QString& note) { return note.startsWith(QLatin1String("Aucune ligne")); });
         if (foundNotes) {
@@ -187,8 +190,8 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("json")) {
         // A saved score is UTF-8, as this program writes it.
-        auto decoding = onOneShotThread([path] { return decodeJson(readImportedFile(path)); });
-        SolfaImportResult result = co_await decoding;
+        auto decoding = movedResult(onOneShotThread([path] { return decodeJson(readImportedFile(path)); }));
+        SolfaImportResult result = co_await std::move(decoding);
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::json);
         analysis.result = std::move(result);
         co_return analysis;
@@ -196,9 +199,9 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("mxl") || extension == QLatin1String("musicxml")
         || extension == QLatin1String("xml")) {
-        auto importing = onOneShotThread(
-            [path, sharpSuffix] { return parseMusicXml(readImportedFile(path), sharpSuffix, false); });
-        SolfaImportResult result = co_await importing;
+        auto importing = movedResult(onOneShotThread(
+            [path, sharpSuffix] { return parseMusicXml(readImportedFile(path), sharpSuffix, false); }));
+        SolfaImportResult result = co_await std::move(importing);
         if (result.doc->title == transcribedTitle)
             result.doc->title = prettyTitle(name.base);
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::musicXml);
@@ -208,12 +211,12 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 
     if (extension == QLatin1String("txt") || extension == QLatin1String("docx")) {
         const bool word = extension == QLatin1String("docx");
-        auto reading = onOneShotThread([path, word] {
+        auto reading = movedResult(onOneShotThread([path, word] {
             const QByteArray bytes = readImportedFile(path);
             // Text from older editors comes in their code page; decodeText keeps UTF-8 and its mark as they are.
             return parsed(word ? SolfaDocumentReader::docx(bytes) : SolfaDocumentReader::text(decodeText(bytes)));
-        });
-        ReadLines read = co_await reading;
+        }));
+        ReadLines read = co_await std::move(reading);
         named(read.result, name.base);
         SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::solfa);
         analysis.result = std::move(read.result);
@@ -237,9 +240,9 @@ QCoro::Task<SolfaImportResult> SolfaImporter::transcribeStaff(QString path, QStr
     const QString score = co_await std::move(recognising);
     // Once read, nothing needs the run's folder any more.
     const RemovedAtEnd run(runFolderOf(score));
-    auto importing = onOneShotThread(
-        [score, sharpSuffix] { return parseMusicXml(readImportedFile(score), sharpSuffix, true); });
-    SolfaImportResult result = co_await importing;
+    auto importing = movedResult(onOneShotThread(
+        [score, sharpSuffix] { return parseMusicXml(readImportedFile(score), sharpSuffix, true); }));
+    SolfaImportResult result = co_await std::move(importing);
     if (result.doc->title == transcribedTitle)
         result.doc->title = prettyTitle(fileNameOf(path).base);
     result.notes.append(
@@ -254,9 +257,9 @@ QCoro::Task<std::optional<SolfaImportResult>> SolfaImporter::reparseInBackground
         throw ImportFormatError(QStringLiteral("Cette partition n'a pas été lue dans un texte solfa : elle ne peut "
                                                "pas être relue avec une autre tonalité ou une autre mesure."));
     const quint64 mine = ++*analysis.reparses;
-    auto parsing = onOneShotThread(
-        [lines = *analysis.lines, key, time] { return SolfaTextImporter::parse(lines, key, time); });
-    SolfaImportResult result = co_await parsing;
+    auto parsing = movedResult(onOneShotThread(
+        [lines = *analysis.lines, key, time] { return SolfaTextImporter::parse(lines, key, time); }));
+    SolfaImportResult result = co_await std::move(parsing);
     if (analysis.reparses->load() != mine) {
         // A later re-parse replaces this one: its score is never shown, and a long one is freed off this thread.
         freeOffMainThread(std::move(result));
