@@ -330,14 +330,17 @@ TEST_F(SolfaFrontTest, TextPdfIsReadAsSolfaWithItsMargins)
 
 TEST_F(SolfaFrontTest, StaffPdfGoesToRecognition)
 {
-    // One line of sol-fa notes among words is not a sol-fa document.
-    const QString pdf = file(u"Psaume_23.pdf"_s, pdfOf({u"Psaume 23"_s, u"d :r :m :f"_s, u"Paroles et musique"_s}));
-    const SolfaAnalysis analysis = analyze(pdf);
-    EXPECT_EQ(analysis.source, SolfaSource::staff);
-    EXPECT_FALSE(analysis.result);
-    ASSERT_TRUE(analysis.lines);
-    EXPECT_EQ(analysis.lines->size(), 3);
-    EXPECT_FALSE(analysis.margins);
+    // One line of sol-fa notes among words is not a sol-fa document, nor are lines of colons that hold no notes.
+    const QStringList colons{u"Programme : culte : louange : prière"_s, u"Horaires : matin : midi : soir"_s};
+    for (const QStringList& lines : {QStringList{u"Psaume 23"_s, u"d :r :m :f"_s, u"Paroles et musique"_s}, colons}) {
+        const SolfaAnalysis analysis = analyze(file(u"autre.pdf"_s, pdfOf(lines)));
+        EXPECT_EQ(analysis.source, SolfaSource::staff) << lines.join(u" / "_s).toStdString();
+        EXPECT_FALSE(analysis.result);
+        ASSERT_TRUE(analysis.lines);
+        EXPECT_EQ(analysis.lines->size(), lines.size());
+        EXPECT_FALSE(analysis.margins);
+    }
+    const QString pdf = file(u"Psaume_23.pdf"_s, pdfOf({u"Psaume 23"_s}));
 
     using namespace testing;
     file(u"recognised.musicxml"_s,
