@@ -3,15 +3,23 @@
 // rows of numbers, chords and marks over the systems, each glyph with its font) read as note lines and by the
 // readers of the other lines, its systems assembled, and single lines of 10,000 and 20,000 characters, which must
 // cost in proportion to their length; then the whole import of a score of 2,000 and of 4,000 lines and of a hymn
-// of 60 plain-text lines. Each repetition is one pass; the aggregates give the median, p90 and the worst.
+// of 60 plain-text lines; then the import dialog's waits: that hymn analysed from its .txt file, and the 2,000-line
+// score parsed again with another key, each with the longest gap between the ticks of a timer on the waiting thread. Each
+// repetition is one pass; the aggregates give the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
 #include "core/models/solfa/solfa_source.h"
 #include "core/services/solfa/solfa_import_steps.h"
+#include "core/services/solfa/solfa_importer.h"
 #include "core/services/solfa/solfa_text_importer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 namespace sorel {
@@ -221,7 +229,7 @@ BENCHMARK(BM_ParseDocument)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 // A hymn of 60 plain-text lines: header, then systems of four voices with two verses between alto and tenor.
-void BM_ParseHymn(benchmark::State& state)
+QStringList hymnTexts()
 {
     QStringList texts = {QStringLiteral("Andriamanitra Fiadanana"), QStringLiteral("Doh is Bb.   4/4"), QString()};
     while (texts.size() < 60) {
@@ -232,8 +240,14 @@ void BM_ParseHymn(benchmark::State& state)
             QStringLiteral("T. m :s :d':s  | s :d':d':- | d':d':l :s | s :- :- :- |"),
             QStringLiteral("B. d :d :d :m  | s :f :d :- | f,:s,:l,:d | s,:- :- :- |"), QString()};
     }
+    return texts.mid(0, 60);
+}
+
+void BM_ParseHymn(benchmark::State& state)
+{
+    const QStringList texts = hymnTexts();
     QList<SourceLine> lines;
-    for (qsizetype i = 0; i < 60; ++i)
+    for (qsizetype i = 0; i < texts.size(); ++i)
         lines.append(SourceLine::fromText(texts[i], double(i)));
     std::size_t systems = 0;
     for (auto _ : state) {
@@ -243,6 +257,73 @@ void BM_ParseHymn(benchmark::State& state)
     state.counters["systems"] = double(systems);
 }
 BENCHMARK(BM_ParseHymn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+
+// The longest gap, in milliseconds, between the ticks of a 4 ms timer on the calling thread while `task` runs:
+// how long the user-interface thread was kept from its events.
+template <typename T>
+T awaitTicking(QCoro::Task<T>&& task, double& longestGapMs)
+{
+    QElapsedTimer since;
+    since.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGapMs = std::max(longestGapMs, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+    });
+    tick.start(4);
+    T result = benchAwait(std::move(task), nullptr, true);
+    longestGapMs = std::max(longestGapMs, double(since.nsecsElapsed()) / 1e6);
+    return result;
+}
+
+// The import dialog's wait for the same hymn saved as a .txt file: read, decoded and parsed on a worker, the
+// user-interface thread turning its event loop meanwhile (the longest gap of its timer as a counter).
+void BM_AnalyzeHymnFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Andriamanitra_Fiadanana.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(hymnTexts().join(u'\n').toUtf8()) < 0) {
+        state.SkipWithError("fichier du cantique impossible à écrire");
+        return;
+    }
+    file.close();
+    double longestGapMs = 0;
+    std::size_t systems = 0;
+    for (auto _ : state) {
+        const SolfaAnalysis analysis = awaitTicking(SolfaImporter::analyze(path), longestGapMs);
+        systems = analysis.result->doc->systems.size();
+        benchmark::DoNotOptimize(systems);
+    }
+    state.counters["systems"] = double(systems);
+    state.counters["longestGapMs"] = longestGapMs;
+}
+BENCHMARK(BM_AnalyzeHymnFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(50)
+    ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+
+// The re-parse of the 2,000-line score with another key, as the dialog asks for it, with the longest gap of the
+// user-interface thread's timer meanwhile.
+void BM_ReparseDocument(benchmark::State& state)
+{
+    SolfaAnalysis analysis;
+    analysis.path = QStringLiteral("/partitions/Recueil_complet.pdf");
+    analysis.source = SolfaSource::solfa;
+    analysis.lines = pdfScore(2000);
+    analysis.margins = SolfaMargins{};
+    double longestGapMs = 0;
+    std::size_t systems = 0;
+    for (auto _ : state) {
+        const std::optional<SolfaImportResult> result = awaitTicking(
+            SolfaImporter::reparseInBackground(analysis, QStringLiteral("D"), QStringLiteral("3/4")), longestGapMs);
+        systems = result ? result->doc->systems.size() : 0;
+        benchmark::DoNotOptimize(systems);
+    }
+    state.counters["systems"] = double(systems);
+    state.counters["longestGapMs"] = longestGapMs;
+}
+BENCHMARK(BM_ReparseDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 
 } // namespace

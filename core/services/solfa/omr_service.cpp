@@ -228,8 +228,14 @@ QCoro::Task<QString> AudiverisService::transcribe(QString program, QString input
         recognition.folder->remove();
         throw;
     }
-    const QString score = outcome(recognition, *result);
-    co_return score;
+    try {
+        const QString score = outcome(recognition, *result);
+        co_return score;
+    } catch (...) {
+        // Timed out or ended without a score: nothing is left to read in the folder.
+        recognition.folder->remove();
+        throw;
+    }
 }
 
 bool AudiverisService::openDownloadPage()

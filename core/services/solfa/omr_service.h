@@ -2,8 +2,8 @@
 // on one scanned score as a child in a process group of its own, its output passed on line by line, and the path
 // of the MusicXML file it wrote handed back.
 //
-// The run's folder ("sorel_omr_…" in the temporary folder, 0700) stays for the caller to read the score; folders
-// of runs older than a day are removed when a run starts. Nothing here blocks the caller's thread.
+// The run's folder ("sorel_omr_…" in the temporary folder, 0700) stays for the caller to read the score, and goes
+// when the run gives none; folders of runs older than a day are removed when a run starts. Nothing here blocks the caller's thread.
 #pragma once
 
 #include "core/error.h"
