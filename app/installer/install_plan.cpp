@@ -236,6 +236,9 @@ QByteArray withoutDefaultApplication(const QByteArray& mimeapps, const QString& 
             if (named.isEmpty() || named.first().trimmed() != entry)
                 return mimeapps;
             group.lines.removeAt(i);
+            // A group our line alone filled goes with it, as it came with it.
+            if (std::all_of(group.lines.begin(), group.lines.end(), [](const QString& x) { return x.trimmed().isEmpty(); }))
+                groups.erase(groups.begin() + (&group - groups.data()));
             return textOf(groups);
         }
     }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -125,6 +126,15 @@ void copyOne(const SourceFile& file, const QString& target, const std::function<
     }
 }
 
+// Whether `path` (below `root`) really is inside it: no folder on its way is a link that leads elsewhere.
+bool staysInside(const QString& root, const QString& path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString parent = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && !parent.isEmpty()
+           && (parent == canonicalRoot || parent.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
 void copyFiles(const std::vector<SourceFile>& files, const QString& dir, qint64 total,
                const std::function<void(const QString&, std::optional<double>)>& progress)
 {
@@ -142,21 +152,19 @@ void copyFiles(const std::vector<SourceFile>& files, const QString& dir, qint64 
         progress(install_steps::copying, total > 0 ? std::optional<double>(double(done) / double(total)) : std::nullopt);
     };
     const QDir root(dir);
+    // A copy killed half-way left its temporary beside the file it was writing: it goes before the new copy.
+    QSet<QString> folders;
+    for (const SourceFile& file : files)
+        folders.insert(QFileInfo(root.filePath(file.relative)).path());
+    for (const QString& folder : std::as_const(folders))
+        if (staysInside(dir, folder + QStringLiteral("/.")))
+            removeStaleTemporaries(folder);
     for (const SourceFile& file : files) {
         copyOne(file, root.filePath(file.relative), copied);
         if (file.size == 0 && !reported)
             copied(0);
     }
     progress(install_steps::copying, 1.0);
-}
-
-// Whether `path` (below `root`) really is inside it: no folder on its way is a link that leads elsewhere.
-bool staysInside(const QString& root, const QString& path)
-{
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString parent = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
-    return !canonicalRoot.isEmpty() && !parent.isEmpty()
-           && (parent == canonicalRoot || parent.startsWith(canonicalRoot + QLatin1Char('/')));
 }
 
 // Deletes the file or link at `path` when it exists; false on a file-system error.
@@ -352,7 +360,10 @@ QCoro::Task<> InstallerService::unregister()
         list.close();
         const QByteArray after =
             withoutDefaultApplication(before, QLatin1String(basMimeType), QLatin1String(desktopEntryName));
-        if (after != before) {
+        if (after.isEmpty() && !before.isEmpty()) {
+            // The install made the file for our default alone: it goes as it came.
+            QFile::remove(folders_.mimeappsList());
+        } else if (after != before) {
             try {
                 writeFileAtomically(folders_.mimeappsList(), after);
             } catch (const FileWriteError& error) {
@@ -393,6 +404,13 @@ QCoro::Task<> InstallerService::uninstall(QString dir, InstallProgress progress,
         const QString manifest = root.filePath(QLatin1String(manifestFileName));
         if (!tryDelete(manifest))
             failed.append(manifest);
+        // Temporaries of a killed install beside the listed files, inside the folder only.
+        QSet<QString> folders{dir};
+        for (const QString& file : files)
+            folders.insert(QFileInfo(root.filePath(file)).path());
+        for (const QString& folder : std::as_const(folders))
+            if (staysInside(dir, folder + QStringLiteral("/.")))
+                removeStaleTemporaries(folder);
         removeEmptyDirs(dir, files);
         return failed;
     });

@@ -261,8 +261,11 @@ void InstallerWindowModel::fail(const QString& message)
     stage_ = QStringLiteral("error");
     errorText_ = message;
     Q_EMIT changed();
-    // A silent run waits on the error stage; what failed is on the standard error for whoever started it.
+    // What failed is on the standard error for whoever started the run; a silent run has nobody to read the window,
+    // so it ends there with 1 instead of waiting on the error stage.
     std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (args_.silent)
+        Q_EMIT exitRequested();
 }
 
 void InstallerWindowModel::finish()

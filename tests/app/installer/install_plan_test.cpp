@@ -200,16 +200,24 @@ TEST(InstallPlan, TheBasDefaultIsSetAndClearedOnlyWhileItIsOurs)
         const char* name;
         QByteArray before;
         QByteArray withOurs;
+        QByteArray cleared; // the group our line alone filled goes with it
     };
     const Case cases[] = {
-        {"no file", "", "[Default Applications]\napplication/x-lasorel-bas=la-sorel.desktop;\n"},
+        {"no file", "", "[Default Applications]\napplication/x-lasorel-bas=la-sorel.desktop;\n", ""},
         {"other groups and defaults",
          "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\ntext/plain=gedit.desktop;\n\n"
          "[Removed Associations]\nimage/png=gimp.desktop;\n",
          "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\ntext/plain=gedit.desktop;\n"
-         "application/x-lasorel-bas=la-sorel.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n"},
+         "application/x-lasorel-bas=la-sorel.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n",
+         "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\ntext/plain=gedit.desktop;\n\n"
+         "[Removed Associations]\nimage/png=gimp.desktop;\n"},
         {"an earlier default", "[Default Applications]\napplication/x-lasorel-bas=autre.desktop;\n",
-         "[Default Applications]\napplication/x-lasorel-bas=la-sorel.desktop;\n"},
+         "[Default Applications]\napplication/x-lasorel-bas=la-sorel.desktop;\n", ""},
+        {"ours between other groups",
+         "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n",
+         "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n"
+         "[Default Applications]\napplication/x-lasorel-bas=la-sorel.desktop;\n",
+         "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,8 +225,7 @@ TEST(InstallPlan, TheBasDefaultIsSetAndClearedOnlyWhileItIsOurs)
         EXPECT_EQ(set, c.withOurs);
         EXPECT_EQ(withDefaultApplication(set, mime, ours), set);
         const QByteArray cleared = withoutDefaultApplication(set, mime, ours);
-        EXPECT_FALSE(cleared.contains("la-sorel.desktop"));
-        EXPECT_EQ(cleared.count('\n'), set.count('\n') - 1);
+        EXPECT_EQ(cleared, c.cleared);
     }
     const QByteArray taken = "[Default Applications]\napplication/x-lasorel-bas=autre.desktop;la-sorel.desktop;\n";
     EXPECT_EQ(withoutDefaultApplication(taken, mime, ours), taken);

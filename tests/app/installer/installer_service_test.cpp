@@ -4,6 +4,8 @@
 
 #include "core/json/json.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -182,6 +184,39 @@ TEST_F(Installer, FoldersThatDifferInCaseAreTwoFolders)
     // Installing a folder over itself copies nothing and registers it again.
     install(path("La Sorel"), path("La Sorel"));
     EXPECT_EQ(registry_->read("Uninstall/LaSorel", "InstallLocation"), path("La Sorel"));
+}
+
+// A kill during the copy leaves "<file>.<pid>.tmp" beside the file it was writing: the next install and the
+// uninstall both take such leftovers away, and a live process's temporary or one outside the folder stays.
+TEST_F(Installer, TemporariesOfAKilledInstallAreRemovedByTheNextInstallAndTheUninstall)
+{
+    const QString dead = "4000001"; // above every pid this machine hands out
+    const QString live = "1"; // a process that always runs (not this one: its own copies use its pid)
+    const QStringList planted{"LaSorel." + dead + ".tmp", "lib/libapp.so." + dead + ".tmp"};
+    for (const QString& name : planted)
+        writeFile(target() + "/" + name, "partiel");
+    writeFile(target() + "/lib/libapp.so." + live + ".tmp", "en cours");
+    writeFile(home() + "/ailleurs/x." + dead + ".tmp", "autre");
+    install(smallBundle(), target());
+    for (const QString& name : planted)
+        EXPECT_FALSE(QFileInfo::exists(target() + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target() + "/lib/libapp.so." + live + ".tmp"));
+    QFile::remove(target() + "/lib/libapp.so." + live + ".tmp");
+
+    for (const QString& name : planted)
+        writeFile(target() + "/" + name, "partiel");
+    uninstall(target());
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_TRUE(QFileInfo::exists(home() + "/ailleurs/x." + dead + ".tmp"));
+}
+
+TEST_F(Installer, AnAssociationsFileTheInstallMadeGoesWithTheUninstall)
+{
+    ASSERT_FALSE(QFileInfo::exists(mimeapps()));
+    install(smallBundle(), target());
+    ASSERT_TRUE(QFileInfo::exists(mimeapps()));
+    uninstall(target());
+    EXPECT_FALSE(QFileInfo::exists(mimeapps()));
 }
 
 TEST_F(Installer, UninstallRemovesWhatTheInstallationMadeAndKeepsTheBackupsAndTheData)

@@ -66,15 +66,14 @@ TEST_F(InstallerWindow, ACopyRunningFromTheTargetStopsTheStartInTheWindowsLangua
     running.waitForFinished();
 }
 
-TEST_F(InstallerWindow, AFailedSilentInstallWaitsOnTheErrorAndEndsWithOne)
+// An unattended caller has nobody to close the window: a failed silent run ends by itself with 1.
+TEST_F(InstallerWindow, AFailedSilentInstallEndsByItselfWithOne)
 {
     auto window = model({"--install", "--silent", "--from", path("vide"), "--dir", target()});
     QSignalSpy exits(window.get(), &InstallerWindowModel::exitRequested);
-    ASSERT_TRUE(test::processEventsUntil([&] { return window->stage() == "error"; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return exits.count() == 1; }));
+    EXPECT_EQ(window->stage(), "error");
     EXPECT_EQ(window->errorText(), "Dossier introuvable : " + path("vide"));
-    EXPECT_EQ(exits.count(), 0);
-    window->close();
-    EXPECT_EQ(exits.count(), 1);
     EXPECT_EQ(window->exitCode(), 1);
 
     // Retrying with what was missing succeeds, and a silent run then ends by itself with 0.

@@ -62,6 +62,8 @@ TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
     auto installing = start(bundle + "/LaSorel", {"--install", "--silent"});
     EXPECT_EQ(finished(*installing), 0) << installing->readAllStandardError().toStdString();
     ASSERT_TRUE(QFileInfo(target() + "/LaSorel").isExecutable());
+    // The remote control's network host runs as a program of its own beside the program.
+    EXPECT_TRUE(QFileInfo(target() + "/sorel_reseau").isExecutable());
     const std::optional<QString> id =
         sorel::app::manifestInstallId(readFile(target() + "/sorel-install.json"));
     ASSERT_TRUE(id);
@@ -90,19 +92,13 @@ TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
     EXPECT_FALSE(QFileInfo::exists(home() + "/.config/la-sorel/installation.json"));
 }
 
-TEST_F(InstallerProgram, AFailedSilentInstallWaitsOnItsErrorAndEndsWithOne)
+// An unattended caller must not hang: a failed silent install says why on standard error and ends with 1.
+TEST_F(InstallerProgram, AFailedSilentInstallSaysWhyAndEndsWithOne)
 {
     const QString empty = root_.filePath("vide");
     QDir().mkpath(empty);
     auto installing = start(bundle + "/LaSorel", {"--install", "--silent", "--from", empty, "--dir", target()});
-    QByteArray errors;
-    ASSERT_TRUE(sorel::test::processEventsUntil([&] {
-        installing->waitForReadyRead(50);
-        errors += installing->readAllStandardError();
-        return errors.contains("LaSorel est introuvable dans");
-    }, 30000)) << errors.toStdString();
-    EXPECT_EQ(installing->state(), QProcess::Running);
+    EXPECT_EQ(finished(*installing, 30000), 1);
+    EXPECT_TRUE(installing->readAllStandardError().contains("LaSorel est introuvable dans"));
     EXPECT_FALSE(QFileInfo::exists(target()));
-    ::kill(installing->processId(), SIGTERM);
-    EXPECT_EQ(finished(*installing, 15000), 1);
 }
