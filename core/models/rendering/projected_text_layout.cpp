@@ -276,7 +276,9 @@ double ProjectedTextLayout::keptLinesSize(const QVector<ProjectedBand>& bands) c
     const double floor = std::clamp(56 * m_in.scale, m_minimum, hi);
     if (bandsFit(bands, floor, false))
         return searchFittingSize(floor, hi, [&](double z) { return bandsFit(bands, z, false); });
-    return searchFittingSize(floor, hi, [&](double z) { return bandsFit(bands, z, true); });
+    // A line too wide even at the floor: wrapping at the floor breaks it into as few pieces as can be, where a
+    // larger wrapping size would break every line of the slide again.
+    return floor;
 }
 
 double ProjectedTextLayout::songSize(FittedSizes& sizes) const

@@ -114,7 +114,7 @@ private:
     // within the usable width.
     bool bandsFit(const QVector<ProjectedBand>& bands, double z, bool wrap) const;
     // The size of one song slide that keeps its lines: the largest at which no line wraps, when that is at least
-    // the readable floor; else the largest wrapping size, no smaller than the floor.
+    // the readable floor; else the floor, where the too wide line wraps.
     double keptLinesSize(const QVector<ProjectedBand>& bands) const;
     // The smallest kept-lines size of the slides of the content's scene, cached under the scene and the zone.
     double songSize(FittedSizes& sizes) const;
