@@ -788,13 +788,25 @@ TEST_F(ProjectionEndToEndTest, StepsThroughASongKeepOneTypeSize)
         else {
             controller_->show(slides[i]);
             ASSERT_TRUE(reached([&](const OutputPayload& p) { return p.frame.content && p.frame.content->key == slides[i].key; }));
-            clock_.step(1100);
         }
-        const QList<QQuickItem*> texts = visibleItemsNamed(screenItem(), QStringLiteral("projectedText"));
-        ASSERT_EQ(texts.size(), 1);
-        ASSERT_TRUE(test::processEventsUntil([&] { return texts[0]->property("fontSize").toDouble() > 0; }));
+        // Inside one song only the text changes: the template layer fades the new text in by itself.
+        QList<QQuickItem*> texts;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            clock_.step(100);
+            texts = visibleItemsNamed(screenItem(), QStringLiteral("projectedText"));
+            return texts.size() == 1
+                && texts[0]->property("content").toMap().value(QStringLiteral("key")).toString() == slides[i].key
+                && texts[0]->property("fontSize").toDouble() > 0;
+        }, 10000));
+        QImage shown;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            clock_.step(100);
+            shown = grab();
+            const std::vector<QRect> rects = bands();
+            return rects.size() == 1 && brightest(shown, rects[0]) >= 245;
+        }, 10000)) << "the new text is drawn in full";
         sizes.push_back(texts[0]->property("fontSize").toDouble());
-        painter.drawImage(QRect(int(i) * w, 0, w, h), grab());
+        painter.drawImage(QRect(int(i) * w, 0, w, h), shown);
     }
     painter.end();
     sideBySide.save(shotPath("song_three_slides_one_size.png"));
