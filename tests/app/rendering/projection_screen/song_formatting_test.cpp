@@ -19,7 +19,7 @@ namespace {
 const char* const quietSong = R"(<?xml version="1.0" encoding="UTF-8"?>
 <song xmlns="http://openlyrics.info/namespace/2009/song" version="0.8">
   <properties><titles><title>Paix du soir</title></titles></properties>
-  <format><tags application="OpenLP">
+  <format><tags application="Chorale">
     <tag name="it"><open>&lt;em&gt;</open><close>&lt;/em&gt;</close></tag>
   </tags></format>
   <lyrics>
