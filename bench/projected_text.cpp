@@ -138,6 +138,28 @@ void oneVersePaint(benchmark::State& state)
 }
 BENCHMARK(oneVersePaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The first slide of a song of twenty two-line couplets, with nothing cached: every slide is fitted to find the
+// song's one size. The later slides find it in the cache.
+void songFirstSlide(benchmark::State& state)
+{
+    ProjectedTextInputs in;
+    in.content.layer = ProjectionLayer::cantiques;
+    in.content.key = QStringLiteral("R:chant:0");
+    in.content.scene = QStringLiteral("R:chant");
+    for (int couplet = 0; couplet < 20; ++couplet)
+        in.content.sceneTexts << QStringLiteral("Couplet %1, que ta grâce nous garde\nEt que ta paix demeure en nous")
+                                     .arg(couplet + 1);
+    in.content.bands = {ProjectedBand{QString(), in.content.sceneTexts.front(), false, {}, false}};
+    in.settings.showTitle = false;
+    in.size = QSizeF(1728, 972);
+    for (auto _ : state) {
+        FittedSizes sizes;
+        ProjectedTextLayout layout(in, sizes);
+        benchmark::DoNotOptimize(layout.fontSize());
+    }
+}
+BENCHMARK(songFirstSlide)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

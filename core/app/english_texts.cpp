@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2389> kEnglishTexts{{
+const std::array<EnglishText, 2394> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -934,6 +934,11 @@ const std::array<EnglishText, 2389> kEnglishTexts{{
     {u"Affiche ou masque l'écran retour (aperçu de ce qui est projeté) dans la fenêtre principale ; la projection continue même masqué. Le bouton ⊗ du retour le masque aussi.", u"Shows or hides the preview screen (preview of what is projected) in the main window; projection continues even when hidden. The ⊗ button of the preview also hides it."},
     {u"Réception NDI", u"NDI reception"},
     {u"Afficher les surlignages à l'écran", u"Show highlights on screen"},
+    {u"Textes et chants", u"Texts and songs"},
+    {u"Superposer les textes", u"Stack texts"},
+    {u"Le texte d'une page s'ajoute à ceux des autres pages au lieu de les remplacer", u"The text of one page is added to those of the other pages instead of replacing them"},
+    {u"Chants : garder les lignes", u"Songs: keep the lines"},
+    {u"Chaque ligne d'un chant reste sur une ligne, à une même taille pour tout le chant", u"Each line of a song stays on one line, at one size for the whole song"},
     {u"Fond d'écran", u"Screen background"},
     {u"Fond, couleurs, assombrir", u"Background, colours, darken"},
     {u"Transparent", u"Transparent"},

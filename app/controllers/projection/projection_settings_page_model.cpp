@@ -104,6 +104,16 @@ bool ProjectionSettingsPageModel::showAnnotations() const
     return settings().showAnnotations;
 }
 
+bool ProjectionSettingsPageModel::stackTextLayers() const
+{
+    return settings().stackTextLayers;
+}
+
+bool ProjectionSettingsPageModel::songKeepLines() const
+{
+    return settings().songKeepLines;
+}
+
 QString ProjectionSettingsPageModel::backgroundText() const
 {
     return sorel::backgroundText(settings());
@@ -218,6 +228,24 @@ void ProjectionSettingsPageModel::setShowAnnotations(bool on)
     change([on](const ProjectionSettings& s) {
         ProjectionSettings next = s;
         next.showAnnotations = on;
+        return next;
+    });
+}
+
+void ProjectionSettingsPageModel::setStackTextLayers(bool on)
+{
+    change([on](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.stackTextLayers = on;
+        return next;
+    });
+}
+
+void ProjectionSettingsPageModel::setSongKeepLines(bool on)
+{
+    change([on](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.songKeepLines = on;
         return next;
     });
 }

@@ -30,6 +30,8 @@ class ProjectionSettingsPageModel : public QObject {
     Q_PROPERTY(QString outputsText READ outputsText NOTIFY changed)
     Q_PROPERTY(bool showReturnWindow READ showReturnWindow NOTIFY changed)
     Q_PROPERTY(bool showAnnotations READ showAnnotations NOTIFY changed)
+    Q_PROPERTY(bool stackTextLayers READ stackTextLayers NOTIFY changed)
+    Q_PROPERTY(bool songKeepLines READ songKeepLines NOTIFY changed)
     Q_PROPERTY(QString backgroundText READ backgroundText NOTIFY changed)
     // The main output's projection screen inputs.
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY changed)
@@ -65,6 +67,8 @@ public:
     QString outputsText() const;
     bool showReturnWindow() const;
     bool showAnnotations() const;
+    bool stackTextLayers() const;
+    bool songKeepLines() const;
     QString backgroundText() const;
     QVariantMap preview() const { return preview_; }
     QObject* ndiReception() const;
@@ -89,6 +93,8 @@ public:
     Q_INVOKABLE void openBackgrounds() const;
     Q_INVOKABLE void setShowReturnWindow(bool on);
     Q_INVOKABLE void setShowAnnotations(bool on);
+    Q_INVOKABLE void setStackTextLayers(bool on);
+    Q_INVOKABLE void setSongKeepLines(bool on);
     // Back to the default settings, keeping the language slots and the display.
     Q_INVOKABLE void reset();
 

@@ -239,15 +239,17 @@ void ReturnPreviewModel::rebuild()
 
 void ReturnPreviewModel::rebuildLayers(const ProjectionState& state)
 {
-    const auto key = std::make_tuple(state.activeLayers(), state.settings.background, backgroundPath(state.settings));
+    auto key = std::make_tuple(state.activeLayers(), state.settings.background, backgroundPath(state.settings),
+        textLayerHoldings(state.contents));
     if (layerKey_ == key)
         return;
-    layerKey_ = key;
+    layerKey_ = std::move(key);
     layers_.clear();
-    for (const LayerBarButton& button : layerBarButtons(std::get<0>(key), std::get<1>(key), std::get<2>(key)))
+    const auto& [mask, background, path, held] = *layerKey_;
+    for (const LayerBarButton& button : layerBarButtons(mask, background, path, held))
         layers_.append(QVariantMap{{QStringLiteral("layer"), projectionLayerName(button.layer)},
             {QStringLiteral("icon"), button.icon}, {QStringLiteral("tooltip"), button.tooltip}});
-    clearAllShown_ = !layersClearedByClearAll(std::get<0>(key)).empty();
+    clearAllShown_ = !layersClearedByClearAll(mask).empty();
     emit layersChanged();
 }
 

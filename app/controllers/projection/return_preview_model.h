@@ -5,6 +5,8 @@
 // published as the process's exclusion area.
 #pragma once
 
+#include "core/models/projection/layer_bar.h"
+
 #include <functional>
 
 #include <QObject>
@@ -27,7 +29,6 @@ class ReturnWindowOverlay;
 class ScreensController;
 class WebBrowserController;
 struct ProjectionState;
-enum class ProjectionBackground;
 } // namespace sorel
 
 namespace sorel::app {
@@ -154,7 +155,7 @@ private:
     bool previewShowsWeb_ = true;
     int webView_ = 0;
     QSizeF webViewSize_;
-    std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString>> layerKey_;
+    std::optional<std::tuple<std::uint32_t, ProjectionBackground, QString, LayerHoldings>> layerKey_;
 };
 
 } // namespace sorel::app

@@ -78,6 +78,23 @@ Item {
                     }
                 }
 
+                SectionTitle { text: page.t("Textes et chants") }
+                SettingsSection {
+                    Layout.fillWidth: true
+                    ProjectionSettingRow {
+                        title: page.t("Superposer les textes")
+                        explanation: page.t("Le texte d'une page s'ajoute à ceux des autres pages au lieu de les remplacer")
+                        Switch { objectName: "stackTextLayersSwitch"; checked: page.model.stackTextLayers
+                                 onToggled: page.model.setStackTextLayers(checked) }
+                    }
+                    ProjectionSettingRow {
+                        title: page.t("Chants : garder les lignes")
+                        explanation: page.t("Chaque ligne d'un chant reste sur une ligne, à une même taille pour tout le chant")
+                        Switch { objectName: "songKeepLinesSwitch"; checked: page.model.songKeepLines
+                                 onToggled: page.model.setSongKeepLines(checked) }
+                    }
+                }
+
                 SectionTitle { text: page.t("Fond d'écran") }
                 SettingsSection {
                     Layout.fillWidth: true

@@ -24,6 +24,16 @@ namespace {
         std::optional<ProjectionState>& pending_;
     };
 
+    // The contents with the layers that hold a text other than `kept` taken off.
+    ProjectionState::Contents withoutOtherTexts(const ProjectionState::Contents& contents, ProjectionLayer kept)
+    {
+        ProjectionState::Contents out;
+        for (const auto& entry : contents)
+            if (entry.first == kept || !isTextLayer(entry.first))
+                out.push_back(entry);
+        return out;
+    }
+
     ProjectionState::Contents withContent(ProjectionState::Contents contents, const ProjectedContent& content)
     {
         for (auto& entry : contents) {
@@ -101,6 +111,11 @@ void ProjectionController::setThenPush(ProjectionState next, bool forced)
 
 void ProjectionController::show(const std::optional<ProjectedContent>& content)
 {
+    showContent(content, true);
+}
+
+void ProjectionController::showContent(const std::optional<ProjectedContent>& content, bool replacesTexts)
+{
     const ProjectionState& now = current();
     if (!now.live && !projectionMode()) {
         if (content)
@@ -112,8 +127,10 @@ void ProjectionController::show(const std::optional<ProjectedContent>& content)
     if (next && !now.live)
         startLayer_ = next->layer;
     if (next && !sameContent(next, working.contentOf(next->layer))) {
-        commit(working.copyWith(
-            ProjectionState::Changes().contents(withContent(working.contents, *next)).lastLayer(next->layer)));
+        ProjectionState::Contents contents = withContent(working.contents, *next);
+        if (replacesTexts && isTextLayer(next->layer) && !working.settings.stackTextLayers)
+            contents = withoutOtherTexts(contents, next->layer);
+        commit(working.copyWith(ProjectionState::Changes().contents(std::move(contents)).lastLayer(next->layer)));
         return;
     }
     if (content)
@@ -283,7 +300,7 @@ void ProjectionController::refresh(const ProjectedContent& content)
     const std::optional<ProjectedContent> shown = current().contentOf(content.layer);
     if (shown && shown->key == content.key) {
         const std::optional<ProjectionLayer> remembered = startLayer_;
-        show(content);
+        showContent(content, false);
         if (!current().live)
             startLayer_ = remembered;
         return;

@@ -26,6 +26,8 @@ public:
     ProjectionController(ProjectionSettings settings, OutputSync& outputs, std::function<bool()> projectionMode,
         const ScreensController* screens = nullptr, ProjectionStore* store = nullptr, QObject* parent = nullptr);
 
+    // Unless the settings stack text layers, a content on a text layer takes the other text layers' contents
+    // off in the same commit.
     void show(const std::optional<ProjectedContent>& content = std::nullopt);
     void stage(const ProjectedContent& content);
     void present(const ProjectedContent& content);
@@ -98,6 +100,8 @@ private:
     void commit(ProjectionState next, bool forced = false);
     void send(ProjectionState next);
     void setThenPush(ProjectionState next, bool forced);
+    // show, where `replacesTexts` lets a new text take the other text layers off (never for a refresh).
+    void showContent(const std::optional<ProjectedContent>& content, bool replacesTexts);
 
     OutputSync& outputs_;
     std::function<bool()> projectionMode_;

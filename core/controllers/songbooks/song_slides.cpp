@@ -248,6 +248,8 @@ std::optional<ProjectedContent> songSlide(const Song& song, std::int64_t number,
         content.fields.insert(QStringLiteral("texteFixe"), slide.styled.fixed);
     }
     content.scene = slideScene(bookCode, song);
+    for (const SongSlide& each : slides)
+        content.sceneTexts.append(each.styled.free);
     return content;
 }
 

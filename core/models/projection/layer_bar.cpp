@@ -27,8 +27,17 @@ QString backgroundFileLabel(const QString& path)
     return dot > 0 ? file.left(dot) : file;
 }
 
-std::vector<LayerBarButton> layerBarButtons(
-    std::uint32_t activeLayers, ProjectionBackground background, const QString& backgroundPath)
+LayerHoldings textLayerHoldings(const std::vector<std::pair<ProjectionLayer, ProjectedContent>>& contents)
+{
+    LayerHoldings held;
+    for (const auto& [layer, content] : contents)
+        if (isTextLayer(layer) && !content.title.trimmed().isEmpty())
+            held[layer] = content.title.trimmed();
+    return held;
+}
+
+std::vector<LayerBarButton> layerBarButtons(std::uint32_t activeLayers, ProjectionBackground background,
+    const QString& backgroundPath, const LayerHoldings& held)
 {
     std::vector<LayerBarButton> buttons;
     for (auto layer = allProjectionLayers.rbegin(); layer != allProjectionLayers.rend(); ++layer) {
@@ -42,8 +51,10 @@ std::vector<LayerBarButton> layerBarButtons(
                 b.icon = QStringLiteral("fond-image");
             b.name = backgroundFileLabel(backgroundPath);
         }
+        const auto holding = held.find(*layer);
         b.tooltip = tr(QStringLiteral("Effacer : {calque}"),
             {{QStringLiteral("calque"), tr(projectionLayerLabel(*layer))
+                    + (holding == held.end() ? QString() : QStringLiteral(" — ") + holding->second)
                     + (b.name.isEmpty() ? QString() : QStringLiteral(" (") + b.name + u')')}});
         buttons.push_back(std::move(b));
     }

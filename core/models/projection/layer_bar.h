@@ -2,10 +2,12 @@
 // first, and the clear-all button that leaves the background on.
 #pragma once
 
+#include "core/models/projection/projected_content.h"
 #include "core/models/projection/projection_layer.h"
 #include "core/models/projection/projection_settings.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace sorel {
@@ -16,15 +18,23 @@ struct LayerBarButton {
     QString icon;
     // The background's file name without its extension; empty for every other layer.
     QString name;
-    QString tooltip; // "Effacer : Fond (image, vidéo) (aube)"
+    QString tooltip; // "Effacer : Fond (image, vidéo) (aube)", "Effacer : Bible — Jean 3:16"
 
     bool operator==(const LayerBarButton&) const = default;
 };
 
+// What a layer holds, as its button names it (the title of a text layer's content); layers without a name are
+// left out.
+using LayerHoldings = std::map<ProjectionLayer, QString>;
+
 // `activeLayers` has bit i set for the layer of stack index i; `backgroundPath` is the background's file (the
-// video of a video background, the image of an image background, empty otherwise).
-std::vector<LayerBarButton> layerBarButtons(
-    std::uint32_t activeLayers, ProjectionBackground background, const QString& backgroundPath);
+// video of a video background, the image of an image background, empty otherwise). A layer named in `held` has
+// that name after a dash in its tooltip, so that a screen of stacked texts can be read from the bar.
+std::vector<LayerBarButton> layerBarButtons(std::uint32_t activeLayers, ProjectionBackground background,
+    const QString& backgroundPath, const LayerHoldings& held = {});
+
+// The titles of the contents on the text layers, trimmed; empty titles are left out.
+LayerHoldings textLayerHoldings(const std::vector<std::pair<ProjectionLayer, ProjectedContent>>& contents);
 
 // The layers "Tout effacer (sauf le fond)" clears, in stack order; empty when only the background is on (then the
 // bar has no such button).

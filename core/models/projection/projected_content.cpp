@@ -104,6 +104,12 @@ Json ProjectedContent::toJson() const
     }
     if (scene)
         out["scene"] = json::utf8(*scene);
+    if (!sceneTexts.isEmpty()) {
+        Json texts = Json::array();
+        for (const QString& text : sceneTexts)
+            texts.push_back(json::utf8(text));
+        out["sceneTexts"] = std::move(texts);
+    }
     return out;
 }
 
@@ -124,6 +130,11 @@ ProjectedContent ProjectedContent::fromJson(const Json& object)
         content.fields.insert(QString::fromStdString(name), QString::fromStdString(value.get<std::string>()));
     }
     content.scene = reader.optionalText("scene");
+    for (const Json& text : reader.array("sceneTexts")) {
+        if (!text.is_string())
+            reader.fail("sceneTexts", "des textes");
+        content.sceneTexts.append(QString::fromStdString(text.get<std::string>()));
+    }
     return content;
 }
 

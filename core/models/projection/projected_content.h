@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cstdint>
@@ -55,6 +56,9 @@ struct ProjectedContent {
     std::optional<QString> scene;
     QString title;
     QVector<ProjectedBand> bands;
+    // The free text of every slide of the content's scene in order (a song's slides), so that an output can
+    // draw the whole song at one size; empty for other contents.
+    QStringList sceneTexts;
     // The passage or quotation the content shows, which the agenda records when it is projected live. Kept in
     // this window's memory only: the wire form leaves it out.
     std::optional<AgendaOrigin> origin;

@@ -29,6 +29,13 @@ constexpr std::array<ProjectionLayer, 8> allProjectionLayers{
     ProjectionLayer::fond,      ProjectionLayer::audio, ProjectionLayer::web,       ProjectionLayer::agenda,
     ProjectionLayer::cantiques, ProjectionLayer::bible, ProjectionLayer::citations, ProjectionLayer::annonces};
 
+// The four layers whose content is a text (a song slide, a verse, a quotation, an agenda item).
+constexpr bool isTextLayer(ProjectionLayer layer)
+{
+    return layer == ProjectionLayer::agenda || layer == ProjectionLayer::cantiques || layer == ProjectionLayer::bible
+        || layer == ProjectionLayer::citations;
+}
+
 // The layer of that name; none for an absent text or one no layer has (callers choose their fallback).
 std::optional<ProjectionLayer> projectionLayerFromName(const std::optional<QString>& name);
 QString projectionLayerName(ProjectionLayer layer);

@@ -271,6 +271,11 @@ Json ProjectionSettings::toJson() const
     o["showAnnotations"] = showAnnotations;
     o["sermonSentences"] = sermonSentences;
     o["projectGuidedReading"] = projectGuidedReading;
+    // Written only when changed, so that a file of an earlier version and the defaults read alike.
+    if (stackTextLayers)
+        o["stackTextLayers"] = true;
+    if (!songKeepLines)
+        o["songKeepLines"] = false;
     return o;
 }
 
@@ -354,6 +359,8 @@ ProjectionSettings ProjectionSettings::fromJson(const Json& object)
     s.showAnnotations = r.boolean("showAnnotations", d.showAnnotations);
     s.sermonSentences = r.integer("sermonSentences", d.sermonSentences, 0, 20);
     s.projectGuidedReading = r.boolean("projectGuidedReading", d.projectGuidedReading);
+    s.stackTextLayers = r.boolean("stackTextLayers", d.stackTextLayers);
+    s.songKeepLines = r.boolean("songKeepLines", d.songKeepLines);
     return s;
 }
 

@@ -149,6 +149,10 @@ struct ProjectionSettings {
     bool showAnnotations = false;
     std::int64_t sermonSentences = 0;
     bool projectGuidedReading = false;
+    // Off, a text shown on one text layer takes the others' texts off the screen: the audience reads one text.
+    bool stackTextLayers = false;
+    // Song slides keep their lines and one type size through a song (see the projected text's fit).
+    bool songKeepLines = true;
 
     // One range for Bible verses per slide, shared by the reader and the splitting controls.
     static constexpr std::int64_t maxVersesMin = 1;

@@ -92,6 +92,8 @@ ProjectedTextLayout::ProjectedTextLayout(ProjectedTextInputs inputs, FittedSizes
     m_height = std::max(0.0, m_in.size.height());
     m_fixedLines = m_in.content.fields.value(QStringLiteral("lignes")) == u"fixes";
     m_reflows = m_in.content.layer == ProjectionLayer::bible && !m_fixedLines;
+    m_songLines = m_in.settings.autoSize && m_in.settings.songKeepLines
+        && m_in.content.layer == ProjectionLayer::cantiques && !m_fixedLines;
     m_labels = m_in.content.bands.size() >= 2;
     m_title = m_in.settings.showTitle && !m_in.content.title.isEmpty();
     m_usableWidth = 0.97 * m_width;
@@ -143,9 +145,8 @@ QString ProjectedTextLayout::transformed(const QString& text) const
     return apply(m_in.textCase, text);
 }
 
-QString ProjectedTextLayout::bandText(int band) const
+QString ProjectedTextLayout::bandText(const ProjectedBand& b) const
 {
-    const ProjectedBand& b = m_in.content.bands[band];
     return b.missing ? b.text : transformed(reflowedText(b.text, m_reflows));
 }
 
@@ -176,9 +177,8 @@ double ProjectedTextLayout::layOut(QTextLayout& layout, double width, double z, 
     return y;
 }
 
-std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z) const
+std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(const ProjectedBand& b, double z) const
 {
-    const ProjectedBand& b = m_in.content.bands[band];
     const double size = b.missing ? 0.6 * z : z;
     // Hollow text is laid out opaque: its glyphs give the outline its shape and are not drawn themselves.
     const json::Argb ink = hollow() ? m_in.settings.textColor() | 0xFF000000u : m_in.settings.textColor();
@@ -188,9 +188,9 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z)
         spans = styledSpans(b.text, b.marks, m_reflows, [this](const QString& t) { return transformed(t); }, size,
             true);
     } else if (!b.marks.isEmpty() && !b.missing) {
-        spans = highlightedSpans(b.text, bandText(band), b.marks);
+        spans = highlightedSpans(b.text, bandText(b), b.marks);
     } else {
-        spans = {TextSpan{bandText(band), {}, std::nullopt}};
+        spans = {TextSpan{bandText(b), {}, std::nullopt}};
     }
 
     const QFont base = baseFont(size);
@@ -231,29 +231,93 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(int band, double z)
     return layout;
 }
 
-ProjectedTextLayout::Measure ProjectedTextLayout::measureBand(int band, double z, double width) const
+ProjectedTextLayout::Measure ProjectedTextLayout::measure(const ProjectedBand& band, double z, double width,
+    bool wrap) const
 {
     auto layout = bandLayout(band, z);
     Measure m;
-    m.height = layOut(*layout, width, z, !m_fixedLines);
+    m.height = layOut(*layout, width, z, wrap);
     for (int i = 0; i < layout->lineCount(); ++i)
         m.widestLine = std::max(m.widestLine, layout->lineAt(i).naturalTextWidth());
     return m;
 }
 
-bool ProjectedTextLayout::fits(double z) const
+ProjectedTextLayout::Measure ProjectedTextLayout::measureBand(int band, double z, double width) const
+{
+    return measure(m_in.content.bands[band], z, width, !m_fixedLines);
+}
+
+bool ProjectedTextLayout::bandsFit(const QVector<ProjectedBand>& bands, double z, bool wrap) const
 {
     const double m = 10 * m_in.scale, k = std::max(2 * m_in.scale, 1.0);
+    // A kept line must not reach past the box at all: drawn wrapping, a line a fraction too wide would break.
+    const double widest = wrap ? m_usableWidth + 0.5 : m_usableWidth;
     double total = 0;
-    for (int i = 0; i < m_in.content.bands.size(); ++i) {
-        const Measure measure = measureBand(i, z, m_usableWidth);
-        if (measure.widestLine > m_usableWidth + 0.5)
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        const Measure measured = measure(bands[i], z, m_usableWidth, wrap);
+        if (measured.widestLine > widest)
             return false;
-        total += measure.height + m_labelHeight + (i > 0 ? 2 * m + k : 0);
+        total += measured.height + m_labelHeight + (i > 0 ? 2 * m + k : 0);
         if (total > m_usableHeight + 0.5)
             return false;
     }
     return true;
+}
+
+bool ProjectedTextLayout::fits(double z) const
+{
+    return bandsFit(m_in.content.bands, z, !m_fixedLines);
+}
+
+double ProjectedTextLayout::keptLinesSize(const QVector<ProjectedBand>& bands) const
+{
+    // 56 pixels on a 1080-line output: the smallest size a congregation reads lyrics at from the back.
+    const double hi = maximumSize();
+    const double floor = std::clamp(56 * m_in.scale, m_minimum, hi);
+    if (bandsFit(bands, floor, false))
+        return searchFittingSize(floor, hi, [&](double z) { return bandsFit(bands, z, false); });
+    // A line too wide even at the floor: wrapping at the floor breaks it into as few pieces as can be, where a
+    // larger wrapping size would break every line of the slide again.
+    return floor;
+}
+
+double ProjectedTextLayout::songSize(FittedSizes& sizes) const
+{
+    // The slides of the song in the song's order, each as this content with the slide's text in its one band;
+    // a slide the song does not list (edited since) comes first.
+    const QVector<ProjectedBand>& own = m_in.content.bands;
+    const QStringList& texts = m_in.content.sceneTexts;
+    std::vector<QVector<ProjectedBand>> slides;
+    if (own.size() != 1 || !texts.contains(own[0].text))
+        slides.push_back(own);
+    if (own.size() == 1) {
+        for (const QString& text : texts) {
+            QVector<ProjectedBand> bands = own;
+            if (text != own[0].text) {
+                bands[0].text = text;
+                bands[0].styled = hasInlineMarkup(text);
+                bands[0].marks.clear();
+            }
+            slides.push_back(std::move(bands));
+        }
+    }
+    // The zone's part of the text key (without the slide's own text), then the scene and every slide's text: an
+    // edited song is fitted again.
+    const QChar sep(0x01);
+    QStringList parts = m_key.split(sep).mid(0, 16);
+    parts.removeAt(14);
+    parts << QStringLiteral("chant") << m_in.content.scene.value_or(m_in.content.key);
+    for (const QVector<ProjectedBand>& bands : slides)
+        for (const ProjectedBand& band : bands)
+            parts << QString::number(band.missing) + band.language + QChar(0) + band.text;
+    const QString key = parts.join(sep);
+    if (const auto cached = sizes.find(key))
+        return *cached;
+    double size = maximumSize();
+    for (const QVector<ProjectedBand>& bands : slides)
+        size = std::min(size, keptLinesSize(bands));
+    sizes.store(key, size);
+    return size;
 }
 
 void ProjectedTextLayout::chooseSize(FittedSizes& sizes)
@@ -273,6 +337,10 @@ void ProjectedTextLayout::chooseSize(FittedSizes& sizes)
         parts << QString::number(band.missing) + band.language + QChar(0) + band.text;
     m_key = parts.join(sep);
 
+    if (st.autoSize && m_songLines) {
+        m_fontSize = songSize(sizes);
+        return;
+    }
     if (st.autoSize) {
         if (const auto cached = sizes.find(m_key)) {
             m_fontSize = *cached;
@@ -353,7 +421,7 @@ void ProjectedTextLayout::build()
             rows.push_back({std::move(label), y, m_labelHeight, false});
             y += m_labelHeight;
         }
-        auto layout = bandLayout(i, m_fontSize);
+        auto layout = bandLayout(m_in.content.bands[i], m_fontSize);
         const double height = layOut(*layout, m_usableWidth, m_fontSize, !m_fixedLines);
         rows.push_back({std::move(layout), y, height, true});
         y += height;

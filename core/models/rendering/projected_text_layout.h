@@ -70,6 +70,8 @@ public:
     double maximumSize() const;
     // Whether every band fits the zone at size z.
     bool fits(double z) const;
+    // Whether the size comes from the song fit: a song slide keeping its lines at one size through the song.
+    bool keepsSongLines() const { return m_songLines; }
     // The cache key of the size choice.
     const QString& textKey() const { return m_key; }
 
@@ -102,11 +104,20 @@ private:
     std::vector<Shade> shades() const;
     // The area a shade's picture covers before its offset.
     QRectF shadeArea(const Shade& shade) const;
-    std::unique_ptr<QTextLayout> bandLayout(int band, double z) const;
+    std::unique_ptr<QTextLayout> bandLayout(const ProjectedBand& band, double z) const;
     QFont baseFont(double z) const;
     QString transformed(const QString& text) const;
-    QString bandText(int band) const;
+    QString bandText(const ProjectedBand& band) const;
     double layOut(QTextLayout& layout, double width, double z, bool wrap) const;
+    Measure measure(const ProjectedBand& band, double z, double width, bool wrap) const;
+    // Whether the bands fit the zone at size z, wrapping their lines or (`wrap` off) keeping each line whole
+    // within the usable width.
+    bool bandsFit(const QVector<ProjectedBand>& bands, double z, bool wrap) const;
+    // The size of one song slide that keeps its lines: the largest at which no line wraps, when that is at least
+    // the readable floor; else the floor, where the too wide line wraps.
+    double keptLinesSize(const QVector<ProjectedBand>& bands) const;
+    // The smallest kept-lines size of the slides of the content's scene, cached under the scene and the zone.
+    double songSize(FittedSizes& sizes) const;
     void chooseSize(FittedSizes& sizes);
     void build();
     void addInk(const QTextLayout& layout, QPointF origin, double size);
@@ -118,7 +129,7 @@ private:
     double m_usableWidth = 0, m_usableHeight = 0;
     double m_titleHeight = 0, m_labelHeight = 0;
     double m_minimum = 0;
-    bool m_fixedLines = false, m_reflows = false, m_labels = false, m_title = false;
+    bool m_fixedLines = false, m_reflows = false, m_labels = false, m_title = false, m_songLines = false;
     QString m_key;
     double m_fontSize = 0;
     std::vector<QRectF> m_bandRects;

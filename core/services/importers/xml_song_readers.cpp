@@ -4,6 +4,7 @@
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/song_readers.h"
 #include "core/services/importers/xml_tree.h"
+#include "core/models/markup/markup.h"
 
 #include <QRegularExpression>
 
@@ -61,27 +62,101 @@ QStringList whiteSpaceTokens(const QString& text)
     return text.split(space, Qt::SkipEmptyParts);
 }
 
-void appendLinesText(const XmlNode& node, QString& text)
+// What an OpenLyrics formatting tag does to its text, as far as our markup can say it.
+struct TagStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+using TagStyles = std::map<QString, TagStyle>;
+
+// The tags the file's <format> defines, read from the HTML they open with ("<em>", "<span style=
+// "font-weight: bold">"); a tag that opens with nothing we can mark (a colour) has no style.
+TagStyles definedTagStyles(const XmlNode& root)
+{
+    static const QRegularExpression italic(
+        QStringLiteral("<(em|i)[\\s>/]|font-style\\s*:\\s*(italic|oblique)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bold(QStringLiteral("<(strong|b)[\\s>/]|font-weight\\s*:\\s*(bold|bolder|[6-9]00)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression underline(
+        QStringLiteral("<u[\\s>/]|text-decoration[-a-z]*\\s*:[^;\"]*underline"), QRegularExpression::CaseInsensitiveOption);
+    TagStyles styles;
+    for (const XmlNode* tags : children(child(&root, u"format"), u"tags")) {
+        for (const XmlNode* tag : children(tags, u"tag")) {
+            const QString open = textOf(child(tag, u"open"));
+            styles[tag->attribute(QStringLiteral("name"))]
+                = TagStyle{open.contains(bold), open.contains(italic), open.contains(underline)};
+        }
+    }
+    return styles;
+}
+
+// A tag the file does not define: the names presentation programs ship by default for these styles.
+TagStyle commonTagStyle(const QString& name)
+{
+    if (name == u"it" || name == u"em")
+        return {false, true, false};
+    if (name == u"b" || name == u"strong" || name == u"st")
+        return {true, false, false};
+    if (name == u"u")
+        return {false, false, true};
+    return {};
+}
+
+// The text of a <lines> element with one style per character: formatting tags mark their text, a line break
+// is a line feed, comments are left out, chords leave only what they hold.
+void appendLinesText(const XmlNode& node, const TagStyles& tagStyles, const MarkStyle& style, StyledText& out)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     for (const XmlNode& inner : node.children) {
-        if (inner.isText)
-            text += QString(inner.value).replace(space, QStringLiteral(" "));
-        else if (inner.value == u"br")
-            text += u'\n';
-        else if (inner.value != u"comment")
-            appendLinesText(inner, text);
+        if (inner.isText) {
+            const QString text = QString(inner.value).replace(space, QStringLiteral(" "));
+            out.text += text;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                out.styles.append(style);
+        } else if (inner.value == u"br") {
+            out.text += u'\n';
+            out.styles.append(MarkStyle::plain());
+        } else if (inner.value == u"tag") {
+            const QString name = inner.attribute(QStringLiteral("name"));
+            const auto defined = tagStyles.find(name);
+            const TagStyle tag = defined != tagStyles.end() ? defined->second : commonTagStyle(name);
+            MarkStyle marked = style;
+            marked.bold = marked.bold || tag.bold;
+            marked.italic = marked.italic || tag.italic;
+            marked.underline = marked.underline || tag.underline;
+            appendLinesText(inner, tagStyles, marked, out);
+        } else if (inner.value != u"comment") {
+            appendLinesText(inner, tagStyles, style, out);
+        }
     }
 }
 
-QString openLyricsLines(const XmlNode& lines)
+// The lines trimmed one by one, their styles kept, written as our markup (bare text when nothing is marked).
+QString openLyricsLines(const XmlNode& lines, const TagStyles& tagStyles)
 {
-    QString text;
-    appendLinesText(lines, text);
-    QStringList split = text.split(u'\n');
-    for (QString& line : split)
-        line = line.trimmed();
-    return split.join(u'\n');
+    StyledText raw;
+    appendLinesText(lines, tagStyles, MarkStyle::plain(), raw);
+    StyledText trimmed;
+    qsizetype start = 0;
+    while (start <= raw.text.size()) {
+        qsizetype end = raw.text.indexOf(u'\n', start);
+        if (end < 0)
+            end = raw.text.size();
+        qsizetype a = start, b = end;
+        while (a < b && raw.text.at(a).isSpace())
+            ++a;
+        while (b > a && raw.text.at(b - 1).isSpace())
+            --b;
+        if (start > 0) {
+            trimmed.text += u'\n';
+            trimmed.styles.append(MarkStyle::plain());
+        }
+        trimmed.text += raw.text.mid(a, b - a);
+        trimmed.styles += raw.styles.mid(a, b - a);
+        start = end + 1;
+    }
+    return markupFromStyled(trimmed.text, trimmed.styles);
 }
 
 ImportedSong openLyrics(const XmlNode& root, const QString& defaultTitle)
@@ -98,11 +173,12 @@ ImportedSong openLyrics(const XmlNode& root, const QString& defaultTitle)
     song.copyright = trimmedText(child(properties, u"copyright"));
     song.ccli = trimmedText(child(properties, u"ccliNo"));
     addSequence(song, whiteSpaceTokens(textOf(child(properties, u"verseOrder"))));
+    const TagStyles tagStyles = definedTagStyles(root);
     for (const XmlNode* verse : children(child(&root, u"lyrics"), u"verse")) {
         const VerseLabel label = parseVerseLabel(verse->attribute(QStringLiteral("name"))).value_or(VerseLabel{VerseTag::verse, 0});
         QStringList texts;
         for (const XmlNode* lines : children(verse, u"lines"))
-            texts << openLyricsLines(*lines);
+            texts << openLyricsLines(*lines, tagStyles);
         song.addVerse(label.tag, label.number, texts.join(u'\n'));
     }
     return song;

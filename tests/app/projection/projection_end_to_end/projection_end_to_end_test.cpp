@@ -23,8 +23,10 @@
 #include "tests/support/test_support.h"
 
 #include <QAnimationDriver>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace sorel;
@@ -694,4 +697,120 @@ TEST_F(ProjectionEndToEndTest, AScoreDocumentGoesOncePerRevisionAndAgainToAWindo
     EXPECT_FALSE(app()->payload().scoreMissing);
     EXPECT_TRUE(controller_->state().live);
     EXPECT_FALSE(controller_->state().error);
+}
+
+namespace {
+
+// A song of three two-line couplets, cut one slide per couplet.
+std::vector<ProjectedContent> threeCouplets(const ProjectionSettings& settings)
+{
+    Songbook book = Songbook::create(QStringLiteral("Recueil"), {}, [] { return QStringLiteral("P"); });
+    SongContent chosen;
+    chosen.title = QStringLiteral("Paix du soir");
+    chosen.number = 7;
+    chosen.verses = {{VerseTag::verse, 1, QStringLiteral("Ô combien est grand ton amour\nQui me garde nuit et jour")},
+        {VerseTag::verse, 2, QStringLiteral("Tu ne lâches rien de ma main\nTu m'accompagnes en chemin")},
+        {VerseTag::verse, 3, QStringLiteral("Gloire à toi\nAmen")}};
+    const Song& song = book.addSongFrom(chosen);
+    const std::vector<SongSlide> slides = songSlidesOf(song, settings);
+    std::vector<ProjectedContent> contents;
+    for (qsizetype i = 0; i < qsizetype(slides.size()); ++i)
+        contents.push_back(*songSlide(song, 7, QStringLiteral("recueil"), slides, i, settings.songLines));
+    return contents;
+}
+
+QString shotPath(const char* name)
+{
+    const QString folder = QDir(QStringLiteral(SOREL_BINARY_DIR)).filePath(QStringLiteral("test_output"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QString::fromUtf8(name));
+}
+
+} // namespace
+
+// The audience reads one text: a verse shown after a song slide takes the song off in the same step, unless the
+// operator asked for texts to stack.
+TEST_F(ProjectionEndToEndTest, AVerseAfterASongLeavesTheVerseAloneUnlessTextsStack)
+{
+    const ProjectedContent song = threeCouplets(controller_->state().settings).front();
+    const auto stacking = [this](bool on) {
+        controller_->updateSettings([on](const ProjectionSettings& s) {
+            ProjectionSettings next = s;
+            next.stackTextLayers = on;
+            return next;
+        });
+    };
+    // The verse alone, as the outputs show it once its transition has ended.
+    ASSERT_NO_FATAL_FAILURE(goLiveWith(john316()));
+    const QImage alone = grab();
+    controller_->blank();
+
+    std::map<bool, QImage> after;
+    for (const bool stack : {false, true}) {
+        SCOPED_TRACE(stack ? "stacked" : "one text");
+        stacking(stack);
+        controller_->show(song);
+        ASSERT_TRUE(reached([&](const OutputPayload& p) { return p.frame.content && p.frame.content->key == song.key; }));
+        clock_.step(1100);
+        const QImage withSong = grab();
+        controller_->show(john316());
+        ASSERT_TRUE(reached([&](const OutputPayload& p) {
+            return p.frame.content && p.frame.content->key == QStringLiteral("jn3-16")
+                && p.frame.layers().size() == (stack ? 2u : 1u);
+        }));
+        // The one-second fade, then its last frame.
+        clock_.step(1100);
+        after[stack] = grab();
+        ASSERT_GT(differingPixels(withSong, alone, screenRect_), 5000) << "the song and the verse look apart";
+        controller_->blank();
+        clock_.step(1100);
+    }
+    after[false].save(shotPath("song_then_verse_one_text.png"));
+    after[true].save(shotPath("song_then_verse_stacked.png"));
+    // No glyph pixel of the song is left: the picture is the verse alone, to the rounding of the fade's end.
+    EXPECT_LT(differingPixels(after[false], alone, screenRect_), 200);
+    EXPECT_GT(differingPixels(after[true], alone, screenRect_), 5000) << "stacked, the song stays under the verse";
+}
+
+// Stepping through a song on a real output keeps the type size; the three slides side by side show it.
+TEST_F(ProjectionEndToEndTest, StepsThroughASongKeepOneTypeSize)
+{
+    const std::vector<ProjectedContent> slides = threeCouplets(controller_->state().settings);
+    ASSERT_EQ(slides.size(), 3u);
+    const int w = screenRect_.width() / 3, h = screenRect_.height() / 3;
+    QImage sideBySide(w * 3, h, QImage::Format_ARGB32);
+    QPainter painter(&sideBySide);
+    std::vector<double> sizes;
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 0)
+            ASSERT_NO_FATAL_FAILURE(goLiveWith(slides[i]));
+        else {
+            controller_->show(slides[i]);
+            ASSERT_TRUE(reached([&](const OutputPayload& p) { return p.frame.content && p.frame.content->key == slides[i].key; }));
+        }
+        // Inside one song only the text changes: the template layer fades the new text in by itself.
+        QList<QQuickItem*> texts;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            clock_.step(100);
+            texts = visibleItemsNamed(screenItem(), QStringLiteral("projectedText"));
+            return texts.size() == 1
+                && texts[0]->property("content").toMap().value(QStringLiteral("key")).toString() == slides[i].key
+                && texts[0]->property("fontSize").toDouble() > 0;
+        }, 10000));
+        QImage shown;
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            clock_.step(100);
+            shown = grab();
+            const std::vector<QRect> rects = bands();
+            return rects.size() == 1 && brightest(shown, rects[0]) >= 245;
+        }, 10000)) << "the new text is drawn in full";
+        sizes.push_back(texts[0]->property("fontSize").toDouble());
+        painter.drawImage(QRect(int(i) * w, 0, w, h), shown);
+    }
+    painter.end();
+    sideBySide.save(shotPath("song_three_slides_one_size.png"));
+    EXPECT_GE(sizes[0], 56 * screenRect_.width() / 1920.0);
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[0]) << "a short last couplet is drawn at the song's size, not larger";
 }

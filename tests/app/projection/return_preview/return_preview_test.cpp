@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,7 +296,8 @@ TEST_F(ReturnPreview, TheSquaresAndLayerButtonsSpeakTheInterfaceLanguageAndARese
             == QStringList({name + QStringLiteral(" : shown (click to hide the texts)"),
                 reserved.name + QStringLiteral(" : no output configured")});
     })) << tooltips("toggles", "tooltip").join(u'|').toStdString();
-    EXPECT_TRUE(tooltips("layers", "tooltip").contains(QStringLiteral("Clear: Bible")))
+    // The layer's name in the interface language, then the title of what it shows.
+    EXPECT_FALSE(tooltips("layers", "tooltip").filter(QRegularExpression(QStringLiteral("^Clear: Bible( — .+)?$"))).isEmpty())
         << tooltips("layers", "tooltip").join(u'|').toStdString();
     test::await([&]() -> QCoro::Task<void> { co_await settings->setLanguage(QStringLiteral("fr")); }());
 }

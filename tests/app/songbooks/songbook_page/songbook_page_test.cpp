@@ -365,6 +365,12 @@ TEST_F(SongbookPage, DraggingABadgeReordersThePlayOrderAndTheBookFileFollows)
 
 TEST_F(SongbookPage, AnEditOfABlockRedrawsItsSlidePicture)
 {
+    // Each slide fitted on its own, so that the short chorus fills its picture.
+    scope()->read(projectionControllerProvider())->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.songKeepLines = false;
+        return next;
+    });
     openThePage();
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"slide:1"_s) != nullptr; }));
     QImage before;

@@ -393,7 +393,10 @@ TEST(AgendaController, PassagesAndQuotationsShownLiveAreRecorded)
 TEST(AgendaItemProjection, ASongShowsItsOwnSlideAndAnythingElseItsAgendaSlide)
 {
     SilentSync outputs;
-    auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
+    // Texts stack here: another agenda's slide stays on its layer under a presented song.
+    ProjectionSettings stacked;
+    stacked.stackTextLayers = true;
+    auto projection = std::make_shared<ProjectionController>(stacked, outputs, [] { return true; });
     auto agendas = std::make_shared<AgendaController>(nullptr, projection.get(), [] { return fixedNow; });
     const QString id = agendas->create(QStringLiteral("Chorale"), AgendaKind::chorale, false).id;
     const QString other = agendas->create(QStringLiteral("Ensemble"), AgendaKind::ensemble, false).id;

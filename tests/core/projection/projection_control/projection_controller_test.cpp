@@ -340,3 +340,92 @@ TEST(ProjectionController, NewSettingsStayPublishedWhenTheirFileCannotBeWritten)
         << "published before the store is asked to save";
     EXPECT_TRUE(QFileInfo(store.filePath()).isDir());
 }
+
+// The audience reads one text at a time: a new text takes the other text layers off in the commit that shows it,
+// unless the operator asked for texts to stack; the background, the audio and the announcement stay either way.
+TEST(ProjectionController, ANewTextReplacesTheOtherTextsUnlessTheyStack)
+{
+    const ProjectedContent paragraph = item(L::citations, "c", "Paragraphe du sermon");
+    struct Step {
+        ProjectedContent content;
+        std::vector<L> alone;   // contents after the step, texts not stacked
+        std::vector<L> stacked; // contents after the step, texts stacked
+    };
+    const std::vector<Step> steps = {
+        {songA, {L::cantiques}, {L::cantiques}},
+        {verseB, {L::bible}, {L::cantiques, L::bible}},
+        {paragraph, {L::citations}, {L::cantiques, L::bible, L::citations}},
+    };
+    for (const bool stack : {false, true}) {
+        SCOPED_TRACE(stack ? "stacked" : "one text at a time");
+        ProjectionSettings settings;
+        settings.stackTextLayers = stack;
+        Fixture f(true, false, settings);
+        f.controller.start();
+        f.controller.showAnnouncement(Json {{"id", "ann1"}});
+        f.controller.setAudio(Json {{"spectrum", "piste1.spec"}});
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.content.key.toStdString());
+            f.reset();
+            f.controller.show(step.content);
+            const std::vector<L>& expected = stack ? step.stacked : step.alone;
+            EXPECT_EQ(layersOf(f.state()), expected);
+            EXPECT_EQ(f.state().lastLayer, step.content.layer);
+            ASSERT_EQ(f.outputs.synced.size(), 1u) << "the outputs go from one text to the next in one step";
+            EXPECT_EQ(layersOf(f.outputs.synced[0]), expected);
+            EXPECT_EQ(f.published, 1);
+            EXPECT_FALSE(f.state().backgroundOff);
+            EXPECT_EQ(f.state().announcement, Json({{"id", "ann1"}}));
+            EXPECT_TRUE(f.state().audio);
+        }
+    }
+}
+
+TEST(ProjectionController, OnlyANewTextTakesTheOthersOff)
+{
+    const std::vector<Case> cases = {
+        {"not live, projection mode: the previews show the last text alone as well", true, false, nullptr,
+            [](Fixture& f) {
+                f.controller.show(songA);
+                f.controller.show(verseB);
+            },
+            [](const Fixture& f) {
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::bible}));
+                EXPECT_TRUE(f.outputs.synced.empty());
+            }},
+        {"refresh of a shown text leaves the texts that stacked before the setting changed", true, false,
+            [](Fixture& f) {
+                f.controller.updateSettings([](const ProjectionSettings& s) {
+                    ProjectionSettings next = s;
+                    next.stackTextLayers = true;
+                    return next;
+                });
+                f.controller.start();
+                f.controller.show(songA);
+                f.controller.show(verseB);
+                f.controller.updateSettings([](const ProjectionSettings& s) {
+                    ProjectionSettings next = s;
+                    next.stackTextLayers = false;
+                    return next;
+                });
+            },
+            [](Fixture& f) { f.controller.refresh(item(L::cantiques, "a", "Texte corrigé")); },
+            [](const Fixture& f) {
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::cantiques, L::bible}));
+                EXPECT_EQ(f.state().contentOf(L::cantiques)->bands[0].text, QStringLiteral("Texte corrigé"));
+                EXPECT_EQ(f.outputs.synced.size(), 1u);
+            }},
+        {"showing what a layer already shows takes nothing off", true, false,
+            [](Fixture& f) {
+                f.controller.start();
+                f.controller.show(songA);
+                f.controller.stage(verseB);
+            },
+            [](Fixture& f) { f.controller.show(songA); },
+            [](const Fixture& f) {
+                EXPECT_EQ(layersOf(f.state()), std::vector<L>({L::cantiques}));
+                EXPECT_TRUE(f.outputs.synced.empty());
+            }},
+    };
+    runCases(cases, ProjectionSettings {});
+}

@@ -70,12 +70,21 @@ inline std::vector<L> layersOf(const ProjectionState& state)
     return result;
 }
 
+// The settings under which every text layer keeps its content until it is cleared: the command tables check the
+// layers one by one.
+inline ProjectionSettings stackedTexts()
+{
+    ProjectionSettings settings;
+    settings.stackTextLayers = true;
+    return settings;
+}
+
 struct Fixture {
-    Fixture(bool projectionMode, bool stageEnabled)
+    Fixture(bool projectionMode, bool stageEnabled, ProjectionSettings settings = stackedTexts())
         : mode(projectionMode)
         , screens(nullptr, QStringLiteral("auto"))
         , controller(
-              ProjectionSettings {}, outputs, [this] { return mode; }, &screens)
+              std::move(settings), outputs, [this] { return mode; }, &screens)
     {
         screens.setGroupEnabled(ScreenRole::stage, stageEnabled);
         QObject::connect(&controller, &StateNotifierBase::stateChanged, [this] { ++published; });
@@ -112,11 +121,11 @@ inline void live(Fixture& f, const ProjectedContent& content)
 }
 
 // Runs each case on a controller of its own: `given`, then `when` and `then` with the counts set back to zero.
-inline void runCases(const std::vector<Case>& cases)
+inline void runCases(const std::vector<Case>& cases, const ProjectionSettings& settings = stackedTexts())
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture fixture(c.projectionMode, c.stageEnabled);
+        Fixture fixture(c.projectionMode, c.stageEnabled, settings);
         if (c.given)
             c.given(fixture);
         fixture.reset();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace sorel;
 
 namespace {
@@ -118,6 +120,35 @@ TEST(LayerBar, ButtonsTopDownAndTheClearAll)
     EXPECT_TRUE(buttons.front().name.isEmpty());
     EXPECT_EQ(layersClearedByClearAll(mask),
         (std::vector<ProjectionLayer>{ProjectionLayer::audio, ProjectionLayer::bible, ProjectionLayer::annonces}));
+}
+
+// Stacked texts can be read from the bar: each text layer's button names the title of what it shows.
+TEST(LayerBar, TextLayerTooltipsNameWhatTheLayerHolds)
+{
+    ProjectedContent verse;
+    verse.layer = ProjectionLayer::bible;
+    verse.title = QStringLiteral(" Jean 3:16 ");
+    ProjectedContent song;
+    song.layer = ProjectionLayer::cantiques;
+    song.title = QStringLiteral("12. Grâce infinie");
+    ProjectedContent untitled;
+    untitled.layer = ProjectionLayer::citations;
+    const LayerHoldings held = textLayerHoldings(
+        {{ProjectionLayer::cantiques, song}, {ProjectionLayer::bible, verse}, {ProjectionLayer::citations, untitled}});
+    EXPECT_EQ(held.size(), 2u) << "an untitled content adds no name";
+
+    const auto buttons = layerBarButtons(maskOf({ProjectionLayer::fond, ProjectionLayer::cantiques,
+                                             ProjectionLayer::bible, ProjectionLayer::citations}),
+        ProjectionBackground::image, QStringLiteral("/images/aube.jpg"), held);
+    std::map<ProjectionLayer, QString> tooltips;
+    for (const LayerBarButton& b : buttons)
+        tooltips[b.layer] = b.tooltip;
+    EXPECT_EQ(tooltips[ProjectionLayer::bible], QStringLiteral("Effacer : Bible — Jean 3:16"));
+    EXPECT_EQ(tooltips[ProjectionLayer::cantiques], QStringLiteral("Effacer : Cantiques — 12. Grâce infinie"));
+    EXPECT_EQ(tooltips[ProjectionLayer::citations],
+        QStringLiteral("Effacer : ") + projectionLayerLabel(ProjectionLayer::citations));
+    EXPECT_EQ(tooltips[ProjectionLayer::fond],
+        QStringLiteral("Effacer : ") + projectionLayerLabel(ProjectionLayer::fond) + QStringLiteral(" (aube)"));
 }
 
 TEST(LayerBar, BackgroundFileLabels)

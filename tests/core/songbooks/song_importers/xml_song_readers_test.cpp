@@ -1,3 +1,4 @@
+#include "core/controllers/markup/song_text_controller.h"
 #include "core/services/importers/import_format_error.h"
 
 #include "tests/core/songbooks/song_importers/song_import_support.h"
@@ -17,7 +18,7 @@ TEST(XmlSongReaders, FixturesGiveTheirSongs)
     } cases[] = {
         {"amazing_grace.xml",
             {QStringLiteral("Grâce infinie | John Newton, Traditionnel | Domaine public | 22025 | "
-                            "V1 Grâce infinie, ô quel beau nom⏎Qui sauva le pécheur / C0 Je suis à toi⏎pour toujours / "
+                            "V1 Grâce infinie, ô quel beau nom⏎Qui sauva le pécheur / C0 <i>Je</i> suis à toi⏎pour toujours / "
                             "V2 Par ta grâce⏎je vis / V0 Sans nom / V0 Nom inconnu | V1 C V2 C")}},
         {"Il est vivant",
             {QStringLiteral("Il est vivant | Anonyme | (c) Libre | 12345 | V1 Avant tout / V1 Il est vivant⏎Alléluia / "
@@ -71,4 +72,30 @@ TEST(XmlSongReaders, MissingFileIsNoFormatError)
     } catch (const SorelError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("absent.xml")));
     }
+}
+
+// Formatting tags become our markup: by the style their <format> opens with, else by the usual names for italic,
+// bold and underline; a tag that only colours (or that the file defines as a colour under a usual name) leaves its
+// text plain, and chords still leave nothing.
+TEST(XmlSongReaders, OpenLyricsFormattingBecomesMarkup)
+{
+    const std::vector<ImportedSong> songs = readSongFile(test::fixture("doucement.xml"));
+    ASSERT_EQ(songs.size(), 1u);
+    const QStringList expected{
+        QStringLiteral("<i>Doucement, sans instrument</i>\nNous chantons ta paix"),
+        QStringLiteral("Le <b>soir </b><b><i>descend</i></b> sur nous\n<u>Reste</u> avec nous"),
+        QStringLiteral("Bleu et rouge restent du texte"),
+        QStringLiteral("<b>Fort</b>, <u>bas</u> et <i>doux</i>"),
+    };
+    ASSERT_EQ(songs[0].verses.size(), size_t(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(songs[0].verses[size_t(i)].text, expected[i]);
+
+    // The song editor holds the text with its italics.
+    SongTextController editor;
+    editor.setMarkup(songs[0].verses[0].text);
+    EXPECT_EQ(editor.text(), QStringLiteral("Doucement, sans instrument\nNous chantons ta paix"));
+    const qsizetype lineEnd = editor.text().indexOf(u'\n');
+    for (qsizetype i = 0; i < editor.text().size(); ++i)
+        EXPECT_EQ(editor.styles().at(i).italic, i < lineEnd) << "character " << i;
 }
