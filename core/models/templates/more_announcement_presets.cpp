@@ -1,6 +1,7 @@
 #include "core/models/templates/announcement_presets.h"
 
 // The designs name only the kit options that differ from its defaults; the rest keep them on purpose.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include <algorithm>
@@ -653,3 +654,5 @@ std::vector<SlideTemplate> moreAnnouncementPresets(const IdGenerator& ids)
 }
 
 } // namespace sorel
+
+#pragma GCC diagnostic pop
