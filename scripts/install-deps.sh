@@ -40,6 +40,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # metric stand-ins for the Windows font families a sol-fa score may name, embedded by its PDF engraving
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-urw-base35 fonts-ebgaramond
+  # open stand-ins of near width for the Windows families the built-in announcement designs name
+  fonts-roboto-unhinted fonts-bebas-neue fonts-dancingscript
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

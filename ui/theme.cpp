@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <utility>
 
 namespace sorel::ui {
 
@@ -25,9 +26,21 @@ void registerThemeFonts()
             if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
                 qWarning() << "Police intégrée illisible :" << file;
         }
-        // The interface asks for "Segoe UI" everywhere; where it is not installed, Open Sans keeps close metrics.
-        if (!QFontDatabase::families().contains(QStringLiteral("Segoe UI")))
-            QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"));
+        // The interface asks for "Segoe UI" everywhere and the built-in designs name a few more Windows families;
+        // documents keep those names, and where a family is not installed an open one of near width stands in.
+        const std::pair<const char*, const char*> substitutes[] = {
+            {"Segoe UI", "Open Sans"},
+            {"Segoe UI Black", "Roboto Black"},
+            {"Segoe UI Light", "Roboto Light"},
+            {"Segoe Script", "Dancing Script"},
+            {"Bahnschrift", "Roboto Condensed"},
+            {"Franklin Gothic Medium Cond", "Nimbus Sans Narrow"},
+            {"Impact", "Bebas Neue"},
+            {"Georgia", "C059"},
+        };
+        for (const auto& [family, substitute] : substitutes)
+            if (!QFontDatabase::hasFamily(QString::fromLatin1(family)))
+                QFont::insertSubstitution(QString::fromLatin1(family), QString::fromLatin1(substitute));
         return true;
     }();
     (void)done;

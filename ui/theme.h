@@ -12,8 +12,8 @@
 
 namespace sorel::ui {
 
-// Loads the bundled fonts once per process and maps "Segoe UI" to its metric-compatible substitute when the
-// system lacks it. Safe to call repeatedly.
+// Loads the bundled fonts once per process and maps "Segoe UI" and the other Windows families that templates name
+// to open substitutes of near width when the system lacks them. Safe to call repeatedly.
 void registerThemeFonts();
 
 class Theme : public QObject {

@@ -49,7 +49,7 @@ TEST(IconCatalog, GroupsHoldTheStoredNamesInOrder)
     const auto& groups = iconGroups();
     ASSERT_EQ(groups.size(), 5);
     const std::pair<const char*, int> expected[] = {
-        {"Église et culte", 29}, {"Musique et médias", 15}, {"Agenda et infos", 22}, {"Pleines", 18},
+        {"Église et culte", 29}, {"Musique et médias", 15}, {"Agenda et infos", 22}, {"Pleines", 20},
         {"Réseaux sociaux", 9}};
     int total = 0;
     for (int i = 0; i < 5; ++i) {
@@ -57,8 +57,8 @@ TEST(IconCatalog, GroupsHoldTheStoredNamesInOrder)
         EXPECT_EQ(groups[i].icons.size(), expected[i].second) << expected[i].first;
         total += static_cast<int>(groups[i].icons.size());
     }
-    EXPECT_EQ(total, 93);
-    EXPECT_EQ(iconsByName().size(), 93); // no name twice
+    EXPECT_EQ(total, 95);
+    EXPECT_EQ(iconsByName().size(), 95); // no name twice
     EXPECT_EQ(groups[0].icons.front().name, "book");
     EXPECT_EQ(groups[1].icons[10].name, "voice_cricle");
     EXPECT_EQ(groups[4].icons.back().name, "instagram");
@@ -98,9 +98,16 @@ TEST(ThemeFonts, BundledFamiliesAreRegisteredAndSegoeResolves)
     const QStringList families = QFontDatabase::families();
     for (const char* family : {"Literata", "Open Sans", "Phosphor", "Phosphor-Fill"})
         EXPECT_TRUE(families.contains(family)) << family;
-    if (!families.contains("Segoe UI")) {
-        EXPECT_EQ(QFontInfo(QFont("Segoe UI")).family(), "Open Sans");
-    }
+    // Each Windows family resolves to its stand-in where it is missing, so a design never falls back to
+    // whatever the system picks.
+    const std::pair<const char*, const char*> substitutes[] = {{"Segoe UI", "Open Sans"},
+        {"Segoe UI Black", "Roboto Black"}, {"Segoe UI Light", "Roboto Light"}, {"Segoe Script", "Dancing Script"},
+        {"Bahnschrift", "Roboto Condensed"}, {"Franklin Gothic Medium Cond", "Nimbus Sans Narrow"},
+        {"Impact", "Bebas Neue"}, {"Georgia", "C059"}};
+    for (const auto& [family, substitute] : substitutes)
+        if (!QFontDatabase::hasFamily(family) && QFontDatabase::hasFamily(substitute))
+            EXPECT_EQ(QFontInfo(QFont(family)).family(), QFontInfo(QFont(substitute)).family()) << family;
+    EXPECT_TRUE(QFontDatabase::hasFamily("Nimbus Sans Narrow") && QFontDatabase::hasFamily("Bebas Neue"));
 }
 
 TEST(Theme, SwitchingModeChangesEveryColourAndNotifies)
