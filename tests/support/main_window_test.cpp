@@ -26,6 +26,7 @@ void MainWindowTest::SetUp()
 {
     ASSERT_TRUE(data_.isValid());
     qputenv("LASOREL_DATA", data_.path().toUtf8());
+    giveServerAddress(data_.path(), serverAddress_);
     start();
 }
 
