@@ -144,6 +144,8 @@ TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsThe
     QTemporaryDir data;
     test::writeFile(QDir(data.path()).filePath(QStringLiteral("fenetre.json")),
                     R"({"x":40,"y":30,"w":1100,"h":700,"max":false})");
+    test::ClosedPort closedPort;
+    test::giveServerAddress(data.path(), closedPort.origin());
     qputenv("LASOREL_DATA", data.path().toUtf8());
     QQmlEngine engine;
     OpenFileQueue queue;
