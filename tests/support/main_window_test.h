@@ -66,9 +66,10 @@ protected:
 
     QTemporaryDir data_;
     // The profile's server, given to it before the first start: a port that refuses, unless a test's SetUp sets
-    // the address of a server of its own before calling this one's.
+    // the address of a server of its own before the first start.
     ClosedPort closedPort_;
     QString serverAddress_ = closedPort_.origin();
+    bool addressGiven_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     OpenFileQueue queue_;
     app::MainApplication* application_ = nullptr;
