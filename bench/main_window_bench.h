@@ -7,6 +7,7 @@
 #include "app/app/multi_window.h"
 #include "bench/wait_for.h"
 #include "core/app/open_file_queue.h"
+#include "tests/support/server_address.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -44,10 +45,12 @@ protected:
     }
 
     // The program started on data_ with a new engine, waited for until its main window is revealed; false, with a
-    // warning, when it did not come up. The frames are not counted: see countFrames and startMainWindow.
+    // warning, when it did not come up. The frames are not counted: see countFrames and startMainWindow. Its
+    // profile's server is a port that refuses, never the default address a server beside it may answer on.
     bool startApplication()
     {
         qputenv("LASOREL_DATA", data_.path().toUtf8());
+        test::giveServerAddress(data_.path(), closedPort_.origin());
         engine_ = std::make_unique<QQmlEngine>();
         application_ = std::make_unique<app::MainApplication>(
             app::EngineHost{engine_.get(), {}, nullptr, nullptr, {}}, &queue_);
@@ -111,6 +114,7 @@ protected:
     }
 
     QTemporaryDir data_;
+    test::ClosedPort closedPort_;
     std::unique_ptr<QQmlEngine> engine_;
     OpenFileQueue queue_;
     std::unique_ptr<app::MainApplication> application_;

@@ -1,4 +1,5 @@
 #include "app/services/web/qt_web_engine.h"
+#include "tests/support/server_guard.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     sorel::app::prepareWebEngine();
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    sorel::test::refuseDefaultServerAddress();
     return RUN_ALL_TESTS();
 }

@@ -37,6 +37,11 @@ void MainWindowTest::TearDown()
 
 void MainWindowTest::start()
 {
+    // Before the first start only: a later one keeps what the test made of the profile.
+    if (!addressGiven_) {
+        giveServerAddress(data_.path(), serverAddress_);
+        addressGiven_ = true;
+    }
     // A start after a stop is no update: this version's news count as seen, as they do once a first run has
     // lasted the 1.5 s after which it marks them (a shorter one would leave the next start to open the dialog).
     if (SupportCenter* support = SupportCenter::instance())

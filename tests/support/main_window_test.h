@@ -6,6 +6,7 @@
 #include "app/app/main_application.h"
 #include "core/app/open_file_queue.h"
 #include "core/models/projection/projection_layer.h"
+#include "tests/support/server_address.h"
 
 #include <QPoint>
 #include <QQmlEngine>
@@ -64,6 +65,11 @@ protected:
     QQuickWindow* windowOf(app::ProjectorApp* output) const;
 
     QTemporaryDir data_;
+    // The profile's server, given to it before the first start: a port that refuses, unless a test's SetUp sets
+    // the address of a server of its own before the first start.
+    ClosedPort closedPort_;
+    QString serverAddress_ = closedPort_.origin();
+    bool addressGiven_ = false;
     std::unique_ptr<QQmlEngine> engine_;
     OpenFileQueue queue_;
     app::MainApplication* application_ = nullptr;

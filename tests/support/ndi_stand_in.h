@@ -137,7 +137,7 @@ public:
     // Runs the event loop until the last picture `source` received is one that `wanted` takes (any, without it)
     // and gives it; null when none came within `timeoutMs`.
     QImage waitForPicture(const QString& source, const std::function<bool(const QImage&)>& wanted = {},
-        int timeoutMs = 20000)
+        int timeoutMs = test::eventTimeoutMs)
     {
         QImage picture;
         const bool came = processEventsUntil([&] {

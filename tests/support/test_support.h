@@ -58,8 +58,12 @@ QByteArray toneWav(double hertz, double seconds);
 // Creates a SQLite file from a script of statements; a failing statement fails the current test.
 void createSqliteFile(const QString& path, const QString& sql);
 
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds. The default leaves a
-// loaded machine time to render and answer; a wait that should fail names a short time of its own.
-bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+// How long a wait for an event that should come (a frame swapped, a signal, a file on disk) gives it before the
+// test fails: one generous time for every such wait, since a machine at a load of 8 to 14 drew a frame or
+// answered a request well after 15 s. A wait that should fail names a short time of its own.
+inline constexpr int eventTimeoutMs = 90'000;
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it holds.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = eventTimeoutMs);
 
 } // namespace sorel::test

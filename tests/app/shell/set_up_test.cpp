@@ -92,6 +92,18 @@ TEST_F(Shell, ANewDataFolderStartsOnTheSetUpThenTheRailLeadsToEveryPageInBothMod
     EXPECT_EQ(item(QStringLiteral("rail:/mediatheque")), nullptr);
     test::processEventsUntil([] { return false; }, 200);
     shoot("mode-lecture.png");
+
+    // "Plus" opens its menu level with itself: the rail's buttons stand in a column below the logo, and a menu
+    // placed from the button's place in that column opened a logo's height too high.
+    click(QStringLiteral("rail:menu"));
+    QObject* menu = item(QStringLiteral("navRail"))->findChild<QObject*>(QStringLiteral("railMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(test::processEventsUntil([&] { return menu->property("opened").toBool(); }));
+    const QQuickItem* button = item(QStringLiteral("rail:menu"));
+    const auto* frame = menu->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(button && frame);
+    EXPECT_NEAR(frame->mapToScene(QPointF(0, 0)).y(), button->mapToScene(QPointF(0, button->height())).y() - 44, 2);
+    EXPECT_NEAR(frame->mapToScene(QPointF(0, 0)).x(), item(QStringLiteral("navRail"))->mapToScene(QPointF(52, 0)).x(), 2);
 }
 
 TEST_F(Shell, OpenedDocumentsWaitWhileTheSetUpIsShownThenAreHandledInOrder)
@@ -144,6 +156,8 @@ TEST(ShellStart, TheRootIsLaidOutAtTheSavedSizeWhileTheSplashShowsThenFollowsThe
     QTemporaryDir data;
     test::writeFile(QDir(data.path()).filePath(QStringLiteral("fenetre.json")),
                     R"({"x":40,"y":30,"w":1100,"h":700,"max":false})");
+    test::ClosedPort closedPort;
+    test::giveServerAddress(data.path(), closedPort.origin());
     qputenv("LASOREL_DATA", data.path().toUtf8());
     QQmlEngine engine;
     OpenFileQueue queue;

@@ -13,6 +13,7 @@ void Shell::SetUp()
 {
     ASSERT_TRUE(data_.isValid());
     qputenv("LASOREL_DATA", data_.path().toUtf8());
+    giveServerAddress(data_.path(), closedPort_.origin());
     application_ = new app::MainApplication(app::EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
     window_ = application_->start();
     ASSERT_TRUE(window_);

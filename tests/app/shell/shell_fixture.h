@@ -6,6 +6,7 @@
 #include "app/app/main_application.h"
 #include "core/app/open_file_queue.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -51,12 +52,14 @@ protected:
     QStringList railLocations() const;
 
     // Every step of the set-up by its buttons, from the welcome to the closing page's "Plus tard" (or another
-    // of its buttons). No server answers here, so the account step lets the user go on.
+    // of its buttons). No server answers on the profile's port, so the account step lets the user go on.
     void walkThroughTheSetUp(const QString& lastButton = QStringLiteral("laterButton"));
 
     void shoot(const char* name);
 
     QTemporaryDir data_;
+    // The profile's server until a test gives it another: a port that refuses.
+    ClosedPort closedPort_;
     QQmlEngine engine_;
     OpenFileQueue queue_;
     app::MainApplication* application_ = nullptr;

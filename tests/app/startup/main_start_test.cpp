@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/session/profile_host.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ protected:
     {
         ASSERT_TRUE(data_.isValid());
         qputenv("LASOREL_DATA", data_.path().toUtf8());
+        // The profile's server address is all the data folder holds before the first start.
+        test::giveServerAddress(data_.path(), closedPort_.origin());
     }
     // The runner's order: the window goes first, then the engine with the application.
     void TearDown() override
@@ -71,6 +74,7 @@ protected:
     QQuickItem* item(const char* name) const { return window_->findChild<QQuickItem*>(name); }
 
     QTemporaryDir data_;
+    test::ClosedPort closedPort_;
     QQmlEngine engine_;
     OpenFileQueue queue_;
     MainApplication* application_ = nullptr;
@@ -190,10 +194,12 @@ TEST_F(MainStart, AGarbageUserDatabaseStopsAtTheDatabasesAndRetryResumesThere)
     EXPECT_TRUE(item("retryButton")->isVisible());
     EXPECT_TRUE(item("errorText")->property("text").toString().contains(startup->error()));
 
+    // The garbage removed, the profile's server is given to the new user database the retry will open.
+    ASSERT_TRUE(QFile::remove(file("data/user.db")));
+    test::giveServerAddress(data_.path(), closedPort_.origin());
     // What a retry must not read again: a registry now naming another profile, and new window bounds.
     test::writeFile(file("profils.json"), R"({"active":"profils/autre","guest":null,"accounts":{}})");
     test::writeFile(file("fenetre.json"), R"({"x":10,"y":10,"w":700,"h":500,"max":false})");
-    ASSERT_TRUE(QFile::remove(file("data/user.db")));
     QMetaObject::invokeMethod(item("retryButton"), "clicked");
     ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
     EXPECT_EQ(startup->progress()->done(), 12);

@@ -150,7 +150,7 @@ TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSound
         return shown(u"ndiStatus"_s)
             && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : tout le son de l'appareil principal"_s);
     }));
-    EXPECT_TRUE(test::processEventsUntil([&] { return tonePassing(); }, 20000))
+    EXPECT_TRUE(test::processEventsUntil([&] { return tonePassing(); }))
         << standIn_.audioCount(ndiOutputName) << " samples received";
     EXPECT_TRUE(test::showsVerse(standIn_.lastPicture(ndiOutputName), blue));
 

@@ -6,17 +6,20 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/backup/backup_controller.h"
+#include "core/controllers/sync/cloud_sync_controller.h"
 #include "core/json/json.h"
 #include "core/session/shell_providers.h"
-#include "core/services/settings/settings_controller.h"
+#include "core/session/sync_providers.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/api_test_server.h"
+#include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickItem>
+#include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -31,7 +34,6 @@ class BackupWindow : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
         // A signed-in account, so that no account gate covers the settings; the documents are encoded as the
         // server's codec would be asked, one answer a document.
         server_.route("GET", u"/api/auth/me/"_s, [](const test::LoggedRequest&) {
@@ -46,10 +48,26 @@ protected:
         server_.route("POST", u"/api/bas/decode/"_s, [](const test::LoggedRequest&) {
             return test::ScriptedResponse::json(400, R"({"detail":"Ce document .bas est illisible."})");
         });
-        auto settings = scope()->read(settingsControllerProvider());
-        test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server_.origin(), true); }());
-        stop();
-        start();
+        // The sign-in's restore of the account from an empty cloud copy, so that no interrupted restore shows.
+        server_.route("GET", u"/api/sync/manifest/"_s, [](const test::LoggedRequest&) {
+            return test::ScriptedResponse::json(200, R"({"sections":{},"scores":[],"files":[],"songbooks":[]})");
+        });
+        server_.route("POST", u"/api/sync/devices/"_s, [](const test::LoggedRequest&) {
+            return test::ScriptedResponse::json(201, "{}");
+        });
+        server_.route("POST", u"/api/sync/push/"_s, [](const test::LoggedRequest&) {
+            return test::ScriptedResponse::json(200, R"({"accepted":1})");
+        });
+        server_.route("GET", u"/api/sync/pull/"_s, [](const test::LoggedRequest&) {
+            return test::ScriptedResponse::json(200, R"({"entries":[],"cursor":0,"has_more":false})");
+        });
+        for (const char* section : {"config", "agendas", "modeles", "annonces", "bibles", "listes"})
+            server_.route("PUT", u"/api/sync/sections/%1/"_s.arg(QLatin1String(section)), [section](const test::LoggedRequest&) {
+                return test::ScriptedResponse::json(
+                    200, QByteArray(R"({"name":")") + section + R"(","version":1,"data":{},"device_name":"Poste"})");
+            });
+        serverAddress_ = server_.origin();
+        MainWindowTest::SetUp();
     }
     bool shown(const QString& name) const
     {
@@ -88,6 +106,12 @@ TEST_F(BackupWindow, ThePageAfterTheAutomaticExportAndTheImportQuestion)
         << text(u"backupStatus"_s).toStdString() << " at " << router()->location().toStdString();
     EXPECT_TRUE(text(u"backupStatus"_s).endsWith(u" fichiers"_s));
     EXPECT_TRUE(QFile::exists(QDir(data_.path()).filePath(u"Sorel/config_gen.bas"_s)));
+    // The account's restore has ended without a banner over the page.
+    std::shared_ptr<CloudSyncController> sync = scope()->read(cloudSyncControllerProvider());
+    ASSERT_TRUE(test::processEventsUntil([&] { return sync->state().lastSync.has_value() && !sync->state().busy; }, 60'000))
+        << sync->state().erreur.value_or(QString()).toStdString();
+    EXPECT_FALSE(sync->state().erreur) << sync->state().erreur->toStdString();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"cloudSyncBanner"_s); }));
     waitForFrame();
     shoot(window_, "sauvegarde-exportee.png");
 
@@ -128,6 +152,40 @@ TEST_F(BackupWindow, ACorruptDocumentGivenToTheProgramGivesOneMessageNamingIt)
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(u"snackBar"_s); }));
     waitForFrame();
     shoot(window_, "sauvegarde-document-abime.png");
+}
+
+// The page of a profile without a backup folder, drawn alone over the page's own model: it says so, and only the
+// imports stay available.
+TEST(BackupPage, WithoutAFolderSaysSoAndKeepsOnlyTheImports)
+{
+    app::BackupSettingsPageModel model(std::make_shared<BackupController>(QString(), BackupSources{}), {});
+    const test::RenderedScene scene = test::renderQml(
+        "import QtQuick\nimport LaSorel\nimport LaSorel.Ui\n"
+        "Rectangle {\n"
+        "    color: Theme.surface\n"
+        "    BackupSettingsPage {\n"
+        "        objectName: 'page'; x: 24; y: 24; width: parent.width - 48\n"
+        "        app: ({ textRevision: 0, tr: function(text) { return text },\n"
+        "                newBackupSettingsPage: function() { return pageModel } })\n"
+        "    }\n"
+        "}",
+        QSize(900, 300), {}, [&](QQmlEngine& engine) { engine.rootContext()->setContextProperty(u"pageModel"_s, &model); });
+    ASSERT_TRUE(scene.root());
+    QQuickItem* root = scene.root();
+    const auto named = [&](const char* name) { return test::findItem(root, QString::fromLatin1(name)); };
+    ASSERT_TRUE(named("backupFolder"));
+    EXPECT_EQ(named("backupFolder")->property("text").toString(), u"Sauvegarde désactivée"_s);
+    EXPECT_FALSE(named("openBackupFolder")->isEnabled());
+    EXPECT_FALSE(named("exportNow")->isEnabled());
+    EXPECT_TRUE(named("importBackupFiles")->isEnabled());
+    EXPECT_TRUE(named("importBackupIndex")->isEnabled());
+    QSignalSpy frames(scene.view.get(), &QQuickWindow::frameSwapped);
+    scene.view->update();
+    ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+    if (const QString folder = qEnvironmentVariable("SOREL_SHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        scene.grab().save(QDir(folder).filePath(u"sauvegarde-desactivee.png"_s));
+    }
 }
 
 } // namespace

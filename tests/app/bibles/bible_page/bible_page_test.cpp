@@ -17,6 +17,7 @@
 #include "core/session/projection_providers.h"
 #include "tests/core/bibles/bibles/bible_fixture.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QCoro/QCoroFuture>
@@ -61,6 +62,7 @@ protected:
     {
         ASSERT_TRUE(data_.isValid());
         qputenv("LASOREL_DATA", data_.path().toUtf8());
+        test::giveServerAddress(data_.path(), closedPort_.origin());
         ASSERT_NO_FATAL_FAILURE(start());
         // The library gets a Bible category, and the profile a Bible in it and a highlight category.
         ProviderScope* scope = this->scope();
@@ -207,6 +209,7 @@ protected:
     }
 
     QTemporaryDir data_;
+    test::ClosedPort closedPort_;
     QQmlEngine engine_;
     OpenFileQueue queue_;
     MainApplication* application_ = nullptr;

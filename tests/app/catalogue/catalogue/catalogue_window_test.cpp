@@ -17,7 +17,6 @@
 #include "core/session/projection_providers.h"
 #include "core/session/sync_providers.h"
 #include "core/session/shell_providers.h"
-#include "core/services/settings/settings_controller.h"
 #include "core/services/solfa/score_musicxml.h"
 #include "core/services/templates/theme_package.h"
 #include "tests/support/main_window_test.h"
@@ -56,17 +55,13 @@ QByteArray pngOf(QColor colour)
 
 class CatalogueWindowTest : public test::MainWindowTest {
 protected:
-    // Starts the program and points it at `origin`, then starts it again: the server's address is read when the
-    // program starts.
+    // Starts the program on a profile whose server is `origin`.
     void startOn(const QString& origin)
     {
+        serverAddress_ = origin;
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto settings = scope()->read(settingsControllerProvider());
-        test::await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(origin, true); }());
-        stop();
-        start();
         window_->resize(1600, 1040);
         ASSERT_TRUE(test::processEventsUntil([&] {
             const QQuickItem* root = item(u"applicationLoader"_s);

@@ -46,16 +46,14 @@ protected:
         server_.route("GET", QStringLiteral("/api/library/songbooks/"), [](const LoggedRequest&) {
             return ScriptedResponse::json(200, "[]");
         });
+        serverAddress_ = server_.origin();
         MainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The server address is read when the profile opens, and a finished set-up opens the framed pages. The
-        // automatic check, 5 s after the start, is off: on a loaded machine it came in the middle of the test.
+        // A finished set-up opens the framed pages at the next start. The automatic check, 5 s after the start, is
+        // off: on a loaded machine it came in the middle of the test.
         auto settings = scope()->read(settingsControllerProvider());
-        await([&]() -> QCoro::Task<void> {
-            co_await settings->setServerAddress(server_.origin(), true);
-            co_await settings->setCheckUpdates(false);
-        }());
+        await([&]() -> QCoro::Task<void> { co_await settings->setCheckUpdates(false); }());
         await(scope()->read(setupControllerProvider())->finish());
         stop();
         start();

@@ -8,7 +8,6 @@
 #include "core/controllers/sync/cloud_sync_controller.h"
 #include "core/session/shell_providers.h"
 #include "core/session/sync_providers.h"
-#include "core/services/settings/settings_controller.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/test_support.h"
@@ -40,13 +39,8 @@ protected:
         });
         for (const char* path : {"/api/library/songbooks/", "/api/catalog/packages/"})
             server_.route("GET", QString::fromLatin1(path), [](const LoggedRequest&) { return ScriptedResponse::json(200, "[]"); });
+        serverAddress_ = server_.origin();
         MainWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        auto settings = scope()->read(settingsControllerProvider());
-        await([&]() -> QCoro::Task<void> { co_await settings->setServerAddress(server_.origin(), true); }());
-        stop();
-        start();
     }
 
     app::SetupWizardModel* wizard() const

@@ -217,8 +217,11 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
 
     router()->go(u"/"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"libraryAudioMiniBar"_s); }));
-    EXPECT_TRUE(item(u"miniAudioTitle"_s)->property("text").toString().startsWith(first));
-    EXPECT_TRUE(item(u"miniAudioTitle"_s)->property("text").toString().endsWith(u"1/2"_s));
+    // The bar's title is bound to the player's state, which a loaded machine publishes a moment after the bar.
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        const QString title = item(u"miniAudioTitle"_s)->property("text").toString();
+        return title.startsWith(first) && title.endsWith(u"1/2"_s);
+    })) << item(u"miniAudioTitle"_s)->property("text").toString().toStdString();
     shoot(window_, "audio-mini-bar.png");
 
     click(u"miniStop"_s);
@@ -471,7 +474,8 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     QMetaObject::invokeMethod(router(), [this] { router()->go(u"/"_s); }, Qt::QueuedConnection);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"libraryVideoMiniBar"_s); }));
     EXPECT_EQ(item(u"miniVideoTitle"_s)->property("text").toString(), "Culte");
-    EXPECT_TRUE(video->state().playing) << "leaving the page keeps it playing";
+    // The player is handed from the panel's surface to the bar's; it plays on once there.
+    EXPECT_TRUE(test::processEventsUntil([&] { return video->state().playing; })) << "leaving the page keeps it playing";
     shoot(window_, "video-mini-bar.png");
     click(u"miniVideoClose"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryVideoMiniBar"_s); }));

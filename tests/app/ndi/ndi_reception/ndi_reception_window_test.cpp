@@ -120,7 +120,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     // Live: the switch stands in the return window's header, on this machine.
     standIn_.setSources({"STUDIO (Sortie 1)"});
     test::projectVerse(*projection_, qRgb(0x20, 0x30, 0x80));
-    ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownOutputWindow() && shownOutputWindow()->isExposed(); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"remote-switch"_s); }));
     EXPECT_TRUE(shown(u"returnScreen"_s));
     EXPECT_EQ(test::findItem(item(u"remote-switch"_s), u"remoteSource"_s)->property("label").toString(), u"STUDIO"_s);
@@ -129,7 +129,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     // One click: every output and the preview show the received feed instead of the verse.
     click(u"remote-switch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return receive_->state().active(); }));
-    ASSERT_TRUE(test::processEventsUntil([&] { return shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiRemoteView"_s) && !shown(u"returnScreen"_s); }));
     EXPECT_TRUE(item(u"remote-switch"_s)->property("checked").toBool());
     waitForFrame(window_);
@@ -138,7 +138,7 @@ TEST_F(NdiReceptionWindow, TheSectionFollowsTheNetworkAndTheSwitchSendsTheOutput
     // Back to this machine.
     click(u"remote-switch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !receive_->state().active(); }));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !shownIn(shownOutputWindow(), u"ndiRemoteView"_s); }));
     EXPECT_TRUE(test::processEventsUntil([&] { return shown(u"returnScreen"_s); }));
 
     // Reception forbidden: no switch at all.

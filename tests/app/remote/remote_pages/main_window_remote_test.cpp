@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -50,10 +51,10 @@ protected:
             result = value;
             done = true;
         });
-        EXPECT_TRUE(processEventsUntil([&] { return done; }, 10000));
+        EXPECT_TRUE(processEventsUntil([&] { return done; }));
         return result;
     }
-    bool until(const QString& script) { return processEventsUntil([&] { return run(script).toBool(); }, 10000); }
+    bool until(const QString& script) { return processEventsUntil([&] { return run(script).toBool(); }); }
 
     std::unique_ptr<QWebEngineProfile> profile_;
     std::unique_ptr<QWebEnginePage> page_;
@@ -62,7 +63,7 @@ protected:
 TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
 {
     router()->go(QStringLiteral("/parametres?page=reseau"));
-    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch")) != nullptr; }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch")) != nullptr; }));
     EXPECT_EQ(item(QStringLiteral("settingsHeading"))->property("text").toString(), QStringLiteral("Télécommande et réseau"));
     EXPECT_EQ(item(QStringLiteral("remoteRow"))->property("subtitle").toString(), QStringLiteral("Arrêtée"));
 
@@ -83,7 +84,7 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
     click(QStringLiteral("remoteSwitch"));
     ASSERT_TRUE(processEventsUntil([&] {
         return item(QStringLiteral("remoteRow"))->property("subtitle").toString().startsWith(QStringLiteral("En service"));
-    }, 10000));
+    }));
     EXPECT_EQ(item(QStringLiteral("remoteRow"))->property("subtitle").toString(),
               QStringLiteral("En service (dans l'application) · 0 appareil(s) connecté(s)"));
     const QString code = item(QStringLiteral("remoteCode"))->property("text").toString();
@@ -107,7 +108,7 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
     bool loaded = false;
     QObject::connect(page_.get(), &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
     page_->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
-    ASSERT_TRUE(processEventsUntil([&] { return loaded; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return loaded; }));
     ASSERT_TRUE(until(QStringLiteral("socket.readyState === WebSocket.OPEN")));
     run(QStringLiteral("document.getElementById('code').value = '%1'; document.getElementById('signin').requestSubmit(); true")
             .arg(code));
@@ -131,18 +132,28 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
             QMetaObject::invokeMethod(phone.root(), "ask", Q_ARG(QVariant, script));
             return processEventsUntil([&] { return phone.root()->property("answer").isValid(); }, 5000)
                 && phone.root()->property("answer").toBool();
-        }, 20000);
+        });
+    };
+    // The page's picture once the view has drawn another frame: one grab a frame, not one every turn of the loop.
+    const auto nextPicture = [&] {
+        QSignalSpy frames(phone.view.get(), &QQuickWindow::frameSwapped);
+        phone.view->update();
+        EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
+        return phone.grab();
     };
     ASSERT_TRUE(phoneUntil(QStringLiteral("typeof socket !== 'undefined' && socket.readyState === WebSocket.OPEN")));
-    ASSERT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != phone.grab().pixel(0, 0); }, 20000));
-    const QImage signInPage = phone.grab();
+    QImage signInPage;
+    ASSERT_TRUE(processEventsUntil([&] {
+        signInPage = nextPicture();
+        return signInPage.pixel(195, 435) != signInPage.pixel(0, 0);
+    }));
     QMetaObject::invokeMethod(phone.root(), "ask",
         Q_ARG(QVariant, QStringLiteral("document.getElementById('code').value = '%1';"
                                        "document.getElementById('signin').requestSubmit(); true").arg(code)));
     ASSERT_TRUE(phoneUntil(QStringLiteral("document.getElementById('overlay').hidden")));
     EXPECT_TRUE(phoneUntil(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
     // Shot once the controls are drawn in place of the sign-in form and its button.
-    EXPECT_TRUE(processEventsUntil([&] { return phone.grab().pixel(195, 435) != signInPage.pixel(195, 435); }, 20000));
+    EXPECT_TRUE(processEventsUntil([&] { return nextPicture().pixel(195, 435) != signInPage.pixel(195, 435); }));
     shoot(phone.view.get(), "telecommande-telephone.png");
 
     // Switched off, the host goes and the phone loses its connection.

@@ -121,6 +121,25 @@ TEST(ProjectedText, ATemplateZoneFitsItsTextAsItsElementSays)
     }
 }
 
+TEST(ProjectedText, ATemplateZoneStandsAtTheTopOrBottomOnlyBeyondAThirdOfItsVerticalAlignment)
+{
+    // The editor's vertical alignment runs from -1 (top) to 1 (bottom); a zone nudged a little off the middle
+    // stays in the middle.
+    const struct {
+        double vAlign;
+        ProjectionVertical placed;
+    } cases[] = {
+        {-1, ProjectionVertical::top},     {-0.31, ProjectionVertical::top},  {-0.3, ProjectionVertical::center},
+        {-0.1, ProjectionVertical::center}, {0, ProjectionVertical::center},  {0.2, ProjectionVertical::center},
+        {0.3, ProjectionVertical::center},  {0.31, ProjectionVertical::bottom}, {1, ProjectionVertical::bottom},
+    };
+    for (const auto& c : cases) {
+        TemplateElement zone(QStringLiteral("z"), ElementType::text, QRectF(0, 0, 1000, 200));
+        zone.vAlign = c.vAlign;
+        EXPECT_EQ(zoneSettings(ProjectionSettings{}, zone).vertical, c.placed) << c.vAlign;
+    }
+}
+
 TEST(ProjectedText, ASingleLongWordShrinksUntilItFits)
 {
     FittedSizes sizes;

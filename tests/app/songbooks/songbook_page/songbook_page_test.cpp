@@ -23,6 +23,7 @@
 #include "core/services/songbooks/songbook_store.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QClipboard>
@@ -75,6 +76,7 @@ protected:
     {
         ASSERT_TRUE(data_.isValid());
         qputenv("LASOREL_DATA", data_.path().toUtf8());
+        test::giveServerAddress(data_.path(), closedPort_.origin());
         application_ = new MainApplication(EngineHost{&engine_, {}, nullptr, nullptr}, &queue_);
         MultiWindow::instance().setEntryPoint({});
         window_ = application_->start();
@@ -233,6 +235,7 @@ protected:
     }
 
     QTemporaryDir data_;
+    test::ClosedPort closedPort_;
     QQmlEngine engine_;
     OpenFileQueue queue_;
     MainApplication* application_ = nullptr;

@@ -1,6 +1,7 @@
 // Cutting songs into slides and building what the song layer projects: line ranges, labels and end markers,
 // keys, styled against unstyled blocks, the song label, the selection and the plain text.
 #include "core/controllers/songbooks/song_slides.h"
+#include "core/app/translations.h"
 #include "core/models/markup/markup.h"
 #include "core/models/songbooks/video_psalm.h"
 
@@ -282,6 +283,11 @@ TEST(SongSlides, LabelsOfSongs)
     };
     for (const Case& c : cases)
         EXPECT_EQ(songLabel(c.number, c.title), c.label) << c.number.toStdString() << " " << c.title.toStdString();
+    // An untitled song is named in the interface's language.
+    setInterfaceLanguage(u"en"_s);
+    EXPECT_EQ(songLabel(u"12"_s, QString()), u"12. (untitled)"_s);
+    setInterfaceLanguage(u"fr"_s);
+    EXPECT_EQ(songLabel(QString(), QString()), u"(sans titre)"_s);
 }
 
 TEST(SongSlides, SelectionCutsIntoTheBlocksItCovers)

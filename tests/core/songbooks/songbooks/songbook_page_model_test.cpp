@@ -9,6 +9,7 @@
 #include "core/io/atomic_file.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/services/songbooks/songbook_store.h"
+#include "core/session/profile_session.h"
 
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
@@ -484,6 +485,8 @@ TEST_F(SongbookPageModelTest, TheServerListDecidesTheBannerAndTheEntriesThatNeed
 TEST_F(SongbookPageModelTest, SavingTheLyricsWritesTheFileAndReportsIt)
 {
     EXPECT_EQ(model_->songFileName(), u"1. Grâce infinie.txt"_s);
+    // The save dialog opens in the documents folder, not at the root of the disk.
+    EXPECT_EQ(model_->songFileSuggestion(), QUrl::fromLocalFile(QDir(userDocumentsFolder()).filePath(u"1. Grâce infinie.txt"_s)));
     QSignalSpy messages(model_.get(), &SongbookPageModel::message);
     const QString path = dir_.filePath(u"chant.txt"_s);
     model_->saveSongText(path);
