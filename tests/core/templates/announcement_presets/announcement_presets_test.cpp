@@ -2,6 +2,7 @@
 // thresholds, and that every design survives its JSON form unchanged.
 #include "core/json/json.h"
 #include "core/models/templates/announcement_presets.h"
+#include "core/services/ai/ai_designer.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,15 @@ TEST(AnnouncementPresets, DrawnDesignsKeepTheirNumbersCaseAndMotions)
         if (!t.background)
             for (const TemplateElement& e : t.elements)
                 EXPECT_NE(e.name, "Fond") << t.name.toStdString();
+}
+
+// The designer shows the model one shareable design (no picture or video, few elements, a field in a text): the
+// library's texts are plain, without fields, so none is shown and the prompt stays as without them.
+TEST(AnnouncementPresets, TheDesignersExampleFilterSelectsNone)
+{
+    const AiDesigner without({}, {}, {});
+    const AiDesigner withLibrary({}, {}, {}, {}, announcementPresets([] { return QStringLiteral("exemple"); }));
+    EXPECT_EQ(withLibrary.systemPrompt(), without.systemPrompt());
 }
 
 TEST(AnnouncementStudio, KickerAndDetailsAreCentred)
