@@ -3,6 +3,7 @@
 // Feedback is kept with its attachments under the files folder, and answered with a reference.
 #include "server/api_server.h"
 
+#include "core/app/app_version.h"
 #include "core/io/bounded_inflate.h"
 #include "core/json/json.h"
 #include "core/models/songbooks/bas_file.h"
@@ -52,6 +53,13 @@ Json decodedBas(const QByteArray& bytes)
 
 void ApiServer::addDocumentRoutes()
 {
+    // Who answers on this port: the run command starts its own server unless this one is it, on the same data
+    // folder. Nothing here is a secret.
+    routes_.add("GET", QStringLiteral("/api/identite/"), Access::open, [this](const RouteCall&) {
+        return jsonResponse(200, Json{{"program", "la-sorel-server"},
+                                      {"version", applicationVersion().toStdString()},
+                                      {"dataFolder", QFileInfo(options_.dataFolder).absoluteFilePath().toStdString()}});
+    });
     routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);
         const auto files = body.find("files");
