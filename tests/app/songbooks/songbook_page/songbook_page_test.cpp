@@ -320,12 +320,18 @@ TEST_F(SongbookPage, WhileLiveTheArrowKeysAndSpaceStepTheSongsSlides)
     ASSERT_NO_FATAL_FAILURE(startProjecting());
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
-    // The keys go to the frame once no text field holds the focus, as after a click outside the search field.
-    item(u"appShell"_s)->forceActiveFocus();
+    // While the search field holds the focus, the keys are the field's.
+    click(u"songSearchField"_s);
+    QTest::keyClick(window_, Qt::Key_Down);
+    test::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(page()->projectedSlide(), 0) << "Down in the search field stepped";
+    // The focus on the hit the operator chose, as after clicking it: the keys step, the list keeps its row.
+    item(u"hit:0"_s)->forceActiveFocus();
     const struct {
         Qt::Key key;
         int slide;
-    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}};
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0},
+        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         QTest::keyClick(window_, step.key);
