@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace sorel::runner {

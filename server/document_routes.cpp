@@ -1,6 +1,6 @@
-// `.bas` documents and feedback. A `.bas` document of this server is its magic line followed by the compressed
-// JSON of the file; only what the program's own reader accepts is encoded, and decoding checks the magic first.
-// Feedback is kept with its attachments under the files folder, and answered with a reference.
+// `.bas` documents, feedback, and who the server is. A `.bas` document of this server is its magic line followed by
+// the compressed JSON of the file; only what the program's own reader accepts is encoded, and decoding checks the
+// magic first. Feedback is kept with its attachments under the files folder, and answered with a reference.
 #include "server/api_server.h"
 
 #include "core/app/app_version.h"
@@ -8,6 +8,8 @@
 #include "core/json/json.h"
 #include "core/models/songbooks/bas_file.h"
 #include "server/responses.h"
+
+#include <QFileInfo>
 
 namespace sorel::server {
 

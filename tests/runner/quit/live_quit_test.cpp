@@ -124,13 +124,10 @@ protected:
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
         port_ = freePort();
         writeFile(data_.filePath(QStringLiteral("projection/reseau.json")),
-                  QByteArray(sorel::json::dump(sorel::Json{{"enabled", true}, {"port", port_}, {"code", kCode}})
-                                 .c_str()));
+                  sorel::json::dump(sorel::Json{{"enabled", true}, {"port", port_}, {"code", kCode}}));
         writeFile(data_.filePath(QStringLiteral("projection/projection.json")),
-                  QByteArray(sorel::json::dump(sorel::Json{{"background", "video"},
-                                                           {"bgVideo", clip_.toStdString()},
-                                                           {"showReturnWindow", false}})
-                                 .c_str()));
+                  sorel::json::dump(sorel::Json{
+                      {"background", "video"}, {"bgVideo", clip_.toStdString()}, {"showReturnWindow", false}}));
     }
 
     void startLive()
