@@ -26,7 +26,7 @@ if server_answers; then
     echo "Le port $port est occupé par un autre programme que le serveur de La Sorel : arrêtez-le, puis relancez cette commande." >&2
     exit 1
   fi
-  if [[ $answer != *"\"dataFolder\":$(json_text "$data")"* ]]; then
+  if [[ $answer != *"\"dataFolder\":$(json_text "$(realpath -m "$data")")"* ]]; then
     echo "Un serveur de La Sorel répond déjà sur le port $port, mais sur un autre dossier de données que « $data » : arrêtez-le, puis relancez cette commande." >&2
     exit 1
   fi

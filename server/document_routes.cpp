@@ -51,6 +51,14 @@ Json decodedBas(const QByteArray& bytes)
     }
 }
 
+// The folder's path with links resolved, so that one folder reached by two paths is known as one.
+QString canonicalFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 } // namespace
 
 void ApiServer::addDocumentRoutes()
@@ -60,7 +68,7 @@ void ApiServer::addDocumentRoutes()
     routes_.add("GET", QStringLiteral("/api/identite/"), Access::open, [this](const RouteCall&) {
         return jsonResponse(200, Json{{"program", "la-sorel-server"},
                                       {"version", applicationVersion().toStdString()},
-                                      {"dataFolder", QFileInfo(options_.dataFolder).absoluteFilePath().toStdString()}});
+                                      {"dataFolder", canonicalFolder(options_.dataFolder).toStdString()}});
     });
     routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);

@@ -73,7 +73,7 @@ TEST_F(DocumentsTest, theIdentityRouteNamesTheProgramItsVersionAndItsDataFolderT
     const Json identity = json::parse(reply->readAll());
     EXPECT_EQ(identity, (Json{{"program", "la-sorel-server"},
                               {"version", applicationVersion().toStdString()},
-                              {"dataFolder", QFileInfo(folder.path()).absoluteFilePath().toStdString()}}));
+                              {"dataFolder", QFileInfo(folder.path()).canonicalFilePath().toStdString()}}));
 }
 
 } // namespace
