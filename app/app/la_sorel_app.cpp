@@ -1044,7 +1044,8 @@ QCoro::Task<void> LaSorelApp::quit()
         // Hidden output windows, or one the window manager still shows, must not keep the event loop running.
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    co_await runQuitSequence(std::move(steps), limits_);
+    QCoro::Task<void> sequence = runQuitSequence(std::move(steps), limits_);
+    co_await std::move(sequence);
 }
 
 void LaSorelApp::toggleTheme()

@@ -42,7 +42,9 @@ QCoro::Task<bool> atMost(QCoro::Task<void> task, std::chrono::milliseconds limit
 QCoro::Task<void> step(const char* what, QCoro::Task<void> task, std::chrono::milliseconds limit)
 {
     qInfo("Fermeture : %s (au plus %lld ms)", what, static_cast<long long>(limit.count()));
-    if (!co_await atMost(std::move(task), limit))
+    // Tasks are named before they are awaited: a temporary in an awaited expression is not safe with this compiler.
+    QCoro::Task<bool> bounded = atMost(std::move(task), limit);
+    if (!co_await std::move(bounded))
         qWarning("Fermeture : %s sans réponse après %lld ms, la fermeture continue", what,
                  static_cast<long long>(limit.count()));
 }
@@ -61,17 +63,21 @@ QCoro::Task<void> runQuitSequence(QuitSteps steps, QuitLimits limits)
         quitStartedHook()(limits);
     if (steps.endSupport)
         steps.endSupport();
-    co_await step("relâchement du bouton de confirmation", steps.pointerReleased(), limits.pointerRelease);
+    QCoro::Task<void> released = step("relâchement du bouton de confirmation", steps.pointerReleased(),
+                                      limits.pointerRelease);
+    co_await std::move(released);
     if (!steps.alive())
         co_return;
     if (steps.outputsHidden) {
-        co_await step("masquage des fenêtres de sortie", steps.outputsHidden(), limits.outputsHidden);
+        QCoro::Task<void> hidden = step("masquage des fenêtres de sortie", steps.outputsHidden(), limits.outputsHidden);
+        co_await std::move(hidden);
         if (!steps.alive())
             co_return;
     }
     if (steps.settleEditors)
         steps.settleEditors();
-    co_await step("écriture des données en attente", steps.storesFlushed(), limits.storesFlushed);
+    QCoro::Task<void> flushed = step("écriture des données en attente", steps.storesFlushed(), limits.storesFlushed);
+    co_await std::move(flushed);
     if (!steps.alive())
         co_return;
     qInfo("Fermeture : fenêtre principale fermée");
