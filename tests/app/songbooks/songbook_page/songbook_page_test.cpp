@@ -321,12 +321,15 @@ TEST_F(SongbookPage, WhileLiveTheArrowKeysAndSpaceStepTheSongsSlides)
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
     // While the search field holds the focus, the keys are the field's.
+    const int before = page()->projectedSlide();
     click(u"songSearchField"_s);
     QTest::keyClick(window_, Qt::Key_Down);
     test::processEventsUntil([] { return false; }, 200);
-    EXPECT_EQ(page()->projectedSlide(), 0) << "Down in the search field stepped";
-    // The focus on the hit the operator chose, as after clicking it: the keys step, the list keeps its row.
-    item(u"hit:0"_s)->forceActiveFocus();
+    EXPECT_EQ(page()->projectedSlide(), before) << "Down in the search field stepped";
+    // The focus on a button of the toolbar, as after clicking it: the keys step, Space does not press it again.
+    QQuickItem* focused = item(u"readingTool_toggleFreeze"_s);
+    ASSERT_TRUE(focused);
+    focused->forceActiveFocus();
     const struct {
         Qt::Key key;
         int slide;
@@ -338,6 +341,7 @@ TEST_F(SongbookPage, WhileLiveTheArrowKeysAndSpaceStepTheSongsSlides)
         EXPECT_TRUE(test::processEventsUntil([&] { return page()->projectedSlide() == step.slide; }))
             << "projected slide " << page()->projectedSlide();
     }
+    EXPECT_FALSE(projection->state().frozen) << "Space pressed the focused button";
     // The toolbar's switches drive the projection too.
     click(u"readingTool_toggleFreeze"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().frozen && page()->frozen(); }));
