@@ -16,21 +16,45 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace sorel::runner {
 
-void ExitWatchdog::arm()
+namespace {
+
+using Clock = std::chrono::steady_clock;
+std::atomic<Clock::rep> exitDeadline{Clock::duration::max().count()};
+std::atomic_int exitCodeAtDeadline{0};
+
+} // namespace
+
+void ExitWatchdog::arm(int afterMs, int exitCode)
 {
-    static std::atomic_bool armed{false};
-    if (armed.exchange(true))
+    const Clock::rep wanted = (Clock::now() + std::chrono::milliseconds(afterMs)).time_since_epoch().count();
+    Clock::rep current = exitDeadline.load();
+    exitCodeAtDeadline = exitCode;
+    while (wanted < current && !exitDeadline.compare_exchange_weak(current, wanted)) {
+    }
+    static std::atomic_bool started{false};
+    if (started.exchange(true))
         return;
     std::thread([] {
-        FileWriteChain::waitForAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(graceMs));
-        std::_Exit(0);
+        while (Clock::now().time_since_epoch().count() < exitDeadline.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto written = std::make_shared<std::atomic_bool>(false);
+        std::thread([written] {
+            FileWriteChain::waitForAll();
+            *written = true;
+        }).detach();
+        const Clock::time_point writesLimit = Clock::now() + std::chrono::milliseconds(fileWritesMs);
+        while (!*written && Clock::now() < writesLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::fprintf(stderr, "La Sorel : fin du processus à l'échéance de la fermeture\n");
+        std::_Exit(exitCodeAtDeadline.load());
     }).detach();
 }
 
@@ -82,6 +106,10 @@ bool EngineWindow::create()
         window_->setPosition(startOrigin(primary->availableGeometry(), window_->size()));
     app::MultiWindow::instance().adoptWindow(engine_.get(), window_);
     connect(window_, &QObject::destroyed, this, [] { ExitWatchdog::arm(); });
+    // From the first step of quitting, the process ends after the sequence's own limits at the latest.
+    app::quitStartedHook() = [](app::QuitLimits limits) {
+        ExitWatchdog::arm(int(limits.total().count()) + ExitWatchdog::graceMs);
+    };
     return true;
 }
 
@@ -126,7 +154,7 @@ void EngineWindow::requestClose()
     if (const app::QuitRoutine& quit = app::quitHook()) {
         runDetached(quitThroughTheApplication(quit));
         // Each step of the sequence is bounded; should one still never answer, the program ends all the same.
-        QTimer::singleShot(quitSequenceLimitMs, QGuiApplication::instance(), &QGuiApplication::quit);
+        ExitWatchdog::arm(quitSequenceLimitMs);
         return;
     }
     // Before the application is mounted (splash, failed start), the window closes as the user would close it; the

@@ -17,11 +17,14 @@ class QQmlEngine;
 
 namespace sorel::runner {
 
-// Ends the process 1.5 s after it is armed, once the queued file writes are on disk, whatever else still runs.
+// Ends the process with `exitCode` at the deadline it is armed with, whatever else still runs or blocks, once the
+// queued file writes are on disk (waited for one second at most). It runs on a thread of its own, so a
+// user-interface thread that no longer answers cannot hold it. An earlier deadline armed before stays.
 class ExitWatchdog {
 public:
-    static constexpr int graceMs = 1500;
-    static void arm();
+    static constexpr int graceMs = 1000;
+    static constexpr int fileWritesMs = 1000;
+    static void arm(int afterMs = graceMs, int exitCode = 0);
 };
 
 // Where the main window starts: centred on the primary display's work area, never left of or above it.

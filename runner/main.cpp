@@ -94,6 +94,10 @@ int main(int argc, char** argv)
         // The installer's window says how it ended: a failed installation must not look like a success.
         if (installer)
             code = app::installerExitCode();
+        // Tearing the engines down (players, output windows) must not hold the process once its loop is over; the
+        // server it started goes first, since the deadline would leave it running.
+        localServer.stop();
+        runner::ExitWatchdog::arm(runner::ExitWatchdog::graceMs, code);
     }
     // The window and its engine are gone: what their stores queued last is on disk before the process ends.
     FileWriteChain::waitForAll();

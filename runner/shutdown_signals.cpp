@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "runner/engine_window.h"
+
+#include <cerrno>
 #include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,11 +15,26 @@ namespace sorel::runner {
 
 namespace {
 int signalPipe[2] = {-1, -1};
+// Read by a thread of its own, which arms the exit deadline even while the event loop no longer turns.
+int deadlinePipe[2] = {-1, -1};
 
 void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] const auto told = ::write(deadlinePipe[1], &byte, 1);
+}
+
+void watchForDeadline()
+{
+    if (::pipe2(deadlinePipe, O_CLOEXEC) != 0)
+        return;
+    std::thread([] {
+        char byte;
+        while (::read(deadlinePipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ExitWatchdog::arm(signalExitLimitMs);
+    }).detach();
 }
 } // namespace
 
@@ -23,6 +42,7 @@ void catchTerminationSignals()
 {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    watchForDeadline();
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -8,6 +8,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # include files' times may be left out of its key; without this every such step is built again.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 # The program and the benchmarks are built at -O2 unless the caller asks otherwise (the test script does).
-# SOREL_BUILD_JOBS caps the parallel compile jobs (default: one per core).
+# SOREL_BUILD_JOBS caps the parallel compile jobs (default: one per core); SOREL_BUILD_TARGETS names the targets
+# to build, separated by spaces (default: all of them, tests and benchmarks included).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOREL_LIGHT_OPTIMISATION=OFF "$@"
-cmake --build build --parallel "${SOREL_BUILD_JOBS:-$(nproc)}"
+targets=()
+for target in ${SOREL_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build build --parallel "${SOREL_BUILD_JOBS:-$(nproc)}" "${targets[@]}"

@@ -1,12 +1,15 @@
-// `.bas` documents and feedback. A `.bas` document of this server is its magic line followed by the compressed
-// JSON of the file; only what the program's own reader accepts is encoded, and decoding checks the magic first.
-// Feedback is kept with its attachments under the files folder, and answered with a reference.
+// `.bas` documents, feedback, and who the server is. A `.bas` document of this server is its magic line followed by
+// the compressed JSON of the file; only what the program's own reader accepts is encoded, and decoding checks the
+// magic first. Feedback is kept with its attachments under the files folder, and answered with a reference.
 #include "server/api_server.h"
 
+#include "core/app/app_version.h"
 #include "core/io/bounded_inflate.h"
 #include "core/json/json.h"
 #include "core/models/songbooks/bas_file.h"
 #include "server/responses.h"
+
+#include <QFileInfo>
 
 namespace sorel::server {
 
@@ -48,10 +51,25 @@ Json decodedBas(const QByteArray& bytes)
     }
 }
 
+// The folder's path with links resolved, so that one folder reached by two paths is known as one.
+QString canonicalFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 } // namespace
 
 void ApiServer::addDocumentRoutes()
 {
+    // Who answers on this port: the run command starts its own server unless this one is it, on the same data
+    // folder. Nothing here is a secret.
+    routes_.add("GET", QStringLiteral("/api/identite/"), Access::open, [this](const RouteCall&) {
+        return jsonResponse(200, Json{{"program", "la-sorel-server"},
+                                      {"version", applicationVersion().toStdString()},
+                                      {"dataFolder", canonicalFolder(options_.dataFolder).toStdString()}});
+    });
     routes_.add("POST", QStringLiteral("/api/bas/encode/"), Access::either, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);
         const auto files = body.find("files");

@@ -1,5 +1,7 @@
 #include "app/controllers/audio/player_bar_model.h"
 #include "app/app/la_sorel_app.h"
+#include "app/app/projection_arrow_keys.h"
+#include "app/app/quit_sequence.h"
 
 #include "app/controllers/sync/cloud_sync_model.h"
 #include "core/controllers/sync/cloud_sync_controller.h"
@@ -85,7 +87,6 @@
 #include "core/services/support/app_updater.h"
 #include "core/services/support/support_center.h"
 #include "ui/instant_press.h"
-#include "ui/projection_steps.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -109,34 +110,6 @@ const LaSorelApp* hookOwner = nullptr;
 // Kept for the whole run: the outputs are prepared once, and an unchanged location is not written again.
 bool outputsPrepared = false;
 std::optional<QString> rememberedLocation;
-
-// Ends when `task` ends or after `limit`, whichever comes first; the task runs on by itself.
-class Finished : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void done();
-};
-
-template <typename Awaitable>
-QCoro::Task<bool> atMost(Awaitable task, std::chrono::milliseconds limit)
-{
-    auto finished = std::make_shared<Finished>();
-    auto ended = std::make_shared<bool>(false);
-    auto run = [](Awaitable task, std::shared_ptr<Finished> finished,
-                  std::shared_ptr<bool> ended) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-        }
-        *ended = true;
-        Q_EMIT finished->done();
-    };
-    runDetached(run(std::move(task), finished, ended));
-    if (*ended)
-        co_return true;
-    const auto signalled = co_await qCoro(finished.get(), &Finished::done, limit);
-    co_return signalled.has_value();
-}
 
 QVariantMap mapOf(const RailButton& button)
 {
@@ -178,6 +151,10 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     }
     if (window_)
         connect(window_, &QWindow::windowStateChanged, this, &LaSorelApp::maximizedChanged);
+    QPointer<QQuickWindow> steppedWindow = window_;
+    arrowKeys_ = std::make_unique<ProjectionArrowKeys>(
+        window_, [this] { return projection_ && projection_->state().live; },
+        [steppedWindow](int delta) { stepReadingToolbar(steppedWindow, delta); });
     QPointer<LaSorelApp> self(this);
     quitHook() = [self]() -> QCoro::Task<void> {
         if (self)
@@ -594,12 +571,7 @@ void LaSorelApp::keepRemoteControl()
     });
     // The remote's steps go through this window's reading toolbars, as the arrow keys do.
     QPointer<QQuickWindow> window = window_;
-    remote_->setStepper([window](int delta) {
-        QQmlEngine* engine = window ? qmlEngine(window.data()) : nullptr;
-        const int type = qmlTypeId("LaSorel.Ui", 1, 0, "ProjectionSteps");
-        auto* steps = engine && type >= 0 ? engine->singletonInstance<ui::ProjectionSteps*>(type) : nullptr;
-        return steps && steps->step(delta);
-    });
+    remote_->setStepper([window](int delta) { return stepReadingToolbar(window, delta); });
 }
 
 QObject* LaSorelApp::newProjectionSettingsPage()
@@ -835,38 +807,6 @@ QObject* LaSorelApp::newBackupSettingsPage()
     return backupSettingsPage_.get();
 }
 
-namespace {
-
-// The focused control is a text-editing field or lies inside one (read-only texts are not fields).
-bool focusInTextField(QQuickWindow* window)
-{
-    for (QQuickItem* item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem())
-        if (item->inherits("QQuickTextInput") || (item->inherits("QQuickTextEdit") && !item->property("readOnly").toBool()))
-            return true;
-    return false;
-}
-
-ProjectionKey::Arrow arrowOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Down: return ProjectionKey::Arrow::Down;
-    case Qt::Key_Up: return ProjectionKey::Arrow::Up;
-    case Qt::Key_Space: return ProjectionKey::Arrow::Space;
-    default: return ProjectionKey::Arrow::Other;
-    }
-}
-
-} // namespace
-
-int LaSorelApp::projectionKeyStep(int key, int modifiers) const
-{
-    ProjectionKey press;
-    press.key = arrowOf(key);
-    press.shiftControlOrAlt = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
-    press.focusInTextField = focusInTextField(window_);
-    return sorel::projectionKeyStep(press, projection_ && projection_->state().live, true);
-}
-
 bool LaSorelApp::handleKey(int key, int modifiers)
 {
     const AppSettings settings = settings_ ? settings_->state() : AppSettings{};
@@ -1076,6 +1016,27 @@ void LaSorelApp::answerClose(bool quitNow)
         runDetached(quit());
 }
 
+namespace {
+
+// Free coroutines, not capturing lambdas: a wait that runs out leaves them running after the sequence is gone.
+QCoro::Task<void> awaited(QFuture<void> future)
+{
+    co_await future;
+}
+
+QCoro::Task<void> flushStores(std::shared_ptr<StateStore> store)
+{
+    if (store) {
+        QFuture<void> written = store->flush();
+        co_await written;
+    }
+    // The files' writer thread takes what the stores queued; waiting for it off this thread.
+    QFuture<void> files = QtConcurrent::run([] { FileWriteChain::waitForAll(); });
+    co_await files;
+}
+
+} // namespace
+
 QCoro::Task<void> LaSorelApp::quit()
 {
     if (quitting_)
@@ -1083,50 +1044,30 @@ QCoro::Task<void> LaSorelApp::quit()
     quitting_ = true;
     Q_EMIT closingChanged();
     QPointer<LaSorelApp> self(this);
-    if (SupportCenter* support = SupportCenter::instance())
-        support->endSession();
-    // The button that confirmed acted on its press and may still be down: the window goes once it is
-    // released, a lost release holding it no longer than the limit.
-    QCoro::Task<bool> released = atMost(ui::InstantPress::instance().whenReleased(), limits_.pointerRelease);
-    co_await std::move(released);
-    if (!self)
-        co_return;
-    if (scope_ && scope_->liveProviders().contains(projectorWindowsProvider().name()))
-        if (auto windows = readOptional(scope_.data(), projectorWindowsProvider()))
-            {
-                QCoro::Task<void> hideAll = windows->hideAll();
-                QCoro::Task<bool> hiding = atMost(std::move(hideAll), limits_.outputsHidden);
-                if (!co_await std::move(hiding))
-                    qWarning("Fenêtres de sortie sans réponse : fermeture sans attendre leur masquage");
-            }
-    if (!self)
-        co_return;
-    // An open template editor ends its gesture or its typing and hands its edits to the stores the flush writes.
-    TemplateEditor::settleAll();
-    co_await flushStores();
-    if (!self)
-        co_return;
-    if (manager_)
-        manager_->setPreventClose(false);
-    if (window_)
-        QMetaObject::invokeMethod(window_, &QWindow::close, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> LaSorelApp::flushStores()
-{
-    auto flushing = [](std::shared_ptr<StateStore> store) -> QCoro::Task<void> {
-        if (store) {
-            QFuture<void> written = store->flush();
-            co_await written;
-        }
-        // The files' writer thread takes what the stores queued; waiting for it off this thread.
-        QFuture<void> files = QtConcurrent::run([] { FileWriteChain::waitForAll(); });
-        co_await files;
+    QuitSteps steps;
+    steps.alive = [self] { return !self.isNull(); };
+    steps.endSupport = [] {
+        if (SupportCenter* support = SupportCenter::instance())
+            support->endSession();
     };
-    QCoro::Task<void> flushed = flushing(readingState_);
-    QCoro::Task<bool> bounded = atMost(std::move(flushed), limits_.storesFlushed);
-    if (!co_await std::move(bounded))
-        qWarning("Écritures en attente non terminées à la fermeture");
+    // The button that confirmed acted on its press and may still be down: the window goes once it is released.
+    steps.pointerReleased = [] { return awaited(ui::InstantPress::instance().whenReleased()); };
+    if (scope_ && scope_->liveProviders().contains(projectorWindowsProvider().name()))
+        if (std::shared_ptr<OutputWindows> windows = readOptional(scope_.data(), projectorWindowsProvider()))
+            steps.outputsHidden = [windows] { return windows->hideAll(); };
+    // An open template editor ends its gesture or its typing and hands its edits to the stores the flush writes.
+    steps.settleEditors = [] { TemplateEditor::settleAll(); };
+    steps.storesFlushed = [store = readingState_] { return flushStores(store); };
+    steps.closeWindow = [self] {
+        if (self->manager_)
+            self->manager_->setPreventClose(false);
+        if (self->window_)
+            QMetaObject::invokeMethod(self->window_, &QWindow::close, Qt::QueuedConnection);
+        // Hidden output windows, or one the window manager still shows, must not keep the event loop running.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    QCoro::Task<void> sequence = runQuitSequence(std::move(steps), limits_);
+    co_await std::move(sequence);
 }
 
 void LaSorelApp::toggleTheme()
@@ -1227,6 +1168,5 @@ QCoro::Task<void> LaSorelApp::drainOpenedFiles()
 
 } // namespace sorel::app
 
-#include "la_sorel_app.moc"
 
 #include "moc_la_sorel_app.cpp"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/app/app_actions.h"
+#include "app/app/quit_sequence.h"
 #include "app/controllers/announcements/announcements_page_model.h"
 #include "app/controllers/support/app_update_model.h"
 #include "app/controllers/content/content_updates_model.h"
@@ -80,6 +81,7 @@ class SetupWizardModel;
 class SongbookPages;
 class PlayerBarModel;
 class SupportDialogs;
+class ProjectionArrowKeys;
 class WindowManager;
 
 // The process-wide quit routine of the mounted root; empty while none is mounted. The updater awaits it after
@@ -87,12 +89,6 @@ class WindowManager;
 using QuitRoutine = std::function<QCoro::Task<void>()>;
 QuitRoutine& quitHook();
 
-// How long the quit sequence waits for each of its steps at most.
-struct QuitLimits {
-    std::chrono::milliseconds pointerRelease{1000};
-    std::chrono::milliseconds outputsHidden{800};
-    std::chrono::milliseconds storesFlushed{1000};
-};
 
 class LaSorelApp : public QObject {
     Q_OBJECT
@@ -200,9 +196,6 @@ public:
 
     // A key press that reached the frame unhandled: runs the command bound to it; false when none is.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
-    // The projection step such a key press asks for: +1 for Down or Space, -1 for Up while projection is live,
-    // without Shift, Control or Alt and outside text fields; 0 otherwise.
-    Q_INVOKABLE int projectionKeyStep(int key, int modifiers) const;
     // The state of a newly shown set-up wizard; the previous wizard's goes.
     Q_INVOKABLE QObject* newSetupWizard();
     // The state of a newly shown Bible page of a library category; the previous page's goes.
@@ -315,11 +308,11 @@ private:
     bool readyForImport() const;
     void importOpenedFiles();
     QCoro::Task<void> drainOpenedFiles();
-    QCoro::Task<void> flushStores();
     void afterNextFrame(std::function<void()> action);
 
     QPointer<ProviderScope> scope_;
     QPointer<QQuickWindow> window_;
+    std::unique_ptr<ProjectionArrowKeys> arrowKeys_;
     QPointer<WindowManager> manager_;
     QuitLimits limits_;
     Router router_;

@@ -234,6 +234,8 @@ QVariant ProjectorApp::handleCall(const QString& method, const Json& arguments)
             shown_ = true;
             setHidden(false);
             apply(arguments);
+            if (const Json* title = member(arguments, "title"); title && title->is_string() && window_)
+                window_->setTitle(json::text(title->get<std::string>()));
             place(arguments);
             return payload_.scoreMissing ? QVariant(QStringLiteral("score-missing")) : QVariant(true);
         }

@@ -61,7 +61,10 @@ void Displays::fill(QWindow* window, const QRectF& rect)
         return;
     const QRect physical = rounded(rect);
     const qreal ratio = window->screen() ? window->screen()->devicePixelRatio() : 1.0;
-    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The operator keeps typing in the main window: the window manager is told neither to focus the window when it
+    // maps (a zero user time) nor to give it the keyboard later (no input hint).
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    window->setProperty("_q_showWithoutActivating", true);
     window->setGeometry(QRect(QPoint(int(std::lround(physical.x() / ratio)), int(std::lround(physical.y() / ratio))),
                               QSize(int(std::lround(physical.width() / ratio)),
                                     int(std::lround(physical.height() / ratio)))));

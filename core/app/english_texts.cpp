@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2394> kEnglishTexts{{
+const std::array<EnglishText, 2397> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -1308,6 +1308,9 @@ const std::array<EnglishText, 2394> kEnglishTexts{{
     {u"Agrandir / réduire le texte", u"Enlarge / shrink the text"},
     {u"Lecture / pause de l'audio", u"Play / pause the audio"},
     {u"Phrase précédente / suivante de l'audio", u"Previous / next sentence of the audio"},
+    {u"↓ / → / Espace", u"↓ / → / Space"},
+    {u"Élément suivant à l'écran (projection en cours)", u"Next item on screen (while projecting)"},
+    {u"Élément précédent à l'écran (projection en cours)", u"Previous item on screen (while projecting)"},
     {u"Sélectionner une plage (hors projection)", u"Select a range (outside projection)"},
     {u"Annuler la sélection", u"Cancel the selection"},
     {u"Trouver ma souris", u"Find my mouse"},

@@ -199,7 +199,9 @@ void ReturnPreviewModel::rebuild()
                targetLookedUpFor_ != key) {
         targetLookedUpFor_ = std::move(key);
         const auto target = projection_->target();
-        aspect_ = target && target->rect.height() > 0 ? target->rect.width() / target->rect.height() : 16.0 / 9.0;
+        const bool sized = target && target->rect.height() > 0 && target->rect.width() > 0;
+        aspect_ = sized ? target->rect.width() / target->rect.height() : 16.0 / 9.0;
+        outputWidth_ = sized ? target->rect.width() : 1920;
     }
 
     const std::optional<OutputScreen> preview = screens.previewScreen();

@@ -43,6 +43,9 @@ class ReturnPreviewModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // Width over height of the audience display; 16/9 without one.
     Q_PROPERTY(double aspect READ aspect NOTIFY changed)
+    // Width of the audience display in pixels, 1920 without one: the picture is laid out at that size and scaled
+    // down, so that its lines break where the audience's do.
+    Q_PROPERTY(double outputWidth READ outputWidth NOTIFY changed)
     // The projection screen's inputs (see projectionScreenInputs).
     Q_PROPERTY(QVariantMap picture READ picture NOTIFY changed)
     // {id, name, glyph ("display", "ndi" or "stage"), shown, pressable, faint, tooltip} per output, setup order.
@@ -78,6 +81,7 @@ public:
     bool frozen() const;
     QString error() const;
     double aspect() const { return aspect_; }
+    double outputWidth() const { return outputWidth_; }
     QVariantMap picture() const { return picture_; }
     QVariantList toggles() const { return toggles_; }
     QVariantList previewChoices() const { return previewChoices_; }
@@ -140,6 +144,7 @@ private:
     ScreensController* screens_;
     std::unique_ptr<ReturnWindowOverlay> overlay_;
     double aspect_ = 16.0 / 9.0;
+    double outputWidth_ = 1920;
     // The settings' display and the output setup the audience display was last looked up for.
     std::optional<QString> targetLookedUpFor_;
     QVariantMap picture_;

@@ -9,7 +9,7 @@ Window {
     title: "La Sorel"
     color: "black"
     visible: false
-    flags: Qt.Window | Qt.FramelessWindowHint
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
 
     // The window's own colour is the black under everything: no full-window rectangle is drawn again each frame.
     Item {

@@ -160,16 +160,26 @@ Rectangle {
                     visible: !frame.model.remoteOn
                     fps: 20
                     followsPage: true
-                    ProjectionScreen {
-                        objectName: "returnScreen"
-                        anchors.fill: parent
-                        inputs: frame.model.picture
-                        animate: true
-                        playVideo: false
-                        web: WebReturnPreview {
+                    // Laid out at the output's own size, then scaled down: a line breaks where the audience's
+                    // breaks, never where the small picture would break it.
+                    Item {
+                        id: canvas
+                        objectName: "returnCanvas"
+                        width: frame.model.outputWidth
+                        height: frame.model.outputWidth / frame.model.aspect
+                        scale: picture.width / width
+                        transformOrigin: Item.TopLeft
+                        ProjectionScreen {
+                            objectName: "returnScreen"
                             anchors.fill: parent
-                            visible: frame.model.webView > 0
-                            model: frame.model
+                            inputs: frame.model.picture
+                            animate: true
+                            playVideo: false
+                            web: WebReturnPreview {
+                                anchors.fill: parent
+                                visible: frame.model.webView > 0
+                                model: frame.model
+                            }
                         }
                     }
                 }

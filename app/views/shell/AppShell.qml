@@ -239,17 +239,8 @@ Item {
     }
     onVisibleChanged: if (visible) forceActiveFocus()
     focus: true
-    // While projection is live, Down, Space and Up step it through the last reading toolbar shown; the key is
-    // taken even when no toolbar answers.
-    Keys.onPressed: (event) => {
-        const step = shell.app.projectionKeyStep(event.key, event.modifiers)
-        if (step !== 0) {
-            ProjectionSteps.step(step)
-            event.accepted = true
-            return
-        }
-        event.accepted = shell.app.handleKey(event.key, event.modifiers)
-    }
+    // The arrow keys that step a live projection are taken by the window before they reach any control.
+    Keys.onPressed: (event) => { event.accepted = shell.app.handleKey(event.key, event.modifiers) }
 
     // A requested tour starts after the frame's next frame, while the frame is shown.
     TourOverlay {

@@ -25,6 +25,8 @@ SorelDialog {
         ["Ctrl+,", "Paramètres"],
         ["Ctrl+Espace", "Lecture / pause de l'audio"],
         ["Ctrl+← / Ctrl+→", "Phrase précédente / suivante de l'audio"],
+        ["↓ / → / Espace", "Élément suivant à l'écran (projection en cours)"],
+        ["↑ / ←", "Élément précédent à l'écran (projection en cours)"],
         ["Maj+clic", "Sélectionner une plage (hors projection)"],
         ["Échap", "Annuler la sélection"],
         ["Alt+M", "Trouver ma souris"]

@@ -26,9 +26,11 @@ int projectionKeyStep(const ProjectionKey& key, bool live, bool onScreen)
         return 0;
     switch (key.key) {
     case ProjectionKey::Arrow::Down:
+    case ProjectionKey::Arrow::Right:
     case ProjectionKey::Arrow::Space:
         return 1;
     case ProjectionKey::Arrow::Up:
+    case ProjectionKey::Arrow::Left:
         return -1;
     case ProjectionKey::Arrow::Other:
         return 0;

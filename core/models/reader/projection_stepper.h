@@ -28,15 +28,15 @@ private:
 
 struct ProjectionKey {
     enum class Kind { Press, AutoRepeat, Release };
-    enum class Arrow { Down, Up, Space, Other };
+    enum class Arrow { Down, Right, Space, Up, Left, Other };
     Kind kind = Kind::Press;
     Arrow key = Arrow::Other;
     bool shiftControlOrAlt = false;
     bool focusInTextField = false;
 };
 
-// The step a key asks for while the shell is on screen: +1 for Down or Space, -1 for Up, 0 when projection is not
-// live, on release, with Shift, Control or Alt, or while a text field has the focus.
+// The step a key asks for while the shell is on screen: +1 for Down, Right or Space, -1 for Up or Left, 0 when
+// projection is not live, on release, with Shift, Control or Alt, or while a text field has the focus.
 int projectionKeyStep(const ProjectionKey& key, bool live, bool onScreen);
 
 // One key event may reach both the focus path and the global handler: it steps once, the second path only reports

@@ -316,6 +316,8 @@ void OutputSynchronizer::sync(const ProjectionState& state)
         if (isNew) {
             Json arguments = Json::object();
             arguments["bounds"] = displayBounds(*entry.display);
+            // What a task list shows for the window: which output it is.
+            arguments["title"] = outputWindowTitle(output.name).toStdString();
             for (auto& [key, value] : payload.items())
                 arguments[key] = std::move(value);
             deliver(

@@ -21,4 +21,9 @@ Json displayBounds(const OutputDisplay& display)
     return Json::array({display.rect.left(), display.rect.top(), display.rect.width(), display.rect.height()});
 }
 
+QString outputWindowTitle(const QString& outputName)
+{
+    return QStringLiteral("La Sorel – sortie « %1 »").arg(outputName);
+}
+
 } // namespace sorel

@@ -32,6 +32,9 @@ std::optional<OutputDisplay> resolveDisplay(const OutputScreen& output, const st
 // [left, top, width, height] of a display, as windows are placed.
 Json displayBounds(const OutputDisplay& display);
 
+// The title of an output's window, so that a task list tells the outputs apart: "La Sorel – sortie « {nom} »".
+QString outputWindowTitle(const QString& outputName);
+
 enum class OutputWindowType { projection, ndi };
 
 class OutputWindows {

@@ -148,8 +148,12 @@ TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("navRail"))->isVisible(); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("readingToolbar")) == nullptr; }));
     // A reading toolbar's stand-in, registered as every toolbar is when it is built.
+    // It holds a button and a text field, to take the focus as a page's controls do.
     QQmlComponent component(qmlEngine(frame));
-    component.setData("import QtQuick\nimport LaSorel.Ui\nItem { property int steps: 0\n"
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport LaSorel.Ui\n"
+                      "Item { property int steps: 0; property int pressed: 0; width: 300; height: 100\n"
+                      "Button { objectName: 'standInButton'; text: 'b'; onClicked: parent.pressed++ }\n"
+                      "TextField { objectName: 'standInField'; x: 150; width: 120 }\n"
                       "Component.onCompleted: ProjectionSteps.registerToolbar(this, () => steps--, () => steps++) }",
         QUrl());
     std::unique_ptr<QObject> made(component.create(qmlContext(frame)));
@@ -173,11 +177,33 @@ TEST_F(Shell, WhileProjectionIsLiveTheArrowKeysStepTheLastReadingToolbarShown)
         int steps;
     };
     const Press presses[] = {{Qt::Key_Down, Qt::NoModifier, 1}, {Qt::Key_Space, Qt::NoModifier, 2},
-        {Qt::Key_Up, Qt::NoModifier, 1}, {Qt::Key_Down, Qt::ShiftModifier, 1}, {Qt::Key_Down, Qt::AltModifier, 1}};
-    for (const Press& p : presses) {
-        QTest::keyClick(window_, p.key, p.modifiers);
-        EXPECT_EQ(steps(), p.steps) << QKeySequence(p.key | p.modifiers).toString().toStdString();
+        {Qt::Key_Up, Qt::NoModifier, 1}, {Qt::Key_Right, Qt::NoModifier, 2}, {Qt::Key_Left, Qt::NoModifier, 1},
+        {Qt::Key_Down, Qt::ShiftModifier, 1}, {Qt::Key_Down, Qt::AltModifier, 1},
+        {Qt::Key_Right, Qt::ControlModifier, 1}, {Qt::Key_PageDown, Qt::NoModifier, 1}};
+    // On the frame, and with a control of the page holding the focus: the key steps before the control sees it
+    // (a focused button would press itself again on Space, a list would move its row).
+    auto* button = toolbar->findChild<QQuickItem*>(QStringLiteral("standInButton"));
+    ASSERT_TRUE(button);
+    for (QQuickItem* focused : {frame, button}) {
+        SCOPED_TRACE(focused->objectName().toStdString());
+        const int before = steps();
+        focused->forceActiveFocus();
+        ASSERT_TRUE(focused->hasActiveFocus());
+        for (const Press& p : presses) {
+            QTest::keyClick(window_, p.key, p.modifiers);
+            EXPECT_EQ(steps() - before, p.steps) << QKeySequence(p.key | p.modifiers).toString().toStdString();
+        }
     }
+    EXPECT_EQ(toolbar->property("pressed").toInt(), 0) << "Space pressed the focused button";
+    // Typing in a text field never steps.
+    auto* field = toolbar->findChild<QQuickItem*>(QStringLiteral("standInField"));
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    const int typed = steps();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left})
+        QTest::keyClick(window_, key);
+    EXPECT_EQ(steps(), typed);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral(" "));
     projection->stop();
 }
 

@@ -38,7 +38,9 @@ TEST_F(SessionMarkerRun, AKilledRunIsReportedOnceAndANormalQuitLeavesNoMarker)
     ASSERT_TRUE(journalSays(kReady, 2));
     stop(*next);
     EXPECT_FALSE(QFile::exists(marker()));
-    EXPECT_TRUE(journal().endsWith("[INFO] Fermeture de La Sorel\n")) << journal().toStdString();
+    // The session ends first, then the quit sequence logs its steps up to the window's close.
+    EXPECT_TRUE(journal().contains("[INFO] Fermeture de La Sorel\n")) << journal().toStdString();
+    EXPECT_TRUE(journal().endsWith("[INFO] Fermeture : fenêtre principale fermée\n")) << journal().toStdString();
 
     auto third = start();
     ASSERT_TRUE(journalSays(kReady, 3));

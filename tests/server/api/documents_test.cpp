@@ -2,7 +2,15 @@
 // refused, and feedback kept with its attachments.
 #include "tests/server/api/server_fixture.h"
 
+#include "core/app/app_version.h"
+#include "core/json/json.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimeZone>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +61,19 @@ TEST_F(DocumentsTest, feedbackIsKeptWithItsAttachments)
     EXPECT_EQ(server::cellInt(kept.rows[0][0]), await(anne.client->me()).id);
     EXPECT_TRUE(server::cellText(kept.rows[0][1]).contains(u"La projection clignote."_s));
     EXPECT_EQ(server::cellInt(kept.rows[0][2]), 2);
+}
+
+// The run command tells our server on its data folder from any other that answers on the port.
+TEST_F(DocumentsTest, theIdentityRouteNamesTheProgramItsVersionAndItsDataFolderToAnyone)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(server->origin()).resolved(QUrl(u"/api/identite/"_s)))));
+    ASSERT_TRUE(processEventsUntil([&] { return reply->isFinished(); }));
+    ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    const Json identity = json::parse(reply->readAll());
+    EXPECT_EQ(identity, (Json{{"program", "la-sorel-server"},
+                              {"version", applicationVersion().toStdString()},
+                              {"dataFolder", QFileInfo(folder.path()).canonicalFilePath().toStdString()}}));
 }
 
 } // namespace

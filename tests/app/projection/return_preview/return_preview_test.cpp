@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 #include <cstdio>
 
 using namespace sorel;
@@ -55,6 +57,26 @@ std::pair<double, double> greyDifference(const QImage& a, const QImage& b)
         }
     const double count = double(a.width()) * a.height();
     return {sum / count, far / count};
+}
+
+// The text lines of a picture of light text on a dark background: the first and last row of each run of rows that
+// hold a light pixel, in shares of the picture's height.
+std::vector<std::pair<double, double>> textLines(const QImage& image)
+{
+    std::vector<std::pair<double, double>> lines;
+    std::optional<int> top;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; y < image.height() && x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) > 150;
+        if (inked && !top)
+            top = y;
+        if (!inked && top) {
+            lines.emplace_back(double(*top) / image.height(), double(y - 1) / image.height());
+            top.reset();
+        }
+    }
+    return lines;
 }
 
 // Output windows are real windows of the multi-window layer, opened from the main window.
@@ -225,6 +247,48 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
     EXPECT_FALSE(projection_->state().settings.showReturnWindow);
     EXPECT_TRUE(projection_->state().live) << "projection goes on";
     ASSERT_TRUE(test::processEventsUntil([&] { return !exclusion.present(); }));
+}
+
+TEST_F(ReturnPreview, ALongLineBreaksInThePreviewWhereItBreaksOnTheOutput)
+{
+    projection_->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.animation = ProjectionAnimation::none;
+        next.shadow = false;
+        next.showTitle = false;
+        next.bgColor = 0xFF203080;
+        return next;
+    });
+    ProjectedContent line = test::verse();
+    line.key = QStringLiteral("long-line");
+    line.bands.front().text = QStringLiteral("Et mon cœur s'éveille en chantant les louanges de Celui qui me garde, "
+                                             "et mon âme se réjouit de sa bonté jusqu'au matin");
+    projection_->show(line);
+    projection_->start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return outputWindow() && outputWindow()->isExposed(); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("returnScreen")); }));
+    QQuickWindow* output = outputWindow();
+    ASSERT_EQ(output->size(), QSize(1920, 1080)) << "the output fills the display";
+    const qreal ratio = window_->devicePixelRatio();
+    const QRectF picture = sceneRect(QStringLiteral("returnScreen"));
+    const QRect crop(QRectF(picture.topLeft() * ratio, picture.size() * ratio).toAlignedRect());
+    QImage preview, projected;
+    std::vector<std::pair<double, double>> inPreview, onOutput;
+    // The output picture is scaled down to the preview's size, then both are cut into their text lines.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        preview = window_->grabWindow().convertToFormat(QImage::Format_ARGB32).copy(crop);
+        projected = output->grabWindow().convertToFormat(QImage::Format_ARGB32)
+                        .scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        inPreview = textLines(preview);
+        onOutput = textLines(projected);
+        return onOutput.size() >= 2 && inPreview.size() == onOutput.size();
+    }, 10000)) << inPreview.size() << " lines in the preview, " << onOutput.size() << " on the output";
+    for (std::size_t i = 0; i < onOutput.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(inPreview[i].first, onOutput[i].first, 0.02);
+        EXPECT_NEAR(inPreview[i].second, onOutput[i].second, 0.02);
+    }
+    shoot(window_, "retour-projection-ligne-longue.png");
 }
 
 TEST_F(ReturnPreview, AToggleSwitchesAnOutputBackOnOrHidesItsTextsAndClearAllLeavesTheBackground)

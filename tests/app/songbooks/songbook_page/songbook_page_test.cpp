@@ -323,18 +323,28 @@ TEST_F(SongbookPage, WhileLiveTheArrowKeysAndSpaceStepTheSongsSlides)
     ASSERT_NO_FATAL_FAILURE(startProjecting());
     auto projection = scope()->read(projectionControllerProvider());
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && page()->live(); }));
-    // The keys go to the frame once no text field holds the focus, as after a click outside the search field.
-    item(u"appShell"_s)->forceActiveFocus();
+    // While the search field holds the focus, the keys are the field's.
+    const int before = page()->projectedSlide();
+    click(u"songSearchField"_s);
+    QTest::keyClick(window_, Qt::Key_Down);
+    test::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(page()->projectedSlide(), before) << "Down in the search field stepped";
+    // The focus on a button of the toolbar, as after clicking it: the keys step, Space does not press it again.
+    QQuickItem* focused = item(u"readingTool_toggleFreeze"_s);
+    ASSERT_TRUE(focused);
+    focused->forceActiveFocus();
     const struct {
         Qt::Key key;
         int slide;
-    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}};
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0},
+        {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         QTest::keyClick(window_, step.key);
         EXPECT_TRUE(test::processEventsUntil([&] { return page()->projectedSlide() == step.slide; }))
             << "projected slide " << page()->projectedSlide();
     }
+    EXPECT_FALSE(projection->state().frozen) << "Space pressed the focused button";
     // The toolbar's switches drive the projection too.
     click(u"readingTool_toggleFreeze"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().frozen && page()->frozen(); }));

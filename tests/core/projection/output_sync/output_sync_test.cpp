@@ -253,9 +253,11 @@ TEST(OutputSync, MaskedOutputsGetTheBareFrame)
     std::vector<std::string> keys;
     for (const auto& item : shown.arguments.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, std::vector<std::string>({"bounds", "settings", "frame", "replay", "screen", "look", "templates",
-                                              "staged", "stageMessage", "test", "identify", "web", "sound",
-                                              "remote"}));
+    EXPECT_EQ(keys, std::vector<std::string>({"bounds", "title", "settings", "frame", "replay", "screen", "look",
+                                              "templates", "staged", "stageMessage", "test", "identify", "web",
+                                              "sound", "remote"}));
+    // A task list tells the windows apart by the output they show.
+    EXPECT_EQ(shown.arguments.at("title"), "La Sorel – sortie « Écran s »");
     f.controller.stage(verse("gn3", "Que la lumière soit"));
     f.controller.setStageMessage(QStringLiteral("Deux minutes"));
     f.controller.toggleBlack();

@@ -1,0 +1,231 @@
+// The real program on a desktop of its own (a window manager on a virtual display): projection goes live from
+// the phone's remote with a clip as background, then the program is quit through its confirmation or by SIGTERM.
+// It must end with code 0 within 2 s of its last write, logging each bounded wait of the quit sequence, and the
+// main window keeps the keyboard while live.
+#include "core/json/json.h"
+#include "tests/support/test_support.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+using sorel::test::processEventsUntil;
+using sorel::test::readFile;
+using sorel::test::writeFile;
+
+constexpr char kCode[] = "482913";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Xvfb with one 1920 x 1080 monitor and openbox on it.
+class Desktop {
+public:
+    bool start()
+    {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.start();
+        if (!processEventsUntil([&] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
+                                20000)
+            || !server_.canReadLine())
+            return false;
+        display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+        const QString ready = work_.filePath(QStringLiteral("wm-ready"));
+        manager_.setProcessEnvironment(environment());
+        manager_.start(QStringLiteral("openbox"),
+                       {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        return processEventsUntil([&] { return QFile::exists(ready); }, 20000);
+    }
+
+    ~Desktop()
+    {
+        for (QProcess* process : {&manager_, &server_}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_);
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return environment;
+    }
+
+    // xdotool's answer, trimmed; empty when it failed.
+    QString xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QString activeWindowName() const { return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}); }
+    // The windows whose title matches, one id a line.
+    QStringList windowsNamed(const QString& pattern) const
+    {
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), pattern});
+        return found.isEmpty() ? QStringList() : found.split(u'\n');
+    }
+
+private:
+    QTemporaryDir work_;
+    QProcess server_;
+    QProcess manager_;
+    QString display_;
+};
+
+class LiveQuit : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "ffmpeg"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+        ASSERT_TRUE(desktop_.start());
+        // A clip of a few seconds, looped by the background.
+        clip_ = data_.filePath(QStringLiteral("fond.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x180:rate=25:duration=3"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip_});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        port_ = freePort();
+        writeFile(data_.filePath(QStringLiteral("projection/reseau.json")),
+                  sorel::json::dump(sorel::Json{{"enabled", true}, {"port", port_}, {"code", kCode}}));
+        writeFile(data_.filePath(QStringLiteral("projection/projection.json")),
+                  sorel::json::dump(sorel::Json{
+                      {"background", "video"}, {"bgVideo", clip_.toStdString()}, {"showReturnWindow", false}}));
+    }
+
+    void startLive()
+    {
+        auto environment = desktop_.environment();
+        environment.insert(QStringLiteral("LASOREL_DATA"), data_.path());
+        program_.setProcessEnvironment(environment);
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program_.start(QStringLiteral(SOREL_BINARY_DIR "/bin/LaSorel"));
+        ASSERT_TRUE(program_.waitForStarted(10000));
+        ASSERT_TRUE(journalSays("Démarrage terminé", 60000));
+        ASSERT_TRUE(processEventsUntil([&] { return !desktop_.windowsNamed(QStringLiteral("^La Sorel$")).isEmpty(); },
+                                       30000));
+        // The phone's "live" command: projection starts.
+        ASSERT_TRUE(processEventsUntil([&] { return command("live"); }, 30000)) << "remote control never answered";
+    }
+
+    bool command(const char* action)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/commande").arg(port_)));
+        request.setRawHeader("x-sorel-code", kCode);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(
+            network_.post(request, QByteArray(R"({"action":")") + action + QByteArray(R"("})")));
+        if (!processEventsUntil([&] { return reply->isFinished(); }, 5000))
+            return false;
+        return reply->error() == QNetworkReply::NoError;
+    }
+
+    QByteArray journal() const { return readFile(data_.filePath(QStringLiteral("journal/sorel.log"))); }
+    bool journalSays(const QByteArray& text, int timeoutMs = 30000)
+    {
+        return processEventsUntil([&] { return journal().contains(text); }, timeoutMs);
+    }
+
+    // The newest modification time of any file of the data folder: the program's last write.
+    QDateTime lastWrite() const
+    {
+        QDateTime last;
+        QDirIterator files(data_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QDateTime modified = QFileInfo(files.next()).lastModified();
+            if (!last.isValid() || modified > last)
+                last = modified;
+        }
+        return last;
+    }
+
+    // Waits for the end, then checks the exit code, the time since the last write and the journal's steps.
+    void expectPromptEnd()
+    {
+        ASSERT_TRUE(program_.waitForFinished(30000)) << "the program did not end";
+        const QDateTime ended = QDateTime::currentDateTime();
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        EXPECT_EQ(program_.exitCode(), 0);
+        EXPECT_LT(lastWrite().msecsTo(ended), 2000) << "ended too long after its last write";
+        const QByteArray said = journal();
+        for (const char* step : {"Fermeture : relâchement du bouton de confirmation (au plus 1000 ms)",
+                                 "Fermeture : masquage des fenêtres de sortie (au plus 800 ms)",
+                                 "Fermeture : écriture des données en attente (au plus 1000 ms)",
+                                 "Fermeture : fenêtre principale fermée"})
+            EXPECT_TRUE(said.contains(step)) << step;
+    }
+
+    Desktop desktop_;
+    QTemporaryDir data_;
+    QString clip_;
+    quint16 port_ = 0;
+    QProcess program_;
+    QNetworkAccessManager network_;
+};
+
+TEST_F(LiveQuit, TheMainWindowKeepsTheKeyboardAndQuitterEndsTheProcess)
+{
+    startLive();
+    EXPECT_EQ(desktop_.activeWindowName(), QStringLiteral("La Sorel"));
+    // Alt+F4 is the window manager's close: the confirmation comes, Enter confirms it.
+    desktop_.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    // The dialog is up once the key has reached the program; Enter is pressed again every 300 ms until the
+    // sequence has begun.
+    QElapsedTimer asking;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (!asking.isValid() || asking.elapsed() > 300) {
+                desktop_.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                asking.start();
+            }
+            return journal().contains("Fermeture : relâchement");
+        },
+        20000))
+        << "the confirmation never confirmed";
+    expectPromptEnd();
+}
+
+TEST_F(LiveQuit, SigtermRunsTheSameSequence)
+{
+    startLive();
+    ::kill(pid_t(program_.processId()), SIGTERM);
+    expectPromptEnd();
+}
+
+} // namespace
