@@ -268,7 +268,7 @@ TEST_F(ReturnPreview, ALongLineBreaksInThePreviewWhereItBreaksOnTheOutput)
     ASSERT_TRUE(test::processEventsUntil([&] { return outputWindow() && outputWindow()->isExposed(); }, 10000));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("returnScreen")); }));
     QQuickWindow* output = outputWindow();
-    ASSERT_EQ(output->size(), QSize(1920, 1080)) << "the output fills the display";
+    ASSERT_EQ(output->size(), output->screen()->geometry().size()) << "the output fills the display";
     const qreal ratio = window_->devicePixelRatio();
     const QRectF picture = sceneRect(QStringLiteral("returnScreen"));
     const QRect crop(QRectF(picture.topLeft() * ratio, picture.size() * ratio).toAlignedRect());
