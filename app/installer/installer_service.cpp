@@ -135,6 +135,19 @@ bool staysInside(const QString& root, const QString& path)
            && (parent == canonicalRoot || parent.startsWith(canonicalRoot + QLatin1Char('/')));
 }
 
+// Removes the temporaries a killed install left beside the files of `relativePaths` (and in `dir` itself): only
+// in folders that really lie inside `dir`, no link followed out of it.
+void removeStaleTemporariesBeside(const QString& dir, const QStringList& relativePaths)
+{
+    const QDir root(dir);
+    QSet<QString> folders{dir};
+    for (const QString& relative : relativePaths)
+        folders.insert(QFileInfo(root.filePath(relative)).path());
+    for (const QString& folder : std::as_const(folders))
+        if (staysInside(dir, folder + QStringLiteral("/.")))
+            removeStaleTemporaries(folder);
+}
+
 void copyFiles(const std::vector<SourceFile>& files, const QString& dir, qint64 total,
                const std::function<void(const QString&, std::optional<double>)>& progress)
 {
@@ -153,12 +166,10 @@ void copyFiles(const std::vector<SourceFile>& files, const QString& dir, qint64 
     };
     const QDir root(dir);
     // A copy killed half-way left its temporary beside the file it was writing: it goes before the new copy.
-    QSet<QString> folders;
+    QStringList relativePaths;
     for (const SourceFile& file : files)
-        folders.insert(QFileInfo(root.filePath(file.relative)).path());
-    for (const QString& folder : std::as_const(folders))
-        if (staysInside(dir, folder + QStringLiteral("/.")))
-            removeStaleTemporaries(folder);
+        relativePaths.append(file.relative);
+    removeStaleTemporariesBeside(dir, relativePaths);
     for (const SourceFile& file : files) {
         copyOne(file, root.filePath(file.relative), copied);
         if (file.size == 0 && !reported)
@@ -404,13 +415,7 @@ QCoro::Task<> InstallerService::uninstall(QString dir, InstallProgress progress,
         const QString manifest = root.filePath(QLatin1String(manifestFileName));
         if (!tryDelete(manifest))
             failed.append(manifest);
-        // Temporaries of a killed install beside the listed files, inside the folder only.
-        QSet<QString> folders{dir};
-        for (const QString& file : files)
-            folders.insert(QFileInfo(root.filePath(file)).path());
-        for (const QString& folder : std::as_const(folders))
-            if (staysInside(dir, folder + QStringLiteral("/.")))
-                removeStaleTemporaries(folder);
+        removeStaleTemporariesBeside(dir, files);
         removeEmptyDirs(dir, files);
         return failed;
     });
