@@ -102,7 +102,7 @@ Item {
         app: QtObject {
             property int textRevision: 0
             function tr(text) { return text }
-            function newAgendaSettings() { return pageModel }
+            function openPage(name) { return pageModel }
         }
     }
 })";
@@ -175,7 +175,7 @@ Item {
         app: QtObject {
             property int textRevision: 0
             function tr(text) { return text }
-            function newAnnouncementsPage() { return pageModel }
+            function openPage(name) { return pageModel }
         }
     }
 })";

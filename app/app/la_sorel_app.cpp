@@ -226,6 +226,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
         connect(account_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::accountTitleChanged);
         gate();
     }
+    addPages();
     keepRemoteControl();
     rebuildRail();
     locationMoved();
@@ -279,7 +280,6 @@ QObject* LaSorelApp::songbooksObject()
     }
     return songbooks_.get();
 }
-
 
 LaSorelApp::~LaSorelApp()
 {
@@ -377,125 +377,12 @@ QString LaSorelApp::categoryKind(const QString& code) const
 
 QStringList LaSorelApp::fontFamilies() const { return SystemFonts::instance().families(); }
 
-QObject* LaSorelApp::newBiblePage(const QString& category)
+QObject* LaSorelApp::openPage(const QString& name, const QVariantList& arguments)
 {
-    biblePage_.reset();
-    biblePage_ = std::make_unique<BiblePageModel>(scope_.data(), category);
-    QQmlEngine::setObjectOwnership(biblePage_.get(), QQmlEngine::CppOwnership);
-    connect(biblePage_.get(), &BiblePageModel::snack, this, &LaSorelApp::snack);
-    return biblePage_.get();
+    return pages_.open(name, arguments);
 }
 
-QObject* LaSorelApp::newReaderPage(const QString& messageId, const QVariant& sentence)
-{
-    readerPage_.reset();
-    bool number = false;
-    const int id = sentence.toInt(&number);
-    readerPage_ = std::make_unique<ReaderPageModel>(scope_.data(), messageId,
-                                                    number && sentence.isValid() ? std::optional(id) : std::nullopt);
-    QQmlEngine::setObjectOwnership(readerPage_.get(), QQmlEngine::CppOwnership);
-    connect(readerPage_.get(), &ReaderPageModel::snack, this, &LaSorelApp::snack);
-    return readerPage_.get();
-}
-
-void LaSorelApp::closeReaderPage(QObject* page)
-{
-    if (page && page == readerPage_.get())
-        readerPage_.reset();
-}
-
-QObject* LaSorelApp::newPresentationPage(const QString& messageId)
-{
-    presentationPage_.reset();
-    presentationPage_ = std::make_unique<PresentationPageModel>(scope_.data(), messageId);
-    QQmlEngine::setObjectOwnership(presentationPage_.get(), QQmlEngine::CppOwnership);
-    return presentationPage_.get();
-}
-
-void LaSorelApp::closePresentationPage(QObject* page)
-{
-    if (page && page == presentationPage_.get())
-        presentationPage_.reset();
-}
-
-QObject* LaSorelApp::newLibraryPage(const QString& messageId, const QString& category)
-{
-    libraryPage_.reset();
-    libraryPage_ = std::make_unique<LibraryPageModel>(scope_.data(), &router_, messageId, category);
-    QQmlEngine::setObjectOwnership(libraryPage_.get(), QQmlEngine::CppOwnership);
-    return libraryPage_.get();
-}
-
-void LaSorelApp::closeLibraryPage(QObject* page)
-{
-    if (page && page == libraryPage_.get())
-        libraryPage_.reset();
-}
-
-QObject* LaSorelApp::newSearchPage()
-{
-    searchPage_.reset();
-    searchPage_ = std::make_unique<SearchPageModel>(scope_.data(), &router_);
-    QQmlEngine::setObjectOwnership(searchPage_.get(), QQmlEngine::CppOwnership);
-    return searchPage_.get();
-}
-
-void LaSorelApp::closeSearchPage(QObject* page)
-{
-    if (page && page == searchPage_.get())
-        searchPage_.reset();
-}
-
-QObject* LaSorelApp::newAnnotationsPage()
-{
-    annotationsPage_.reset();
-    annotationsPage_ = std::make_unique<AnnotationsPageModel>(scope_.data(), &router_);
-    QQmlEngine::setObjectOwnership(annotationsPage_.get(), QQmlEngine::CppOwnership);
-    return annotationsPage_.get();
-}
-
-QObject* LaSorelApp::newAgendaPage()
-{
-    agendaPage_.reset();
-    agendaPage_ = std::make_unique<AgendaPageModel>(scope_.data(), &router_);
-    QQmlEngine::setObjectOwnership(agendaPage_.get(), QQmlEngine::CppOwnership);
-    connect(agendaPage_.get(), &AgendaPageModel::snack, this, &LaSorelApp::snack);
-    return agendaPage_.get();
-}
-
-QObject* LaSorelApp::newLinkedScores()
-{
-    linkedScores_.reset();
-    linkedScores_ = std::make_unique<SongLinkedScoresModel>(readOptional(scope_.data(), scoresControllerProvider()),
-                                                           readOptional(scope_.data(), scoreLinkIndexProvider()),
-                                                           &router_);
-    QQmlEngine::setObjectOwnership(linkedScores_.get(), QQmlEngine::CppOwnership);
-    return linkedScores_.get();
-}
-
-QObject* LaSorelApp::newAgendaSettings()
-{
-    agendaSettings_.reset();
-    agendaSettings_ = std::make_unique<AgendaSettingsModel>(scope_.data());
-    QQmlEngine::setObjectOwnership(agendaSettings_.get(), QQmlEngine::CppOwnership);
-    return agendaSettings_.get();
-}
-
-QObject* LaSorelApp::newAnnouncementsPage()
-{
-    announcementsPage_.reset();
-    announcementsPage_ = std::make_unique<AnnouncementsPageModel>(scope_.data(), &router_, &announcementsMemory_);
-    QQmlEngine::setObjectOwnership(announcementsPage_.get(), QQmlEngine::CppOwnership);
-    return announcementsPage_.get();
-}
-
-QObject* LaSorelApp::newSetupWizard()
-{
-    setupWizard_ = std::make_unique<SetupWizardModel>(scope_.data(), &router_);
-    // Kept by this object, not by the view's garbage collector.
-    QQmlEngine::setObjectOwnership(setupWizard_.get(), QQmlEngine::CppOwnership);
-    return setupWizard_.get();
-}
+void LaSorelApp::closePage(QObject* page) { pages_.close(page); }
 
 bool LaSorelApp::tourRequested() const { return tourRequest_ && tourRequest_->state(); }
 
@@ -513,13 +400,6 @@ QObject* LaSorelApp::settingsView()
         connect(settingsView_.get(), &SettingsViewModel::snack, this, &LaSorelApp::snack);
     }
     return settingsView_.get();
-}
-
-QObject* LaSorelApp::newScreensDialog()
-{
-    screensDialog_ = std::make_unique<ScreensDialogModel>(screens_.get(), projection_.get(), Displays::all());
-    QQmlEngine::setObjectOwnership(screensDialog_.get(), QQmlEngine::CppOwnership);
-    return screensDialog_.get();
 }
 
 QObject* LaSorelApp::returnPreview()
@@ -574,25 +454,6 @@ void LaSorelApp::keepRemoteControl()
     remote_->setStepper([window](int delta) { return stepReadingToolbar(window, delta); });
 }
 
-QObject* LaSorelApp::newProjectionSettingsPage()
-{
-    if (!projection_)
-        rebuildMenus();
-    projectionSettingsPage_.reset();
-    std::unique_ptr<NdiReceiveSectionModel> reception;
-    if (std::shared_ptr<NdiReceiveController> receive = readOptional(scope_.data(), ndiReceiveProvider())) {
-        const std::shared_ptr<NdiOwnSource> own = readOptional(scope_.data(), ndiOwnSourceProvider());
-        const std::shared_ptr<NdiSourceFinderFactory> finder = readOptional(scope_.data(), ndiSourceFinderProvider());
-        reception = std::make_unique<NdiReceiveSectionModel>(std::move(receive), own ? *own : NdiOwnSource(),
-            finder ? *finder : NdiSourceFinderFactory(), [] { return NdiReceive::process().status(); });
-        connect(this, &LaSorelApp::textsChanged, reception.get(), &NdiReceiveSectionModel::retranslate);
-    }
-    projectionSettingsPage_ = std::make_unique<ProjectionSettingsPageModel>(projection_.get(), screens_.get(),
-        [this] { actions_.run(QStringLiteral("screens")); }, [this] { openBackgrounds(); }, std::move(reception));
-    QQmlEngine::setObjectOwnership(projectionSettingsPage_.get(), QQmlEngine::CppOwnership);
-    return projectionSettingsPage_.get();
-}
-
 QObject* LaSorelApp::cloudSyncModel()
 {
     if (!cloudSyncModel_) {
@@ -609,14 +470,6 @@ QObject* LaSorelApp::libraryAudio()
         QQmlEngine::setObjectOwnership(libraryAudio_.get(), QQmlEngine::CppOwnership);
     }
     return libraryAudio_.get();
-}
-
-QObject* LaSorelApp::newAudioPanel()
-{
-    audioPanel_.reset();
-    audioPanel_ = std::make_unique<AudioPanelModel>(scope_.data());
-    QQmlEngine::setObjectOwnership(audioPanel_.get(), QQmlEngine::CppOwnership);
-    return audioPanel_.get();
 }
 
 QString LaSorelApp::accountTitle() const
@@ -636,30 +489,6 @@ QString LaSorelApp::libraryVideoName() const
     return videoPlaying_ && videoPlaying_->state() ? *videoPlaying_->state() : QString();
 }
 
-QObject* LaSorelApp::newVideoPanel()
-{
-    videoPanel_.reset();
-    videoPanel_ = std::make_unique<LibraryVideoModel>(scope_.data());
-    QQmlEngine::setObjectOwnership(videoPanel_.get(), QQmlEngine::CppOwnership);
-    return videoPanel_.get();
-}
-
-void LaSorelApp::releaseVideoPanel(QObject* panel)
-{
-    // Its view is still being destroyed: the model goes on a later turn.
-    if (panel && panel == videoPanel_.get())
-        videoPanel_.release()->deleteLater();
-}
-
-QObject* LaSorelApp::newMediaPage()
-{
-    mediaPage_.reset();
-    mediaPage_ = std::make_unique<MediaPageModel>(scope_.data(), &mediaChoice_);
-    QQmlEngine::setObjectOwnership(mediaPage_.get(), QQmlEngine::CppOwnership);
-    connect(mediaPage_.get(), &MediaPageModel::snack, this, &LaSorelApp::snack);
-    return mediaPage_.get();
-}
-
 QObject* LaSorelApp::newCatalogue(const QString& kind, QObject* owner)
 {
     auto* catalogue = new CatalogueModel(scope_.data(), kind, owner);
@@ -671,19 +500,6 @@ QObject* LaSorelApp::newCatalogue(const QString& kind, QObject* owner)
 void LaSorelApp::openBackgrounds() { openMediaPage(mediaChoice_, router_, std::nullopt); }
 void LaSorelApp::openLibraryVideos() { openMediaPage(mediaChoice_, router_, MediaKind::video); }
 void LaSorelApp::openLibraryAudios() { openMediaPage(mediaChoice_, router_, MediaKind::audio); }
-
-QObject* LaSorelApp::newBrowserSettings()
-{
-    browserSettings_.reset();
-    const std::shared_ptr<WebBrowserController> browser = readOptional(scope_.data(), webBrowserProvider());
-    if (!browser)
-        return nullptr;
-    browserSettings_ = std::make_unique<BrowserSettingsModel>(browser);
-    QQmlEngine::setObjectOwnership(browserSettings_.get(), QQmlEngine::CppOwnership);
-    connect(browserSettings_.get(), &BrowserSettingsModel::snack, this, &LaSorelApp::snack);
-    connect(this, &LaSorelApp::textsChanged, browserSettings_.get(), &BrowserSettingsModel::changed);
-    return browserSettings_.get();
-}
 
 QCoro::Task<std::optional<SlideTemplate>> LaSorelApp::showAiDesignDialog(bool announcement,
                                                                           std::optional<SlideTemplate> base,
@@ -705,19 +521,6 @@ QCoro::Task<std::optional<SlideTemplate>> LaSorelApp::showAiDesignDialog(bool an
     co_return result;
 }
 
-QObject* LaSorelApp::newAiSettings()
-{
-    aiSettings_.reset();
-    const std::shared_ptr<AiSettingsController> settings = readOptional(scope_.data(), aiSettingsProvider());
-    if (!settings)
-        return nullptr;
-    aiSettings_ = std::make_unique<AiSettingsSectionModel>(settings, AiCli());
-    QQmlEngine::setObjectOwnership(aiSettings_.get(), QQmlEngine::CppOwnership);
-    connect(aiSettings_.get(), &AiSettingsSectionModel::snack, this, &LaSorelApp::snack);
-    connect(this, &LaSorelApp::textsChanged, aiSettings_.get(), &AiSettingsSectionModel::changed);
-    return aiSettings_.get();
-}
-
 QObject* LaSorelApp::newBrowserPanel(QObject* owner)
 {
     const std::shared_ptr<WebBrowserController> browser = readOptional(scope_.data(), webBrowserProvider());
@@ -729,27 +532,6 @@ QObject* LaSorelApp::newBrowserPanel(QObject* owner)
     return panel;
 }
 
-QObject* LaSorelApp::newAudioSettingsPage()
-{
-    audioSettingsPage_.reset();
-    const std::shared_ptr<AudioOutputController> output = readOptional(scope_.data(), audioOutputProvider());
-    if (!output)
-        return nullptr;
-    // The runner's NDI sound capture, polled by the page; unavailable without the runner's exports.
-    audioSettingsPage_ = std::make_unique<AudioSettingsPageModel>(
-        output, [] { return std::shared_ptr<AudioOutputPlayer>(makeMpvPlayer()); },
-        [] { return NdiSoundState{NdiAudio::process().available(), NdiAudio::process().status()}; });
-    QQmlEngine::setObjectOwnership(audioSettingsPage_.get(), QQmlEngine::CppOwnership);
-    return audioSettingsPage_.get();
-}
-
-namespace {
-
-QStringList backupIndexExtensions() { return {QStringLiteral("bas")}; }
-QStringList backupFileExtensions() { return {QStringLiteral("bas"), QStringLiteral("json")}; }
-
-} // namespace
-
 QObject* LaSorelApp::importConfirmationObject()
 {
     if (!importConfirmation_) {
@@ -757,54 +539,6 @@ QObject* LaSorelApp::importConfirmationObject()
         QQmlEngine::setObjectOwnership(importConfirmation_.get(), QQmlEngine::CppOwnership);
     }
     return importConfirmation_.get();
-}
-
-QObject* LaSorelApp::newBackupSettingsPage()
-{
-    backupSettingsPage_.reset();
-    if (!backup_)
-        return nullptr;
-    QPointer<LaSorelApp> self(this);
-    BackupSettingsPageModel::Hooks hooks;
-    hooks.pick = [self](bool index, QString folder) -> QCoro::Task<QStringList> {
-        NativeFileDialog dialog;
-        if (!dialog.available()) {
-            if (self)
-                Q_EMIT self->snack(sorel::tr(QStringLiteral("Aucun sélecteur de fichiers n'est disponible.")));
-            co_return {};
-        }
-        // Awaited tasks are named first: GCC 12 destroys the temporaries of a co_await expression twice.
-        QStringList chosen;
-        if (index) {
-            QCoro::Task<std::optional<QString>> asking = dialog.openFile(
-                backupIndexExtensions(), sorel::tr(QStringLiteral("Configuration générale (config_gen.bas)")),
-                sorel::tr(QStringLiteral("Tout importer (config_gen.bas)…")), folder);
-            const std::optional<QString> one = co_await std::move(asking);
-            if (one)
-                chosen.append(*one);
-        } else {
-            QCoro::Task<QStringList> asking = dialog.openFiles(
-                backupFileExtensions(), sorel::tr(QStringLiteral("Fichiers Sorel (.bas), Bibles et cantiques (.json)")),
-                sorel::tr(QStringLiteral("Importer des fichiers…")), folder);
-            chosen = co_await std::move(asking);
-        }
-        co_return chosen;
-    };
-    hooks.confirmImportAll = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        auto* confirmation = static_cast<ImportAllConfirmation*>(self->importConfirmationObject());
-        QCoro::Task<bool> asking = confirmation->confirmImportAll();
-        co_return co_await std::move(asking);
-    };
-    hooks.snack = [self](const QString& text) {
-        if (self)
-            Q_EMIT self->snack(text);
-    };
-    hooks.openUrl = [](const QString& url) { SupportCenter::openUrl(url); };
-    backupSettingsPage_ = std::make_unique<BackupSettingsPageModel>(backup_, std::move(hooks));
-    QQmlEngine::setObjectOwnership(backupSettingsPage_.get(), QQmlEngine::CppOwnership);
-    return backupSettingsPage_.get();
 }
 
 bool LaSorelApp::handleKey(int key, int modifiers)
@@ -1167,6 +901,5 @@ QCoro::Task<void> LaSorelApp::drainOpenedFiles()
 }
 
 } // namespace sorel::app
-
 
 #include "moc_la_sorel_app.cpp"

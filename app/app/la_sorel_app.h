@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/app/app_actions.h"
+#include "app/app/page_table.h"
 #include "app/app/quit_sequence.h"
 #include "app/controllers/announcements/announcements_page_model.h"
 #include "app/controllers/support/app_update_model.h"
@@ -53,31 +54,12 @@ class StateNotifier;
 
 namespace sorel::app {
 
-class AgendaPageModel;
-class SongLinkedScoresModel;
-class AgendaSettingsModel;
-class AnnouncementsPageModel;
-class AnnotationsPageModel;
-class AudioSettingsPageModel;
-class BackupSettingsPageModel;
 class ImportAllConfirmation;
-class MediaPageModel;
 class LibraryAudioModel;
-class AudioPanelModel;
 class LibraryVideoModel;
 class NetworkSettingsModel;
-class BrowserSettingsModel;
-class AiSettingsSectionModel;
-class ProjectionSettingsPageModel;
 class ReturnPreviewModel;
-class BiblePageModel;
-class ReaderPageModel;
-class PresentationPageModel;
-class LibraryPageModel;
-class SearchPageModel;
 class SettingsViewModel;
-class ScreensDialogModel;
-class SetupWizardModel;
 class SongbookPages;
 class PlayerBarModel;
 class SupportDialogs;
@@ -196,59 +178,24 @@ public:
 
     // A key press that reached the frame unhandled: runs the command bound to it; false when none is.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
-    // The state of a newly shown set-up wizard; the previous wizard's goes.
-    Q_INVOKABLE QObject* newSetupWizard();
-    // The state of a newly shown Bible page of a library category; the previous page's goes.
-    Q_INVOKABLE QObject* newBiblePage(const QString& category);
-    // The state of a newly shown reader of a message, opened on a sentence when `sentence` is a number; the
-    // previous reader's goes. `closeReaderPage` lets it go when its view goes: closing records the reading position.
-    Q_INVOKABLE QObject* newReaderPage(const QString& messageId, const QVariant& sentence);
-    Q_INVOKABLE void closeReaderPage(QObject* page);
-    // The full-screen presentation of a message, owned like the reader's page state.
-    Q_INVOKABLE QObject* newPresentationPage(const QString& messageId);
-    Q_INVOKABLE void closePresentationPage(QObject* page);
-    // The state of a newly shown library page, with its open message and the category a category page imposes
-    // (empty: none); the previous page's goes, and `closeLibraryPage` lets it go with its view.
-    Q_INVOKABLE QObject* newLibraryPage(const QString& messageId, const QString& category);
-    Q_INVOKABLE void closeLibraryPage(QObject* page);
-    // The state of a newly shown search page; the previous page's goes, and `closeSearchPage` with its view.
-    Q_INVOKABLE QObject* newSearchPage();
-    Q_INVOKABLE void closeSearchPage(QObject* page);
+    // A newly shown page of the page table ("bible", "reader", "library", "media", …; app/app/la_sorel_app_pages.cpp
+    // lists them), made from the view's arguments; the previous page of that name goes. Null for an unknown name
+    // or a page that cannot be made here.
+    Q_INVOKABLE QObject* openPage(const QString& name, const QVariantList& arguments = {});
+    // The view of a page that must go with it (the reader records its reading position) lets it go.
+    Q_INVOKABLE void closePage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
-    // The state of a newly shown annotations page; the previous page's goes.
-    Q_INVOKABLE QObject* newAnnotationsPage();
-    // The state of a newly shown agenda page; the previous page's goes.
-    Q_INVOKABLE QObject* newAgendaPage();
-    // The scores linked to the song of a newly shown song editor; the previous editor's go.
-    Q_INVOKABLE QObject* newLinkedScores();
-    // The state of a newly shown agenda settings page; the previous page's goes.
-    Q_INVOKABLE QObject* newAgendaSettings();
-    // The state of a newly shown announcements page; the previous page's goes, its folder and tile width stay.
-    Q_INVOKABLE QObject* newAnnouncementsPage();
     // The state of the settings view, made when first asked for.
     Q_INVOKABLE QObject* settingsView();
-    // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
-    Q_INVOKABLE QObject* newScreensDialog();
     // The return preview over the page panel: built at the first ask in projection mode, null in reading mode.
     Q_INVOKABLE QObject* returnPreview();
-    // The state of a newly shown projection settings page; the previous page's goes.
-    Q_INVOKABLE QObject* newProjectionSettingsPage();
-    // The state of a newly shown audio settings page (with its device-listing player); the previous page's goes.
-    Q_INVOKABLE QObject* newAudioSettingsPage();
-    Q_INVOKABLE QObject* newBackupSettingsPage();
-    // The state of a newly shown browser settings section; the previous section's goes.
-    Q_INVOKABLE QObject* newBrowserSettings();
-    // The state of a newly shown AI assistant section; the previous section's goes.
-    Q_INVOKABLE QObject* newAiSettings();
     // The state of a browser panel, which owns it (`owner` its parent): attached to the browser while it lives;
     // null without a browser.
     Q_INVOKABLE QObject* newBrowserPanel(QObject* owner);
     QObject* importConfirmationObject();
     // The state of the network settings section, made when first asked for.
     Q_INVOKABLE QObject* networkSettings();
-    // The state of a newly shown media page; the previous page's goes, the section chosen stays for the run.
-    Q_INVOKABLE QObject* newMediaPage();
     // The online catalogue of one content kind for a view, which owns it (`owner` its parent).
     Q_INVOKABLE QObject* newCatalogue(const QString& kind, QObject* owner);
     QObject* libraryAudio();
@@ -257,12 +204,6 @@ public:
     QString libraryVideoName() const;
     QString accountTitle() const;
     bool accountTitleChurch() const;
-    // The audio panel of the media page, made anew each time the panel is shown.
-    Q_INVOKABLE QObject* newAudioPanel();
-    // The video panel of the media page, made anew each time the panel is shown.
-    Q_INVOKABLE QObject* newVideoPanel();
-    // The video panel went: its hold on the library video player goes with it.
-    Q_INVOKABLE void releaseVideoPanel(QObject* panel);
     // The media page on its backgrounds, its videos or its audios, the web browser hidden.
     Q_INVOKABLE void openBackgrounds();
     Q_INVOKABLE void openLibraryVideos();
@@ -309,6 +250,8 @@ private:
     void importOpenedFiles();
     QCoro::Task<void> drainOpenedFiles();
     void afterNextFrame(std::function<void()> action);
+    void addPages();
+    std::unique_ptr<QObject> backupSettingsPage();
 
     QPointer<ProviderScope> scope_;
     QPointer<QQuickWindow> window_;
@@ -335,50 +278,32 @@ private:
     bool quitting_ = false;
     bool readyReported_ = false;
     QuitRoutine* ownHook_ = nullptr;
-    std::unique_ptr<SetupWizardModel> setupWizard_;
-    std::unique_ptr<BiblePageModel> biblePage_;
-    std::unique_ptr<ReaderPageModel> readerPage_;
-    std::unique_ptr<PresentationPageModel> presentationPage_;
-    std::unique_ptr<LibraryPageModel> libraryPage_;
-    std::unique_ptr<SearchPageModel> searchPage_;
-    std::unique_ptr<AnnotationsPageModel> annotationsPage_;
-    std::unique_ptr<AgendaPageModel> agendaPage_;
-    std::unique_ptr<SongLinkedScoresModel> linkedScores_;
-    std::unique_ptr<AgendaSettingsModel> agendaSettings_;
     AnnouncementsPageMemory announcementsMemory_;
-    std::unique_ptr<AnnouncementsPageModel> announcementsPage_;
     std::optional<CategoryTree> categories_;
     std::shared_ptr<CategoryController> categoryController_;
     QMetaObject::Connection categoryWatch_;
     std::unique_ptr<SettingsViewModel> settingsView_;
     std::unique_ptr<SongbookPages> songbooks_;
     std::unique_ptr<PlayerBarModel> player_;
-    std::unique_ptr<ScreensDialogModel> screensDialog_;
     std::shared_ptr<ReturnWindowController> returnWindow_;
     std::unique_ptr<ReturnPreviewModel> returnPreview_;
-    std::unique_ptr<ProjectionSettingsPageModel> projectionSettingsPage_;
-    std::unique_ptr<AudioSettingsPageModel> audioSettingsPage_;
     // The automatic backups run for as long as the frame of the profile exists.
     std::shared_ptr<BackupController> backup_;
     std::shared_ptr<CloudSyncController> cloudSync_;
     std::unique_ptr<CloudSyncModel> cloudSyncModel_;
-    std::unique_ptr<BackupSettingsPageModel> backupSettingsPage_;
     std::unique_ptr<ImportAllConfirmation> importConfirmation_;
     std::shared_ptr<RemoteController> remote_; // the phone remote control lives as long as the frame
     std::unique_ptr<NetworkSettingsModel> networkSettings_;
-    std::unique_ptr<BrowserSettingsModel> browserSettings_;
-    std::unique_ptr<AiSettingsSectionModel> aiSettings_;
     MediaPageChoice mediaChoice_;
-    std::unique_ptr<MediaPageModel> mediaPage_;
     std::unique_ptr<LibraryAudioModel> libraryAudio_;
-    std::unique_ptr<AudioPanelModel> audioPanel_;
-    std::unique_ptr<LibraryVideoModel> videoPanel_;
     std::unique_ptr<LibraryVideoModel> videoBar_;
     std::shared_ptr<LibraryVideoPlaying> videoPlaying_;
     std::unique_ptr<SupportDialogs> support_;
     std::unique_ptr<AppUpdateModel> appUpdate_;
     std::unique_ptr<ContentUpdatesModel> contentUpdates_;
     std::unique_ptr<MyLanguagesModel> myLanguages_;
+    // Last: its pages point into everything above and go first.
+    PageTable pages_{this};
 };
 
 } // namespace sorel::app

@@ -10,7 +10,7 @@ Item {
     property var app
     property var model: null
     Component.onCompleted: {
-        model = app.newAgendaPage()
+        model = app.openPage("agenda")
         takeMenuAction()
     }
     Component.onDestruction: if (model) model.flushPending()

@@ -9,7 +9,7 @@ Item {
     objectName: "annotationsView"
     property var app
     property var model: null
-    Component.onCompleted: model = app.newAnnotationsPage()
+    Component.onCompleted: model = app.openPage("annotations")
 
     PageHeader {
         id: header

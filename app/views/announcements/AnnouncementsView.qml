@@ -11,7 +11,7 @@ Item {
     objectName: "announcementsView"
     property var app
     property var model: null
-    Component.onCompleted: model = app.newAnnouncementsPage()
+    Component.onCompleted: model = app.openPage("announcements")
 
     // A dialog asking for a name; `done` receives the text, or null when cancelled.
     function askName(title, initial, done) {

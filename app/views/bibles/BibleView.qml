@@ -13,7 +13,7 @@ Item {
     // Made once the page has its category, and kept for the page's life.
     property var model: null
     Component.onCompleted: {
-        model = app.newBiblePage(category)
+        model = app.openPage("bible", [category])
         takeMenuAction()
     }
     // "Une Bible…" of the menu bar lands here.

@@ -21,10 +21,10 @@ Item {
         : messageId + ":" + (library.arguments.sentence === undefined ? "" : library.arguments.sentence)
 
     Component.onCompleted: {
-        library.model = library.app.newLibraryPage(library.messageId, library.category)
+        library.model = library.app.openPage("library", [library.messageId, library.category])
         showReader()
     }
-    Component.onDestruction: library.app.closeLibraryPage(library.model)
+    Component.onDestruction: library.app.closePage(library.model)
     onMessageIdChanged: if (library.model) library.model.setMessage(library.messageId)
     onReaderKeyChanged: showReader()
 

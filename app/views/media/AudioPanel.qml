@@ -11,7 +11,7 @@ FocusScope {
     id: panel
     objectName: "audioPanel"
     property var app
-    property var model: app ? app.newAudioPanel() : null
+    property var model: app ? app.openPage("audioPanel") : null
     readonly property var player: app ? app.libraryAudio : null
     signal importAsked()
     function t(text) { return panel.app.tr(text, panel.app.textRevision) }

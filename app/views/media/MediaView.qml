@@ -14,7 +14,7 @@ Item {
     property var app
     property var model: null
     Component.onCompleted: {
-        model = app.newMediaPage()
+        model = app.openPage("media")
         takeMenuAction()
     }
     function t(text) { return view.app.tr(text, view.app.textRevision) }

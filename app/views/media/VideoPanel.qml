@@ -11,13 +11,13 @@ FocusScope {
     id: panel
     objectName: "videoPanel"
     property var app
-    property var model: app ? app.newVideoPanel() : null
+    property var model: app ? app.openPage("videoPanel") : null
     property string formats
     signal importAsked()
     function t(text) { return panel.app.tr(text, panel.app.textRevision) }
     focus: true
     Component.onCompleted: forceActiveFocus()
-    Component.onDestruction: if (panel.app) panel.app.releaseVideoPanel(panel.model)
+    Component.onDestruction: if (panel.app) panel.app.closePage(panel.model)
 
     // Full screen first, then the page only if the panel is still shown; otherwise the window leaves full screen
     // again, since no page would be there to leave it.

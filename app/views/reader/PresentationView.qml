@@ -15,13 +15,13 @@ Item {
     focus: true
 
     Component.onCompleted: {
-        model = app.newPresentationPage(presentation.arguments.id ?? "")
+        model = app.openPage("presentation", [presentation.arguments.id ?? ""])
         app.setFullScreen(true)
         forceActiveFocus()
     }
     Component.onDestruction: {
         app.setFullScreen(false)
-        app.closePresentationPage(model)
+        app.closePage(model)
     }
     function leave() {
         app.setFullScreen(false)

@@ -21,13 +21,13 @@ Item {
     focus: true
 
     Component.onCompleted: {
-        model = app.newReaderPage(messageId, sentence)
+        model = app.openPage("reader", [messageId, sentence])
         model.setColours(Theme.text, Theme.muted, Theme.accent)
         model.attachText(reading.textModel)
         if (model.hasMessage)
             Qt.callLater(model.restore)
     }
-    Component.onDestruction: app.closeReaderPage(model)
+    Component.onDestruction: app.closePage(model)
     Connections {
         target: Theme
         function onChanged() { readerView.model.setColours(Theme.text, Theme.muted, Theme.accent) }

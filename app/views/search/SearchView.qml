@@ -13,11 +13,11 @@ Item {
     property var model: null
 
     Component.onCompleted: {
-        searchPage.model = searchPage.app.newSearchPage()
+        searchPage.model = searchPage.app.openPage("search")
         field.text = searchPage.model.query
         field.forceActiveFocus()
     }
-    Component.onDestruction: searchPage.app.closeSearchPage(searchPage.model)
+    Component.onDestruction: searchPage.app.closePage(searchPage.model)
 
     Binding {
         target: searchPage.model

@@ -9,7 +9,7 @@ Column {
     id: page
     objectName: "agendaSettingsPage"
     property var app
-    readonly property var model: app.newAgendaSettings()
+    readonly property var model: app.openPage("agendaSettings")
     spacing: 12
 
     Text {

@@ -9,7 +9,7 @@ Column {
     id: section
     objectName: "aiSettingsSection"
     property var app
-    readonly property var model: app.newAiSettings()
+    readonly property var model: app.openPage("aiSettings")
     readonly property var card: model ? model.view : ({})
     function t(text, values) { return section.app.tr(text, section.app.textRevision, values || {}) }
     spacing: 12

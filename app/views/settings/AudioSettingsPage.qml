@@ -10,7 +10,7 @@ Item {
     id: page
     objectName: "audioSettingsPage"
     property var app
-    readonly property var model: app.newAudioSettingsPage()
+    readonly property var model: app.openPage("audioSettings")
     function t(text, values) { return page.app.tr(text, page.app.textRevision, values || {}) }
     implicitHeight: column.implicitHeight
 

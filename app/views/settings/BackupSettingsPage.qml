@@ -9,7 +9,7 @@ Item {
     id: page
     objectName: "backupSettingsPage"
     property var app
-    readonly property var model: app.newBackupSettingsPage()
+    readonly property var model: app.openPage("backupSettings")
     function t(text, values) { return page.app.tr(text, page.app.textRevision, values || {}) }
     implicitHeight: column.implicitHeight
 

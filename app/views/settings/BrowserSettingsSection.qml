@@ -9,7 +9,7 @@ Column {
     id: section
     objectName: "browserSettingsSection"
     property var app
-    readonly property var model: app.newBrowserSettings()
+    readonly property var model: app.openPage("browserSettings")
     function t(text, values) { return section.app.tr(text, section.app.textRevision, values || {}) }
     spacing: 12
 

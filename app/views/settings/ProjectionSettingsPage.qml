@@ -10,7 +10,7 @@ Item {
     id: page
     objectName: "projectionSettingsPage"
     property var app
-    readonly property var model: app.newProjectionSettingsPage()
+    readonly property var model: app.openPage("projectionSettings")
     readonly property bool wide: width >= 760
     readonly property real previewWidth: wide ? Math.max(300, Math.min(440, 0.42 * width)) : Math.min(440, width)
     function t(text, values) { return page.app.tr(text, page.app.textRevision, values || {}) }

@@ -68,7 +68,7 @@ SetupPage {
                     font.pixelSize: 14
                     verticalAlignment: Text.AlignVCenter
                 }
-                onClicked: screensDialog.show(page.wizard.app.newScreensDialog())
+                onClicked: screensDialog.show(page.wizard.app.openPage("screensDialog"))
             }
             Item { width: 1; height: 6 }
             Text {

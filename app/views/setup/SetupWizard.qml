@@ -9,7 +9,7 @@ Item {
     id: setupRoot
     objectName: "setupWizard"
     property var app
-    readonly property var model: app.newSetupWizard()
+    readonly property var model: app.openPage("setupWizard")
     function t(text, values) { return setupRoot.app.tr(text, setupRoot.app.textRevision, values || {}) }
 
     Rectangle {

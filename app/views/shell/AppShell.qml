@@ -308,6 +308,6 @@ Item {
         target: shell.app.actions
         function onStageMessageRequested(current) { stageMessage.ask(current) }
         function onShortcutsHelpRequested() { shortcuts.open() }
-        function onScreensDialogRequested() { screensDialog.show(shell.app.newScreensDialog()) }
+        function onScreensDialogRequested() { screensDialog.show(shell.app.openPage("screensDialog")) }
     }
 }

@@ -13,7 +13,7 @@ Item {
     property var editor
     readonly property var controller: editor ? editor.text : null
     // The scores linked to the edited song.
-    readonly property var links: app ? app.newLinkedScores() : null
+    readonly property var links: app ? app.openPage("linkedScores") : null
     onEditorChanged: if (links) links.setSong(editor)
     Component.onCompleted: if (links) links.setSong(editor)
 

@@ -166,7 +166,7 @@ TEST(BackupPage, WithoutAFolderSaysSoAndKeepsOnlyTheImports)
         "    BackupSettingsPage {\n"
         "        objectName: 'page'; x: 24; y: 24; width: parent.width - 48\n"
         "        app: ({ textRevision: 0, tr: function(text) { return text },\n"
-        "                newBackupSettingsPage: function() { return pageModel } })\n"
+        "                openPage: function(name) { return pageModel } })\n"
         "    }\n"
         "}",
         QSize(900, 300), {}, [&](QQmlEngine& engine) { engine.rootContext()->setContextProperty(u"pageModel"_s, &model); });
