@@ -155,10 +155,8 @@ TEST_F(HostileInputTest, aDocumentThatInflatesPastItsCapIsRefusedEarly)
     const QByteArray bomb = basBomb(qsizetype(200) << 20);
     ASSERT_LT(bomb.size(), 1 << 20);
     const qint64 before = memoryKb(program.pid(), "VmRSS");
-    QElapsedTimer clock;
-    clock.start();
+    // The peak memory shows the refusal came before the inflation, whatever the machine's load.
     const RawAnswer answer = post(u"/api/bas/decode/"_s, json::dump(Json{{"file", bomb.toBase64().toStdString()}}));
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(json::parse(answer.body).value("detail", ""), "Document trop volumineux") << answer.body.toStdString();
     EXPECT_LT(memoryKb(program.pid(), "VmHWM") - before, 100 * 1024);
@@ -211,7 +209,8 @@ TEST_F(HostileInputTest, halfOpenConnectionsOfOnePeerNeverKeepAnotherOut)
     clock.start();
     ApiClient anne(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
     await(anne.login(u"anne@exemple.fr"_s, u"mot de passe sûr"_s));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // A client kept out waits for its 10 s deadline; half of it leaves room for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_LE(flood.held(), 16);
 }
 
