@@ -29,6 +29,19 @@ namespace {
 
 const QString code = QStringLiteral("250913");
 
+// A page that keeps what the engine writes to its console, where a blocked resource is reported.
+class ConsolePage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QStringList messages;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
+    {
+        messages.append(message);
+    }
+};
+
 class RemotePagesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -44,7 +57,7 @@ protected:
         host = std::make_unique<RemoteHost>(options);
         host->start();
         profile = std::make_unique<QWebEngineProfile>(); // off the record: its storage lives with it
-        page = std::make_unique<QWebEnginePage>(profile.get());
+        page = std::make_unique<ConsolePage>(profile.get());
     }
     void TearDown() override
     {
@@ -97,7 +110,7 @@ protected:
     std::vector<Json> sent;
     std::unique_ptr<RemoteHost> host;
     std::unique_ptr<QWebEngineProfile> profile;
-    std::unique_ptr<QWebEnginePage> page;
+    std::unique_ptr<ConsolePage> page;
 };
 
 TEST_F(RemotePagesTest, APhoneSignsInOnceAndSeesTextsFromDataAsText)
@@ -155,6 +168,19 @@ TEST_F(RemotePagesTest, APhoneSignsInOnceAndSeesTextsFromDataAsText)
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("/")));
     EXPECT_TRUE(run(QStringLiteral("document.getElementById('overlay').hidden")).toBool());
     EXPECT_TRUE(until(QStringLiteral("document.getElementById('live').textContent === 'EN DIRECT'")));
+}
+
+// The pages' icon is inline: their policy must let it through, or every phone logs an error and shows none.
+TEST_F(RemotePagesTest, BothPagesShowTheirIconUnderTheirOwnPolicy)
+{
+    for (const QString& path : {QStringLiteral("/"), QStringLiteral("/scene")}) {
+        page->messages.clear();
+        ASSERT_NO_FATAL_FAILURE(open(path));
+        EXPECT_TRUE(processEventsUntil([&] { return !page->icon().isNull(); }, 10000)) << path.toStdString();
+        EXPECT_TRUE(until(QStringLiteral("socket.readyState === WebSocket.OPEN")));
+        for (const QString& message : page->messages)
+            EXPECT_FALSE(message.contains(QStringLiteral("Content Security Policy"))) << message.toStdString();
+    }
 }
 
 TEST_F(RemotePagesTest, TheStagePageShowsTheMessageAndTheTexts)
