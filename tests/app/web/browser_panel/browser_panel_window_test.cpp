@@ -170,6 +170,51 @@ TEST_F(BrowserPanelWindow, ProjectingATabTurnsItsButtonRedMarksItsChipAndTheSide
     shoot(window_, "browser_settings.png");
 }
 
+// A visible text item under `root` whose text starts with `start`, popups included (they live in the overlay).
+QQuickItem* shownText(QQuickItem* root, const QString& start)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits("QQuickText") && child->property("text").toString().startsWith(start))
+            return child;
+        if (QQuickItem* found = shownText(child, start))
+            return found;
+    }
+    return nullptr;
+}
+
+// Titles are the sites' own: a tab's tooltip drew its page's title as markup, and a title naming an image made
+// the program fetch that address when the pointer rested on the tab.
+TEST_F(BrowserPanelWindow, ATabsTooltipShowsItsPageTitleAsWrittenAndFetchesNothing)
+{
+    ApiTestServer named;
+    const QString title = QStringLiteral("<img src=%1/x.png> Culte").arg(named.origin());
+    server_.route("GET", "/titre", [title](const LoggedRequest&) {
+        return html("<html><head><title>" + title.toHtmlEscaped().toUtf8() + "</title></head><body>T</body></html>");
+    });
+    browser_->go(server_.origin() + QStringLiteral("/titre"));
+    ASSERT_TRUE(processEventsUntil([&] { return browser_->state().title() == title; }, pageTimeoutMs));
+    const int tab = *browser_->state().activeId;
+    QQuickItem* chip = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (chip = item(QStringLiteral("browserTab:%1").arg(tab))) != nullptr; }));
+
+    QTest::mouseMove(window_, chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+    QQuickItem* tip = nullptr;
+    // The chip's label shows the title too; the tooltip's text goes on with the address.
+    const QString tipStart = title + u'\n' + server_.origin();
+    ASSERT_TRUE(processEventsUntil([&] { return (tip = shownText(window_->contentItem(), tipStart)) != nullptr; }, 10000))
+        << "the tooltip shows the title as written";
+    EXPECT_EQ(tip->property("textFormat").toInt(), 0) << "plain text";
+    // Drawn at least once: an image named by markup would have been asked for by now.
+    QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(processEventsUntil([&] {
+        window_->update();
+        return frames.size() >= 2;
+    }));
+    EXPECT_FALSE(processEventsUntil([&] { return !named.log().isEmpty(); }, 1500)) << "a request reached the address";
+}
+
 TEST_F(BrowserPanelWindow, AClosedBrowserShowsOnlyItsMessageAndItsButtonOpensATab)
 {
     panel()->closeBrowser();
