@@ -3,7 +3,8 @@
 // (400,000 sentences, about 80 MB of JSON, gzip-compressed; SOREL_BENCH_SERMONS changes the number of sermons).
 // "peak_mb_above_start" is the resident memory the process reached during the import above what it held before;
 // "cpu_s" the processor time the process spent on it (the user-interface thread sleeps meanwhile), which a loaded
-// machine inflates less than the elapsed time.
+// machine inflates less than the elapsed time. The re-import and the removal run alone in the library (/0) and
+// beside a second package of the same size (/1): the second must cost them nothing.
 #include "core/services/database/app_databases.h"
 #include "core/services/database/sqlite_connection.h"
 #include "core/services/reader/content_repository.h"
@@ -58,10 +59,12 @@ std::string sentenceText(quint32 serial)
 
 struct BenchPackage {
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("predications-fr.json.gz"));
+    QString path;
     double jsonMb = 0;
 
-    BenchPackage()
+    // `category` and `year` tell two packages apart: their messages are "<year>-1000", "<year>-1001", …
+    BenchPackage(const std::string& category, int year)
+        : path(dir.filePath(QString::fromStdString(category + "-fr.json.gz")))
     {
         gzFile out = gzopen(QFile::encodeName(path).constData(), "wb6");
         if (!out)
@@ -71,13 +74,14 @@ struct BenchPackage {
             gzwrite(out, text.data(), unsigned(text.size()));
             written += qint64(text.size());
         };
-        put(R"({"format":"LaSorel.content/1","language":"fr","languageName":"Français","category":"predications",)"
+        put(R"({"format":"LaSorel.content/1","language":"fr","languageName":"Français","category":")" + category + R"(",)"
             R"("kind":"sermons","version":2,"series":[{"id":"s1","name":"Série 1"}],"messages":[)");
         quint32 serial = 0;
         for (int m = 0; m < sermonCount(); ++m) {
             std::string message = m ? "," : "";
-            message += R"({"id":"60-)" + std::to_string(1000 + m) + R"(","title":"Prédication )" + std::to_string(m)
-                + R"(","dateCode":"60-)" + std::to_string(1000 + m) + R"(","durationMs":3600000,"seriesId":"s1",)"
+            const std::string id = std::to_string(year) + "-" + std::to_string(1000 + m);
+            message += R"({"id":")" + id + R"(","title":"Prédication )" + std::to_string(m)
+                + R"(","dateCode":")" + id + R"(","durationMs":3600000,"seriesId":"s1",)"
                 + R"("location":{"venue":"Salle","city":"Ville )" + std::to_string(m % 40) + R"(","country":"Pays"},)"
                 + R"("speaker":{"name":"Orateur )" + std::to_string(m % 25) + R"("},"audio":"audio/)" + std::to_string(m)
                 + R"(.mp3","paragraphs":[)";
@@ -101,7 +105,14 @@ struct BenchPackage {
 
 BenchPackage& benchPackage()
 {
-    static BenchPackage package;
+    static BenchPackage package("predications", 60);
+    return package;
+}
+
+// A package of the same size in another category, which the re-import and the removal must not pay for.
+BenchPackage& secondPackage()
+{
+    static BenchPackage package("archives", 61);
     return package;
 }
 
@@ -128,16 +139,25 @@ struct Library {
     QTemporaryDir dir;
     AppDatabases databases;
 
-    Library()
+    explicit Library(bool beside)
     {
         databases = benchAwait(AppDatabases::open(dir.path(), dir.path()), nullptr, true);
+        if (beside)
+            benchAwait(imported(ContentRepository(databases.content()), secondPackage().path), nullptr, true);
         benchAwait(imported(ContentRepository(databases.content()), benchPackage().path), nullptr, true);
     }
 };
 
 Library& library()
 {
-    static Library shared;
+    static Library shared(false);
+    return shared;
+}
+
+// The same package beside the second one.
+Library& twoPackages()
+{
+    static Library shared(true);
     return shared;
 }
 
@@ -149,11 +169,15 @@ struct ImportCost {
     // One import, timed; the benchmark's timing is paused before and after.
     void measure(benchmark::State& state, const ContentRepository& content)
     {
+        measure(state, [&] { benchAwait(imported(content, benchPackage().path), nullptr, true); });
+    }
+    void measure(benchmark::State& state, const std::function<void()>& work)
+    {
         resetPeakMemory();
         const double startMb = statusMb("VmRSS:");
         const double startCpu = cpuSeconds();
         state.ResumeTiming();
-        benchAwait(imported(content, benchPackage().path), nullptr, true);
+        work();
         state.PauseTiming();
         cpu = std::max(cpu, cpuSeconds() - startCpu);
         peak = std::max(peak, statusMb("VmHWM:") - startMb);
@@ -180,13 +204,34 @@ void BM_ImportPackage(benchmark::State& state)
     state.counters["gzip_mb"] = double(QFileInfo(benchPackage().path).size()) / 1e6;
 }
 
+// Alone in the library (argument 0) or beside a second package of the same size (1).
+Library& libraryOf(const benchmark::State& state) { return state.range(0) ? twoPackages() : library(); }
+
 void BM_ReimportPackage(benchmark::State& state)
 {
-    const ContentRepository content(library().databases.content());
+    const ContentRepository content(libraryOf(state).databases.content());
     ImportCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         cost.measure(state, content);
+        state.ResumeTiming();
+    }
+    cost.report(state);
+}
+
+// The removal of the package, imported again untimed after each.
+void BM_RemovePackage(benchmark::State& state)
+{
+    const ContentRepository content(libraryOf(state).databases.content());
+    ImportCost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cost.measure(state, [&] {
+            benchAwait(awaited(content.deletePackage(QStringLiteral("predications"), QStringLiteral("fr"))
+                                   .then([] { return 0; })),
+                       nullptr, true);
+        });
+        benchAwait(imported(content, benchPackage().path), nullptr, true);
         state.ResumeTiming();
     }
     cost.report(state);
@@ -218,8 +263,10 @@ void BM_Suggestions(benchmark::State& state)
 
 BENCHMARK(BM_ImportPackage)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
     ->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReimportPackage)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
-    ->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReimportPackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->UseRealTime()->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RemovePackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->UseRealTime()->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->UseRealTime()
     ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Suggestions)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->UseRealTime()

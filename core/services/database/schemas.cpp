@@ -44,6 +44,11 @@ const QStringList kNewIndexes = {
     QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "idx_Ouvrage_categorie" ON "Ouvrage" ("IDCategorie", "IDLangue"))"),
 };
 
+// The row ids of each message's index rows, which the index cannot look up by message: a removal deletes them
+// by range instead of reading the whole index.
+const QString kIndexRanges = QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "Recherche_Plages" ("Type" TEXT NOT NULL,
+  "IDContenu" INTEGER NOT NULL, "Debut" INTEGER NOT NULL, "Fin" INTEGER NOT NULL, PRIMARY KEY ("Type", "IDContenu")))");
+
 const QString kTranslations = QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "Traduction_Interface" (
   "Abrev" TEXT PRIMARY KEY, "Textes" TEXT NOT NULL, "MisAJour" TEXT))");
 
@@ -144,6 +149,7 @@ GROUP BY o.term, r."Type", r."IDContenu")"),
         kNewIndexes[1],
         kNewIndexes[2],
         kNewIndexes[3],
+        kIndexRanges,
     };
     return statements;
 }
@@ -222,6 +228,12 @@ void upgradeContent(SqliteDb& db, int v)
     }
     if (v < 11)
         run(db, kNewIndexes);
+    if (v < 12) {
+        db.exec(kIndexRanges);
+        // One pass over the index, once: the ranges of the messages already there.
+        db.exec(QStringLiteral(R"(INSERT OR REPLACE INTO "Recherche_Plages" SELECT "Type", "IDContenu", MIN(rowid), MAX(rowid)
+  FROM "Recherche_Contenu" WHERE "Type" IN ('sermon', 'ouvrage') AND "IDContenu" IS NOT NULL GROUP BY "Type", "IDContenu")"));
+    }
 }
 
 const QStringList& userStatements()

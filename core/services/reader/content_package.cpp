@@ -586,24 +586,21 @@ std::optional<qint64> firstInteger(SqliteDb& db, const QString& sql, const std::
     return std::nullopt;
 }
 
-// The index rows of those messages. The index keeps its message columns unindexed, so its rows are found in one
-// pass over the index and deleted by row id, instead of one pass per chunk of messages.
+// The index rows of those messages, by the row ids their import recorded: the index keeps its message columns
+// unindexed, so reading them would mean reading every row of every package.
 void deleteIndexRows(SqliteDb& db, const std::vector<std::pair<MessageKind, qint64>>& rows)
 {
-    if (rows.empty())
-        return;
-    QSet<qint64> wanted[2];
-    for (const auto& [kind, id] : rows)
-        wanted[int(kind)].insert(id);
-    std::vector<SqlValue> found;
-    for (const auto& row : db.query(QStringLiteral(R"(SELECT rowid, "Type", "IDContenu" FROM "Recherche_Contenu")")).rows) {
-        const auto* type = std::get_if<QString>(&row[1]);
-        const auto* id = std::get_if<qint64>(&row[2]);
-        if (type && id && wanted[int(*type == u"ouvrage" ? MessageKind::book : MessageKind::sermon)].contains(*id)
-            && (*type == u"ouvrage" || *type == u"sermon"))
-            found.push_back(row[0]);
+    for (const auto& [kind, id] : rows) {
+        const QString type = kind == MessageKind::book ? QStringLiteral("ouvrage") : QStringLiteral("sermon");
+        const SqlResult range = db.query(
+            QStringLiteral(R"(SELECT "Debut", "Fin" FROM "Recherche_Plages" WHERE "Type" = ? AND "IDContenu" = ?)"), {type, id});
+        if (range.rows.empty())
+            continue;
+        db.exec(QStringLiteral(R"(DELETE FROM "Recherche_Contenu" WHERE rowid BETWEEN ?1 AND ?2 AND "Type" = ?3
+  AND "IDContenu" = ?4)"),
+                {range.rows.front()[0], range.rows.front()[1], type, id});
+        db.exec(QStringLiteral(R"(DELETE FROM "Recherche_Plages" WHERE "Type" = ? AND "IDContenu" = ?)"), {type, id});
     }
-    execInChunks(db, QStringLiteral(R"(DELETE FROM "Recherche_Contenu" WHERE rowid IN (%1))"), {}, found);
 }
 
 class PackageWriter {
@@ -870,9 +867,15 @@ private:
                              : QStringLiteral(R"(INSERT INTO "Contenu_Ouvrage" ("IDOuvrage", "IDLangue", "Contenu", "Titre_Ouvrage",
   "CodeOuvrage", "NumContenu", "NumPhrase", "Ordre", "Style") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))"),
                       sentenceRows);
+        if (indexRows.empty())
+            return;
         db_.execBatch(QStringLiteral(R"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev", "NumContenu",
   "PremierePhrase") VALUES (?, ?, ?, ?, ?, ?))"),
                       indexRows);
+        // New index rows take the next row ids, one after the other, within the import's transaction.
+        const qint64 last = lastRowId(db_);
+        db_.exec(QStringLiteral(R"(INSERT OR REPLACE INTO "Recherche_Plages" VALUES (?, ?, ?, ?))"),
+                 {sermon ? QStringLiteral("sermon") : QStringLiteral("ouvrage"), row, last - qint64(indexRows.size()) + 1, last});
     }
 
     SqliteDb& db_;

@@ -38,6 +38,7 @@ protected:
   VALUES (?, ?, 'Page', 1, 1))"_s, {book, fr});
         run(uR"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev") VALUES ('Page', 'ouvrage', ?, 'fr'))"_s,
             {book});
+        indexed(u"ouvrage"_s, book);
         run(uR"(INSERT INTO "Paquet" VALUES ('predications', 'fr', 3, 0), ('predications', 'en', 2, 0),
   ('livres', 'fr', 1, 0))"_s);
         run(uR"(INSERT INTO "Revision_Audio" VALUES ('predications/fr', 'r1'), ('predications/en', 'r2'))"_s);
@@ -61,10 +62,17 @@ protected:
   VALUES (?, ?, 'Une phrase.', 1, 1))"_s, {sermonId, lang});
         run(uR"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev") VALUES ('Une phrase.', 'sermon', ?, ?))"_s,
             {sermonId, language});
+        indexed(u"sermon"_s, sermonId);
         run(uR"(INSERT INTO "Video_Expo" ("IDLangue", "cheminVideo", "IDsermon") VALUES (?, 'v.mp4', ?))"_s, {lang, sermonId});
         run(uR"(INSERT INTO "Sermon_Audio" ("IDLangue", "IDsermon", "CheminAudio", "CodeSermon", "Source")
   VALUES (?, ?, 'a.mp3', ?, 'paquet'), (?, NULL, 'https://x/a.mp3', ?, 'serveur'))"_s,
             {lang, sermonId, identifier, lang, identifier});
+    }
+
+    // The range of the index row just written, as an import records it.
+    void indexed(const QString& type, qint64 message)
+    {
+        run(uR"(INSERT INTO "Recherche_Plages" SELECT ?, ?, MAX(rowid), MAX(rowid) FROM "Recherche_Contenu")"_s, {type, message});
     }
 
     void run(const QString& sql, std::vector<SqlValue> params = {})

@@ -32,3 +32,8 @@ INSERT INTO "Categorie" ("NomCategorie", "Code", "TypeContenu") VALUES ('Sermon'
 INSERT INTO "Contenus" ("IDLangue", "IDCategorie", "Titre_Sermon", "Identifiant") VALUES (1, 1, 'La foi', '63-0317');
 INSERT INTO "Ouvrage" ("IDLangue", "IDCategorie", "Titre_Ouvrage", "Identifiant") VALUES (1, 1, 'Un livre', 'L1');
 PRAGMA user_version = 9;
+CREATE VIRTUAL TABLE "Recherche_Contenu" USING fts5("Contenu", "Type" UNINDEXED,
+  "IDContenu" UNINDEXED, "Abrev" UNINDEXED, "NumContenu" UNINDEXED, "PremierePhrase" UNINDEXED,
+  tokenize = 'unicode61 remove_diacritics 2');
+INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev", "NumContenu") VALUES
+  ('La foi est', 'sermon', 1, 'fr', 1), ('une ferme assurance', 'sermon', 1, 'fr', 2), ('Page', 'ouvrage', 1, 'fr', 1);

@@ -119,6 +119,11 @@ TEST_F(ContentImport, aSecondImportReplacesTheFirstAndAMessageMovesBetweenCatego
     EXPECT_EQ(count(u"Recherche_Contenu"_s), 3);
     EXPECT_EQ(await(repository().getMessage(u"fr:58-0101"_s))->summary().category, u"archives"_s);
     EXPECT_EQ(await(repository().messageCount(u"predications"_s, u"fr"_s)), 2);
+    // Each index row lies in the recorded range of its message, and each range belongs to a message there: a
+    // removal deletes by those ranges alone.
+    EXPECT_EQ(count(u"Recherche_Contenu"_s, uR"(NOT EXISTS (SELECT 1 FROM "Recherche_Plages" p WHERE p."Type" = "Recherche_Contenu"."Type"
+  AND p."IDContenu" = "Recherche_Contenu"."IDContenu" AND "Recherche_Contenu".rowid BETWEEN p."Debut" AND p."Fin"))"_s), 0);
+    EXPECT_EQ(count(u"Recherche_Plages"_s), 3);
 
     // An empty package of a category removes its messages and is recorded.
     importJson(package("fr", "predications", Json::array()));

@@ -35,6 +35,7 @@ inline const QStringList& packageTables()
         QStringLiteral("Ouvrage"),       QStringLiteral("Contenu_Sermon"),  QStringLiteral("Contenu_Ouvrage"),
         QStringLiteral("Sermon_Audio"),  QStringLiteral("Video_Expo"),      QStringLiteral("Paquet"),
         QStringLiteral("Revision_Audio"), QStringLiteral("Recherche_Contenu"),
+        QStringLiteral("Recherche_Plages"),
     };
     return tables;
 }
