@@ -63,7 +63,6 @@ int musicFontObject(PdfFixture& pdf, const QString& path)
 constexpr double pageWidth = 595.28;
 constexpr double pageHeight = 841.89;
 constexpr double margin = 50;
-constexpr double staffDistance = 70;
 constexpr double systemGap = 40;
 
 // Sharps and flats of a key signature, in the order they are written, as treble staff positions.
@@ -116,7 +115,7 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
     const double size = 4 * space;
     const int measureCount = std::max<int>(1, int(score.measures.size()));
     const int systemCount = (measureCount + score.measuresPerSystem - 1) / score.measuresPerSystem;
-    const double systemHeight = (score.staves - 1) * staffDistance + size;
+    const double systemHeight = (score.staves - 1) * score.staffDistance + size;
 
     const auto finishPage = [&](const PageWriter& writer) {
         if (score.rotated)
@@ -134,7 +133,7 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
         const double systemTop = height - 80 - onPage * (systemHeight + systemGap);
         const double left = margin;
         const double right = width - margin;
-        const auto bottomOf = [&](int staff) { return systemTop - staff * staffDistance - size; };
+        const auto bottomOf = [&](int staff) { return systemTop - staff * score.staffDistance - size; };
         const auto yOf = [&](int staff, int position) { return bottomOf(staff) + position * space / 2; };
 
         if (score.braceGlyph != 0 && score.staves > 1)

@@ -2,8 +2,8 @@
 // fixture generator: staff lines and bar lines as vector paths, heads, rests, clefs, accidentals and digits as
 // characters of a small SMuFL-coded font (tests/core/scores/staff_pdf/data/smufl-test.ttf).
 //
-// A `StaffScore` states the score a test draws; `staffPdf` lays it out on A4 pages, y upward, each system's
-// staves 70 points apart (top line to top line), systems 40 points apart below their last staff.
+// A `StaffScore` states the score a test draws; `staffPdf` lays it out on A4 pages, y upward, the first system's
+// top line 80 points under the page's top, systems 40 points apart below their last staff.
 #pragma once
 
 #include <QByteArray>
@@ -58,6 +58,7 @@ struct StaffScore {
     bool thinRectangles = false; // staff lines filled as rectangles 0.1 high instead of stroked
     bool rotated = false; // a landscape page stored portrait and turned by /Rotate 90
     double space = 7; // between two staff lines, points
+    double staffDistance = 70; // from a staff's top line to the next one's
 };
 
 // The PDF of `score`, its music font read from `musicFont`.
