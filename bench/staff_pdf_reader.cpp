@@ -1,6 +1,6 @@
-// The staff PDF reader on a 12-page SATB-and-piano score drawn by the tests' staff fixture generator (2 systems of
-// 6 staves a page, 4 measures of 8 heads on each staff): the whole read, page extraction on the PDF thread and the
-// analysis on its worker. "median_ms" and "max_ms" are over the runs.
+// The staff PDF reader on the 12-page SATB-and-piano score of the tests' staff fixture generator (2 systems of 6
+// staves a page, 4 measures on each): the whole read, page extraction on the PDF thread and the analysis on its
+// worker. "median_ms" and "max_ms" are over the runs.
 #include "bench/core_main.h"
 #include "core/services/score_reading/staff_pdf_reader.h"
 #include "tests/support/staff_pdf_fixture.h"
@@ -17,24 +17,10 @@
 namespace {
 
 using namespace sorel;
-namespace smufl = sorel::testing::smufl;
 
 QString savedScore(const QTemporaryDir& dir)
 {
-    testing::StaffScore score;
-    score.staves = 6;
-    score.clefs = {smufl::gClef, smufl::gClef, smufl::cClef, smufl::fClef, smufl::gClef, smufl::fClef};
-    score.fifths = -3;
-    score.time = QStringLiteral("3/4");
-    score.measuresPerSystem = 4;
-    score.systemsPerPage = 2;
-    score.braceGlyph = smufl::brace;
-    score.space = 5;
-    score.staffDistance = 50;
-    std::vector<testing::StaffNote> measure;
-    for (int i = 0; i < 8; ++i)
-        measure.push_back({i % 3 == 0 ? smufl::half : smufl::black, (i * 3) % 11 - 1});
-    score.measures.assign(12 * 2 * 4, std::vector(6, measure));
+    const testing::StaffScore score = testing::choirAndPiano();
     const QString path = dir.filePath(QStringLiteral("satb_piano.pdf"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -2,10 +2,13 @@
 
 #include "tests/core/pdf/pdf/pdf_fixture.h"
 
+#include "core/services/pdf/pdf_geometry.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace sorel::testing {
@@ -25,6 +28,18 @@ int glyphId(int code)
     if (found == std::end(fontCodes) || *found != code)
         throw std::invalid_argument("no glyph in the test font for " + std::to_string(code));
     return int(found - std::begin(fontCodes)) + 1;
+}
+
+// The width of a head glyph in ems, as the test font draws it.
+double headWidthOf(int code)
+{
+    switch (code) {
+    case 0xE0A0: return 0.5;
+    case 0xE0A2: return 0.42;
+    case 0xE0A7: return 0.4;
+    case 0xE0A8: return 0.3;
+    default: return 0.295;
+    }
 }
 
 QByteArray hex4(int value) { return QByteArray::number(value, 16).rightJustified(4, '0'); }
@@ -86,9 +101,16 @@ public:
             content_ += "0.8 w " + num(x0) + " " + num(y) + " m " + num(x1) + " " + num(y) + " l S\n";
     }
 
-    void vertical(double x, double y0, double y1)
+    void vertical(double x, double y0, double y1, double width = 1)
     {
-        content_ += "1 w " + num(x) + " " + num(y0) + " m " + num(x) + " " + num(y1) + " l S\n";
+        content_ += num(width) + " w " + num(x) + " " + num(y0) + " m " + num(x) + " " + num(y1) + " l S\n";
+    }
+
+    // A filled parallelogram from (x0, y0) to (x1, y1) along its lower edge, `height` high.
+    void beam(double x0, double y0, double x1, double y1, double height)
+    {
+        content_ += num(x0) + " " + num(y0) + " m " + num(x1) + " " + num(y1) + " l " + num(x1) + " " + num(y1 + height)
+            + " l " + num(x0) + " " + num(y0 + height) + " l h f\n";
     }
 
     QByteArray content() const
@@ -186,23 +208,116 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
                 if (global >= score.measures.size() || size_t(staff) >= score.measures[global].size())
                     continue;
                 const std::vector<StaffNote>& notes = score.measures[global][size_t(staff)];
+                // Where each note's stem ends, for the beams to the next one.
+                std::vector<std::optional<PdfPoint>> stemEnds;
                 for (size_t i = 0; i < notes.size(); ++i) {
-                    const double x = x0 + (double(i) + 0.3) * measureWidth / double(notes.size());
-                    writer.glyph(notes[i].glyph, x, yOf(staff, notes[i].position), size);
+                    const StaffNote& note = notes[i];
+                    const double fraction = note.at >= 0 ? note.at : (double(i) + 0.3) / double(notes.size());
+                    const double x = x0 + fraction * measureWidth;
+                    const double y = yOf(staff, note.position);
+                    writer.glyph(note.glyph, x, y, size);
+                    const double headWidth = headWidthOf(note.glyph) * size;
+                    double right = x + headWidth;
+                    std::vector<int> positions{note.position};
+                    positions.insert(positions.end(), note.chord.begin(), note.chord.end());
+                    for (size_t h = 1; h < positions.size(); ++h) {
+                        // A second from a neighbour goes on the other side of the stem.
+                        const bool second = std::any_of(positions.begin(), positions.begin() + std::ptrdiff_t(h),
+                                                        [&](int p) { return std::abs(p - positions[h]) == 1; });
+                        const double hx = second ? (note.stem >= 0 ? x + headWidth - 0.12 : x - headWidth + 0.12) : x;
+                        writer.glyph(note.glyph, hx, yOf(staff, positions[h]), size);
+                        right = std::max(right, hx + headWidth);
+                    }
+                    std::optional<PdfPoint> end;
+                    if (note.stem != 0) {
+                        const auto [low, high] = std::minmax_element(positions.begin(), positions.end());
+                        const double stemX = note.stem > 0 ? x + headWidth - 0.06 : x + 0.06;
+                        const double from = yOf(staff, note.stem > 0 ? *low : *high);
+                        const double to = note.stem > 0 ? yOf(staff, *high) + 3.5 * space : yOf(staff, *low) - 3.5 * space;
+                        writer.vertical(stemX, std::min(from, to), std::max(from, to), 0.8);
+                        end = PdfPoint{stemX, to};
+                        if (note.flags > 0)
+                            writer.glyph(0xE240 + 2 * (note.flags - 1) + (note.stem > 0 ? 0 : 1), stemX, to, size);
+                    }
+                    stemEnds.push_back(end);
+                    for (int d = 0; d < note.dots; ++d)
+                        writer.glyph(0xE1E7, right + 0.5 * space + d * 0.8 * space,
+                                     y + (note.position % 2 == 0 ? space / 2 : 0), size);
+                }
+                // One shape per beam level across a whole group, as engravers draw them: a run of notes beamed to
+                // the next, and the note that ends it.
+                for (size_t i = 0; i + 1 < notes.size();) {
+                    size_t last = i;
+                    while (last + 1 < notes.size() && notes[last].beams > 0 && stemEnds[last] && stemEnds[last + 1])
+                        ++last;
+                    if (last == i) {
+                        ++i;
+                        continue;
+                    }
+                    const double direction = notes[i].stem > 0 ? -1 : 1; // from the stem's end towards the heads
+                    for (int b = 0; b < notes[i].beams; ++b) {
+                        const double offset = direction * b * 0.75 * space - (notes[i].stem > 0 ? 0.5 * space : 0);
+                        writer.beam(stemEnds[i]->x, stemEnds[i]->y + offset, stemEnds[last]->x,
+                                    stemEnds[last]->y + offset, 0.5 * space);
+                    }
+                    i = last + 1;
                 }
             }
             const double barX = x0 + measureWidth;
             if (!score.staffLines)
                 continue;
-            if (score.barsThrough)
-                writer.vertical(barX, bottomOf(score.staves - 1), systemTop);
-            else
-                for (int staff = 0; staff < score.staves; ++staff)
-                    writer.vertical(barX, bottomOf(staff), bottomOf(staff) + size);
+            if (global == 0 && score.topStaffBar >= 0)
+                writer.vertical(x0 + score.topStaffBar * measureWidth, bottomOf(0), systemTop);
+            const bool last = global + 1 == size_t(measureCount);
+            const auto bar = [&](double x, double width) {
+                if (score.barsThrough)
+                    writer.vertical(x, bottomOf(score.staves - 1), systemTop, width);
+                else
+                    for (int staff = 0; staff < score.staves; ++staff)
+                        writer.vertical(x, bottomOf(staff), bottomOf(staff) + size, width);
+            };
+            if (last && score.lastBar == StaffBar::thinThick) {
+                bar(barX - 4, 1);
+                bar(barX, 3);
+            } else if (last && score.lastBar == StaffBar::doubleThin) {
+                bar(barX - 3, 1);
+                bar(barX, 1);
+            } else {
+                bar(barX, 1);
+            }
         }
+        if (score.openingLine && score.staffLines)
+            writer.vertical(left, bottomOf(score.staves - 1), systemTop);
     }
     finishPage(writer);
     return pdf.bytes();
+}
+
+StaffScore choirAndPiano()
+{
+    StaffScore score;
+    score.staves = 6;
+    score.clefs = {smufl::gClef, smufl::gClef, smufl::cClef, smufl::fClef, smufl::gClef, smufl::fClef};
+    score.fifths = -3;
+    score.measuresPerSystem = 4;
+    score.systemsPerPage = 2;
+    score.braceGlyph = smufl::brace;
+    score.lastBar = StaffBar::thinThick;
+    score.space = 5;
+    score.staffDistance = 50;
+    const auto voice = [](int base, int stem) {
+        StaffNote beamed{.position = base, .stem = stem, .beams = 1};
+        StaffNote dotted{.position = base + 1, .stem = stem, .dots = 1};
+        StaffNote flagged{.position = base + 2, .stem = stem, .flags = 1};
+        return std::vector<StaffNote>{beamed, {.position = base + 1, .stem = stem}, dotted, flagged,
+                                      {.glyph = smufl::quarterRest, .position = 4}};
+    };
+    StaffNote chord{.glyph = smufl::half, .position = 2, .stem = 1, .chord = {4, 6}};
+    const std::vector<std::vector<StaffNote>> measure{voice(3, 1), voice(5, -1), voice(2, 1), voice(4, -1),
+                                                      {chord, {.position = 3, .stem = 1}, {.position = 5, .stem = 1}},
+                                                      {{.glyph = smufl::whole, .position = 1, .chord = {5}}}};
+    score.measures.assign(12 * 2 * 4, measure);
+    return score;
 }
 
 QByteArray textPdf(const std::vector<QByteArray>& lines)

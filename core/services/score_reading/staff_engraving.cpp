@@ -40,7 +40,33 @@ std::optional<std::int64_t> restTicks(int unicode) { return ticksIn(restGlyphs, 
 
 int Staff::pos(double y) const { return int(std::round((y - bottom) / (space() / 2))); }
 
-Engraving::Engraving(std::vector<Page> pages) : pages(std::move(pages)) {}
+double System::x0() const
+{
+    double x = staves.front().left;
+    for (const Staff& staff : staves)
+        x = std::min(x, staff.left);
+    return x;
+}
+
+double System::x1() const
+{
+    double x = staves.front().right;
+    for (const Staff& staff : staves)
+        x = std::max(x, staff.right);
+    return x;
+}
+
+double Event::center() const
+{
+    if (heads.empty())
+        return x;
+    double sum = 0;
+    for (const Head* head : heads)
+        sum += (head->glyph->left + head->glyph->right) / 2;
+    return sum / double(heads.size());
+}
+
+Engraving::Engraving(std::vector<Page> pages, Lookup lookup) : pages(std::move(pages)), lookup_(lookup) {}
 
 StaffPdfScore Engraving::build()
 {
@@ -56,6 +82,17 @@ StaffPdfScore Engraving::build()
     for (const System& system : systems)
         staffCount = std::max(staffCount, int(system.staves.size()));
     readSignature();
+    std::vector<const Stem*> allStems;
+    for (const Page& page : pages) {
+        placeHeads(page);
+        const std::vector<const Stem*> found = stems(page);
+        allStems.insert(allStems.end(), found.begin(), found.end());
+    }
+    for (const Page& page : pages)
+        barlines(page, allStems);
+    chords(allStems);
+    voices();
+    measures();
 
     StaffPdfScore score;
     score.xml = xml(staffCount);
@@ -95,8 +132,8 @@ QString Engraving::xml(int staffCount) const
     out += QStringLiteral("<identification><creator type=\"composer\"></creator></identification>\n");
     out += QStringLiteral("<part-list><score-part id=\"P1\"><part-name>Chœur</part-name></score-part></part-list>\n");
     out += QStringLiteral("<part id=\"P1\">\n");
-    // Until the measures are read, each system is one empty measure.
-    for (size_t m = 0; m < systems.size(); ++m) {
+    // Until pitches are read, the measures are written empty.
+    for (std::int64_t m = 0; m < measureCount; ++m) {
         out += QStringLiteral("<measure number=\"%1\">\n").arg(m + 1);
         if (m == 0) {
             out += QStringLiteral("<attributes><divisions>480</divisions><key><fifths>%1</fifths></key>"
@@ -118,7 +155,7 @@ QString Engraving::xml(int staffCount) const
             }
             out += QStringLiteral("</attributes>\n");
         }
-        if (m + 1 == systems.size())
+        if (heavyBarMeasures.count(m) || m + 1 == measureCount)
             out += QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n");
         out += QStringLiteral("</measure>\n");
     }

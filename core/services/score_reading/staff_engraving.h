@@ -58,10 +58,12 @@ struct System {
     std::set<double> heavyBars;
 
     const Page* page() const { return staves.front().page; }
+    double x0() const; // the smallest left of its staves
+    double x1() const; // the largest right
 };
 
 struct Stem {
-    Line line;
+    const Line* line = nullptr; // one of its page's lines
     bool up = false; // rises from its heads
 };
 
@@ -90,6 +92,9 @@ struct Event {
     bool slurStart = false;
     bool slurStop = false;
     std::map<int, QString> lyrics; // verse number to syllable
+
+    // The mean x centre of its heads; x without heads.
+    double center() const;
 };
 
 struct Pitch {
@@ -110,9 +115,13 @@ struct NotEngraved {};
 
 using TextRow = std::vector<const Char*>;
 
+// How the steps find the glyphs, shapes and events near a point: in windows of x found by binary search, or (to
+// check those windows) by scanning every candidate.
+enum class Lookup { windowed, plain };
+
 class Engraving {
 public:
-    explicit Engraving(std::vector<Page> pages);
+    explicit Engraving(std::vector<Page> pages, Lookup lookup = Lookup::windowed);
     Engraving(const Engraving&) = delete;
     Engraving& operator=(const Engraving&) = delete;
 
@@ -143,10 +152,26 @@ public:
     std::map<std::int64_t, std::vector<std::pair<std::int64_t, QString>>> dynamics;
     std::map<QString, int> verseCounts;
 
+    // The steps of heads, stems, bar lines and events (one page at a time where they take one), then voices and
+    // measures, as `build` runs them after the signature.
+    void placeHeads(const Page& page);
+    std::vector<const Stem*> stems(const Page& page);
+    void barlines(const Page& page, const std::vector<const Stem*>& stems);
+    void chords(const std::vector<const Stem*>& stems);
+    void voices();
+    void measures();
+
+    // The first global measure of each system, by system index, once `measures` has run.
+    const std::optional<std::vector<std::int64_t>>& systemFirstMeasure() const { return systemFirstMeasure_; }
+
 private:
     // The MusicXML text of the score with `staffCount` staves in its one part.
     QString xml(int staffCount) const;
 
+    const Lookup lookup_;
+    std::deque<Stem> stemRecords_;
+    std::map<const Stem*, std::vector<Head*>> stemHeads_; // in heads order
+    std::optional<std::vector<std::int64_t>> systemFirstMeasure_;
     bool built_ = false;
 };
 

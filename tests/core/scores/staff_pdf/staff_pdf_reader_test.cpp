@@ -1,11 +1,9 @@
 // Engraved staff PDFs written by the fixture generator, read through the PDF layer: the systems and signatures the
 // analysis finds on them, and what `StaffPdfReader::read` answers for music, text, loose heads and broken files.
-#include "core/services/pdf/pdf_document.h"
-#include "core/services/pdf/pdf_engine.h"
 #include "core/services/pdf/pdf_error.h"
 #include "core/services/score_reading/staff_pdf_reader.h"
 
-#include "tests/support/staff_pdf_fixture.h"
+#include "tests/core/scores/staff_pdf/staff_pdf_support.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -22,7 +20,7 @@ namespace smufl = testing::smufl;
 using testing::StaffNote;
 using testing::StaffScore;
 
-const QString musicFont = QStringLiteral(SOREL_TEST_DATA "/smufl-test.ttf");
+using testing::musicFont;
 
 class StaffPdfTest : public ::testing::Test {
 protected:
@@ -36,21 +34,10 @@ protected:
 
     QString score(const StaffScore& score) { return file(testing::staffPdf(score, musicFont)); }
 
-    // The pages as the reader extracts them, analysed up to the signature.
+    // The pages as the reader extracts them, analysed.
     std::unique_ptr<detail::Engraving> analysed(const StaffScore& score)
     {
-        const QString path = this->score(score);
-        QFuture<std::vector<detail::Page>> extracting = PdfEngine::shared().run([path] {
-            const PdfDocument document = PdfDocument::open(path);
-            std::vector<detail::Page> pages;
-            for (int page = 0; page < document.pageCount(); ++page)
-                pages.push_back(detail::Page::extract(document.pageSize(page).width, document.textPage(page),
-                                                      document.pathObjects(page)));
-            return pages;
-        });
-        auto engraving = std::make_unique<detail::Engraving>(extracting.result());
-        engraving->build();
-        return engraving;
+        return testing::built(testing::drawnPages(score));
     }
 
     std::optional<StaffPdfScore> read(const QString& path) { return test::await(StaffPdfReader::read(path)); }
