@@ -2,9 +2,8 @@
 // generator: heads, stems, bar lines and events, then voices and measures, timed after the systems and signature
 // are read. "median_ms" and "max_ms" are over the runs.
 #include "bench/core_main.h"
-#include "core/services/pdf/pdf_document.h"
 #include "core/services/pdf/pdf_engine.h"
-#include "core/services/score_reading/staff_engraving.h"
+#include "core/services/score_reading/staff_pdf_reader.h"
 #include "tests/support/staff_pdf_fixture.h"
 
 #include <QElapsedTimer>
@@ -28,16 +27,7 @@ std::vector<detail::Page> scorePages()
         return {};
     file.write(testing::staffPdf(testing::choirAndPiano(), QStringLiteral(SOREL_STAFF_FONT)));
     file.close();
-    return PdfEngine::shared()
-        .run([path] {
-            const PdfDocument document = PdfDocument::open(path);
-            std::vector<detail::Page> pages;
-            for (int page = 0; page < document.pageCount(); ++page)
-                pages.push_back(detail::Page::extract(document.pageSize(page).width, document.textPage(page),
-                                                      document.pathObjects(page)));
-            return pages;
-        })
-        .result();
+    return PdfEngine::shared().run([path] { return detail::extractStaffPages(path); }).result();
 }
 
 void BM_staffNotes(benchmark::State& state)

@@ -12,6 +12,20 @@ namespace {
 
 double systemSpace(const System* system) { return system->staves.front().space(); }
 
+// A new event where `event` stands, in `voice`, with `heads`; its measure, onset, marks and lyrics start empty.
+Event sibling(const Event& event, std::vector<Head*> heads, int voice)
+{
+    Event made;
+    made.system = event.system;
+    made.staff = event.staff;
+    made.x = event.x;
+    made.duration = event.duration;
+    made.rest = event.rest;
+    made.heads = std::move(heads);
+    made.voice = voice;
+    return made;
+}
+
 } // namespace
 
 void Engraving::voices()
@@ -82,30 +96,15 @@ void Engraving::voices()
             }
             // Free in both voices, or busy in both: the event sounds in each.
             event.voice = 0;
-            Event copy;
-            copy.system = event.system;
-            copy.staff = event.staff;
-            copy.x = event.x;
-            copy.duration = event.duration;
-            copy.rest = event.rest;
-            copy.heads = event.heads;
-            copy.voice = 1;
-            added.push_back(std::move(copy));
+            added.push_back(sibling(event, event.heads, 1));
             continue;
         }
         // A stemless chord on a two-voice staff: its highest head above, the others below.
         std::stable_sort(event.heads.begin(), event.heads.end(),
                          [](const Head* a, const Head* b) { return a->glyph->originY > b->glyph->originY; });
-        Event lowerPart;
-        lowerPart.system = event.system;
-        lowerPart.staff = event.staff;
-        lowerPart.x = event.x;
-        lowerPart.duration = event.duration;
-        lowerPart.heads.assign(event.heads.begin() + 1, event.heads.end());
-        lowerPart.voice = 1;
+        added.push_back(sibling(event, std::vector<Head*>(event.heads.begin() + 1, event.heads.end()), 1));
         event.heads.resize(1);
         event.voice = 0;
-        added.push_back(std::move(lowerPart));
     }
     events.insert(events.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     std::erase_if(events, [](const Event& event) { return !event.rest && event.heads.empty(); });

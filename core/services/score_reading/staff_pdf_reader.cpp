@@ -11,17 +11,6 @@ namespace sorel {
 
 namespace {
 
-std::vector<detail::Page> extractedPages(const QString& path)
-{
-    const PdfDocument document = PdfDocument::open(path);
-    std::vector<detail::Page> pages;
-    pages.reserve(std::size_t(document.pageCount()));
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages.push_back(
-            detail::Page::extract(document.pageSize(page).width, document.textPage(page), document.pathObjects(page)));
-    return pages;
-}
-
 bool holdsNoteHead(const std::vector<detail::Page>& pages)
 {
     return std::any_of(pages.begin(), pages.end(), [](const detail::Page& page) {
@@ -32,11 +21,25 @@ bool holdsNoteHead(const std::vector<detail::Page>& pages)
 
 } // namespace
 
+namespace detail {
+
+std::vector<Page> extractStaffPages(const QString& path)
+{
+    const PdfDocument document = PdfDocument::open(path);
+    std::vector<Page> pages;
+    pages.reserve(std::size_t(document.pageCount()));
+    for (int page = 0; page < document.pageCount(); ++page)
+        pages.push_back(Page::extract(document.pageSize(page).width, document.textPage(page), document.pathObjects(page)));
+    return pages;
+}
+
+} // namespace detail
+
 QCoro::Task<std::optional<StaffPdfScore>> StaffPdfReader::read(QString path)
 {
     // Named before they are awaited: GCC 12 destroys the temporaries of a co_await expression twice. The document
     // is opened and closed inside the job, so it is closed on every path.
-    auto extracting = movedResult(PdfEngine::shared().run([path] { return extractedPages(path); }));
+    auto extracting = movedResult(PdfEngine::shared().run([path] { return detail::extractStaffPages(path); }));
     std::vector<detail::Page> pages = co_await std::move(extracting);
     if (!holdsNoteHead(pages))
         co_return std::nullopt;

@@ -28,4 +28,12 @@ private:
     static QFuture<std::optional<StaffPdfScore>> engrave(std::vector<detail::Page> pages);
 };
 
+namespace detail {
+
+// Every page of the PDF at `path` as the analysis reads it. Only inside a job of the PDF thread (`PdfEngine::run`);
+// fails with `PdfError`.
+std::vector<Page> extractStaffPages(const QString& path);
+
+} // namespace detail
+
 } // namespace sorel

@@ -2,9 +2,8 @@
 // built by an `Engraving` with the lookup asked for.
 #pragma once
 
-#include "core/services/pdf/pdf_document.h"
 #include "core/services/pdf/pdf_engine.h"
-#include "core/services/score_reading/staff_engraving.h"
+#include "core/services/score_reading/staff_pdf_reader.h"
 
 #include "tests/support/staff_pdf_fixture.h"
 
@@ -19,15 +18,7 @@ inline const QString musicFont = QStringLiteral(SOREL_TEST_DATA "/smufl-test.ttf
 
 inline std::vector<detail::Page> extractedPages(const QString& path)
 {
-    QFuture<std::vector<detail::Page>> extracting = PdfEngine::shared().run([path] {
-        const PdfDocument document = PdfDocument::open(path);
-        std::vector<detail::Page> pages;
-        for (int page = 0; page < document.pageCount(); ++page)
-            pages.push_back(
-                detail::Page::extract(document.pageSize(page).width, document.textPage(page), document.pathObjects(page)));
-        return pages;
-    });
-    return extracting.result();
+    return PdfEngine::shared().run([path] { return detail::extractStaffPages(path); }).result();
 }
 
 inline std::vector<detail::Page> drawnPages(const StaffScore& score)
