@@ -64,6 +64,8 @@ std::vector<Case> cases()
     beamedHalf.beams = 1;
     StaffNote triple = down(6);
     triple.beams = 3;
+    StaffNote fiveBeams = up(3);
+    fiveBeams.beams = 5;
     StaffNote dotted = up(3);
     dotted.dots = 1;
     StaffNote doubleDotted = up(5, smufl::half);
@@ -85,6 +87,8 @@ std::vector<Case> cases()
          {"m0 s0 v0 @0 120 h1", "m0 s0 v0 @120 120 h1", "m0 s0 v0 @240 120 h1", "m0 s0 v0 @360 120 h1"}},
         {"two thirty-seconds under three beams", {.measures = {Measure{{triple, down(6)}}}},
          {"m0 s0 v0 @0 60 h1", "m0 s0 v0 @60 60 h1"}},
+        {"five beams: halved four times", {.measures = {Measure{{fiveBeams, up(3)}}}},
+         {"m0 s0 v0 @0 30 h1", "m0 s0 v0 @30 30 h1"}},
         {"beamed half heads keep their length", {.measures = {Measure{{beamedHalf, up(4, smufl::half)}}}},
          {"m0 s0 v0 @0 960 h1", "m0 s0 v0 @960 960 h1"}},
         {"a dotted quarter and a double-dotted half", {.measures = {Measure{{dotted, doubleDotted}}}},
@@ -100,6 +104,10 @@ std::vector<Case> cases()
          {.time = QStringLiteral("3/4"), .measures = {Measure{{rest(0xE4E3, 6)}}, Measure{{rest(0xE4E3, 6), up(4)}}}},
          {"m0 s0 v0 @0 1440 r", "m1 s0 v0 @0 1920 r", "m1 s0 v0 @1920 480 h1"}},
         {"a whole note and a third above it, stemless", {.measures = {Measure{{wholeThird}}}}, {"m0 s0 v0 @0 1920 h2"}},
+        {"two whole notes side by side, 1.26 spaces apart",
+         {.measures = {Measure{{at({.glyph = smufl::whole, .position = 2}, 0.2),
+                                at({.glyph = smufl::whole, .position = 3}, 0.24)}}}},
+         {"m0 s0 v0 @0 1920 h1", "m0 s0 v0 @1920 1920 h1"}},
         {"crosses", {.measures = {Measure{{{.glyph = smufl::crossWhole}, {.glyph = smufl::crossHalf}}}}},
          {"m0 s0 v0 @0 1920 h1", "m0 s0 v0 @1920 960 h1"}},
         {"two voices on one staff",
@@ -198,6 +206,51 @@ TEST(StaffNotes, StemCandidatesByLength)
     EXPECT_EQ(engraving->events.front().voice, 0) << "one voice on the staff";
     ASSERT_EQ(engraving->heads.front().stems.size(), 1u);
     EXPECT_FALSE(engraving->heads.front().stems.front()->up);
+}
+
+// A staff of space 7 from 672 to 700, x 50 to 500, with the given lines and glyphs.
+detail::Page staffPage(std::vector<detail::Line> lines, std::vector<detail::Char> chars)
+{
+    detail::Page page;
+    for (int line = 0; line < 5; ++line)
+        page.lines.push_back({50, 500, 700.0 - 7 * line, 700.0 - 7 * line, 0.8});
+    page.lines.insert(page.lines.end(), lines.begin(), lines.end());
+    page.chars = std::move(chars);
+    return page;
+}
+
+detail::Char glyphAt(int code, double x, double y) { return {0, code, x, x + 8, y - 3.5, y + 3.5, x, y, false}; }
+
+TEST(StaffNotes, RestVoiceHintsFromTheirHeight)
+{
+    const std::pair<detail::Char, int> cases[] = {
+        {glyphAt(0xE4E5, 100, 686), -1}, {glyphAt(0xE4E5, 100, 700), 0}, {glyphAt(0xE4E5, 100, 672), 1},
+        {glyphAt(0xE4E5, 100, 693), 0},  {glyphAt(0xE4E5, 100, 679), 1}, {glyphAt(0xE4E3, 100, 693), -1},
+        {glyphAt(0xE4E3, 100, 696.5), 0}, {glyphAt(0xE4E3, 100, 682.5), 1},
+    };
+    for (const auto& [rest, hint] : cases) {
+        detail::Engraving engraving({staffPage({}, {rest})});
+        for (detail::System& system : detail::pageSystems(engraving.pages.front()))
+            engraving.systems.push_back(std::move(system));
+        engraving.chords({});
+        ASSERT_EQ(engraving.events.size(), 1u) << rest.originY;
+        EXPECT_EQ(engraving.events.front().voice, hint) << std::hex << rest.unicode << " at " << rest.originY;
+    }
+}
+
+TEST(StaffNotes, BarLinesSpanTheirStaff)
+{
+    const detail::Char head = glyphAt(smufl::whole, 400, 686);
+    const std::pair<detail::Line, std::int64_t> cases[] = {
+        {{300, 300, 672.3, 699.7, 1}, 2}, // within 0.3 of both lines
+        {{300, 300, 672.4, 710, 1}, 1},   // short of the bottom line by more than 0.3
+        {{300, 300, 660, 699.6, 1}, 1},   // short of the top line
+        {{300, 300, 660, 712, 9}, 1},     // thicker than 1.2 spaces
+    };
+    for (const auto& [line, measures] : cases) {
+        const auto engraving = testing::built({staffPage({line}, {head})});
+        EXPECT_EQ(engraving->measureCount, measures) << line.y0 << " to " << line.y1 << ", " << line.thickness;
+    }
 }
 
 TEST(StaffNotes, BarLinesAndMeasures)
