@@ -152,13 +152,21 @@ public:
     std::map<std::int64_t, std::vector<std::pair<std::int64_t, QString>>> dynamics;
     std::map<QString, int> verseCounts;
 
-    // The steps of heads, stems, bar lines and events (one page at a time where they take one), then voices and
-    // measures, as `build` runs them after the signature.
+    // The steps after the signature, in the order `build` runs them (the page steps for each page in turn).
+    // Appends the page's note head glyphs that lie on a staff to `heads`.
     void placeHeads(const Page& page);
+    // The page's stems, each added to the stems of the heads it carries; needs the page's heads.
     std::vector<const Stem*> stems(const Page& page);
+    // The bars and heavy bars of the page's systems; `stems` (of every page) are no bar lines, and a bar line
+    // crosses every staff of its system.
     void barlines(const Page& page, const std::vector<const Stem*>& stems);
+    // Appends the events of every stem, stemless group of heads and rest, with their written durations (flags,
+    // beams, dots) and a voice hint: 0 upper, 1 lower, -1 undecided.
     void chords(const std::vector<const Stem*>& stems);
+    // Settles every voice to 0 or 1, sharing or splitting undecided events on staves of two voices.
     void voices();
+    // Numbers the measures of the score and places every event in one with its onset; a second call fails with
+    // std::logic_error.
     void measures();
 
     // The first global measure of each system, by system index, once `measures` has run.
