@@ -392,6 +392,8 @@ QString MusicXmlImporter::decode(const QByteArray& bytes)
     return decodeText(bytes);
 }
 
+QString MusicXmlImporter::noNotesMessage() { return QStringLiteral("Aucune note dans ce MusicXML."); }
+
 SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sharpSuffix, bool scanned)
 {
     const XmlNode root = parsedXml(text, XmlBlankTexts::drop);
@@ -414,7 +416,7 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
         ++part;
     }
     if (reading.streams.empty())
-        throw ImportFormatError(QStringLiteral("Aucune note dans ce MusicXML."));
+        throw ImportFormatError(MusicXmlImporter::noNotesMessage());
 
     const int fifths = reading.fifths.value_or(0);
     const Key key = keyOfSignature(fifths);
@@ -481,7 +483,7 @@ SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sh
     }
     // A score of rests alone has no voice to write.
     if (candidates.empty())
-        throw ImportFormatError(QStringLiteral("Aucune note dans ce MusicXML."));
+        throw ImportFormatError(MusicXmlImporter::noNotesMessage());
     if (int(candidates.size()) > maxVoices)
         notes.push_back(QStringLiteral("%1 voix trouvées : les %2 plus nettes sont gardées.")
                             .arg(candidates.size())

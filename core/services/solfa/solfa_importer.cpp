@@ -7,6 +7,7 @@
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/imported_file.h"
 #include "core/services/score_reading/solfa_document_reader.h"
+#include "core/services/score_reading/staff_pdf_reader.h"
 #include "core/services/solfa/musicxml_import.h"
 #include "core/services/solfa/solfa_text_importer.h"
 
@@ -123,7 +124,66 @@ SolfaAnalysis analysisOf(QString path, SolfaSource source)
     return analysis;
 }
 
-QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name)
+// The score an engraved staff PDF reads into, or none when the reader finds no music there or the music it finds
+// holds no sung note: recognition is then the caller's next step.
+std::optional<SolfaImportResult> staffScore(const StaffPdfScore& read, const QString& sharpSuffix)
+{
+    SolfaImportResult result;
+    try {
+        result = MusicXmlImporter::parse(read.xml, sharpSuffix);
+    } catch (const ImportFormatError& error) {
+        if (error.message() == MusicXmlImporter::noNotesMessage())
+            return std::nullopt;
+        throw;
+    }
+    SolfaDoc& doc = *result.doc;
+    doc.info = read.subtitle;
+    QStringList authors;
+    for (const QString& name : {read.composer, read.lyricist})
+        if (!name.isEmpty())
+            authors << name;
+    doc.author = authors.join(QStringLiteral(" — "));
+    doc.footer = read.text;
+    doc.brace = read.brace;
+    // A four-part score prints its verse under the second staff voice: its lyrics go there unless it has some.
+    if (doc.voiceNames.size() == 4)
+        for (SolfaSystem& system : doc.systems) {
+            const auto first = system.lyrics.find(0);
+            if (first == system.lyrics.end())
+                continue;
+            SolfaVerses verses = std::move(first->second);
+            system.lyrics.erase(first);
+            if (verses.isEmpty())
+                continue;
+            const auto second = system.lyrics.find(1);
+            system.lyrics[second == system.lyrics.end() || second->second.isEmpty() ? 1 : 0] = std::move(verses);
+        }
+    return result;
+}
+
+QCoro::Task<SolfaAnalysis> readStaffPdf(QString path, FileName name, QString sharpSuffix, QList<SourceLine> lines,
+                                        std::optional<SolfaMargins> margins)
+{
+    auto reading = StaffPdfReader::read(path);
+    std::optional<StaffPdfScore> read = co_await std::move(reading);
+    SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::staff);
+    analysis.lines = std::move(lines);
+    if (!read)
+        co_return analysis;
+    const QString title = read->title.isEmpty() ? SolfaImporter::prettyTitle(name.base) : read->title;
+    auto importing = movedResult(onOneShotThread(
+        [read = std::move(*read), sharpSuffix] { return staffScore(read, sharpSuffix); }));
+    std::optional<SolfaImportResult> result = co_await std::move(importing);
+    if (!result)
+        co_return analysis;
+    result->doc->title = title;
+    if (margins)
+        result->doc->margins = *margins;
+    analysis.result = std::move(result);
+    co_return analysis;
+}
+
+QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name, QString sharpSuffix)
 {
     auto margins = std::make_shared<std::optional<SolfaMargins>>();
     auto reading = SolfaDocumentReader::pdf(path, [margins](const SolfaMargins& measured) { *margins = measured; });
@@ -147,10 +207,9 @@ QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name)
         }
         freeOffMainThread(std::move(result));
     }
-    // Staff notation, or a scan with a few words on it: recognition is the caller's next step.
-    SolfaAnalysis analysis = analysisOf(std::move(path), SolfaSource::staff);
-    analysis.lines = std::move(lines);
-    co_return analysis;
+    // Staff notation, or a scan with a few words on it: engraved music is read as drawn, the rest recognised.
+    auto staff = readStaffPdf(std::move(path), name, std::move(sharpSuffix), std::move(lines), *margins);
+    co_return co_await std::move(staff);
 }
 
 } // namespace
@@ -225,7 +284,7 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
     }
 
     if (extension == QLatin1String("pdf")) {
-        auto reading = readPdf(std::move(path), name);
+        auto reading = readPdf(std::move(path), name, sharpSuffix);
         co_return co_await std::move(reading);
     }
 

@@ -1,8 +1,8 @@
 // The one way a file chosen for import becomes a score: its lower-cased extension says how it is read (a saved
 // score, MusicXML, plain text, Word, PDF), the heavy steps run on one-shot worker threads, and the answer says what
-// kind of source the file was. A PDF whose text is not sol-fa, or an image, is staff notation: the caller may then
-// run optical recognition through `transcribeStaff`. Sol-fa documents keep their lines so that the text pass can
-// run again with a key or time the user chose.
+// kind of source the file was. A PDF whose text is not sol-fa, or an image, is staff notation: engraved music in a
+// PDF is read as drawn, and for the rest the caller may run optical recognition through `transcribeStaff`. Sol-fa
+// documents keep their lines so that the text pass can run again with a key or time the user chose.
 //
 // Every failure is one of the system's typed errors with a French message: the readers' and the recognition's own,
 // unchanged. Called from the user-interface thread; nothing is kept between calls.
@@ -41,7 +41,7 @@ inline constexpr std::array<SolfaSource, 4> solfaSources{SolfaSource::json, Solf
 struct SolfaAnalysis {
     QString path;
     SolfaSource source = SolfaSource::staff;
-    // Absent only for staff notation that needs recognition.
+    // Absent only for staff notation that needs recognition (an engraved PDF read as drawn has one).
     std::optional<SolfaImportResult> result;
     // The lines of a sol-fa document, also of a PDF that ended as staff notation.
     std::optional<QList<SourceLine>> lines;

@@ -9,6 +9,7 @@
 #include "tests/core/scores/musicxml/musicxml_fixture.h"
 #include "tests/core/scores/solfa/solfa_shape.h"
 #include "tests/support/fuzz.h"
+#include "tests/support/staff_pdf_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/zip_bytes.h"
 
@@ -326,6 +327,21 @@ TEST_F(SolfaFrontTest, TextPdfIsReadAsSolfaWithItsMargins)
     EXPECT_EQ(doc.margins, *analysis.margins);
     EXPECT_EQ(doc.title, u"Nouvelle partition"_s);
     EXPECT_EQ(test::solfaShapeFault(doc), "");
+}
+
+TEST_F(SolfaFrontTest, EngravedPdfWithoutSungNotesGoesToRecognition)
+{
+    // Staves, a clef, a key and a time, but every note head far above the staff: the reader finds the systems and
+    // no note on them.
+    testing::StaffScore score;
+    score.fifths = -2;
+    score.measures = {{{{testing::smufl::black, 30}, {testing::smufl::half, 32}}}};
+    const QByteArray pdf = testing::staffPdf(score, QStringLiteral(SOREL_STAFF_FONT));
+    const SolfaAnalysis analysis = analyze(file(u"Choral.pdf"_s, pdf));
+    EXPECT_EQ(analysis.source, SolfaSource::staff);
+    EXPECT_FALSE(analysis.result);
+    ASSERT_TRUE(analysis.lines);
+    EXPECT_FALSE(analysis.margins);
 }
 
 TEST_F(SolfaFrontTest, StaffPdfGoesToRecognition)
