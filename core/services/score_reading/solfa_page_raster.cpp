@@ -424,7 +424,7 @@ QList<Span> underlines(const PdfRaster& raster, const SourceLine& line)
             // A gap of up to 5 pixels inside a rule (a joint, a letter's descender above it) is bridged.
             if (start < 0 || (c < pixels.width && c - end <= 5))
                 continue;
-            if (end - start + 1 >= 2 * scale * letter)
+            if (end - start + 1 >= 2.5 * scale * letter)
                 candidates.emplace_back(start / scale, end / scale);
             start = -1;
         }
