@@ -460,7 +460,7 @@ LineInk ink(const PdfRaster& raster, const SourceLine& line)
             continue;
         const int c0 = floorPixel(scale * glyph.x0);
         const int c1 = ceilPixel(scale * glyph.x1);
-        total += double(std::max(0, r1 - r0 + 1)) * std::max(0, c1 - c0 + 1);
+        total += std::max(0.0, double(r1) - r0 + 1) * std::max(0.0, double(c1) - c0 + 1);
         const int colFrom = std::max(c0, 0);
         const int colTo = std::min(c1, pixels.width - 1);
         for (int r = rowFrom; r <= rowTo; ++r) {
