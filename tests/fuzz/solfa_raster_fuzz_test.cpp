@@ -77,8 +77,9 @@ TEST(SolfaRasterFuzz, RandomPagesAndLinesStayOnTheRaster)
                     ASSERT_TRUE(bar >= 0 && bar <= raster.width / 2.0) << round;
             for (const auto& [x0, x1] : line.underlines())
                 ASSERT_TRUE(x0 >= 0 && x0 <= x1 && x1 <= raster.width / 2.0) << round;
-            if (line.ink())
+            if (line.ink()) {
                 ASSERT_TRUE(*line.ink() >= 0 && *line.ink() <= 1) << round;
+            }
         }
     }
 }

@@ -112,8 +112,8 @@ struct Component {
 
     int width() const { return x1 - x0 + 1; }
     int height() const { return y1 - y0 + 1; }
-    double cx() const { return (x0 + x1) / 2.0; }
-    double cy() const { return (y0 + y1) / 2.0; }
+    double cx() const { return (double(x0) + x1) / 2; }
+    double cy() const { return (double(y0) + y1) / 2; }
 };
 
 struct TextCentre {
@@ -559,7 +559,7 @@ std::vector<Fermata> fermatas(const PdfRaster& raster, const QList<SourceLine>& 
                 dot = &textDots[j];
         if (!dot)
             continue;
-        found.push_back({dot->cy() < arc.cy(), arc.x0 / scale, arc.x1 / scale, (arc.y0 + arc.y1) / (2 * scale)});
+        found.push_back({dot->cy() < arc.cy(), arc.x0 / scale, arc.x1 / scale, (double(arc.y0) + arc.y1) / (2 * scale)});
     }
     return found;
 }
