@@ -6,6 +6,8 @@
 #include "core/services/score_reading/solfa_page_raster.h"
 
 #include "bench/core_main.h"
+#include "tests/core/scores/solfa_raster/raster_canvas.h"
+#include "tests/support/source_lines.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 using namespace sorel;
@@ -26,27 +27,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-PdfRaster rasterOf(const QImage& drawn)
-{
-    const QImage image = drawn.convertToFormat(QImage::Format_RGBA8888);
-    PdfRaster raster;
-    raster.width = image.width();
-    raster.height = image.height();
-    raster.rgba.resize(qsizetype(raster.width) * raster.height * 4);
-    for (int r = 0; r < raster.height; ++r)
-        std::memcpy(raster.rgba.data() + qsizetype(r) * raster.width * 4, image.constScanLine(r),
-            std::size_t(raster.width) * 4);
-    return raster;
-}
-
-SourceLine glyphLine(const QString& text, double x, double advance, double y, double height)
-{
-    QList<SolfaGlyph> glyphs;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        glyphs.append({QString(text.at(i)), x + double(i) * advance, x + double(i + 1) * advance, std::nullopt});
-    return SourceLine(std::move(glyphs), y, height);
 }
 
 // 20 systems of a note line and a lyric line at the top of a page rendered at 2 pixels per point, with the bars,
@@ -64,8 +44,8 @@ ScorePage scorePage(int width, int height)
     ScorePage page;
     for (int system = 0; system < 20; ++system) {
         const double y = 60 + system * 38;
-        page.lines.append(glyphLine(QStringLiteral("d :r :m :f  s :l :t :d  r :m :f :s  l :t :d :r"), 72, 9.5, y, 9));
-        page.lines.append(glyphLine(QStringLiteral("Gloire a Dieu dans les lieux tres hauts et paix"), 72, 9.5, y + 14, 9));
+        page.lines.append(test::glyphLine(QStringLiteral("d :r :m :f  s :l :t :d  r :m :f :s  l :t :d :r"), 72, 9.5, y, 9));
+        page.lines.append(test::glyphLine(QStringLiteral("Gloire a Dieu dans les lieux tres hauts et paix"), 72, 9.5, y + 14, 9));
         for (const double x : {70.0, 185.0, 300.0, 415.0, 530.0})
             painter.fillRect(QRectF(2 * x, 2 * (y - 9), 1.5, 2 * 18), Qt::black);
         painter.fillRect(QRectF(2 * 90, 2 * (y + 7), 2 * 60, 1), Qt::black);
@@ -78,7 +58,7 @@ ScorePage scorePage(int width, int height)
         }
     }
     painter.end();
-    page.raster = rasterOf(image);
+    page.raster = test::rasterOf(image);
     return page;
 }
 
@@ -154,7 +134,7 @@ LetterPage letterPage()
         page.text.boxes.push_back({});
     }
     painter.end();
-    page.raster = rasterOf(image);
+    page.raster = test::rasterOf(image);
     return page;
 }
 

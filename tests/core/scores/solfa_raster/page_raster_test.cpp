@@ -40,6 +40,14 @@ SourceLine analysed(const RasterCanvas& canvas, const SourceLine& line)
     return analysis.lines.value(0, line);
 }
 
+// The line on a white page where `ink` is black.
+SourceLine analysed(const std::vector<QRect>& ink, const SourceLine& line)
+{
+    RasterCanvas canvas;
+    canvas.fill(ink);
+    return analysed(canvas, line);
+}
+
 TEST(SolfaPageBars, WidthsJoinsBandsAndHalfBars)
 {
     struct Case {
@@ -97,10 +105,7 @@ TEST(SolfaPageBars, WidthsJoinsBandsAndHalfBars)
         {"strokes under 4 line heights are never split", shortFull, noteLine(), {50, 60, 70, 80, 85}, {}, {}},
     };
     for (const Case& c : cases) {
-        RasterCanvas canvas;
-        for (const QRect& rect : c.ink)
-            canvas.fill({rect});
-        const SourceLine line = analysed(canvas, c.line);
+        const SourceLine line = analysed(c.ink, c.line);
         EXPECT_EQ(line.bars(), c.bars) << c.name;
         EXPECT_EQ(line.thickBars(), c.thick) << c.name;
         EXPECT_EQ(line.halfBars(), c.half) << c.name;
@@ -187,10 +192,7 @@ TEST(SolfaPageVoltas, BracketsOverBareAndWordedLabels)
         {"a line that is no label", {pixels(400, 180, 800, 180)}, QStringLiteral("5."), {}},
     };
     for (const Case& c : cases) {
-        RasterCanvas canvas;
-        for (const QRect& rect : c.ink)
-            canvas.fill({rect});
-        EXPECT_EQ(analysed(canvas, glyphLine(c.label, 300, 6, 100, 10)).underlines(), c.underlines) << c.name;
+        EXPECT_EQ(analysed(c.ink, glyphLine(c.label, 300, 6, 100, 10)).underlines(), c.underlines) << c.name;
     }
 }
 
@@ -220,10 +222,7 @@ TEST(SolfaPageUnderlines, RulesUnderTheLettersJoinedAsTheyOverlap)
             QStringLiteral("d :r :m :f"), {{40, 65}, {70, 100}}},
     };
     for (const Case& c : cases) {
-        RasterCanvas canvas;
-        for (const QRect& rect : c.ink)
-            canvas.fill({rect});
-        EXPECT_EQ(analysed(canvas, glyphLine(c.text, 40, 6, 100, 10)).underlines(), c.underlines) << c.name;
+        EXPECT_EQ(analysed(c.ink, glyphLine(c.text, 40, 6, 100, 10)).underlines(), c.underlines) << c.name;
     }
 }
 

@@ -8,9 +8,23 @@
 #include <QRect>
 
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 
 namespace sorel::test {
+
+// The image's pixels as the PDF layer hands out a render: RGBA bytes, rows from the top, no padding.
+inline PdfRaster rasterOf(const QImage& drawn)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_RGBA8888);
+    PdfRaster raster;
+    raster.width = image.width();
+    raster.height = image.height();
+    raster.rgba.resize(qsizetype(raster.width) * raster.height * 4);
+    for (int r = 0; r < raster.height; ++r)
+        std::memcpy(raster.rgba.data() + qsizetype(r) * raster.width * 4, image.constScanLine(r),
+            std::size_t(raster.width) * 4);
+    return raster;
+}
 
 class RasterCanvas {
 public:
@@ -28,7 +42,7 @@ public:
         return *this;
     }
 
-    RasterCanvas& fill(std::initializer_list<QRect> rects)
+    RasterCanvas& fill(const std::vector<QRect>& rects)
     {
         QPainter painter(&image_);
         for (const QRect& rect : rects)
@@ -54,17 +68,7 @@ public:
         return *this;
     }
 
-    PdfRaster raster() const
-    {
-        PdfRaster raster;
-        raster.width = image_.width();
-        raster.height = image_.height();
-        raster.rgba.resize(qsizetype(raster.width) * raster.height * 4);
-        for (int r = 0; r < raster.height; ++r)
-            std::memcpy(raster.rgba.data() + qsizetype(r) * raster.width * 4, image_.constScanLine(r),
-                std::size_t(raster.width) * 4);
-        return raster;
-    }
+    PdfRaster raster() const { return rasterOf(image_); }
 
 private:
     QImage image_;
