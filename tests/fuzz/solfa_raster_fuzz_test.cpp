@@ -1,6 +1,8 @@
 // The page pass of rendered sol-fa pages on random rasters and random lines (beyond every edge, huge, zero high,
-// dots and ':' everywhere), under the address, undefined-behaviour and float-cast sanitizers: every read stays in
-// the pixel buffer and every bar found lies on the raster.
+// dots and ':' everywhere), and the drawn letters on random outlines and text boxes, under the address,
+// undefined-behaviour and float-cast sanitizers: every read stays in the pixel buffer and every bar found lies on
+// the raster.
+#include "core/services/score_reading/drawn_letters.h"
 #include "core/services/score_reading/solfa_page_raster.h"
 
 #include <gtest/gtest.h>
@@ -81,5 +83,34 @@ TEST(SolfaRasterFuzz, RandomPagesAndLinesStayOnTheRaster)
                 ASSERT_TRUE(*line.ink() >= 0 && *line.ink() <= 1) << round;
             }
         }
+    }
+}
+
+TEST(SolfaRasterFuzz, RandomOutlinesAndTextStayOnTheRaster)
+{
+    std::mt19937 random(1812);
+    for (int round = 0; round < 200; ++round) {
+        const PdfRaster raster = randomRaster(random);
+        // The raster is 6 pixels to the point here.
+        const double width = raster.width / 6.0;
+        const double height = raster.height / 6.0;
+        detail::PageText text;
+        for (int n = int(random() % 20); n > 0; --n) {
+            static const QString letters = QStringLiteral("aeioucemnorsgjpyçlD1: .’");
+            text.text += letters.at(qsizetype(random() % unsigned(letters.size())));
+            const double x = coordinate(random, width);
+            const double top = coordinate(random, height);
+            const double side = double(random() % 100) / 10;
+            if (random() % 4 != 0)
+                text.boxes.push_back({x, top - (random() % 5 == 0 ? 0 : side), x + side, top});
+        }
+        std::vector<detail::GlyphBox> shapes;
+        for (int n = int(random() % 12); n > 0; --n) {
+            const double x0 = coordinate(random, width);
+            const double y0 = coordinate(random, height);
+            shapes.push_back({x0, y0, x0 + double(random() % 140) / 10, y0 + double(random() % 140) / 10});
+        }
+        for (const detail::PageChar& c : detail::drawnLetters(text, shapes, height, [&raster] { return raster; }))
+            ASSERT_FALSE(c.ch.isEmpty()) << round;
     }
 }
