@@ -89,9 +89,11 @@ SourceLine rebuilt(const SourceLine& line, QList<SolfaGlyph> glyphs)
     return SourceLine(std::move(glyphs), line.y(), line.height(), std::move(geometry));
 }
 
+// A space between two edges; a sign that overlaps its neighbour turns them round, and a glyph never ends before
+// it starts.
 SolfaGlyph spaceGlyph(double x0, double x1)
 {
-    return SolfaGlyph{QStringLiteral(" "), x0, x1, std::nullopt};
+    return SolfaGlyph{QStringLiteral(" "), std::min(x0, x1), std::max(x0, x1), std::nullopt};
 }
 
 bool usable(const PdfRaster* raster)

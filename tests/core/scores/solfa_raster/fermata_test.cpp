@@ -126,6 +126,10 @@ TEST(SolfaFermatas, EachSignJoinsTheLineItBelongsTo)
     for (const Case& c : cases) {
         const QList<SourceLine> placed = detail::withFermatas(c.lines, c.fermatas);
         EXPECT_EQ(texts(placed), c.texts) << c.name;
+        // A sign overlapping the glyph before it leaves no glyph ending before it starts.
+        for (const SourceLine& line : placed)
+            for (const SolfaGlyph& glyph : line.glyphs())
+                EXPECT_LE(glyph.x0, glyph.x1) << c.name;
         EXPECT_TRUE(std::is_sorted(placed.begin(), placed.end(),
             [](const SourceLine& a, const SourceLine& b) { return a.y() < b.y(); }))
             << c.name;
