@@ -1,5 +1,6 @@
 #include "core/services/score_reading/solfa_document_reader.h"
 
+#include "core/app/off_main_thread.h"
 #include "core/io/capped_zip.h"
 #include "core/models/solfa/solfa_layout.h"
 #include "core/models/solfa/solfa_text.h"
@@ -7,6 +8,7 @@
 #include "core/services/importers/xml_tree.h"
 #include "core/services/pdf/pdf_document.h"
 #include "core/services/pdf/pdf_engine.h"
+#include "core/services/score_reading/drawn_letters.h"
 
 #include <QCoro/QCoroFuture>
 #include <QStringDecoder>
@@ -25,6 +27,12 @@ constexpr std::int64_t maxWordEntryBytes = std::int64_t(64) << 20;
 constexpr std::int64_t maxWordRatio = 200;
 // Room the PDF reader leaves between two stacked pages, in points.
 constexpr double pageGap = 50;
+// A page is rendered for the drawing around its lines when one of them holds this many ":" (a note line).
+constexpr qsizetype renderColons = 3;
+constexpr double pagePixelsPerPoint = 2;
+// A page whose text holds this many ":" is searched for letters drawn as outlines, compared at this scale.
+constexpr qsizetype drawnLetterColons = 6;
+constexpr double letterPixelsPerPoint = 6;
 // One more byte than this for the terminating zero would not fit the name buffer of the text page's font query.
 constexpr qsizetype maxFontNameBytes = 255;
 
@@ -222,6 +230,29 @@ private:
     std::optional<double> bottom_;
 };
 
+// A page's lines, and its render when a note line asks for the drawing around it.
+struct ReadPage {
+    QList<SourceLine> lines;
+    std::optional<PdfRaster> raster;
+};
+
+// On the PDF thread.
+ReadPage readPage(const PdfDocument& document, int page, const PdfPageSize& size)
+{
+    ReadPage read;
+    const detail::PageText text = detail::pageTextOf(document.textPage(page));
+    std::vector<detail::PageChar> drawn;
+    if (text.text.count(QLatin1Char(':')) >= drawnLetterColons)
+        drawn = detail::drawnLetters(text, detail::glyphShapes(document.pathObjects(page), size.height), size.height,
+            [&] { return document.render(page, letterPixelsPerPoint, PdfRenderContent::ContentsOnly); });
+    read.lines = detail::pageLines(text, drawn, size.height);
+    const bool holdsNotes = std::any_of(read.lines.begin(), read.lines.end(),
+        [](const SourceLine& line) { return line.text().count(QLatin1Char(':')) >= renderColons; });
+    if (holdsNotes)
+        read.raster = document.render(page, pagePixelsPerPoint, PdfRenderContent::WithAnnotations);
+    return read;
+}
+
 struct OpenedPdf {
     std::shared_ptr<const PdfDocument> document;
     std::vector<PdfPageSize> sizes;
@@ -279,11 +310,19 @@ QCoro::Task<QList<SourceLine>> SolfaDocumentReader::pdf(QString path, std::funct
     double offset = 0;
     for (int page = 0; page < int(sizes.size()); ++page) {
         const PdfPageSize size = sizes[std::size_t(page)];
-        QFuture<QList<SourceLine>> reading = engine.run([document, page, size] {
-            return detail::pageLines(detail::pageTextOf(document->textPage(page)), {}, size.height);
-        });
-        const QList<SourceLine> lines = co_await reading;
-        detail::PageAnalysis analysis = detail::analyzePage(lines, offset);
+        QFuture<ReadPage> reading = engine.run([document, page, size] { return readPage(*document, page, size); });
+        ReadPage read = co_await reading;
+        detail::PageAnalysis analysis;
+        if (read.raster) {
+            // The pixel work runs on a worker of its own, so the PDF thread goes on with other documents' jobs.
+            QFuture<detail::PageAnalysis> analysing = onOneShotThread(
+                [raster = std::move(*read.raster), lines = std::move(read.lines), offset] {
+                    return detail::analyzePage(&raster, lines, offset);
+                });
+            analysis = co_await analysing;
+        } else {
+            analysis = detail::analyzePage(nullptr, read.lines, offset);
+        }
         result.append(std::move(analysis.lines));
         margins.add(analysis.boxes, size);
         offset += size.height + pageGap;
@@ -294,20 +333,6 @@ QCoro::Task<QList<SourceLine>> SolfaDocumentReader::pdf(QString path, std::funct
 }
 
 namespace detail {
-
-PageAnalysis analyzePage(const QList<SourceLine>& lines, double yOffset)
-{
-    PageAnalysis analysis;
-    analysis.lines.reserve(lines.size());
-    for (const SourceLine& line : lines) {
-        for (const SolfaGlyph& glyph : line.glyphs())
-            if (!glyph.isBlank())
-                analysis.boxes.push_back(
-                    ContentBox{glyph.x0, glyph.x1, line.y() - line.height(), line.y() + 0.6 * line.height()});
-        analysis.lines.append(SourceLine(line.glyphs(), line.y() + yOffset, line.height(), line.geometry()));
-    }
-    return analysis;
-}
 
 QList<std::optional<SolfaFontStyle>> pageFontStyles(const PdfTextPage& page)
 {

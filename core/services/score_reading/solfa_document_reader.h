@@ -10,6 +10,7 @@
 #include "core/models/solfa/solfa_source.h"
 #include "core/services/pdf/pdf_text_page.h"
 #include "core/services/score_reading/pdf_page_lines.h"
+#include "core/services/score_reading/solfa_page_raster.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -42,24 +43,6 @@ public:
 };
 
 namespace detail {
-
-// What a page's text occupies, page-local, y downward.
-struct ContentBox {
-    double left = 0;
-    double right = 0;
-    double top = 0;
-    double bottom = 0;
-    bool operator==(const ContentBox&) const = default;
-};
-
-struct PageAnalysis {
-    QList<SourceLine> lines;
-    std::vector<ContentBox> boxes;
-};
-
-// A page that was not rendered: its lines moved down by `yOffset`, and one box per inked glyph, from a line
-// height above the line's centre to 0.6 of it below (the descenders).
-PageAnalysis analyzePage(const QList<SourceLine>& lines, double yOffset);
 
 // One style per character of the text page, in its order: none for a character without font or whose font name
 // takes 256 bytes or more in UTF-8. Bold from a weight of 600 or a name saying bold, black or heavy; italic from
