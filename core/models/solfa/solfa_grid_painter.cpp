@@ -99,6 +99,7 @@ QString stripItems(const SolfaMeasure& measure, int transpose)
     return items.join(QStringLiteral("  "));
 }
 
+// A line 1 px wide whose left edge is at `x`.
 void vline(QPainter& painter, double x, double top, double bottom, const QColor& colour)
 {
     painter.fillRect(QRectF(x, top, 1, bottom - top), colour);
@@ -109,11 +110,11 @@ void paintBarline(QPainter& painter, const QRectF& box, const QString& kind, dou
     const double w = box.width();
     if (kind == u"double") {
         vline(painter, box.left() + w - 1, box.top(), box.bottom(), colour);
-        vline(painter, box.left() + w - 4 * scale, box.top(), box.bottom(), colour);
+        vline(painter, box.left() + w - 4 * scale - 0.5, box.top(), box.bottom(), colour);
         return;
     }
     painter.fillRect(QRectF(box.left() + w - 3.2 * scale, box.top(), 3.2 * scale, box.height()), colour);
-    vline(painter, box.left() + w - 3.2 * scale - 3 * scale, box.top(), box.bottom(), colour);
+    vline(painter, box.left() + w - 3.2 * scale - 3 * scale - 0.5, box.top(), box.bottom(), colour);
 }
 
 void paintFermata(QPainter& painter, const QRectF& box, const QColor& ink)
