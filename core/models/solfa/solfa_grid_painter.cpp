@@ -51,13 +51,12 @@ struct Face {
     void draw(QPainter& painter, double left, double centreY, const QString& text, double size) const
     {
         const double k = size / basePixels;
-        painter.save();
-        painter.translate(left, centreY);
-        painter.scale(k, k);
+        const QTransform base = painter.transform();
+        painter.setTransform(QTransform(k, 0, 0, k, left, centreY) * base);
         painter.setFont(font);
         const double baseline = (metrics.ascent() - metrics.descent()) / 2;
         painter.drawText(QPointF(0, baseline), text);
-        painter.restore();
+        painter.setTransform(base);
     }
 };
 
