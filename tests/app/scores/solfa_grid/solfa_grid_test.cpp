@@ -1,8 +1,10 @@
 // The sol-fa grid drawn: the painter's ink and paper on a system with marks, slurs, chords and a key change, the
 // font substitution shared with the engraver, the playing cursor on a virtual clock, and a 20-system sheet that
 // repaints nothing while 64 beats play and one system after an edit in it.
+#include "app/services/scores/solfa_headers.h"
 #include "app/services/scores/solfa_playing_cursor_item.h"
 #include "app/services/scores/solfa_system_grid.h"
+#include "core/json/json.h"
 #include "core/models/solfa/solfa_fonts.h"
 #include "core/models/solfa/solfa_grid_painter.h"
 #include "tests/core/scores/score_editor/score_editor_fixture.h"
@@ -309,4 +311,78 @@ TEST(SolfaSystemGrid, PlayingRepaintsNoSystemAndAnEditRepaintsOnlyItsOwn)
     ++expected[5];
     EXPECT_TRUE(test::processEventsUntil([&] { return counts() == expected; }, 2000));
     EXPECT_EQ(counts(), expected);
+}
+
+namespace {
+
+// Every visible text of a scene, top to bottom.
+void visibleTexts(QQuickItem* item, QList<std::pair<double, QString>>& out)
+{
+    if (!item->isVisible())
+        return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().trimmed().isEmpty() && item->inherits("QQuickText"))
+        out.append({item->mapToScene(QPointF(0, 0)).y(), text.toString()});
+    for (QQuickItem* child : item->childItems())
+        visibleTexts(child, out);
+}
+
+} // namespace
+
+TEST(SolfaSheetHeader, EachStyleShowsItsLinesInOrder)
+{
+    const ThemeFonts fonts;
+    SolfaDoc doc(QStringLiteral("3/4"), {QStringLiteral("S")});
+    doc.title = QStringLiteral("Grand est l'Éternel");
+    doc.info = QStringLiteral("Chant d'entrée Ps 23:1-4");
+    doc.choir = QStringLiteral("Chorale Saint-Paul");
+    doc.author = QStringLiteral("J. Mukendi");
+    doc.key = QStringLiteral("G");
+    doc.transpose = -2;
+    struct Case {
+        SolfaHeaderStyle style;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {SolfaHeaderStyle::classic, {QStringLiteral("Grand est l'Éternel"), QStringLiteral("Chant d'entrée"),
+            QStringLiteral("Chorale Saint-Paul"), QStringLiteral("Do = F      3/4")}},
+        {SolfaHeaderStyle::signature, {QStringLiteral("Chorale Saint-Paul"), QStringLiteral("Grand est l'Éternel"),
+            QStringLiteral("Chant d'entrée"), QStringLiteral("Doh = F")}},
+        {SolfaHeaderStyle::aligned, {QStringLiteral("Chorale Saint-Paul"), QStringLiteral("Grand est l'Éternel"),
+            QStringLiteral("Chant d'entrée")}},
+    };
+    for (const Case& c : cases) {
+        doc.headerStyle = c.style;
+        const std::string name = std::string(json::nameOf(c.style));
+        SCOPED_TRACE(name);
+        test::RenderedScene scene = test::renderQml(R"(import QtQuick
+            import LaSorel
+            Rectangle {
+                property var header
+                color: "white"
+                width: 700; height: 260
+                SolfaSheetHeader { objectName: "header"; x: 20; width: 660; header: parent.header; zoom: 1 }
+            })", QSize(700, 260), {{QStringLiteral("header"), app::SolfaHeaders::headerOf(doc)}});
+        const QImage image = scene.grab();
+        EXPECT_TRUE(image.save(QDir(QStringLiteral(SOREL_BINARY_DIR))
+                                   .filePath(QStringLiteral("solfa_sheet_header_%1.png").arg(QString::fromStdString(name)))));
+        QList<std::pair<double, QString>> texts;
+        visibleTexts(scene.root(), texts);
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList shown;
+        for (const auto& [y, text] : texts)
+            shown << text.trimmed();
+        qsizetype at = -1;
+        for (const QString& expected : c.order) {
+            const qsizetype found = shown.indexOf(expected, at + 1);
+            EXPECT_GT(found, at) << expected.toStdString() << " in " << shown.join(u'|').toStdString();
+            at = std::max(at, found);
+        }
+        // The reference stands beside the information text, the author on the key line or at the right.
+        EXPECT_TRUE(shown.contains(QStringLiteral("Ps 23:1-4"))) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("J. Mukendi")));
+        auto* header = qobject_cast<QQuickItem*>(test::findItem(scene.root(), QStringLiteral("header")));
+        ASSERT_TRUE(header);
+        EXPECT_GT(header->height(), 60);
+    }
 }
