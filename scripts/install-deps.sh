@@ -40,7 +40,9 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   # a private sound server for the audio output and NDI sound tests
   pulseaudio pulseaudio-utils
-  # metric stand-ins for the Windows font families a sol-fa score may name, embedded by its PDF engraving
+  # metric stand-ins for the Windows font families a sol-fa score may name (one table, core/models/solfa/
+  # solfa_fonts.cpp): the editor's grid draws with them and the PDF engraving embeds them; DejaVu Sans Mono
+  # (Consolas') comes with fonts-dejavu-core above
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-urw-base35 fonts-ebgaramond
   # open stand-ins of near width for the Windows families the built-in announcement designs name
   fonts-roboto-unhinted fonts-bebas-neue fonts-dancingscript

@@ -17,6 +17,7 @@
 #include "core/controllers/scores/score_editor_state.h"
 #include "core/controllers/scores/score_playback.h"
 #include "core/controllers/scores/score_snapshot.h"
+#include "core/models/solfa/solfa_playing_cursor.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -75,6 +76,8 @@ public:
     // The document now; replaced by undo and redo.
     SolfaDoc& doc() const;
     ScorePlayback& playback() { return *playback_; }
+    // The clock every playing cursor of this score reads, in each window that shows it (one UI thread).
+    SolfaBeatClock& beatClock() { return beatClock_; }
     int undoDepth() const { return int(undoStack_.size()); }
     int redoDepth() const { return int(redoStack_.size()); }
 
@@ -225,6 +228,7 @@ private:
     QList<SolfaMeasure> clipboard_;
     QMetaObject::Connection failedIdsConnection_;
     bool disposed_ = false;
+    SolfaBeatClock beatClock_;
 
     mutable std::optional<std::pair<int, QList<QStringList>>> labels_;
     mutable std::optional<std::pair<int, double>> typicalNeed_;

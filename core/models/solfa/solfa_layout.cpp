@@ -1,6 +1,7 @@
 #include "core/models/solfa/solfa_layout.h"
 
 #include "core/models/solfa/solfa_cell.h"
+#include "core/models/solfa/solfa_marks.h"
 #include "core/models/solfa/solfa_text.h"
 
 #include <algorithm>
@@ -91,6 +92,41 @@ double solfaTypicalSystemNeed(const SolfaDoc& doc)
         needs.push_back(solfaSystemNeed(doc, int(s)));
     std::sort(needs.begin(), needs.end());
     return needs[needs.size() / 2];
+}
+
+bool isSolfaCellMark(const SolfaMark& mark)
+{
+    const SolfaMarkDef* def = solfaMarkDef(mark.code);
+    return def && (def->kind == SolfaMarkKind::articulation || def->kind == SolfaMarkKind::ornament);
+}
+
+bool isSolfaSystemMark(const SolfaMark& mark)
+{
+    return !mark.voice && !isSolfaCellMark(mark);
+}
+
+bool solfaHasSystemMarks(const SolfaSystem& system)
+{
+    return std::any_of(system.measures.begin(), system.measures.end(), [](const SolfaMeasure& measure) {
+        return std::any_of(measure.marks.begin(), measure.marks.end(), isSolfaSystemMark);
+    });
+}
+
+bool solfaHasChords(const SolfaSystem& system)
+{
+    return std::any_of(system.measures.begin(), system.measures.end(),
+        [](const SolfaMeasure& measure) { return !measure.chords.empty(); });
+}
+
+QString solfaSyllable(const SolfaSystem& system, int voice, int verse, int measure, int beat)
+{
+    const auto it = system.lyrics.find(voice);
+    if (it == system.lyrics.end() || verse < 0 || verse >= it->second.size())
+        return {};
+    const QList<QStringList>& measures = it->second.at(verse);
+    if (measure < 0 || measure >= measures.size())
+        return {};
+    return measures.at(measure).value(beat);
 }
 
 QString solfaFontFamily(const QString& pdfFontName)

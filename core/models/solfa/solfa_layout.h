@@ -20,6 +20,16 @@ double solfaSystemNeed(const SolfaDoc& doc, int systemIndex);
 // The need at position count / 2 of the sorted system needs; 0 without systems.
 double solfaTypicalSystemNeed(const SolfaDoc& doc);
 
+// A mark drawn over the notes of its voice: an articulation or an ornament of the mark table.
+bool isSolfaCellMark(const SolfaMark& mark);
+// A mark of the system's marks row: without voice and not a cell mark (a code outside the table counts).
+bool isSolfaSystemMark(const SolfaMark& mark);
+// Whether some measure of the system holds a system mark, or a chord: each adds its row to every measure.
+bool solfaHasSystemMarks(const SolfaSystem& system);
+bool solfaHasChords(const SolfaSystem& system);
+// The syllable of a voice's verse on a measure's beat; empty where the lyrics hold none.
+QString solfaSyllable(const SolfaSystem& system, int voice, int verse, int measure, int beat);
+
 // The family of a font name found in a PDF ("ABCDEF+TimesNewRomanPSMT" gives "Times New Roman"), one of the score
 // fonts when it starts with one.
 QString solfaFontFamily(const QString& pdfFontName);

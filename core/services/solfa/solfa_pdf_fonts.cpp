@@ -1,6 +1,7 @@
 #include "core/services/solfa/solfa_pdf_fonts.h"
 
 #include "core/app/translations.h"
+#include "core/models/solfa/solfa_fonts.h"
 #include "core/services/solfa/solfa_pdf_export.h"
 
 #include <QCryptographicHash>
@@ -27,26 +28,26 @@ struct SlotFile {
     int face = 0;
 };
 
+// A Windows family with its files; its metric stand-in on Linux is the shared table's (`solfaFontSubstitute`).
 struct FamilyRow {
     const char* family;
     std::vector<SlotFile> slotFiles;
-    // The metric stand-in installed on Linux, or null.
-    const char* substitute;
 };
 
 // Regular Cambria is face 0 of the collection "cambria.ttc": "cambriai.ttf" is the italic.
 const std::vector<FamilyRow>& familyRows()
 {
     static const std::vector<FamilyRow> rows = {
-        {"Book Antiqua", {{"BKANT.TTF"}, {"ANTQUAI.TTF"}, {"ANTQUAB.TTF"}, {"ANTQUABI.TTF"}}, "P052"},
-        {"Times New Roman", {{"times.ttf"}, {"timesi.ttf"}, {"timesbd.ttf"}, {"timesbi.ttf"}}, "Liberation Serif"},
-        {"Brush Script MT", {{"BRUSHSCI.TTF"}}, nullptr},
-        {"Garamond", {{"GARA.TTF"}, {"GARAIT.TTF"}, {"GARABD.TTF"}}, "EB Garamond"},
-        {"Georgia", {{"georgia.ttf"}, {"georgiai.ttf"}, {"georgiab.ttf"}, {"georgiaz.ttf"}}, nullptr},
-        {"Cambria", {{"cambria.ttc", 0}, {"cambriai.ttf"}, {"cambriab.ttf"}, {"cambriaz.ttf"}}, "Caladea"},
-        {"Calibri", {{"calibri.ttf"}, {"calibrii.ttf"}, {"calibrib.ttf"}, {"calibriz.ttf"}}, "Carlito"},
-        {"Arial", {{"arial.ttf"}, {"ariali.ttf"}, {"arialbd.ttf"}, {"arialbi.ttf"}}, "Liberation Sans"},
-        {"Segoe UI", {{"segoeui.ttf"}, {"segoeuii.ttf"}, {"segoeuib.ttf"}, {"segoeuiz.ttf"}}, "DejaVu Sans"},
+        {"Book Antiqua", {{"BKANT.TTF"}, {"ANTQUAI.TTF"}, {"ANTQUAB.TTF"}, {"ANTQUABI.TTF"}}},
+        {"Times New Roman", {{"times.ttf"}, {"timesi.ttf"}, {"timesbd.ttf"}, {"timesbi.ttf"}}},
+        {"Brush Script MT", {{"BRUSHSCI.TTF"}}},
+        {"Consolas", {{"consola.ttf"}, {"consolai.ttf"}, {"consolab.ttf"}, {"consolaz.ttf"}}},
+        {"Garamond", {{"GARA.TTF"}, {"GARAIT.TTF"}, {"GARABD.TTF"}}},
+        {"Georgia", {{"georgia.ttf"}, {"georgiai.ttf"}, {"georgiab.ttf"}, {"georgiaz.ttf"}}},
+        {"Cambria", {{"cambria.ttc", 0}, {"cambriai.ttf"}, {"cambriab.ttf"}, {"cambriaz.ttf"}}},
+        {"Calibri", {{"calibri.ttf"}, {"calibrii.ttf"}, {"calibrib.ttf"}, {"calibriz.ttf"}}},
+        {"Arial", {{"arial.ttf"}, {"ariali.ttf"}, {"arialbd.ttf"}, {"arialbi.ttf"}}},
+        {"Segoe UI", {{"segoeui.ttf"}, {"segoeuii.ttf"}, {"segoeuib.ttf"}, {"segoeuiz.ttf"}}},
     };
     return rows;
 }
@@ -190,13 +191,14 @@ std::map<QString, SolfaFontSlots> solfaSystemFonts(const SolfaTypography& typogr
         const FamilyRow* row = rowOf(family);
         if (!row || families.count(family))
             continue;
+        const std::optional<QString> substitute = solfaFontSubstitute(family);
         SolfaFontSlots slotFiles;
         for (std::size_t slot = 0; slot < row->slotFiles.size(); ++slot) {
             std::optional<SolfaFontFile> file;
             if (const auto path = locator.find(QLatin1String(row->slotFiles[slot].name)))
                 file = readFontFile(*path, row->slotFiles[slot].face);
-            else if (row->substitute && locator.substitutes())
-                if (const auto stand = locator.family(QLatin1String(row->substitute), slot >= 2, slot % 2 == 1))
+            else if (substitute && locator.substitutes())
+                if (const auto stand = locator.family(*substitute, slot >= 2, slot % 2 == 1))
                     file = readFontFile(*stand, 0);
             slotFiles.push_back(std::move(file));
         }

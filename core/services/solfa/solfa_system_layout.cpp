@@ -21,34 +21,6 @@ constexpr double cellPadding = 2;
 constexpr double underlineWidth = 0.6;
 constexpr double barWidth = 0.8;
 
-// Marks of the mark row: without a voice, and neither articulations nor ornaments (an unknown code counts).
-bool inMarkRow(const SolfaMark& mark)
-{
-    if (mark.voice)
-        return false;
-    const SolfaMarkDef* def = solfaMarkDef(mark.code);
-    return !def || (def->kind != SolfaMarkKind::articulation && def->kind != SolfaMarkKind::ornament);
-}
-
-bool overNotes(const SolfaMark& mark)
-{
-    const SolfaMarkDef* def = solfaMarkDef(mark.code);
-    return def && (def->kind == SolfaMarkKind::articulation || def->kind == SolfaMarkKind::ornament);
-}
-
-bool hasMarkRow(const SolfaSystem& system)
-{
-    return std::any_of(system.measures.begin(), system.measures.end(), [](const SolfaMeasure& measure) {
-        return std::any_of(measure.marks.begin(), measure.marks.end(), inMarkRow);
-    });
-}
-
-bool hasChordRow(const SolfaSystem& system)
-{
-    return std::any_of(system.measures.begin(), system.measures.end(),
-        [](const SolfaMeasure& measure) { return !measure.chords.empty(); });
-}
-
 // Round(10 x need), at least 1.
 double flexOf(double need)
 {
@@ -67,17 +39,6 @@ std::vector<std::pair<double, double>> shares(double left, double width, const s
         x += w;
     }
     return out;
-}
-
-QString syllableAt(const SolfaSystem& system, int voice, int verse, int measure, int beat)
-{
-    const auto it = system.lyrics.find(voice);
-    if (it == system.lyrics.end() || verse >= it->second.size())
-        return {};
-    const QList<QStringList>& measures = it->second.at(verse);
-    if (measure >= measures.size())
-        return {};
-    return measures.at(measure).value(beat);
 }
 
 QString bandText(const SolfaMeasure& measure, int transpose)
@@ -100,7 +61,7 @@ QString cellMarks(const SolfaMeasure& measure, int voice, int beat)
     if (voice == 0 && measure.fermatas.contains(beat))
         symbols << solfaPdfSymbol(QStringLiteral("fermata"));
     for (const SolfaMark& mark : measure.marks)
-        if (mark.beat == beat && overNotes(mark) && (mark.voice ? *mark.voice == voice : voice == 0))
+        if (mark.beat == beat && isSolfaCellMark(mark) && (mark.voice ? *mark.voice == voice : voice == 0))
             symbols << solfaPdfSymbol(mark.code);
     return symbols.join(u' ');
 }
@@ -150,8 +111,8 @@ public:
         , faces_(faces)
         , needs_(solfaBeatNeeds(doc, index))
         , rows_(system_.rows(doc.voiceCount()))
-        , markRow_(hasMarkRow(system_))
-        , chordRow_(hasChordRow(system_))
+        , markRow_(solfaHasSystemMarks(system_))
+        , chordRow_(solfaHasChords(system_))
     {
         m_.notesSize = typography.notesSize;
         m_.lyricsSize = typography.lyricsSize;
@@ -251,7 +212,7 @@ private:
                 QStringList words;
                 bool tempo = false;
                 for (const SolfaMark& mark : measure.marks) {
-                    if (mark.beat != b || !inMarkRow(mark))
+                    if (mark.beat != b || !isSolfaSystemMark(mark))
                         continue;
                     words << mark.label();
                     const SolfaMarkDef* def = solfaMarkDef(mark.code);
@@ -322,7 +283,7 @@ private:
             return groups;
         }
         for (int b = 0; b < beats; ++b) {
-            const QString syllable = syllableAt(system_, row.voice, *row.verse, m, b);
+            const QString syllable = solfaSyllable(system_, row.voice, *row.verse, m, b);
             if (b == 0 || !syllable.trimmed().isEmpty())
                 groups.push_back({b, 1, syllable});
             else
@@ -443,11 +404,11 @@ double solfaSystemScale(const SolfaDoc& doc, int index)
     const SolfaSystem& system = doc.systems[std::size_t(index)];
     const double s0 = doc.typography.notesSize;
     const double l0 = doc.typography.lyricsSize;
-    double needed = 1.2 * s0 + (hasChordRow(system) ? 1.2 * s0 : 0);
+    double needed = 1.2 * s0 + (solfaHasChords(system) ? 1.2 * s0 : 0);
     for (const SolfaRow& row : system.rows(doc.voiceCount()))
         needed += row.verse ? 1.55 * l0 : 1.45 * s0;
     const double available = a4HeightPt - doc.margins.top - doc.margins.bottom - 14 -
-        (bandHeight + (hasMarkRow(system) ? markRowHeight : 0) + 2);
+        (bandHeight + (solfaHasSystemMarks(system) ? markRowHeight : 0) + 2);
     if (needed > available)
         return std::max(0.2, available / needed);
     return 1;

@@ -131,9 +131,9 @@ TEST(SolfaPdfExport, TheInformationLineSetsItsBibleReferenceInTheReferenceFace)
     };
     EXPECT_NEAR(sizeOf(u'C'), 9, 0.1);
     EXPECT_NEAR(sizeOf(u'P'), 12, 0.1);
-    // Times New Roman italic is set in its stand-in; Brush Script MT has none and is set in Literata.
+    // Times New Roman italic and Brush Script MT are set in their stand-ins.
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Chant")), QStringList{QStringLiteral("LiberationSerif-Italic")});
-    EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Ps 23:1-4")), QStringList{QStringLiteral("Literata-Regular")});
+    EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Ps 23:1-4")), QStringList{QStringLiteral("Z003-MediumItalic")});
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Chorale Saint-Paul")), QStringList{QStringLiteral("Literata-Regular")});
     // Book Antiqua's stand-in.
     EXPECT_EQ(fontsOf(pages[0], QStringLiteral("Psaume")), QStringList{QStringLiteral("P052-Roman")});

@@ -1,0 +1,128 @@
+// One system of a sol-fa score drawn as a grid: one painted item per system (not per cell, not per score: the
+// renderer is software OpenGL here, so each repaint uploads the item's whole image). It repaints only when what it
+// draws changes (the system's revision, the document, the zoom, the widths, the labels or the palette), never for a
+// cursor move or a played beat: the playing cursor is a child item of its own behind the cells, and the cell
+// cursor and the selection are light items the sheet lays above.
+//
+// In the editor it reads a `ScoreEditorController` (its presence is the editing flag); read-only grids (projection,
+// import preview) are given a document and the revision that stands for its content.
+#pragma once
+
+#include "core/models/solfa/solfa_grid_layout.h"
+#include "core/models/solfa/solfa_grid_painter.h"
+#include "core/services/solfa/solfa_player.h"
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace sorel {
+class ScoreEditorController;
+class SolfaBeatClock;
+}
+
+namespace sorel::app {
+
+class SolfaPlayingCursorItem;
+
+class SolfaSystemGrid : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The editor's controller, or null for a read-only grid.
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY inputsChanged)
+    Q_PROPERTY(int system READ system WRITE setSystem NOTIFY inputsChanged)
+    // The sheet's scale; 0 takes the controller's zoom.
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY inputsChanged)
+    Q_PROPERTY(bool showLabels READ showLabels WRITE setShowLabels NOTIFY inputsChanged)
+    Q_PROPERTY(bool boldNotes READ boldNotes WRITE setBoldNotes NOTIFY inputsChanged)
+    // Explicit measure widths of a line layout; an empty list for none.
+    Q_PROPERTY(QList<double> widths READ widths WRITE setWidths NOTIFY inputsChanged)
+    // How many times the grid was painted: a played beat or a cursor move never raises it.
+    Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
+public:
+    explicit SolfaSystemGrid(QQuickItem* parent = nullptr);
+    ~SolfaSystemGrid() override;
+
+    QObject* controllerObject() const;
+    void setControllerObject(QObject* controller);
+    void setController(ScoreEditorController* controller);
+    int system() const { return system_; }
+    void setSystem(int system);
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    bool showLabels() const { return showLabels_; }
+    void setShowLabels(bool show);
+    bool boldNotes() const { return boldNotes_; }
+    void setBoldNotes(bool bold);
+    QList<double> widths() const { return widths_; }
+    void setWidths(const QList<double>& widths);
+    void setPalette(const SolfaGridPalette& palette);
+
+    // A read-only grid's score: `revision` moves whenever the document's content does. `labels` are the system's
+    // measure labels and `typicalNeed` the score's typical system need (none: the score's own median).
+    void setDocument(std::shared_ptr<const SolfaDoc> doc, int revision, QStringList labels = {},
+        std::optional<double> typicalNeed = {});
+    // The beat being played in a read-only grid (the editor's comes from its controller).
+    void setPlaying(std::optional<SolfaPlace> playing, int tempo);
+
+    // The current layout (null before the first document).
+    const SolfaGridLayout* layout() const { return layout_ ? &*layout_ : nullptr; }
+    int paintCount() const { return paintCount_; }
+    SolfaPlayingCursorItem* playingCursor() const { return cursor_; }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void inputsChanged();
+    void painted();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    // What the painted image depends on.
+    struct Key {
+        const void* doc = nullptr;
+        int revision = 0;
+        int systemRevision = 0;
+        int system = 0;
+        double scale = 1;
+        bool editing = false;
+        bool showLabels = true;
+        bool boldNotes = false;
+        QList<double> widths;
+        std::optional<double> typicalNeed;
+        QStringList labels;
+        SolfaGridPalette palette;
+        bool operator==(const Key&) const = default;
+    };
+
+    void refresh();
+    void placeCursor();
+    const SolfaDoc* document() const;
+
+    QPointer<ScoreEditorController> controller_;
+    QMetaObject::Connection stateConnection_;
+    std::shared_ptr<const SolfaDoc> doc_;
+    int revision_ = 0;
+    QStringList labels_;
+    std::optional<double> typicalNeed_;
+    std::optional<SolfaPlace> playing_;
+    int tempo_ = 90;
+    int system_ = 0;
+    double zoom_ = 0;
+    bool showLabels_ = true;
+    bool boldNotes_ = false;
+    QList<double> widths_;
+    SolfaGridPalette palette_;
+    std::optional<Key> key_;
+    std::optional<SolfaGridLayout> layout_;
+    int paintCount_ = 0;
+    SolfaPlayingCursorItem* cursor_ = nullptr;
+};
+
+} // namespace sorel::app
