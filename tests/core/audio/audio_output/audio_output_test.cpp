@@ -294,6 +294,22 @@ TEST_F(AudioOutputTest, theEchoOfItsOwnSaveDoesNotTakeBackALaterUpdate)
     EXPECT_EQ(seen, (QList<double>{-1, -2, -3}));
 }
 
+TEST_F(AudioOutputTest, anOutsideSaveOfTheBytesItSavedLastIsNoEcho)
+{
+    const auto player = attached();
+    set(output_->settings().copyWith({.mainDb = -1}));
+    advance(250);
+    ASSERT_TRUE(processEventsUntil([&] { return FileWriteChain::pending(file()).isFinished(); }));
+    const QByteArray saved = test::readFile(file());
+    writeFromOutside(R"({"main": {"db": -3}})");
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -3; }));
+
+    // Another program puts back exactly what this one saved: the file says -1 dB, so do the players.
+    writeFromOutside(saved);
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return player->writes.endsWith(u"replaygain-fallback=-1"_s); }));
+}
+
 TEST_F(AudioOutputTest, aFolderThatCouldNotBeMadeIsLookedForAgainAtEachSave)
 {
     Journal journal;
