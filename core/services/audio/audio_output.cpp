@@ -176,6 +176,7 @@ bool AudioOutput::locateFile()
     const QString folder = QDir(dataFolder_()).filePath(QStringLiteral("sortie_audio"));
     if (!QDir().mkpath(folder))
         return false;
+    removeStaleTemporariesBelow(folder);
     file_ = QDir(folder).filePath(fileName);
     return true;
 }
