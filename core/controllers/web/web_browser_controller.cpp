@@ -273,6 +273,8 @@ void WebBrowserController::applyFile(const BrowserFileRead& read)
         qWarning().noquote() << QStringLiteral("État du navigateur illisible (%1) : %2 ; copie gardée : %3")
                                     .arg(filePath(), *read.failure,
                                          copy.isEmpty() ? QStringLiteral("aucune") : copy);
+        // Replaced at once by what was read: the next start reads it instead of keeping one more copy aside.
+        saveWaiting_ = saveWaiting_ || !keepFile_;
     }
     if (std::exchange(saveWaiting_, false))
         writeFile();

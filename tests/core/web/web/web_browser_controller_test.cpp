@@ -127,6 +127,12 @@ TEST_F(WebBrowserTest, ReadsTheStateFileAndKeepsAnUnreadableOneAside)
         if (entry.keptAside) {
             EXPECT_EQ(browser_->state().options, WebBrowserOptions());
             EXPECT_TRUE(browser_->state().favorites.isEmpty());
+            // Replaced at once by what was read: the next start reads the tabs back and keeps no second copy.
+            storedState();
+            browser_.reset();
+            attach();
+            EXPECT_EQ(urls(), entry.urls);
+            EXPECT_FALSE(QFile::exists(filePath() + QStringLiteral(".illisible-2")));
         }
         // Only the active tab woke; the others wait asleep.
         for (const WebTabInfo& info : browser_->state().tabs)
