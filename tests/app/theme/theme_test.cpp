@@ -3,6 +3,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 #include "ui/icon_catalog.h"
+#include "ui/markup_choices.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -116,6 +117,22 @@ TEST(Glyphs, EachNamedGlyphIsInBothIconFontsAndTheMediaOnesAreTheIntendedIcons)
                     {"skipForward", 0xe5a6}, {"bookmark", 0xe0e8}, {"wifiSlash", 0xe4f2}};
     for (const auto& entry : intended)
         EXPECT_EQ(glyphs->property(entry.name).toString().toUcs4(), QList<uint>{uint(entry.code)}) << entry.name;
+}
+
+TEST(MarkupChoices, AFontMenuDrawsANameWithoutLatinLettersInTheInterfaceFont)
+{
+    registerThemeFonts();
+    const struct {
+        const char* family;
+        const char* drawnIn;
+    } cases[] = {{"Open Sans", "Open Sans"}, {"Literata", "Literata"}, {"Phosphor", ""}, {"Phosphor-Fill", ""}};
+    const MarkupChoices choices;
+    for (const auto& entry : cases)
+        EXPECT_EQ(choices.menuFamily(QString::fromUtf8(entry.family)), QString::fromUtf8(entry.drawnIn)) << entry.family;
+    // A symbol font of the system, where there is one: its letters are Greek or pictures.
+    for (const QString& family : {QStringLiteral("OpenSymbol"), QStringLiteral("Standard Symbols PS")})
+        if (QFontDatabase::families().contains(family))
+            EXPECT_EQ(choices.menuFamily(family), QString()) << family.toStdString();
 }
 
 TEST(IconCatalog, UnknownOrEmptyNameGivesTheStar)
