@@ -353,12 +353,15 @@ void AudioOutput::save()
     }
     lastWritten_ = json::dumpIndented(settings_.toJson());
     ++ownWrites_;
-    // The continuations run on this object's thread, and not at all once it is gone.
-    write_(file_, lastWritten_)
+    // The file is looked at on the writer's thread as soon as it is in place, before anything else may replace it;
+    // the last continuations run on this object's thread, and not at all once it is gone.
+    const QString path = file_;
+    write_(path, lastWritten_)
+        .then([path] { return identityOf(path); })
         .then(this,
-              [this] {
+              [this](std::optional<FileIdentity> written) {
                   --ownWrites_;
-                  ownFile_ = identityOf(file_);
+                  ownFile_ = written;
               })
         .onFailed(this,
                   [this](const SorelError& error) {
