@@ -363,8 +363,8 @@ TEST_F(MainStart, TheTemporariesOfASaveKilledMidwayAreGoneAfterTheNextStartAndTh
         "bibles/.index/lsg.db", "projection/ecrans.json", "projection/navigateur.json", "medias/listes.json",
         "medias/Images/.miniatures/a.jpg", "agendas/agendas.json", "partitions/p1.json",
         "catalogue/telechargements.json", "catalogue/catalogue/images.json", "catalogue/apercus/a.jpg",
-        "sortie_audio/sortie_audio.json", "journal/support.json", "Sorel/Configuration/ecrans.bas",
-        "Sorel/Configuration/Looks/look.bas",
+        "Sorel/Configuration/ecrans.bas", "Sorel/Configuration/Looks/look.bas",
+        // "sortie_audio" and "journal" belong to services of the process, opened once per run: see their own tests.
     };
     QStringList stale;
     for (const char* name : written)
