@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2397> kEnglishTexts{{
+const std::array<EnglishText, 2396> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
