@@ -64,7 +64,8 @@ QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, 
 {
     if (kind != QLatin1String("bible") && kind != QLatin1String("songbook"))
         throw SorelError(QStringLiteral("Genre inconnu : %1 (bible ou songbook)").arg(kind));
-    requireSafeFileName(code, QStringLiteral("Code"));
+    // The program's stores keep "<code>.json" beside "<code>.meta.json": a code they refuse could never be installed.
+    requireSafeStoreCode(code, QStringLiteral("Code"));
     // Only what the program reads is served: the file is read as it will be, and counted.
     qint64 count = 0;
     if (kind == QLatin1String("bible")) {

@@ -164,7 +164,7 @@ Flow {
             ChoiceItem {
                 required property string modelData
                 text: modelData
-                family: modelData
+                family: MarkupChoices.menuFamily(modelData)
                 onTriggered: { bar.controller.setFont(modelData); bar.applied() }
             }
         }

@@ -4,6 +4,7 @@
 #include "core/models/markup/style_choices.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QVariantMap>
 
 namespace sorel::ui {
@@ -14,6 +15,13 @@ QVariantList MarkupChoices::sizes() const
     for (const SizeChoice& choice : sizeChoices())
         rows.append(QVariantMap{{QStringLiteral("label"), choice.label}, {QStringLiteral("size"), choice.size}});
     return rows;
+}
+
+QString MarkupChoices::menuFamily(const QString& family) const
+{
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+    const bool latin = systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::Symbol);
+    return latin ? family : QString();
 }
 
 QVariantList MarkupChoices::colors() const

@@ -10,6 +10,7 @@
 #include "core/models/projection/output_geometry.h"
 #include "core/json/variant_json.h"
 #include "core/services/audio/audio_output.h"
+#include "core/services/ndi/ndi_runtime.h"
 #include "core/services/templates/theme_package.h"
 
 #include <QFileInfo>
@@ -394,8 +395,7 @@ QVariantMap NdiApp::view() const
 
 QString NdiApp::runtimeMissingText()
 {
-    return QStringLiteral("NDI : le « NDI Runtime » n'est pas installé sur cet ordinateur")
-        + QStringLiteral(" (gratuit sur ") + QStringLiteral("https://ndi.video/tools/") + QStringLiteral(").");
+    return QStringLiteral("NDI : ") + ndiRuntimeMissingText();
 }
 
 void NdiApp::bump()

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2397> kEnglishTexts{{
+const std::array<EnglishText, 2396> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2350,8 +2350,7 @@ const std::array<EnglishText, 2397> kEnglishTexts{{
     {u"Synchronisé : {sent} envoyé(s), {applied} reçu(s).", u"Synced: {sent} sent, {applied} received."},
     {u"Serveur injoignable : mode hors ligne.", u"Server unreachable: offline mode."},
     {u"Plus tard ›", u"Later ›"},
-    {u"NDI Runtime absent : sous Linux, il vient avec le SDK NDI ({adresse}) ; installez-le, puis relancez la projection.", u"NDI Runtime missing: on Linux it comes with the NDI SDK ({adresse}); install it, then restart the projection."},
-    {u"Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools).", u"The “NDI Runtime” is not installed on this computer (free at ndi.video/tools)."},
+    {u"Le « NDI Runtime » n'est pas installé sur cet ordinateur : sous Linux, il vient avec le SDK NDI ({adresse}) ; installez-le, puis relancez La Sorel.", u"The “NDI Runtime” is not installed on this computer: on Linux it comes with the NDI SDK ({adresse}); install it, then restart La Sorel."},
     {u"Version Louis Segond", u"Louis Segond version"},
     {u"Vous pourrez vous connecter plus tard ; la configuration continue.", u"You can sign in later; the set-up goes on."},
     {u"Vous pourrez vous connecter plus tard, une fois le serveur joignable.", u"You can sign in later, once the server can be reached."},

@@ -29,10 +29,13 @@ const QList<SettingsPage>& settingsPageTable()
 
 const QSet<QString>& builtSettingsPages()
 {
-    static const QSet<QString> built{QStringLiteral("apparence"), QStringLiteral("lecture"), QStringLiteral("contenu"),
-                                     QStringLiteral("compte"), QStringLiteral("apropos"), QStringLiteral("projection"),
-                                     QStringLiteral("agenda"), QStringLiteral("audio"), QStringLiteral("reseau"),
-                                     QStringLiteral("navigateur"), QStringLiteral("sauvegarde"), QStringLiteral("ia")};
+    // Read from the table: a page added there needs no second entry for its menu entry to open it.
+    static const QSet<QString> built = [] {
+        QSet<QString> keys;
+        for (const SettingsPage& page : settingsPageTable())
+            keys.insert(page.key);
+        return keys;
+    }();
     return built;
 }
 

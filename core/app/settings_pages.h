@@ -31,8 +31,7 @@ struct SettingsPage {
 // All twelve pages in their order.
 const QList<SettingsPage>& settingsPageTable();
 
-// The pages whose view this program has; the others come with their subsystems, and menu entries that open one of
-// them are disabled until then.
+// The pages whose view this program has, every page of the table; a menu entry naming another page is disabled.
 const QSet<QString>& builtSettingsPages();
 
 // The pages listed for `settings`, among those whose view exists (`built`): without projection mode no

@@ -73,6 +73,9 @@ QString temporarySiblingOf(const QString& path)
 int removeStaleTemporaries(const QString& folder)
 {
     static const QRegularExpression temporary(QStringLiteral("^.+\\.([1-9][0-9]{0,9})\\.tmp$"));
+    // No folder named: never the working folder.
+    if (folder.isEmpty())
+        return 0;
     int removed = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -89,6 +92,17 @@ int removeStaleTemporaries(const QString& folder)
         if (QFile::remove(dir.filePath(name)))
             ++removed;
     }
+    return removed;
+}
+
+int removeStaleTemporariesBelow(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = removeStaleTemporaries(folder);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden))
+        removed += removeStaleTemporariesBelow(dir.filePath(name));
     return removed;
 }
 

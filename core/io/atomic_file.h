@@ -28,6 +28,10 @@ QString temporarySiblingOf(const QString& path);
 // running processes (this one, or another program on the same data folder) are left alone. Returns how many went.
 int removeStaleTemporaries(const QString& folder);
 
+// `removeStaleTemporaries` in `folder` and in every folder below it, links to folders not followed: what a store
+// calls as it opens its folder, so that each cleans what it writes and no list of folders has to be kept.
+int removeStaleTemporariesBelow(const QString& folder);
+
 // Writes `bytes` to `path` atomically on the calling thread; creates the parent folder when needed.
 // Throws FileWriteError; the target is then unchanged and the ".tmp" sibling removed.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -2,7 +2,6 @@
 #include "core/app/app_version.h"
 
 #include "core/app/open_file_queue.h"
-#include "core/io/atomic_file.h"
 #include "core/controllers/setup/setup_controller.h"
 #include "core/json/json.h"
 #include "core/services/agendas/agenda_store.h"
@@ -109,10 +108,6 @@ ProfileSession::ProfileSession(const ProfileRegistry& registry, QString activeKe
     , scores_(std::make_shared<ScoreStore>(paths_.scores()))
     , catalogue_(std::make_shared<CatalogueStore>(paths_.content()))
 {
-    // Before any store reads or writes: what a killed save left beside the profile's files goes.
-    for (const QString& folder : {paths_.root(), paths_.songbooks(), paths_.bibles(), paths_.projection(),
-                                  paths_.medias(), paths_.agendas(), paths_.scores(), paths_.content()})
-        removeStaleTemporaries(folder);
 }
 
 ProfileSession::~ProfileSession() = default;

@@ -4,6 +4,7 @@
 #include "core/app/delay_timer.h"
 #include "core/controllers/ndi/ndi_receive_controller.h"
 #include "core/models/ndi/ndi_reception.h"
+#include "core/services/ndi/ndi_runtime.h"
 
 #include <QVariantMap>
 
@@ -66,6 +67,11 @@ NdiReceiveSectionModel::~NdiReceiveSectionModel()
 bool NdiReceiveSectionModel::enabled() const
 {
     return receive_ && receive_->state().settings.enabled;
+}
+
+QString NdiReceiveSectionModel::runtimeMissingText() const
+{
+    return ndiRuntimeMissingText();
 }
 
 bool NdiReceiveSectionModel::clickHint() const

@@ -28,6 +28,7 @@ class NdiReceiveSectionModel : public QObject {
     // The section follows the network now (its spinner turns).
     Q_PROPERTY(bool following READ following NOTIFY changed)
     Q_PROPERTY(bool runtimeMissing READ runtimeMissing NOTIFY changed)
+    Q_PROPERTY(QString runtimeMissingText READ runtimeMissingText NOTIFY changed)
     // {name, selected, own, enabled, detail, tone ("accent", "error" or "muted")}: the discovered names sorted,
     // then the stored source when the network lacks it.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -48,6 +49,7 @@ public:
     bool enabled() const;
     bool following() const { return finderStarted_; }
     bool runtimeMissing() const { return runtimeMissing_; }
+    QString runtimeMissingText() const;
     QVariantList rows() const { return rows_; }
     bool noSources() const { return !runtimeMissing_ && rows_.isEmpty(); }
     bool clickHint() const;

@@ -332,6 +332,11 @@ bool ScreensDialogModel::sampleMode() const
     return !projection_ || projection_->state().screen().layers().empty();
 }
 
+QString ScreensDialogModel::ndiRuntimeMissingText() const
+{
+    return sorel::ndiRuntimeMissingText();
+}
+
 QString ScreensDialogModel::tr(const QString& french, const QVariantMap& values) const
 {
     TrArgs args;

@@ -62,6 +62,7 @@ class ScreensDialogModel : public QObject {
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY changed)
     // The NDI runtime's path, or empty while none is known to be installed.
     Q_PROPERTY(QString ndiRuntime READ ndiRuntime NOTIFY ndiRuntimeChanged)
+    Q_PROPERTY(QString ndiRuntimeMissingText READ ndiRuntimeMissingText NOTIFY ndiRuntimeChanged)
 public:
     // `displays` is what the dialog offers and labels (read once, as it opens); `now` dates the countdown of
     // the announcements sample.
@@ -87,6 +88,7 @@ public:
     bool sampleMode() const;
     QVariantMap preview() const { return preview_; }
     QString ndiRuntime() const { return ndiRuntime_; }
+    QString ndiRuntimeMissingText() const;
 
     // The French text in the interface language, "{name}" placeholders filled from `values`.
     Q_INVOKABLE QString tr(const QString& french, const QVariantMap& values = {}) const;

@@ -299,6 +299,7 @@ void QtWebView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        requested_ = info.url().toString();
         emit loadingChanged(WebLoading::started);
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -308,14 +309,15 @@ void QtWebView::onLoadingChanged(const QWebEngineLoadingInfo& info)
         emit loadingChanged(WebLoading::stopped);
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        emit loadFailed(webErrorStatusOf(domainOf(info.errorDomain()), info.errorCode()));
+        emit loadFailed(webErrorStatusOf(domainOf(info.errorDomain()), info.errorCode()), info.url().toString());
         break;
     }
 }
 
 void QtWebView::onAuthenticationRefused(bool proxy)
 {
-    emit loadFailed(proxy ? WebErrorStatus::proxyAuthenticationRequired : WebErrorStatus::authenticationRequired);
+    emit loadFailed(proxy ? WebErrorStatus::proxyAuthenticationRequired : WebErrorStatus::authenticationRequired,
+                    requested_);
 }
 
 void QtWebView::onScriptDone(int token, const QVariant& result)

@@ -81,6 +81,8 @@ private:
     int nextToken_ = 1;
     // Kept only: Qt WebEngine 6.4 has no frame-rate limit.
     int frameRateLimit_ = 0;
+    // The address of the load under way, for a refused identification, whose event names none.
+    QString requested_;
     std::map<int, std::function<void(std::optional<Json>)>> waiting_;
 };
 

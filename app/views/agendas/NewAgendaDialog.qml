@@ -6,6 +6,7 @@ import LaSorel.Ui
 // "Nouvel agenda": a title, a kind, for the card kinds whether it becomes the default agenda of its kind, and
 // today's date. `ask(kind, done)` opens it; `done` receives the new agenda's id, or null when it was cancelled.
 // `create(title, kind, isDefault)` makes the agenda and gives its id: by default the agenda page's model does.
+// `offered` names the kinds to choose from (all when empty): a caller that offers no card kind has no default switch.
 SorelDialog {
     id: dialog
     objectName: "newAgendaDialog"
@@ -14,10 +15,12 @@ SorelDialog {
     property var done: null
     property var create: (title, kind, isDefault) => dialog.model.createAgenda(title, kind, isDefault)
     property bool makeDefault: true
-    readonly property var kinds: [
+    property var offered: []
+    readonly property var allKinds: [
         { name: "versets", label: "Versets bibliques" }, { name: "citations", label: "Citations" },
         { name: "chorale", label: "Chorale" }, { name: "ensemble", label: "Chant d'ensemble" },
         { name: "autre", label: "Autre" }]
+    readonly property var kinds: offered.length > 0 ? allKinds.filter(k => offered.indexOf(k.name) >= 0) : allKinds
     readonly property string kind: kinds[kindBox.currentIndex].name
     readonly property bool cardKind: kind === "versets" || kind === "citations"
 

@@ -102,19 +102,9 @@ Rectangle {
             active: tile.status === "downloading"
             sourceComponent: Rectangle {
                 color: "#88000000"
-                BusyIndicator {
+                DownloadRing {
                     anchors.centerIn: parent
-                    width: 48
-                    height: 48
-                    running: true
-                }
-                Text {
-                    anchors.centerIn: parent
-                    visible: tile.progress >= 0
-                    text: Math.round(tile.progress * 100) + " %"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: "white"
+                    fraction: tile.progress
                 }
             }
         }

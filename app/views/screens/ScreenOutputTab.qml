@@ -134,8 +134,7 @@ ColumnLayout {
                     font.pixelSize: 12
                     text: ndiBox.ready
                         ? tab.dialog.tr("NDI prêt ({chemin})", { chemin: tab.model.ndiRuntime })
-                        : tab.dialog.tr("NDI Runtime absent : sous Linux, il vient avec le SDK NDI ({adresse}) ; installez-le, puis relancez la projection.",
-                                        { adresse: "https://ndi.video/for-developers/ndi-sdk/" })
+                        : tab.model.ndiRuntimeMissingText
                 }
                 FormHint {
                     Layout.alignment: Qt.AlignTop

@@ -149,6 +149,7 @@ Column {
         title: section.t("Effacer les données de navigation ?")
         text: section.model ? section.model.confirmation() : ""
         confirmText: section.t("Effacer")
+        danger: true
         onAboutToShow: text = section.model.confirmation()
         onConfirmed: section.model.clear()
     }

@@ -69,7 +69,7 @@ SettingsSection {
             wrapMode: Text.WordWrap
             color: section.red
             font.pixelSize: 12
-            text: section.t("Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools).")
+            text: section.model.runtimeMissingText
         }
         Text {
             objectName: "ndiNoSources"

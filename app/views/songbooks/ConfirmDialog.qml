@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
 
-// A question before an action that cannot be undone: "Annuler", then the action. Escape or a click outside
-// counts as "Annuler".
+// A question before an action that cannot be undone: "Annuler", then the action, a filled red button when
+// `danger` (data that goes for good). Escape or a click outside counts as "Annuler".
 SorelDialog {
     id: dialog
     property var app
     property string text
     property string confirmText
+    property bool danger: false
     signal confirmed()
     modal: true
     width: 420
@@ -29,6 +30,8 @@ SorelDialog {
         Button {
             objectName: "confirmAccept"
             highlighted: true
+            palette.dark: dialog.danger ? Theme.error : dialog.palette.dark
+            palette.brightText: dialog.danger ? "white" : dialog.palette.brightText
             text: dialog.confirmText
             onClicked: dialog.accept()
         }

@@ -77,7 +77,8 @@ Item {
         property int song: -1
         parent: Overlay.overlay
         app: host.app
-        create: (title, kind, isDefault) => host.page.addToNewAgenda(agendaDialog.song, title, kind, isDefault)
+        offered: host.page ? host.page.songAgendaKinds() : []
+        create: (title, kind) => host.page.addToNewAgenda(agendaDialog.song, title, kind)
         function askFor(song) {
             agendaDialog.song = song
             agendaDialog.ask("chorale", null)

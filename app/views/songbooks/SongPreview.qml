@@ -50,42 +50,13 @@ Item {
     }
 
     // The title recall bar: the song's label and its book once the text has scrolled past 40 px.
-    Rectangle {
+    TitleRecallBar {
         objectName: "songRecallBar"
-        readonly property bool shown: lyrics.list.contentY - lyrics.list.originY > 40
         anchors { left: parent.left; right: parent.right }
-        height: 34
-        y: shown ? 0 : -height / 4
-        opacity: shown ? 1 : 0
-        visible: opacity > 0
-        Behavior on y { enabled: Theme.animationsEnabled; NumberAnimation { duration: 180 } }
-        Behavior on opacity { enabled: Theme.animationsEnabled; NumberAnimation { duration: 180 } }
-        color: Theme.panel
         z: 1
-        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
-        Row {
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 16)
-            spacing: 12
-            Text {
-                objectName: "songRecallTitle"
-                width: Math.min(implicitWidth, parent.parent.width - 16)
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.pixelSize: 15
-                font.bold: true
-                color: Theme.text
-                text: preview.page.songLabel
-            }
-            Text {
-                objectName: "songRecallBook"
-                visible: text !== ""
-                textFormat: Text.PlainText
-                font.pixelSize: 15
-                color: Theme.muted
-                text: preview.page.openName
-            }
-        }
+        scrollable: lyrics.list
+        threshold: 40
+        title: RecallText { title: preview.page.songLabel; subtitle: preview.page.openName }
     }
 
     // Sees each press first and lets it through to the text below, which keeps selecting by dragging.

@@ -42,9 +42,30 @@ bool offeredForQuotations(const Agenda& agenda)
     return !(agenda.kind == AgendaKind::citations && agenda.isDefault);
 }
 
+namespace {
+bool takesSongs(AgendaKind kind)
+{
+    return kind == AgendaKind::chorale || kind == AgendaKind::ensemble || kind == AgendaKind::autre;
+}
+} // namespace
+
 bool offeredForSongs(const Agenda& agenda)
 {
-    return agenda.kind == AgendaKind::chorale || agenda.kind == AgendaKind::ensemble || agenda.kind == AgendaKind::autre;
+    return takesSongs(agenda.kind);
+}
+
+QStringList songAgendaKinds()
+{
+    QStringList names;
+    for (const AgendaKind kind : {AgendaKind::chorale, AgendaKind::ensemble, AgendaKind::autre})
+        names << agendaKindName(kind);
+    return names;
+}
+
+QString createAgendaForSong(AgendaController& agendas, const QString& title, const QString& kind)
+{
+    const AgendaKind chosen = parseAgendaKind(kind);
+    return createChosenAgenda(agendas, title, agendaKindName(takesSongs(chosen) ? chosen : AgendaKind::chorale), false);
 }
 
 bool offeredForScores(const Agenda& agenda)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,11 @@ QString createChosenAgenda(AgendaController& agendas, const QString& title, cons
 bool offeredForVerses(const Agenda& agenda);
 bool offeredForQuotations(const Agenda& agenda);
 bool offeredForSongs(const Agenda& agenda);
+// The kinds an agenda made for a song may have, by name ("chorale", "ensemble", "autre"): those that take songs.
+QStringList songAgendaKinds();
+// The new-agenda dialog confirmed for a song: a kind that takes songs (else a singers' agenda), never a default
+// agenda, so that the default Bible or quotations agenda keeps its role. Returns its id.
+QString createAgendaForSong(AgendaController& agendas, const QString& title, const QString& kind);
 bool offeredForScores(const Agenda& agenda);
 
 } // namespace sorel

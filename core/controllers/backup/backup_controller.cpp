@@ -313,6 +313,8 @@ BackupController::BackupController(QString root, BackupSources sources, std::uni
     chain_ = done.future();
     if (root_.isEmpty())
         return;
+    // What a backup killed midway left beside its copies, in every folder of the tree.
+    removeStaleTemporariesBelow(root_);
     setState(BackupState{root_, std::nullopt, 0, std::nullopt, false});
 
     const auto later = [this] { schedule(); };

@@ -199,6 +199,9 @@ QCoro::Task<QString> CatalogueController::download(RemoteContentItem item)
     // The store empties "en_cours" when it loads: a download waits for that before writing there.
     QFuture<void> loading = store->load();
     co_await loading;
+    // A controller that went meanwhile (a profile switch) installs nothing into the profile it belonged to.
+    if (!self)
+        co_return QString();
     const QString destination = store->incomingPath(item.id);
     std::exception_ptr failure;
     std::optional<ContentDownloadRecord> stored;
@@ -212,6 +215,10 @@ QCoro::Task<QString> CatalogueController::download(RemoteContentItem item)
                     self->onProgress(id, r, t);
             });
             digest = co_await fetching;
+            if (!self) {
+                QFile::remove(destination);
+                co_return QString();
+            }
             if (digest != item.sha256)
                 throw CatalogueFormatError(
                     sorel::tr(QStringLiteral("Fichier abîmé pendant le téléchargement (empreinte différente).")));

@@ -1077,13 +1077,18 @@ void SongbookPageModel::addToAgenda(int index, const QString& agendaId)
                            {{QStringLiteral("titre"), labelOf(index)}, {QStringLiteral("agenda"), agendaTitle}}));
 }
 
-QString SongbookPageModel::addToNewAgenda(int index, const QString& title, const QString& kind, bool isDefault)
+QString SongbookPageModel::addToNewAgenda(int index, const QString& title, const QString& kind)
 {
     if (!songAt(index) || !sources_.agenda)
         return {};
-    const QString created = createChosenAgenda(*sources_.agenda, title, kind, isDefault);
+    const QString created = createAgendaForSong(*sources_.agenda, title, kind);
     addToAgenda(index, created);
     return created;
+}
+
+QStringList SongbookPageModel::songAgendaKinds() const
+{
+    return sorel::songAgendaKinds();
 }
 
 } // namespace sorel

@@ -275,10 +275,11 @@ public:
     // A press on a song of the list selects it; a second press on the same song within the double-click time
     // projects its first slide, as the song menu's "Projeter" does (projection mode only).
     Q_INVOKABLE void pressSong(int index);
-    // The new-agenda dialog confirmed from the song menu: the agenda is created as chosen (a singers' agenda,
-    // not a default one, unless told otherwise) and the song added to it. Returns the new agenda's id.
-    Q_INVOKABLE QString addToNewAgenda(int index, const QString& title, const QString& kind = QStringLiteral("chorale"),
-                                       bool isDefault = false);
+    // The new-agenda dialog confirmed from the song menu: the agenda is created with one of `songAgendaKinds`
+    // (never a default one, see createAgendaForSong) and the song added to it. Returns the new agenda's id.
+    Q_INVOKABLE QString addToNewAgenda(int index, const QString& title, const QString& kind = QStringLiteral("chorale"));
+    // The kinds that dialog offers, by name.
+    Q_INVOKABLE QStringList songAgendaKinds() const;
 
     // Asks the server for its songbooks (again), for the songbook menu and the banner.
     Q_INVOKABLE void fetchServerSongbooks();

@@ -140,6 +140,8 @@ struct WebBrowserController::Tab {
     std::unique_ptr<DelayedCall> scrollQueryTimer;
     std::unique_ptr<PeriodicTimer> retryTimer;
     int loadCount = 0;
+    // The address whose load failed last: the engine shows the previous page's url again, yet a retry asks for this.
+    QString failedUrl;
 };
 
 WebBrowserController::WebBrowserController(Dependencies dependencies, QObject* parent)
@@ -271,6 +273,8 @@ void WebBrowserController::applyFile(const BrowserFileRead& read)
         qWarning().noquote() << QStringLiteral("État du navigateur illisible (%1) : %2 ; copie gardée : %3")
                                     .arg(filePath(), *read.failure,
                                          copy.isEmpty() ? QStringLiteral("aucune") : copy);
+        // Replaced at once by what was read: the next start reads it instead of keeping one more copy aside.
+        saveWaiting_ = saveWaiting_ || !keepFile_;
     }
     if (std::exchange(saveWaiting_, false))
         writeFile();
@@ -562,7 +566,8 @@ void WebBrowserController::subscribe(Tab& tab)
                     });
                 }),
         connect(view, &WebView::message, this, [this, id](const Json& value) { message(id, value); }),
-        connect(view, &WebView::loadFailed, this, [this, id](WebErrorStatus status) { loadFailed(id, status); }),
+        connect(view, &WebView::loadFailed, this,
+                [this, id](WebErrorStatus status, const QString& url) { loadFailed(id, status, url); }),
         // A page that leaves full screen without telling: the outputs leave it too.
         connect(view, &WebView::fullScreenLeft, this,
                 [this, id] { message(id, Json{{"t", "fs"}, {"on", false}, {"i", -1}}); }),
@@ -579,6 +584,7 @@ void WebBrowserController::releaseWeb(Tab& tab, bool silent, bool sleep)
     tab.suspendTimer->cancel();
     tab.scrollQueryTimer->cancel();
     tab.retryTimer->stop();
+    tab.failedUrl.clear();
     tab.visible = true;
     tab.fpsLimit = 0;
     for (const QMetaObject::Connection& connection : std::exchange(tab.subscriptions, {}))
@@ -659,6 +665,7 @@ void WebBrowserController::loadingChanged(int id, WebLoading loading)
         return;
     if (loading == WebLoading::started) {
         ++tab->loadCount;
+        tab->failedUrl.clear();
         tab->retryTimer->stop();
         patch(id, [](WebTabInfo& info) {
             info.loading = true;
@@ -729,21 +736,23 @@ void WebBrowserController::sendEvent(const Json& event)
 
 // Load errors.
 
-void WebBrowserController::loadFailed(int id, WebErrorStatus status)
+void WebBrowserController::loadFailed(int id, WebErrorStatus status, const QString& url)
 {
     patch(id, [](WebTabInfo& info) { info.loading = false; });
-    runDetached(describeFailure(id, status));
+    const WebTabInfo* info = state().tab(id);
+    const QString failed = !url.isEmpty() ? url : info ? info->url : QString();
+    if (Tab* tab = record(id); tab && status != WebErrorStatus::operationCanceled)
+        tab->failedUrl = failed;
+    runDetached(describeFailure(id, status, failed));
 }
 
-QCoro::Task<void> WebBrowserController::describeFailure(int id, WebErrorStatus status)
+QCoro::Task<void> WebBrowserController::describeFailure(int id, WebErrorStatus status, QString url)
 {
     const Tab* tab = record(id);
     if (!tab || !tab->view)
         co_return;
     const int generation = tab->generation;
     const int loadCount = tab->loadCount;
-    const WebTabInfo* info = state().tab(id);
-    const QString url = info ? info->url : QString();
     QPointer<WebBrowserController> self(this);
     std::shared_ptr<HostResolver> resolver = deps_.resolver;
     const QString host = deps_.connectivityHost ? deps_.connectivityHost() : QString();
@@ -799,7 +808,10 @@ void WebBrowserController::retry(std::optional<int> id)
     if (!tab->view)
         return;
     const WebTabInfo* info = state().tab(target);
-    tab->view->load(info && !info->url.isEmpty() ? info->url : state().options.home);
+    const QString url = !tab->failedUrl.isEmpty() ? tab->failedUrl
+        : info && !info->url.isEmpty()            ? info->url
+                                                  : state().options.home;
+    tab->view->load(url);
 }
 
 // Navigation.
@@ -1204,9 +1216,8 @@ const Provider<WebBrowserController>& webBrowserProvider()
             dependencies.engine = installedEngine();
             dependencies.projection = projection.get();
             dependencies.folder = ref.watch(projectionStoreProvider())->directory();
-            // The API server's own host answers whenever the network that leads to it is there.
             dependencies.connectivityHost = [settings] {
-                return QUrl(settings->state().effectiveServerAddress()).host();
+                return connectivityHostFor(settings->state().effectiveServerAddress());
             };
             dependencies.language = [settings] { return settings->state().language; };
             auto controller = std::make_shared<WebBrowserController>(std::move(dependencies));

@@ -140,8 +140,8 @@ private:
     void loadingChanged(int id, WebLoading loading);
     void message(int id, const Json& message);
     void sendEvent(const Json& event);
-    void loadFailed(int id, WebErrorStatus status);
-    QCoro::Task<void> describeFailure(int id, WebErrorStatus status);
+    void loadFailed(int id, WebErrorStatus status, const QString& url);
+    QCoro::Task<void> describeFailure(int id, WebErrorStatus status, QString url);
     QCoro::Task<void> retryTick(int id, int generation, int loadCount);
 
     bool shown(int id) const;

@@ -51,7 +51,8 @@ signals:
     void historyChanged(bool canBack, bool canForward);
     // A checked page message (see readPageMessage).
     void message(const sorel::Json& message);
-    void loadFailed(sorel::WebErrorStatus status);
+    // A load of `url` failed: the address asked for, which the view's own url no longer shows.
+    void loadFailed(sorel::WebErrorStatus status, const QString& url);
     // The page no longer shows an element in full screen.
     void fullScreenLeft();
 };

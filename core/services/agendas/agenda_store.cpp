@@ -21,6 +21,7 @@ AgendaStore::AgendaStore(QString folder, CoalescedWriter::WriteFunction write, Q
           filePath(), [] { return QByteArray(); },
           [this](const QString& path, const QByteArray&) { return this->write(path); }, this)
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 AgendaStore::~AgendaStore()

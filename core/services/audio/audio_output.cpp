@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace sorel {
 namespace {
 
@@ -27,7 +29,25 @@ struct ReadOutcome {
     std::optional<AudioOutputSettings> settings;
     QByteArray bytes;
     QString failure;
+    std::optional<AudioOutput::FileIdentity> identity;
 };
+
+std::optional<AudioOutput::FileIdentity> identityOf(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return AudioOutput::FileIdentity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::optional<AudioOutput::FileIdentity> identityOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return identityOf(file.handle());
+}
 
 ReadOutcome readSettingsFile(const QString& path)
 {
@@ -37,6 +57,7 @@ ReadOutcome readSettingsFile(const QString& path)
         outcome.failure = file.errorString();
         return outcome;
     }
+    outcome.identity = identityOf(file.handle());
     outcome.bytes = file.readAll();
     try {
         outcome.settings = AudioOutputSettings::fromJson(json::parse(outcome.bytes));
@@ -155,6 +176,7 @@ bool AudioOutput::locateFile()
     const QString folder = QDir(dataFolder_()).filePath(QStringLiteral("sortie_audio"));
     if (!QDir().mkpath(folder))
         return false;
+    removeStaleTemporariesBelow(folder);
     file_ = QDir(folder).filePath(fileName);
     return true;
 }
@@ -211,8 +233,11 @@ QCoro::Task<void> AudioOutput::readOnce()
         co_return;
     }
     unreadable_.reset();
-    // The echo of this process's own last save: the settings may have moved on since, and must not go back.
-    if (outcome.bytes == lastWritten_)
+    // The echo of this process's own last save: the settings may have moved on since, and must not go back. The
+    // file on disk tells, not its text: another program may well write back the very bytes of that save.
+    const bool own = outcome.identity && outcome.identity == ownFile_;
+    const bool ownOnItsWay = ownWrites_ > 0 && outcome.bytes == lastWritten_;
+    if (own || ownOnItsWay)
         co_return;
     makeCurrent(*outcome.settings);
 }
@@ -327,11 +352,26 @@ void AudioOutput::save()
         unreadable_.reset();
     }
     lastWritten_ = json::dumpIndented(settings_.toJson());
-    write_(file_, lastWritten_)
-        .onFailed([](const SorelError& error) {
-            qWarning().noquote() << QStringLiteral("Réglages audio non enregistrés : ") + error.message();
-        })
-        .onFailed([] { qWarning() << "Réglages audio non enregistrés : erreur inconnue"; });
+    ++ownWrites_;
+    // The file is looked at on the writer's thread as soon as it is in place, before anything else may replace it;
+    // the last continuations run on this object's thread, and not at all once it is gone.
+    const QString path = file_;
+    write_(path, lastWritten_)
+        .then([path] { return identityOf(path); })
+        .then(this,
+              [this](std::optional<FileIdentity> written) {
+                  --ownWrites_;
+                  ownFile_ = written;
+              })
+        .onFailed(this,
+                  [this](const SorelError& error) {
+                      --ownWrites_;
+                      qWarning().noquote() << QStringLiteral("Réglages audio non enregistrés : ") + error.message();
+                  })
+        .onFailed(this, [this] {
+            --ownWrites_;
+            qWarning() << "Réglages audio non enregistrés : erreur inconnue";
+        });
 }
 
 void applyAudioOutput(const std::shared_ptr<AudioOutputPlayer>& player, bool inspector)

@@ -35,6 +35,14 @@ class AudioOutput : public QObject {
 public:
     static constexpr int saveDelayMs = 250;
     using WriteFunction = std::function<QFuture<void>(const QString& path, const QByteArray& bytes)>;
+    // One version of a file on disk: an atomic save gives a new file, an edit in place a new time or size.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
 
     // `dataFolder` is asked at the load and, while its folder could not be made, at each save. `write`
     // defaults to FileWriteChain.
@@ -103,8 +111,11 @@ private:
     std::unique_ptr<FolderWatch> watch_;
     bool reading_ = false;
     bool readPending_ = false;
-    // The text of this process's last save, so that its echo through the watch is not read as news.
+    // The text of this process's last save and, once on disk, the file it made, so that its echo through the
+    // watch is not read as news; `ownWrites_` counts the saves still on their way.
     QByteArray lastWritten_;
+    std::optional<FileIdentity> ownFile_;
+    int ownWrites_ = 0;
     // The last read of the file failed: the next save keeps it aside before replacing it.
     std::optional<QString> unreadable_;
 };

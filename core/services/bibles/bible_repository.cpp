@@ -92,6 +92,7 @@ struct BibleRepository::PendingLoad {
 BibleRepository::BibleRepository(QString folder)
     : folder_(std::move(folder))
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 BibleRepository::~BibleRepository() = default;

@@ -37,6 +37,7 @@ CatalogueStore::CatalogueStore(QString folder, QObject* parent)
     : QObject(parent)
     , folder_(std::move(folder))
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 QString CatalogueStore::listsFolder() const { return folder_ + QStringLiteral("/catalogue"); }

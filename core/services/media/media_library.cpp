@@ -273,6 +273,8 @@ MediaLibrary::MediaLibrary(QString folder, MakeFrameGrabber grabbers)
     : folder_(std::move(folder))
     , grabbers_(std::move(grabbers))
 {
+    // With the playlists and the thumbnails kept in it.
+    removeStaleTemporariesBelow(folder_);
 }
 
 QString MediaLibrary::folderOf(MediaKind kind) const

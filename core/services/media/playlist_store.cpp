@@ -90,6 +90,12 @@ QCoro::Task<QList<MediaPlaylist>> PlaylistStore::load()
     keepFile_ = copy.isEmpty();
     qWarning().noquote() << QStringLiteral("Listes de lecture illisibles (%1) : %2 ; copie gardée : %3")
                                 .arg(path, failure, copy.isEmpty() ? QStringLiteral("aucune") : copy);
+    // Replaced at once by no lists: the next start reads it instead of keeping one more copy aside.
+    if (!keepFile_) {
+        if (!pending_)
+            pending_ = QList<MediaPlaylist>();
+        flush();
+    }
     co_return QList<MediaPlaylist>();
 }
 

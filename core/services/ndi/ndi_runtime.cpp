@@ -1,5 +1,6 @@
 #include "core/services/ndi/ndi_runtime.h"
 
+#include "core/app/translations.h"
 #include "core/services/ndi/ndi_audio.h"
 #include "core/services/ndi/ndi_receive.h"
 
@@ -13,6 +14,13 @@
 #include <cstring>
 
 namespace sorel {
+
+QString ndiRuntimeMissingText()
+{
+    return tr(QStringLiteral("Le « NDI Runtime » n'est pas installé sur cet ordinateur : sous Linux, il vient avec le "
+                             "SDK NDI ({adresse}) ; installez-le, puis relancez La Sorel."),
+              {{QStringLiteral("adresse"), QStringLiteral("https://ndi.video/for-developers/ndi-sdk/")}});
+}
 
 namespace {
 

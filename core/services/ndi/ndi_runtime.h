@@ -27,6 +27,10 @@ class NdiStateError : public ErrorOf<NdiStateError> {
 class NdiSender;
 class NdiFinder;
 
+// What the user reads wherever the runtime is missing, in the interface language: on Linux it comes with the NDI
+// SDK, not with the tools offered for other systems.
+QString ndiRuntimeMissingText();
+
 // The bound runtime: the opened library, its path and the eight functions the program calls.
 class Ndi : public std::enable_shared_from_this<Ndi> {
 public:

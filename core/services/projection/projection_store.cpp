@@ -17,6 +17,8 @@ ProjectionStore::ProjectionStore(QString directory, CoalescedWriter::WriteFuncti
     , writer_(QDir(directory_).filePath(fileName()),
               [this] { return json::dumpIndented(settings_.toJson()); }, std::move(write), this)
 {
+    // The projection folder is also the outputs' and the browser's: one sweep serves them all.
+    removeStaleTemporariesBelow(directory_);
 }
 
 ProjectionStore::~ProjectionStore()

@@ -49,6 +49,7 @@ std::optional<ScoreEntry> tryDecode(const QByteArray& text)
 ScoreStore::ScoreStore(QString folder)
     : folder_(std::move(folder))
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 QString ScoreStore::fileOf(const QString& id) const

@@ -65,6 +65,7 @@ SongbookStore::SongbookStore(QString folder, Clock now)
     : folder_(std::move(folder))
     , now_(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 void SongbookStore::requireSafeCode(const QString& code)

@@ -72,6 +72,7 @@ SupportCenter::SupportCenter(QString journalFolder, AppLog& journal, SessionSour
     , marker_(folder_, std::move(sources))
     , version_(std::move(version))
 {
+    removeStaleTemporariesBelow(folder_);
 }
 
 void SupportCenter::begin()

@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QPointer>
 #include <QTimer>
@@ -77,6 +78,14 @@ bool isUnreachable(WebErrorStatus status)
     }
 }
 } // namespace
+
+QString connectivityHostFor(const QString& serverAddress)
+{
+    const QString host = QUrl(serverAddress).host().toLower();
+    const bool local = host.isEmpty() || host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))
+        || !QHostAddress(host).isNull();
+    return local ? QStringLiteral("deb.debian.org") : host;
+}
 
 QCoro::Task<bool> SystemHostResolver::resolves(QString host)
 {

@@ -28,6 +28,10 @@ public:
     QCoro::Task<bool> resolves(QString host) override;
 };
 
+// The host whose lookup tells whether the internet is there: the API server's own name, or a well-known name
+// when the server is an address or this machine, which answer offline too.
+QString connectivityHostFor(const QString& serverAddress);
+
 // The message for a failed load of `url`, translated into `language`; none for a navigation replaced by
 // another and for failures the operator can do nothing about (an invalid answer, a failed redirect...).
 // Certificate and identification failures are described without probing; any other failure first asks whether

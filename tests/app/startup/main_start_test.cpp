@@ -357,19 +357,31 @@ TEST_F(MainStart, TheTemporariesOfASaveKilledMidwayAreGoneAfterTheNextStartAndTh
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     const QString killed = QString::number(child);
-    const QStringList stale{u"fenetre.json."_s + killed + u".tmp"_s, u"profils.json."_s + killed + u".tmp"_s,
-                            u"songbooks/fete.json."_s + killed + u".tmp"_s,
-                            u"agendas/agendas.json."_s + killed + u".tmp"_s,
-                            u"projection/ecrans.json."_s + killed + u".tmp"_s};
+    // Every folder the program writes in, and files of its stores there (sub-folders included).
+    const char* const written[] = {
+        "fenetre.json", "profils.json", "songbooks/fete.json", "songbooks/fete.meta.json", "bibles/lsg.json",
+        "bibles/.index/lsg.db", "projection/ecrans.json", "projection/navigateur.json", "medias/listes.json",
+        "medias/Images/.miniatures/a.jpg", "agendas/agendas.json", "partitions/p1.json",
+        "catalogue/telechargements.json", "catalogue/catalogue/images.json", "catalogue/apercus/a.jpg",
+        "Sorel/Configuration/ecrans.bas", "Sorel/Configuration/Looks/look.bas",
+        // "sortie_audio" and "journal" belong to services of the process, opened once per run: see their own tests.
+    };
+    QStringList stale;
+    for (const char* name : written)
+        stale << QString::fromUtf8(name) + u'.' + killed + u".tmp"_s;
     for (const QString& name : stale)
         test::writeFile(data_.filePath(name), "{\"coupé");
     test::writeFile(data_.filePath(u"songbooks/fete.json"_s), "{}");
+    // A sibling of a save still running in another program on the same data folder.
+    const QString live = u"agendas/agendas.json.1.tmp"_s;
+    test::writeFile(data_.filePath(live), "{\"en cours");
     const QByteArray registry = test::readFile(file("profils.json"));
 
     start();
     ASSERT_TRUE(test::processEventsUntil([&] { return application_->isRevealed(); }, 30000));
     for (const QString& name : stale)
         EXPECT_FALSE(QFile::exists(data_.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(data_.filePath(live)));
     EXPECT_EQ(test::readFile(data_.filePath(u"songbooks/fete.json"_s)), QByteArray("{}"));
     EXPECT_EQ(test::readFile(file("profils.json")), registry);
 }

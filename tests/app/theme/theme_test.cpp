@@ -3,12 +3,15 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 #include "ui/icon_catalog.h"
+#include "ui/markup_choices.h"
 #include "ui/theme.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
+#include <QMap>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -80,6 +83,56 @@ TEST(IconCatalog, EveryGlyphExistsInItsStyleFont)
     }
     for (auto it = iconsByName().begin(); it != iconsByName().end(); ++it)
         EXPECT_EQ(it->style == IconStyle::Bold, it.key().startsWith("bold:")) << it.key().toStdString();
+}
+
+TEST(Glyphs, EachNamedGlyphIsInBothIconFontsAndTheMediaOnesAreTheIntendedIcons)
+{
+    registerThemeFonts();
+    auto engine = makeEngine();
+    const std::unique_ptr<QObject> holder = create(*engine, "import QtQuick\nimport LaSorel.Ui\nQtObject { property var glyphs: Glyphs }");
+    ASSERT_TRUE(holder);
+    const QObject* glyphs = holder->property("glyphs").value<QObject*>();
+    ASSERT_TRUE(glyphs);
+    const QRawFont linear(QStringLiteral(":/sorel/icons/phosphor/Phosphor.ttf"), 22);
+    const QRawFont bold(QStringLiteral(":/sorel/icons/phosphor/Phosphor-Fill.ttf"), 22);
+    QMap<char32_t, QString> named;
+    const QMetaObject* meta = glyphs->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name());
+        if (name.endsWith(QLatin1String("Family")))
+            continue;
+        const QList<uint> code = glyphs->property(meta->property(i).name()).toString().toUcs4();
+        ASSERT_EQ(code.size(), 1) << name.toStdString();
+        EXPECT_TRUE(linear.supportsCharacter(code[0]) && bold.supportsCharacter(code[0])) << name.toStdString();
+        // Two names on one code point: one of them shows another icon.
+        EXPECT_FALSE(named.contains(code[0])) << name.toStdString() << " and " << named.value(code[0]).toStdString();
+        named.insert(code[0], name);
+    }
+    EXPECT_GT(named.size(), 50);
+    // The icon font's own names for them: "play", "pause", "stop", "skip-back", "skip-forward", "bookmark", "wifi-slash".
+    const struct {
+        const char* name;
+        char32_t code;
+    } intended[] = {{"play", 0xe3d0},        {"pause", 0xe39e},    {"stop", 0xe46c},     {"skipBack", 0xe5a4},
+                    {"skipForward", 0xe5a6}, {"bookmark", 0xe0e8}, {"wifiSlash", 0xe4f2}};
+    for (const auto& entry : intended)
+        EXPECT_EQ(glyphs->property(entry.name).toString().toUcs4(), QList<uint>{uint(entry.code)}) << entry.name;
+}
+
+TEST(MarkupChoices, AFontMenuDrawsANameWithoutLatinLettersInTheInterfaceFont)
+{
+    registerThemeFonts();
+    const struct {
+        const char* family;
+        const char* drawnIn;
+    } cases[] = {{"Open Sans", "Open Sans"}, {"Literata", "Literata"}, {"Phosphor", ""}, {"Phosphor-Fill", ""}};
+    const MarkupChoices choices;
+    for (const auto& entry : cases)
+        EXPECT_EQ(choices.menuFamily(QString::fromUtf8(entry.family)), QString::fromUtf8(entry.drawnIn)) << entry.family;
+    // A symbol font of the system, where there is one: its letters are Greek or pictures.
+    for (const QString& family : {QStringLiteral("OpenSymbol"), QStringLiteral("Standard Symbols PS")})
+        if (QFontDatabase::families().contains(family))
+            EXPECT_EQ(choices.menuFamily(family), QString()) << family.toStdString();
 }
 
 TEST(IconCatalog, UnknownOrEmptyNameGivesTheStar)

@@ -147,6 +147,31 @@ TEST(AtomicFile, OnlyTheTemporariesOfEndedProcessesAreRemoved)
     EXPECT_EQ(removeStaleTemporaries(dir.filePath(QStringLiteral("absent"))), 0);
 }
 
+TEST(AtomicFile, StaleTemporariesGoInEveryFolderBelowButNotThroughALink)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString stale = QStringLiteral("f.json.%1.tmp").arg(child);
+    const QString live = QStringLiteral("f.json.%1.tmp").arg(::getpid());
+    const QStringList removed{stale, QStringLiteral("a/") + stale, QStringLiteral("a/b/") + stale,
+                              QStringLiteral(".index/") + stale};
+    for (const QString& name : removed + QStringList{QStringLiteral("a/") + live})
+        test::writeFile(dir.filePath(name), "coupé");
+    test::writeFile(QDir(elsewhere.path()).filePath(stale), "ailleurs");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath(QStringLiteral("lien"))));
+
+    EXPECT_EQ(removeStaleTemporariesBelow(dir.path()), removed.size());
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a/") + live)));
+    EXPECT_TRUE(QFile::exists(QDir(elsewhere.path()).filePath(stale))) << "a link leads out of the folder";
+}
+
 TEST(FileWriteChain, KeepsTheOrderOfWritesToOnePath)
 {
     QTemporaryDir dir;

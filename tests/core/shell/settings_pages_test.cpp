@@ -41,7 +41,8 @@ TEST(SettingsPages, theListFollowsTheModeTheAgendaModuleAndTheViewsThatExist)
         QStringList listed;
     };
     const Case cases[] = {
-        {"projection mode", projection, everyPage(),
+        // The program's own list of built pages: every page of the table, each listed once.
+        {"projection mode", projection, builtSettingsPages(),
          {u"apparence"_s, u"lecture"_s, u"audio"_s, u"projection"_s, u"reseau"_s, u"navigateur"_s, u"agenda"_s,
           u"contenu"_s, u"ia"_s, u"sauvegarde"_s, u"compte"_s, u"apropos"_s}},
         {"reading mode", reading, everyPage(),

@@ -52,7 +52,11 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     EXPECT_EQ(await(visitor.client->songbooks()).value(0).version, songbooks[0].version + 1);
     EXPECT_EQ(await(visitor.client->catalog()).size(), packages);
     EXPECT_THROW(server->addLibraryFile(u"score"_s, songs, u"x"_s, u"x"_s), SorelError);
-    EXPECT_THROW(server->addLibraryFile(u"bible"_s, bible, u"../x"_s, u"x"_s), SorelError);
+    // Codes the program's stores refuse are refused here too, for both kinds.
+    for (const QString& refused : {u"../x"_s, u"grace.meta"_s, u"GRACE.Meta"_s, u""_s})
+        for (const QString& kind : {u"bible"_s, u"songbook"_s})
+            EXPECT_THROW(server->addLibraryFile(kind, kind == u"bible"_s ? bible : songs, refused, u"x"_s), SorelError)
+                << kind.toStdString() << " " << refused.toStdString();
     EXPECT_THROW(server->addLibraryFile(u"bible"_s, songs, u"x"_s, u"x"_s), SorelError) << "a songbook is no Bible";
     EXPECT_EQ(await(visitor.client->bibles()).size(), 1);
 }

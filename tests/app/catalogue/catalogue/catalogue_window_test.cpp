@@ -34,6 +34,9 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtMath>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +383,46 @@ TEST_F(ScriptedCatalogueWindow, theColourStripLeavesOutAColourThatDoesNotRead)
     ASSERT_TRUE(unread);
     EXPECT_FALSE(unread->isVisible());
     EXPECT_EQ(unread->width(), 0);
+}
+
+TEST(DownloadRing, ShowsTheFractionFromTheTopAndTurnsOnlyWhileTheSizeIsUnknown)
+{
+    test::RenderedScene scene = test::renderQml(
+        "import QtQuick\nimport LaSorel\nRectangle { color: 'black'\n"
+        "DownloadRing { objectName: 'ring'; anchors.centerIn: parent; fraction: 0.4 } }",
+        QSize(64, 64));
+    QQuickItem* ring = scene.find<QQuickItem>("ring");
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->width(), 48);
+    const auto inkAt = [&](const QImage& image, double degrees) {
+        // On the stroke's middle, clockwise from the top.
+        const double radians = qDegreesToRadians(degrees);
+        const QPointF centre = ring->mapToScene(QPointF(24, 24));
+        const double radius = 22.5 * image.devicePixelRatio();
+        const QPoint at(qRound(centre.x() * image.devicePixelRatio() + radius * std::sin(radians)),
+                        qRound(centre.y() * image.devicePixelRatio() - radius * std::cos(radians)));
+        return qGray(image.pixel(at)) > 160;
+    };
+    const QImage forty = scene.grab();
+    if (const QString folder = qEnvironmentVariable("SOREL_SHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        forty.save(QDir(folder).filePath(u"download-ring-40.png"_s));
+    }
+    // 40 % is the arc from 12 o'clock to 144 degrees; the rest of the circle stays dark.
+    for (const double degrees : {10.0, 72.0, 134.0})
+        EXPECT_TRUE(inkAt(forty, degrees)) << degrees;
+    for (const double degrees : {160.0, 216.0, 300.0, 350.0})
+        EXPECT_FALSE(inkAt(forty, degrees)) << degrees;
+    const QList<QObject*> animators = ring->findChildren<QObject*>();
+    const auto turning = [&] {
+        for (QObject* child : animators)
+            if (child->inherits("QQuickAnimator") && child->property("running").toBool())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(turning()) << "a known size does not turn";
+    ring->setProperty("fraction", -1.0);
+    EXPECT_TRUE(turning()) << "an unknown size turns";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/app/router.h"
 #include "core/controllers/ndi/ndi_receive_controller.h"
 #include "core/controllers/projection/projection_controller.h"
+#include "core/services/ndi/ndi_runtime.h"
 #include "core/session/projection_providers.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/ndi_outputs.h"
@@ -155,7 +156,8 @@ TEST_F(NdiReceptionWindow, WithoutAnNdiRuntimeTheSectionSaysSoInRed)
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiRuntimeMissing"_s); }));
     QQuickItem* missing = item(u"ndiRuntimeMissing"_s);
     EXPECT_EQ(missing->property("color").value<QColor>(), QColor(0xE5, 0x48, 0x4D));
-    EXPECT_EQ(missing->property("text").toString(),
-        u"Le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ndi.video/tools)."_s);
+    // The one text of a missing runtime, which sends Linux users to the SDK.
+    EXPECT_EQ(missing->property("text").toString(), ndiRuntimeMissingText());
+    EXPECT_TRUE(ndiRuntimeMissingText().contains(u"sous Linux, il vient avec le SDK NDI (https://ndi.video/for-developers/ndi-sdk/)"_s));
     EXPECT_FALSE(shown(u"ndiNoSources"_s));
 }

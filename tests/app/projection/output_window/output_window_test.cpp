@@ -1,5 +1,6 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
+#include "core/services/ndi/ndi_runtime.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -182,7 +183,7 @@ TEST_F(OutputWindowTest, EveryMethodAnswersInEveryWindowKind)
             break;
         case Reply::runtimeMissing:
             EXPECT_EQ(text, NdiApp::runtimeMissingText());
-            EXPECT_TRUE(text.startsWith(QStringLiteral("NDI : le « NDI Runtime » n'est pas installé sur cet ordinateur (gratuit sur ")));
+            EXPECT_EQ(text, QStringLiteral("NDI : ") + ndiRuntimeMissingText());
             break;
         }
     }

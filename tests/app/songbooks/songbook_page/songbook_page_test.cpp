@@ -457,6 +457,25 @@ TEST_F(SongbookPage, ARightClickOnASongOpensItsMenuWhoseCopyPutsTheLyricsOnTheCl
     EXPECT_EQ(page()->selectedSong(), 0) << "the menu acts on its song without selecting it";
 }
 
+TEST_F(SongbookPage, TheSongMenusNewAgendaOffersTheKindsThatTakeSongsWithoutADefaultSwitch)
+{
+    openThePage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"song:1"_s) != nullptr; }));
+    QTest::mouseClick(window_, Qt::RightButton, Qt::NoModifier, centreOf(u"song:1"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"songMenu:newAgenda"_s) != nullptr; }));
+    click(u"songMenu:newAgenda"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* kind = item(u"newAgendaKind"_s);
+        return kind && kind->isVisible();
+    }));
+    QQuickItem* kind = item(u"newAgendaKind"_s);
+    EXPECT_EQ(kind->property("count").toInt(), 3);
+    EXPECT_EQ(kind->property("currentText").toString(), u"Chorale"_s);
+    QQuickItem* makeDefault = item(u"newAgendaDefault"_s);
+    EXPECT_TRUE(!makeDefault || !makeDefault->isVisible()) << "no song agenda is a default one";
+    shoot(window_, "songbook-new-agenda.png");
+}
+
 TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
 {
     openThePage();

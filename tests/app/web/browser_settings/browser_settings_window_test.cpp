@@ -9,6 +9,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -92,6 +93,19 @@ TEST_F(BrowserSettingsPage, ControlsChangeTheOptionsAndClearingAsksThenSaysHowIt
               QStringLiteral("• Cookies et données des sites : vous serez déconnecté des sites.\n"
                              "• Images et fichiers en cache."));
     shoot(window_, "parametres-navigateur.png");
+    // "Effacer" is the filled red button of data that goes for good, not the accent-blue one.
+    {
+        QQuickItem* accept = item(QStringLiteral("confirmAccept"));
+        const QObject* dialog = window_->findChild<QObject*>(QStringLiteral("browserClearConfirm"));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+        const QImage shown = window_->grabWindow();
+        const QPointF inside = accept->mapToScene(QPointF(4, accept->height() / 2));
+        const qreal ratio = shown.devicePixelRatio();
+        const QColor fill = shown.pixelColor(int(inside.x() * ratio), int(inside.y() * ratio));
+        EXPECT_GT(fill.red(), fill.blue() + 60) << fill.name().toStdString();
+        EXPECT_GT(fill.red(), fill.green() + 60) << fill.name().toStdString();
+    }
     press(QStringLiteral("confirmAccept"));
     ASSERT_TRUE(processEventsUntil([&] { return snacks.count() == 1; }, 30000));
     EXPECT_EQ(snacks.at(0).at(0).toString(), QStringLiteral("Données de navigation effacées"));

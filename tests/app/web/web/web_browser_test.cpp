@@ -237,6 +237,26 @@ TEST_F(WebBrowserEngineTest, ARefusedPortSaysTheSiteDoesNotAnswer)
     EXPECT_FALSE(browser_->state().loadError());
 }
 
+TEST_F(WebBrowserEngineTest, ARefusedAddressAfterAGoodPageIsNamedAndRetried)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString refused = QStringLiteral("http://localhost:%1/").arg(port);
+    browser_->go(refused);
+    ASSERT_TRUE(waitFor([this] { return browser_->state().loadError().has_value(); }));
+    EXPECT_TRUE(browser_->state().loadError()->text.startsWith(QStringLiteral("Le site « localhost »")))
+        << browser_->state().loadError()->text.toStdString();
+
+    // The retry asks for the refused address again, not the page before it: once served, it loads.
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, port));
+    bool asked = false;
+    QObject::connect(&probe, &QTcpServer::newConnection, [&asked] { asked = true; });
+    browser_->retry();
+    EXPECT_TRUE(waitFor([&asked] { return asked; }));
+}
+
 TEST_F(WebBrowserEngineTest, AClosedWindowTakesItsViewsWithItWhileTheBrowserKeepsItsTabs)
 {
     // At quit the window and its engine go before the profile's browser: a view left behind would still get

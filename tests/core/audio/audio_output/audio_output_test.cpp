@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace sorel {
@@ -292,6 +295,38 @@ TEST_F(AudioOutputTest, theEchoOfItsOwnSaveDoesNotTakeBackALaterUpdate)
     writeFromOutside(R"({"main": {"db": -3}})");
     ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -3; }));
     EXPECT_EQ(seen, (QList<double>{-1, -2, -3}));
+}
+
+TEST_F(AudioOutputTest, theLoadRemovesWhatAKilledSaveLeftInItsFolderAndKeepsALiveOne)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString stale = file() + u'.' + QString::number(child) + u".tmp"_s;
+    const QString live = file() + u".1.tmp"_s;
+    test::writeFile(stale, "{\"coupé");
+    test::writeFile(live, "{\"en cours");
+    attached();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(live));
+}
+
+TEST_F(AudioOutputTest, anOutsideSaveOfTheBytesItSavedLastIsNoEcho)
+{
+    const auto player = attached();
+    set(output_->settings().copyWith({.mainDb = -1}));
+    advance(250);
+    ASSERT_TRUE(processEventsUntil([&] { return FileWriteChain::pending(file()).isFinished(); }));
+    const QByteArray saved = test::readFile(file());
+    writeFromOutside(R"({"main": {"db": -3}})");
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -3; }));
+
+    // Another program puts back exactly what this one saved: the file says -1 dB, so do the players.
+    writeFromOutside(saved);
+    ASSERT_TRUE(processEventsUntil([&] { return output_->settings().mainDb() == -1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return player->writes.endsWith(u"replaygain-fallback=-1"_s); }));
 }
 
 TEST_F(AudioOutputTest, aFolderThatCouldNotBeMadeIsLookedForAgainAtEachSave)

@@ -258,6 +258,23 @@ TEST_F(CatalogueControllerTest, aDamagedDownloadLeavesNothingBehind)
     EXPECT_EQ(server.requestsTo(u"/files/a"_s).size(), 1);
 }
 
+TEST_F(CatalogueControllerTest, aDownloadWhoseControllerWentMeanwhileInstallsNothing)
+{
+    // The profile switched while the file came: the old profile's controller is gone, its download drops it.
+    const QByteArray bytes = "une image";
+    server.route("GET", u"/files/a"_s, [](const LoggedRequest&) { return ScriptedResponse::held(); });
+    auto controller = make();
+    const RemoteContentItem item = RemoteContentItem::fromJson(itemJson(u"a"_s, server.origin(), bytes));
+    auto downloading = controller->download(item);
+    ASSERT_TRUE(test::processEventsUntil([&] { return server.requestsTo(u"/files/a"_s).size() == 1; }));
+    controller.reset();
+    ASSERT_TRUE(server.answerHeld(server.requestsTo(u"/files/a"_s)[0].order, ScriptedResponse{200, {}, bytes}));
+    EXPECT_EQ(test::await(std::move(downloading)), QString());
+    EXPECT_TRUE(installer->installed.isEmpty());
+    EXPECT_TRUE(QDir(store->incoming()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(store->records().isEmpty());
+}
+
 TEST_F(CatalogueControllerTest, anIdThatIsNoFileNameWritesNothingOutsideTheStore)
 {
     const QByteArray bytes = "x";

@@ -261,7 +261,7 @@ TEST_F(PlaylistsTest, AnEditBeforeTheLoadEndsKeepsTheStoredPlaylists)
     EXPECT_EQ(PlaylistStore::decode(test::readFile(file()), root.path()), *lists->state());
 }
 
-TEST_F(PlaylistsTest, AnUnreadableFileIsKeptAsideBeforeTheNextChangeReplacesIt)
+TEST_F(PlaylistsTest, AnUnreadableFileIsKeptAsideOnceAndReplacedAtOnce)
 {
     const QByteArray broken = "{\"version\": 1, \"playlists\": [{\"id\": \"1\", \"name\": \"Perdue";
     test::writeFile(file(), broken);
@@ -271,6 +271,11 @@ TEST_F(PlaylistsTest, AnUnreadableFileIsKeptAsideBeforeTheNextChangeReplacesIt)
     ASSERT_EQ(test::Warnings::lines().size(), 1);
     EXPECT_TRUE(test::Warnings::lines().first().startsWith("Listes de lecture illisibles (" + file() + ") : "))
         << test::Warnings::lines().first().toStdString();
+    // The next start reads the fresh file: no second copy, no second warning.
+    awaitFuture(FileWriteChain::pending(file()));
+    lists = loaded();
+    EXPECT_EQ(test::Warnings::lines().size(), 1);
+    EXPECT_FALSE(QFile::exists(file() + ".illisible-2"));
     lists->create("Nouvelle");
     advance(400);
     awaitFuture(FileWriteChain::pending(file()));

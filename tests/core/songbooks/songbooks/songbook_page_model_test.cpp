@@ -387,6 +387,18 @@ TEST_F(SongbookPageModelTest, TheSongMenuFollowsTheModeAndTheAgendaModuleAndRuns
     EXPECT_EQ(origin->number, 2);
     EXPECT_EQ(agendaNamed(u"Chorale du dimanche"_s).items.size(), 1);
 
+    // The dialog offers the kinds that take songs only: a Bible kind asked all the same gives a singers' agenda,
+    // never a default one, and the default Bible agenda keeps its role.
+    EXPECT_EQ(model_->songAgendaKinds(), (QStringList{u"chorale"_s, u"ensemble"_s, u"autre"_s}));
+    const QString verses = agendas->create(u"Versets du culte"_s, AgendaKind::versets, true).id;
+    model_->addToNewAgenda(1, u"Par erreur"_s, u"versets"_s);
+    const Agenda mistaken = agendaNamed(u"Par erreur"_s);
+    EXPECT_EQ(mistaken.kind, AgendaKind::chorale);
+    EXPECT_FALSE(mistaken.isDefault);
+    EXPECT_EQ(mistaken.items.size(), 1);
+    EXPECT_TRUE(agendaNamed(u"Versets du culte"_s).isDefault);
+    EXPECT_EQ(agendaNamed(u"Versets du culte"_s).id, verses);
+
     // No open book, hence no side-car record: no menu.
     auto empty = std::make_shared<SongbookController>(u"chants"_s, store_, nullptr);
     test::await(empty->loaded());

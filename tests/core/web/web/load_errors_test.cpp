@@ -87,6 +87,25 @@ TEST(LoadErrors, EnglishPutsTheTranslatedSiteIntoTheTranslatedText)
     EXPECT_TRUE(error->text.startsWith(QStringLiteral("The site “lent.fr”"))) << error->text.toStdString();
 }
 
+TEST(LoadErrors, TheConnectivityHostIsANameThatNeedsTheInternet)
+{
+    // An address or this machine resolves offline too: it could never tell that the internet is gone.
+    const struct {
+        const char* server;
+        const char* host;
+    } cases[] = {
+        {"https://api.lasorel.fr", "api.lasorel.fr"},
+        {"http://Serveur.Eglise.org:8443/api", "serveur.eglise.org"},
+        {"http://127.0.0.1:8000", "deb.debian.org"},
+        {"http://[::1]:8000", "deb.debian.org"},
+        {"http://192.168.1.20", "deb.debian.org"},
+        {"http://localhost:8000", "deb.debian.org"},
+        {"", "deb.debian.org"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(connectivityHostFor(QString::fromUtf8(entry.server)), QString::fromUtf8(entry.host)) << entry.server;
+}
+
 TEST(LoadErrors, ReadsTheEnginesErrorCodes)
 {
     struct Case {

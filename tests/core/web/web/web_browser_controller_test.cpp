@@ -127,6 +127,12 @@ TEST_F(WebBrowserTest, ReadsTheStateFileAndKeepsAnUnreadableOneAside)
         if (entry.keptAside) {
             EXPECT_EQ(browser_->state().options, WebBrowserOptions());
             EXPECT_TRUE(browser_->state().favorites.isEmpty());
+            // Replaced at once by what was read: the next start reads the tabs back and keeps no second copy.
+            storedState();
+            browser_.reset();
+            attach();
+            EXPECT_EQ(urls(), entry.urls);
+            EXPECT_FALSE(QFile::exists(filePath() + QStringLiteral(".illisible-2")));
         }
         // Only the active tab woke; the others wait asleep.
         for (const WebTabInfo& info : browser_->state().tabs)
@@ -408,7 +414,7 @@ TEST_F(WebBrowserTest, OfflineTabsReloadThreeSecondsAfterTheInternetReturns)
     FakeWebView* view = engine_->last();
     resolver_->online = false;
     emit view->loadingChanged(WebLoading::started);
-    emit view->loadFailed(WebErrorStatus::cannotConnect);
+    emit view->loadFailed(WebErrorStatus::cannotConnect, QString());
     ASSERT_TRUE(test::processEventsUntil([this] { return tab(0).loadError.has_value(); }));
     EXPECT_EQ(tab(0).loadError->title, QStringLiteral("Pas de connexion à internet"));
     const qsizetype loads = view->loads.size();
@@ -422,6 +428,30 @@ TEST_F(WebBrowserTest, OfflineTabsReloadThreeSecondsAfterTheInternetReturns)
     EXPECT_TRUE(tab(0).loading);
 }
 
+TEST_F(WebBrowserTest, AFailedAddressIsNamedAndRetriedInsteadOfThePreviousPage)
+{
+    attach();
+    FakeWebView* view = engine_->last();
+    view->navigate(QStringLiteral("http://127.0.0.1:8080/"));
+    // The engine goes back to showing the previous page's url; only the failure names the refused one.
+    emit view->loadingChanged(WebLoading::started);
+    emit view->urlChanged(QStringLiteral("http://127.0.0.1:8080/"));
+    emit view->loadFailed(WebErrorStatus::cannotConnect, QStringLiteral("http://localhost:9/"));
+    ASSERT_TRUE(test::processEventsUntil([this] { return tab(0).loadError.has_value(); }));
+    EXPECT_EQ(tab(0).loadError->title, QStringLiteral("Le site ne répond pas"));
+    EXPECT_TRUE(tab(0).loadError->text.contains(QStringLiteral("« localhost »")))
+        << tab(0).loadError->text.toStdString();
+    view->loads.clear();
+    browser().retry();
+    EXPECT_EQ(view->loads, QStringList{QStringLiteral("http://localhost:9/")});
+
+    // Once a load started again, a retry asks for the tab's own page.
+    view->navigate(QStringLiteral("http://127.0.0.1:8080/b"));
+    view->loads.clear();
+    browser().retry();
+    EXPECT_EQ(view->loads, QStringList{QStringLiteral("http://127.0.0.1:8080/b")});
+}
+
 TEST_F(WebBrowserTest, AFailureReportedAfterSleepIsDropped)
 {
     attach();
@@ -432,7 +462,7 @@ TEST_F(WebBrowserTest, AFailureReportedAfterSleepIsDropped)
     time_.advance(11 * 60'000);
     // The failure is being described when the tab falls asleep.
     resolver_->held = true;
-    emit first->loadFailed(WebErrorStatus::cannotConnect);
+    emit first->loadFailed(WebErrorStatus::cannotConnect, QStringLiteral("https://perdu.fr/"));
     first->answerScript(std::nullopt);
     EXPECT_TRUE(tab(0).sleeping);
     resolver_->held = false;

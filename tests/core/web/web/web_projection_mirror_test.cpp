@@ -205,9 +205,9 @@ TEST_F(WebMirrorTest, FullScreenMessagesSetOrClearTheState)
 TEST_F(WebMirrorTest, ALoadErrorBlacksTheLayerUntilTheNextLoadStarts)
 {
     make(page(1280));
-    emit view_->loadFailed(WebErrorStatus::operationCanceled);
+    emit view_->loadFailed(WebErrorStatus::operationCanceled, QString());
     EXPECT_FALSE(mirror_->failed()) << "an aborted navigation is no failure";
-    emit view_->loadFailed(WebErrorStatus::cannotConnect);
+    emit view_->loadFailed(WebErrorStatus::cannotConnect, QString());
     EXPECT_TRUE(mirror_->failed());
     emit view_->loadingChanged(WebLoading::started);
     EXPECT_FALSE(mirror_->failed());
