@@ -55,6 +55,7 @@ namespace sorel::app {
 
 class AgendaPageModel;
 class SongLinkedScoresModel;
+class ScoreDialogs;
 class AgendaSettingsModel;
 class AnnouncementsPageModel;
 class AnnotationsPageModel;
@@ -222,6 +223,8 @@ public:
     Q_INVOKABLE QObject* newAgendaPage();
     // The scores linked to the song of a newly shown song editor; the previous editor's go.
     Q_INVOKABLE QObject* newLinkedScores();
+    // The choices and field models of the score dialogs, one for the root.
+    Q_INVOKABLE QObject* scoreDialogs();
     // The state of a newly shown agenda settings page; the previous page's goes.
     Q_INVOKABLE QObject* newAgendaSettings();
     // The state of a newly shown announcements page; the previous page's goes, its folder and tile width stay.
@@ -344,6 +347,7 @@ private:
     std::unique_ptr<AnnotationsPageModel> annotationsPage_;
     std::unique_ptr<AgendaPageModel> agendaPage_;
     std::unique_ptr<SongLinkedScoresModel> linkedScores_;
+    std::unique_ptr<ScoreDialogs> scoreDialogs_;
     std::unique_ptr<AgendaSettingsModel> agendaSettings_;
     AnnouncementsPageMemory announcementsMemory_;
     std::unique_ptr<AnnouncementsPageModel> announcementsPage_;
