@@ -156,7 +156,6 @@ SorelDialog {
                 }
                 ScoreThemesField {
                     Layout.fillWidth: true
-                    Layout.topMargin: 16
                     app: dialog.app
                     themes: dialog.form.themes
                     suggestions: dialog.dialogs.knownThemes()

@@ -31,7 +31,14 @@ ColumnLayout {
         field.model.changed.connect(list => field.edited(list))
     }
 
-    spacing: 6
+    spacing: 4
+    Label {
+        text: field.tr("Thèmes")
+        textFormat: Text.PlainText
+        color: Theme.muted
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+    }
     TextField {
         id: input
         objectName: "themesInput"
@@ -46,13 +53,6 @@ ColumnLayout {
             glyph: Glyphs.bookmark
             size: 16
             color: Theme.muted
-        }
-        Label {
-            anchors { left: parent.left; leftMargin: 34; bottom: parent.top; bottomMargin: 2 }
-            text: field.tr("Thèmes")
-            textFormat: Text.PlainText
-            color: Theme.muted
-            font.pixelSize: 12
         }
     }
     Popup {
@@ -88,6 +88,7 @@ ColumnLayout {
     Flow {
         objectName: "themeChips"
         Layout.fillWidth: true
+        Layout.topMargin: 2
         visible: field.model && field.model.themes.length > 0
         spacing: 6
         Repeater {

@@ -412,6 +412,7 @@ TEST_F(NewScoreDialogWindow, TakingThePickedSongFillsOnlyEmptyFieldsAndCreateOpe
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return shown(u"reprendre-chant"_s); }));
     EXPECT_EQ(textOf(u"songLinkLine"_s), u"Cantique lié : 12. Grâce infinie"_s);
+    shoot(window_, "new_score_dialog.png");
 
     click(u"reprendre-chant"_s);
     ASSERT_TRUE(processEventsUntil([&] { return !shown(u"reprendre-chant"_s); }));
