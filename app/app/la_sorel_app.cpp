@@ -9,6 +9,7 @@
 
 #include "app/controllers/agendas/agenda_page_model.h"
 #include "app/controllers/songbooks/song_linked_scores_model.h"
+#include "app/controllers/scores/score_dialogs.h"
 #include "app/controllers/agendas/agenda_settings_model.h"
 #include "app/controllers/audio/audio_settings_page_model.h"
 #include "app/controllers/backup/backup_settings_page_model.h"
@@ -383,6 +384,16 @@ QObject* LaSorelApp::openPage(const QString& name, const QVariantList& arguments
 }
 
 void LaSorelApp::closePage(QObject* page) { pages_.close(page); }
+
+QObject* LaSorelApp::scoreDialogs()
+{
+    if (!scoreDialogs_) {
+        scoreDialogs_ = std::make_unique<ScoreDialogs>(scope_.data(), &router_, [this] { return language(); });
+        QQmlEngine::setObjectOwnership(scoreDialogs_.get(), QQmlEngine::CppOwnership);
+        connect(scoreDialogs_.get(), &ScoreDialogs::snack, this, &LaSorelApp::snack);
+    }
+    return scoreDialogs_.get();
+}
 
 bool LaSorelApp::tourRequested() const { return tourRequest_ && tourRequest_->state(); }
 

@@ -55,6 +55,7 @@ class StateNotifier;
 namespace sorel::app {
 
 class ImportAllConfirmation;
+class ScoreDialogs;
 class LibraryAudioModel;
 class LibraryVideoModel;
 class NetworkSettingsModel;
@@ -186,6 +187,8 @@ public:
     Q_INVOKABLE void closePage(QObject* page);
     // The installed font families for the style bars' "Police" menu, with the reading typeface among them.
     Q_INVOKABLE QStringList fontFamilies() const;
+    // The choices and field models of the score dialogs, one for the root.
+    Q_INVOKABLE QObject* scoreDialogs();
     // The state of the settings view, made when first asked for.
     Q_INVOKABLE QObject* settingsView();
     // The return preview over the page panel: built at the first ask in projection mode, null in reading mode.
@@ -302,6 +305,7 @@ private:
     std::unique_ptr<AppUpdateModel> appUpdate_;
     std::unique_ptr<ContentUpdatesModel> contentUpdates_;
     std::unique_ptr<MyLanguagesModel> myLanguages_;
+    std::unique_ptr<ScoreDialogs> scoreDialogs_;
     // Last: its pages point into everything above and go first.
     PageTable pages_{this};
 };

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2396> kEnglishTexts{{
+const std::array<EnglishText, 2397> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2397,6 +2397,7 @@ const std::array<EnglishText, 2396> kEnglishTexts{{
     {u"Lecture en cours", u"Playing"},
     {u"Navigateur fermé.", u"Browser closed."},
     {u"Do = {ton}", u"Doh = {ton}"},
+    {u"Do =", u"Doh ="},
     {u"Éditeur de modèles", u"Template editor"},
     {u"Éditeur d'annonce", u"Announcement editor"},
     {u"Cette page arrive dans une prochaine version de {app}.", u"This page comes in a future version of {app}."},

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
@@ -43,6 +44,13 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !view.catalogue.catalogueShown
+            Button {
+                objectName: "newScore"
+                anchors { top: parent.top; right: parent.right; rightMargin: 32 }
+                highlighted: true
+                text: view.t("Nouvelle partition")
+                onClicked: newScoreDialog.open()
+            }
             Text {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 64)
@@ -55,5 +63,9 @@ Item {
                 font.pixelSize: 14
             }
         }
+    }
+    NewScoreDialog {
+        id: newScoreDialog
+        app: view.app
     }
 }

@@ -48,7 +48,7 @@ ScoreSettings ScoreSettings::fromJson(const std::optional<Json>& state)
     ScoreSettings settings;
     if (!state || !state->is_object())
         return settings;
-    settings.audiverisPath = optionalTextOf(*state, "audiveris");
+    settings.audiverisPath = optionalTextOf(*state, ScoreSettingsController::programKey);
     settings.importDir = optionalTextOf(*state, "import");
     if (const std::optional<QString> mode = optionalTextOf(*state, "affichage"))
         settings.viewMode = json::enumFromName<ScoreViewMode>(mode->toStdString()).value_or(ScoreViewMode::vertical);
@@ -79,6 +79,28 @@ QCoro::Task<void> ScoreSettingsController::build()
     }
 }
 
+Json ScoreSettingsController::withoutComputerChoices(Json states)
+{
+    if (states.is_object())
+        if (auto record = states.find(stateKey); record != states.end() && record->is_object())
+            record->erase(programKey);
+    return states;
+}
+
+Json ScoreSettingsController::withComputerChoices(Json received, const std::optional<Json>& current)
+{
+    if (!received.is_object())
+        return received;
+    auto record = received.find(stateKey);
+    if (record == received.end() || !record->is_object())
+        return received;
+    record->erase(programKey);
+    if (current && current->is_object())
+        if (auto own = current->find(programKey); own != current->end())
+            (*record)[programKey] = *own;
+    return received;
+}
+
 void ScoreSettingsController::merge(const char* key, const Json& value)
 {
     if (store_)
@@ -87,7 +109,7 @@ void ScoreSettingsController::merge(const char* key, const Json& value)
 
 void ScoreSettingsController::setAudiveris(const std::optional<QString>& path)
 {
-    merge("audiveris", path ? json::value(*path) : Json(nullptr));
+    merge(programKey, path ? json::value(*path) : Json(nullptr));
     ScoreSettings next = current();
     next.audiverisPath = path;
     setState(next);

@@ -56,6 +56,15 @@ public:
     void setImportDir(const QString& folder);
 
     static constexpr const char* stateKey = "partitions";
+    // The member that is this computer's own: a program path chosen here means nothing on another computer, and
+    // one chosen there must never be run here.
+    static constexpr const char* programKey = "audiveris";
+
+    // A copy of every reading state (by name) for a configuration export, without this computer's own member.
+    static Json withoutComputerChoices(Json states);
+    // The states received from another computer's configuration, with this computer's own member as it is here
+    // (`current`, this computer's stored record) or without it when none is stored.
+    static Json withComputerChoices(Json received, const std::optional<Json>& current);
 
 private:
     void merge(const char* key, const Json& value);

@@ -4,6 +4,7 @@
 #include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/content/content_installer.h"
 #include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/scores/score_preferences.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/json/json.h"
 #include "core/services/annotations/annotation_repository.h"
@@ -111,7 +112,7 @@ QCoro::Task<Json> ConfigurationController::sections()
     config["state"] = Json::object();
     if (sources_.readingState) {
         auto exporting = sources_.readingState->exportAll();
-        config["state"] = co_await exporting;
+        config["state"] = ScoreSettingsController::withoutComputerChoices(co_await exporting);
     }
     config["positions"] = Json::array();
     if (sources_.annotations) {
@@ -215,7 +216,9 @@ QCoro::Task<void> ConfigurationController::applyConfig(Json data, Progress progr
         });
     }
     if (const Json* states = typed(data, "state", &Json::is_object); states && sources_.readingState) {
-        auto importing = sources_.readingState->importAll(*states);
+        // The recognition program stays this computer's choice, never another's.
+        auto importing = sources_.readingState->importAll(ScoreSettingsController::withComputerChoices(
+            *states, sources_.readingState->read(QString::fromLatin1(ScoreSettingsController::stateKey))));
         co_await importing;
     }
     if (const Json* positions = typed(data, "positions", &Json::is_array); positions && sources_.annotations) {

@@ -1,7 +1,9 @@
 #include "core/models/scores/score_catalog.h"
 
+#include "core/models/scores/score_choices.h"
 #include "core/models/scores/score_entry.h"
 #include "core/models/search/fold_text.h"
+#include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_doc.h"
 
 #include <QHash>
@@ -68,19 +70,6 @@ struct IndexedScore {
     std::array<std::vector<FacetValue>, allKinds.size()> facets;
 };
 
-QString keyName(const QString& key)
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("C"), QStringLiteral("Do")},   {QStringLiteral("Db"), QStringLiteral("Ré♭")},
-        {QStringLiteral("D"), QStringLiteral("Ré")},   {QStringLiteral("Eb"), QStringLiteral("Mi♭")},
-        {QStringLiteral("E"), QStringLiteral("Mi")},   {QStringLiteral("F"), QStringLiteral("Fa")},
-        {QStringLiteral("Gb"), QStringLiteral("Sol♭")}, {QStringLiteral("G"), QStringLiteral("Sol")},
-        {QStringLiteral("Ab"), QStringLiteral("La♭")}, {QStringLiteral("A"), QStringLiteral("La")},
-        {QStringLiteral("Bb"), QStringLiteral("Si♭")}, {QStringLiteral("B"), QStringLiteral("Si")},
-    };
-    return names.value(key, key);
-}
-
 void addFacet(std::vector<FacetValue>& values, ScoreFacetKind kind, const QString& key, const QString& label)
 {
     for (FacetValue& value : values) {
@@ -116,7 +105,7 @@ IndexedScore indexOf(const ScoreEntry& entry)
     if (const QString language = doc.language.trimmed(); !language.isEmpty())
         addFacet(facets[std::size_t(ScoreFacetKind::language)], ScoreFacetKind::language, foldText(language), language);
     const QString key = doc.key;
-    const QString name = keyName(key);
+    const QString name = scoreKeyFrenchName(key);
     addFacet(facets[std::size_t(ScoreFacetKind::key)], ScoreFacetKind::key, key,
              name == key ? key : QStringLiteral("Do = %1 (%2)").arg(key, name));
     addFacet(facets[std::size_t(ScoreFacetKind::time)], ScoreFacetKind::time, doc.time, doc.time);
@@ -245,26 +234,16 @@ const QStringList& preferredOrder(ScoreFacetKind kind)
             text = foldText(text);
         return texts;
     };
-    static const QStringList languages = folded({QStringLiteral("Lingala"), QStringLiteral("Swahili"),
-        QStringLiteral("Kikongo"), QStringLiteral("Français"), QStringLiteral("Tshiluba"), QStringLiteral("Anglais"),
-        QStringLiteral("Portugais"), QStringLiteral("Espagnol"), QStringLiteral("Autres")});
-    static const QStringList keys{QStringLiteral("C"), QStringLiteral("Db"), QStringLiteral("D"), QStringLiteral("Eb"),
-        QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("Gb"), QStringLiteral("G"), QStringLiteral("Ab"),
-        QStringLiteral("A"), QStringLiteral("Bb"), QStringLiteral("B")};
-    static const QStringList times{QStringLiteral("2/4"), QStringLiteral("3/4"), QStringLiteral("4/4"),
-        QStringLiteral("6/8"), QStringLiteral("9/8"), QStringLiteral("12/8"), QStringLiteral("2/2"), QStringLiteral("3/2")};
+    static const QStringList languages = folded(scoreLanguageChoices());
     static const QStringList none;
-    static const QStringList types = folded({QStringLiteral("Chœur mixte"), QStringLiteral("Chœur d'hommes"),
-        QStringLiteral("Chœur de femmes"), QStringLiteral("Enfants"), QStringLiteral("Chœur + solo"),
-        QStringLiteral("Chœur + duo"), QStringLiteral("Solo"), QStringLiteral("Duo"), QStringLiteral("Trio"),
-        QStringLiteral("Instrumental")});
+    static const QStringList types = folded(scoreHymnTypeChoices());
     switch (kind) {
     case ScoreFacetKind::language:
         return languages;
     case ScoreFacetKind::key:
-        return keys;
+        return solfaKeyNames();
     case ScoreFacetKind::time:
-        return times;
+        return scoreTimeChoices();
     case ScoreFacetKind::theme:
         return none;
     case ScoreFacetKind::type:

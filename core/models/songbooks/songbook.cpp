@@ -168,6 +168,11 @@ QString Song::guid() const
     return songbookText(*map_, "Guid");
 }
 
+QString Song::author() const
+{
+    return songbookText(*map_, "Author");
+}
+
 QString Song::copyright() const
 {
     return songbookText(*map_, "Copyright");

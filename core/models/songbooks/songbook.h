@@ -86,6 +86,8 @@ public:
     void setTitle(const QString& title);
     // The "Guid" text, empty when absent.
     QString guid() const;
+    // The "Author" text, empty when absent.
+    QString author() const;
     QString copyright() const;
     // The "Number" value when it is not blank, else `n` when it is 1 or more, else empty.
     QString shownNumber(std::int64_t n) const;

@@ -293,9 +293,9 @@ QCoro::Task<SolfaAnalysis> SolfaImporter::analyze(QString path, QString sharpSuf
 }
 
 QCoro::Task<SolfaImportResult> SolfaImporter::transcribeStaff(QString path, QString program,
-    std::function<void(const QString&)> onLine, QString sharpSuffix, std::chrono::milliseconds timeout)
+    std::function<void(const QString&)> onLine, QString sharpSuffix, std::chrono::milliseconds timeout, QObject* owner)
 {
-    auto recognising = AudiverisService::transcribe(program, path, std::move(onLine), timeout);
+    auto recognising = AudiverisService::transcribe(program, path, std::move(onLine), timeout, owner);
     const QString score = co_await std::move(recognising);
     // Once read, nothing needs the run's folder any more.
     const RemovedAtEnd run(runFolderOf(score));

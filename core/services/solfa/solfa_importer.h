@@ -61,10 +61,12 @@ public:
 
     // Runs the recognition `program` on the file at `path` (its output lines to `onLine`), imports the MusicXML it
     // wrote as a scanned score with a warning to check it, and removes the run's folder. Fails with
-    // AudiverisService's errors (`OmrException` on a run over `timeout` or without a score).
+    // AudiverisService's errors (`OmrException` on a run over `timeout` or without a score). When `owner` goes
+    // during the run (the dialog that asked is closed), the program and its children are killed, the run's folder
+    // removed, and the call fails with `ChildCancelled`.
     static QCoro::Task<SolfaImportResult> transcribeStaff(QString path, QString program,
         std::function<void(const QString&)> onLine, QString sharpSuffix = QStringLiteral("i"),
-        std::chrono::milliseconds timeout = AudiverisService::defaultTimeout);
+        std::chrono::milliseconds timeout = AudiverisService::defaultTimeout, QObject* owner = nullptr);
 
     // Runs the text pass again on the analysis' lines with the key and time forced, keeping its margins and the
     // title rule of the file's name. None when a later re-parse of the same analysis was asked for meanwhile: the

@@ -205,6 +205,39 @@ TEST_F(Sections, theFiveSectionsAndWhatAnApplyKeepsLocal)
     EXPECT_EQ(here.screens->state().templates.size(), templates);
 }
 
+// The recognition program's path is this computer's: another computer's path is never run here, whether the
+// configuration came without one or with one of its own.
+TEST_F(Sections, theRecognitionProgramStaysThisComputersOwn)
+{
+    Configured here(computer(u"ici"_s), u"anne@exemple.fr"_s, u"HDMI-1"_s);
+    here.states->write(u"partitions"_s, Json{{"audiveris", "/opt/Audiveris/bin/Audiveris"}, {"affichage", "page"}});
+    const Json exported = here.sections()["config"]["state"];
+    EXPECT_EQ(exported.at("partitions"), Json({{"affichage", "page"}}));
+
+    struct Case {
+        const char* name;
+        Json received;
+        Json expected;
+    } const cases[] = {
+        {"another path", Json{{"audiveris", "C:\\Audiveris\\Audiveris.exe"}, {"affichage", "horizontal"}},
+         Json{{"affichage", "horizontal"}, {"audiveris", "/opt/Audiveris/bin/Audiveris"}}},
+        {"no path", Json{{"dieses", "e"}}, Json{{"dieses", "e"}, {"audiveris", "/opt/Audiveris/bin/Audiveris"}}},
+    };
+    for (const Case& c : cases) {
+        Json config = here.sections()["config"];
+        config["state"] = Json{{"partitions", c.received}};
+        await(here.configuration->applySection(u"config"_s, config, {}));
+        EXPECT_EQ(here.states->read(u"partitions"_s), std::optional<Json>(c.expected)) << c.name;
+    }
+
+    Configured fresh(computer(u"neuf"_s), u"anne@exemple.fr"_s, u"HDMI-1"_s);
+    Json config = fresh.sections()["config"];
+    config["state"] = Json{{"partitions", Json{{"audiveris", "/tmp/autre"}, {"cadre", false}}}};
+    await(fresh.configuration->applySection(u"config"_s, config, {}));
+    EXPECT_EQ(fresh.states->read(u"partitions"_s), std::optional<Json>(Json{{"cadre", false}}))
+        << "without a path here, none is taken";
+}
+
 TEST_F(Sections, aSecondComputerRestoresTheSectionsUnderItsOwnMediaFolderAndConflictsGoToTheServer)
 {
     Configured a(computer(u"a"_s), u"anne@exemple.fr"_s, u"HDMI-1"_s);

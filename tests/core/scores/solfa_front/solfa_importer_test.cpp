@@ -3,6 +3,7 @@
 // shell script that copies a MusicXML file into its output folder ("$4") or hangs; its limit is shortened.
 #include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
+#include "core/services/process/child_process.h"
 #include "core/services/solfa/solfa_importer.h"
 
 #include "tests/core/pdf/pdf/pdf_fixture.h"
@@ -398,6 +399,32 @@ TEST_F(SolfaFrontTest, RecognitionFailuresAreFrenchAndLeaveNoFolder)
         EXPECT_EQ(message, c.message) << c.name;
         EXPECT_EQ(runFolders(), QStringList()) << c.name;
     }
+}
+
+// Closing the import dialog during a recognition ends the program and its children at once, and leaves no
+// run folder behind.
+TEST_F(SolfaFrontTest, RecognitionWhoseDialogClosesIsKilledAndLeavesNoFolder)
+{
+    const QString child = path(u"child"_s);
+    const QString program = launcher(u"/bin/sleep 1000 & echo $! > \"%1\"; echo pret; wait"_s.arg(child));
+    auto dialog = std::make_unique<QObject>();
+    bool started = false;
+    QCoro::Task<SolfaImportResult> transcribing = SolfaImporter::transcribeStaff(
+        file(u"page.png"_s, "image"), program, [&started](const QString&) { started = true; }, u"i"_s, 60s,
+        dialog.get());
+    ASSERT_TRUE(test::processEventsUntil([&] { return started; }));
+    const pid_t sleeper = test::readFile(child).trimmed().toInt();
+    ASSERT_GT(sleeper, 0);
+    dialog.reset();
+    EXPECT_THROW(test::await(std::move(transcribing)), ChildCancelled);
+    // Killed is enough: who reaps an orphan is up to the machine's first process.
+    const auto ended = [sleeper] {
+        const QByteArray stat = test::readFile(u"/proc/%1/stat"_s.arg(sleeper));
+        const qsizetype close = stat.lastIndexOf(')');
+        return stat.isEmpty() || (close > 0 && stat.mid(close + 2, 1) == "Z");
+    };
+    EXPECT_TRUE(test::processEventsUntil(ended, 1'000));
+    EXPECT_EQ(runFolders(), QStringList());
 }
 
 TEST_F(SolfaFrontTest, ReparseKeepsMarginsAndOnlyTheLatestIsDelivered)
