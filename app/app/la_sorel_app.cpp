@@ -25,6 +25,7 @@
 #include "app/controllers/library/library_video_model.h"
 #include "app/controllers/catalogue/catalogue_model.h"
 #include "app/controllers/media/media_page_model.h"
+#include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/remote/network_settings_model.h"
 #include "app/controllers/web/browser_panel_model.h"
 #include "app/controllers/web/browser_settings_model.h"
@@ -487,6 +488,14 @@ QObject* LaSorelApp::newAnnouncementsPage()
     announcementsPage_ = std::make_unique<AnnouncementsPageModel>(scope_.data(), &router_, &announcementsMemory_);
     QQmlEngine::setObjectOwnership(announcementsPage_.get(), QQmlEngine::CppOwnership);
     return announcementsPage_.get();
+}
+
+QObject* LaSorelApp::newTemplateEditorPage(bool announcement, const QString& id)
+{
+    templateEditorPage_.reset();
+    templateEditorPage_ = std::make_unique<TemplateEditorPageModel>(scope_.data(), announcement, id);
+    QQmlEngine::setObjectOwnership(templateEditorPage_.get(), QQmlEngine::CppOwnership);
+    return templateEditorPage_.get();
 }
 
 QObject* LaSorelApp::newSetupWizard()

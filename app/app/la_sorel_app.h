@@ -57,6 +57,7 @@ class AgendaPageModel;
 class SongLinkedScoresModel;
 class AgendaSettingsModel;
 class AnnouncementsPageModel;
+class TemplateEditorPageModel;
 class AnnotationsPageModel;
 class AudioSettingsPageModel;
 class BackupSettingsPageModel;
@@ -226,6 +227,9 @@ public:
     Q_INVOKABLE QObject* newAgendaSettings();
     // The state of a newly shown announcements page; the previous page's goes, its folder and tile width stay.
     Q_INVOKABLE QObject* newAnnouncementsPage();
+    // The state of a newly shown template editor, of announcements or templates, opened on `id` (empty: the
+    // first); the previous editor's goes.
+    Q_INVOKABLE QObject* newTemplateEditorPage(bool announcement, const QString& id);
     // The state of the settings view, made when first asked for.
     Q_INVOKABLE QObject* settingsView();
     // The state of a newly opened screens dialog, over the displays connected now; the previous dialog's goes.
@@ -347,6 +351,7 @@ private:
     std::unique_ptr<AgendaSettingsModel> agendaSettings_;
     AnnouncementsPageMemory announcementsMemory_;
     std::unique_ptr<AnnouncementsPageModel> announcementsPage_;
+    std::unique_ptr<TemplateEditorPageModel> templateEditorPage_;
     std::optional<CategoryTree> categories_;
     std::shared_ptr<CategoryController> categoryController_;
     QMetaObject::Connection categoryWatch_;
