@@ -183,6 +183,69 @@ TEST_F(TemplateEditorPage, APressPicksTheFrontMostBoxAndAShiftDragMovesBothAsOne
     EXPECT_TRUE(test::processEventsUntil([&] { return item(u"handle:l"_s) == nullptr; }));
 }
 
+TEST_F(TemplateEditorPage, ACancelledDragStillEndsAsOneStep)
+{
+    openTheCanvas();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at({250, 250}));
+    const std::size_t steps = page()->editor().undoCount();
+    dragFrom(at({300, 250}), QPoint(40, 20), 10, Qt::NoModifier, false);
+    ASSERT_TRUE(page()->panelHeld());
+    // The pointer taken away mid-drag (a popup, the window left): what was moved stays, as one step.
+    item(u"canvasSurface"_s)->ungrabMouse();
+    EXPECT_FALSE(page()->panelHeld());
+    EXPECT_EQ(page()->editor().undoCount(), steps + 1);
+    EXPECT_NE(working(u"back"_s).rect.topLeft(), QPointF(200, 200));
+    ASSERT_TRUE(test::processEventsUntil([&] { return storedElement(u"back"_s)->rect == working(u"back"_s).rect; }));
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, at({300, 250}) + QPoint(40, 20));
+    EXPECT_EQ(page()->editor().undoCount(), steps + 1);
+
+    // The same for a handle's drag.
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"handle:r"_s); }));
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, handle(u"r"_s));
+    QTest::mouseMove(window_, handle(u"r"_s) + QPoint(30, 0));
+    ASSERT_TRUE(page()->panelHeld());
+    item(u"handle:r"_s)->ungrabMouse();
+    EXPECT_FALSE(page()->panelHeld());
+    EXPECT_EQ(page()->editor().undoCount(), steps + 2);
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, handle(u"r"_s));
+}
+
+TEST(CanvasElementRows, AChangeOfOneElementRefreshesItsRowAloneAndAMoveOnlyItsBox)
+{
+    CanvasElementModel rows;
+    const auto row = [](const char* id, double x, const char* text) {
+        return CanvasElementModel::Row{QString::fromLatin1(id), {{u"text"_s, QString::fromLatin1(text)}},
+                                       QRectF(x, 0, 10, 10), 0, false};
+    };
+    rows.setRows({row("a", 0, "A"), row("b", 0, "B"), row("c", 0, "C")});
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+
+    rows.setRows({row("a", 0, "A"), row("b", 5, "B"), row("c", 0, "C")});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{CanvasElementModel::BoxRole});
+    rows.setRows({row("a", 0, "A"), row("b", 5, "B2"), row("c", 0, "C")});
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[1][2].value<QList<int>>(), QList<int>{CanvasElementModel::ViewRole});
+
+    // One added in the middle, then one removed at the front: the others keep their rows.
+    rows.setRows({row("a", 0, "A"), row("b", 5, "B2"), row("n", 0, "N"), row("c", 0, "C")});
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    rows.setRows({row("b", 5, "B2"), row("n", 0, "N"), row("c", 0, "C")});
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    QStringList ids;
+    for (const CanvasElementModel::Row& r : rows.rows())
+        ids << r.id;
+    EXPECT_EQ(ids, (QStringList{u"b"_s, u"n"_s, u"c"_s}));
+}
+
 TEST_F(TemplateEditorPage, TheFrameResizesWithTheLeastSizeAndShiftKeepsTheRatioOnCornersOnly)
 {
     openTheCanvas();
