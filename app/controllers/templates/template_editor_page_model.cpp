@@ -416,8 +416,50 @@ void TemplateEditorPageModel::drag(double x, double y)
     const TemplateElement* e = editor_->byId(press_->id);
     if (!e)
         return;
-    const QRectF proposed = press_->start->translated(travel / stage_.scale);
+    const QRectF proposed = snapped(press_->start->translated(travel / stage_.scale), press_->id, true);
     editor_->moveChosen(proposed.topLeft() - e->rect.topLeft(), false);
+}
+
+QRectF TemplateEditorPageModel::snapped(const QRectF& rect, const QString& id, bool move, const QString& edges)
+{
+    SnapInput in;
+    in.snap = snap_;
+    in.grid = grid_;
+    in.chosen = editor_->ids();
+    in.dragged = id;
+    in.move = move;
+    in.edges = edges;
+    in.scale = stage_.scale;
+    if (const std::optional<SlideTemplate>& t = editor_->workingCopy()) {
+        in.elements.reserve(t->elements.size());
+        for (const TemplateElement& e : t->elements)
+            in.elements.push_back({e.id, e.rect, e.hidden});
+    }
+    SnapResult result = snapRect(in, rect);
+    if (result.guidesX != lastSnap_.guidesX || result.guidesY != lastSnap_.guidesY) {
+        lastSnap_ = result;
+        emit guidesChanged();
+    }
+    return result.rect;
+}
+
+void TemplateEditorPageModel::clearGuides()
+{
+    if (lastSnap_.guidesX.empty() && lastSnap_.guidesY.empty())
+        return;
+    lastSnap_ = {};
+    emit guidesChanged();
+}
+
+QVariantMap TemplateEditorPageModel::guides() const
+{
+    const auto onStage = [&](const std::vector<double>& lines) {
+        QVariantList shown;
+        for (const double line : lines)
+            shown << line * stage_.scale;
+        return shown;
+    };
+    return {{QStringLiteral("x"), onStage(lastSnap_.guidesX)}, {QStringLiteral("y"), onStage(lastSnap_.guidesY)}};
 }
 
 void TemplateEditorPageModel::endDrag()
@@ -425,6 +467,7 @@ void TemplateEditorPageModel::endDrag()
     if (!press_ || !press_->start)
         return;
     press_->start.reset();
+    clearGuides();
     setHeld(false);
     editor_->endGesture();
 }
@@ -478,8 +521,8 @@ void TemplateEditorPageModel::resizeDrag(double x, double y, bool shift)
     const bool line = e->type == ElementType::line;
     const QPointF offset = (QPointF(x, y) - resize_->at) / stage_.scale;
     const QRectF proposed = resizedRect(resize_->start, resize_->key, offset, shift, line);
-    // Snapping may move the dragged edges again: the least size holds after it, the other edges stay.
-    const QRectF rect = withLeastSize(proposed, resize_->key, line);
+    // Snapping may move the dragged edges past the least size: it holds again after it, the other edges stay.
+    const QRectF rect = withLeastSize(snapped(proposed, resize_->id, false, resize_->key), resize_->key, line);
     TemplateElement resized = *e;
     resized.rect = rect;
     editor_->editElement(resized, false);
@@ -490,6 +533,7 @@ void TemplateEditorPageModel::resizeRelease()
     if (!resize_)
         return;
     resize_.reset();
+    clearGuides();
     setHeld(false);
     editor_->endGesture();
 }

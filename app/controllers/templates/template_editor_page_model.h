@@ -8,6 +8,7 @@
 #include "app/services/rendering/canvas_element_model.h"
 #include "core/models/templates/canvas_geometry.h"
 #include "core/models/templates/slide_template.h"
+#include "core/models/templates/snapping.h"
 
 #include <QHash>
 #include <QObject>
@@ -53,6 +54,8 @@ class TemplateEditorPageModel : public QObject {
     // align, vAlign, padding, letterSpacing, underline, strike}.
     Q_PROPERTY(QVariantMap inlineText READ inlineText NOTIFY changed)
     Q_PROPERTY(bool hoverMovable READ hoverMovable NOTIFY pointerChanged)
+    // The lines that caught the dragged rectangle, on the stage in screen pixels: {x: [...], y: [...]}.
+    Q_PROPERTY(QVariantMap guides READ guides NOTIFY guidesChanged)
     // [{label, value}] of the status bar: X, Y, L, H.
     Q_PROPERTY(QVariantList coordinates READ coordinates NOTIFY pointerChanged)
     Q_PROPERTY(QString zoomLabel READ zoomLabel NOTIFY changed)
@@ -85,6 +88,8 @@ public:
     QVariantMap frame() const;
     QVariantMap inlineText() const;
     bool hoverMovable() const { return hoverMovable_; }
+    QVariantMap guides() const;
+    const EditorGrid& grid() const { return grid_; }
     QVariantList coordinates() const;
     QString zoomLabel() const;
     bool snap() const { return snap_; }
@@ -140,6 +145,7 @@ Q_SIGNALS:
     void settingsChanged();
     void togglesChanged();
     void pointerChanged();
+    void guidesChanged();
     void panelChanged();
     void focusCanvas();
     void snack(const QString& message);
@@ -158,6 +164,9 @@ private:
     void refreshPanel();
     QPointF templatePoint(double x, double y) const;
     void endDrag();
+    // The proposed rectangle of a drag step snapped, the guides set to the lines that caught it.
+    QRectF snapped(const QRectF& rect, const QString& id, bool move, const QString& edges = {});
+    void clearGuides();
     void setHeld(bool held);
     QString selectionKey() const;
     const TemplateElement* primary() const;
@@ -177,6 +186,8 @@ private:
     double areaHeight_ = 0;
     EditorStage stage_;
     bool snap_ = true;
+    EditorGrid grid_;
+    SnapResult lastSnap_;
     bool checker_ = false;
     bool rulers_ = true;
     bool timeline_ = false;

@@ -187,6 +187,30 @@ Item {
                         field: inline.field
                     }
                 }
+
+                // The lines that caught the dragged rectangle, above the elements and the in-place field.
+                Repeater {
+                    model: canvas.model.guides.x
+                    delegate: Rectangle {
+                        required property real modelData
+                        objectName: "guideX"
+                        x: modelData - 0.5
+                        width: 1
+                        height: stageItem.height
+                        color: "#FF3EA5"
+                    }
+                }
+                Repeater {
+                    model: canvas.model.guides.y
+                    delegate: Rectangle {
+                        required property real modelData
+                        objectName: "guideY"
+                        y: modelData - 0.5
+                        height: 1
+                        width: stageItem.width
+                        color: "#FF3EA5"
+                    }
+                }
             }
 
             SelectionBox {

@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QJSEngine>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -146,7 +147,8 @@ TEST_F(TemplateEditorPage, APressPicksTheFrontMostBoxAndAShiftDragMovesBothAsOne
     EXPECT_EQ(page()->chosen(), QStringList{u"hid"_s});
 
     // The back box, then Shift on the front one; 60 moves of 2 pixels, released: both moved, one step, stored
-    // only once released.
+    // only once released. Without snapping, they follow the pointer's exact travel.
+    page()->toggleSnap();
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, at({250, 250}));
     const std::size_t steps = page()->editor().undoCount();
     QSignalSpy stores(screens().get(), &ScreensController::stateChanged);
@@ -181,6 +183,35 @@ TEST_F(TemplateEditorPage, APressPicksTheFrontMostBoxAndAShiftDragMovesBothAsOne
     EXPECT_FALSE(page()->panelHeld());
     // A locked element has its frame without handles.
     EXPECT_TRUE(test::processEventsUntil([&] { return item(u"handle:l"_s) == nullptr; }));
+}
+
+TEST_F(TemplateEditorPage, ASnappedDragShowsOneGuideUntilItEnds)
+{
+    openTheCanvas();
+    const double scale = page()->stage().value(u"scale"_s).toDouble();
+    // The back box's left edge taken to about 957, 3 short of the canvas's middle line, away from other lines.
+    const QPoint from = at({250, 250});
+    const QPoint by(int(std::lround(757 * scale)), 0);
+    dragFrom(from, by, 20, Qt::NoModifier, false);
+    EXPECT_EQ(working(u"back"_s).rect.left(), 960);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"guideX"_s); }));
+    EXPECT_NEAR(item(u"guideX"_s)->x(), 960 * scale - 0.5, 1e-6);
+    EXPECT_EQ(item(u"guideY"_s), nullptr);
+    shoot(window_, "template-editor-guide.png");
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, from + by);
+    EXPECT_EQ(working(u"back"_s).rect.left(), 960);
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(u"guideX"_s) == nullptr; }));
+
+    // Snapping off: the box follows the pointer.
+    click(u"snapToggle"_s);
+    EXPECT_FALSE(page()->snap());
+    const QPoint grip = at({1000, 250});
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(window_, grip - QPoint(40, 0));
+    QTest::mouseMove(window_, grip - QPoint(4, 0));
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, grip - QPoint(4, 0));
+    EXPECT_NEAR(working(u"back"_s).rect.left(), 960 - 4 / scale, 1e-6);
+    EXPECT_EQ(item(u"guideX"_s), nullptr);
 }
 
 TEST_F(TemplateEditorPage, ACancelledDragStillEndsAsOneStep)
