@@ -28,6 +28,48 @@ std::vector<double> EditorGrid::lines(double extent) const
     return found;
 }
 
+std::optional<double> typedNumber(const QString& typed)
+{
+    QString text = typed.trimmed();
+    text.replace(u',', u'.');
+    for (int i = 0; i < text.size(); ++i)
+        if (!text[i].isDigit() && text[i] != u'.' && !(i == 0 && text[i] == u'-'))
+            return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+EditorGrid EditorGrid::withTypedSpacing(const QString& typed) const
+{
+    EditorGrid next = *this;
+    if (const std::optional<double> value = typedNumber(typed))
+        next.spacing = std::clamp(*value, minSpacing, maxSpacing);
+    return next;
+}
+
+EditorGrid EditorGrid::withTypedSubdivisions(const QString& typed) const
+{
+    EditorGrid next = *this;
+    if (const std::optional<double> value = typedNumber(typed))
+        next.subdivisions = int(std::clamp(std::round(*value), 1.0, double(maxSubdivisions)));
+    return next;
+}
+
+double rulerMajorStep(double scale)
+{
+    return 100 * scale >= 30 ? 100 : 200;
+}
+
+std::vector<RulerTick> rulerTicks(double scale, double extent)
+{
+    const int major = int(rulerMajorStep(scale));
+    std::vector<RulerTick> ticks;
+    for (int v = 0; v <= extent; v += major / 4)
+        ticks.push_back({double(v), v % major == 0, v % (2 * major) == 0 ? std::optional(v) : std::nullopt});
+    return ticks;
+}
+
 SnapMatch snapTo(double value, const std::vector<double>& candidates, double threshold)
 {
     std::optional<double> kept;

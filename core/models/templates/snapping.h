@@ -34,8 +34,27 @@ struct EditorGrid {
     // snapped to, however the step divides the canvas.
     std::vector<double> lines(double extent) const;
 
+    // A value typed in the grid settings (a comma or a full stop as the decimal mark): clamped to its range;
+    // text that is not a plain number leaves the grid as it is.
+    EditorGrid withTypedSpacing(const QString& typed) const;
+    EditorGrid withTypedSubdivisions(const QString& typed) const;
+
     bool operator==(const EditorGrid&) const = default;
 };
+
+// A number typed in an editor field: digits, one "-" in front and a comma or a full stop; none otherwise.
+std::optional<double> typedNumber(const QString& typed);
+
+// The graduation of a ruler over the canvas extent (1920 or 1080) at a scale: a tick every quarter of the major
+// step (100 template pixels when they span 30 screen pixels, else 200), labelled every two major steps.
+struct RulerTick {
+    double at = 0;
+    bool major = false;
+    std::optional<int> label;
+    bool operator==(const RulerTick&) const = default;
+};
+double rulerMajorStep(double scale);
+std::vector<RulerTick> rulerTicks(double scale, double extent);
 
 struct SnapElement {
     QString id;

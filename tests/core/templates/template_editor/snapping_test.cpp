@@ -154,3 +154,52 @@ TEST(Snapping, ASnappedResizeKeepsItsLeastSizeAndALineMayStayFlat)
     const QRectF line(100, 540, 800, 0);
     EXPECT_EQ(withLeastSize(snapRect(in, line).rect, in.edges, true).height(), 0);
 }
+
+TEST(EditorGrid, TypedValuesAreClampedAndTextThatIsNoNumberChangesNothing)
+{
+    const EditorGrid grid;
+    struct Case {
+        const char* typed;
+        double spacing;
+        int subdivisions;
+    };
+    const Case cases[] = {
+        {"60", 60, 12}, {"2,5", 10, 3}, {"5", 10, 5}, {"2000", 960, 12}, {"0", 10, 1}, {"2.6", 10, 3},
+        {"20", 20, 12}, {",", 120, 3}, {"1e5", 120, 3}, {"—", 120, 3}, {"", 120, 3}, {"-4", 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(grid.withTypedSpacing(QString::fromUtf8(c.typed)).spacing, c.spacing);
+        EXPECT_EQ(grid.withTypedSubdivisions(QString::fromUtf8(c.typed)).subdivisions, c.subdivisions);
+    }
+}
+
+TEST(EditorGrid, RulersAreGraduatedByHundredsFromThirtyPixelsElseByTwoHundreds)
+{
+    struct Case {
+        double scale;
+        double extent;
+        std::size_t ticks;
+        double last;
+        std::vector<int> labels;
+    };
+    const Case cases[] = {
+        {0.52, 1920, 77, 1900, {0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}},
+        {0.3, 1080, 44, 1075, {0, 200, 400, 600, 800, 1000}},
+        {0.26, 1920, 39, 1900, {0, 400, 800, 1200, 1600}},
+        {0.26, 1080, 22, 1050, {0, 400, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const std::vector<RulerTick> ticks = rulerTicks(c.scale, c.extent);
+        ASSERT_EQ(ticks.size(), c.ticks);
+        EXPECT_EQ(ticks.back().at, c.last);
+        std::vector<int> labels;
+        for (const RulerTick& t : ticks) {
+            if (t.label)
+                labels.push_back(*t.label);
+            EXPECT_EQ(t.major, std::fmod(t.at, rulerMajorStep(c.scale)) == 0);
+        }
+        EXPECT_EQ(labels, c.labels);
+    }
+}
