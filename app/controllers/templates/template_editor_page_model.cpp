@@ -599,6 +599,47 @@ void TemplateEditorPageModel::toggleRulers()
     refresh();
 }
 
+QVariantMap TemplateEditorPageModel::gridMap() const
+{
+    return {{QStringLiteral("on"), grid_.on}, {QStringLiteral("color"), QColor::fromRgba(grid_.color)},
+            {QStringLiteral("spacing"), grid_.spacing}, {QStringLiteral("subdivisions"), grid_.subdivisions}};
+}
+
+QVariant TemplateEditorPageModel::pointerMark() const
+{
+    if (!pointer_)
+        return {};
+    return QVariantMap{{QStringLiteral("x"), pointer_->x() * stage_.scale},
+                       {QStringLiteral("y"), pointer_->y() * stage_.scale}};
+}
+
+void TemplateEditorPageModel::toggleGrid()
+{
+    grid_.on = !grid_.on;
+    emit togglesChanged();
+}
+
+void TemplateEditorPageModel::setGridSpacing(const QString& typed)
+{
+    grid_ = grid_.withTypedSpacing(typed);
+    // Also when nothing changed, so the field shows the value kept.
+    emit togglesChanged();
+}
+
+void TemplateEditorPageModel::setGridSubdivisions(const QString& typed)
+{
+    grid_ = grid_.withTypedSubdivisions(typed);
+    emit togglesChanged();
+}
+
+void TemplateEditorPageModel::setGridColor(const QColor& color)
+{
+    QColor kept = color;
+    kept.setAlphaF(0.4f);
+    grid_.color = kept.rgba();
+    emit togglesChanged();
+}
+
 void TemplateEditorPageModel::createTemplate()
 {
     if (announcement()) {

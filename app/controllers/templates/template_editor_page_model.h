@@ -10,6 +10,7 @@
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/snapping.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointF>
@@ -63,6 +64,10 @@ class TemplateEditorPageModel : public QObject {
     Q_PROPERTY(bool checker READ checker NOTIFY togglesChanged)
     Q_PROPERTY(bool rulers READ rulers NOTIFY togglesChanged)
     Q_PROPERTY(bool timeline READ timeline NOTIFY togglesChanged)
+    // {on, color, spacing, subdivisions}.
+    Q_PROPERTY(QVariantMap grid READ gridMap NOTIFY togglesChanged)
+    // The pointer on the stage in screen pixels, {x, y}, or null outside the canvas: the rulers' marks.
+    Q_PROPERTY(QVariant pointerMark READ pointerMark NOTIFY pointerChanged)
     // The animated layer while the timeline plays: the working template with the live sample data.
     Q_PROPERTY(QVariant liveScene READ liveScene NOTIFY changed)
     Q_PROPERTY(QVariant playhead READ playhead NOTIFY changed)
@@ -96,6 +101,8 @@ public:
     bool checker() const { return checker_; }
     bool rulers() const { return rulers_; }
     bool timeline() const { return timeline_; }
+    QVariantMap gridMap() const;
+    QVariant pointerMark() const;
     QVariant liveScene() const;
     QVariant playhead() const;
     bool panelHeld() const { return panelHeld_; }
@@ -132,6 +139,12 @@ public:
     Q_INVOKABLE void toggleSnap();
     Q_INVOKABLE void toggleChecker();
     Q_INVOKABLE void toggleRulers();
+    // The grid settings: values typed as text (clamped; text that is no number changes nothing), and a colour
+    // chosen, kept at 40 % opacity.
+    Q_INVOKABLE void toggleGrid();
+    Q_INVOKABLE void setGridSpacing(const QString& typed);
+    Q_INVOKABLE void setGridSubdivisions(const QString& typed);
+    Q_INVOKABLE void setGridColor(const QColor& color);
     // The empty page's button: a template from the lower-third preset, or a blank announcement.
     Q_INVOKABLE void createTemplate();
     // The page goes, the program or the profile closes: gestures and typing end and everything is stored.

@@ -104,6 +104,16 @@ Item {
                         settings: canvas.model.settings || ({})
                     }
 
+                    GridPainter {
+                        objectName: "canvasGrid"
+                        anchors.fill: parent
+                        visible: !!canvas.model.grid.on && drawn
+                        unit: canvas.stage.scale
+                        color: canvas.model.grid.color
+                        spacing: canvas.model.grid.spacing
+                        subdivisions: canvas.model.grid.subdivisions
+                    }
+
                     Repeater {
                         model: canvas.model.elements
                         delegate: Item {
@@ -210,6 +220,49 @@ Item {
                         width: stageItem.width
                         color: "#FF3EA5"
                     }
+                }
+            }
+
+            // The rulers in the 22-pixel band above and left of the stage, with the pointer's marks.
+            Item {
+                objectName: "rulers"
+                visible: canvas.model.rulers
+                RulerPainter {
+                    objectName: "rulerTop"
+                    x: canvas.stage.x
+                    y: canvas.stage.y - 22
+                    width: canvas.stage.width
+                    height: 22
+                    unit: canvas.stage.scale
+                    color: Theme.muted
+                }
+                RulerPainter {
+                    objectName: "rulerLeft"
+                    x: canvas.stage.x - 22
+                    y: canvas.stage.y
+                    width: 22
+                    height: canvas.stage.height
+                    vertical: true
+                    unit: canvas.stage.scale
+                    color: Theme.muted
+                }
+                Rectangle {
+                    objectName: "rulerMarkTop"
+                    visible: !!canvas.model.pointerMark
+                    x: canvas.stage.x + (canvas.model.pointerMark ? canvas.model.pointerMark.x : 0)
+                    y: canvas.stage.y - 22
+                    width: 1
+                    height: 22
+                    color: "#FF3EA5"
+                }
+                Rectangle {
+                    objectName: "rulerMarkLeft"
+                    visible: !!canvas.model.pointerMark
+                    x: canvas.stage.x - 22
+                    y: canvas.stage.y + (canvas.model.pointerMark ? canvas.model.pointerMark.y : 0)
+                    width: 22
+                    height: 1
+                    color: "#FF3EA5"
                 }
             }
 

@@ -13,6 +13,8 @@ Rectangle {
     function t(text) { return bar.app.tr(text, bar.app.textRevision) }
 
     implicitHeight: 36
+
+    ColorDialog { id: colorDialog; parent: Overlay.overlay; anchors.centerIn: Overlay.overlay }
     color: Theme.surface
 
     Flickable {
@@ -62,6 +64,28 @@ Rectangle {
             tooltip: bar.t("Magnétisme (repères)")
             selected: bar.model.snap
             onClicked: bar.model.toggleSnap()
+        }
+        ToolIconButton {
+            id: gridButton
+            objectName: "gridToggle"
+            size: 30
+            glyph: Glyphs.tray
+            tooltip: bar.t("Grille")
+            selected: !!bar.model.grid.on
+            onClicked: gridMenu.opened ? gridMenu.close() : gridMenu.open()
+            Popup {
+                id: gridMenu
+                objectName: "gridMenu"
+                y: -implicitHeight - 6
+                x: -width / 2
+                padding: 14
+                background: Rectangle { color: Theme.panel; border.color: Theme.border; radius: 10 }
+                GridSettings {
+                    app: bar.app
+                    model: bar.model
+                    colorDialog: colorDialog
+                }
+            }
         }
         ToolIconButton {
             objectName: "rulersToggle"

@@ -214,6 +214,44 @@ TEST_F(TemplateEditorPage, ASnappedDragShowsOneGuideUntilItEnds)
     EXPECT_EQ(item(u"guideX"_s), nullptr);
 }
 
+TEST_F(TemplateEditorPage, RulersFollowTheScaleAndTheGridIsNotDrawnTooDense)
+{
+    openTheCanvas();
+    const double scale = page()->stage().value(u"scale"_s).toDouble();
+    ASSERT_GE(scale, 0.3);
+    QQuickItem* top = item(u"rulerTop"_s);
+    QQuickItem* left = item(u"rulerLeft"_s);
+    EXPECT_EQ(top->property("labels").toStringList().mid(0, 3), (QStringList{u"0"_s, u"200"_s, u"400"_s}));
+    EXPECT_EQ(left->property("labels").toStringList().last(), u"1000"_s);
+    // Zoomed out below 0.3: every 400.
+    page()->zoomOut();
+    page()->zoomOut();
+    page()->zoomOut();
+    ASSERT_LT(page()->stage().value(u"scale"_s).toDouble(), 0.3);
+    EXPECT_EQ(top->property("labels").toStringList().mid(0, 3), (QStringList{u"0"_s, u"400"_s, u"800"_s}));
+    page()->zoomFit();
+    // The pointer's mark on each ruler, from the position the canvas hands the page.
+    page()->hover(960 * scale, 540 * scale);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"rulerMarkTop"_s); }));
+    EXPECT_NEAR(item(u"rulerMarkTop"_s)->x() - item(u"canvasStage"_s)->x(), 960 * scale, 1);
+    EXPECT_EQ(item(u"coordinate0"_s)->property("text").toString(), u"X : 960"_s);
+    page()->leave();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"rulerMarkTop"_s); }));
+    EXPECT_EQ(item(u"coordinate0"_s)->property("text").toString(), u"X : —"_s);
+
+    // The grid at its first settings is drawn; the densest is not, though it still snaps.
+    page()->toggleGrid();
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"canvasGrid"_s); }));
+    page()->setGridSpacing(u"5"_s);
+    page()->setGridSubdivisions(u"20"_s);
+    EXPECT_EQ(page()->grid().spacing, 10);
+    EXPECT_EQ(page()->grid().subdivisions, 12);
+    page()->setGridSpacing(u"1e5"_s);
+    EXPECT_EQ(page()->grid().spacing, 10);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"canvasGrid"_s); }));
+    shoot(window_, "template-editor-rulers.png");
+}
+
 TEST_F(TemplateEditorPage, ACancelledDragStillEndsAsOneStep)
 {
     openTheCanvas();
