@@ -1,8 +1,8 @@
 // A drag on the template editor's canvas in the real main window: a template of 60 elements (10 shrinking texts,
 // 2 glass boxes, 1 effect, 1 spectrum, 5 large JPEG pictures and 41 boxes and shapes) on a stage 1600 pixels wide,
-// one element dragged by 600 updates delivered at 60 Hz. Each repetition is one update, timed from the pointer's
-// move (the page model, the canvas rows) to the frame that shows it on screen (goal: 16 ms median, 33 ms worst on
-// two cores with software OpenGL).
+// one element dragged by 600 updates delivered at 60 Hz, snapped to the elements and the densest grid. Each
+// repetition is one update, timed from the pointer's move (the page model, the canvas rows) to the frame that
+// shows it on screen (goal: 16 ms median, 33 ms worst on two cores with software OpenGL).
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -126,6 +126,10 @@ public:
         for (int i = 0; i < 30; ++i)
             frameAfter(window_);
         scale_ = page_->stage().value(QStringLiteral("scale")).toDouble();
+        // Snapping (on when the page opens) against the elements and the densest grid, which is too dense to draw.
+        page_->toggleGrid();
+        page_->setGridSpacing(QStringLiteral("10"));
+        page_->setGridSubdivisions(QStringLiteral("12"));
         // A press on the first box, which the drag moves.
         const QRectF box = page_->editor().workingCopy()->elements[6].rect;
         from_ = box.center() * scale_;
