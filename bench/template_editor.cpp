@@ -1,11 +1,14 @@
 // The template editor on a template of 60 elements, saving into a real templates store: a drag of 600 updates as
-// at 60 Hz then its commit, 200 commits then 100 undos and 100 redos, and the memory of a full undo history.
+// at 60 Hz then its commit, 200 commits then 100 undos and 100 redos, the memory of a full undo history, and 600
+// snapped drag steps (moves and resizes) against those elements and the densest grid (goal: 0.3 ms median, 1 ms
+// worst per step).
 // Each operation is timed alone, so the median and the worst are those one update or step costs the user.
 #include "bench/core_main.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/new_element.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/io/atomic_file.h"
+#include "core/models/templates/snapping.h"
 #include "core/services/projection/output_store.h"
 
 #include <QTemporaryDir>
@@ -120,6 +123,36 @@ void BM_dragOf600Updates(benchmark::State& state)
     state.counters["endWorstMs"] = worstEnd;
 }
 BENCHMARK(BM_dragOf600Updates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_600SnappedStepsOnTheDensestGrid(benchmark::State& state)
+{
+    Fixture f;
+    const SlideTemplate& t = *f.editor->workingCopy();
+    SnapInput in;
+    in.grid.on = true;
+    in.grid.spacing = EditorGrid::minSpacing;
+    in.grid.subdivisions = EditorGrid::maxSubdivisions;
+    in.scale = 0.5;
+    for (const TemplateElement& e : t.elements)
+        in.elements.push_back({e.id, e.rect, e.hidden});
+    in.dragged = t.elements[30].id;
+    in.chosen = {in.dragged};
+    const QRectF start = t.elements[30].rect;
+    std::vector<Timing> times;
+    double sink = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) {
+            // Every other step a resize of the bottom-right corner.
+            in.move = i % 2 == 0;
+            in.edges = in.move ? QString() : QStringLiteral("br");
+            const QRectF proposed = start.translated(i * 0.7, i * 0.35);
+            times.push_back(timeOf([&] { sink += snapRect(in, proposed).rect.left(); }));
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    report(state, times);
+}
+BENCHMARK(BM_600SnappedStepsOnTheDensestGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_200CommitsThen100UndosAnd100Redos(benchmark::State& state)
 {

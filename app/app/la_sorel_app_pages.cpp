@@ -22,6 +22,7 @@
 #include "app/controllers/search/search_page_model.h"
 #include "app/controllers/setup/setup_wizard_model.h"
 #include "app/controllers/songbooks/song_linked_scores_model.h"
+#include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/web/browser_settings_model.h"
 #include "app/services/displays.h"
 #include "app/services/media/mpv_player.h"
@@ -147,6 +148,10 @@ void LaSorelApp::addPages()
     // The section chosen stays for the run.
     pages_.add(QStringLiteral("media"), [this](const QVariantList&) -> Made {
         return std::make_unique<MediaPageModel>(scope_.data(), &mediaChoice_);
+    });
+    // The template editor on a template (false) or an announcement (true), and the id the route names.
+    pages_.add(QStringLiteral("templateEditor"), [this](const QVariantList& arguments) -> Made {
+        return std::make_unique<TemplateEditorPageModel>(scope_.data(), arguments.value(0).toBool(), textAt(arguments, 1));
     });
     // The media page's panels, made anew each time a panel is shown. The video panel's view is still being
     // destroyed when it closes it: its hold on the library video player goes on a later turn.

@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
 
-// The template editor, of slide templates ("/modeles") or of announcements ("/annonces/editeur"): its content
-// follows the switch between the profile's own templates ("Mes modèles", "Mes annonces") and the catalogue's of
-// the same kind. The canvas comes with a later version: until then the profile's side keeps the page's note.
+// The template editor, of slide templates ("/modeles") or of announcements ("/annonces/editeur"): the sidebar,
+// and the profile's own side of the switch with the catalogue ("Mes modèles", "Mes annonces"): without a
+// template the button that creates one, with one the canvas, the properties panel and the status bar. Leaving
+// the page ends any gesture or typing and stores what was changed.
 Item {
     id: view
     objectName: "templateEditorView"
@@ -13,39 +15,116 @@ Item {
     property var arguments: ({})
     property string title
     property string note
+    property var model: null
     readonly property bool announcements: !!view.arguments.announcement
     function t(text) { return view.app.tr(text, view.app.textRevision) }
+    // `done` receives the text typed, or null.
+    function askName(title, initial, done) { nameDialog.ask(title, initial, done) }
 
-    ContentSourceView {
+    Component.onCompleted: model = app.openPage("templateEditor", [view.announcements, view.arguments.id || ""])
+    Component.onDestruction: if (model) model.settle()
+
+    SectionLayout {
         anchors.fill: parent
-        app: view.app
-        kind: view.announcements ? "announcement" : "template"
-        localLabel: view.announcements ? "Mes annonces" : "Mes modèles"
-        local: Component {
-            Item {
-                objectName: "myTemplates"
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 10
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: view.title
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 28
-                        font.weight: Font.DemiBold
+        visible: view.model !== null
+        sidebar: Item {
+            anchors.fill: parent
+            SidebarTitle {
+                id: sideTitle
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                text: view.t(view.announcements ? "Annonces" : "Modèles")
+            }
+            GroupLabel {
+                objectName: "objectsLabel"
+                anchors { left: parent.left; right: parent.right; top: sideTitle.bottom }
+                visible: !!view.model && view.model.hasTemplate
+                text: view.model ? view.app.tr("Objets ({n})", view.app.textRevision, { n: view.model.elementCount }) : ""
+            }
+        }
+
+        ContentSourceView {
+            anchors.fill: parent
+            app: view.app
+            kind: view.announcements ? "announcement" : "template"
+            localLabel: view.announcements ? "Mes annonces" : "Mes modèles"
+            local: Component {
+                Item {
+                    objectName: "myTemplates"
+
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 12
+                        visible: !!view.model && !view.model.hasTemplate
+                        Button {
+                            objectName: "createTemplate"
+                            highlighted: true
+                            text: view.t(view.announcements ? "Créer une annonce" : "Créer un modèle")
+                            onClicked: view.model.createTemplate()
+                        }
                     }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: view.note
-                        textFormat: Text.PlainText
-                        color: Theme.muted
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
+
+                    // Made with the page state and a template, gone before the state goes.
+                    Loader {
+                        anchors.fill: parent
+                        active: !!view.model && view.model.hasTemplate
+                        focus: true
+                        sourceComponent: editorComponent
+                    }
+                    Component {
+                        id: editorComponent
+                        Item {
+                            id: editorArea
+                            objectName: "editorArea"
+                            focus: true
+                            Keys.onPressed: (event) => {
+                                event.accepted = view.model.key(event.key, event.modifiers, event.text, false, false)
+                            }
+                            Connections {
+                                target: view.model
+                                function onFocusCanvas() { editorArea.forceActiveFocus() }
+                            }
+
+                            ColumnLayout {
+                                anchors.fill: parent
+                                spacing: 0
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Layout.fillHeight: true
+                                    spacing: 0
+                                    AnimationRate {
+                                        Layout.fillWidth: true
+                                        Layout.fillHeight: true
+                                        fps: 30
+                                        followsPage: false
+                                        EditorCanvas {
+                                            anchors.fill: parent
+                                            model: view.model
+                                        }
+                                    }
+                                    Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: Theme.border }
+                                    Rectangle {
+                                        objectName: "propertiesPanel"
+                                        Layout.fillHeight: true
+                                        implicitWidth: 330
+                                        color: Theme.surface
+                                    }
+                                }
+                                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
+                                EditorStatusBar {
+                                    Layout.fillWidth: true
+                                    app: view.app
+                                    model: view.model
+                                }
+                            }
+                        }
                     }
                 }
             }
         }
+    }
+
+    NameDialog {
+        id: nameDialog
+        app: view.app
     }
 }

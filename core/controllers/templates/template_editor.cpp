@@ -184,6 +184,47 @@ std::vector<TemplateElement> TemplateEditor::chosen() const
     return found;
 }
 
+void TemplateEditor::pick(const QString& id, bool additive)
+{
+    const TemplateElement* e = byId(id);
+    if (!e)
+        return;
+    const TemplateElement* primary = element();
+    if (!additive || !primary) {
+        if (!primary || primary->id != id)
+            tab_ = e->type == ElementType::text ? 1 : 0;
+        if (primary && others_.contains(id)) {
+            others_.removeAll(id);
+            others_.append(primary->id);
+            selected_ = id;
+        } else if (!primary || primary->id != id) {
+            selected_ = id;
+            others_.clear();
+        }
+    } else if (primary->id == id) {
+        if (others_.isEmpty()) {
+            selected_.reset();
+        } else {
+            selected_ = others_.takeFirst();
+        }
+    } else if (others_.contains(id)) {
+        others_.removeAll(id);
+    } else {
+        others_.append(primary->id);
+        selected_ = id;
+    }
+    emit changed();
+    emit focusCanvas();
+}
+
+void TemplateEditor::release(const QString& id)
+{
+    if (!others_.isEmpty() && selected_ == id) {
+        others_.clear();
+        emit changed();
+    }
+}
+
 void TemplateEditor::setTab(int tab)
 {
     tab_ = std::clamp(tab, 0, 2);
@@ -329,8 +370,40 @@ void TemplateEditor::beginTextEditing()
         textBefore_ = template_;
 }
 
+void TemplateEditor::startEditing(const QString& id)
+{
+    const TemplateElement* e = byId(id);
+    if (!e || e->locked)
+        return;
+    switch (e->type) {
+    case ElementType::line:
+    case ElementType::image:
+    case ElementType::spectrum:
+    case ElementType::video:
+    case ElementType::icon: return;
+    default: break;
+    }
+    endTextEditing();
+    QString edited = id;
+    if (e->type != ElementType::text) {
+        TemplateElement text = newElement(ElementType::text);
+        text.rect = e->rect;
+        text.text.clear();
+        text.padding = 20;
+        add(text);
+        edited = text.id;
+    }
+    selected_ = edited;
+    others_.clear();
+    tab_ = 1;
+    editing_ = edited;
+    beginTextEditing();
+    emit changed();
+}
+
 void TemplateEditor::endTextEditing()
 {
+    editing_.reset();
     if (!textBefore_)
         return;
     const SlideTemplate before = std::move(*textBefore_);

@@ -88,6 +88,11 @@ public:
     const TemplateElement* byId(const QString& id) const;
     // The chosen elements in the template's order, back to front.
     std::vector<TemplateElement> chosen() const;
+    // A press on an element of the canvas or the objects list, `additive` with Shift: a plain press chooses it
+    // alone (or makes it the primary of the chosen set), Shift adds it or takes it out. An unknown id does nothing.
+    void pick(const QString& id, bool additive);
+    // A plain click without drag on the primary of several chosen elements leaves it chosen alone.
+    void release(const QString& id);
 
     // Properties tab: 0 "Forme", 1 "Texte", 2 "Animation".
     int tab() const { return tab_; }
@@ -129,6 +134,11 @@ public:
     void beginTextEditing();
     void endTextEditing();
     bool editingText() const { return textBefore_.has_value(); }
+    // A double click on the canvas: a text is edited itself; a drawn shape or an effect first gets an empty text
+    // over it (one undo step), which is edited; a locked element, a line or a picture, video, icon or spectrum
+    // nothing. The element edited in place, chosen alone, until `endTextEditing`.
+    void startEditing(const QString& id);
+    const std::optional<QString>& editing() const { return editing_; }
 
     // Saving: `saveSoon` is the throttled save of every commit, undo and redo; `flush` stores the pending
     // template now; `save` stores a template built as a whole elsewhere at once.
@@ -191,6 +201,7 @@ private:
     std::optional<double> playhead_;
     std::optional<SlideTemplate> gestureBefore_;
     std::optional<SlideTemplate> textBefore_;
+    std::optional<QString> editing_;
 
     std::optional<SlideTemplate> pending_;
     // Started by the first save and forgotten by each flush; a save cancels it but keeps counting from its store.

@@ -1,0 +1,198 @@
+// A drag on the template editor's canvas in the real main window: a template of 60 elements (10 shrinking texts,
+// 2 glass boxes, 1 effect, 1 spectrum, 5 large JPEG pictures and 41 boxes and shapes) on a stage 1600 pixels wide,
+// one element dragged by 600 updates delivered at 60 Hz, snapped to the elements and the densest grid. Each
+// repetition is one update, timed from the pointer's move (the page model, the canvas rows) to the frame that
+// shows it on screen (goal: 16 ms median, 33 ms worst on two cores with software OpenGL).
+// Run it by hand on a virtual display, in the GUI thread's render loop:
+//   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+//   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
+// (one command line).
+#include "app/app/la_sorel_app.h"
+#include "app/controllers/templates/template_editor_page_model.h"
+#include "bench/bench_support.h"
+#include "bench/main_window_bench.h"
+#include "bench/wait_for.h"
+#include "bench/window_main.h"
+#include "core/app/router.h"
+#include "core/controllers/screens/screens_controller.h"
+#include "core/controllers/templates/new_element.h"
+#include "core/controllers/templates/template_editor.h"
+#include "core/session/profile_host.h"
+#include "core/session/projection_providers.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace sorel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::findNamed;
+using bench::waitFor;
+
+// A 4000 x 3000 photograph-sized JPEG.
+QString largePicture(const QString& folder, int n)
+{
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 4000, 3000);
+    gradient.setColorAt(0, QColor::fromHsv(n * 60, 200, 220));
+    gradient.setColorAt(1, QColor::fromHsv((n * 60 + 120) % 360, 160, 90));
+    painter.fillRect(picture.rect(), gradient);
+    for (int i = 0; i < 400; ++i)
+        painter.fillRect(QRect((i * 733) % 4000, (i * 421) % 3000, 90, 60), QColor::fromHsv((i * 37) % 360, 180, 200));
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(n));
+    picture.save(path, "JPG", 90);
+    return path;
+}
+
+SlideTemplate sixtyElements(const QString& folder)
+{
+    SlideTemplate t;
+    t.id = QStringLiteral("banc");
+    t.name = QStringLiteral("Banc d'essai");
+    t.elements.push_back(newEffect(QString::fromLatin1(effectKinds()[0].key)));
+    for (int i = 0; i < 5; ++i) {
+        TemplateElement picture = newElement(ElementType::image);
+        picture.imagePath = largePicture(folder, i);
+        picture.rect = QRectF(i * 380.0, 0, 360, 270);
+        picture.cover = true;
+        t.elements.push_back(picture);
+    }
+    const ElementType shapes[] = {ElementType::rect, ElementType::ellipse, ElementType::star, ElementType::polygon,
+                                  ElementType::arrow, ElementType::triangle, ElementType::rhombus};
+    for (int i = 0; i < 41; ++i) {
+        TemplateElement shape = newElement(shapes[i % 7]);
+        shape.rect = QRectF((i % 10) * 190.0, 300 + (i / 10) * 120.0, 170, 100);
+        shape.radius = 12;
+        t.elements.push_back(shape);
+    }
+    for (int i = 0; i < 2; ++i) {
+        TemplateElement glass = newElement(ElementType::rect, true);
+        glass.rect = QRectF(200 + i * 800.0, 560, 600, 260);
+        glass.glass = 18;
+        glass.liquid = 0.6;
+        t.elements.push_back(glass);
+    }
+    TemplateElement spectrum = newElement(ElementType::spectrum);
+    t.elements.push_back(spectrum);
+    for (int i = 0; i < 10; ++i) {
+        TemplateElement text = newElement(ElementType::text);
+        text.text = QStringLiteral("Louez l'Éternel, car il est bon, car sa miséricorde dure à toujours %1").arg(i);
+        text.rect = QRectF((i % 5) * 380.0, 850 + (i / 5) * 110.0, 360, 100);
+        text.fit = TextFit::shrink;
+        t.elements.push_back(text);
+    }
+    return t;
+}
+
+class CanvasWindow : public bench::MainWindowBench {
+public:
+    bool open()
+    {
+        if (!data_.isValid())
+            return failed("no data folder");
+        if (!startMainWindow())
+            return false;
+        const auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
+        screens->saveTemplate(sixtyElements(data_.path()));
+        application_->shell()->router()->go(QStringLiteral("/modeles"));
+        if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("templateEditorView")); }, 60000))
+            return failed("the editor did not come up");
+        QQuickItem* view = findNamed(window_->contentItem(), QStringLiteral("templateEditorView"));
+        page_ = qobject_cast<app::TemplateEditorPageModel*>(view->property("model").value<QObject*>());
+        if (!page_)
+            return failed("no editor page");
+        page_->editor().open(QStringLiteral("banc"));
+        if (!waitFor([&] { return findNamed(window_->contentItem(), QStringLiteral("element:") +
+                                                                        page_->editor().workingCopy()->elements.back().id); },
+                     30000))
+            return failed("the canvas did not come up");
+        // Zoomed so that the stage is 1600 pixels wide.
+        const double fitted = page_->stage().value(QStringLiteral("width")).toDouble() / page_->editor().zoom();
+        page_->editor().setZoom(1600 / fitted);
+        // The pictures decoded and the first frames drawn before the drag.
+        for (int i = 0; i < 30; ++i)
+            frameAfter(window_);
+        scale_ = page_->stage().value(QStringLiteral("scale")).toDouble();
+        // Snapping (on when the page opens) against the elements and the densest grid, which is too dense to draw.
+        page_->toggleGrid();
+        page_->setGridSpacing(QStringLiteral("10"));
+        page_->setGridSubdivisions(QStringLiteral("12"));
+        // A press on the first box, which the drag moves.
+        const QRectF box = page_->editor().workingCopy()->elements[6].rect;
+        from_ = box.center() * scale_;
+        page_->press(from_.x(), from_.y(), false);
+        return true;
+    }
+
+    // The next drag update, 60 Hz after the last one; the time from the move to its frame.
+    std::optional<Clock::duration> nextUpdate()
+    {
+        const auto due = last_ + std::chrono::microseconds(16667);
+        while (Clock::now() < due)
+            QThread::usleep(200);
+        last_ = Clock::now();
+        ++step_;
+        // Back and forth over 300 pixels.
+        const double along = (step_ / 300) % 2 ? 300 - step_ % 300 : step_ % 300;
+        return frameAfter(window_, [&] { page_->drag(from_.x() + along, from_.y() + along / 3); });
+    }
+
+    void finish()
+    {
+        if (page_)
+            page_->release();
+    }
+
+private:
+    app::TemplateEditorPageModel* page_ = nullptr;
+    double scale_ = 1;
+    QPointF from_;
+    int step_ = 0;
+    Clock::time_point last_ = Clock::now();
+};
+
+bench::SharedWindow<CanvasWindow> current;
+
+void dragUpdate(benchmark::State& state)
+{
+    CanvasWindow* window = current.get();
+    if (!window) {
+        state.SkipWithError("the editor did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->nextUpdate();
+        if (!took) {
+            state.SkipWithError("the update was not drawn within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(dragUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(600)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.start = {}, .beforeExit = [] {
+        if (CanvasWindow* window = current.get())
+            window->finish();
+        current.release();
+    }});
+}
