@@ -128,6 +128,31 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     EXPECT_TRUE(f.accountRow().isEmpty());
 }
 
+// A token store that no keyring keeps: the sign-in holds for this run only, and the user is told so.
+class UnkeptTokenStore : public SessionTokenStore {
+public:
+    bool sessionOnly() const override { return true; }
+};
+
+TEST(AccountPanelServer, aSignInThatNoKeyringKeepsSaysSoOnce)
+{
+    const QString notice = u"Connexion gardée pour cette session seulement : aucun trousseau système"_s;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        Fixture f;
+        if (!kept)
+            f.tokens = std::make_shared<UnkeptTokenStore>();
+        ASSERT_TRUE(f.open()) << f.server.output().toStdString();
+        f.panel->chooseRegistration(true);
+        test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
+        test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
+        test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+        ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
+        EXPECT_EQ(f.panel->state().message(), kept ? u"Compte créé."_s : u"Compte créé. "_s + notice + u'.');
+        EXPECT_EQ(f.client->signInSessionOnly(), !kept);
+    }
+}
+
 // What a problem report attaches of the journal, after a registration, a sign-in and a renewal of the tokens
 // (the stored access token refused, the refresh token exchanged): none of the tokens the client held, whatever
 // the process logged on the way.
