@@ -60,6 +60,14 @@ struct Fixture {
         const SqlResult result = reading.result();
         return result.rows.empty() ? QString() : std::get<QString>(result.rows[0][0]);
     }
+    // Registers ana@example.org through the three steps, the code read from the server's log.
+    void registerAna()
+    {
+        panel->chooseRegistration(true);
+        test::await(panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
+        test::await(panel->verifyCode(server.registrationCode(u"ana@example.org"_s)));
+        test::await(panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    }
     void seconds(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -143,10 +151,7 @@ TEST(AccountPanelServer, aSignInThatNoKeyringKeepsSaysSoOnce)
         if (!kept)
             f.tokens = std::make_shared<UnkeptTokenStore>();
         ASSERT_TRUE(f.open()) << f.server.output().toStdString();
-        f.panel->chooseRegistration(true);
-        test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
-        test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
-        test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+        f.registerAna();
         ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
         EXPECT_EQ(f.panel->state().message(), kept ? u"Compte créé."_s : u"Compte créé. "_s + notice + u'.');
         EXPECT_EQ(f.client->signInSessionOnly(), !kept);
@@ -170,10 +175,7 @@ TEST(AccountPanelServer, theJournalAReportAttachesHoldsNoTokenAfterASignInAndARe
             if (token && !held.contains(*token))
                 held << *token;
     };
-    f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
-    test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
-    test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    f.registerAna();
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
     hold();
     test::await(f.panel->signOut());
@@ -274,10 +276,7 @@ TEST(AccountPanelServer, aRefusedRegistrationComesBackToTheFormByField)
 {
     Fixture f;
     ASSERT_TRUE(f.open()) << f.server.output().toStdString();
-    f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
-    test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
-    test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    f.registerAna();
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
 
     // A second panel registering the same address hears of it under the e-mail field.
