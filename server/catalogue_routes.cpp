@@ -170,7 +170,8 @@ void ApiServer::addCategory(const QString& language, const QString& code, const 
 
 void ApiServer::requireListedCategory(const QByteArray& bytes)
 {
-    const json::ObjectReader r = json::readObject(json::parse(bytes), QStringLiteral("paquet de contenu"));
+    const Json package = json::parse(bytes);
+    const json::ObjectReader r = json::readObject(package, QStringLiteral("paquet de contenu"));
     const QString language = r.text("language");
     const QString category = r.text("category", QStringLiteral("sermons"));
     // A package of a category the server does not list would install without any place in the library's tree.

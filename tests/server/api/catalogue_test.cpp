@@ -143,7 +143,7 @@ TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
 // category's name, and once the program imported it, its message is listed under its speaker and category.
 TEST(CatalogueCommand, theReadmesExamplePackageIsServedAndListed)
 {
-    QFile readme(QStringLiteral(SOREL_TEST_DATA "/../../../../README.md"));
+    QFile readme(QDir::cleanPath(QStringLiteral(SOREL_TEST_DATA "/../../../../README.md")));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(readme.readAll()).split(u'\n');
     const qsizetype named = lines.indexOf(QRegularExpression(u".*\\(`annonces\\.json`\\):$"_s));
@@ -179,7 +179,9 @@ TEST(CatalogueCommand, theReadmesExamplePackageIsServedAndListed)
                                      [](const RemotePackage& p) { return p.category == u"annonces"_s; });
     ASSERT_NE(served, packages.end());
     EXPECT_EQ(served->categoryName, u"Annonces"_s);
-    EXPECT_EQ(served->audioCount, 1);
+    const QList<RemoteAudioItem> audio = await(client.audioList(u"fr"_s));
+    EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](const RemoteAudioItem& item) { return item.messageId == u"annonce-1"_s; }))
+        << "its recording is served";
 
     QTemporaryDir profile;
     const AppDatabases databases = await(AppDatabases::open(profile.path(), profile.path()));
