@@ -136,8 +136,9 @@ TEST(PdfExport, StaysInItsFolderAndAFailedWriteKeepsThePreviousFile)
     const PdfExportService service(dir.path());
     const QString escaping = test::await(service.exportMessage(messageOf(QStringLiteral("Sans lieu"), QStringLiteral("../x"), 3)));
     EXPECT_EQ(QFileInfo(escaping).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-    EXPECT_TRUE(pageTexts(escaping).value(0).contains(QStringLiteral("../x · \n")) ||
-                pageTexts(escaping).value(0).contains(QStringLiteral("../x ·")));
+    // The header gives the date code as it stands, and no separator for the place and speaker it lacks.
+    EXPECT_TRUE(pageTexts(escaping).value(0).contains(QStringLiteral("../x")));
+    EXPECT_FALSE(pageTexts(escaping).value(0).contains(QStringLiteral("../x ·")));
 
     const auto first = messageOf(QStringLiteral("Titre"), QStringLiteral("60-0101"), 2);
     const QString path = test::await(service.exportMessage(first));
