@@ -58,17 +58,26 @@ public:
     HttpResponse handle(const HttpRequest& request);
 
     // Adds a Bible or songbook file to the catalogue: `kind` "bible" or "songbook", the file in the program's own
-    // JSON form; returns its code. A file that cannot be read is a `SorelError`.
-    QString addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name);
+    // JSON form, listed under `languageCode` with that language's own name; returns its code. A file that cannot be
+    // read is a `SorelError`.
+    QString addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name,
+                           const QString& languageCode = QStringLiteral("fr"));
 
     // The message catalogue. A served list, stored as it is given: "categories:<language>", "speakers" (each
     // speaker may name a stored portrait by its key under "portrait", served as its "image_url"), "audio:<language>".
     void setCatalogueList(const QString& name, const Json& body);
     // Stores a portrait under a safe key, served at "/files/portraits/<key>/".
     void addPortrait(const QString& key, const QByteArray& bytes);
+    // Adds or replaces a category of "categories:<language>" (`kind` "sermons" or "ouvrages", `parent` empty for
+    // a root, which must be listed otherwise); an empty name shows the code.
+    void addCategory(const QString& language, const QString& code, const QString& name, const QString& parent,
+                     const QString& kind);
+    // The `add package` command's check: a package whose category "categories:<language>" does not list is a
+    // `SorelError` naming the known codes.
+    void requireListedCategory(const QByteArray& package);
     // Adds or replaces the content package of its category and language (a "LaSorel.content/1" JSON file);
-    // returns "<category>/<language>". An empty category name shows the category's code. A file that is no such
-    // package is a `SorelError`.
+    // returns "<category>/<language>". An empty category name shows the listed category's name, else its code. A
+    // file that is no such package is a `SorelError`.
     QString addContentPackage(const QByteArray& bytes, const QString& categoryName);
     // Adds or replaces the recording of one message of a served package of `language` (MP3, WAV, Ogg, AAC, FLAC
     // or M4A bytes, the kind told by `fileName`'s extension), listed in "audio:<language>" and served at

@@ -1,4 +1,4 @@
-// The catalogue: languages counted from the Bibles and songbooks; the message catalogue's lists (categories of a
+// The catalogue: languages counted from the Bibles, songbooks and content packages; the message catalogue's lists (categories of a
 // language, speakers with their portraits, the server audio of a language with its recordings) served as they are
 // stored; content packages with their files. Online content items have routes of their own (content_routes.cpp).
 #include "server/api_server.h"
@@ -53,6 +53,25 @@ QString recordingType(const QString& fileName)
 QString releasePath(const QString& platform, const QString& file)
 {
     return QStringLiteral("releases/%1/%2").arg(platform, file);
+}
+
+// The category of `code` in a served category list, or null.
+const Json* categoryListed(const Json& list, const QString& code)
+{
+    for (const Json& category : list)
+        if (category.is_object() && category.value("slug", std::string()) == json::utf8(code))
+            return &category;
+    return nullptr;
+}
+
+// The codes of a served category list, for a refusal that tells which ones exist.
+QString listedCategoryCodes(const Json& list)
+{
+    QStringList codes;
+    for (const Json& category : list)
+        if (category.is_object() && category.contains("slug") && category["slug"].is_string())
+            codes << json::text(category["slug"].get<std::string>());
+    return codes.isEmpty() ? QStringLiteral("aucune") : codes.join(QStringLiteral(", "));
 }
 
 QString checkedName(const QString& name)
@@ -123,6 +142,46 @@ void ApiServer::addPortrait(const QString& key, const QByteArray& bytes)
     store_.writeFile(portraitPath(key), bytes);
 }
 
+void ApiServer::addCategory(const QString& language, const QString& code, const QString& name,
+                            const QString& parent, const QString& kind)
+{
+    requireSafeFileName(language, QStringLiteral("Langue"));
+    requireSafeFileName(code, QStringLiteral("Catégorie"));
+    if (kind != QLatin1String("sermons") && kind != QLatin1String("ouvrages"))
+        throw SorelError(QStringLiteral("Genre de catégorie inconnu : « %1 » (sermons ou ouvrages).").arg(kind));
+    const QString listName = QStringLiteral("categories:") + language;
+    Json list = catalogueList(listName);
+    if (!parent.isEmpty() && !categoryListed(list, parent))
+        throw SorelError(QStringLiteral("Catégorie parente inconnue : « %1 ». Catégories connues : %2.")
+                             .arg(parent, listedCategoryCodes(list)));
+    Json category{{"slug", json::utf8(code)}, {"name", json::utf8(name.isEmpty() ? code : name)},
+                  {"kind", json::utf8(kind)}, {"icon", "folder"}, {"order", 99}};
+    category["parent"] = parent.isEmpty() ? Json() : Json(json::utf8(parent));
+    const auto same = std::find_if(list.begin(), list.end(), [&](const Json& each) {
+        return each.is_object() && each.value("slug", std::string()) == json::utf8(code);
+    });
+    if (same != list.end())
+        *same = category;
+    else
+        list.push_back(category);
+    setCatalogueList(listName, list);
+    log(QStringLiteral("Catégorie ajoutée au catalogue : %1 (%2)").arg(code, language));
+}
+
+void ApiServer::requireListedCategory(const QByteArray& bytes)
+{
+    const Json package = json::parse(bytes);
+    const json::ObjectReader r = json::readObject(package, QStringLiteral("paquet de contenu"));
+    const QString language = r.text("language");
+    const QString category = r.text("category", QStringLiteral("sermons"));
+    // A package of a category the server does not list would install without any place in the library's tree.
+    const Json& categories = catalogueList(QStringLiteral("categories:") + language);
+    if (!categoryListed(categories, category))
+        throw SorelError(QStringLiteral("Catégorie « %1 » inconnue du catalogue « %2 ». Catégories connues : %3. "
+                                        "Ajoutez-la d'abord : la-sorel-server add category %1 --name NOM --language %2")
+                             .arg(category, language, listedCategoryCodes(categories)));
+}
+
 QString ApiServer::addContentPackage(const QByteArray& bytes, const QString& categoryName)
 {
     // Only what the program can import is served: the top of the package is checked here, the program checks
@@ -135,11 +194,15 @@ QString ApiServer::addContentPackage(const QByteArray& bytes, const QString& cat
     const QString category = r.text("category", QStringLiteral("sermons"));
     requireSafeFileName(language, QStringLiteral("Langue"));
     requireSafeFileName(category, QStringLiteral("Catégorie"));
+    const Json* listed = categoryListed(catalogueList(QStringLiteral("categories:") + language), category);
+    QString shownName = categoryName;
+    if (shownName.isEmpty())
+        shownName = listed ? QString::fromStdString(listed->value("name", json::utf8(category))) : category;
     const qint64 messages = qint64(r.array("messages").size());
     store_.writeFile(packagePath(category, language), bytes);
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_packages (category, language, category_name, language_name, "
                                     "version, sha256, size_bytes, message_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {category, language, categoryName.isEmpty() ? category : categoryName, r.text("languageName", language),
+                     {category, language, shownName, r.text("languageName", language),
                       r.integer("version", 1, 0, std::numeric_limits<int>::max()), sha256Of(bytes), qint64(bytes.size()),
                       messages});
     log(QStringLiteral("Paquet ajouté au catalogue : %1/%2").arg(category, language));
@@ -192,15 +255,23 @@ void ApiServer::addCatalogueRoutes()
 {
     routes_.add("GET", QStringLiteral("/api/catalog/languages/"), Access::open, [this](const RouteCall&) {
         Json list = Json::array();
+        // The content packages count too: a language may have nothing but sermons. Its name is the one of its
+        // Bibles and songbooks when it has some.
         for (const auto& row : store_.db()
-                                   .query(QStringLiteral("SELECT language_code, language, SUM(kind = 'bible'), SUM(kind = 'songbook') "
-                                                         "FROM library_files GROUP BY language_code ORDER BY language_code"))
+                                   .query(QStringLiteral(
+                                       "SELECT code, COALESCE(MAX(CASE WHEN p = 0 THEN name END), MAX(name)), SUM(b), "
+                                       "SUM(s), SUM(p) FROM ("
+                                       "SELECT language_code AS code, language AS name, kind = 'bible' AS b, "
+                                       "kind = 'songbook' AS s, 0 AS p FROM library_files "
+                                       "UNION ALL SELECT language, language_name, 0, 0, 1 FROM catalog_packages) "
+                                       "GROUP BY code ORDER BY code"))
                                    .rows) {
             Json language = Json::object();
             language["code"] = json::utf8(cellText(row[0]));
             language["name"] = json::utf8(cellText(row[1]));
             language["bibles"] = cellInt(row[2]);
             language["songbooks"] = cellInt(row[3]);
+            language["packages"] = cellInt(row[4]);
             list.push_back(language);
         }
         return jsonResponse(200, list);

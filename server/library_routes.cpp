@@ -2,6 +2,7 @@
 // user record is keyed by its owner, so a caller reaches only its own.
 #include "server/api_server.h"
 
+#include "core/app/translations.h"
 #include "core/io/safe_name.h"
 #include "core/json/json.h"
 #include "core/models/bibles/bible_json.h"
@@ -60,8 +61,10 @@ std::optional<QDateTime> parsedTime(const QString& text)
 
 } // namespace
 
-QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name)
+QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, const QString& code, const QString& name,
+                                  const QString& languageCode)
 {
+    requireSafeFileName(languageCode, QStringLiteral("Langue"));
     if (kind != QLatin1String("bible") && kind != QLatin1String("songbook"))
         throw SorelError(QStringLiteral("Genre inconnu : %1 (bible ou songbook)").arg(kind));
     // The program's stores keep "<code>.json" beside "<code>.meta.json": a code they refuse could never be installed.
@@ -80,8 +83,9 @@ QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, 
     const qint64 version = old.rows.empty() ? 1 : cellInt(old.rows[0][0]) + 1;
     store_.writeFile(relative, bytes);
     store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO library_files (kind, code, name, language, language_code, version, "
-                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, 'Français', 'fr', ?, ?, ?, ?)"),
-                     {kind, code, name, version, sha256Of(bytes), qint64(bytes.size()), count});
+                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {kind, code, name, AppLanguages::nameOf(languageCode), languageCode, version, sha256Of(bytes),
+                      qint64(bytes.size()), count});
     log(QStringLiteral("Ajouté au catalogue : %1 %2 (version %3)").arg(kind, code).arg(version));
     return code;
 }

@@ -1,6 +1,8 @@
 // la-sorel-server: serves the program's API from a data folder.
 //   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS]
-//   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME]
+//   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME] [--language CODE]
+//   la-sorel-server [--data DIR] add category CODE [--name NAME] [--parent CODE] [--kind sermons|ouvrages]
+//                                [--language CODE]
 //   la-sorel-server [--data DIR] add package FILE [--name NAME]
 //   la-sorel-server [--data DIR] add audio FILE --message ID [--language CODE]
 //   la-sorel-server [--data DIR] add release FILE --version VERSION [--platform NAME]
@@ -8,6 +10,7 @@
 //     (for the kind "color", FILE is the colour code, or the stops of a gradient separated by commas)
 #include "server/api_server.h"
 
+#include "core/app/translations.h"
 #include "core/error.h"
 #include "core/models/bibles/bible_json.h"
 #include "core/services/importers/bible_import.h"
@@ -44,10 +47,21 @@ QByteArray fileBytes(const QString& path)
     return file.readAll();
 }
 
+// The code a file is served under when none is given: its name without its extensions, the format's word
+// included ("engKJV2006eb.osis.xml" gives "engKJV2006eb").
+QString defaultCode(const QString& path)
+{
+    static const QStringList formatWords{u"osis"_s, u"usfx"_s, u"usx"_s, u"zefania"_s, u"xml"_s, u"json"_s, u"vpc"_s};
+    QString code = QFileInfo(path).completeBaseName();
+    while (code.contains(u'.') && formatWords.contains(code.section(u'.', -1).toLower()))
+        code = code.section(u'.', 0, -2);
+    return code;
+}
+
 // The program's own form of a file to add: a Bible of another program goes through the program's importers (and
-// gives its name, unless one was given); the songs of another program's file become a songbook of the shown name;
-// a ".vpc" container gives its JSON; a JSON file is taken as it is.
-QByteArray libraryBytes(const QString& kind, const QString& path, QString* name, bool nameGiven)
+// gives its name, unless one was given, and the language its file states); the songs of another program's file
+// become a songbook of the shown name; a ".vpc" container gives its JSON; a JSON file is taken as it is.
+QByteArray libraryBytes(const QString& kind, const QString& path, QString* name, bool nameGiven, QString* language)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool ownForm = suffix == QLatin1String("json") || suffix == QLatin1String("vpc");
@@ -55,6 +69,7 @@ QByteArray libraryBytes(const QString& kind, const QString& path, QString* name,
         const sorel::ImportedBible bible = sorel::readBibleFile(path);
         if (!bible.name.isEmpty() && !nameGiven)
             *name = bible.name;
+        *language = sorel::AppLanguages::codeOf(bible.language);
         return sorel::bible_json::encode(bible.toVideoPsalm());
     }
     if (kind == QLatin1String("songbook") && !ownForm) {
@@ -94,7 +109,7 @@ int main(int argc, char** argv)
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Nom affiché du fichier ajouté."), QStringLiteral("NAME"));
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Identifiant du message d'un enregistrement."),
                                      QStringLiteral("ID"));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Langue du message (fr)."),
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Langue du message, de la catégorie ou du fichier ajouté (fr ; pour une Bible, celle du fichier)."),
                                       QStringLiteral("CODE"), QStringLiteral("fr"));
     const QCommandLineOption resend(QStringLiteral("resend-seconds"),
                                     QStringLiteral("Attente avant un nouveau code d'inscription (60)."), QStringLiteral("S"),
@@ -109,11 +124,13 @@ int main(int argc, char** argv)
                                   QStringLiteral("KIND"));
     const QCommandLineOption preview(QStringLiteral("preview"), QStringLiteral("Image d'aperçu d'un contenu en ligne."),
                                      QStringLiteral("IMAGE"));
+    const QCommandLineOption parent(QStringLiteral("parent"), QStringLiteral("Catégorie parente d'une catégorie ajoutée."),
+                                    QStringLiteral("CODE"));
     const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
     parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
-                       noGoogle});
+                       parent, noGoogle});
     parser.addPositionalArgument(QStringLiteral("add"),
-                                 QStringLiteral("add bible|songbook|package|audio|release|content FICHIER"));
+                                 QStringLiteral("add bible|songbook|category|package|audio|release|content FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
@@ -144,18 +161,25 @@ int main(int argc, char** argv)
         QObject::connect(&server, &sorel::server::ApiServer::logged, [](const QString& line) { printLine(line); });
         const QStringList words = parser.positionalArguments();
         if (!words.isEmpty()) {
-            const QStringList kinds{u"bible"_s, u"songbook"_s, u"package"_s, u"audio"_s, u"release"_s, u"content"_s};
+            const QStringList kinds{u"bible"_s, u"songbook"_s, u"category"_s, u"package"_s, u"audio"_s, u"release"_s, u"content"_s};
             if (words.size() != 3 || words[0] != QLatin1String("add") || !kinds.contains(words[1])
                 || (words[1] == QLatin1String("audio") && !parser.isSet(message))
                 || (words[1] == QLatin1String("release") && !parser.isSet(version))
                 || (words[1] == QLatin1String("content") && !parser.isSet(kind))) {
                 printLine(QStringLiteral("Usage : la-sorel-server add bible|songbook|package FICHIER, "
+                                         "add category CODE [--name NOM] [--parent CODE] [--kind sermons|ouvrages] "
+                                         "[--language CODE], "
                                          "add audio FICHIER --message ID [--language CODE], "
                                          "add release FICHIER --version VERSION [--platform NOM], "
                                          "ou add content FICHIER --kind GENRE [--name TITRE] [--preview IMAGE] "
                                          "[--code ID]"),
                           stderr);
                 return 2;
+            }
+            if (words[1] == QLatin1String("category")) {
+                server.addCategory(parser.value(language), words[2], parser.value(name), parser.value(parent),
+                                   parser.isSet(kind) ? parser.value(kind) : u"sermons"_s);
+                return 0;
             }
             if (words[1] == QLatin1String("content")) {
                 const bool colour = parser.value(kind) == QLatin1String("color");
@@ -174,14 +198,22 @@ int main(int argc, char** argv)
                 const QByteArray bytes = fileBytes(words[2]);
                 if (words[1] == QLatin1String("audio"))
                     server.addRecording(parser.value(language), parser.value(message), words[2], bytes);
-                else
+                else {
+                    server.requireListedCategory(bytes);
                     server.addContentPackage(bytes, parser.value(name));
+                }
                 return 0;
             }
-            const QString base = QFileInfo(words[2]).completeBaseName();
+            const QString base = defaultCode(words[2]);
             QString shownName = parser.isSet(name) ? parser.value(name) : base;
-            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName, parser.isSet(name));
-            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base, shownName);
+            QString stated;
+            const QByteArray bytes = libraryBytes(words[1], words[2], &shownName, parser.isSet(name), &stated);
+            // --language wins; else the language the file states; else French, as the demo's.
+            const QString languageCode = parser.isSet(language) ? parser.value(language)
+                                         : stated.isEmpty()     ? u"fr"_s
+                                                                : stated;
+            server.addLibraryFile(words[1], bytes, parser.isSet(code) ? parser.value(code) : base, shownName,
+                                  languageCode);
             return 0;
         }
         if (!server.start()) {

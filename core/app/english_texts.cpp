@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2397> kEnglishTexts{{
+const std::array<EnglishText, 2403> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -901,7 +901,7 @@ const std::array<EnglishText, 2397> kEnglishTexts{{
     {u"Copier", u"Copy"},
     {u"Adresse copiée", u"Address copied"},
     {u"En service", u"Running"},
-    {u"processus séparé sorel_reseau", u"separate process sorel_reseau"},
+    {u"Réseau : processus séparé", u"Network: separate process"},
     {u"dans l'application", u"in the application"},
     {u" · {n} appareil(s) connecté(s)", u" · {n} device(s) connected"},
     {u"Démarrage…", u"Starting…"},
@@ -2401,6 +2401,12 @@ const std::array<EnglishText, 2397> kEnglishTexts{{
     {u"Éditeur de modèles", u"Template editor"},
     {u"Éditeur d'annonce", u"Announcement editor"},
     {u"Cette page arrive dans une prochaine version de {app}.", u"This page comes in a future version of {app}."},
+    {u"La Sorel s'est arrêtée anormalement. Un rapport sera envoyé dans {n} s.", u"La Sorel stopped unexpectedly. A report will be sent in {n} s."},
+    {u"La Sorel s'est arrêtée anormalement. Envoi du rapport de plantage…", u"La Sorel stopped unexpectedly. Sending the crash report…"},
+    {u"La Sorel s'est arrêtée anormalement. Le rapport n'a pas pu être envoyé : {erreur}. « Envoyer » le transmet avec vos détails.", u"La Sorel stopped unexpectedly. The report could not be sent: {erreur}. “Send” sends it with your details."},
+    {u"La Sorel s'est arrêtée anormalement. Les rapports automatiques sont désactivés : rien n'est envoyé sans « Envoyer ».", u"La Sorel stopped unexpectedly. Automatic reports are off: nothing is sent without “Send”."},
+    {u"Connexion gardée pour cette session seulement : aucun trousseau système", u"Sign-in kept for this session only: no system keyring"},
+    {u"Installez gnome-keyring (ou un autre service de secrets) pour rester connecté d'un démarrage à l'autre.", u"Install gnome-keyring (or another secret service) to stay signed in from one start to the next."},
 }};
 
 } // namespace sorel

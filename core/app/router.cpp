@@ -1,5 +1,7 @@
 #include "core/app/router.h"
 
+#include <utility>
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -183,14 +185,25 @@ QString settingsPage(const QString& key)
 Router::Router(const QString& initialLocation, bool accountGate, QObject* parent)
     : QObject(parent)
     , gate_(accountGate)
-    , current_(matchLocation(redirectLocation(initialLocation.isEmpty() ? QStringLiteral("/") : initialLocation,
-                                              accountGate)))
+    , current_(matchLocation(redirected(initialLocation)))
 {
+}
+
+QString Router::redirected(const QString& location)
+{
+    const QString asked = location.isEmpty() ? QStringLiteral("/") : location;
+    const QString target = redirectLocation(asked, gate_);
+    // The page the gate kept the user from is where a sign-in leads; a page reached by itself forgets it.
+    if (target == u"/compte" && pathOf(asked) != u"/compte")
+        heldBack_ = asked;
+    else if (gate_)
+        heldBack_.reset();
+    return target;
 }
 
 void Router::go(const QString& location)
 {
-    show(redirectLocation(location.isEmpty() ? QStringLiteral("/") : location, gate_));
+    show(redirected(location));
 }
 
 void Router::setAccountGate(bool gate)
@@ -198,6 +211,11 @@ void Router::setAccountGate(bool gate)
     if (gate == gate_)
         return;
     gate_ = gate;
+    if (!gate && heldBack_ && current_.path == u"/compte") {
+        const QString back = *std::exchange(heldBack_, std::nullopt);
+        go(back);
+        return;
+    }
     go(current_.location);
 }
 

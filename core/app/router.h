@@ -47,7 +47,8 @@ QString encoded(const QString& identifier);
 } // namespace Routes
 
 // The router of the main window: the current location after redirects and its page. A navigation replaces the
-// location (there is no history); a change of the account gate runs the redirect again on the current location.
+// location (there is no history); a change of the account gate runs the redirect again on the current location,
+// and its going down on the account page returns to the page it turned away (the profile's saved page).
 class Router : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString location READ location NOTIFY changed)
@@ -79,9 +80,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QString redirected(const QString& location);
     void show(const QString& location);
 
     bool gate_;
+    // Where the gate turned the user away from; taken when it goes down on the account page.
+    std::optional<QString> heldBack_;
     RouteMatch current_;
 };
 

@@ -166,7 +166,7 @@ const Provider<PdfExportService>& pdfExportServiceProvider()
 {
     static const Provider<PdfExportService> provider(
         QStringLiteral("pdfExportService"),
-        [](Ref&) { return std::make_shared<PdfExportService>(userDocumentsFolder()); });
+        [](Ref&) { return std::make_shared<PdfExportService>(userExportsFolder()); });
     return provider;
 }
 

@@ -83,6 +83,12 @@ QString userDocumentsFolder()
     return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
 }
 
+QString userExportsFolder()
+{
+    const QString chosen = qEnvironmentVariable("LASOREL_DOCUMENTS");
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : chosen;
+}
+
 QString backupRootFor(const QString& documents, const QString& profileKey)
 {
     const QDir sorel(QDir(documents).filePath(QStringLiteral("Sorel")));

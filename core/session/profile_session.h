@@ -41,7 +41,11 @@ QString initialLocation(const std::optional<QString>& saved, bool setupDone);
 // has an install id, "install" equals it.
 bool isSetupDone(const std::optional<Json>& installation, const QString& installId);
 // The user's documents folder: the data folder when `LASOREL_DATA` names one, else the system's documents folder.
+// The automatic backups go there.
 QString userDocumentsFolder();
+// Where the files the user exports go (a message's PDF, a song's text): the folder named by `LASOREL_DOCUMENTS`,
+// else the system's documents folder; a separate data folder (`LASOREL_DATA`) never takes them.
+QString userExportsFolder();
 // The folder of a profile's automatic backups: "Sorel" in the documents folder for the default profile, else
 // "Sorel/Profils/<last segment of the profile key>".
 QString backupRootFor(const QString& documents, const QString& profileKey);

@@ -5,6 +5,7 @@
 #include "core/app/uncaught_error.h"
 #include "core/controllers/content/content_controller.h"
 #include "core/controllers/content/content_installer.h"
+#include "core/controllers/content/update_controller.h"
 #include "core/controllers/setup/setup_controller.h"
 #include "core/json/json.h"
 #include "core/models/settings/app_settings.h"
@@ -132,7 +133,13 @@ const Provider<SetupController>& setupControllerProvider()
             std::shared_ptr<LaterReads> later = LaterReads::of(ref);
             setup->setContent({[later] { return later->read(apiClientProvider()); },
                                [later] { return later->read(chosenLanguagesProvider()); },
-                               [later] { return later->read(contentInstallerProvider()); }});
+                               [later] { return later->read(contentInstallerProvider()); },
+                               [later]() -> QCoro::Task<void> {
+                                   if (std::shared_ptr<UpdateController> updates = later->read(updateControllerProvider())) {
+                                       auto checking = updates->checkAfterChange();
+                                       co_await checking;
+                                   }
+                               }});
             return setup;
         },
         {optionalReadingStateProvider(), installIdProvider()});

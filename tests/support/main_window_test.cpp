@@ -26,6 +26,7 @@ void MainWindowTest::SetUp()
 {
     ASSERT_TRUE(data_.isValid());
     qputenv("LASOREL_DATA", data_.path().toUtf8());
+    qputenv("LASOREL_DOCUMENTS", QDir(data_.path()).filePath(QStringLiteral("Documents")).toUtf8());
     start();
 }
 
@@ -33,6 +34,7 @@ void MainWindowTest::TearDown()
 {
     stop();
     qunsetenv("LASOREL_DATA");
+    qunsetenv("LASOREL_DOCUMENTS");
 }
 
 void MainWindowTest::start()

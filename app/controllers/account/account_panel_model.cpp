@@ -1,10 +1,13 @@
 #include "app/controllers/account/account_panel_model.h"
 
 #include "core/app/uncaught_error.h"
+#include "core/controllers/account/account_controller.h"
 #include "core/controllers/account/account_panel.h"
 #include "core/controllers/account/profile_form.h"
 #include "core/controllers/account/search_dialog_model.h"
 #include "core/models/api/profile_rules.h"
+#include "core/services/api/account_state.h"
+#include "core/services/api/api_client.h"
 
 namespace sorel::app {
 
@@ -89,7 +92,11 @@ QVariantMap AccountPanelModel::account() const
             {QStringLiteral("accountTitle"), tile.title},
             {QStringLiteral("accountSubtitle"), tile.subtitle},
             {QStringLiteral("profileTitle"), profile ? profile->title : QString()},
-            {QStringLiteral("profileSubtitle"), profile ? profile->subtitle : QString()}};
+            {QStringLiteral("profileSubtitle"), profile ? profile->subtitle : QString()},
+            {QStringLiteral("keyringNotice"),
+             panel_->controller() && panel_->controller()->client() && panel_->controller()->client()->signInSessionOnly()
+                 ? sessionOnlyNotice()
+                 : QString()}};
 }
 
 void AccountPanelModel::setLanguage(const QString& language)

@@ -7,6 +7,7 @@
 #include "core/controllers/agendas/agenda_actions.h"
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/agendas/agenda_item_projection.h"
+#include "core/controllers/agendas/agenda_origin_content.h"
 #include "core/controllers/agendas/agenda_opening.h"
 #include "core/controllers/agendas/agenda_projection.h"
 #include "core/controllers/agendas/agenda_song.h"
@@ -722,11 +723,11 @@ QCoro::Task<void> AgendaPageModel::projectItemTask(int index)
         projectScoreItem(index, *score);
         co_return;
     }
-    if (!origin || !std::holds_alternative<SongOrigin>(*origin)) {
+    if (!origin || std::holds_alternative<ScoreOrigin>(*origin)) {
         project(index, false, true);
         co_return;
     }
-    // Held for the whole call: presenting a song leads to the songbook page, which may end this page.
+    // Held for the whole call, which may outlive this page.
     std::shared_ptr<ProjectionController> projection = projection_;
     std::shared_ptr<AgendaController> agendas = agendas_;
     const QString id = a->id;
@@ -737,7 +738,21 @@ QCoro::Task<void> AgendaPageModel::projectItemTask(int index)
         const bool presented = co_await self->presentSong(std::move(song));
         co_return presented;
     };
-    co_await projectAgendaItem(projection, agendas, id, index, presenter);
+    std::shared_ptr<BibleRepository> bibles = readOptional(scope_.data(), bibleRepositoryProvider());
+    std::shared_ptr<ContentRepository> content = readOptional(scope_.data(), contentRepositoryProvider());
+    const ProjectionSettings settings = projection->state().settings;
+    AgendaOriginReader reader = [bibles, content, settings](AgendaOrigin origin) -> QCoro::Task<std::optional<ProjectedContent>> {
+        if (const auto* verse = std::get_if<VerseOrigin>(&origin)) {
+            auto reading = agendaPassageContent(bibles, *verse, settings);
+            co_return co_await reading;
+        }
+        if (const auto* quotation = std::get_if<CitationOrigin>(&origin)) {
+            auto reading = agendaQuotationContent(content, *quotation);
+            co_return co_await reading;
+        }
+        co_return std::nullopt;
+    };
+    co_await projectAgendaItem(projection, agendas, id, index, presenter, reader);
 }
 
 void AgendaPageModel::projectScoreItem(int index, const ScoreOrigin& origin)
@@ -764,12 +779,8 @@ QCoro::Task<bool> AgendaPageModel::presentSong(SongOrigin origin)
     sources.controllerOf = [scope](const QString& category) -> std::shared_ptr<SongbookController> {
         return readOptional(scope.data(), songbookControllerProvider(category));
     };
+    // The operator stays on the agenda: the songbook page follows the song without being shown.
     sources.projection = projection_;
-    QPointer<Router> router = router_;
-    sources.showCategory = [router](const QString& category) {
-        if (router)
-            router->go(Routes::category(category));
-    };
     const bool presented = co_await presentAgendaSong(std::move(sources), std::move(origin));
     co_return presented;
 }

@@ -11,6 +11,7 @@
 #include "core/services/support/support_center.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QHash>
@@ -156,6 +157,11 @@ FeedbackDialogModel::FeedbackDialogModel(FeedbackDraft draft, QImage screenshot,
         timer_ = env_.makeTimer();
     else
         timer_ = std::make_unique<QtDelayTimer>();
+    if (!env_.steadyMs) {
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        env_.steadyMs = [started] { return started->elapsed(); };
+    }
     if (draft_.attachments.isEmpty()
         && (draft_.kind == FeedbackKind::crash || draft_.requestType == FeedbackRequestType::technicalIssue))
         addDiagnostics();
@@ -265,11 +271,13 @@ void FeedbackDialogModel::start()
 QCoro::Task<void> FeedbackDialogModel::initialise()
 {
     QPointer<FeedbackDialogModel> self(this);
-    if (draft_.kind == FeedbackKind::crash)
+    if (draft_.kind == FeedbackKind::crash) {
+        countdownFromMs_ = env_.steadyMs();
         timer_->start(autoSendMs, [this] {
             if (!closed_)
                 startAutoReport();
         });
+    }
     std::optional<SupportPrefs> prefs;
     if (QPointer<SupportCenter> center = env_.center)
         prefs = co_await center->prefs();
@@ -277,6 +285,7 @@ QCoro::Task<void> FeedbackDialogModel::initialise()
         co_return;
     const std::optional<UserAccount> account = env_.account ? env_.account() : std::nullopt;
     autoCrashReports_ = prefs ? prefs->autoCrashReports : true;
+    tick();
     bool changed = false;
     if (email_.isEmpty()) {
         const QString mail = prefs && !prefs->email.isEmpty() ? prefs->email : account ? account->email : QString();
@@ -450,10 +459,67 @@ bool FeedbackDialogModel::autoReportRunning() const
 
 void FeedbackDialogModel::startAutoReport()
 {
-    if (!autoCrashReports_ || draft_.reference || autoReportRunning() || !env_.api)
+    if (!autoCrashReports_ || draft_.reference || autoReportRunning())
         return;
+    if (!env_.api) {
+        autoFailure_ = sorel::tr(QStringLiteral("Serveur injoignable"));
+        tick();
+        return;
+    }
+    autoFailure_.reset();
     autoReport_ = std::make_shared<AutoReport>();
     runDetached(autoReport(autoReport_));
+    tick();
+}
+
+void FeedbackDialogModel::setAutoCrashReports(bool on)
+{
+    if (on == autoCrashReports_)
+        return;
+    autoCrashReports_ = on;
+    // Switched on again once the delay is over: the report goes now.
+    if (on && draft_.kind == FeedbackKind::crash && !timer_->active() && !closed_)
+        startAutoReport();
+    tick();
+    if (QPointer<SupportCenter> center = env_.center)
+        runDetached([](QPointer<SupportCenter> center, bool on) -> QCoro::Task<void> {
+            auto reading = center->prefs();
+            const SupportPrefs prefs = co_await reading;
+            if (!center)
+                co_return;
+            auto saving = center->savePrefs(prefs.withAutoCrashReports(on));
+            co_await saving;
+        }(center, on));
+}
+
+QString FeedbackDialogModel::crashText() const
+{
+    if (draft_.kind != FeedbackKind::crash)
+        return {};
+    if (draft_.reference)
+        return sorel::tr(QStringLiteral("Nous avons reçu votre rapport de plantage. Si vous souhaitez nous donner des "
+                                        "détails pour mieux résoudre le problème, indiquez-les ci-dessous."));
+    if (autoReportRunning())
+        return sorel::tr(QStringLiteral("La Sorel s'est arrêtée anormalement. Envoi du rapport de plantage…"));
+    if (autoFailure_)
+        return sorel::tr(QStringLiteral("La Sorel s'est arrêtée anormalement. Le rapport n'a pas pu être envoyé : "
+                                        "{erreur}. « Envoyer » le transmet avec vos détails."),
+                         {{QStringLiteral("erreur"), *autoFailure_}});
+    if (!autoCrashReports_)
+        return sorel::tr(QStringLiteral("La Sorel s'est arrêtée anormalement. Les rapports automatiques sont "
+                                        "désactivés : rien n'est envoyé sans « Envoyer »."));
+    const qint64 left = std::max<qint64>(0, autoSendMs - (env_.steadyMs() - countdownFromMs_));
+    return sorel::tr(QStringLiteral("La Sorel s'est arrêtée anormalement. Un rapport sera envoyé dans {n} s."),
+                     {{QStringLiteral("n"), int((left + 999) / 1000)}});
+}
+
+void FeedbackDialogModel::tick()
+{
+    const QString text = crashText();
+    if (text == shownCrashText_)
+        return;
+    shownCrashText_ = text;
+    Q_EMIT crashTextChanged();
 }
 
 QCoro::Task<void> FeedbackDialogModel::autoReport(std::shared_ptr<AutoReport> report)
@@ -471,14 +537,22 @@ QCoro::Task<void> FeedbackDialogModel::autoReport(std::shared_ptr<AutoReport> re
         const FeedbackReceipt receipt = co_await std::move(sending);
         writeJournal(env.journal, false, QStringLiteral("Rapport de plantage envoyé : ") + receipt.reference);
         report->reference = receipt.reference;
+        report->end();
         if (self) {
             draft_.reference = receipt.reference;
             Q_EMIT draftChanged();
+            tick();
         }
+        co_return;
     } catch (...) {
-        writeJournal(env.journal, true, QStringLiteral("Rapport de plantage non envoyé : ") + errorText(std::current_exception()));
+        const QString failure = errorText(std::current_exception());
+        writeJournal(env.journal, true, QStringLiteral("Rapport de plantage non envoyé : ") + failure);
+        report->end();
+        if (self) {
+            autoFailure_ = failure;
+            tick();
+        }
     }
-    report->end();
 }
 
 QCoro::Task<std::optional<FeedbackReceipt>> sendFeedbackInBackground(FeedbackEnvironment env, FeedbackDraft draft,

@@ -70,6 +70,8 @@ struct FeedbackEnvironment {
     QString platform;
     std::function<std::optional<UserAccount>()> account;
     std::function<std::unique_ptr<DelayTimer>()> makeTimer;
+    // Milliseconds of a steady clock, for the crash dialog's countdown (the process's own when empty).
+    std::function<qint64()> steadyMs;
     // The native open dialog: a chosen path, or nothing when cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QStringList extensions, QString label, QString title)> chooseFile;
     // Reopens the dialog on a draft (the retry of a failed send).
@@ -97,6 +99,9 @@ class FeedbackDialogModel : public QObject {
     Q_PROPERTY(bool hasScreenshot READ hasScreenshot CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(QString reference READ reference NOTIFY draftChanged)
+    // A crash dialog's first line: the countdown to the automatic report, its sending, its answer or its failure.
+    Q_PROPERTY(QString crashText READ crashText NOTIFY crashTextChanged)
+    Q_PROPERTY(bool autoCrashReports READ autoCrashReports WRITE setAutoCrashReports NOTIFY crashTextChanged)
 public:
     static constexpr int autoSendMs = 30000;
 
@@ -124,6 +129,11 @@ public:
     QString reference() const { return draft_.reference.value_or(QString()); }
     const FeedbackDraft& draft() const { return draft_; }
     bool autoCrashReports() const { return autoCrashReports_; }
+    // Switches automatic crash reports on or off for this dialog and in the support preferences.
+    void setAutoCrashReports(bool on);
+    QString crashText() const;
+    // The countdown's second went by: the crash text is told again when it changed.
+    Q_INVOKABLE void tick();
 
     // The contacts of the preferences or the signed-in account and the automatic-report switch; then, for a crash,
     // the 30 s timer. Completes when the contacts are in.
@@ -149,6 +159,7 @@ Q_SIGNALS:
     void errorsChanged();
     void sendingChanged();
     void closeRequested();
+    void crashTextChanged();
 
 private:
     void addDiagnostics();
@@ -168,6 +179,9 @@ private:
     bool sending_ = false;
     bool closed_ = false;
     bool autoCrashReports_ = true;
+    qint64 countdownFromMs_ = 0;
+    std::optional<QString> autoFailure_;
+    QString shownCrashText_;
     std::unique_ptr<DelayTimer> timer_;
     std::shared_ptr<AutoReport> autoReport_;
 };

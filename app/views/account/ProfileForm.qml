@@ -208,7 +208,7 @@ Column {
         }
         onChosen: (row) => {
             if (cities)
-                root.form.chooseCity(row.id || 0, row.name || "", row.other === true)
+                root.form.chooseCity(row.id || 0, row.name || "", row.other === true, row.typed || "")
             else
                 root.form.chooseCountry(row.code)
         }

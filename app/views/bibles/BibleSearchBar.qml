@@ -35,16 +35,24 @@ Item {
         overlay.shown = true
         highlighted = model.moveSuggestion(highlighted, items.length, step)
     }
+    // Suggestions still to come would open the overlay again over the results.
+    function hideSuggestions() {
+        debounce.stop()
+        model.dropSuggestions()
+        items = []
+        highlighted = -1
+        overlay.shown = false
+    }
     function submit() {
         if (highlighted >= 0 && highlighted < items.length) {
             choose(items[highlighted])
         } else {
-            overlay.shown = false
+            hideSuggestions()
             model.search(field.text)
         }
     }
     function choose(item) {
-        overlay.shown = false
+        hideSuggestions()
         if (item.kind === "passage") {
             field.text = item.text
             model.search(item.text)

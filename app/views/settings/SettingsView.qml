@@ -265,6 +265,13 @@ Item {
                     }
                 }
                 SettingRow {
+                    objectName: "keyringNotice"
+                    visible: accountPage.signedIn && title !== ""
+                    icon: "info_circle"
+                    title: accountPage.panelModel.account.keyringNotice || ""
+                    subtitle: view.t("Installez gnome-keyring (ou un autre service de secrets) pour rester connecté d'un démarrage à l'autre.")
+                }
+                SettingRow {
                     objectName: "profileTile"
                     visible: accountPage.signedIn && title !== ""
                     icon: "building"

@@ -18,7 +18,13 @@ SorelMenu {
         marked: entry.checkable && entry.checked
         text: app.tr(entry.label, app.textRevision, { app: "La Sorel" })
         hint: entry.keyHint !== "" ? app.tr(entry.keyHint, app.textRevision) : ""
-        onTriggered: app.actions.run(entry.command, entry.argument)
+        // The whole cascade closes first: the command may change the entries, which rebuilds this menu under it.
+        onTriggered: {
+            const command = entry.command
+            const argument = entry.argument
+            menu.dismiss()
+            app.actions.run(command, argument)
+        }
     }
     Component { id: entryComponent; Entry {} }
     Component { id: separatorComponent; MenuSeparator {} }

@@ -13,9 +13,12 @@ Item {
     readonly property color tint: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
     readonly property color mark: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
 
-    // The slide at a point of the view, shown; a press on the title line projects nothing.
+    // The slide at a point of the view, shown; a press on the title line, or outside every block (the space below
+    // the lyrics, between blocks), projects nothing.
     function projectAt(x, y) {
         const at = lyrics.positionAt(x, y)
+        if (!at.inside)
+            return
         const slide = preview.page.slideAt(at.paragraph - 1, at.offset)
         if (slide >= 0)
             preview.page.pressSlide(slide)

@@ -69,11 +69,26 @@ SorelDialog {
             spacing: 8
 
             Label {
+                objectName: "feedbackCrashText"
                 visible: dialog.crash
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: dialog.t("Nous avons reçu votre rapport de plantage. Si vous souhaitez nous donner des détails pour mieux résoudre le problème, indiquez-les ci-dessous.")
+                text: dialog.model ? dialog.model.crashText : ""
+                // The countdown's seconds.
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    running: dialog.crash && dialog.visible && dialog.model !== null
+                    onTriggered: dialog.model.tick()
+                }
+            }
+            CheckBox {
+                objectName: "feedbackAutoCrashReports"
+                visible: dialog.crash && dialog.model && dialog.model.reference === ""
+                text: dialog.t("Envoyer automatiquement les rapports de plantage")
+                checked: dialog.model ? dialog.model.autoCrashReports : true
+                onToggled: dialog.model.autoCrashReports = checked
             }
             Label {
                 objectName: "feedbackReference"

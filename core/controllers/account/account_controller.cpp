@@ -162,6 +162,9 @@ QCoro::Task<AccountState> AccountController::signedIn(UserAccount account, QStri
         const QString key = ProfileRegistry::accountKey(client_->baseUrl(), account.id);
         co_await switcher->openAccount(key, account.email, account.displayName);
     }
+    // Without a keyring the next start asks for the sign-in again: said once, here, and in the account settings.
+    if (client_->signInSessionOnly())
+        message = message.isEmpty() ? sessionOnlyNotice() : message + u' ' + sessionOnlyNotice() + u'.';
     AccountState state;
     state.account = std::move(account);
     state.message = std::move(message);

@@ -143,14 +143,16 @@ void ProfileFormModel::chooseCountry(const QString& code)
     emit changed();
 }
 
-void ProfileFormModel::chooseCity(qint64 id, const QString& name, bool other)
+void ProfileFormModel::chooseCity(qint64 id, const QString& name, bool other, const QString& typed)
 {
     if (submitting_)
         return;
     other_ = other;
-    if (other)
+    if (other) {
         city_.reset();
-    else
+        if (text("locality").isEmpty() && !typed.trimmed().isEmpty())
+            texts_.insert(QStringLiteral("locality"), typed.trimmed());
+    } else
         city_ = CityOption{id, name, QString()};
     errors_.removeIf([](const QPair<QString, QString>& error) {
         return error.first == u"city" || error.first == u"locality";

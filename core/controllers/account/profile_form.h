@@ -64,8 +64,9 @@ public:
     Q_INVOKABLE void setText(const QString& key, const QString& text);
     // A different country clears the city and the free locality.
     Q_INVOKABLE void chooseCountry(const QString& code);
-    // A city of the list (`other` false) or the free locality (`other` true).
-    Q_INVOKABLE void chooseCity(qint64 id, const QString& name, bool other);
+    // A city of the list (`other` false) or the free locality (`other` true), which takes the search's `typed`
+    // text when it is still empty.
+    Q_INVOKABLE void chooseCity(qint64 id, const QString& name, bool other, const QString& typed = {});
     Q_INVOKABLE void submit();
 
     // The keys of the fields on show: errors for other keys go to the general line.

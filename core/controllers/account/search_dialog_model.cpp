@@ -112,7 +112,9 @@ SearchDialogModel::Compare countryOrder()
 SearchDialogModel::Search citySearch(std::shared_ptr<ApiClient> client, QString countryCode)
 {
     return [client, countryCode](QString query) -> QCoro::Task<QVariantList> {
+        // The free locality carries what was typed: a place the list lacks is the one the user was looking for.
         QVariantList rows{QVariantMap{{QStringLiteral("other"), true},
+                                      {QStringLiteral("typed"), query.trimmed()},
                                       {QStringLiteral("id"), 0},
                                       {QStringLiteral("name"), sorel::tr(QStringLiteral("Autre contrée"))},
                                       {QStringLiteral("region"),

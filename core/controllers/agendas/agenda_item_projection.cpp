@@ -30,12 +30,28 @@ void presentAgendaSlide(ProjectionController& projection, const Agenda& agenda, 
 
 QCoro::Task<> projectAgendaItem(std::shared_ptr<ProjectionController> projection,
                                 std::shared_ptr<AgendaController> agendas, QString agendaId, int index,
-                                AgendaSongPresenter presentSong)
+                                AgendaSongPresenter presentSong, AgendaOriginReader readOrigin)
 {
     const Agenda* agenda = agendas->state().find(agendaId);
     if (!agenda || index < 0 || index >= agenda->items.size())
         co_return;
-    const std::optional<AgendaOrigin>& origin = agenda->items[index].origin;
+    // A copy: the agenda may change while the origin is read.
+    const std::optional<AgendaOrigin> origin = agenda->items[index].origin;
+    const bool text = origin && (std::holds_alternative<VerseOrigin>(*origin) || std::holds_alternative<CitationOrigin>(*origin));
+    if (text && readOrigin) {
+        const QString shownBefore = agendaLayerShows(projection->state());
+        const std::optional<ProjectedContent> content = co_await readOrigin(*origin);
+        if (content) {
+            if (shownBefore == agendaScene(agendaId))
+                projection->clearLayer(ProjectionLayer::agenda);
+            projection->present(*content);
+            agendas->noteProjected(agendaId, index);
+            co_return;
+        }
+        agenda = agendas->state().find(agendaId);
+        if (!agenda || index >= agenda->items.size())
+            co_return;
+    }
     if (const auto* song = origin ? std::get_if<SongOrigin>(&*origin) : nullptr; song && presentSong) {
         const QString shownBefore = agendaLayerShows(projection->state());
         const bool presented = co_await presentSong(*song);

@@ -278,7 +278,10 @@ void PlayerController::subscribe(AudioEngine* engine)
     subscriptions_.push_back(connect(engine, &AudioEngine::playingChanged, this,
                                      [this, engine](bool playing) { onPlaying(engine, playing); }));
     subscriptions_.push_back(connect(engine, &AudioEngine::completedChanged, this, [this, engine](bool completed) {
-        if (engine == engine_.get() && completed)
+        if (engine != engine_.get())
+            return;
+        completed_ = completed;
+        if (completed)
             setState(state().withPlaying(false));
     }));
 }
@@ -286,6 +289,7 @@ void PlayerController::subscribe(AudioEngine* engine)
 QCoro::Task<void> PlayerController::release()
 {
     savesAllowed_ = true;
+    completed_ = false;
     for (const QMetaObject::Connection& connection : std::exchange(subscriptions_, {}))
         QObject::disconnect(connection);
     const std::shared_ptr<AudioEngine> engine = std::exchange(engine_, nullptr);
@@ -362,6 +366,12 @@ void PlayerController::cacheInBackground()
 QCoro::Task<void> PlayerController::play()
 {
     if (const std::shared_ptr<AudioEngine> engine = engine_) {
+        // A message played to its end starts again: the engine stays on its last frame, where play does nothing.
+        if (completed_ || (state().duration > endMargin && state().position >= state().duration - endMargin)) {
+            completed_ = false;
+            QCoro::Task<void> rewinding = engine->seek(microseconds(0));
+            co_await std::move(rewinding);
+        }
         QCoro::Task<void> playing = engine->play();
         co_await std::move(playing);
     }

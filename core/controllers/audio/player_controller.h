@@ -69,6 +69,8 @@ class PlayerController : public StateNotifier<PlayerState> {
     Q_OBJECT
 public:
     static constexpr std::chrono::microseconds saveInterval{5'000'000};
+    // A position this close to the duration is the end: play starts the message again.
+    static constexpr std::chrono::microseconds endMargin{100'000};
 
     explicit PlayerController(PlayerSources sources, QObject* parent = nullptr);
     // Releases the engine, without saving.
@@ -123,6 +125,7 @@ private:
     QString requested_;
     // Off from the subscription to the resume seek of a load: its events must not overwrite the stored position.
     bool savesAllowed_ = true;
+    bool completed_ = false; // the engine played to the end and stays there
 };
 
 } // namespace sorel

@@ -170,8 +170,14 @@ QCoro::Task<void> ContentController::installNow(RemotePackage package)
             const QStringList language(1, package.language);
             co_await sources.languages->add(language);
         }
-        if (package.audioCount > 0 && self)
+        if (package.audioCount > 0 && self) {
             audio = co_await self->syncAudio(package);
+        } else if (package.audioUpdatedAt) {
+            // Nothing to fetch, but the install is of that audio revision: the next check must not offer it.
+            QFuture<void> revision = sources.repository->setAudioRevision(packageKey(package.category, package.language),
+                                                                          package.audioUpdatedAt);
+            co_await revision;
+        }
     } catch (const SorelError& error) {
         failure = error.message();
     } catch (const std::exception& error) {

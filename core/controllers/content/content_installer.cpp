@@ -173,6 +173,14 @@ QCoro::Task<int> ContentInstaller::install(Progress progress, InstalledContents 
             // The content controller reports its own outcome; a failure there does not stop the installer.
             co_await sources.content->install(package);
             ++count;
+        } else if (sources.content && sources.repository && package.audioUpdatedAt) {
+            // Installed already (the built-in package) but not with the server's audio: brought in too, so that
+            // the first update check does not offer it right after the set-up.
+            QFuture<std::optional<QString>> reading =
+                sources.repository->audioRevision(package.category + u'/' + package.language);
+            const std::optional<QString> stored = co_await reading;
+            if (stored != package.audioUpdatedAt)
+                co_await sources.content->applyUpdate(package);
         }
     }
     for (const RemoteLibraryFile& file : bibles) {

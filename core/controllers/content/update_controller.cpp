@@ -203,6 +203,17 @@ void UpdateController::scheduleNext(int ms)
     });
 }
 
+QCoro::Task<void> UpdateController::checkAfterChange()
+{
+    const auto self = shared_from_this();
+    while (state().checking) {
+        auto ended = nextEmission(static_cast<StateNotifierBase*>(this), &StateNotifierBase::stateChanged);
+        co_await ended;
+    }
+    auto checking = check(false);
+    co_await checking;
+}
+
 QCoro::Task<void> UpdateController::check(bool manual)
 {
     const auto self = shared_from_this();
@@ -335,12 +346,8 @@ QCoro::Task<void> UpdateController::updateAll()
         downloaded = co_await downloading;
     }
 
-    // A check started meanwhile (by the timer) looked at the library half-way: wait for it, then look again.
-    while (state().checking) {
-        auto ended = nextEmission(static_cast<StateNotifierBase*>(this), &StateNotifierBase::stateChanged);
-        co_await ended;
-    }
-    auto finalCheck = check(false);
+    // A check started meanwhile (by the timer) looked at the library half-way.
+    auto finalCheck = checkAfterChange();
     co_await finalCheck;
 
     UpdateState done = state();

@@ -131,6 +131,9 @@ public:
 
     // One check; a second one while one runs returns at once.
     QCoro::Task<void> check(bool manual = false);
+    // A check of the library as it is now: one already running may have read it before a change (the set-up's
+    // install, a run of `updateAll`), so it is waited for first.
+    QCoro::Task<void> checkAfterChange();
     // Applies every pending update, then checks again and says how it went.
     QCoro::Task<void> updateAll();
     // Hides the banner until the list changes.

@@ -201,6 +201,11 @@ QCoro::Task<void> SetupController::installSelected()
             },
             {}, selected, skipped);
         co_await installing;
+        // The update check that started with the program read the library before this install.
+        if (content_.installed) {
+            auto rechecking = content_.installed();
+            co_await rechecking;
+        }
     } catch (const SorelError& error) {
         failure = error.message();
     }

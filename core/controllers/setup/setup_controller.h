@@ -53,6 +53,8 @@ struct SetupContent {
     std::function<std::shared_ptr<ApiClient>()> api;
     std::function<std::shared_ptr<ChosenLanguages>()> languages;
     std::function<std::shared_ptr<ContentInstaller>()> installer;
+    // Runs once the contents are installed: the content-update check then sees what they are now (may be empty).
+    std::function<QCoro::Task<void>()> installed;
 };
 
 // What the contents step shows of one published language: the display name (after its icon text) and the line

@@ -932,7 +932,7 @@ QString SongbookPageModel::songFileName(int index) const { return songTextFileNa
 
 QUrl SongbookPageModel::songFileSuggestion(int index) const
 {
-    return QUrl::fromLocalFile(QDir(userDocumentsFolder()).filePath(songFileName(index)));
+    return QUrl::fromLocalFile(QDir(userExportsFolder()).filePath(songFileName(index)));
 }
 
 void SongbookPageModel::saveSongText(const QString& chosen, int index)

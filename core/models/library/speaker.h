@@ -11,6 +11,9 @@
 namespace sorel {
 
 struct Speaker {
+    // The speaker that gathers the messages and books without one, so that every installed package shows.
+    static QString others() { return QStringLiteral("Autres"); }
+
     QString name;
     std::optional<QByteArray> image;
     QStringList categories; // sorted, each once

@@ -65,7 +65,7 @@ QString remoteStatusText(const RemoteState& state)
         QString text = tr(QStringLiteral("En service"));
         if (state.mode)
             text += QStringLiteral(" (")
-                    + (*state.mode == QLatin1String("processus") ? tr(QStringLiteral("processus séparé sorel_reseau"))
+                    + (*state.mode == QLatin1String("processus") ? tr(QStringLiteral("Réseau : processus séparé"))
                                                                  : tr(QStringLiteral("dans l'application")))
                     + u')';
         return text + tr(QStringLiteral(" · {n} appareil(s) connecté(s)"), {{QStringLiteral("n"), state.clients}});

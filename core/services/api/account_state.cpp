@@ -10,6 +10,11 @@ QString offlineNotice()
     return sorel::tr(QStringLiteral("Serveur injoignable : mode hors ligne."));
 }
 
+QString sessionOnlyNotice()
+{
+    return sorel::tr(QStringLiteral("Connexion gardée pour cette session seulement : aucun trousseau système"));
+}
+
 bool isAccountReady(const std::optional<AccountState>& state)
 {
     if (!state)

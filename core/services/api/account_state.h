@@ -23,6 +23,8 @@ struct AccountState {
 
 // The notice of a stored sign-in that cannot reach the server.
 QString offlineNotice();
+// The notice of a sign-in that no system keyring keeps beyond this run.
+QString sessionOnlyNotice();
 
 // Not ready while nothing is known yet; ready when offline, or signed in with a complete profile.
 bool isAccountReady(const std::optional<AccountState>& state);

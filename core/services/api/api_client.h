@@ -168,6 +168,8 @@ public:
     void trustAuthorities(QList<QSslCertificate> authorities) { extraAuthorities_ = std::move(authorities); }
     // True when a refresh token is stored.
     QCoro::Task<bool> isLoggedIn();
+    // Whether a sign-in is kept for this run only, the system keyring having failed to answer.
+    bool signInSessionOnly() const { return tokens_ && tokens_->sessionOnly(); }
     // Forgets both tokens at once, then asks the server to forget the sign-in too (its answer is not awaited
     // for anything: a server out of reach changes nothing).
     QCoro::Task<void> logout();

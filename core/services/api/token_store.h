@@ -28,6 +28,8 @@ public:
     virtual QCoro::Task<void> save(QString access, QString refresh) = 0;
     // Deletes the access token, then the refresh token.
     virtual QCoro::Task<void> clear() = 0;
+    // True when the tokens live only as long as this process (no keyring kept them).
+    virtual bool sessionOnly() const { return false; }
 };
 
 // Tokens held in memory for the life of the object: the keyring's stand-in when none answers, and tests.
@@ -53,7 +55,7 @@ public:
     QCoro::Task<void> clear() override;
 
     // True once the keyring failed to answer: from then on the tokens live only as long as this object.
-    bool sessionOnly() const { return sessionOnly_; }
+    bool sessionOnly() const override { return sessionOnly_; }
 
 private:
     QCoro::Task<std::optional<QString>> read(QString key);

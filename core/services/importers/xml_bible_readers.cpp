@@ -159,8 +159,13 @@ ImportedBible zefania(const XmlNode& root, const QString& fallbackName)
         name = fullInnerText(title);
     else if (root.hasAttribute(QStringLiteral("biblename")))
         name = root.attribute(QStringLiteral("biblename")).trimmed();
-    ImportedBible bible(name, fullInnerText(firstChildElement(information, u"identifier")),
-        fullInnerText(firstChildElement(information, u"language")), fullInnerText(firstChildElement(information, u"rights")));
+    // The header's language, else the root's "lang" (or "xml:lang").
+    QString language = fullInnerText(firstChildElement(information, u"language")).trimmed();
+    for (const QString attribute : {QStringLiteral("lang"), QStringLiteral("xml:lang")})
+        if (language.isEmpty())
+            language = root.attribute(attribute).trimmed();
+    ImportedBible bible(name, fullInnerText(firstChildElement(information, u"identifier")), language,
+        fullInnerText(firstChildElement(information, u"rights")));
     for (const XmlNode* book : childElements(root, u"BIBLEBOOK", u"b")) {
         const int bookNumber = numberAttribute(*book, QStringLiteral("bnumber"), QStringLiteral("n"));
         const QString bookName = book->attribute(QStringLiteral("bname")).trimmed();
@@ -271,7 +276,10 @@ public:
         if (title_)
             bible_.name = title_->trimmed();
         bible_.abbreviation = osisIdWork_.value_or(QString());
+        // The header's language, else the text's own xml:lang.
         bible_.language = language_.value_or(QString()).trimmed();
+        if (bible_.language.isEmpty())
+            bible_.language = osisTextLanguage_;
         bible_.copyright = rights_.value_or(QString()).trimmed();
         return std::move(bible_);
     }
@@ -307,8 +315,10 @@ private:
     void readHeader(Open& element)
     {
         const QStringView name = reader_.name();
-        if (!osisIdWork_ && name == u"osisText")
+        if (!osisIdWork_ && name == u"osisText") {
             osisIdWork_ = reader_.attributes().value(QStringLiteral("osisIDWork")).toString();
+            osisTextLanguage_ = reader_.attributes().value(QStringLiteral("xml:lang")).toString().trimmed();
+        }
         if (workOpen_ && int(open_.size()) == workLevel_ + 1) {
             std::optional<QString>* field = name == u"title" ? &title_
                 : name == u"language"                        ? &language_
@@ -401,6 +411,7 @@ private:
     int workLevel_ = 0;
     std::optional<QString> title_;
     std::optional<QString> language_;
+    QString osisTextLanguage_;
     std::optional<QString> rights_;
     std::optional<QString> osisIdWork_;
 };

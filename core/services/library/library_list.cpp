@@ -187,7 +187,7 @@ QList<MessageSummary> sortMessages(const QList<MessageSummary>& messages, Librar
 QList<Speaker> orderedSpeakers(QList<Speaker> speakers)
 {
     std::stable_partition(speakers.begin(), speakers.end(),
-                          [](const Speaker& speaker) { return speaker.name != u"Autres"; });
+                          [](const Speaker& speaker) { return speaker.name != Speaker::others(); });
     return speakers;
 }
 

@@ -3,6 +3,8 @@
 #include "core/services/reader/content_package.h"
 
 #include <QMap>
+
+#include <algorithm>
 #include <QSet>
 
 namespace sorel {
@@ -42,6 +44,22 @@ UNION SELECT orateur, categorie FROM "Vue_Contenus" WHERE orateur IS NOT NULL)")
             codes.sort();
             speaker.categories = std::move(codes);
             speakers.append(std::move(speaker));
+        }
+        QStringList unattributed;
+        for (const auto& row : db.query(QStringLiteral(
+                 R"(SELECT DISTINCT categorie FROM "Vue_Contenus" WHERE orateur IS NULL ORDER BY categorie)")).rows)
+            unattributed << textCell(row[0]);
+        if (unattributed.isEmpty())
+            return speakers;
+        const auto others = std::find_if(speakers.begin(), speakers.end(),
+                                         [](const Speaker& speaker) { return speaker.name == Speaker::others(); });
+        if (others == speakers.end()) {
+            speakers.append(Speaker{Speaker::others(), std::nullopt, unattributed});
+        } else {
+            for (const QString& code : unattributed)
+                if (!others->categories.contains(code))
+                    others->categories << code;
+            others->categories.sort();
         }
         return speakers;
     });

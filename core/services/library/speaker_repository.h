@@ -21,7 +21,8 @@ class SpeakerRepository {
 public:
     explicit SpeakerRepository(std::shared_ptr<SqliteConnection> content);
 
-    // Every speaker by name, with the categories of the server's links and of its messages.
+    // Every speaker by name, with the categories of the server's links and of its messages; when messages or books
+    // have no speaker, "Autres" (`Speaker::others()`) holds their categories too.
     QFuture<QList<Speaker>> load() const;
     // The address each stored portrait came from (none when unknown), by speaker name; speakers without a
     // portrait are left out.

@@ -1,6 +1,7 @@
 #include "core/services/reader/content_repository.h"
 
 #include "core/app/off_main_thread.h"
+#include "core/models/library/speaker.h"
 #include "core/models/markup/markup.h"
 #include "core/models/search/search_query.h"
 #include "core/services/reader/best_hits.h"
@@ -236,7 +237,10 @@ QFuture<QList<MessageSummary>> ContentRepository::listMessages(const QStringList
         params.emplace_back(language);
         QString sql = QStringLiteral(R"(SELECT * FROM "Vue_Contenus" WHERE categorie IN (%1) AND langue = ?)")
                           .arg(sqlPlaceholders(std::size_t(categories.size())));
-        if (speaker) {
+        if (speaker == Speaker::others()) {
+            sql += QStringLiteral(" AND (orateur = ? OR orateur IS NULL)");
+            params.emplace_back(*speaker);
+        } else if (speaker) {
             sql += QStringLiteral(" AND orateur = ?");
             params.emplace_back(*speaker);
         }

@@ -92,7 +92,7 @@ public:
     // The message with that id ("fr:47-0412"), or null when the database has none or the id has no ":".
     QFuture<std::shared_ptr<const Message>> getMessage(const QString& messageId) const;
     // The messages of those categories in that language, by date code then title; with a speaker, only the
-    // messages linked to that speaker's row. No category matches nothing.
+    // messages linked to that speaker's row ("Autres" adds those linked to none). No category matches nothing.
     QFuture<QList<MessageSummary>> listMessages(const QStringList& categories, const QString& language,
                                                 const std::optional<QString>& speaker = std::nullopt) const;
     // The languages in which the database holds that identifier (a message id without its language), by code.

@@ -158,7 +158,10 @@ QByteArray renderMessagePdf(const Message& message)
 
     place(summary.title, pdfFont(22, true), Qt::black, pdfMargin, width, 0);
     y += 4;
-    place(summary.dateCode + QStringLiteral(" · ") + summary.location.label(), pdfFont(12), grey700, pdfMargin, width, 0);
+    // The date code, the place and who spoke, those the message has.
+    QStringList about{summary.dateCode, summary.location.label(), summary.person};
+    about.removeAll(QString());
+    place(about.join(QStringLiteral(" · ")), pdfFont(12), grey700, pdfMargin, width, 0);
     y += 20;
     const QFont body = pdfFont(12);
     for (const Paragraph& paragraph : message.paragraphs()) {

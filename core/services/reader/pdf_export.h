@@ -1,5 +1,5 @@
 // Writes the text of a loaded message as a paginated A4 PDF: a header with the title and a footer "n / N" on
-// every page, the title, the date code and place, then every paragraph beside its number.
+// every page, the title, the date code, place and speaker, then every paragraph beside its number.
 //
 // The file goes into one folder under "<date code> <title>.pdf", both made safe for a file name; the PDF is
 // written to a temporary sibling and renamed over the target only once complete, so a failed export leaves the

@@ -226,6 +226,25 @@ TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
     ASSERT_TRUE(item(QStringLiteral("menuItem:Figer l'écran")));
     EXPECT_FALSE(item(QStringLiteral("menuItem:Figer l'écran"))->isEnabled());
 
+    // An entry that changes the menu's own entries still closes it.
+    auto returnWindow = [&] {
+        return application_->profileHost()->scope()->read(projectionControllerProvider())->state().settings.showReturnWindow;
+    };
+    const bool shown = returnWindow();
+    QQuickItem* toggle = item(QStringLiteral("menuItem:Fenêtre « Retour projection »"));
+    ASSERT_TRUE(toggle);
+    QMetaObject::invokeMethod(toggle, "triggered");
+    ASSERT_TRUE(test::processEventsUntil([&] { return returnWindow() != shown; }));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* open = item(QStringLiteral("menuItem:Démarrer la projection"));
+        return !open || !open->isVisible();
+    })) << "the Projection menu stays open";
+    click(QStringLiteral("menuButton:Projection"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        start = item(QStringLiteral("menuItem:Démarrer la projection"));
+        return start && start->isVisible() && start->height() > 0;
+    }));
+
     // The stage message: the dialog's text is trimmed; "Retirer" takes it away.
     QQuickItem* stage = item(QStringLiteral("menuItem:Message pour la scène…"));
     ASSERT_TRUE(stage);

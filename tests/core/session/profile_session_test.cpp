@@ -18,6 +18,8 @@
 #include "core/services/scores/score_store.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/interface_state/state_store.h"
+
+#include <QStandardPaths>
 #include "core/services/reader/content_repository.h"
 #include "core/controllers/content/update_controller.h"
 #include "core/session/cloud_sync_extension.h"
@@ -125,6 +127,29 @@ TEST(BackupRoot, DefaultProfileThenTheLastSegmentOfTheKey)
               QStringLiteral("/home/paul/Documents/Sorel/Profils/invite"));
     EXPECT_EQ(backupRootFor(documents, QStringLiteral("profils/api-example-7-2")),
               QStringLiteral("/home/paul/Documents/Sorel/Profils/api-example-7-2"));
+}
+
+// A separate data folder never takes the exports: they go to the documents folder, or to their own override.
+TEST(ExportsFolder, TheDataFolderNeverTakesTheExports)
+{
+    const QByteArray data = qgetenv("LASOREL_DATA"), documents = qgetenv("LASOREL_DOCUMENTS");
+    const QString system = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const struct {
+        const char* data;
+        const char* documents;
+        QString exports;
+    } cases[] = {
+        {"", "", system},
+        {"/srv/sorel", "", system},
+        {"/srv/sorel", "/tmp/essai/Documents", QStringLiteral("/tmp/essai/Documents")},
+    };
+    for (const auto& c : cases) {
+        qputenv("LASOREL_DATA", c.data);
+        qputenv("LASOREL_DOCUMENTS", c.documents);
+        EXPECT_EQ(userExportsFolder(), c.exports) << c.data << " / " << c.documents;
+    }
+    qputenv("LASOREL_DATA", data);
+    qputenv("LASOREL_DOCUMENTS", documents);
 }
 
 TEST_F(Session, LoadingReadsTheAgendasAndScoresOfTheProfile)

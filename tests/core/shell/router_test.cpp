@@ -108,6 +108,30 @@ TEST(RouterNavigation, TheGateMovesTheCurrentLocationAsSoonAsItChanges)
     EXPECT_EQ(Router(QStringLiteral("/"), true).location(), QStringLiteral("/compte"));
 }
 
+// A start without the stored sign-in: the profile's saved page waits behind the gate and opens once signed in.
+TEST(RouterNavigation, aSignInReturnsToThePageTheGateTurnedAway)
+{
+    const struct {
+        const char* what;
+        const char* initial;
+        std::vector<const char*> visited; // while the gate is up
+        const char* afterSignIn;
+    } cases[] = {
+        {"the saved page", "/agenda", {}, "/agenda"},
+        {"the last page asked for", "/agenda", {"/lecture/m1"}, "/lecture/m1"},
+        {"the welcome page reached by itself forgets it", "/agenda", {"/bienvenue", "/compte"}, "/"},
+    };
+    for (const auto& c : cases) {
+        Router router(QString::fromUtf8(c.initial), false);
+        router.setAccountGate(true);
+        EXPECT_EQ(router.location(), QStringLiteral("/compte")) << c.what;
+        for (const char* location : c.visited)
+            router.go(QString::fromUtf8(location));
+        router.setAccountGate(false);
+        EXPECT_EQ(router.location(), QString::fromUtf8(c.afterSignIn)) << c.what;
+    }
+}
+
 namespace {
 
 AppSettings settingsWith(AppMode mode, std::vector<AppModule> disabled)

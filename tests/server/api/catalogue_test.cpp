@@ -7,9 +7,15 @@
 
 #include "core/models/bibles/bible_json.h"
 #include "core/models/songbooks/songbook.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/library/speaker_repository.h"
+#include "core/services/reader/content_repository.h"
+#include "tests/support/tone_wav.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +49,12 @@ TEST_F(CatalogueTest, aNewServerServesItsDemoSongbookAndBible)
     const QByteArray songs = await(visitor.client->downloadBytes(songbooks[0].downloadUrl));
     EXPECT_EQ(sha256Hex(songs), songbooks[0].sha256);
     EXPECT_EQ(Songbook::decode(songs).result()->songCount(), 3);
-    EXPECT_EQ(await(visitor.client->languages()).value(0).code, u"fr"_s);
+    const RemoteLanguage french = await(visitor.client->languages()).value(0);
+    EXPECT_EQ(french.code, u"fr"_s);
+    // The program's French package and the meditations are counted beside the Bible and the songbook.
+    EXPECT_EQ(french.packages, 2);
+    EXPECT_EQ(french.bibles, 1);
+    EXPECT_EQ(french.songbooks, 1);
 
     // Adding the same code again makes a new version; the message packages are left as they were.
     const qsizetype packages = await(visitor.client->catalog()).size();
@@ -98,6 +109,15 @@ TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
     const QString recording = QDir(folder.path()).filePath(u"veillee 1.mp3"_s);
     writeFile(recording, "ID3 pas vraiment un mp3");
     const auto run = [&](const QStringList& arguments) { return runServerCommand(data, arguments); };
+    // A category the server does not list is refused with the known ones, until it is added.
+    const ServerCommandRun unlisted = run({u"add"_s, u"package"_s, packageFile});
+    EXPECT_EQ(unlisted.exitCode, 1);
+    EXPECT_TRUE(unlisted.errors.contains(u"« veillees » inconnue"_s)) << unlisted.errors.toStdString();
+    EXPECT_TRUE(unlisted.errors.contains(u"sermons, meditations, ouvrages"_s)) << unlisted.errors.toStdString();
+    EXPECT_TRUE(unlisted.errors.contains(u"add category veillees"_s)) << unlisted.errors.toStdString();
+    EXPECT_EQ(run({u"add"_s, u"category"_s, u"veillees"_s, u"--parent"_s, u"inconnue"_s}).exitCode, 1);
+    EXPECT_EQ(run({u"add"_s, u"category"_s, u"veillees"_s, u"--kind"_s, u"bibles"_s}).exitCode, 1);
+    EXPECT_EQ(run({u"add"_s, u"category"_s, u"veillees"_s, u"--parent"_s, u"sermons"_s}).exitCode, 0);
     EXPECT_EQ(run({u"add"_s, u"package"_s, packageFile, u"--name"_s, u"Veillées"_s}).exitCode, 0);
     EXPECT_EQ(run({u"add"_s, u"audio"_s, recording, u"--message"_s, u"v-1"_s}).exitCode, 0);
     // A message no package holds, a file of another kind and a missing message id are refused.
@@ -121,6 +141,71 @@ TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
     ASSERT_NE(served, audio.end());
     EXPECT_EQ(served->audio.contentType, u"audio/mpeg"_s);
     EXPECT_EQ(await(client.downloadBytes(served->audio.url)), QByteArray("ID3 pas vraiment un mp3"));
+}
+
+// The README's example package and its commands, run as written on a fresh server: the package is served under its
+// category's name, and once the program imported it, its message is listed under its speaker and category.
+TEST(CatalogueCommand, theReadmesExamplePackageIsServedAndListed)
+{
+    QFile readme(QDir::cleanPath(QStringLiteral(SOREL_TEST_DATA "/../../../../README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(u'\n');
+    const qsizetype named = lines.indexOf(QRegularExpression(u".*\\(`annonces\\.json`\\):$"_s));
+    ASSERT_GE(named, 0) << "the README names its example package";
+    QStringList example;
+    for (qsizetype i = named + 2; i < lines.size() && lines[i].startsWith(u"    "_s); ++i)
+        example << lines[i];
+    QStringList commands;
+    for (qsizetype i = named + 2 + example.size(); i < lines.size() && commands.size() < 3; ++i)
+        if (lines[i].startsWith(u"    build/bin/la-sorel-server add "_s))
+            commands << lines[i].trimmed().section(u' ', 1);
+    ASSERT_EQ(commands.size(), 3);
+
+    QTemporaryDir folder;
+    const QString data = QDir(folder.path()).filePath(u"serveur"_s);
+    writeFile(QDir(folder.path()).filePath(u"annonces.json"_s), example.join(u'\n').toUtf8());
+    writeFile(QDir(folder.path()).filePath(u"annonce-1.wav"_s), toneWav(440, 1, 16000, 1));
+    for (const QString& command : commands) {
+        // The README's file names are of the folder the commands run in.
+        QStringList words = command.split(u' ', Qt::SkipEmptyParts);
+        for (QString& word : words)
+            if (QFile::exists(QDir(folder.path()).filePath(word)))
+                word = QDir(folder.path()).filePath(word);
+        const ServerCommandRun run = runServerCommand(data, words);
+        ASSERT_EQ(run.exitCode, 0) << command.toStdString() << ": " << run.errors.toStdString();
+    }
+
+    ServerProcess program(data);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    const auto packages = await(client.catalog());
+    const auto served = std::find_if(packages.begin(), packages.end(),
+                                     [](const RemotePackage& p) { return p.category == u"annonces"_s; });
+    ASSERT_NE(served, packages.end());
+    EXPECT_EQ(served->categoryName, u"Annonces"_s);
+    const QList<RemoteAudioItem> audio = await(client.audioList(u"fr"_s));
+    EXPECT_TRUE(std::any_of(audio.begin(), audio.end(), [](const RemoteAudioItem& item) { return item.messageId == u"annonce-1"_s; }))
+        << "its recording is served";
+
+    QTemporaryDir profile;
+    const AppDatabases databases = await(AppDatabases::open(profile.path(), profile.path()));
+    ContentRepository content(databases.content());
+    await(content.importBytes(await(client.downloadBytes(served->downloadUrl)), served->sha256));
+    const QList<ContentCategory> tree = await(client.categories(u"fr"_s));
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const ContentCategory& c) {
+        return c.code == u"annonces"_s && c.name == u"Annonces"_s;
+    }));
+    const QList<Speaker> speakers = SpeakerRepository(databases.content()).load().result();
+    const auto speaker = std::find_if(speakers.begin(), speakers.end(), [](const Speaker& s) { return s.name == u"Paul Girard"_s; });
+    ASSERT_NE(speaker, speakers.end());
+    EXPECT_EQ(speaker->categories, (QStringList{u"annonces"_s}));
+    const QList<MessageSummary> listed = content.listMessages({u"annonces"_s}, u"fr"_s, u"Paul Girard"_s).result();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].title, u"Cette semaine"_s);
+    const auto message = content.getMessage(u"fr:annonce-1"_s).result();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->paragraphs().size(), 2);
+    EXPECT_EQ(message->sentenceAt(6500)->id, 3);
 }
 
 TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)
@@ -154,6 +239,47 @@ TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)
     const ServerCommandRun refused = runServerCommand(data, {u"add"_s, u"songbook"_s, empty});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_FALSE(refused.errors.trimmed().isEmpty());
+}
+
+// `add bible` files a Bible under the language its file states, or the one given, with a code without the
+// file's extensions.
+TEST(CatalogueCommand, aBibleIsFiledUnderItsOwnLanguageWithACodeWithoutExtensions)
+{
+    const QByteArray osis = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osis><osisText osisIDWork="KJV" xml:lang="en"><header><work osisWork="KJV"><title>King James Version</title></work></header>
+<div type="book" osisID="John"><chapter osisID="John.3"><verse osisID="John.3.16">For God so loved the world.</verse>
+</chapter></div></osisText></osis>)";
+    const QByteArray zefania = R"(<?xml version="1.0" encoding="UTF-8"?>
+<XMLBIBLE biblename="Luther" lang="de"><BIBLEBOOK bnumber="43" bname="Johannes"><CHAPTER cnumber="3">
+<VERS vnumber="16">Also hat Gott die Welt geliebt.</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>)";
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QStringList options;
+        QString code, languageCode, language;
+    } cases[] = {
+        {"engKJV2006eb.osis.xml", osis, {}, u"engKJV2006eb"_s, u"en"_s, u"English"_s},
+        {"luther1912.xml", zefania, {}, u"luther1912"_s, u"de"_s, u"Deutsch"_s},
+        {"kjv.xml", osis, {u"--language"_s, u"fr"_s, u"--code"_s, u"kjv-fr"_s}, u"kjv-fr"_s, u"fr"_s, u"Français"_s},
+    };
+    QTemporaryDir folder;
+    const QString data = QDir(folder.path()).filePath(u"serveur"_s);
+    for (const auto& c : cases) {
+        const QString path = QDir(folder.path()).filePath(QString::fromUtf8(c.file));
+        writeFile(path, c.bytes);
+        const ServerCommandRun add = runServerCommand(data, QStringList{u"add"_s, u"bible"_s, path} + c.options);
+        ASSERT_EQ(add.exitCode, 0) << c.file << ": " << add.errors.toStdString();
+    }
+    ServerProcess program(data);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    const QList<RemoteLibraryFile> bibles = await(client.bibles());
+    for (const auto& c : cases) {
+        const auto added = std::find_if(bibles.begin(), bibles.end(), [&](const RemoteLibraryFile& b) { return b.code == c.code; });
+        ASSERT_NE(added, bibles.end()) << c.file;
+        EXPECT_EQ(added->languageCode, c.languageCode) << c.file;
+        EXPECT_EQ(added->language, c.language) << c.file;
+    }
 }
 
 TEST_F(CatalogueTest, theSignedInListAddsTheCallersOwnSongbookCopy)

@@ -14,7 +14,7 @@ struct ContentsStep : ContentsFixture {
     {
         ContentsFixture::SetUp();
         setup = std::make_shared<SetupController>(readingState.get(), QString());
-        setup->setContent({[this] { return api; }, [this] { return languages; }, [this] { return installer; }});
+        setup->setContent({[this] { return api; }, [this] { return languages; }, [this] { return installer; }, {}});
     }
 
     QStringList selected() const
@@ -42,7 +42,7 @@ TEST_F(ContentsStep, theRecordOrTheProfileLanguageDecidesTheFirstTicksAndAReload
         if (c.record)
             await(languages->replace(*c.record));
         setup = std::make_shared<SetupController>(readingState.get(), QString());
-        setup->setContent({[this] { return api; }, [this] { return languages; }, [this] { return installer; }});
+        setup->setContent({[this] { return api; }, [this] { return languages; }, [this] { return installer; }, {}});
         await(setup->loadLanguages(c.profile));
         EXPECT_EQ(selected(), c.ticked) << c.what;
         ASSERT_TRUE(setup->state().languages) << c.what;

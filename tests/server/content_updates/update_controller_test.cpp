@@ -6,6 +6,7 @@
 #include "core/controllers/bibles/bible_controller.h"
 #include "core/controllers/content/chosen_languages.h"
 #include "core/controllers/content/content_controller.h"
+#include "core/controllers/setup/setup_controller.h"
 #include "core/controllers/songbooks/songbook_controller.h"
 #include "core/controllers/content/update_controller.h"
 #include "core/json/json.h"
@@ -295,6 +296,26 @@ TEST_F(Updating, timerChecksFollowTheSettingAndDismissalLastsUntilTheListChanges
     EXPECT_FALSE(updates->state().dismissed) << "a new item shows the banner again";
     EXPECT_TRUE(pending(*updates).contains(u"sermons/de:1:null"_s));
     EXPECT_FALSE(updates->state().message) << "a manual check that found updates says nothing";
+}
+
+// The check that starts with the program runs during the set-up, before its install: once the set-up installed
+// the contents, the list is what the library holds now, without a manual check.
+TEST_F(Updating, theSetUpsInstallIsCheckedAgainSoNothingItInstalledStaysNew)
+{
+    std::shared_ptr<UpdateController> updates = controller(true);
+    clock->advance(UpdateController::firstCheckMs);
+    ASSERT_TRUE(processEventsUntil([&] { return updates->state().checked && !updates->state().checking; }));
+    ASSERT_EQ(pending(*updates).size(), 4) << "before the set-up, everything of French is new";
+
+    SetupController setup(readingState.get(), QString());
+    setup.setContent({[this] { return api; }, [this] { return languages; }, [this] { return installer; },
+                      [updates] { return updates->checkAfterChange(); }});
+    await(setup.loadLanguages(u"fr"_s));
+    await(setup.installSelected());
+    ASSERT_TRUE(setup.state().installed) << setup.state().message.value_or(QString()).toStdString();
+    EXPECT_EQ(pending(*updates), QStringList()) << updates->state().labels().join(u", "_s).toStdString();
+    EXPECT_FALSE(updates->state().showBanner());
+    EXPECT_FALSE(updates->state().message) << "the check after the set-up is not a manual one";
 }
 
 TEST_F(Updating, aFailedManualCheckSaysWhyAndKeepsTheItems)

@@ -252,6 +252,8 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
     shoot("bible-search-overlay.png");
     QTest::keyClick(window_, Qt::Key_Return);
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->showingHits() && !page()->hits().isEmpty(); }));
+    test::processEventsUntil([] { return false; }, 400); // past the suggestions' pause
+    EXPECT_FALSE(item(u"suggestion:0"_s) && item(u"suggestion:0"_s)->isVisible()) << "the suggestions close over the results";
     const QVariantMap hit = page()->hits().first().toMap();
     EXPECT_EQ(hit.value(u"reference"_s).toString(), u"Jean 3:16"_s);
     EXPECT_TRUE(hit.value(u"snippet"_s).toString().contains(u"<b>aimé</b>"_s)) << hit.value(u"snippet"_s).toString().toStdString();

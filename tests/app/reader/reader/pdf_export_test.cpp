@@ -38,9 +38,11 @@ QStringList pageTexts(const QString& path)
     }
 }
 
-std::shared_ptr<const Message> messageOf(QString title, QString dateCode, int paragraphs, Location place = {})
+std::shared_ptr<const Message> messageOf(QString title, QString dateCode, int paragraphs, Location place = {},
+                                         QString person = {})
 {
     MessageSummary summary;
+    summary.person = std::move(person);
     summary.id = QStringLiteral("fr:") + dateCode;
     summary.title = std::move(title);
     summary.dateCode = std::move(dateCode);
@@ -109,7 +111,8 @@ TEST(PdfExport, ALongMessageFlowsOverPagesWithItsHeaderAndFooter)
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("Documents"));
     const PdfExportService service(folder);
     const auto message = messageOf(QStringLiteral("Qui est ce Jésus ? / 1"), QStringLiteral("61-0312"), 300,
-                                   Location{QStringLiteral("Tabernacle"), QStringLiteral("Lyon"), QString()});
+                                   Location{QStringLiteral("Tabernacle"), QStringLiteral("Lyon"), QString()},
+                                   QStringLiteral("Jean Morel"));
     const QString path = test::await(service.exportMessage(message));
     EXPECT_EQ(path, QDir(folder).filePath(QStringLiteral("61-0312 Qui est ce Jésus _ _ 1.pdf")));
     const QStringList pages = pageTexts(path);
@@ -120,7 +123,7 @@ TEST(PdfExport, ALongMessageFlowsOverPagesWithItsHeaderAndFooter)
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Qui est ce Jésus ? / 1")));
         EXPECT_TRUE(pages[i].contains(QStringLiteral("%1 / %2").arg(i + 1).arg(n)));
     }
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("61-0312 · Tabernacle, Lyon")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("61-0312 · Tabernacle, Lyon · Jean Morel")));
     EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Le paragraphe 300, phrase 2")));
     EXPECT_FALSE(pages.join(u' ').contains(QStringLiteral("<b>"))) << "markup is not printed";
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
@@ -133,8 +136,9 @@ TEST(PdfExport, StaysInItsFolderAndAFailedWriteKeepsThePreviousFile)
     const PdfExportService service(dir.path());
     const QString escaping = test::await(service.exportMessage(messageOf(QStringLiteral("Sans lieu"), QStringLiteral("../x"), 3)));
     EXPECT_EQ(QFileInfo(escaping).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-    EXPECT_TRUE(pageTexts(escaping).value(0).contains(QStringLiteral("../x · \n")) ||
-                pageTexts(escaping).value(0).contains(QStringLiteral("../x ·")));
+    // The header gives the date code as it stands, and no separator for the place and speaker it lacks.
+    EXPECT_TRUE(pageTexts(escaping).value(0).contains(QStringLiteral("../x")));
+    EXPECT_FALSE(pageTexts(escaping).value(0).contains(QStringLiteral("../x ·")));
 
     const auto first = messageOf(QStringLiteral("Titre"), QStringLiteral("60-0101"), 2);
     const QString path = test::await(service.exportMessage(first));

@@ -260,7 +260,8 @@ TEST_F(ReaderWindow, TheToolbarsExportSaysWhereTheFileWentOrWhyItFailed)
     QSignalSpy snacks(app(), &LaSorelApp::snack);
     click(QStringLiteral("readingTool_exportPdf"));
     ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
-    const QString path = QDir(data_.path()).filePath(QStringLiteral("61-0312 Qui est ce Jésus.pdf"));
+    // Into the documents folder, never the data folder.
+    const QString path = QDir(data_.path()).filePath(QStringLiteral("Documents/61-0312 Qui est ce Jésus.pdf"));
     EXPECT_EQ(snacks.takeFirst().at(0).toString(), QStringLiteral("PDF enregistré : ") + path);
     EXPECT_TRUE(QFileInfo::exists(path));
 

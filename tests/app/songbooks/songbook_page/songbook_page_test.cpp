@@ -437,6 +437,13 @@ TEST_F(SongbookPage, APressInThePreviewShowsItsBlockAndASelectionShowsTheSelecte
     // A plain click clears the selection: the block under it shows again.
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, previewPoint(2, 3));
     ASSERT_TRUE(test::processEventsUntil([&] { return onSongLayer() == u"fete:eternel:1"_s; }));
+
+    // A click in the empty space below the lyrics projects nothing, not the last block.
+    const QQuickItem* text = item(u"songPreviewText"_s);
+    const QPoint below = text->mapToScene(QPointF(text->width() / 2, text->height() - 6)).toPoint();
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, below);
+    test::processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(onSongLayer(), u"fete:eternel:1"_s);
 }
 
 TEST_F(SongbookPage, ARightClickOnASongOpensItsMenuWhoseCopyPutsTheLyricsOnTheClipboard)

@@ -99,6 +99,7 @@ protected:
         env.appVersion = u"1.7.1"_s;
         env.platform = u"linux"_s;
         env.makeTimer = [this] { return std::make_unique<test::VirtualTimer>(clock_); };
+        env.steadyMs = [this] { return qint64(clock_->now); };
         env.chooseFile = [this](QStringList, QString, QString) -> QCoro::Task<std::optional<QString>> {
             // A copy: the task's result is moved from what `co_return` names.
             std::optional<QString> path = chosen_;
@@ -289,6 +290,54 @@ TEST_F(FeedbackDialogTest, crashReportOnCloseAndNotWhenSwitchedOff)
         test::processEventsUntil([&] { return sent().size() > before; }, automatic ? 5000 : 300);
         EXPECT_EQ(sent().size(), before + (automatic ? 1 : 0));
     }
+}
+
+// The crash dialog says that a report was received only once the server answered: before, the countdown and the
+// switch; while it goes, that it goes; a refused report says why; switched off, that nothing goes by itself.
+TEST_F(FeedbackDialogTest, theCrashTextFollowsTheAutomaticReport)
+{
+    const QString stopped = u"La Sorel s'est arrêtée anormalement. "_s;
+    auto support = dialogs();
+    runDetached(support->showCrash(CrashInfo{u"log"_s, u"Boum"_s}));
+    FeedbackDialogModel* dialog = support->feedbackDialog();
+    await(dialog);
+    EXPECT_EQ(dialog->crashText(), stopped + u"Un rapport sera envoyé dans 30 s."_s);
+    clock_->advance(12'500);
+    dialog->tick();
+    EXPECT_EQ(dialog->crashText(), stopped + u"Un rapport sera envoyé dans 18 s."_s);
+    holdNext_ = true;
+    clock_->advance(17'500);
+    EXPECT_EQ(dialog->crashText(), stopped + u"Envoi du rapport de plantage…"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return sent().size() == 1; }));
+    QSignalSpy told(dialog, &FeedbackDialogModel::crashTextChanged);
+    ASSERT_TRUE(server_.answerHeld(sent()[0].order, test::ScriptedResponse::json(201, R"({"id":4,"reference":"LS-000004"})")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !dialog->reference().isEmpty(); }));
+    EXPECT_EQ(dialog->crashText(), u"Nous avons reçu votre rapport de plantage. Si vous souhaitez nous donner des détails "
+                                   "pour mieux résoudre le problème, indiquez-les ci-dessous."_s);
+    EXPECT_GE(told.count(), 1);
+
+    answerStatus_ = 500;
+    auto refused = dialogs();
+    runDetached(refused->showCrash(CrashInfo{u"log"_s, u"Boum"_s}));
+    FeedbackDialogModel* failing = refused->feedbackDialog();
+    await(failing);
+    clock_->advance(30'000);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !failing->autoReportRunning(); }));
+    EXPECT_TRUE(failing->crashText().startsWith(stopped + u"Le rapport n'a pas pu être envoyé : "_s)) << failing->crashText().toStdString();
+    EXPECT_TRUE(failing->reference().isEmpty());
+
+    // Switched off in the dialog: nothing goes, and the preference is kept for the next crash.
+    auto quiet = dialogs();
+    runDetached(quiet->showCrash(CrashInfo{u"log"_s, u"Boum"_s}));
+    FeedbackDialogModel* off = quiet->feedbackDialog();
+    await(off);
+    const qsizetype before = sent().size();
+    off->setAutoCrashReports(false);
+    EXPECT_EQ(off->crashText(), stopped + u"Les rapports automatiques sont désactivés : rien n'est envoyé sans « Envoyer »."_s);
+    clock_->advance(30'000);
+    test::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(sent().size(), before);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !test::await(center_->prefs()).autoCrashReports; }));
 }
 
 TEST_F(FeedbackDialogTest, failedSendKeepsTheDraftForTheRetry)

@@ -60,6 +60,14 @@ struct Fixture {
         const SqlResult result = reading.result();
         return result.rows.empty() ? QString() : std::get<QString>(result.rows[0][0]);
     }
+    // Registers ana@example.org through the three steps, the code read from the server's log.
+    void registerAna()
+    {
+        panel->chooseRegistration(true);
+        test::await(panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
+        test::await(panel->verifyCode(server.registrationCode(u"ana@example.org"_s)));
+        test::await(panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    }
     void seconds(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -128,6 +136,28 @@ TEST(AccountPanelServer, aRegistrationGoesFromTheFormThroughTheCodeFromTheLogAnd
     EXPECT_TRUE(f.accountRow().isEmpty());
 }
 
+// A token store that no keyring keeps: the sign-in holds for this run only, and the user is told so.
+class UnkeptTokenStore : public SessionTokenStore {
+public:
+    bool sessionOnly() const override { return true; }
+};
+
+TEST(AccountPanelServer, aSignInThatNoKeyringKeepsSaysSoOnce)
+{
+    const QString notice = u"Connexion gardée pour cette session seulement : aucun trousseau système"_s;
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        Fixture f;
+        if (!kept)
+            f.tokens = std::make_shared<UnkeptTokenStore>();
+        ASSERT_TRUE(f.open()) << f.server.output().toStdString();
+        f.registerAna();
+        ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
+        EXPECT_EQ(f.panel->state().message(), kept ? u"Compte créé."_s : u"Compte créé. "_s + notice + u'.');
+        EXPECT_EQ(f.client->signInSessionOnly(), !kept);
+    }
+}
+
 // What a problem report attaches of the journal, after a registration, a sign-in and a renewal of the tokens
 // (the stored access token refused, the refresh token exchanged): none of the tokens the client held, whatever
 // the process logged on the way.
@@ -145,10 +175,7 @@ TEST(AccountPanelServer, theJournalAReportAttachesHoldsNoTokenAfterASignInAndARe
             if (token && !held.contains(*token))
                 held << *token;
     };
-    f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
-    test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
-    test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    f.registerAna();
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
     hold();
     test::await(f.panel->signOut());
@@ -249,10 +276,7 @@ TEST(AccountPanelServer, aRefusedRegistrationComesBackToTheFormByField)
 {
     Fixture f;
     ASSERT_TRUE(f.open()) << f.server.output().toStdString();
-    f.panel->chooseRegistration(true);
-    test::await(f.panel->startRegistration(u"ana@example.org"_s, test::completeProfile(AccountUsage::personal)));
-    test::await(f.panel->verifyCode(f.server.registrationCode(u"ana@example.org"_s)));
-    test::await(f.panel->completeRegistration(u"Lemera-2024"_s, u"Lemera-2024"_s));
+    f.registerAna();
     ASSERT_EQ(f.panel->state().view(), AccountPanelView::signedIn);
 
     // A second panel registering the same address hears of it under the e-mail field.

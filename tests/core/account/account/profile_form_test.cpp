@@ -124,6 +124,12 @@ TEST(ProfileForm, aNewCountryClearsTheCityAndACityChoiceClearsItsErrors)
     EXPECT_EQ(form.model.cityError(), u"Ce champ est obligatoire."_s);
     EXPECT_TRUE(form.model.shownKeys().contains(u"locality"_s));
 
+    // The free locality chosen after typing a place takes it; one already written is kept.
+    form.model.chooseCity(0, QString(), true, u" Kintambo "_s);
+    EXPECT_EQ(form.model.texts().value(u"locality"_s), u"Kintambo"_s);
+    form.model.chooseCity(0, QString(), true, u"Gombe"_s);
+    EXPECT_EQ(form.model.texts().value(u"locality"_s), u"Kintambo"_s);
+
     // A country code missing from the list shows no country.
     AccountProfile unknown;
     unknown.country = u"ZZ"_s;

@@ -102,6 +102,8 @@ TEST(CityPicker, asksTheServerOnce250msAfterTheLastKeyAndOffersTheFreeLocalityFi
     ASSERT_TRUE(test::processEventsUntil([&] { return server.output().contains(u"Recherche de villes : CD « Kin »"_s); }, 10'000));
     test::processEventsUntil([&] { return false; }, 300); // nothing more comes
     EXPECT_EQ(searches(), 2) << server.output().toStdString();
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog.results().value(0).toMap().value(u"typed"_s) == u"Kin"_s; }))
+        << "the free locality carries the typed text";
 
     // A server out of reach: its failure in place of the list; typing again retries.
     server.stop();

@@ -1,5 +1,6 @@
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/agendas/agenda_item_projection.h"
+#include "core/controllers/agendas/agenda_origin_content.h"
 #include "core/controllers/agendas/agenda_projection.h"
 #include "core/controllers/agendas/agenda_song.h"
 #include "core/controllers/songbooks/songbook_controller.h"
@@ -11,6 +12,10 @@
 #include "core/session/profile_providers.h"
 #include "core/session/projection_providers.h"
 #include "core/json/json.h"
+#include "core/services/bibles/bible_repository.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/reader/content_repository.h"
+#include "tests/core/bibles/bibles/bible_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QTemporaryDir>
@@ -445,6 +450,65 @@ TEST(AgendaItemProjection, ASongShowsItsOwnSlideAndAnythingElseItsAgendaSlide)
     test::await(projectAgendaItem(projection, agendas, id, 0, {}));
     EXPECT_EQ(shownOn(ProjectionLayer::agenda), agendaKey(*agendas->state().find(id), 0));
     EXPECT_EQ(item(0).history.size(), 2);
+}
+
+// In an agenda of kind "autre", ▶ of a passage row projects the verses on the Bible layer, read from the Bible,
+// and ▶ of a quotation row the paragraphs on the citations layer; never the row's label. A Bible gone shows the
+// row's slide.
+TEST(AgendaItemProjection, APassageOrAQuotationShowsItsOwnTextOnItsLayer)
+{
+    QTemporaryDir dir;
+    auto bibles = std::make_shared<BibleRepository>(dir.filePath(QStringLiteral("bibles")));
+    test::await(bibles->importBytes(test::frenchBibleBytes(3, 20, [](int b, int c, int v) {
+        return QStringLiteral("Verset %1 %2 %3").arg(b).arg(c).arg(v);
+    }), QStringLiteral("lsg")));
+    auto databases = test::await(AppDatabases::open(dir.path(), dir.path()));
+    auto content = std::make_shared<ContentRepository>(databases.content());
+    const Json sentence = {{"id", 1}, {"text", "Celui qui croit a la vie."}};
+    test::await(content->importBytes(json::dump(Json{
+        {"format", "LaSorel.content/1"}, {"language", "fr"},
+        {"messages", {{{"id", "61-0312"}, {"title", "Qui est ce Jésus"},
+                       {"paragraphs", {{{"number", 4}, {"sentences", {sentence}}}}}}}}})));
+
+    SilentSync outputs;
+    auto projection = std::make_shared<ProjectionController>(ProjectionSettings{}, outputs, [] { return true; });
+    auto agendas = std::make_shared<AgendaController>(nullptr, projection.get(), [] { return fixedNow; });
+    const QString id = agendas->create(QStringLiteral("Réunion"), AgendaKind::autre, false).id;
+    agendas->add(id, verse(43, 3, {16}));
+    CitationOrigin quotation;
+    quotation.messageId = QStringLiteral("fr:61-0312");
+    quotation.title = QStringLiteral("Qui est ce Jésus");
+    quotation.paragraphs = {4};
+    agendas->add(id, quotation);
+    VerseOrigin gone = verse(19, 23, {1});
+    gone.bible = QStringLiteral("absente");
+    agendas->add(id, gone);
+    const ProjectionSettings settings = projection->state().settings;
+    const AgendaOriginReader reader = [&](AgendaOrigin origin) -> QCoro::Task<std::optional<ProjectedContent>> {
+        if (const auto* v = std::get_if<VerseOrigin>(&origin)) {
+            auto reading = agendaPassageContent(bibles, *v, settings);
+            co_return co_await reading;
+        }
+        auto reading = agendaQuotationContent(content, std::get<CitationOrigin>(origin));
+        co_return co_await reading;
+    };
+    const auto text = [&](ProjectionLayer layer) {
+        const std::optional<ProjectedContent> shown = projection->state().contentOf(layer);
+        return shown && !shown->bands.isEmpty() ? shown->bands.front().text : QString();
+    };
+
+    test::await(projectAgendaItem(projection, agendas, id, 0, {}, reader));
+    EXPECT_TRUE(text(ProjectionLayer::bible).contains(QStringLiteral("Verset 43 3 16"))) << text(ProjectionLayer::bible).toStdString();
+    EXPECT_FALSE(projection->state().contentOf(ProjectionLayer::agenda));
+    EXPECT_EQ(agendas->state().find(id)->items[0].history.size(), 1);
+
+    test::await(projectAgendaItem(projection, agendas, id, 1, {}, reader));
+    EXPECT_EQ(text(ProjectionLayer::citations), QStringLiteral("Celui qui croit a la vie."));
+
+    test::await(projectAgendaItem(projection, agendas, id, 2, {}, reader));
+    const std::optional<ProjectedContent> slide = projection->state().contentOf(ProjectionLayer::agenda);
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->key, agendaKey(*agendas->state().find(id), 2));
 }
 
 TEST(AgendaItemProjection, ASongItemOpensItsBookAndPresentsTheSongsFirstSlide)

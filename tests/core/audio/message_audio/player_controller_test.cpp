@@ -301,6 +301,32 @@ TEST_F(PlayerControllerTest, SeeksWithinTheDuration)
     EXPECT_EQ(shared_->calls, (QStringList{"seek 0", "seek 300000", "seek 300000", "seek 600000"}));
 }
 
+// Play at the end of a message starts it again; anywhere else it goes on where it is.
+TEST_F(PlayerControllerTest, PlayAtTheEndStartsAgainFromTheBeginning)
+{
+    const struct {
+        const char* what;
+        qint64 positionUs;
+        bool completed;
+        QStringList calls;
+    } cases[] = {
+        {"in the middle", 150'000'000, false, {"play"}},
+        {"on the last frame", 299'950'000, false, {"seek 0", "play"}},
+        {"completed, the position short of the duration", 298'000'000, true, {"seek 0", "play"}},
+    };
+    for (const auto& c : cases) {
+        test::await(player_->open(messageWith(QStringLiteral("fr:%1").arg(c.positionUs), QStringLiteral("https://exemple.org/x.mp3"), std::nullopt)));
+        ScriptedEngine& engine = current();
+        emit engine.durationReported(300'000'000);
+        emit engine.positionReported(c.positionUs);
+        if (c.completed)
+            emit engine.completedChanged(true);
+        shared_->calls.clear();
+        test::await(player_->togglePlay());
+        EXPECT_EQ(shared_->calls, c.calls) << c.what;
+    }
+}
+
 TEST_F(PlayerControllerTest, OpeningTheLoadedMessageChangesNothing)
 {
     const auto message = messageWith(QStringLiteral("fr:o"), QStringLiteral("https://exemple.org/x.mp3"), std::nullopt);

@@ -1,5 +1,6 @@
 // Reads of an imported library: messages with their paragraphs, listings, languages, packages, the server's
 // audio lists, removal of a package, the full-text search and the word suggestions.
+#include "core/services/library/speaker_repository.h"
 #include "tests/core/library/content_library/library_fixture.h"
 
 #include <QAtomicInt>
@@ -112,6 +113,12 @@ TEST_F(ContentReads, listingsLanguagesPackagesAndSentenceTexts)
     EXPECT_EQ(titles(await(repository().listMessages(both, u"fr"_s, u"Jean Morel"_s))),
               (QStringList{u"Prière du soir"_s, u"La semence et le semeur"_s}));
     EXPECT_TRUE(await(repository().listMessages({}, u"fr"_s)).isEmpty());
+    // The sermon linked to no speaker's row is listed under "Autres", which the speakers then hold.
+    EXPECT_EQ(titles(await(repository().listMessages(both, u"fr"_s, Speaker::others()))), (QStringList{u"Sans lien"_s}));
+    const QList<Speaker> speakers = await(SpeakerRepository(databases_.content()).load());
+    ASSERT_FALSE(speakers.isEmpty());
+    EXPECT_EQ(speakers.last().name, Speaker::others());
+    EXPECT_EQ(speakers.last().categories, (QStringList{u"predications"_s}));
 
     EXPECT_EQ(await(repository().languagesOf(u"58-0101"_s)),
               (QList<MessageLanguage>{{u"en"_s, u"en"_s}, {u"fr"_s, u"Français"_s}}));

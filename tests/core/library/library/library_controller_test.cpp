@@ -152,6 +152,28 @@ protected:
     }
 };
 
+// A served package whose category the server's tree does not list and whose messages name no speaker still
+// shows: its category becomes a tab of "Autres", which lists them beside its own messages.
+TEST_F(LibraryOnContent, aPackageWithoutSpeakersShowsUnderAutres)
+{
+    importJson(package("fr", "annonces", {sermonMessage("A-1", {"Réunion jeudi."}, "Cette semaine")}));
+    auto nav = std::make_shared<LibraryNavController>(nullptr);
+    auto controller = library(nav);
+    const QList<Speaker>& speakers = controller->state().library->speakers;
+    ASSERT_EQ(speakers.last().name, Speaker::others());
+    // The speaker really named "Autres" takes them in; it is not doubled.
+    EXPECT_EQ(std::count_if(speakers.begin(), speakers.end(), [](const Speaker& s) { return s.name == Speaker::others(); }), 1);
+    EXPECT_EQ(speakers.last().categories, (QStringList{u"annonces"_s, u"sermons"_s}));
+
+    nav->selectSpeaker(Speaker::others(), u"annonces"_s);
+    const LibraryState& others = settle(*controller);
+    EXPECT_EQ(codesOf(others.tabs), (QStringList{u"sermons"_s, u"annonces"_s}));
+    EXPECT_EQ(idsOf(others.allMessages), (QStringList{u"fr:A-1"_s}));
+    EXPECT_TRUE(others.installed);
+    nav->selectCategory(u"sermons"_s);
+    EXPECT_EQ(idsOf(settle(*controller).allMessages), (QStringList{u"fr:60-0101"_s}));
+}
+
 TEST_F(LibraryOnContent, speakersTabsAndTheListedMessages)
 {
     auto nav = std::make_shared<LibraryNavController>(nullptr);

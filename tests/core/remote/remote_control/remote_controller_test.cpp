@@ -129,7 +129,7 @@ TEST(RemoteState, ListsTheHostNameFirstWithTheSettingsPort)
     EXPECT_EQ(remoteStatusText(state), QStringLiteral("En service (dans l'application) · 2 appareil(s) connecté(s)"));
     state.mode = QStringLiteral("processus");
     EXPECT_EQ(remoteStatusText(state),
-              QStringLiteral("En service (processus séparé sorel_reseau) · 2 appareil(s) connecté(s)"));
+              QStringLiteral("En service (Réseau : processus séparé) · 2 appareil(s) connecté(s)"));
     state.running = false;
     state.settings.enabled = true;
     EXPECT_EQ(remoteStatusText(state), QStringLiteral("Démarrage…"));

@@ -498,7 +498,7 @@ TEST_F(SongbookPageModelTest, SavingTheLyricsWritesTheFileAndReportsIt)
 {
     EXPECT_EQ(model_->songFileName(), u"1. Grâce infinie.txt"_s);
     // The save dialog opens in the documents folder, not at the root of the disk.
-    EXPECT_EQ(model_->songFileSuggestion(), QUrl::fromLocalFile(QDir(userDocumentsFolder()).filePath(u"1. Grâce infinie.txt"_s)));
+    EXPECT_EQ(model_->songFileSuggestion(), QUrl::fromLocalFile(QDir(userExportsFolder()).filePath(u"1. Grâce infinie.txt"_s)));
     QSignalSpy messages(model_.get(), &SongbookPageModel::message);
     const QString path = dir_.filePath(u"chant.txt"_s);
     model_->saveSongText(path);
