@@ -166,7 +166,9 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
                 for (int line = 0; line < 5; ++line)
                     writer.horizontal(left, right, bottomOf(staff) + line * space);
             const int clef = staff < int(score.clefs.size()) ? score.clefs[size_t(staff)] : smufl::gClef;
-            writer.glyph(clef, left + 4, yOf(staff, clef == smufl::fClef ? 6 : clef == smufl::cClef ? 4 : 2), size);
+            if (clef != 0)
+                writer.glyph(clef, left + 4, yOf(staff, clef == smufl::fClef ? 6 : clef == smufl::cClef ? 4 : 2),
+                             size);
             double x = left + 30;
             for (int i = 0; i < std::abs(score.fifths); ++i, x += 8)
                 writer.glyph(score.fifths > 0 ? smufl::sharp : smufl::flat, x,

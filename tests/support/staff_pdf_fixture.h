@@ -33,6 +33,9 @@ inline constexpr int flat = 0xE260;
 inline constexpr int natural = 0xE261;
 inline constexpr int sharp = 0xE262;
 inline constexpr int quarterRest = 0xE4E5;
+inline constexpr int piano = 0xE520;
+inline constexpr int mezzo = 0xE521;
+inline constexpr int forte = 0xE522;
 } // namespace smufl
 
 // One glyph of a measure: a head or a rest, at a staff position (half spaces above the bottom line), with what an
@@ -52,7 +55,7 @@ enum class StaffBar { single, thinThick, doubleThin };
 
 struct StaffScore {
     int staves = 1; // per system
-    std::vector<int> clefs; // one per staff, treble clefs when left out
+    std::vector<int> clefs; // one per staff, treble clefs when left out, none where 0
     int fifths = 0; // sharps (> 0) or flats (< 0) after the clefs of every system
     QString time = QStringLiteral("4/4"); // digits "N/D", "C" (common), "¢" (cut) or "" (none), first system only
     // Glyphs the first system draws after its time signature on the top staff (a courtesy accidental, a clef).
