@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace sorel::testing {
 
@@ -113,6 +115,17 @@ public:
             + " l " + num(x0) + " " + num(y0 + height) + " l h f\n";
     }
 
+    // A filled arch from `from` to `to`, rising `height` over them.
+    void curve(PdfPoint from, PdfPoint to, double height)
+    {
+        const double third = (to.x - from.x) / 3;
+        const double thickness = 0.3 * height;
+        content_ += num(from.x) + " " + num(from.y) + " m " + num(from.x + third) + " " + num(from.y + height) + " "
+            + num(to.x - third) + " " + num(to.y + height) + " " + num(to.x) + " " + num(to.y) + " c "
+            + num(to.x - third) + " " + num(to.y + height - thickness) + " " + num(from.x + third) + " "
+            + num(from.y + height - thickness) + " " + num(from.x) + " " + num(from.y) + " c h f\n";
+    }
+
     QByteArray content() const
     {
         // Drawn in the displayed frame; a landscape page stored portrait needs the quarter turn undone.
@@ -146,6 +159,7 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
             pdf.page(writer.content(), resources, width, height);
     };
     PageWriter writer(score);
+    std::map<std::tuple<int, int, int>, PdfPoint> heads; // head centres by measure, staff and note
     for (int system = 0; system < systemCount; ++system) {
         const int onPage = system % score.systemsPerPage;
         if (system > 0 && onPage == 0) {
@@ -219,6 +233,7 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
                     const double y = yOf(staff, note.position);
                     writer.glyph(note.glyph, x, y, size);
                     const double headWidth = headWidthOf(note.glyph) * size;
+                    heads[{int(global), staff, int(i)}] = PdfPoint{x + headWidth / 2, y};
                     double right = x + headWidth;
                     std::vector<int> positions{note.position};
                     positions.insert(positions.end(), note.chord.begin(), note.chord.end());
@@ -290,6 +305,18 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
         }
         if (score.openingLine && score.staffLines)
             writer.vertical(left, bottomOf(score.staves - 1), systemTop);
+        for (const StaffCurve& drawn : score.curves) {
+            const auto from = heads.find({drawn.measure, drawn.staff, drawn.note});
+            if (from == heads.end() || drawn.measure < firstMeasure || drawn.measure >= firstMeasure + measuresHere)
+                continue;
+            const auto to = heads.find({drawn.toMeasure, drawn.staff, drawn.toNote});
+            const double lift = drawn.lift * space;
+            const PdfPoint start{from->second.x + 0.3 * space, from->second.y + lift};
+            if (drawn.toSystemEnd)
+                writer.curve(start, {right - space, start.y}, space);
+            else if (to != heads.end())
+                writer.curve(start, {to->second.x - 0.3 * space, to->second.y + lift}, space);
+        }
     }
     finishPage(writer);
     return pdf.bytes();

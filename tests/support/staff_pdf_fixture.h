@@ -53,6 +53,18 @@ struct StaffNote {
 
 enum class StaffBar { single, thinThick, doubleThin };
 
+// A tie or slur drawn as a filled curve from the head of one note to that of another (notes counted in their
+// measure and staff), or to the end of the system when `toSystemEnd`; `lift` raises both ends, in spaces.
+struct StaffCurve {
+    int staff = 0;
+    int measure = 0;
+    int note = 0;
+    int toMeasure = 0;
+    int toNote = 0;
+    bool toSystemEnd = false;
+    double lift = 0.5;
+};
+
 struct StaffScore {
     int staves = 1; // per system
     std::vector<int> clefs; // one per staff, treble clefs when left out, none where 0
@@ -62,6 +74,7 @@ struct StaffScore {
     std::vector<StaffNote> afterTime;
     // measures[m][s]: what staff s shows in measure m, spread evenly across it.
     std::vector<std::vector<std::vector<StaffNote>>> measures;
+    std::vector<StaffCurve> curves;
     int measuresPerSystem = 2;
     int systemsPerPage = 2;
     StaffBar lastBar = StaffBar::single; // the bar line that closes the score

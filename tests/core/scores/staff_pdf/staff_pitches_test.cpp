@@ -110,6 +110,56 @@ TEST(StaffPitchesTest, KeyAlterFollowsTheOrderOfSharpsAndFlats)
     }
 }
 
+// "m<measure> @<onset> <pitch>" and its ties and slurs, for each event of the top staff with one of them.
+std::vector<std::string> curvesOf(const detail::Engraving& engraving)
+{
+    std::vector<std::string> lines;
+    for (const detail::Event& e : engraving.events) {
+        if (e.rest || e.staff != 0)
+            continue;
+        const detail::Head* head = e.heads.front();
+        std::string marks = std::string(head->tieStop ? " tie<" : "") + (head->tieStart ? " tie>" : "")
+            + (e.slurStop ? " slur<" : "") + (e.slurStart ? " slur>" : "");
+        if (marks.empty())
+            continue;
+        const detail::Pitch& p = engraving.pitches.at(head);
+        lines.push_back("m" + std::to_string(e.measure) + " @" + std::to_string(e.onset) + " " + p.step.toStdString()
+                        + (p.alter < 0 ? "b" : p.alter > 0 ? "#" : "") + std::to_string(p.octave) + marks);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(StaffPitchesTest, CurvesReadAsTiesAndSlurs)
+{
+    using testing::StaffCurve;
+    const struct {
+        const char* name;
+        StaffScore score;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"a tie over a bar line carries the flat written before its first note",
+         {.measures = {{{note(1, 0.2), at(smufl::flat, 3, 0.655), note(3, 0.7)}}, {{note(3, 0.2), note(3, 0.6)}}},
+          .curves = {{.measure = 0, .note = 2, .toMeasure = 1, .toNote = 0}}},
+         {"m0 @480 Ab4 tie>", "m1 @0 Ab4 tie<"}},
+        {"a tie to the end of the system goes on in the next one",
+         {.measures = {{{note(4, 0.3)}}, {{at(smufl::sharp, 5, 0.755), note(5, 0.8)}}, {{note(4, 0.2), note(5, 0.4),
+                                                                                       note(5, 0.6)}}},
+          .curves = {{.measure = 1, .note = 1, .toSystemEnd = true}}},
+         {"m1 @0 C#5 tie>", "m2 @480 C#5 tie<"}},
+        {"a curve between different pitches is a slur, also high above them",
+         {.measures = {{{note(1, 0.2), note(3, 0.4), note(5, 0.6), note(2, 0.8)}}},
+          .curves = {{.measure = 0, .note = 0, .toMeasure = 0, .toNote = 1},
+                     {.measure = 0, .note = 2, .toMeasure = 0, .toNote = 3, .lift = 3.5}}},
+         {"m0 @0 F4 slur>", "m0 @1440 G4 slur<", "m0 @480 A4 slur<", "m0 @960 C5 slur>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto engraving = testing::built(testing::drawnPages(c.score));
+        EXPECT_EQ(curvesOf(*engraving), c.marks);
+    }
+}
+
 // The dynamics entries as "m<measure> @<onset> <text>".
 std::vector<std::string> dynamicsOf(const detail::Engraving& engraving)
 {
