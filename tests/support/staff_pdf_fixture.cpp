@@ -126,6 +126,13 @@ public:
             + num(from.y + height - thickness) + " " + num(from.x) + " " + num(from.y) + " c h f\n";
     }
 
+    void text(const QByteArray& text, double x, double y, double size)
+    {
+        QByteArray escaped = text;
+        escaped.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+        content_ += "BT /T " + num(size) + " Tf " + num(x) + " " + num(y) + " Td (" + escaped + ") Tj ET\n";
+    }
+
     QByteArray content() const
     {
         // Drawn in the displayed frame; a landscape page stored portrait needs the quarter turn undone.
@@ -143,7 +150,10 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
 {
     PdfFixture pdf;
     const int font = musicFontObject(pdf, musicFont);
-    const QByteArray resources = "/Font << /M " + QByteArray::number(font) + " 0 R >>";
+    QByteArray fonts = "/M " + QByteArray::number(font) + " 0 R";
+    if (!score.texts.empty() || !score.lyrics.empty())
+        fonts += " /T " + QByteArray::number(pdf.trueTypeFont(sansFont, "LaSorelSans", 80, 32, 0)) + " 0 R";
+    const QByteArray resources = "/Font << " + fonts + " >>";
     const double width = score.rotated ? pageHeight : pageWidth;
     const double height = score.rotated ? pageWidth : pageHeight;
     const double space = score.space;
@@ -152,7 +162,12 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
     const int systemCount = (measureCount + score.measuresPerSystem - 1) / score.measuresPerSystem;
     const double systemHeight = (score.staves - 1) * score.staffDistance + size;
 
-    const auto finishPage = [&](const PageWriter& writer) {
+    int pageIndex = 0;
+    const auto finishPage = [&](PageWriter& writer) {
+        for (const StaffText& line : score.texts)
+            if (line.page == pageIndex)
+                writer.text(line.text, line.x, line.y, line.size);
+        ++pageIndex;
         if (score.rotated)
             pdf.page(writer.content(), resources, pageWidth, pageHeight, "/Rotate 90");
         else
@@ -305,6 +320,14 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
         }
         if (score.openingLine && score.staffLines)
             writer.vertical(left, bottomOf(score.staves - 1), systemTop);
+        for (const StaffLyric& lyric : score.lyrics) {
+            const auto head = heads.find({lyric.measure, lyric.staff, lyric.note});
+            if (head == heads.end() || lyric.measure < firstMeasure || lyric.measure >= firstMeasure + measuresHere)
+                continue;
+            // About half an em a character in DejaVu Sans.
+            const double width = 0.55 * lyric.size * double(lyric.text.size());
+            writer.text(lyric.text, head->second.x - width / 2, bottomOf(lyric.staff) - lyric.below, lyric.size);
+        }
         for (const StaffCurve& drawn : score.curves) {
             const auto from = heads.find({drawn.measure, drawn.staff, drawn.note});
             if (from == heads.end() || drawn.measure < firstMeasure || drawn.measure >= firstMeasure + measuresHere)

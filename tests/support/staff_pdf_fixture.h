@@ -51,6 +51,25 @@ struct StaffNote {
     double at = -1; // where in its measure, 0 to 1 of its width; spread evenly when below 0
 };
 
+// A line of text in DejaVu Sans at (x, y) of a page, its baseline at y.
+struct StaffText {
+    QByteArray text;
+    double x = 0;
+    double y = 0;
+    double size = 10;
+    int page = 0;
+};
+
+// A syllable centred under a note (counted in its measure and staff), its baseline `below` points under the staff.
+struct StaffLyric {
+    int measure = 0;
+    int staff = 0;
+    int note = 0;
+    QByteArray text;
+    double below = 12;
+    double size = 9;
+};
+
 enum class StaffBar { single, thinThick, doubleThin };
 
 // A tie or slur drawn as a filled curve from the head of one note to that of another (notes counted in their
@@ -75,6 +94,8 @@ struct StaffScore {
     // measures[m][s]: what staff s shows in measure m, spread evenly across it.
     std::vector<std::vector<std::vector<StaffNote>>> measures;
     std::vector<StaffCurve> curves;
+    std::vector<StaffText> texts;
+    std::vector<StaffLyric> lyrics;
     int measuresPerSystem = 2;
     int systemsPerPage = 2;
     StaffBar lastBar = StaffBar::single; // the bar line that closes the score

@@ -94,6 +94,7 @@ StaffPdfScore Engraving::build()
     pitchHeads();
     curves();
     marks();
+    lyricsAndText();
 
     StaffPdfScore score;
     tempo = headerTempo();

@@ -124,6 +124,8 @@ QString rowText(const TextRow& row);
 double letterHeight(const TextRow& row);
 // A row holding "=" and a digit: a metronome mark.
 bool isTempo(const TextRow& row);
+// The characters of a row grouped into words or syllables, by the left of their first character.
+std::vector<TextRow> syllables(const TextRow& row);
 
 // How the steps find the glyphs, shapes and events near a point: in windows of x found by binary search, or (to
 // check those windows) by scanning every candidate.
@@ -186,6 +188,10 @@ public:
     // Fermatas and dynamics glyphs given to the nearest event of their staff.
     void marks();
 
+    // Cuts each page's ordinary text into rows by baseline and sorts them into header rows, lyric rows (attached
+    // verse by verse to the notes of the staff above them) and text rows below the music of the last page.
+    void lyricsAndText();
+
     // The alteration the key signature gives a step (0 C to 6 B).
     int keyAlter(int step) const;
     // The event of `system` and `staff` whose centre is nearest to x, the earlier one on a tie; `after` leaves out
@@ -214,6 +220,12 @@ private:
     void writeNotes(QXmlStreamWriter& out, const Event& event, int voice, int staff) const;
     // The header rows that are no tempo rows.
     std::vector<const TextRow*> textHeader() const;
+    // The row holds a letter and the staff at least one note.
+    bool isLyricRow(const TextRow& row, const System& system, int staff) const;
+    // At least 60 per cent of the row's two or more syllables stand within 1.2 spaces of a note of the staff.
+    bool aligned(const TextRow& row, const System& system, int staff) const;
+    // Gives the row's syllables, as the next verse, to the notes of the staff's lyric voice, left to right.
+    void rowLyrics(const TextRow& row, const System& system, int staff);
     // The first event holding each head that an event holds.
     std::map<const Head*, const Event*> headEvents() const;
 

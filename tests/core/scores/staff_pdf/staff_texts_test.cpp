@@ -1,0 +1,132 @@
+// Text of drawn staff scores: lyric rows given verse by verse to the notes above them, header rows read into the
+// title, composer and tempo, and credits under the music of the last page.
+#include "tests/core/scores/staff_pdf/staff_pdf_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace sorel {
+namespace {
+
+using testing::StaffLyric;
+using testing::StaffNote;
+using testing::StaffScore;
+using testing::StaffText;
+
+// The top line of the first staff of the first page, as the fixture draws it.
+constexpr double firstTop = 841.89 - 80;
+
+StaffScore fourQuarters(int measures = 1)
+{
+    const std::vector<StaffNote> four{{.position = 4, .at = 0.1}, {.position = 5, .at = 0.35},
+                                      {.position = 6, .at = 0.6}, {.position = 3, .at = 0.85}};
+    StaffScore score;
+    score.measures.assign(size_t(measures), {four});
+    return score;
+}
+
+// The lyrics of the events of the first measure in order, "verse:text" joined by spaces, one string per note.
+std::vector<std::string> lyricsOf(const detail::Engraving& engraving)
+{
+    std::vector<const detail::Event*> notes;
+    for (const detail::Event& e : engraving.events)
+        if (!e.rest && e.measure == 0)
+            notes.push_back(&e);
+    std::sort(notes.begin(), notes.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+    std::vector<std::string> out;
+    for (const detail::Event* e : notes) {
+        std::string line;
+        for (const auto& [verse, text] : e->lyrics)
+            line += (line.empty() ? "" : " ") + std::to_string(verse) + ":" + text.toStdString();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<StaffLyric> row(std::vector<QByteArray> syllables, double below)
+{
+    std::vector<StaffLyric> out;
+    for (size_t i = 0; i < syllables.size(); ++i)
+        if (!syllables[i].isEmpty())
+            out.push_back({.note = int(i), .text = syllables[i], .below = below});
+    return out;
+}
+
+TEST(StaffTextsTest, LyricRowsBecomeVersesOfTheNotesAbove)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<QByteArray>> rows;
+        std::vector<std::string> lyrics;
+    } cases[] = {
+        {"three rows without numbers",
+         {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}, {"i", "j", "k", "l"}},
+         {"1:a 2:e 3:i", "1:b 2:f 3:j", "1:c 2:g 3:k", "1:d 2:h 3:l"}},
+        {"numbers on the later rows only, one against its first word",
+         {{"a", "b", "c", "d"}, {"2.e", "f", "g", "h"}, {"3.i", "j", "k", "l"}},
+         {"1:a 2:e 3:i", "1:b 2:f 3:j", "1:c 2:g 3:k", "1:d 2:h 3:l"}},
+        {"a verse number against the first word; syllables left over are dropped",
+         {{"1.Glo", "ri", "a", "in", "ex", "cel"}},
+         {"1:Glo", "1:ri", "1:a", "1:in"}},
+        {"hyphen glyphs between syllables and an extender",
+         {{"Glo -", "ri -", "a __", "Deo"}},
+         {"1:Glo-", "1:ri-", "1:a-", "1:Deo"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaffScore score = fourQuarters();
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            std::vector<QByteArray> syllables = c.rows[r];
+            // Syllables past the four notes stand further right, under nothing.
+            const auto drawn = row(std::vector(syllables.begin(), syllables.begin() + std::min<size_t>(4, syllables.size())),
+                                   12 + 11 * double(r));
+            score.lyrics.insert(score.lyrics.end(), drawn.begin(), drawn.end());
+            for (size_t extra = 4; extra < syllables.size(); ++extra)
+                score.texts.push_back({.text = syllables[extra], .x = 450 + 20 * double(extra), .y = firstTop - 28 - 12,
+                                       .size = 9});
+        }
+        const auto engraving = testing::built(testing::drawnPages(score));
+        EXPECT_EQ(lyricsOf(*engraving), c.lyrics);
+    }
+}
+
+TEST(StaffTextsTest, HeaderRowsGiveTitleComposerAndTempo)
+{
+    StaffScore score = fourQuarters();
+    score.texts = {{.text = "Grand Titre", .x = 220, .y = firstTop + 70, .size = 16},
+                   {.text = "Sous-titre", .x = 260, .y = firstTop + 58, .size = 10},
+                   {.text = "J. Dupont", .x = 400, .y = firstTop + 45, .size = 10},
+                   {.text = "Texte: A. Martin", .x = 50, .y = firstTop + 90, .size = 10},
+                   {.text = "= 96", .x = 60, .y = firstTop + 20, .size = 10},
+                   {.text = "G7 Am", .x = 200, .y = firstTop + 20, .size = 10},
+                   {.text = "Droits reserves", .x = 60, .y = firstTop - 28 - 5 * 7, .size = 8}};
+    detail::Engraving engraving(testing::drawnPages(score));
+    const StaffPdfScore read = engraving.build();
+    EXPECT_EQ(read.title, u"Grand Titre"_s);
+    EXPECT_EQ(read.subtitle, u"Sous-titre"_s);
+    EXPECT_EQ(read.composer, u"J. Dupont"_s);
+    EXPECT_EQ(read.lyricist, u"Texte: A. Martin"_s);
+    EXPECT_EQ(read.text, u"Droits reserves"_s);
+    ASSERT_TRUE(engraving.tempo);
+    EXPECT_EQ(*engraving.tempo, 96);
+    EXPECT_TRUE(read.xml.contains(u"<sound tempo=\"96\"/>"_s));
+    EXPECT_TRUE(read.xml.contains(u"<work-title>Grand Titre</work-title>"_s));
+    EXPECT_TRUE(read.xml.contains(u"<creator type=\"composer\">J. Dupont</creator>"_s));
+}
+
+TEST(StaffTextsTest, RowTextSpacesByLetterHeight)
+{
+    // Capitals 10 points high: a gap of 1 point joins, one of 4 points separates.
+    const auto at = [](int unicode, double left) {
+        return detail::Char{.unicode = unicode, .left = left, .right = left + 6, .bottom = 0, .top = 10};
+    };
+    const detail::Char a = at('A', 0), b = at('B', 7), c = at('C', 17), note = at(0xE0A4, 30), d = at('D', 37);
+    EXPECT_EQ(detail::rowText({&c, &a, &b}), u"AB C"_s);
+    // A music glyph is left out, its gap still counted.
+    EXPECT_EQ(detail::rowText({&a, &note, &d}), u"A D"_s);
+    EXPECT_DOUBLE_EQ(detail::letterHeight({&a, &b}), 10);
+}
+
+} // namespace
+} // namespace sorel
