@@ -128,5 +128,76 @@ TEST(StaffTextsTest, RowTextSpacesByLetterHeight)
     EXPECT_DOUBLE_EQ(detail::letterHeight({&a, &b}), 10);
 }
 
+// A header row of `text` at baseline y, starting at x, characters 6 points wide and `height` high, 1 point apart.
+std::vector<detail::Char> charsOf(const QString& text, double x, double y, double height = 10)
+{
+    std::vector<detail::Char> chars;
+    for (QChar c : text) {
+        chars.push_back({.unicode = c.unicode(), .left = x, .right = x + 6, .bottom = y, .top = y + height,
+                         .originX = x, .originY = y});
+        x += 7;
+    }
+    return chars;
+}
+
+TEST(StaffTextsTest, TempoFromTheNoteGlyphBeforeTheNumber)
+{
+    constexpr int quarter = 0xE1D5, eighth = 0xE1D7, half = 0xE1D3, dot = 0xE1E7;
+    const struct {
+        std::vector<int> glyphs;
+        std::vector<QString> rows;
+        std::optional<double> tempo;
+    } cases[] = {{{quarter}, {u"=96"_s}, 96},       {{eighth}, {u"=96"_s}, 48},    {{half}, {u"=96"_s}, 192},
+                 {{quarter, dot}, {u"=60"_s}, 90},  {{quarter, dot}, {u"=75"_s}, 112.5},
+                 {{quarter}, {u"=1200"_s}, 120},   {{quarter}, {u"=5"_s, u"=80"_s}, 80}, {{quarter}, {u"=5"_s}, {}}};
+    for (const auto& c : cases) {
+        detail::Page page;
+        page.width = 595;
+        std::vector<size_t> starts;
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            const double y = 800 - 20 * double(r);
+            for (size_t g = 0; g < c.glyphs.size(); ++g)
+                page.chars.push_back({.unicode = c.glyphs[g], .left = 40 + 8 * double(g), .right = 46 + 8 * double(g),
+                                      .bottom = y, .top = y + 10, .originY = y});
+            starts.push_back(page.chars.size());
+            const std::vector<detail::Char> text = charsOf(c.rows[r], 60, y);
+            page.chars.insert(page.chars.end(), text.begin(), text.end());
+        }
+        detail::Engraving engraving({page});
+        const auto& chars = engraving.pages.front().chars;
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            detail::TextRow row;
+            for (size_t i = starts[r]; i < starts[r] + size_t(c.rows[r].size()); ++i)
+                row.push_back(&chars[i]);
+            engraving.headerRows.push_back(row);
+        }
+        EXPECT_EQ(engraving.headerTempo(), c.tempo) << c.rows.back().toStdString();
+        // A tempo row is never a title, however large.
+        EXPECT_EQ(engraving.title(), QString());
+    }
+}
+
+TEST(StaffTextsTest, TitleIsTheTallestRowAndTheUpperOnATie)
+{
+    detail::Page page;
+    page.width = 600;
+    const auto add = [&](const QString& text, double x, double y, double height) {
+        const std::vector<detail::Char> chars = charsOf(text, x, y, height);
+        page.chars.insert(page.chars.end(), chars.begin(), chars.end());
+    };
+    add(u"LONGUE LIGNE DE DIX"_s, 234, 820, 10);
+    add(u"GRAND"_s, 250, 800, 14);
+    add(u"AUTRE"_s, 250, 780, 14);
+    detail::Engraving engraving({page});
+    const auto& chars = engraving.pages.front().chars;
+    detail::TextRow rows[3];
+    for (size_t i = 0; i < chars.size(); ++i)
+        rows[chars[i].originY == 820 ? 0 : chars[i].originY == 800 ? 1 : 2].push_back(&chars[i]);
+    engraving.headerRows.assign(std::begin(rows), std::end(rows));
+    EXPECT_EQ(engraving.title(), u"GRAND"_s);
+    // Both centred rows other than the title are subtitles.
+    EXPECT_EQ(engraving.subtitle(), u"LONGUE LIGNE DE DIX · AUTRE"_s);
+}
+
 } // namespace
 } // namespace sorel
