@@ -366,13 +366,17 @@ void Engraving::lyricsAndText()
                 textRows.push_back(row);
                 continue;
             }
-            for (const System* system : here) {
+            for (size_t i = 0; i < here.size(); ++i) {
+                const System* system = here[i];
+                // The reach under a system's last staff stops at the next system: a row below that one's top line
+                // belongs to it.
+                const double floor = i + 1 < here.size() ? here[i + 1]->staves.front().top : -1e9;
                 int matched = -1;
                 for (size_t k = 0; k < system->staves.size(); ++k) {
                     const Staff& staff = system->staves[k];
                     const bool below = g < staff.bottom
                         && (k + 1 < system->staves.size() ? g > system->staves[k + 1].top
-                                                          : g > staff.bottom - 14 * staff.space());
+                                                          : g > std::max(staff.bottom - 14 * staff.space(), floor));
                     if (below)
                         matched = int(k);
                 }

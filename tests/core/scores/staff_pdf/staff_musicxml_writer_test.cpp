@@ -106,8 +106,8 @@ TEST(StaffMusicXmlTest, ClefsFromTheLowestHeadOfTheFirstSystem)
 
 TEST(StaffMusicXmlTest, FourPartScoreReadBackByTheImporter)
 {
-    // Soprano, alto, tenor and bass on four staves, eight measures of 3/4 in F, a tie over a bar line, a slur and
-    // "mf" under the soprano.
+    // Soprano, alto, tenor and bass on four staves, eight measures of 3/4 in F, a tie over a bar line, a slur,
+    // "mf" and two verses under the soprano, a title and a composer.
     StaffScore score{.staves = 4, .clefs = {smufl::gClef, smufl::gClef, smufl::gClef, smufl::fClef}, .fifths = -1,
                      .time = u"3/4"_s, .measuresPerSystem = 2, .systemsPerPage = 2, .space = 6, .staffDistance = 60};
     for (int m = 0; m < 8; ++m) {
@@ -124,8 +124,22 @@ TEST(StaffMusicXmlTest, FourPartScoreReadBackByTheImporter)
     score.measures[3][0][0].position = 5;
     score.curves = {{.measure = 2, .note = 2, .toMeasure = 3, .toNote = 0},
                     {.measure = 4, .note = 0, .toMeasure = 4, .toNote = 2}};
-    const auto engraving = testing::built(testing::drawnPages(score));
-    const QString xml = engraving->xml(4);
+    // Two verses under the soprano, a title and a composer above the music.
+    for (int m = 0; m < 8; ++m)
+        for (int n = 0; n < 3; ++n)
+            for (int verse = 0; verse < 2; ++verse)
+                score.lyrics.push_back({.measure = m, .note = n,
+                                        .text = QByteArray(verse == 0 ? "la" : "lo") + QByteArray::number(m * 3 + n),
+                                        .below = 10 + 10 * double(verse), .size = 7});
+    const double top = 841.89 - 80;
+    score.texts = {{.text = "Cantique", .x = 240, .y = top + 60, .size = 18},
+                   {.text = "M. Bernard", .x = 420, .y = top + 40, .size = 10}};
+    detail::Engraving built(testing::drawnPages(score));
+    const StaffPdfScore read = built.build();
+    EXPECT_EQ(read.title, u"Cantique"_s);
+    EXPECT_EQ(read.composer, u"M. Bernard"_s);
+    const detail::Engraving* engraving = &built;
+    const QString xml = read.xml;
     expectWellFormed(xml);
     EXPECT_EQ(xml.count(u"<tie type=\"start\"/>"_s), 1);
     EXPECT_EQ(xml.count(u"<slur type=\"start\"/>"_s), 1);
@@ -148,6 +162,24 @@ TEST(StaffMusicXmlTest, FourPartScoreReadBackByTheImporter)
         }
     EXPECT_EQ(measures, 8);
     EXPECT_EQ(notes, 8 * 4 * 3);
+    EXPECT_EQ(doc.title, u"Cantique"_s);
+    // The syllables by verse, measure by measure.
+    std::vector<QString> verses[2];
+    for (const SolfaSystem& system : doc.systems) {
+        const auto soprano = system.lyrics.find(0);
+        ASSERT_NE(soprano, system.lyrics.end());
+        ASSERT_EQ(soprano->second.size(), 2);
+        for (int verse = 0; verse < 2; ++verse)
+            for (const QStringList& measure : soprano->second[verse])
+                for (const QString& syllable : measure)
+                    verses[verse].push_back(syllable);
+    }
+    ASSERT_EQ(verses[0].size(), 24u);
+    ASSERT_EQ(verses[1].size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(verses[0][size_t(i)], u"la"_s + QString::number(i));
+        EXPECT_EQ(verses[1][size_t(i)], u"lo"_s + QString::number(i));
+    }
 }
 
 } // namespace
