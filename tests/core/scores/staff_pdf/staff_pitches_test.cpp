@@ -181,5 +181,33 @@ TEST(StaffPitchesTest, DynamicsLettersJoinAndGoToTheNextEvent)
     EXPECT_EQ(dynamicsOf(*engraving), (std::vector<std::string>{"m0 @480 mf", "m1 @0 p"}));
 }
 
+TEST(StaffPitchesTest, GlyphsTheTestFontLacksGoToTheNearestEvent)
+{
+    // A fermata over the second note and "sf" + "z" under the third, added to the drawn page as characters.
+    std::vector<detail::Page> pages =
+        testing::drawnPages({.measures = {{{note(4, 0.2), note(5, 0.4), note(6, 0.6), note(3, 0.8)}}}});
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<const detail::Char*> heads;
+    for (const detail::Char& c : pages[0].chars)
+        if (c.unicode == smufl::black)
+            heads.push_back(&c);
+    ASSERT_EQ(heads.size(), 4u);
+    const detail::Char second = *heads[1], third = *heads[2];
+    const auto glyph = [&](int unicode, double left, double width, double y) {
+        pages[0].chars.push_back({.index = int(pages[0].chars.size()), .unicode = unicode, .left = left,
+                                  .right = left + width, .bottom = y, .top = y + 5, .originX = left, .originY = y});
+    };
+    glyph(0xE4C0, second.left - 1, 10, second.originY + 30);
+    glyph(0xE536, third.left, 8, third.originY - 40);
+    glyph(0xE525, third.left + 9, 5, third.originY - 40);
+    const auto engraving = testing::built(std::move(pages));
+    std::vector<std::int64_t> fermatas;
+    for (const detail::Event& e : engraving->events)
+        if (e.fermata)
+            fermatas.push_back(e.onset);
+    EXPECT_EQ(fermatas, std::vector<std::int64_t>{480});
+    EXPECT_EQ(dynamicsOf(*engraving), std::vector<std::string>{"m0 @960 sfz"});
+}
+
 } // namespace
 } // namespace sorel
