@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace sorel {
@@ -59,7 +61,12 @@ TEST(StaffTextsTest, LyricRowsBecomeVersesOfTheNotesAbove)
         const char* name;
         std::vector<std::vector<QByteArray>> rows;
         std::vector<std::string> lyrics;
+        double first = 12; // baseline of the first row under the staff
     } cases[] = {
+        {"a refrain row takes the next count", {{"a", "b", "c", "d"}, {"Ref.e", "f", "g", "h"}},
+         {"1:a 2:e", "1:b 2:f", "1:c 2:g", "1:d 2:h"}},
+        {"a lyric line five spaces under the last staff of the last page", {{"a", "b", "c", "d"}},
+         {"1:a", "1:b", "1:c", "1:d"}, 35},
         {"three rows without numbers",
          {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}, {"i", "j", "k", "l"}},
          {"1:a 2:e 3:i", "1:b 2:f 3:j", "1:c 2:g 3:k", "1:d 2:h 3:l"}},
@@ -80,7 +87,7 @@ TEST(StaffTextsTest, LyricRowsBecomeVersesOfTheNotesAbove)
             std::vector<QByteArray> syllables = c.rows[r];
             // Syllables past the four notes stand further right, under nothing.
             const auto drawn = row(std::vector(syllables.begin(), syllables.begin() + std::min<size_t>(4, syllables.size())),
-                                   12 + 11 * double(r));
+                                   c.first + 11 * double(r));
             score.lyrics.insert(score.lyrics.end(), drawn.begin(), drawn.end());
             for (size_t extra = 4; extra < syllables.size(); ++extra)
                 score.texts.push_back({.text = syllables[extra], .x = 450 + 20 * double(extra), .y = firstTop - 28 - 12,
@@ -89,6 +96,28 @@ TEST(StaffTextsTest, LyricRowsBecomeVersesOfTheNotesAbove)
         const auto engraving = testing::built(testing::drawnPages(score));
         EXPECT_EQ(lyricsOf(*engraving), c.lyrics);
     }
+}
+
+TEST(StaffTextsTest, LyricsOfALowerStaffGoToItsLowerVoice)
+{
+    std::vector<StaffNote> upper, lower;
+    for (const double x : {0.1, 0.35, 0.6, 0.85}) {
+        upper.push_back({.position = 4, .stem = 1, .at = x});
+        lower.push_back({.position = 6, .stem = 1, .at = x});
+    }
+    for (const double x : {0.1, 0.35, 0.6, 0.85})
+        lower.push_back({.position = 1, .stem = -1, .at = x});
+    StaffScore score{.staves = 2, .measures = {{upper, lower}}};
+    for (int n = 0; n < 4; ++n) {
+        score.lyrics.push_back({.staff = 0, .note = n, .text = "up", .below = 14});
+        score.lyrics.push_back({.staff = 1, .note = n + 4, .text = "lo", .below = 16});
+    }
+    const auto engraving = testing::built(testing::drawnPages(score));
+    std::map<std::pair<int, int>, int> sung; // syllables by staff and voice
+    for (const detail::Event& e : engraving->events)
+        if (!e.lyrics.empty())
+            ++sung[{e.staff, e.voice}];
+    EXPECT_EQ(sung, (std::map<std::pair<int, int>, int>{{{0, 0}, 4}, {{1, 1}, 4}}));
 }
 
 TEST(StaffTextsTest, HeaderRowsGiveTitleComposerAndTempo)
