@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,18 @@ std::vector<StaffLyric> row(std::vector<QByteArray> syllables, double below)
         if (!syllables[i].isEmpty())
             out.push_back({.note = int(i), .text = syllables[i], .below = below});
     return out;
+}
+
+// A header row of `text` at baseline y, starting at x, characters 6 points wide and `height` high, 1 point apart.
+std::vector<detail::Char> charsOf(const QString& text, double x, double y, double height = 10)
+{
+    std::vector<detail::Char> chars;
+    for (QChar c : text) {
+        chars.push_back({.unicode = c.unicode(), .left = x, .right = x + 6, .bottom = y, .top = y + height,
+                         .originX = x, .originY = y});
+        x += 7;
+    }
+    return chars;
 }
 
 TEST(StaffTextsTest, LyricRowsBecomeVersesOfTheNotesAbove)
@@ -120,6 +133,33 @@ TEST(StaffTextsTest, LyricsOfALowerStaffGoToItsLowerVoice)
     EXPECT_EQ(sung, (std::map<std::pair<int, int>, int>{{{0, 0}, 4}, {{1, 1}, 4}}));
 }
 
+TEST(StaffTextsTest, DrawnHyphensAndPagesWithoutMusic)
+{
+    StaffScore score = fourQuarters();
+    score.lyrics = row({"Glo", "ri", "a", "men"}, 12);
+    std::vector<detail::Page> pages = testing::drawnPages(score);
+    ASSERT_EQ(pages.size(), 1u);
+    // A short line on the baseline between "Glo" and "ri".
+    const auto charOf = [&](int unicode) {
+        return *std::find_if(pages[0].chars.begin(), pages[0].chars.end(),
+                             [&](const detail::Char& c) { return c.unicode == unicode; });
+    };
+    const detail::Char o = charOf('o'), r = charOf('r');
+    const double middle = (o.right + r.left) / 2;
+    pages[0].lines.push_back({.x0 = middle - 2.5, .x1 = middle + 2.5, .y0 = o.originY + 2, .y1 = o.originY + 2,
+                              .thickness = 0.5});
+    // A page of printed verses after the music: only header rows.
+    detail::Page verses;
+    verses.width = pages[0].width;
+    verses.chars = charsOf(u"Psaume"_s, 100, 700);
+    pages.push_back(verses);
+    const auto engraving = testing::built(std::move(pages));
+    EXPECT_EQ(lyricsOf(*engraving), (std::vector<std::string>{"1:Glo-", "1:ri", "1:a", "1:men"}));
+    ASSERT_EQ(engraving->headerRows.size(), 1u);
+    EXPECT_EQ(detail::rowText(engraving->headerRows.front()), u"Psaume"_s);
+    EXPECT_TRUE(engraving->textRows.empty());
+}
+
 TEST(StaffTextsTest, HeaderRowsGiveTitleComposerAndTempo)
 {
     StaffScore score = fourQuarters();
@@ -155,18 +195,6 @@ TEST(StaffTextsTest, RowTextSpacesByLetterHeight)
     // A music glyph is left out, its gap still counted.
     EXPECT_EQ(detail::rowText({&a, &note, &d}), u"A D"_s);
     EXPECT_DOUBLE_EQ(detail::letterHeight({&a, &b}), 10);
-}
-
-// A header row of `text` at baseline y, starting at x, characters 6 points wide and `height` high, 1 point apart.
-std::vector<detail::Char> charsOf(const QString& text, double x, double y, double height = 10)
-{
-    std::vector<detail::Char> chars;
-    for (QChar c : text) {
-        chars.push_back({.unicode = c.unicode(), .left = x, .right = x + 6, .bottom = y, .top = y + height,
-                         .originX = x, .originY = y});
-        x += 7;
-    }
-    return chars;
 }
 
 TEST(StaffTextsTest, TempoFromTheNoteGlyphBeforeTheNumber)
