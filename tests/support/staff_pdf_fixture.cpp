@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace sorel::testing {
 
@@ -113,6 +115,24 @@ public:
             + " l " + num(x0) + " " + num(y0 + height) + " l h f\n";
     }
 
+    // A filled arch from `from` to `to`, rising `height` over them.
+    void curve(PdfPoint from, PdfPoint to, double height)
+    {
+        const double third = (to.x - from.x) / 3;
+        const double thickness = 0.3 * height;
+        content_ += num(from.x) + " " + num(from.y) + " m " + num(from.x + third) + " " + num(from.y + height) + " "
+            + num(to.x - third) + " " + num(to.y + height) + " " + num(to.x) + " " + num(to.y) + " c "
+            + num(to.x - third) + " " + num(to.y + height - thickness) + " " + num(from.x + third) + " "
+            + num(from.y + height - thickness) + " " + num(from.x) + " " + num(from.y) + " c h f\n";
+    }
+
+    void text(const QByteArray& text, double x, double y, double size)
+    {
+        QByteArray escaped = text;
+        escaped.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+        content_ += "BT /T " + num(size) + " Tf " + num(x) + " " + num(y) + " Td (" + escaped + ") Tj ET\n";
+    }
+
     QByteArray content() const
     {
         // Drawn in the displayed frame; a landscape page stored portrait needs the quarter turn undone.
@@ -130,7 +150,10 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
 {
     PdfFixture pdf;
     const int font = musicFontObject(pdf, musicFont);
-    const QByteArray resources = "/Font << /M " + QByteArray::number(font) + " 0 R >>";
+    QByteArray fonts = "/M " + QByteArray::number(font) + " 0 R";
+    if (!score.texts.empty() || !score.lyrics.empty())
+        fonts += " /T " + QByteArray::number(pdf.trueTypeFont(sansFont, "LaSorelSans", 80, 32, 0)) + " 0 R";
+    const QByteArray resources = "/Font << " + fonts + " >>";
     const double width = score.rotated ? pageHeight : pageWidth;
     const double height = score.rotated ? pageWidth : pageHeight;
     const double space = score.space;
@@ -139,13 +162,19 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
     const int systemCount = (measureCount + score.measuresPerSystem - 1) / score.measuresPerSystem;
     const double systemHeight = (score.staves - 1) * score.staffDistance + size;
 
-    const auto finishPage = [&](const PageWriter& writer) {
+    int pageIndex = 0;
+    const auto finishPage = [&](PageWriter& writer) {
+        for (const StaffText& line : score.texts)
+            if (line.page == pageIndex)
+                writer.text(line.text, line.x, line.y, line.size);
+        ++pageIndex;
         if (score.rotated)
             pdf.page(writer.content(), resources, pageWidth, pageHeight, "/Rotate 90");
         else
             pdf.page(writer.content(), resources, width, height);
     };
     PageWriter writer(score);
+    std::map<std::tuple<int, int, int>, PdfPoint> heads; // head centres by measure, staff and note
     for (int system = 0; system < systemCount; ++system) {
         const int onPage = system % score.systemsPerPage;
         if (system > 0 && onPage == 0) {
@@ -166,7 +195,9 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
                 for (int line = 0; line < 5; ++line)
                     writer.horizontal(left, right, bottomOf(staff) + line * space);
             const int clef = staff < int(score.clefs.size()) ? score.clefs[size_t(staff)] : smufl::gClef;
-            writer.glyph(clef, left + 4, yOf(staff, clef == smufl::fClef ? 6 : clef == smufl::cClef ? 4 : 2), size);
+            if (clef != 0)
+                writer.glyph(clef, left + 4, yOf(staff, clef == smufl::fClef ? 6 : clef == smufl::cClef ? 4 : 2),
+                             size);
             double x = left + 30;
             for (int i = 0; i < std::abs(score.fifths); ++i, x += 8)
                 writer.glyph(score.fifths > 0 ? smufl::sharp : smufl::flat, x,
@@ -217,6 +248,7 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
                     const double y = yOf(staff, note.position);
                     writer.glyph(note.glyph, x, y, size);
                     const double headWidth = headWidthOf(note.glyph) * size;
+                    heads[{int(global), staff, int(i)}] = PdfPoint{x + headWidth / 2, y};
                     double right = x + headWidth;
                     std::vector<int> positions{note.position};
                     positions.insert(positions.end(), note.chord.begin(), note.chord.end());
@@ -288,6 +320,26 @@ QByteArray staffPdf(const StaffScore& score, const QString& musicFont)
         }
         if (score.openingLine && score.staffLines)
             writer.vertical(left, bottomOf(score.staves - 1), systemTop);
+        for (const StaffLyric& lyric : score.lyrics) {
+            const auto head = heads.find({lyric.measure, lyric.staff, lyric.note});
+            if (head == heads.end() || lyric.measure < firstMeasure || lyric.measure >= firstMeasure + measuresHere)
+                continue;
+            // About half an em a character in DejaVu Sans.
+            const double width = 0.55 * lyric.size * double(lyric.text.size());
+            writer.text(lyric.text, head->second.x - width / 2, bottomOf(lyric.staff) - lyric.below, lyric.size);
+        }
+        for (const StaffCurve& drawn : score.curves) {
+            const auto from = heads.find({drawn.measure, drawn.staff, drawn.note});
+            if (from == heads.end() || drawn.measure < firstMeasure || drawn.measure >= firstMeasure + measuresHere)
+                continue;
+            const auto to = heads.find({drawn.toMeasure, drawn.staff, drawn.toNote});
+            const double lift = drawn.lift * space;
+            const PdfPoint start{from->second.x + 0.3 * space, from->second.y + lift};
+            if (drawn.toSystemEnd)
+                writer.curve(start, {right - space, start.y}, space);
+            else if (to != heads.end())
+                writer.curve(start, {to->second.x - 0.3 * space, to->second.y + lift}, space);
+        }
     }
     finishPage(writer);
     return pdf.bytes();

@@ -33,6 +33,9 @@ inline constexpr int flat = 0xE260;
 inline constexpr int natural = 0xE261;
 inline constexpr int sharp = 0xE262;
 inline constexpr int quarterRest = 0xE4E5;
+inline constexpr int piano = 0xE520;
+inline constexpr int mezzo = 0xE521;
+inline constexpr int forte = 0xE522;
 } // namespace smufl
 
 // One glyph of a measure: a head or a rest, at a staff position (half spaces above the bottom line), with what an
@@ -48,17 +51,51 @@ struct StaffNote {
     double at = -1; // where in its measure, 0 to 1 of its width; spread evenly when below 0
 };
 
+// A line of text in DejaVu Sans at (x, y) of a page, its baseline at y.
+struct StaffText {
+    QByteArray text;
+    double x = 0;
+    double y = 0;
+    double size = 10;
+    int page = 0;
+};
+
+// A syllable centred under a note (counted in its measure and staff), its baseline `below` points under the staff.
+struct StaffLyric {
+    int measure = 0;
+    int staff = 0;
+    int note = 0;
+    QByteArray text;
+    double below = 12;
+    double size = 9;
+};
+
 enum class StaffBar { single, thinThick, doubleThin };
+
+// A tie or slur drawn as a filled curve from the head of one note to that of another (notes counted in their
+// measure and staff), or to the end of the system when `toSystemEnd`; `lift` raises both ends, in spaces.
+struct StaffCurve {
+    int staff = 0;
+    int measure = 0;
+    int note = 0;
+    int toMeasure = 0;
+    int toNote = 0;
+    bool toSystemEnd = false;
+    double lift = 0.5;
+};
 
 struct StaffScore {
     int staves = 1; // per system
-    std::vector<int> clefs; // one per staff, treble clefs when left out
+    std::vector<int> clefs; // one per staff, treble clefs when left out, none where 0
     int fifths = 0; // sharps (> 0) or flats (< 0) after the clefs of every system
     QString time = QStringLiteral("4/4"); // digits "N/D", "C" (common), "¢" (cut) or "" (none), first system only
     // Glyphs the first system draws after its time signature on the top staff (a courtesy accidental, a clef).
     std::vector<StaffNote> afterTime;
     // measures[m][s]: what staff s shows in measure m, spread evenly across it.
     std::vector<std::vector<std::vector<StaffNote>>> measures;
+    std::vector<StaffCurve> curves;
+    std::vector<StaffText> texts;
+    std::vector<StaffLyric> lyrics;
     int measuresPerSystem = 2;
     int systemsPerPage = 2;
     StaffBar lastBar = StaffBar::single; // the bar line that closes the score

@@ -1,5 +1,7 @@
 #include "core/services/score_reading/staff_engraving.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,10 +29,6 @@ std::optional<std::int64_t> ticksIn(const std::pair<int, std::int64_t> (&table)[
             return ticks;
     return std::nullopt;
 }
-
-// The lowest head of a staff decides its clef; a staff without heads, or heads without pitch, reads as treble.
-constexpr int unpitchedDiatonic = 30;
-constexpr int lowestTrebleDiatonic = 25;
 
 } // namespace
 
@@ -93,9 +91,22 @@ StaffPdfScore Engraving::build()
     chords(allStems);
     voices();
     measures();
+    pitchHeads();
+    curves();
+    marks();
+    lyricsAndText();
 
     StaffPdfScore score;
+    tempo = headerTempo();
     score.xml = xml(staffCount);
+    score.title = title();
+    score.subtitle = subtitle();
+    score.composer = composer();
+    score.lyricist = lyricist();
+    QStringList lines;
+    for (const TextRow& row : textRows)
+        lines << rowText(row);
+    score.text = lines.join(u'\n');
     score.brace = std::any_of(pages.begin(), pages.end(), [](const Page& page) {
         return std::any_of(page.chars.begin(), page.chars.end(), [](const Char& c) { return c.unicode == 0xE000; });
     });
@@ -122,45 +133,6 @@ std::optional<StaffRef> Engraving::staffOf(const Page* page, double x, double y)
         }
     }
     return best;
-}
-
-QString Engraving::xml(int staffCount) const
-{
-    QString out;
-    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">\n");
-    out += QStringLiteral("<work><work-title></work-title></work>\n");
-    out += QStringLiteral("<identification><creator type=\"composer\"></creator></identification>\n");
-    out += QStringLiteral("<part-list><score-part id=\"P1\"><part-name>Chœur</part-name></score-part></part-list>\n");
-    out += QStringLiteral("<part id=\"P1\">\n");
-    // Until pitches are read, the measures are written empty.
-    for (std::int64_t m = 0; m < measureCount; ++m) {
-        out += QStringLiteral("<measure number=\"%1\">\n").arg(m + 1);
-        if (m == 0) {
-            out += QStringLiteral("<attributes><divisions>480</divisions><key><fifths>%1</fifths></key>"
-                                  "<time><beats>%2</beats><beat-type>%3</beat-type></time><staves>%4</staves>\n")
-                       .arg(fifths)
-                       .arg(beats)
-                       .arg(beatType)
-                       .arg(staffCount);
-            for (int s = 0; s < staffCount; ++s) {
-                int lowest = unpitchedDiatonic;
-                for (const Head& head : heads)
-                    if (head.system == &systems.front() && head.staff == s) {
-                        const auto pitch = pitches.find(&head);
-                        lowest = std::min(lowest, pitch == pitches.end() ? unpitchedDiatonic : pitch->second.diatonic);
-                    }
-                out += lowest >= lowestTrebleDiatonic
-                    ? QStringLiteral("<clef number=\"%1\"><sign>G</sign><line>2</line></clef>\n").arg(s + 1)
-                    : QStringLiteral("<clef number=\"%1\"><sign>F</sign><line>4</line></clef>\n").arg(s + 1);
-            }
-            out += QStringLiteral("</attributes>\n");
-        }
-        if (heavyBarMeasures.count(m) || m + 1 == measureCount)
-            out += QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style></barline>\n");
-        out += QStringLiteral("</measure>\n");
-    }
-    out += QStringLiteral("</part>\n</score-partwise>\n");
-    return out;
 }
 
 } // namespace sorel::detail

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+class QXmlStreamWriter;
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -115,6 +117,16 @@ struct NotEngraved {};
 
 using TextRow = std::vector<const Char*>;
 
+// A row as one line: characters sorted by left, a space where the gap passes 0.3 letter heights, music glyphs of
+// the private use area left out, white space collapsed and trimmed.
+QString rowText(const TextRow& row);
+// The upper median height of its capitals, digits and ascender letters, else its tallest character.
+double letterHeight(const TextRow& row);
+// A row holding "=" and a digit: a metronome mark.
+bool isTempo(const TextRow& row);
+// The characters of a row grouped into words or syllables, by the left of their first character.
+std::vector<TextRow> syllables(const TextRow& row);
+
 // How the steps find the glyphs, shapes and events near a point: in windows of x found by binary search, or (to
 // check those windows) by scanning every candidate.
 enum class Lookup { windowed, plain };
@@ -168,13 +180,54 @@ public:
     // Numbers the measures of the score and places every event in one with its onset; a second call fails with
     // std::logic_error.
     void measures();
+    // Spells every head held by an event from its clef, the key and the accidentals written before it in its
+    // measure; fills `pitches`.
+    void pitchHeads();
+    // Reads the curves of each system as ties (same pitch, also into the next system) or slurs; needs `pitches`.
+    void curves();
+    // Fermatas and dynamics glyphs given to the nearest event of their staff.
+    void marks();
+
+    // Cuts each page's ordinary text into rows by baseline and sorts them into header rows, lyric rows (attached
+    // verse by verse to the notes of the staff above them) and text rows below the music of the last page.
+    void lyricsAndText();
+
+    // The alteration the key signature gives a step (0 C to 6 B).
+    int keyAlter(int step) const;
+    // The event of `system` and `staff` whose centre is nearest to x, the earlier one on a tie; `after` leaves out
+    // the events more than a space left of x.
+    Event* nearestEvent(const System* system, int staff, double x, bool after = false);
+
+    // The header texts: the tallest header row that is no tempo, the centred ones, those set right and those set
+    // left; "" when none qualifies.
+    QString title() const;
+    QString subtitle() const;
+    QString composer() const;
+    QString lyricist() const;
+    // Quarter notes a minute from the first tempo row with a number of two or three digits after "=", scaled by
+    // the note glyph printed before it.
+    std::optional<double> headerTempo() const;
 
     // The first global measure of each system, by system index, once `measures` has run.
     const std::optional<std::vector<std::int64_t>>& systemFirstMeasure() const { return systemFirstMeasure_; }
 
-private:
-    // The MusicXML text of the score with `staffCount` staves in its one part.
+    // The MusicXML text of the score with `staffCount` staves in its one part, once every step has run; `build`
+    // sets `tempo` before. Fails with std::logic_error for a head of an event that has no pitch.
     QString xml(int staffCount) const;
+
+private:
+    // The notes of one event: a rest, or its heads from the highest down.
+    void writeNotes(QXmlStreamWriter& out, const Event& event, int voice, int staff) const;
+    // The header rows that are no tempo rows.
+    std::vector<const TextRow*> textHeader() const;
+    // The row holds a letter and the staff at least one note.
+    bool isLyricRow(const TextRow& row, const System& system, int staff) const;
+    // At least 60 per cent of the row's two or more syllables stand within 1.2 spaces of a note of the staff.
+    bool aligned(const TextRow& row, const System& system, int staff) const;
+    // Gives the row's syllables, as the next verse, to the notes of the staff's lyric voice, left to right.
+    void rowLyrics(const TextRow& row, const System& system, int staff);
+    // The first event holding each head that an event holds.
+    std::map<const Head*, const Event*> headEvents() const;
 
     const Lookup lookup_;
     std::deque<Stem> stemRecords_;

@@ -473,6 +473,8 @@ ScoreEntry exactEntry(const QString& field)
 
 } // namespace
 
+QString xmlCleaned(const QString& text) { return cleaned(text); }
+
 QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 {
     // Written as UTF-8 bytes: the writer then names the encoding in its declaration, and appending to bytes

@@ -35,4 +35,8 @@ public:
     static ScoreEntry read(const QByteArray& bytes, const QString& id);
 };
 
+// The text without the characters XML 1.0 forbids (controls other than tab and line breaks, lone surrogates,
+// U+FFFE and U+FFFF), which no escaping can write.
+QString xmlCleaned(const QString& text);
+
 } // namespace sorel

@@ -345,6 +345,29 @@ TEST_F(SolfaFrontTest, EngravedPdfWithoutSungNotesGoesToRecognition)
     EXPECT_FALSE(analysis.margins);
 }
 
+TEST_F(SolfaFrontTest, EngravedPdfReadAsDrawn)
+{
+    // Four staves of quarter notes in G and 3/4: the reader's MusicXML goes through the MusicXML importer.
+    testing::StaffScore score;
+    score.staves = 4;
+    score.clefs = {testing::smufl::gClef, testing::smufl::gClef, testing::smufl::gClef, testing::smufl::fClef};
+    score.fifths = 1;
+    score.time = u"3/4"_s;
+    score.space = 6;
+    score.staffDistance = 60;
+    const std::vector<testing::StaffNote> three{{.position = 3}, {.position = 4}, {.position = 5}};
+    score.measures.assign(4, std::vector(4, three));
+    const SolfaAnalysis analysis = analyze(file(u"Cantique_de_Noel.pdf"_s, testing::staffPdf(score, QStringLiteral(SOREL_STAFF_FONT))));
+    EXPECT_EQ(analysis.source, SolfaSource::staff);
+    ASSERT_TRUE(analysis.result);
+    const SolfaDoc& doc = *analysis.result->doc;
+    EXPECT_EQ(doc.voiceCount(), 4);
+    EXPECT_EQ(doc.key, u"G"_s);
+    EXPECT_EQ(doc.time, u"3/4"_s);
+    EXPECT_EQ(doc.title, SolfaImporter::prettyTitle(u"Cantique_de_Noel"_s));
+    EXPECT_EQ(test::solfaShapeFault(doc), "");
+}
+
 TEST_F(SolfaFrontTest, StaffPdfGoesToRecognition)
 {
     // One line of sol-fa notes among words is not a sol-fa document, nor are lines of colons that hold no notes.
