@@ -4,7 +4,8 @@
 #include "core/models/markup/style_choices.h"
 
 #include <QColor>
-#include <QFontDatabase>
+#include <QFont>
+#include <QRawFont>
 #include <QVariantMap>
 
 namespace sorel::ui {
@@ -19,9 +20,11 @@ QVariantList MarkupChoices::sizes() const
 
 QString MarkupChoices::menuFamily(const QString& family) const
 {
-    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-    const bool latin = systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::Symbol);
-    return latin ? family : QString();
+    // A symbol font maps the Latin-1 codes to its pictures and a text font may declare symbols too: a font of
+    // letters is told by a French letter beyond Latin-1.
+    const QRawFont face = QRawFont::fromFont(QFont(family));
+    const bool letters = face.supportsCharacter(QChar(u'a')) && face.supportsCharacter(QChar(u'\u0153'));
+    return letters ? family : QString();
 }
 
 QVariantList MarkupChoices::colors() const

@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 #include "ui/category_scope.h"
 #include "ui/color_dialog_state.h"
+#include "ui/markup_choices.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -358,7 +359,7 @@ TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
     QQuickItem* button = item(scene, "styleMenuPolice");
     ASSERT_TRUE(button);
     QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(button));
-    // Every family is a choice, its name drawn in its own face.
+    // Every family is a choice, its name drawn in its own face, or in the interface's for a font of symbols.
     std::function<void(QQuickItem*, QHash<QString, QString>&)> collect = [&](QQuickItem* root, QHash<QString, QString>& faces) {
         for (QQuickItem* child : root->childItems()) {
             if (child->inherits("QQuickText") && families.contains(child->property("text").toString()))
@@ -372,8 +373,13 @@ TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
         collect(scene.view->contentItem(), faces);
         return faces.size() == families.size();
     })) << faces.size() << " of " << families.size();
-    for (const QString& family : families)
-        EXPECT_EQ(faces.value(family), family);
+    const ui::MarkupChoices choices;
+    for (const QString& family : families) {
+        if (choices.menuFamily(family).isEmpty())
+            EXPECT_NE(faces.value(family), family);
+        else
+            EXPECT_EQ(faces.value(family), family);
+    }
     QObject* menu = nullptr;
     for (QObject* child : button->findChildren<QObject*>())
         if (child->inherits("QQuickMenu"))

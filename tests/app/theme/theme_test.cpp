@@ -129,10 +129,15 @@ TEST(MarkupChoices, AFontMenuDrawsANameWithoutLatinLettersInTheInterfaceFont)
     const MarkupChoices choices;
     for (const auto& entry : cases)
         EXPECT_EQ(choices.menuFamily(QString::fromUtf8(entry.family)), QString::fromUtf8(entry.drawnIn)) << entry.family;
-    // A symbol font of the system, where there is one: its letters are Greek or pictures.
-    for (const QString& family : {QStringLiteral("OpenSymbol"), QStringLiteral("Standard Symbols PS")})
-        if (QFontDatabase::families().contains(family))
-            EXPECT_EQ(choices.menuFamily(family), QString()) << family.toStdString();
+    // Fonts of the system, where they are: symbol fonts, whose letters are Greek or pictures, and a text font that
+    // declares symbols too.
+    const struct {
+        const char* family;
+        const char* drawnIn;
+    } system[] = {{"OpenSymbol", ""}, {"Standard Symbols PS", ""}, {"D050000L", ""}, {"EB Garamond", "EB Garamond"}};
+    for (const auto& entry : system)
+        if (QFontDatabase::families().contains(QString::fromUtf8(entry.family)))
+            EXPECT_EQ(choices.menuFamily(QString::fromUtf8(entry.family)), QString::fromUtf8(entry.drawnIn)) << entry.family;
 }
 
 TEST(IconCatalog, UnknownOrEmptyNameGivesTheStar)

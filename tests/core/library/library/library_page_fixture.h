@@ -9,6 +9,9 @@
 #include "core/controllers/library/library_page.h"
 #include "core/controllers/search/search_controller.h"
 #include "core/services/annotations/annotation_repository.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/api/token_store.h"
 #include "core/services/library/category_repository.h"
 #include "core/services/library/speaker_repository.h"
 #include "core/session/bible_providers.h"
@@ -18,6 +21,7 @@
 #include "core/services/settings/settings_controller.h"
 #include "core/services/settings/settings_service.h"
 #include "tests/core/library/content_library/library_fixture.h"
+#include "tests/support/server_address.h"
 
 #include <QTimeZone>
 
@@ -60,8 +64,11 @@ protected:
         letters.order = 3;
         CategoryRepository(databases_.content()).replaceAll({sermons, books, letters}).waitForFinished();
         SpeakerRepository(databases_.content()).replaceFromServer({{u"Zoé"_s, std::nullopt, {u"sermons"_s, u"lettres"_s}}}, {}).waitForFinished();
+        // No server answers the profile: its categories are the stored ones above, whatever runs on this computer.
         profile_ = &host_.scopeFor(u"profil#1"_s,
-                                   {databasesProvider().overrideWithValue(std::make_shared<AppDatabases>(databases_)),
+                                   {apiClientProvider().overrideWithValue(std::make_shared<ApiClient>(
+                                        noServer_.origin(), std::make_shared<SessionTokenStore>())),
+                                    databasesProvider().overrideWithValue(std::make_shared<AppDatabases>(databases_)),
                                     settingsServiceProvider().overrideWithValue(
                                         await(SettingsService::open(databases_.user())))});
     }
@@ -106,6 +113,7 @@ protected:
     bool opened() { return profile_->read(libraryDocumentOpenedProvider())->state(); }
 
     ProviderScope root_;
+    test::ClosedPort noServer_;
     ScopeHost host_{root_};
     ProviderScope* profile_ = nullptr;
     QStringList routes_;
