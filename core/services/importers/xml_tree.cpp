@@ -39,7 +39,7 @@ XmlNode parseXmlTree(const QString& text, const QString& source, XmlBlankTexts b
         case QXmlStreamReader::Characters:
             if (blanks == XmlBlankTexts::drop && reader.isWhitespace())
                 break;
-            open.back()->children.push_back({true, reader.text().toString(), {}, {}});
+            open.back()->children.push_back({true, reader.text().toString(), {}, {}, {}});
             break;
         default:
             break;

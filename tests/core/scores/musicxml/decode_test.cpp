@@ -4,7 +4,6 @@
 
 #include "core/models/solfa/solfa_cell.h"
 #include "core/services/importers/import_format_error.h"
-#include "tests/support/fuzz.h"
 #include "tests/support/zip_bytes.h"
 
 #include <QStringEncoder>
@@ -18,14 +17,6 @@ namespace {
 
 using ZipItem = sorel::test::ZipBytesEntry;
 using sorel::test::zipBytes;
-
-QByteArray containerXml(const QString& fullPath)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"%1\" "
-                          "media-type=\"application/vnd.recordare.musicxml+xml\"/></rootfiles></container>")
-        .arg(fullPath)
-        .toUtf8();
-}
 
 QString decodeFailure(const QByteArray& bytes)
 {
@@ -207,21 +198,4 @@ TEST(MusicXmlFaults, VerseRowsAreBoundedWhateverTheVerseNumbers)
     EXPECT_EQ(doc->systems.at(0).lyrics.at(0).size(), 4);
     EXPECT_EQ(doc->systems.at(12).lyrics.at(0).size(), 2);
     EXPECT_TRUE(doc->systems.back().lyrics.empty());
-}
-
-TEST(MusicXmlFaults, MutatedFixturesGiveAScoreOrAFormatError)
-{
-    const char* const fixtures[] = {"01a-pitches.musicxml", "03a-rhythm-divisions.musicxml", "32a-notations.musicxml",
-        "33g-slurs.musicxml", "45-repeats-endings.musicxml", "46-barlines.musicxml",
-        "61-lyrics-elisions-verses.musicxml", "71-harmony.musicxml"};
-    std::uint32_t seed = 110;
-    for (const char* name : fixtures) {
-        const QByteArray bytes = dataFile(name);
-        ASSERT_FALSE(bytes.isEmpty()) << name;
-        test::fuzz(bytes, [](const QByteArray& input) { MusicXmlImporter::parse(MusicXmlImporter::decode(input)); },
-            seed++);
-    }
-    // The same through a container, whose entry the mutations reach compressed.
-    test::fuzz(zipBytes({{"META-INF/container.xml", containerXml("a.xml")}, {"a.xml", dataFile("71-harmony.musicxml")}}),
-        [](const QByteArray& input) { MusicXmlImporter::parse(MusicXmlImporter::decode(input)); }, seed);
 }

@@ -100,6 +100,15 @@ inline QString onePartXml(const QStringList& measures, int divisions = 1, int fi
     return scoreXml(scorePartXml(1, name), partXml(1, withAttributes));
 }
 
+// The container.xml of an .mxl archive naming `fullPath` as its score.
+inline QByteArray containerXml(const QString& fullPath)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"%1\" "
+                          "media-type=\"application/vnd.recordare.musicxml+xml\"/></rootfiles></container>")
+        .arg(fullPath)
+        .toUtf8();
+}
+
 inline QByteArray dataFile(const char* name)
 {
     QFile file(QStringLiteral(SOREL_TEST_DATA "/") + QString::fromLatin1(name));
