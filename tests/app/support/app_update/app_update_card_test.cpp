@@ -10,6 +10,7 @@
 #include "tests/core/support/app_updates/bundle_archive.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
@@ -176,7 +177,8 @@ TEST_F(UpdateCard, ShowsTheErrorAndOffersTheSiteWhenTheReleaseIsNotInstallable)
     EXPECT_EQ(opened_, QStringList{server_.origin() + "/files/bundle/"});
 
     // A failed manual check: the warning and the updater's text.
-    updater_->setServerAddress("http://127.0.0.1:9");
+    const test::ClosedPort unreachable;
+    updater_->setServerAddress(unreachable.origin());
     test::await(updater_->check(true));
     EXPECT_EQ(text("appUpdateStatusText"), "Serveur injoignable. Vérifiez la connexion à Internet.");
     EXPECT_EQ(model_->statusIcon(), "warning");

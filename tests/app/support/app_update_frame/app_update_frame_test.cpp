@@ -8,6 +8,7 @@
 #include "core/services/support/app_updater.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/main_window_test.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QQuickItem>
@@ -43,7 +44,8 @@ TEST_F(UpdateInTheFrame, ANewVersionShowsTheStripButtonWhichOpensTheAboutPageAnd
 
     // The menu's "Rechercher des mises à jour" is a manual check of the releases: one that fails says so (an
     // automatic one would stay silent), one that succeeds finds the new version.
-    updater->setServerAddress(QStringLiteral("http://127.0.0.1:9"));
+    const test::ClosedPort unreachable;
+    updater->setServerAddress(unreachable.origin());
     app()->actions()->run(QStringLiteral("checkUpdates"));
     ASSERT_TRUE(test::processEventsUntil([&] { return updater->status() == AppUpdateStatus::error; }, 30000))
         << appUpdateStatusName(updater->status()).toStdString();

@@ -9,6 +9,7 @@
 #include "core/services/database/app_databases.h"
 #include "core/services/support/journal.h"
 
+#include "tests/support/server_address.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
@@ -302,7 +303,8 @@ TEST(AccountPanelServer, googleSignInIsOfferedOnlyWhenTheServerHasAClientId)
         EXPECT_EQ(f.panel->state().google, c.offered);
     }
     // A server out of reach: not offered either.
-    AccountPanel unreachable(std::make_shared<ApiClient>(u"http://127.0.0.1:9"_s, std::make_shared<SessionTokenStore>(),
+    const test::ClosedPort closed;
+    AccountPanel unreachable(std::make_shared<ApiClient>(closed.origin(), std::make_shared<SessionTokenStore>(),
                                                          ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
     ASSERT_TRUE(test::processEventsUntil([&] { return unreachable.state().google.has_value(); }, 10'000));
     EXPECT_EQ(unreachable.state().google, false);
