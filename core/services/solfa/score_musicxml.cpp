@@ -317,7 +317,8 @@ private:
         xml_.writeStartElement(QStringLiteral("miscellaneous"));
         xml_.writeStartElement(QStringLiteral("miscellaneous-field"));
         xml_.writeAttribute(QStringLiteral("name"), exactField);
-        xml_.writeCharacters(escapedJson(QString::fromUtf8(json::dump(entry.toJson()))));
+        // As CDATA: its many quotes are written and read as they are, not as entities.
+        xml_.writeCDATA(escapedJson(QString::fromUtf8(json::dump(entry.toJson()))));
         xml_.writeEndElement();
         xml_.writeEndElement();
         xml_.writeEndElement();
@@ -459,6 +460,20 @@ private:
     throw ScoreMusicXmlError(boundedText(QStringLiteral("Partition MusicXML illisible : %1").arg(detail)));
 }
 
+// The text of the first "lasorel-solfa" field, read to the document's end: a file broken further on is no score
+// either, and the reader's error says so.
+std::optional<QString> exactFieldOf(QXmlStreamReader& xml)
+{
+    std::optional<QString> field;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !field
+            && xml.name() == QLatin1String("miscellaneous-field")
+            && xml.attributes().value(QLatin1String("name")) == exactField)
+            field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return field;
+}
+
 ScoreEntry exactEntry(const QString& field)
 {
     try {
@@ -488,21 +503,26 @@ QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
 {
-    const QString text = MusicXmlImporter::decode(bytes);
-    // The whole document is read, not only up to the field: a file broken further on is no score either.
-    QXmlStreamReader xml(text);
+    // A plain document is scanned as bytes first: the reader decodes them itself, which spares building a text of
+    // the whole document and encoding it again for the reader. Containers, and bytes that do not read that way
+    // (a broken encoding the decoder replaces), go through the decoded text.
     std::optional<QString> field;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && !field
-            && xml.name() == QLatin1String("miscellaneous-field")
-            && xml.attributes().value(QLatin1String("name")) == exactField)
-            field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    bool scanned = false;
+    if (!bytes.startsWith("PK")) {
+        QXmlStreamReader xml(bytes);
+        field = exactFieldOf(xml);
+        scanned = !xml.hasError();
     }
-    if (xml.hasError())
-        failUnreadable(QStringLiteral("%1 (ligne %2, colonne %3)")
-                           .arg(xml.errorString())
-                           .arg(xml.lineNumber())
-                           .arg(xml.columnNumber()));
+    const QString text = scanned && field ? QString() : MusicXmlImporter::decode(bytes);
+    if (!scanned) {
+        QXmlStreamReader xml(text);
+        field = exactFieldOf(xml);
+        if (xml.hasError())
+            failUnreadable(QStringLiteral("%1 (ligne %2, colonne %3)")
+                               .arg(xml.errorString())
+                               .arg(xml.lineNumber())
+                               .arg(xml.columnNumber()));
+    }
     if (field)
         return exactEntry(*field);
     const ScoreTime now = ScoreTime::now();

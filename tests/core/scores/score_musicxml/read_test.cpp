@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
 #include "core/services/solfa/musicxml_import.h"
+#include "tests/support/zip_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,33 @@ TEST(ScoreMusicXmlRead, anExportComesBackExactly)
         EXPECT_TRUE(read.doc->title.contains(QChar(0x0001)) && read.doc->title.contains(QChar(0xFFFE))) << seed;
         EXPECT_EQ(json::dump(read.doc->toJson()), json::dump(entry.doc->toJson())) << seed;
         EXPECT_EQ(json::dump(read.toJson()), json::dump(entry.toJson())) << seed;
+    }
+}
+
+TEST(ScoreMusicXmlRead, theCopyIsReadInEveryEncodingAndFromAContainer)
+{
+    ScoreEntry entry = generatedEntry(7);
+    // The end of a CDATA section inside the copy's text.
+    entry.doc->title += QStringLiteral(" ]]> fin");
+    const QString exported = ScoreMusicXml::exportScore(entry);
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(exported.utf16()), exported.size() * 2);
+    QByteArray brokenByte = exported.toUtf8();
+    brokenByte.insert(brokenByte.indexOf("<score-partwise"), "<!-- \xFF -->");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"UTF-8", exported.toUtf8()},
+        {"UTF-16 with its mark", utf16},
+        {"a byte of no UTF-8 text outside the copy", brokenByte},
+        {".mxl", test::zipBytes({{"META-INF/container.xml",
+                                    "<container><rootfiles><rootfile full-path=\"a.musicxml\"/></rootfiles></container>"},
+                     {"a.musicxml", exported.toUtf8()}})},
+    };
+    for (const auto& row : rows) {
+        const ScoreEntry read = ScoreMusicXml::read(row.bytes, QStringLiteral("autre"));
+        EXPECT_EQ(json::dump(read.toJson()), json::dump(entry.toJson())) << row.name;
     }
 }
 
