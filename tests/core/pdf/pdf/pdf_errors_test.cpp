@@ -1,5 +1,4 @@
-// Files the PDF layer refuses, with their French messages, and damaged files it reads without crashing and
-// without ever handing out a non-finite number.
+// Files the PDF layer refuses, with their French messages. Damaged files are read by the sanitized fuzz family.
 
 #include "core/services/pdf/pdf_error.h"
 #include "tests/core/pdf/pdf/pdf_samples.h"
@@ -9,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
-#include <random>
 #include <stdexcept>
 
 namespace sorel {
@@ -118,54 +115,6 @@ TEST(PdfErrors, PagesOutsideTheDocumentAndOtherThreadsAreRefused)
     EXPECT_THROW((*moved)->textPage(0), std::logic_error);
     moved->reset();
     EXPECT_EQ(onPdfThread([path] { return PdfDocument::open(path).pageCount(); }), 1);
-}
-
-bool finite(const PdfBox& b)
-{
-    return std::isfinite(b.left) && std::isfinite(b.bottom) && std::isfinite(b.right) && std::isfinite(b.top);
-}
-
-TEST(PdfErrors, MutatedFilesReadWithoutCrashOrNonFiniteValues)
-{
-    PdfFixture base;
-    base.page("BT /F1 12 Tf 72 700 Td [(Mot)-400(suivant)] TJ ET 1 w 72 600 m 100 610 l S 72 500 100 0.8 re f",
-              "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
-    // A near-singular and an overflowing matrix: their points must not come out as infinities.
-    const QByteArray huge = "1" + QByteArray(38, '0');
-    base.page("q " + huge + " 0 0 " + huge + " 0 0 cm 0 0 m 1000 1000 l S BT /F1 12 Tf 0 0 Td (x) Tj ET Q "
-                  "q 0 0 0 0.000000000000000000000000000001 0 0 cm 0 0 m 5 5 l S Q",
-              "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
-    const QByteArray good = base.bytes();
-    QTemporaryDir dir;
-    std::mt19937 random(109);
-    // Round -1 reads the file as it is.
-    for (int n = -1; n < 50; ++n) {
-        QByteArray bytes = good;
-        const int changes = n < 0 ? 0 : 1 + static_cast<int>(random() % 8);
-        for (int k = 0; k < changes; ++k)
-            bytes[static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size()))] = char(random() % 256);
-        const QString path = dir.filePath(QStringLiteral("mutated%1.pdf").arg(n));
-        write(path, bytes);
-        try {
-            const bool allFinite = onPdfThread([path] {
-                const PdfDocument doc = PdfDocument::open(path);
-                bool ok = true;
-                for (int i = 0; i < doc.pageCount(); ++i) {
-                    for (const PdfChar& c : doc.textPage(i).chars)
-                        ok = ok && finite(c.box) && std::isfinite(c.origin.x) && std::isfinite(c.origin.y);
-                    for (const PdfPathObject& p : doc.pathObjects(i))
-                        for (const PdfSegment& s : p.segments)
-                            ok = ok && std::isfinite(s.point.x) && std::isfinite(s.point.y);
-                    doc.render(i, 0.5, PdfRenderContent::WithAnnotations);
-                }
-                return ok;
-            });
-            EXPECT_TRUE(allFinite) << n;
-        } catch (const PdfError&) {
-            // Refused with a message: as good as read.
-            EXPECT_GE(n, 0) << "the unchanged file";
-        }
-    }
 }
 
 } // namespace
