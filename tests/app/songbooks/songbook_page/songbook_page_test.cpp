@@ -14,12 +14,15 @@
 #include "core/controllers/songbooks/songbook_controller.h"
 #include "core/controllers/songbooks/songbook_page_model.h"
 #include "core/models/markup/markup.h"
+#include "core/models/settings/app_settings.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/songbooks/video_psalm.h"
 #include "core/session/profile_host.h"
 #include "core/session/profile_providers.h"
 #include "core/services/scores/score_store.h"
 #include "core/session/projection_providers.h"
+#include "core/session/shell_providers.h"
+#include "core/services/settings/settings_controller.h"
 #include "core/services/songbooks/songbook_store.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
@@ -497,6 +500,49 @@ TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
     ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
     EXPECT_EQ(snacks[0][0].toString(),
               u"Fichier : "_s + scope()->read(songbookStoreProvider())->pathOf(u"fete"_s));
+}
+
+TEST_F(SongbookPage, ReadingModeShowsTheSongsTextWithoutItsSlidePictures)
+{
+    openThePage();
+    auto settings = scope()->read(settingsControllerProvider());
+    for (const AppMode mode : {AppMode::lecture, AppMode::projection}) {
+        SCOPED_TRACE(mode == AppMode::lecture ? "reading" : "projection");
+        settings->setMode(mode).waitForFinished();
+        ASSERT_TRUE(test::processEventsUntil([&] { return page()->projectionMode() == (mode == AppMode::projection); }));
+        QQuickItem* pictures = item(u"slidesColumn"_s);
+        ASSERT_TRUE(pictures);
+        EXPECT_TRUE(test::processEventsUntil([&] { return pictures->isVisible() == (mode == AppMode::projection); }));
+        ASSERT_TRUE(item(u"songPreview"_s));
+        EXPECT_TRUE(item(u"songPreview"_s)->isVisible());
+    }
+}
+
+TEST_F(SongbookPage, ABookOpenedOutOfSightIsBroughtIntoTheBooksList)
+{
+    SongbookStore::InstallOptions options;
+    options.category = u"cantiques"_s;
+    for (int n = 1; n <= 40; ++n)
+        test::await(scope()->read(songbookStoreProvider())->install(u"livre%1"_s.arg(n, 2, 10, QLatin1Char('0')), pageBook(),
+            options));
+    openThePage();
+    QQuickItem* list = item(u"booksList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::processEventsUntil([&] { return page()->books().size() == 41; }));
+    ASSERT_GT(list->property("contentHeight").toReal(), list->height() * 2) << "the list must scroll";
+    // The first and the last book, as a search hit or a restored place opens them.
+    for (const QString& code : {u"livre40"_s, u"fete"_s, u"livre20"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        page()->open(code);
+        ASSERT_TRUE(test::processEventsUntil([&] { return page()->openBookRow() >= 0 && page()->books()
+            .at(page()->openBookRow()).toMap().value(u"code"_s).toString() == code; }));
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, page()->openBookRow()));
+            const qreal top = list->property("contentY").toReal();
+            return row && row->y() >= top - 0.5 && row->y() + row->height() <= top + list->height() + 0.5;
+        })) << "the open book's row is in sight";
+    }
 }
 
 TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
