@@ -34,8 +34,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl
-  # a window manager on the test display, to check which window keeps the keyboard
-  openbox xdotool
+  # a window manager on the test display, to check which window keeps the keyboard, and a second monitor on it
+  openbox xdotool x11-xserver-utils
   # the installer's desktop integration: its caches refreshed, its entry checked and its default read back
   shared-mime-info desktop-file-utils xdg-utils
   # a private sound server for the audio output and NDI sound tests

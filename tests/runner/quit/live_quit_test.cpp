@@ -1,8 +1,9 @@
 // The real program on a desktop of its own (a window manager on a virtual display): projection goes live from
 // the phone's remote with a clip as background, then the program is quit through its confirmation or by SIGTERM.
 // It must end with code 0 within 2 s of its last write, logging each bounded wait of the quit sequence, and the
-// main window keeps the keyboard while live.
+// main window keeps the keyboard while live, also while the output fills a second monitor.
 #include "core/json/json.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QDateTime>
@@ -37,21 +38,32 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// Xvfb with one 1920 x 1080 monitor and openbox on it.
+// Xvfb with one 1920 x 1080 monitor, or two side by side, and openbox on it.
 class Desktop {
 public:
-    bool start()
+    bool start(int monitors = 1)
     {
         server_.setProgram(QStringLiteral("Xvfb"));
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("0"), QStringLiteral("%1x1080x24").arg(1920 * monitors),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.start();
         if (!processEventsUntil([&] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
                                 20000)
             || !server_.canReadLine())
             return false;
         display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
+        // Two monitors of the one screen, as a second display plugged in shows them: the right one is added,
+        // then the screen's own monitor becomes the left one, the primary. The server must not reset when the
+        // tool, its only client, leaves: the monitors would go with it.
+        if (monitors == 2
+            && (!run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("DROITE"),
+                                                QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")})
+                || !run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("GAUCHE"),
+                                                   QStringLiteral("1920/508x1080/286+0+0"), QStringLiteral("screen")})
+                || !run(QStringLiteral("xrandr"),
+                        {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--primary")})))
+            return false;
         const QString ready = work_.filePath(QStringLiteral("wm-ready"));
         manager_.setProcessEnvironment(environment());
         manager_.start(QStringLiteral("openbox"),
@@ -80,12 +92,21 @@ public:
     // xdotool's answer, trimmed; empty when it failed.
     QString xdotool(const QStringList& arguments) const
     {
+        QString answer;
+        return run(QStringLiteral("xdotool"), arguments, &answer) ? answer : QString();
+    }
+
+    // Runs a tool of the desktop to its end; whether it succeeded, with what it printed.
+    bool run(const QString& program, const QStringList& arguments, QString* printed = nullptr) const
+    {
         QProcess tool;
         tool.setProcessEnvironment(environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return false;
+        if (printed)
+            *printed = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        return true;
     }
 
     QString activeWindowName() const { return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}); }
@@ -106,12 +127,14 @@ private:
 
 class LiveQuit : public testing::Test {
 protected:
+    virtual int monitors() const { return 1; }
+
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "ffmpeg"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-        ASSERT_TRUE(desktop_.start());
+        ASSERT_TRUE(desktop_.start(monitors()));
         // A clip of a few seconds, looped by the background.
         clip_ = data_.filePath(QStringLiteral("fond.mp4"));
         QProcess ffmpeg;
@@ -122,6 +145,7 @@ protected:
         ASSERT_TRUE(ffmpeg.waitForFinished(60000));
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
         port_ = freePort();
+        sorel::test::giveServerAddress(data_.path(), closedPort_.origin());
         writeFile(data_.filePath(QStringLiteral("projection/reseau.json")),
                   sorel::json::dump(sorel::Json{{"enabled", true}, {"port", port_}, {"code", kCode}}));
         writeFile(data_.filePath(QStringLiteral("projection/projection.json")),
@@ -193,6 +217,7 @@ protected:
 
     Desktop desktop_;
     QTemporaryDir data_;
+    sorel::test::ClosedPort closedPort_;
     QString clip_;
     quint16 port_ = 0;
     QProcess program_;
@@ -219,6 +244,33 @@ TEST_F(LiveQuit, TheMainWindowKeepsTheKeyboardAndQuitterEndsTheProcess)
         20000))
         << "the confirmation never confirmed";
     expectPromptEnd();
+}
+
+// The same desktop with a second monitor at its right, where the audience output goes.
+class LiveQuitOnTwoMonitors : public LiveQuit {
+protected:
+    int monitors() const override { return 2; }
+};
+
+TEST_F(LiveQuitOnTwoMonitors, TheOutputFillsTheSecondMonitorAndTheMainWindowKeepsTheKeyboard)
+{
+    startLive();
+    QStringList outputs;
+    ASSERT_TRUE(processEventsUntil([&] { return !(outputs = desktop_.windowsNamed(QStringLiteral("sortie"))).isEmpty(); },
+                                   30000))
+        << "no output window";
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(desktop_.xdotool({QStringLiteral("getwindowname"), outputs.front()}),
+              QStringLiteral("La Sorel – sortie « Écran 1 »"));
+    // xdotool says "Position: X,Y (screen: 0)" and "Geometry: WxH" on lines of their own.
+    const QString geometry = desktop_.xdotool({QStringLiteral("getwindowgeometry"), outputs.front()});
+    EXPECT_TRUE(geometry.contains(QStringLiteral("Position: 1920,0 ")) && geometry.contains(QStringLiteral("Geometry: 1920x1080")))
+        << geometry.toStdString();
+    EXPECT_EQ(desktop_.activeWindowName(), QStringLiteral("La Sorel"));
+    // The quit sequence's timing is the other tests'; this one only ends the program cleanly.
+    ::kill(pid_t(program_.processId()), SIGTERM);
+    ASSERT_TRUE(program_.waitForFinished(30000));
+    EXPECT_EQ(program_.exitCode(), 0);
 }
 
 TEST_F(LiveQuit, SigtermRunsTheSameSequence)
