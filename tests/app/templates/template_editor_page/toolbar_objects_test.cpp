@@ -1,9 +1,11 @@
 // The editor's toolbar, objects list and pickers in the real main window on a new profile: every insert menu
 // entry inserts its element, the objects list follows the template front first and restacks, hides and locks as
 // one step each without being rebuilt by a canvas drag, the icon and photo pickers return what is clicked, and a
-// chosen video is copied into the media library, or used where it lies with a snack when it cannot be.
+// chosen video is copied into the media library, or used where it lies with a snack when it cannot be, and the AI
+// designer's answer replaces the template as one step unless another template was opened meanwhile.
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "core/app/router.h"
+#include "core/app/signal_wait.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/models/templates/element_kit.h"
@@ -22,6 +24,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -378,4 +381,47 @@ TEST_F(EditorToolbarPage, AChosenVideoIsCopiedIntoTheLibraryOrUsedWhereItLiesWit
         co_return std::nullopt;
     });
     EXPECT_EQ(test::await(page()->chooseVideo()), std::nullopt);
+}
+
+TEST_F(EditorToolbarPage, TheAiDesignReplacesTheTemplateAsOneStepUnlessAnotherWasOpenedMeanwhile)
+{
+    SlideTemplate other = twelveElements();
+    other.id = u"autre"_s;
+    scope()->read(screensControllerProvider())->saveTemplate(other);
+    openTemplate(twelveElements());
+    // The designer answers when the gate opens: two elements of the template it was given.
+    QTimer gate;
+    gate.setSingleShot(true);
+    std::optional<QString> askedFor;
+    int answers = 0;
+    page()->setAiDesigner([&](bool announcement, SlideTemplate base) -> QCoro::Task<std::optional<SlideTemplate>> {
+        EXPECT_FALSE(announcement);
+        askedFor = base.id;
+        co_await nextEmission(&gate, &QTimer::timeout);
+        base.elements.resize(2);
+        ++answers;
+        co_return base;
+    });
+    page()->editor().setSelected(u"e3"_s);
+    const std::size_t steps = page()->editor().undoCount();
+    page()->editWithAi();
+    EXPECT_EQ(askedFor, u"douze"_s);
+    gate.start(0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return working().elements.size() == 2; }));
+    EXPECT_EQ(page()->editor().undoCount(), steps + 1);
+    EXPECT_TRUE(page()->chosen().isEmpty());
+    page()->undo();
+    EXPECT_EQ(working().elements.size(), 12u);
+
+    // Another template opened while the designer works: its answer is dropped.
+    page()->editWithAi();
+    page()->editor().open(u"autre"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return working().id == u"autre"_s; }));
+    gate.start(0);
+    // The editor takes the answer as soon as the designer gives it.
+    ASSERT_TRUE(test::processEventsUntil([&] { return answers == 2; }));
+    EXPECT_EQ(working().elements.size(), 12u);
+    page()->editor().open(u"douze"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return working().id == u"douze"_s; }));
+    EXPECT_EQ(working().elements.size(), 12u);
 }
