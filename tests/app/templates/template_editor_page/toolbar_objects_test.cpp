@@ -2,10 +2,13 @@
 // entry inserts its element, the objects list follows the template front first and restacks, hides and locks as
 // one step each without being rebuilt by a canvas drag, the icon and photo pickers return what is clicked, and a
 // chosen video is copied into the media library, or used where it lies with a snack when it cannot be, and the AI
-// designer's answer replaces the template as one step unless another template was opened meanwhile.
+// designer's answer replaces the template as one step unless another template was opened meanwhile; "Projeter"
+// shows the announcement as it is being edited.
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "core/app/router.h"
 #include "core/app/signal_wait.h"
+#include "core/controllers/announcements/announcements_controller.h"
+#include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/models/templates/element_kit.h"
@@ -424,4 +427,27 @@ TEST_F(EditorToolbarPage, TheAiDesignReplacesTheTemplateAsOneStepUnlessAnotherWa
     page()->editor().open(u"douze"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return working().id == u"douze"_s; }));
     EXPECT_EQ(working().elements.size(), 12u);
+}
+
+TEST_F(EditorToolbarPage, ProjeterShowsTheAnnouncementAsEditedStoredOrNot)
+{
+    SlideTemplate announcement = twelveElements();
+    announcement.id = u"annonce"_s;
+    announcement.category.reset();
+    scope()->read(announcementsControllerProvider())->save(announcement);
+    router()->go(u"/annonces/editeur?id=annonce"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return page() && page()->hasTemplate() && working().id == u"annonce"_s && shown(u"toolProject"_s);
+    }, 10000));
+    EXPECT_TRUE(shown(u"toolAnnouncements"_s));
+    // A change not stored yet goes with it.
+    page()->insert(u"ellipse"_s, false);
+    const std::shared_ptr<ProjectionController> projection = scope()->read(projectionControllerProvider());
+    const std::int64_t revision = projection->state().announcementRev;
+    click(u"toolProject"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().announcementRev == revision + 1; }));
+    const SlideTemplate shownNow = SlideTemplate::fromJson(*projection->state().announcement);
+    EXPECT_EQ(shownNow.id, u"annonce"_s);
+    EXPECT_EQ(shownNow.elements.size(), 13u);
+    EXPECT_EQ(shownNow.elements.back().type, ElementType::ellipse);
 }
