@@ -7,7 +7,7 @@ set_target_properties(sorel_app sorel_ui sorel_core sorel_pdf sorel_error sorel_
 install(TARGETS LaSorel sorel_reseau la-sorel-server RUNTIME DESTINATION . COMPONENT bundle)
 install(TARGETS sorel_app sorel_ui sorel_core sorel_pdf sorel_error sorel_version LIBRARY DESTINATION lib COMPONENT bundle)
 install(FILES assets/branding/la-sorel.svg DESTINATION share COMPONENT bundle)
-install(FILES ${SOREL_PHOTOS} assets/photos/CREDITS DESTINATION data/assets/photos COMPONENT bundle)
+install(FILES ${SOREL_PHOTOS} assets/photos/CREDITS.md DESTINATION data/assets/photos COMPONENT bundle)
 
 set(SOREL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
 # Staged again only when one of its files changed.

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
 
-// One entry of a `SorelMenu`: an optional catalogue icon and the label in the theme's text colour, the selection
-// colour under the pointer, faded when disabled; `divider` turns it into a thin line that cannot be chosen.
+// One entry of a `SorelMenu`: an optional catalogue icon (or a glyph of the icon font) and the label in the
+// theme's text colour, the selection colour under the pointer, faded when disabled; `divider` turns it into a thin
+// line that cannot be chosen.
 MenuItem {
     id: entry
     property string iconName: ""
+    property string glyph: ""
     property bool divider: false
     // Text after the label, such as a key (muted, at the right).
     property string hint: ""
@@ -40,10 +42,12 @@ MenuItem {
         }
         SorelIcon {
             id: icon
-            visible: !entry.divider && entry.iconName !== ""
+            visible: !entry.divider && (entry.iconName !== "" || entry.glyph !== "")
             x: tick.visible ? tick.width + 10 : 0
             anchors.verticalCenter: parent.verticalCenter
             name: entry.iconName !== "" ? entry.iconName : "star_1"
+            text: entry.glyph !== "" ? entry.glyph : Theme.iconGlyph(name)
+            font.family: entry.glyph !== "" ? Glyphs.linearFamily : Theme.iconFamily(name)
             size: 16
             color: entry.highlighted ? Theme.accent : Theme.muted
         }

@@ -151,7 +151,18 @@ void LaSorelApp::addPages()
     });
     // The template editor on a template (false) or an announcement (true), and the id the route names.
     pages_.add(QStringLiteral("templateEditor"), [this](const QVariantList& arguments) -> Made {
-        return std::make_unique<TemplateEditorPageModel>(scope_.data(), arguments.value(0).toBool(), textAt(arguments, 1));
+        auto page = std::make_unique<TemplateEditorPageModel>(scope_.data(), arguments.value(0).toBool(),
+                                                              textAt(arguments, 1));
+        QPointer<LaSorelApp> self(this);
+        page->setAiDesigner([self](bool announcement, SlideTemplate base) -> QCoro::Task<std::optional<SlideTemplate>> {
+            if (!self)
+                co_return std::nullopt;
+            const std::optional<ProjectionLayer> category = projectionLayerFromName(base.category);
+            QCoro::Task<std::optional<SlideTemplate>> asking =
+                self->showAiDesignDialog(announcement, std::move(base), category);
+            co_return co_await std::move(asking);
+        });
+        return page;
     });
     // The media page's panels, made anew each time a panel is shown. The video panel's view is still being
     // destroyed when it closes it: its hold on the library video player goes on a later turn.

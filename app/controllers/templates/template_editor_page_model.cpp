@@ -1,23 +1,36 @@
 #include "app/controllers/templates/template_editor_page_model.h"
 
 #include "app/app/read_optional.h"
+#include "app/services/native_file_dialog.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "core/app/translations.h"
 #include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screen_editing.h"
 #include "core/controllers/screens/screens_controller.h"
+#include "core/app/uncaught_error.h"
+#include "core/controllers/templates/new_element.h"
 #include "core/controllers/templates/template_editor.h"
+#include "core/controllers/templates/video_choice.h"
 #include "core/json/json.h"
+#include "core/models/media/media_item.h"
 #include "core/models/rendering/screen_plan.h"
 #include "core/models/templates/announcement_presets.h"
+#include "core/models/templates/element_icons.h"
+#include "core/models/templates/element_kit.h"
 #include "core/models/templates/resize.h"
 #include "core/models/templates/standard_templates.h"
 #include "core/models/templates/template_presets.h"
+#include "core/models/templates/text_fields.h"
+#include "core/services/templates/theme_package.h"
+#include "core/session/profile_providers.h"
 #include "core/session/profile_session.h"
 #include "core/session/projection_providers.h"
+#include "ui/icon_catalog.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStyleHints>
@@ -60,6 +73,34 @@ QString alignName(TextAlign align)
     return QString::fromLatin1(json::nameOf(align).data());
 }
 
+QString glyphText(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+QString kindName(ElementType kind)
+{
+    return QString::fromLatin1(json::nameOf(kind).data());
+}
+
+// "author — licence" of each photo file, from the rows "| file | source | author | licence |" of the credits.
+QHash<QString, QString> photoCredits()
+{
+    QHash<QString, QString> credits;
+    const std::optional<QString> file = ThemePackage::local(QStringLiteral("asset:assets/photos/CREDITS.md"),
+                                                            ThemePackage::defaultAssetRoots());
+    QFile text(file.value_or(QString()));
+    if (!file || !text.open(QIODevice::ReadOnly))
+        return credits;
+    for (const QString& line : QString::fromUtf8(text.readAll()).split(u'\n')) {
+        const QStringList cells = line.split(u'|');
+        if (cells.size() != 6 || !cells[1].trimmed().endsWith(QLatin1String(".jpg")))
+            continue;
+        credits.insert(cells[1].trimmed(), cells[3].trimmed() + QStringLiteral(" — ") + cells[4].trimmed());
+    }
+    return credits;
+}
+
 } // namespace
 
 TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool announcement, const QString& id,
@@ -68,6 +109,16 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
     , screens_(readOptional(scope, screensControllerProvider()))
     , announcements_(readOptional(scope, announcementsControllerProvider()))
     , projection_(readOptional(scope, projectionControllerProvider()))
+    , media_(readOptional(scope, mediaLibraryProvider()))
+    , chooseFile_([](QStringList extensions, QString label, QString title) -> QCoro::Task<std::optional<QString>> {
+        NativeFileDialog dialog;
+        if (!dialog.available())
+            co_return std::nullopt;
+        // Awaited tasks are named first: GCC 12 destroys the temporaries of a co_await expression twice.
+        QCoro::Task<std::optional<QString>> asking = dialog.openFile(std::move(extensions), std::move(label),
+                                                                     std::move(title));
+        co_return co_await std::move(asking);
+    })
 {
     const auto outputs = readOptional(scope, outputStoreProvider());
     editor_ = std::make_unique<TemplateEditor>(announcement, id.isEmpty() ? std::nullopt : std::optional(id),
@@ -181,6 +232,7 @@ void TemplateEditorPageModel::refresh()
     }
     liveScene_.reset();
     refreshRows();
+    refreshObjects();
     emit changed();
     if (hasTemplate() != hadTemplate_) {
         hadTemplate_ = hasTemplate();
@@ -681,5 +733,240 @@ void TemplateEditorPageModel::refreshPanel()
     panelKey_ = key;
     emit panelChanged();
 }
+
+void TemplateEditorPageModel::refreshObjects()
+{
+    std::vector<ObjectRowsModel::Row> rows;
+    const QStringList chosen = editor_->ids();
+    const std::optional<QString>& primary = editor_->selected();
+    QString key = primary.value_or(QStringLiteral("-")) + u'|' + chosen.join(u'/');
+    if (const std::optional<SlideTemplate>& t = editor_->workingCopy()) {
+        rows.reserve(t->elements.size());
+        for (auto it = t->elements.rbegin(); it != t->elements.rend(); ++it) {
+            const TemplateElement& e = *it;
+            ObjectRowsModel::Row row;
+            row.id = e.id;
+            row.label = sorel::tr(e.label());
+            row.glyph = glyphText(kindIcon(e.type).codePoint);
+            row.hidden = e.hidden;
+            row.locked = e.locked;
+            row.selected = chosen.contains(e.id);
+            const ElementBinding binding = bindingOf(e);
+            if (binding == ElementBinding::linked) {
+                row.binding = QStringLiteral("linked");
+                row.bindingName = logicalNameOf(e).value_or(QString());
+            } else if (binding == ElementBinding::audio) {
+                row.binding = QStringLiteral("audio");
+            }
+            key += u'|' + e.id + u'\x1f' + row.label + u'\x1f' + QString::number(int(e.hidden)) + QString::number(int(e.locked))
+                + u'\x1f' + kindName(e.type) + u'\x1f' + QString::number(int(e.textFn)) + u'\x1f' + e.text;
+            rows.push_back(std::move(row));
+        }
+    }
+    objects_.setRows(key, std::move(rows));
+}
+
+QVariantMap TemplateEditorPageModel::commands() const
+{
+    const EditorClipboard& clipboard = editor_->clipboard();
+    const bool element = primary() != nullptr;
+    return {{QStringLiteral("undo"), editor_->undoCount() > 0}, {QStringLiteral("redo"), editor_->redoCount() > 0},
+            {QStringLiteral("element"), element}, {QStringLiteral("paste"), !clipboard.elements.empty()},
+            {QStringLiteral("pasteStyle"), element && clipboard.style.has_value()}};
+}
+
+QVariantList TemplateEditorPageModel::shapeEntries() const
+{
+    QVariantList entries;
+    for (const ShapeShortcut& shape : shapeShortcuts())
+        entries << QVariantMap{{QStringLiteral("kind"), kindName(shape.kind)},
+                               {QStringLiteral("label"), sorel::tr(shape.label())},
+                               {QStringLiteral("letter"), QString(shape.letter)},
+                               {QStringLiteral("rounded"), shape.rounded},
+                               {QStringLiteral("glyph"), glyphText(kindIcon(shape.kind).codePoint)}};
+    return entries;
+}
+
+QVariantList TemplateEditorPageModel::effectEntries() const
+{
+    QVariantList entries;
+    for (const EffectKind& effect : effectKinds())
+        entries << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(effect.key)},
+                               {QStringLiteral("label"), sorel::tr(QString::fromUtf8(effect.label))}};
+    return entries;
+}
+
+QVariantList TemplateEditorPageModel::fieldEntries() const
+{
+    QVariantList entries;
+    for (const TemplateFieldGroup& group : templateFieldGroups()) {
+        if (group.layer)
+            entries << QVariantMap{{QStringLiteral("divider"), true}};
+        for (const auto& [name, label] : group.fields)
+            entries << QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("label"), sorel::tr(label)}};
+    }
+    return entries;
+}
+
+QVariantList TemplateEditorPageModel::builtinPhotoList() const
+{
+    const QHash<QString, QString> credits = photoCredits();
+    const QStringList roots = ThemePackage::defaultAssetRoots();
+    QVariantList photos;
+    for (const BuiltinPhoto& photo : builtinPhotos()) {
+        const std::optional<QString> file = ThemePackage::local(photo.path, roots);
+        photos << QVariantMap{{QStringLiteral("path"), photo.path},
+                              {QStringLiteral("url"), file ? QUrl::fromLocalFile(*file) : QUrl()},
+                              {QStringLiteral("caption"), sorel::tr(photo.caption)},
+                              {QStringLiteral("credit"), credits.value(photo.path.section(u'/', -1))}};
+    }
+    return photos;
+}
+
+QString TemplateEditorPageModel::kindGlyph(const QString& kind) const
+{
+    const std::optional<ElementType> type = json::enumFromName<ElementType>(kind.toStdString());
+    return type ? glyphText(kindIcon(*type).codePoint) : QString();
+}
+
+QVariantList TemplateEditorPageModel::iconChoices(const QString& typed) const
+{
+    const QString query = typed.trimmed().toLower();
+    QVariantList groups;
+    for (const ui::IconGroup& group : ui::iconGroups()) {
+        QVariantList icons;
+        for (const ui::IconEntry& entry : group.icons)
+            if (entry.name.contains(query))
+                icons << QVariantMap{{QStringLiteral("name"), entry.name},
+                                     {QStringLiteral("glyph"), glyphText(entry.glyph.codePoint)},
+                                     {QStringLiteral("family"), ui::iconFontFamily(entry.glyph.style)}};
+        if (!icons.isEmpty())
+            groups << QVariantMap{{QStringLiteral("title"), sorel::tr(group.title)}, {QStringLiteral("icons"), icons}};
+    }
+    return groups;
+}
+
+void TemplateEditorPageModel::undo() { editor_->undoRedo(true); }
+void TemplateEditorPageModel::redo() { editor_->undoRedo(false); }
+void TemplateEditorPageModel::duplicate() { editor_->duplicate(); }
+void TemplateEditorPageModel::copy()
+{
+    editor_->copy();
+    emit changed();
+}
+void TemplateEditorPageModel::paste() { editor_->paste(); }
+void TemplateEditorPageModel::copyStyle()
+{
+    editor_->copyStyle();
+    emit changed();
+}
+void TemplateEditorPageModel::pasteStyle() { editor_->pasteStyle(); }
+void TemplateEditorPageModel::remove() { editor_->remove(); }
+void TemplateEditorPageModel::order(int delta) { editor_->order(delta); }
+void TemplateEditorPageModel::align(const QString& key) { editor_->align(key); }
+
+void TemplateEditorPageModel::toggleTimeline()
+{
+    timeline_ = !timeline_;
+    if (!timeline_)
+        editor_->setPlayhead(std::nullopt);
+    emit togglesChanged();
+}
+
+void TemplateEditorPageModel::project()
+{
+    if (!projection_ || !hasTemplate())
+        return;
+    projection_->showAnnouncement(editor_->workingCopy()->toJson());
+    projection_->ensureLive();
+}
+
+void TemplateEditorPageModel::editWithAi()
+{
+    if (aiDesigner_ && hasTemplate())
+        runDetached(designWithAi());
+}
+
+QCoro::Task<void> TemplateEditorPageModel::designWithAi()
+{
+    const QPointer<TemplateEditorPageModel> self(this);
+    const SlideTemplate asked = *editor_->workingCopy();
+    QCoro::Task<std::optional<SlideTemplate>> designing = aiDesigner_(announcement(), asked);
+    const std::optional<SlideTemplate> made = co_await std::move(designing);
+    // Closed meanwhile, or another template opened: the answer is dropped.
+    if (!made || !self || !self->hasTemplate() || self->editor_->workingCopy()->id != asked.id)
+        co_return;
+    self->editor_->setSelected(std::nullopt);
+    self->editor_->edit([&](const SlideTemplate&) { return *made; });
+}
+
+void TemplateEditorPageModel::insert(const QString& kind, bool rounded)
+{
+    if (const std::optional<ElementType> type = json::enumFromName<ElementType>(kind.toStdString()))
+        editor_->insert(*type, rounded);
+}
+
+void TemplateEditorPageModel::insertField(const QString& field)
+{
+    editor_->insert(ElementType::text, false, field);
+}
+
+void TemplateEditorPageModel::addEffect(const QString& key) { editor_->addEffect(key); }
+void TemplateEditorPageModel::addIcon(const QString& name) { editor_->addIcon(name); }
+void TemplateEditorPageModel::addPhoto(const QString& path) { editor_->addPhoto(path); }
+
+void TemplateEditorPageModel::pickImage() { runDetached(addChosenImage()); }
+void TemplateEditorPageModel::pickVideo() { runDetached(addChosenVideo()); }
+
+QCoro::Task<void> TemplateEditorPageModel::addChosenImage()
+{
+    const QPointer<TemplateEditorPageModel> self(this);
+    QCoro::Task<std::optional<QString>> asking = chooseFile_(
+        mediaExtensions(MediaKind::image), sorel::tr(QStringLiteral("Images")), sorel::tr(QStringLiteral("Image…")));
+    const std::optional<QString> chosen = co_await std::move(asking);
+    if (chosen && self)
+        self->editor_->addImage(*chosen);
+}
+
+QCoro::Task<std::optional<QString>> TemplateEditorPageModel::chooseVideo()
+{
+    const QPointer<TemplateEditorPageModel> self(this);
+    const std::shared_ptr<MediaLibrary> library = media_;
+    QCoro::Task<std::optional<QString>> asking = chooseFile_(
+        mediaExtensions(MediaKind::video), sorel::tr(QStringLiteral("Vidéos")), sorel::tr(QStringLiteral("Vidéo…")));
+    const std::optional<QString> chosen = co_await std::move(asking);
+    if (!chosen)
+        co_return std::nullopt;
+    QCoro::Task<ChosenVideo> adding = videoIntoLibrary(library, *chosen);
+    const ChosenVideo video = co_await std::move(adding);
+    if (video.failure && self)
+        emit self->snack(*video.failure);
+    co_return video.path;
+}
+
+QCoro::Task<void> TemplateEditorPageModel::addChosenVideo()
+{
+    const QPointer<TemplateEditorPageModel> self(this);
+    QCoro::Task<std::optional<QString>> choosing = chooseVideo();
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (path && self)
+        self->editor_->addVideo(*path);
+}
+
+void TemplateEditorPageModel::selectRow(const QString& id, bool shift)
+{
+    if (!editor_->byId(id))
+        return;
+    if (shift) {
+        editor_->pick(id, true);
+        return;
+    }
+    emit focusCanvas();
+    editor_->setSelected(id);
+}
+
+void TemplateEditorPageModel::toggleHidden(const QString& id) { editor_->toggleHidden(id); }
+void TemplateEditorPageModel::toggleLocked(const QString& id) { editor_->toggleLocked(id); }
+void TemplateEditorPageModel::moveRow(int oldRow, int newRow) { editor_->moveRow(oldRow, newRow); }
 
 } // namespace sorel::app

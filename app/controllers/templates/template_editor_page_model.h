@@ -5,6 +5,7 @@
 // however it ends. The toggles start afresh with each page and are never stored.
 #pragma once
 
+#include "app/controllers/templates/object_rows_model.h"
 #include "app/services/rendering/canvas_element_model.h"
 #include "core/models/templates/canvas_geometry.h"
 #include "core/models/templates/slide_template.h"
@@ -18,11 +19,15 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace sorel {
 class AnnouncementsController;
+class MediaLibrary;
 class ProjectionController;
 class ProviderScope;
 class ScreensController;
@@ -75,7 +80,26 @@ class TemplateEditorPageModel : public QObject {
     Q_PROPERTY(bool panelHeld READ panelHeld NOTIFY panelChanged)
     // The selection the properties panel was last built for; it changes only while no gesture holds it.
     Q_PROPERTY(QString panelKey READ panelKey NOTIFY panelChanged)
+    // The toolbar's states: {undo, redo, element, paste, pasteStyle}, each true when its commands can run.
+    Q_PROPERTY(QVariantMap commands READ commands NOTIFY changed)
+    // The objects list, front-most first; left as it is while nothing it shows changes.
+    Q_PROPERTY(QAbstractItemModel* objects READ objects CONSTANT)
+    // The insert menu's submenus: [{kind, label, letter, rounded, glyph}], [{key, label}] and the placeholder
+    // fields [{divider}] or [{name, label}], a divider before each group of a layer.
+    Q_PROPERTY(QVariantList shapeEntries READ shapeEntries NOTIFY changed)
+    Q_PROPERTY(QVariantList effectEntries READ effectEntries NOTIFY changed)
+    Q_PROPERTY(QVariantList fieldEntries READ fieldEntries NOTIFY changed)
+    // The built-in photos in order: [{path, url, caption, credit}], the credit ("author, licence") from the
+    // credits file beside them.
+    Q_PROPERTY(QVariantList builtinPhotos READ builtinPhotoList CONSTANT)
+    // Whether the AI designer can be asked ("Modifier avec l'IA").
+    Q_PROPERTY(bool aiAvailable READ aiAvailable CONSTANT)
 public:
+    // Opens the AI design dialog on a template to modify; none when it gave nothing.
+    using AiDesigner = std::function<QCoro::Task<std::optional<SlideTemplate>>(bool announcement, SlideTemplate)>;
+    // Asks for a file with the desktop's dialog: extensions, filter label, title; none when cancelled.
+    using FileChooser = std::function<QCoro::Task<std::optional<QString>>(QStringList, QString, QString)>;
+
     TemplateEditorPageModel(ProviderScope* scope, bool announcement, const QString& id, QObject* parent = nullptr);
     // Ends any gesture or typing and stores.
     ~TemplateEditorPageModel() override;
@@ -108,7 +132,57 @@ public:
     bool panelHeld() const { return panelHeld_; }
     QString panelKey() const { return panelKey_; }
 
+    QVariantMap commands() const;
+    QAbstractItemModel* objects() { return &objects_; }
+    QVariantList shapeEntries() const;
+    QVariantList effectEntries() const;
+    QVariantList fieldEntries() const;
+    QVariantList builtinPhotoList() const;
+    bool aiAvailable() const { return bool(aiDesigner_); }
+
     TemplateEditor& editor() { return *editor_; }
+    void setAiDesigner(AiDesigner designer) { aiDesigner_ = std::move(designer); }
+    // The portal's dialog by default.
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The glyph of an element kind (its JSON name) in the icon font.
+    Q_INVOKABLE QString kindGlyph(const QString& kind) const;
+    // The icon picker's list for a typed search: [{title, icons: [{name, glyph, family}]}], the groups holding
+    // an icon whose name contains it (spaces around and case aside), each with only those icons.
+    Q_INVOKABLE QVariantList iconChoices(const QString& typed) const;
+
+    // The toolbar's commands.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void duplicate();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void copyStyle();
+    Q_INVOKABLE void pasteStyle();
+    Q_INVOKABLE void remove();
+    Q_INVOKABLE void order(int delta);
+    Q_INVOKABLE void align(const QString& key);
+    Q_INVOKABLE void toggleTimeline();
+    // The announcement as it is now, stored or not, on the screens; live projection started when it is off.
+    Q_INVOKABLE void project();
+    Q_INVOKABLE void editWithAi();
+    // Insertions: a kind by its JSON name, a text holding a placeholder field, an effect, an icon, a photo.
+    Q_INVOKABLE void insert(const QString& kind, bool rounded);
+    Q_INVOKABLE void insertField(const QString& field);
+    Q_INVOKABLE void addEffect(const QString& key);
+    Q_INVOKABLE void addIcon(const QString& name);
+    Q_INVOKABLE void addPhoto(const QString& path);
+    // The desktop's dialog, then the image copied into the projection folder or the video into the library.
+    Q_INVOKABLE void pickImage();
+    Q_INVOKABLE void pickVideo();
+    // The path a video element gets for the chosen file (see videoIntoLibrary); none when cancelled.
+    QCoro::Task<std::optional<QString>> chooseVideo();
+
+    // The objects list: a row's click (Shift adds), its toggles and a row dragged from `oldRow` to `newRow`.
+    Q_INVOKABLE void selectRow(const QString& id, bool shift);
+    Q_INVOKABLE void toggleHidden(const QString& id);
+    Q_INVOKABLE void toggleLocked(const QString& id);
+    Q_INVOKABLE void moveRow(int oldRow, int newRow);
 
     // The area the canvas is given, in screen pixels.
     Q_INVOKABLE void setArea(double width, double height);
@@ -175,6 +249,10 @@ private:
     void refreshRows();
     void refreshSettings();
     void refreshPanel();
+    void refreshObjects();
+    QCoro::Task<void> designWithAi();
+    QCoro::Task<void> addChosenImage();
+    QCoro::Task<void> addChosenVideo();
     QPointF templatePoint(double x, double y) const;
     void endDrag();
     // The proposed rectangle of a drag step snapped, the guides set to the lines that caught it.
@@ -190,6 +268,10 @@ private:
     std::shared_ptr<ProjectionController> projection_;
     std::unique_ptr<TemplateEditor> editor_;
     CanvasElementModel rows_;
+    ObjectRowsModel objects_;
+    std::shared_ptr<MediaLibrary> media_;
+    AiDesigner aiDesigner_;
+    FileChooser chooseFile_;
     QVariant settings_;
     std::shared_ptr<const TemplateScene> stillScene_;
     mutable std::shared_ptr<const TemplateScene> liveScene_;

@@ -35,10 +35,17 @@ Item {
                 text: view.t(view.announcements ? "Annonces" : "Modèles")
             }
             GroupLabel {
+                id: objectsLabel
                 objectName: "objectsLabel"
                 anchors { left: parent.left; right: parent.right; top: sideTitle.bottom }
                 visible: !!view.model && view.model.hasTemplate
                 text: view.model ? view.app.tr("Objets ({n})", view.app.textRevision, { n: view.model.elementCount }) : ""
+            }
+            ObjectsList {
+                anchors { left: parent.left; right: parent.right; top: objectsLabel.bottom; bottom: parent.bottom }
+                visible: objectsLabel.visible
+                app: view.app
+                page: view.model
             }
         }
 
@@ -87,6 +94,12 @@ Item {
                             ColumnLayout {
                                 anchors.fill: parent
                                 spacing: 0
+                                EditorToolbar {
+                                    Layout.fillWidth: true
+                                    app: view.app
+                                    model: view.model
+                                }
+                                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     Layout.fillHeight: true

@@ -5,6 +5,7 @@
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/edit_chosen.h"
 #include "core/controllers/templates/new_element.h"
+#include "core/models/templates/arrange.h"
 #include "core/error.h"
 #include "core/services/projection/output_store.h"
 #include "core/services/projection/store_writes.h"
@@ -537,6 +538,47 @@ bool TemplateEditor::addImage(const QString& chosenFile)
     image.imagePath = path;
     add(image);
     return true;
+}
+
+void TemplateEditor::align(const QString& key)
+{
+    if (!template_ || !element())
+        return;
+    const SlideTemplate aligned = alignChosen(*template_, ids(), key);
+    if (aligned.elements != template_->elements)
+        edit([&](const SlideTemplate&) { return aligned; });
+}
+
+void TemplateEditor::order(int delta)
+{
+    const QStringList chosenIds = ids();
+    if (!template_ || chosenIds.isEmpty())
+        return;
+    const SlideTemplate ordered = orderChosen(*template_, chosenIds, delta);
+    if (ordered.elements != template_->elements)
+        edit([&](const SlideTemplate&) { return ordered; });
+}
+
+void TemplateEditor::moveRow(int oldRow, int newRow)
+{
+    if (!template_)
+        return;
+    const int n = int(template_->elements.size());
+    const SlideTemplate moved = moveElement(*template_, n - 1 - oldRow, n - 1 - newRow);
+    if (moved.elements != template_->elements)
+        edit([&](const SlideTemplate&) { return moved; });
+}
+
+void TemplateEditor::toggleHidden(const QString& id)
+{
+    if (const TemplateElement* e = byId(id))
+        editElement(e->copyWith([](TemplateElement& flipped) { flipped.hidden = !flipped.hidden; }));
+}
+
+void TemplateEditor::toggleLocked(const QString& id)
+{
+    if (const TemplateElement* e = byId(id))
+        editElement(e->copyWith([](TemplateElement& flipped) { flipped.locked = !flipped.locked; }));
 }
 
 bool TemplateEditor::onKey(const EditorKeyPress& press)

@@ -159,6 +159,17 @@ public:
     // tells why. False then.
     bool addImage(const QString& chosenFile);
 
+    // Arranging, each one undo step and no step when nothing moves. `align` places the chosen elements that are
+    // not locked on the canvas by one of `alignmentKeys` (nothing without a primary element); `order` moves the
+    // chosen ones in the stacking order by 999, 1, -1 or -999.
+    void align(const QString& key);
+    void order(int delta);
+    // The objects list, whose rows are front first: a row dragged from `oldRow` to `newRow` (counted once it is
+    // out), and the hide and lock toggles, which also reach locked elements and leave the selection as it is.
+    void moveRow(int oldRow, int newRow);
+    void toggleHidden(const QString& id);
+    void toggleLocked(const QString& id);
+
     // The keys of the editor area: true when the key is handled, so it goes no further.
     bool onKey(const EditorKeyPress& press);
     void copy();

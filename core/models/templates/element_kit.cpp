@@ -2,6 +2,8 @@
 
 #include "core/models/templates/template_presets.h"
 
+#include <utility>
+
 namespace sorel {
 
 namespace {
@@ -21,6 +23,58 @@ ElementMotion mOut(MotionKind kind, int durationMs, double amount, int delay)
 LoopMotion mLoop(LoopKind kind, int periodMs, double amount, int delay) { return LoopMotion{kind, periodMs, amount, delay}; }
 
 QString photo(const QString& name) { return QStringLiteral("asset:assets/photos/") + name + QStringLiteral(".jpg"); }
+
+const std::vector<BuiltinPhoto>& builtinPhotos()
+{
+    static const std::vector<BuiltinPhoto> photos = [] {
+        const std::pair<const char*, const char*> rows[] = {
+        {"croix_ciel", "Croix dans le ciel"},
+        {"bible_ouverte", "Bible ouverte"},
+        {"lecture_bible", "Lecture de la Bible"},
+        {"pages", "Pages"},
+        {"louange", "Louange"},
+        {"concert", "Lumières de scène"},
+        {"piano", "Piano"},
+        {"chapelle", "Chapelle au couchant"},
+        {"voute", "Voûte"},
+        {"ciel_lumiere", "Ciel lumineux"},
+        {"nuage", "Nuage"},
+        {"mer_de_nuages", "Mer de nuages"},
+        {"sommet_nuages", "Au-dessus des nuages"},
+        {"nuages_dores", "Nuages dorés"},
+        {"nuage_violet", "Nuage violet"},
+        {"couchant_nuages", "Couchant sur les nuages"},
+        {"couchant_mer", "Couchant sur la mer"},
+        {"aube_mer", "Aube sur la mer"},
+        {"mer_calme", "Mer calme"},
+        {"colline_couchant", "Colline au couchant"},
+        {"arbre_couchant", "Arbres au couchant"},
+        {"crepuscule", "Crépuscule"},
+        {"voie_lactee", "Voie lactée"},
+        {"etoiles", "Sous les étoiles"},
+        {"aurore_boreale", "Aurore boréale"},
+        {"feu_artifice", "Feu d'artifice"},
+        {"cascade", "Cascade et arc-en-ciel"},
+        {"fjord", "Fjord"},
+        {"brebis", "Brebis"},
+        {"tulipes", "Tulipes"},
+        {"lys", "Lys"},
+        {"raisins", "Raisins"},
+        {"ble", "Blé"},
+        {"moisson", "Moisson"},
+        {"feuilles", "Feuilles d'automne"},
+        {"coeur", "Cœur au soleil"},
+        {"bokeh", "Bokeh coloré"},
+        {"bokeh_nuit", "Bokeh de nuit"},
+        {"anneau_lumiere", "Anneau de lumière"},
+        };
+        std::vector<BuiltinPhoto> made;
+        for (const auto& [name, caption] : rows)
+            made.push_back({photo(QString::fromLatin1(name)), QString::fromUtf8(caption)});
+        return made;
+    }();
+    return photos;
+}
 
 TemplateElement Kit::text(const QString& text, const QRectF& r, const ElementMotion& enter, double size,
     const KitTextOptions& o) const

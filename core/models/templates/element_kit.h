@@ -21,6 +21,13 @@ ElementMotion mOut(MotionKind kind, int durationMs, double amount = 1.0, int del
 LoopMotion mLoop(LoopKind kind, int periodMs, double amount = 1.0, int delay = 0);
 QString photo(const QString& name);
 
+struct BuiltinPhoto {
+    QString path; // "asset:assets/photos/<file>"
+    QString caption; // French, translated where shown
+};
+// The photos that ship with the program, in the order of the photo picker.
+const std::vector<BuiltinPhoto>& builtinPhotos();
+
 struct KitTextOptions {
     TextAlign align = TextAlign::center;
     double angle = 90;

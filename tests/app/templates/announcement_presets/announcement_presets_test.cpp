@@ -76,7 +76,7 @@ TEST(AnnouncementPresetAssets, EveryPhotoIsBesideTheProgramAndDecodes)
         EXPECT_FALSE(image.isNull()) << file->toStdString();
         EXPECT_GE(image.width(), 1280) << file->toStdString();
     }
-    EXPECT_TRUE(QFileInfo::exists(QDir(QStringLiteral(SOREL_TEST_DATA)).filePath(QStringLiteral("../../../../../assets/photos/CREDITS"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(QStringLiteral(SOREL_TEST_DATA)).filePath(QStringLiteral("../../../../../assets/photos/CREDITS.md"))));
 }
 
 TEST(AnnouncementPresetAssets, TwelveDesignsRenderAsTheMontage)
