@@ -22,20 +22,24 @@ SorelMenu {
 
     component Entry: SorelMenuItem {
         required property var modelData
+        signal chosenEntry(string action)
         objectName: "systemMenu:" + modelData.action
         divider: modelData.action === "divider"
         text: modelData.label
         enabled: !divider && modelData.enabled
         markable: modelData.markable
         marked: modelData.marked
-        onTriggered: if (!divider) menu.chosen(modelData.action)
+        onTriggered: if (!divider) chosenEntry(modelData.action)
     }
 
     // The first entry, then the submenus, then the rest, as the table orders them.
     Instantiator {
         model: menu.topEntries.slice(0, 1)
         delegate: Entry {}
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectAdded: (index, object) => {
+            object.chosenEntry.connect(menu.chosen)
+            menu.insertItem(index, object)
+        }
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
     Instantiator {
@@ -48,7 +52,10 @@ SorelMenu {
             Instantiator {
                 model: menu.entries.filter(e => e.submenu === submenu.modelData)
                 delegate: Entry {}
-                onObjectAdded: (index, object) => submenu.insertItem(index, object)
+                onObjectAdded: (index, object) => {
+                    object.chosenEntry.connect(menu.chosen)
+                    submenu.insertItem(index, object)
+                }
                 onObjectRemoved: (index, object) => submenu.removeItem(object)
             }
         }
@@ -58,7 +65,10 @@ SorelMenu {
     Instantiator {
         model: menu.topEntries.slice(1)
         delegate: Entry {}
-        onObjectAdded: (index, object) => menu.insertItem(1 + menu.submenus.length + index, object)
+        onObjectAdded: (index, object) => {
+            object.chosenEntry.connect(menu.chosen)
+            menu.insertItem(1 + menu.submenus.length + index, object)
+        }
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

@@ -8,6 +8,7 @@
 #include "tests/support/quick_support.h"
 #include "ui/theme.h"
 
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,15 +108,20 @@ TEST(ScoreSheets, TheHymnInEachLayoutDrawsEverySystemOnceAndTheHeaderWhereItBelo
         {ScoreViewMode::horizontal, 0.5, "line"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The hymn sung three times over: nine systems, on more than one page.
+        // The hymn, and for the vertical and page sheets sung three times over: nine systems on more than one
+        // page, all in the window.
         auto doc = test::hymn();
-        for (int s = 0; s < 6; ++s)
-            doc->systems.push_back(doc->systems[std::size_t(s % 3)]);
+        const int copies = c.mode == ScoreViewMode::horizontal ? 0 : 6;
+        for (int s = 0; s < copies; ++s) {
+            SolfaSystem again = doc->systems[std::size_t(s % 3)];
+            again.id = newSolfaId();
+            doc->systems.push_back(std::move(again));
+        }
         doc->normalized();
         doc->footer = QStringLiteral("Tous droits réservés");
         ShownSheet shown(doc, c.mode, QSize(1900, 3200), c.zoom);
         const std::map<int, int> counts = shown.settledCounts();
-        ASSERT_EQ(counts.size(), 9u) << "every system of the hymn exists";
+        ASSERT_EQ(counts.size(), doc->systems.size()) << "every system of the hymn exists";
         for (const auto& [s, n] : counts)
             EXPECT_EQ(n, 1) << "system " << s << " drawn once";
         shown.scene.grab();
@@ -214,8 +220,12 @@ TEST(ScoreSheets, EveryEntryOfTheSystemMenuIsOneOperationAndOneUndoStep)
         }));
         ASSERT_TRUE(QMetaObject::invokeMethod(header, "openMenu"));
         QObject* item = nullptr;
+        // The entry of the menu as it opened now, not one of a table it replaced that awaits deletion.
         ASSERT_TRUE(test::processEventsUntil([&] {
-            item = header->findChild<QObject*>(QStringLiteral("systemMenu:") + action);
+            item = nullptr;
+            for (QObject* found : header->findChildren<QObject*>(QStringLiteral("systemMenu:") + action))
+                if (QQmlContext* context = qmlContext(found); context && context->isValid())
+                    item = found;
             return item != nullptr;
         }));
         const Json before = shown.fixture.docJson();
