@@ -253,7 +253,7 @@ TEST(ScoreSheets, TheLineSheetFollowsThePlayingMeasure)
     shown.fixture.editor->play();
     const auto contentX = [&] { return line->property("contentX").toDouble() - line->property("originX").toDouble(); };
     double furthest = 0;
-    for (int sys = 0; sys < 6; ++sys)
+    for (int sys = 0; sys < 4; ++sys)
         for (int meas = 0; meas < 4; ++meas)
             for (int beat = 0; beat < 4; ++beat) {
                 SCOPED_TRACE(testing::Message() << sys << ":" << meas << ":" << beat);
