@@ -183,8 +183,11 @@ public:
     {
         if (!shownGrid(0))
             return std::nullopt;
-        if (!playback_->playing())
+        // Playback starts before the first timed beat.
+        if (!playback_->playing()) {
             controller_->play();
+            frame();
+        }
         const int before = paintTotal();
         const int systems = int(controller_->doc().systems.size());
         const Clock::time_point from = Clock::now();
@@ -195,7 +198,16 @@ public:
         return lastSwap_ - from;
     }
 
-    void stop() { controller_->stop(); }
+    // A frame that changes nothing: this machine's drawing and display alone, to read the others against.
+    std::optional<Clock::duration> idle()
+    {
+        if (!shownGrid(0))
+            return std::nullopt;
+        const Clock::time_point from = Clock::now();
+        if (!frame())
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
     void showVertical()
     {
         controller_->setViewMode(ScoreViewMode::vertical);
@@ -334,6 +346,21 @@ void BM_ZoomStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZoomStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+void BM_IdleFrame(benchmark::State& state)
+{
+    sheets->load(true);
+    for (auto _ : state) {
+        const auto took = sheets->idle();
+        if (!took) {
+            state.SkipWithError("no frame");
+            break;
+        }
+        state.SetIterationTime(seconds(*took));
+    }
+}
+BENCHMARK(BM_IdleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(60)
     ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 void BM_PaginateAnthem(benchmark::State& state)

@@ -4,6 +4,7 @@
 // measure, and a tap on the bare sheet clearing the chosen cell.
 #include "app/services/scores/score_sheet.h"
 #include "app/services/scores/solfa_system_grid.h"
+#include "tests/app/scores/score_sheets/row_changes.h"
 #include "tests/core/scores/score_editor/score_editor_fixture.h"
 #include "tests/support/quick_support.h"
 #include "ui/theme.h"
@@ -76,24 +77,6 @@ struct ShownSheet {
     test::RenderedScene scene;
 };
 
-struct RowChanges {
-    std::set<int> rows;
-    std::set<int> roles;
-};
-
-RowChanges rowChangesOf(QSignalSpy& spy)
-{
-    RowChanges changes;
-    for (const QList<QVariant>& call : spy) {
-        for (int r = call.at(0).value<QModelIndex>().row(); r <= call.at(1).value<QModelIndex>().row(); ++r)
-            changes.rows.insert(r);
-        for (int role : call.at(2).value<QList<int>>())
-            changes.roles.insert(role);
-    }
-    spy.clear();
-    return changes;
-}
-
 } // namespace
 
 TEST(ScoreSheets, TheHymnInEachLayoutDrawsEverySystemOnceAndTheHeaderWhereItBelongs)
@@ -161,7 +144,7 @@ TEST(ScoreSheets, AKeystrokeOrACursorMoveTouchesOnlyItsSystems)
     QSignalSpy reset(shown.sheet.rows(), &QAbstractItemModel::modelReset);
 
     shown.fixture.editor->setText(SolfaCursor{40, 2, 1, 1, std::nullopt}, QStringLiteral("s"));
-    EXPECT_EQ(rowChangesOf(changed).rows, (std::set<int>{40}));
+    EXPECT_EQ(test::rowChangesOf(changed).rows, (std::set<int>{40}));
     std::map<int, int> expected = before;
     ++expected[40];
     EXPECT_TRUE(test::processEventsUntil([&] { shown.scene.grab(); return shown.settledCounts() == expected; }, 3000));
@@ -169,9 +152,9 @@ TEST(ScoreSheets, AKeystrokeOrACursorMoveTouchesOnlyItsSystems)
 
     // A cursor move from system 39 to 40: two rows, and no grid repainted (the cursor is drawn above the grid).
     shown.fixture.editor->select(SolfaCursor{39, 0, 0, 0, std::nullopt});
-    rowChangesOf(changed);
+    test::rowChangesOf(changed);
     shown.fixture.editor->select(SolfaCursor{40, 0, 0, 0, std::nullopt});
-    EXPECT_EQ(rowChangesOf(changed).rows, (std::set<int>{39, 40}));
+    EXPECT_EQ(test::rowChangesOf(changed).rows, (std::set<int>{39, 40}));
     EXPECT_EQ(shown.settledCounts(), expected);
     EXPECT_EQ(reset.count(), 0);
 }
@@ -185,10 +168,10 @@ TEST(ScoreSheets, PlayingRepaintsNoGridAndChangesOnlyThePlayingRole)
     const std::map<int, int> before = shown.settledCounts();
     QSignalSpy changed(shown.sheet.rows(), &QAbstractItemModel::dataChanged);
     shown.fixture.editor->play();
-    rowChangesOf(changed);
+    test::rowChangesOf(changed);
     for (int i = 0; i < 32; ++i) {
         shown.fixture.player->hear(i / 16, (i / 4) % 4, i % 4);
-        const RowChanges beat = rowChangesOf(changed);
+        const test::RowChanges beat = test::rowChangesOf(changed);
         EXPECT_EQ(beat.roles, (std::set<int>{app::ScoreSheetModel::PlayingRole})) << i;
         EXPECT_EQ(beat.rows, (i == 16 ? std::set<int>{0, 1} : std::set<int>{i / 16})) << i;
         if (i % 4 == 3)
