@@ -9,6 +9,7 @@
 #include "tests/support/quick_support.h"
 #include "ui/theme.h"
 
+#include <QDir>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,7 +108,8 @@ TEST(ScoreSheets, TheHymnInEachLayoutDrawsEverySystemOnceAndTheHeaderWhereItBelo
         ASSERT_EQ(counts.size(), doc->systems.size()) << "every system of the hymn exists";
         for (const auto& [s, n] : counts)
             EXPECT_EQ(n, 1) << "system " << s << " drawn once";
-        shown.scene.grab();
+        EXPECT_TRUE(shown.scene.grab().copy(0, 0, 1900, 1400).save(
+            QDir(QStringLiteral(SOREL_BINARY_DIR)).filePath(QStringLiteral("score_sheet_%1.png").arg(QLatin1String(c.name)))));
         for (const auto& [s, grid] : shown.grids())
             EXPECT_EQ(grid->paintCount(), 1) << "system " << s << " not drawn again";
 
