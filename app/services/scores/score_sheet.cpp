@@ -44,6 +44,7 @@ void ScoreSheet::setController(ScoreEditorController* controller)
     disconnect(stateConnection_);
     controller_ = controller;
     widths_.clear();
+    headerRevision_.reset();
     rows_ = controller ? std::make_unique<ScoreSheetModel>(controller) : nullptr;
     pages_ = controller ? std::make_unique<ScorePageModel>(controller) : nullptr;
     if (pages_)
@@ -116,6 +117,13 @@ void ScoreSheet::refresh()
         margins_ = margins;
         emit viewChanged();
     }
+    // The header's texts are read again only after a change of the document, not on every beat.
+    const auto revision = std::pair(static_cast<const void*>(&doc), state.revision);
+    if (headerRevision_ == revision) {
+        updatePlaying(state);
+        return;
+    }
+    headerRevision_ = revision;
     QVariantMap header = SolfaHeaders::headerOf(doc);
     const QString details = QStringLiteral("     Do = ") + transposedKey(doc.key, doc.transpose) + QStringLiteral("   ")
         + doc.time + QStringLiteral("   ") + doc.author;
@@ -127,6 +135,11 @@ void ScoreSheet::refresh()
     }
     if (widths_.size() > doc.systems.size())
         widths_.resize(doc.systems.size());
+    updatePlaying(state);
+}
+
+void ScoreSheet::updatePlaying(const ScoreEditorState& state)
+{
     if (state.playing != playing_) {
         playing_ = state.playing;
         emit beatChanged();

@@ -109,6 +109,7 @@ private:
     };
 
     void refresh();
+    void updatePlaying(const ScoreEditorState& state);
 
     QPointer<ScoreEditorController> controller_;
     QMetaObject::Connection stateConnection_;
@@ -121,6 +122,7 @@ private:
     QString mode_;
     double zoom_ = 1;
     std::optional<SolfaPlace> playing_;
+    std::optional<std::pair<const void*, int>> headerRevision_;
     std::vector<CachedWidths> widths_;
 };
 
