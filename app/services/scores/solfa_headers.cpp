@@ -49,16 +49,16 @@ QVariantMap SolfaHeaders::of(QObject* controller) const
     return doc ? headerOf(*doc) : QVariantMap{};
 }
 
-double SolfaHeaders::headlineHeight(QObject* controller, double scale) const
+double SolfaHeaders::headlineHeight(QObject* controller, double scale, double width) const
 {
     const SolfaDoc* doc = docOf(controller);
-    return doc ? solfaHeadlineHeight(*doc, scale) : 0;
+    return doc ? solfaHeadlineHeight(*doc, scale, width) : 0;
 }
 
-double SolfaHeaders::sheetHeaderHeight(QObject* controller, double scale) const
+double SolfaHeaders::sheetHeaderHeight(QObject* controller, double scale, double width) const
 {
     const SolfaDoc* doc = docOf(controller);
-    return doc ? solfaSheetHeaderHeight(*doc, scale) : 0;
+    return doc ? solfaSheetHeaderHeight(*doc, scale, width) : 0;
 }
 
 } // namespace sorel::app

@@ -24,8 +24,9 @@ public:
     // "time", "info", "reference", "choir", "keyText", "author", the typography's sizes and flags, and the families
     // "titleFamily", "infoFamily", "referenceFamily". Empty for anything else.
     Q_INVOKABLE QVariantMap of(QObject* controller) const;
-    Q_INVOKABLE double headlineHeight(QObject* controller, double scale) const;
-    Q_INVOKABLE double sheetHeaderHeight(QObject* controller, double scale) const;
+    // The heights the headers are drawn at, `width` wide.
+    Q_INVOKABLE double headlineHeight(QObject* controller, double scale, double width) const;
+    Q_INVOKABLE double sheetHeaderHeight(QObject* controller, double scale, double width) const;
 
     static QVariantMap headerOf(const SolfaDoc& doc);
 };

@@ -23,12 +23,12 @@ Column {
         wrapMode: Text.Wrap
         horizontalAlignment: root.aligned ? Text.AlignLeft : Text.AlignHCenter
         color: root.ink
-        font.pixelSize: 13 * root.zoom
+        font.pixelSize: Math.max(1, Math.round(13 * root.zoom))
     }
     component KeyText: Text {
         textFormat: Text.PlainText
         color: root.ink
-        font.pixelSize: 13 * root.zoom
+        font.pixelSize: Math.max(1, Math.round(13 * root.zoom))
         font.bold: true
     }
 

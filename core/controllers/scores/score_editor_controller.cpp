@@ -349,6 +349,12 @@ void ScoreEditorController::setZoom(double zoom)
     update([&](ScoreEditorState& next) { next.zoom = std::clamp(zoom, 0.5, 2.5); });
 }
 
+void ScoreEditorController::chooseSystem(int system)
+{
+    const int last = int(doc().systems.size()) - 1;
+    update([&](ScoreEditorState& next) { next.currentSystem = std::clamp(system, 0, std::max(0, last)); });
+}
+
 void ScoreEditorController::setViewMode(ScoreViewMode mode)
 {
     update([&](ScoreEditorState& next) { next.viewMode = mode; });

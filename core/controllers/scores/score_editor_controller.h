@@ -101,6 +101,8 @@ public:
     void setZoom(double zoom);
     void setViewMode(ScoreViewMode mode);
     void setPlayingFrame(bool framed);
+    // The system the header's chip was pressed on; a sheet redraws only the systems whose highlight moved.
+    void chooseSystem(int system);
 
     // ---- cursor, selection, note entry
 

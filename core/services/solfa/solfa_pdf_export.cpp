@@ -4,6 +4,7 @@
 #include "core/app/translations.h"
 #include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_layout.h"
+#include "core/models/solfa/solfa_pagination.h"
 #include "core/services/solfa/solfa_pdf_painter.h"
 #include "core/services/solfa/solfa_system_layout.h"
 
@@ -332,17 +333,21 @@ public:
         const QFontMetricsF& numbers = measure_.of(regular, pageNumberSize);
         const double bottom = a4HeightPt - doc_.margins.bottom;
         const double contentHeight = bottom - doc_.margins.top - numbers.lineSpacing() - 2;
-        std::vector<SolfaItems> pages(1);
-        double y = 0;
+        std::vector<double> heights;
         for (const Block& block : blocks) {
             if (block.system && block.height > contentHeight)
                 throw SolfaPdfError(sorel::tr(QStringLiteral("PDF non créé : un système ne tient pas sur une page.")));
-            if (y > 0 && y + block.height > contentHeight) {
-                pages.emplace_back();
-                y = 0;
+            heights.push_back(block.height);
+        }
+        // The page sheet's rule: a block that does not fit on a page that holds one starts the next page.
+        const QList<QList<int>> cut = solfaPaginate(contentHeight, 0, heights);
+        std::vector<SolfaItems> pages(std::size_t(cut.size()));
+        for (qsizetype p = 0; p < cut.size(); ++p) {
+            double y = 0;
+            for (int b : cut[p]) {
+                pages[std::size_t(p)].append(blocks[std::size_t(b)].items, QPointF(doc_.margins.left, doc_.margins.top + y));
+                y += blocks[std::size_t(b)].height;
             }
-            pages.back().append(block.items, QPointF(doc_.margins.left, doc_.margins.top + y));
-            y += block.height;
         }
         if (pages.size() > 1)
             for (std::size_t p = 0; p < pages.size(); ++p)

@@ -1,6 +1,7 @@
 // The sheet's rows follow the controller: a keystroke announces its system's row alone, a cursor move the two
 // systems it leaves and enters, a played beat only the playing role of the playing row.
 #include "app/controllers/scores/score_sheet_model.h"
+#include "tests/app/scores/score_sheets/row_changes.h"
 #include "tests/core/scores/score_editor/score_editor_fixture.h"
 
 #include <QSignalSpy>
@@ -11,29 +12,6 @@
 
 using namespace sorel;
 
-namespace {
-
-struct Changes {
-    std::set<int> rows;
-    std::set<int> roles;
-};
-
-Changes changesOf(QSignalSpy& spy)
-{
-    Changes changes;
-    for (const QList<QVariant>& call : spy) {
-        const QModelIndex from = call.at(0).value<QModelIndex>();
-        const QModelIndex to = call.at(1).value<QModelIndex>();
-        for (int r = from.row(); r <= to.row(); ++r)
-            changes.rows.insert(r);
-        for (int role : call.at(2).value<QList<int>>())
-            changes.roles.insert(role);
-    }
-    spy.clear();
-    return changes;
-}
-
-} // namespace
 
 TEST(ScoreSheetModel, OnlyTheRowsWhoseViewMovedAreAnnounced)
 {
@@ -45,26 +23,26 @@ TEST(ScoreSheetModel, OnlyTheRowsWhoseViewMovedAreAnnounced)
 
     // A keystroke in system 40.
     f.editor->setText(SolfaCursor{40, 2, 1, 1, std::nullopt}, QStringLiteral("s"));
-    Changes keystroke = changesOf(changed);
+    test::RowChanges keystroke = test::rowChangesOf(changed);
     EXPECT_EQ(keystroke.rows, (std::set<int>{40}));
     EXPECT_EQ(keystroke.roles, (std::set<int>{app::ScoreSheetModel::ViewKeyRole}));
 
     // A cursor move from system 3 to system 4.
     f.editor->select(SolfaCursor{3, 0, 0, 0, std::nullopt});
-    changesOf(changed);
+    test::rowChangesOf(changed);
     const int key3 = model.data(model.index(3), app::ScoreSheetModel::ViewKeyRole).toInt();
     f.editor->select(SolfaCursor{4, 0, 0, 0, std::nullopt});
-    EXPECT_EQ(changesOf(changed).rows, (std::set<int>{3, 4}));
+    EXPECT_EQ(test::rowChangesOf(changed).rows, (std::set<int>{3, 4}));
     EXPECT_NE(model.data(model.index(3), app::ScoreSheetModel::ViewKeyRole).toInt(), key3);
 
     // 32 played beats: the playing role of the playing row, and of the row it leaves.
     f.editor->select(std::nullopt);
-    changesOf(changed);
+    test::rowChangesOf(changed);
     f.editor->play();
-    changesOf(changed);
+    test::rowChangesOf(changed);
     for (int i = 0; i < 32; ++i) {
         f.player->hear(i / 16, (i / 4) % 4, i % 4);
-        const Changes beat = changesOf(changed);
+        const test::RowChanges beat = test::rowChangesOf(changed);
         const std::set<int> rows = i == 16 ? std::set<int>{0, 1} : std::set<int>{i / 16};
         EXPECT_EQ(beat.rows, rows) << i;
         EXPECT_EQ(beat.roles, (std::set<int>{app::ScoreSheetModel::PlayingRole})) << i;

@@ -2,7 +2,6 @@
 // whole systems only, and a system taller than a page alone on its page.
 #include "core/models/solfa/solfa_pagination.h"
 #include "core/models/solfa/solfa_grid_layout.h"
-#include "core/models/solfa/solfa_sheet_header.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +43,8 @@ TEST(SolfaPagination, UsableHeightAndBlocksFollowMarginsAndZoom)
         SCOPED_TRACE(zoom);
         const double block = 4 * zoom + 34 + SolfaGridLayout::heightOf(*doc, 0, zoom, true) + 18 * zoom;
         EXPECT_DOUBLE_EQ(solfaSystemBlockHeight(*doc, 0, zoom), block);
-        const double header = solfaSheetHeaderHeight(*doc, zoom);
+        // A header as the sheet measures it; its own height is tested where the fonts are.
+        const double header = 131.4 * zoom;
         const double usable = solfaPageUsableHeight(doc->margins, zoom);
         const QList<QList<int>> pages = solfaPageSheet(*doc, zoom, header);
         // The first page holds what fits under the header, the others what fits on a whole page.
