@@ -103,6 +103,7 @@ void SolfaSystemGrid::setPalette(const SolfaGridPalette& palette)
     if (palette == palette_)
         return;
     palette_ = palette;
+    cursor_->setFill(palette.cursor);
     refresh();
 }
 
