@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 using namespace sorel;
@@ -84,15 +85,27 @@ std::optional<bench::DisplayOutput::Clock::duration> callAndDraw(const QString& 
 // Sends a beat without waiting for the answer.
 void sendBeat(const ProjectedScore& s)
 {
+    if (!running)
+        return;
     [](QString id, QVariantMap arguments) -> QCoro::Task<> {
         co_await running->main->invokeMethod(id, QStringLiteral("score-beat"), arguments);
     }(running->output->id(), variantOf(s.beatJson()).toMap());
 }
 
+// Shows the score once for a run of repetitions.
+bool showOnce(const ProjectedScore& s, int run)
+{
+    static int shownRun = -1;
+    if (shownRun == run)
+        return true;
+    shownRun = run;
+    return running->show(payloadOf(s), 2, 20000);
+}
+
 void firstFrame(benchmark::State& state)
 {
     const bool anthem = state.range(0) != 0;
-    if (!running->show(payloadOf(projected(anthem, ScoreProjectionMode::page, false)), 2)) {
+    if (!showOnce(projected(anthem, ScoreProjectionMode::page, false), anthem ? 1 : 0)) {
         state.SkipWithError("the output did not show the score");
         return;
     }
@@ -132,8 +145,10 @@ BENCHMARK(flatten)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30
 void oneBeat(benchmark::State& state)
 {
     const bool anthem = state.range(0) != 0;
-    const ProjectedScore shown = projected(anthem, ScoreProjectionMode::page, false);
-    if (!running->show(payloadOf(shown), 2)) {
+    static const ProjectedScore hymnShown = projected(false, ScoreProjectionMode::page, false);
+    static const ProjectedScore anthemShown = projected(true, ScoreProjectionMode::page, false);
+    const ProjectedScore& shown = anthem ? anthemShown : hymnShown;
+    if (!showOnce(shown, anthem ? 3 : 2)) {
         state.SkipWithError("the output did not show the score");
         return;
     }
@@ -165,22 +180,30 @@ BENCHMARK(oneBeat)->ArgName("anthem")->Arg(0)->Arg(1)->UseManualTime()->Unit(ben
 void lineFrames(benchmark::State& state)
 {
     const bool dark = state.range(0) != 0;
-    const ProjectedScore shown = projected(true, ScoreProjectionMode::line, dark);
-    if (!running->show(payloadOf(shown), 2)) {
+    static const ProjectedScore lightShown = projected(true, ScoreProjectionMode::line, false);
+    static const ProjectedScore darkShown = projected(true, ScoreProjectionMode::line, true);
+    const ProjectedScore& shown = dark ? darkShown : lightShown;
+    if (!showOnce(shown, dark ? 5 : 4)) {
         state.SkipWithError("the output did not show the score");
         return;
     }
-    // 240 bpm: a beat every 250 ms along the line.
-    int k = 0;
-    QTimer beats;
-    beats.setInterval(250);
-    QObject::connect(&beats, &QTimer::timeout, [&] {
-        const int measure = k / 4;
-        sendBeat(shown.withBeat(ScoreBeat{measure / 4 % 75, measure % 4, k % 4}));
-        ++k;
-    });
-    beats.start();
-    running->nextFrame();
+    // 240 bpm: a beat every 250 ms along the line, kept going across the repetitions of a run.
+    static std::unique_ptr<QTimer> beats;
+    static int beatsOf = -1;
+    static int k = 0;
+    if (beatsOf != int(dark)) {
+        beatsOf = int(dark);
+        k = 0;
+        beats = std::make_unique<QTimer>();
+        beats->setInterval(250);
+        const ProjectedScore* played = &shown;
+        QObject::connect(beats.get(), &QTimer::timeout, [played] {
+            const int measure = k / 4;
+            sendBeat(played->withBeat(ScoreBeat{measure / 4 % 75, measure % 4, k % 4}));
+            ++k;
+        });
+        beats->start();
+    }
     for (auto _ : state) {
         const auto took = running->nextFrame();
         if (!took) {

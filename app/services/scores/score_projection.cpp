@@ -241,13 +241,9 @@ void ScoreProjection::feedRow(int index)
         grid->setDocument(nullptr, 0);
         return;
     }
-    grid->setSystem(index);
-    grid->setZoom(unit_.unit);
-    grid->setShowLabels(true);
-    grid->setBoldNotes(false);
-    grid->setWidths({});
-    grid->setPalette(palette());
-    grid->setDocument(page_.doc, pageSerial_, page_.measureLabels.value(index), page_.typicalNeed);
+    grid->setReadOnly({.doc = page_.doc, .revision = pageSerial_, .system = index, .zoom = unit_.unit,
+        .showLabels = true, .boldNotes = false, .widths = {}, .palette = palette(),
+        .labels = page_.measureLabels.value(index), .typicalNeed = page_.typicalNeed});
     const std::optional<ScoreBeat> at = score_->beat ? scoreRowPlace(page_.rowBreaks, *score_->beat) : std::nullopt;
     grid->setPlaying(placeOf(at), page_.doc->tempo);
 }
@@ -260,13 +256,10 @@ void ScoreProjection::feedLine()
         lineGrid_->setDocument(nullptr, 0);
         return;
     }
-    lineGrid_->setSystem(0);
-    lineGrid_->setZoom(lineScale_);
-    lineGrid_->setShowLabels(true);
-    lineGrid_->setBoldNotes(true);
-    lineGrid_->setWidths(lineWidths_);
-    lineGrid_->setPalette(palette());
-    lineGrid_->setDocument(line_.doc, lineSerial_, line_.measureLabels);
+    // The line's only system is its typical one.
+    lineGrid_->setReadOnly({.doc = line_.doc, .revision = lineSerial_, .system = 0, .zoom = lineScale_,
+        .showLabels = true, .boldNotes = true, .widths = lineWidths_, .palette = palette(),
+        .labels = line_.measureLabels, .typicalNeed = std::nullopt});
     const std::optional<ScoreBeat> at = score_->beat ? scoreLinePlace(line_.lineStarts, *score_->beat) : std::nullopt;
     lineGrid_->setPlaying(placeOf(at), line_.doc->tempo);
 }

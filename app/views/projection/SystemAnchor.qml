@@ -13,6 +13,10 @@ Item {
     property real rightPadding: 0
     property real topPadding: 0
     property real bottomPadding: 0
+    // The part of the column near the view, in the column's coordinates: only a row within it draws its grid, so
+    // a long score paints the few rows on screen rather than all of them.
+    property real nearTop: -Infinity
+    property real nearBottom: Infinity
     readonly property alias grid: grid
 
     height: topPadding + grid.height + bottomPadding
@@ -23,6 +27,7 @@ Item {
         x: anchor.leftPadding
         y: anchor.topPadding
         width: Math.max(0, anchor.width - anchor.leftPadding - anchor.rightPadding)
+        visible: anchor.y + anchor.height >= anchor.nearTop && anchor.y <= anchor.nearBottom
     }
 
     onIndexChanged: if (projection) projection.placeRow(index, anchor, grid)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace sorel;
@@ -149,12 +151,19 @@ protected:
         QQuickItem* item = view(output);
         return item ? qobject_cast<ScoreProjection*>(item->property("projection").value<QObject*>()) : nullptr;
     }
+    // The grids of the view in row order, drawn or not (rows far from the view draw nothing until scrolled near).
     static QList<SolfaSystemGrid*> grids(WindowController* output, const char* name)
     {
         QList<SolfaSystemGrid*> out;
-        for (QQuickItem* item : test::visibleItemsNamed(view(output), QLatin1String(name)))
-            if (auto* grid = qobject_cast<SolfaSystemGrid*>(item))
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (auto* grid = qobject_cast<SolfaSystemGrid*>(item); grid && grid->objectName() == QLatin1String(name))
                 out.append(grid);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        if (QQuickItem* root = view(output))
+            walk(root);
+        std::sort(out.begin(), out.end(), [](SolfaSystemGrid* a, SolfaSystemGrid* b) { return a->system() < b->system(); });
         return out;
     }
     static QImage grab(WindowController* output)
@@ -257,13 +266,17 @@ TEST_F(ScoreProjectionViewTest, ABeatRepaintsNoGridAndRevealsThePlayedRow)
     QCoreApplication::processEvents();
     EXPECT_EQ(moves.size(), 2) << "the next row is revealed once";
 
-    // Nothing was laid out or painted again for the beats.
+    // Nothing was laid out again for the beats, and no grid painted before was painted again: only rows scrolled
+    // near the view for the first time drew, once.
     grab(output);
     EXPECT_EQ(model->page().key, key);
     EXPECT_EQ(model->page().doc.get(), rebroken);
     ASSERT_EQ(grids(output, "rowGrid"), rows);
-    for (int i = 0; i < int(rows.size()); ++i)
-        EXPECT_EQ(rows[i]->paintCount(), painted[std::size_t(i)]) << i;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const int before = painted[std::size_t(i)];
+        EXPECT_EQ(rows[i]->paintCount(), before > 0 ? before : std::min(rows[i]->paintCount(), 1)) << i;
+    }
+    EXPECT_GT(painted[0], 0);
 
     // Stopped: the cursor goes and the following forgets the period.
     EXPECT_EQ(call(output, "score-beat", variantFromJson(score.withBeat(std::nullopt).beatJson()).toMap()),
