@@ -58,8 +58,8 @@ Rectangle {
                     rightPadding: view.b
                     topPadding: 6 * view.a
                     bottomPadding: 16 * view.a
-                    nearTop: pageFlick.contentY - 0.5 * pageFlick.height
-                    nearBottom: pageFlick.contentY + 1.5 * pageFlick.height
+                    nearTop: pageFlick.contentY - 0.1 * pageFlick.height
+                    nearBottom: pageFlick.contentY + 1.25 * pageFlick.height
                 }
             }
         }
