@@ -129,6 +129,13 @@ inline double benchP90(const std::vector<double>& values)
     return sorted[size_t(double(sorted.size() - 1) * 0.9)];
 }
 
+inline double benchP95(const std::vector<double>& values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[size_t(double(sorted.size() - 1) * 0.95)];
+}
+
 // The processor time the calling thread has used, in milliseconds: a turn's own work, which a loaded machine's
 // scheduler does not lengthen.
 inline double benchThreadCpuMs()

@@ -1,6 +1,7 @@
 #include "app/services/projection/output_view_map.h"
 
 #include "app/services/rendering/template_layer_item.h"
+#include "app/services/scores/score_projection.h"
 #include "core/models/projection/output_view_model.h"
 #include "core/models/projection/stage_view_model.h"
 #include "core/models/rendering/screen_plan.h"
@@ -83,6 +84,7 @@ QVariantMap projectionInputs(const OutputPayload& payload)
             viewFormOnce(payload.templatesSerial(), [&] { return templatesJson(payload.templates); })},
         {QStringLiteral("templatesSerial"), QVariant::fromValue(payload.templatesSerial())},
         {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
+        {QStringLiteral("score"), projectedScoreVariant(payload.frame.score)},
     };
 }
 
@@ -133,6 +135,7 @@ QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const Scr
         {QStringLiteral("layers"), layerNamesOf(layers)},
         {QStringLiteral("templates"), jsonVariant(templatesJson(templates))},
         {QStringLiteral("replay"), 0},
+        {QStringLiteral("score"), projectedScoreVariant(frame.score)},
     };
 }
 

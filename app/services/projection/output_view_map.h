@@ -15,7 +15,8 @@ namespace sorel::app {
 
 QVariantMap outputViewMap(const OutputPayload& payload);
 
-// The inputs of one projection screen (settings, frame, layers, templates, replay) as its planner reads them;
+// The inputs of one projection screen (settings, frame, layers, templates, replay, and the projected score with its
+// document) as its planner and its score view read them;
 // without `layers` every layer is drawn. The main window's previews draw through it.
 QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const ScreenFrame& frame,
     const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates);

@@ -1,5 +1,7 @@
 #include "app/services/scores/solfa_playing_cursor_item.h"
 
+#include "core/models/solfa/solfa_grid_painter.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,12 +10,12 @@ namespace sorel::app {
 namespace {
 
 constexpr int frameMs = 16;
-const QColor cursorFill{0xFFD9E7FB};
 
 } // namespace
 
 SolfaPlayingCursorItem::SolfaPlayingCursorItem(QQuickItem* parent)
     : QQuickPaintedItem(parent)
+    , fill_(SolfaGridPalette{}.cursor)
 {
     setAntialiasing(true);
     setZ(-1);
@@ -42,6 +44,14 @@ void SolfaPlayingCursorItem::hide()
     setVisible(false);
 }
 
+void SolfaPlayingCursorItem::setFill(const QColor& fill)
+{
+    if (fill == fill_)
+        return;
+    fill_ = fill;
+    update();
+}
+
 void SolfaPlayingCursorItem::step()
 {
     if (!clock_ || !motion_.visible())
@@ -60,7 +70,7 @@ void SolfaPlayingCursorItem::paint(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setOpacity(0.75);
-    painter->setBrush(cursorFill);
+    painter->setBrush(fill_);
     painter->drawRoundedRect(QRectF(0, 0, width(), height()), 4, 4);
 }
 

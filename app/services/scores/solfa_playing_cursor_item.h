@@ -7,6 +7,7 @@
 #include "core/models/solfa/solfa_playing_cursor.h"
 
 #include <QQuickPaintedItem>
+#include <QColor>
 #include <QRectF>
 #include <QTimer>
 
@@ -21,6 +22,7 @@ public:
     // moves the rectangles (a new width).
     void show(SolfaBeatClock& clock, SolfaCursorBeat beat, QRectF from, QRectF to, double factor, double beatSeconds);
     void hide();
+    void setFill(const QColor& fill);
     // Places the box for the clock's time now; the frame timer calls it while the cursor moves.
     void step();
 
@@ -34,6 +36,7 @@ private:
     SolfaPlayingCursor motion_;
     QRectF from_;
     QRectF to_;
+    QColor fill_;
     QTimer frames_;
 };
 

@@ -103,6 +103,7 @@ void SolfaSystemGrid::setPalette(const SolfaGridPalette& palette)
     if (palette == palette_)
         return;
     palette_ = palette;
+    cursor_->setFill(palette.cursor);
     refresh();
 }
 
@@ -113,6 +114,26 @@ void SolfaSystemGrid::setDocument(std::shared_ptr<const SolfaDoc> doc, int revis
     revision_ = revision;
     labels_ = std::move(labels);
     typicalNeed_ = typicalNeed;
+    refresh();
+}
+
+void SolfaSystemGrid::setReadOnly(ReadOnlyInputs inputs)
+{
+    const bool changed = inputs.system != system_ || inputs.zoom != zoom_ || inputs.showLabels != showLabels_
+        || inputs.boldNotes != boldNotes_ || inputs.widths != widths_;
+    system_ = inputs.system;
+    zoom_ = inputs.zoom;
+    showLabels_ = inputs.showLabels;
+    boldNotes_ = inputs.boldNotes;
+    widths_ = std::move(inputs.widths);
+    palette_ = inputs.palette;
+    cursor_->setFill(palette_.cursor);
+    doc_ = std::move(inputs.doc);
+    revision_ = inputs.revision;
+    labels_ = std::move(inputs.labels);
+    typicalNeed_ = inputs.typicalNeed;
+    if (changed)
+        emit inputsChanged();
     refresh();
 }
 

@@ -66,6 +66,21 @@ public:
     // measure labels and `typicalNeed` the score's typical system need (none: the score's own median).
     void setDocument(std::shared_ptr<const SolfaDoc> doc, int revision, QStringList labels = {},
         std::optional<double> typicalNeed = {});
+
+    // Every input of a read-only grid at once, laid out once (setting them one by one lays out after each).
+    struct ReadOnlyInputs {
+        std::shared_ptr<const SolfaDoc> doc;
+        int revision = 0;
+        int system = 0;
+        double zoom = 1;
+        bool showLabels = true;
+        bool boldNotes = false;
+        QList<double> widths;
+        SolfaGridPalette palette;
+        QStringList labels;
+        std::optional<double> typicalNeed;
+    };
+    void setReadOnly(ReadOnlyInputs inputs);
     // The beat being played in a read-only grid (the editor's comes from its controller).
     void setPlaying(std::optional<SolfaPlace> playing, int tempo);
 

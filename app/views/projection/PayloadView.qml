@@ -34,6 +34,16 @@ OutputView {
             }
         }
 
+        // A stage output shows the projected score alone.
+        Loader {
+            objectName: "stageScoreLoader"
+            anchors.fill: parent
+            active: payloadView.main === "score"
+            sourceComponent: ScoreProjectionView {
+                score: (payloadView.projection || ({})).score
+            }
+        }
+
         Loader {
             objectName: "stageLoader"
             anchors.fill: parent

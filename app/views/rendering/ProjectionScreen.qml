@@ -7,7 +7,8 @@ import LaSorel
 Item {
     id: screen
 
-    // "settings", "settingsSerial", "frame", "layers", "templates", "replay" (see ScreenPlanner).
+    // "settings", "settingsSerial", "frame", "layers", "templates", "replay" (see ScreenPlanner), and "score" (the
+    // projected score with its document, see projectedScoreVariant).
     property var inputs: ({})
     // Templates play their motions and exits (on outputs and in the return preview).
     property bool animate: true
@@ -27,12 +28,22 @@ Item {
         animate: screen.animate
     }
 
-    // A projected score fills the screen alone; its view comes with the score module.
+    // A projected score fills the screen alone, and leaves it black while the output is blacked out. The view
+    // stays while the score does, so that its layouts are kept across values.
     Rectangle {
         objectName: "scoreSlot"
         anchors.fill: parent
         visible: !!screen.plan.scoreOnly
         color: "black"
+
+        Loader {
+            objectName: "scoreLoader"
+            anchors.fill: parent
+            active: !!screen.plan.scoreOnly && !screen.plan.black
+            sourceComponent: ScoreProjectionView {
+                score: screen.inputs.score
+            }
+        }
     }
 
     // What glass panes of the templates refract and blur: the layers drawn beneath them, with a small picture of

@@ -11,7 +11,8 @@ Column {
 
     readonly property bool aligned: header.style === "aligned"
     readonly property bool signature: header.style === "signature"
-    readonly property color ink: "#FF15181F"
+    // The score's ink; the projection's dark picture passes its own.
+    property color ink: "#FF15181F"
     readonly property bool hasInfo: (header.info || "") !== "" || (header.reference || "") !== ""
 
     width: parent ? parent.width : implicitWidth

@@ -90,7 +90,8 @@ SolfaGridLayout::SolfaGridLayout(const SolfaDoc& doc, int system, SolfaGridOptio
         beatWeights_.push_back(std::move(weights));
     }
     if (!options_.widths) {
-        const double typical = options_.typicalNeed.value_or(solfaTypicalSystemNeed(doc));
+        // Measured only without the caller's value: `value_or` would measure every system of the score anyway.
+        const double typical = options_.typicalNeed ? *options_.typicalNeed : solfaTypicalSystemNeed(doc);
         const double filler = 0.75 * typical - needTotal;
         if (filler > 0)
             fillerWeight_ = std::max(1.0, tenths(filler));

@@ -23,6 +23,8 @@ struct SolfaGridPalette {
     QColor line{0xFF2A2F3A};
     QColor muted{0xFF9AA3B2};
     QColor accent{0xFF2B5BCF};
+    // The playing cursor's fill, drawn by the cursor's own item at 0.75 opacity.
+    QColor cursor{0xFFD9E7FB};
     bool operator==(const SolfaGridPalette&) const = default;
 };
 
