@@ -291,8 +291,16 @@ QCoro::Task<> CloudSyncController::chained(QFuture<void> previous, std::shared_p
 QCoro::Task<std::optional<QString>> CloudSyncController::sendBeforeLogout()
 {
     const std::shared_ptr<bool> alive = alive_;
-    QFuture<void> running = synchronize();
-    co_await running;
+    // A run under way may have passed the step of something saved since: it ends first, then one more run sends
+    // everything as it is now, before the sign-out wipes this computer.
+    while (*alive && state().busy) {
+        QFuture<void> current = pending_;
+        co_await current;
+    }
+    if (*alive) {
+        QFuture<void> running = synchronize();
+        co_await running;
+    }
     // A controller that ended meanwhile (the profile closed) cannot say the data reached the server.
     if (!*alive)
         co_return sorel::tr(QStringLiteral("La synchronisation a été interrompue avant la fin."));

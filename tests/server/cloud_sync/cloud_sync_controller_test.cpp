@@ -194,6 +194,32 @@ TEST_F(CloudSync, twoComputersRestoreAndExchangeTheirItems)
     EXPECT_EQ(b.run(), u"Tout est à jour."_s);
 }
 
+TEST_F(CloudSync, aSignOutDuringARunAlsoSendsWhatWasSavedAfterTheRunPassedItsStep)
+{
+    Profile a(computer(u"a"_s), u"anne@exemple.fr"_s);
+    registerAccount(*a.computer, a.email);
+    a.addScore(u"Alléluia"_s);
+    // As the run moves from the scores to the lists, the user saves a score and signs out.
+    std::optional<std::optional<QString>> refusal;
+    auto signOut = [&]() -> QCoro::Task<> { refusal = co_await a.sync->sendBeforeLogout(); };
+    std::optional<QCoro::Task<>> signingOut;
+    QObject::connect(a.sync.get(), &StateNotifierBase::stateChanged, [&] {
+        if (signingOut || a.sync->state().etape != u"Mes listes"_s)
+            return;
+        a.addScore(u"Gloire"_s);
+        signingOut.emplace(signOut());
+    });
+    QFuture<void> running = a.sync->synchronize();
+    ASSERT_TRUE(processEventsUntil([&] { return refusal.has_value(); }));
+    EXPECT_EQ(*refusal, std::nullopt);
+    EXPECT_EQ(a.record().scores.size(), 2) << "the score saved during the run is on the server";
+
+    Profile b(computer(u"b"_s), u"anne@exemple.fr"_s);
+    signIn(*b.computer, b.email);
+    EXPECT_FALSE(b.run().startsWith(u"erreur"_s));
+    EXPECT_EQ(b.scoreTitles(), (QStringList{u"Alléluia"_s, u"Gloire"_s}));
+}
+
 TEST_F(CloudSync, itemsNeverExchangedAndUnreadableCopiesStayAndForeignKeysArePassedOver)
 {
     Profile a(computer(u"a"_s), u"anne@exemple.fr"_s);
