@@ -68,20 +68,53 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// A profile opened in its own folder (data, documents) against `origin`, with the providers its pages read.
+struct OpenProfile {
+    OpenProfile(const QString& folder, const QString& origin)
+    {
+        registry = ProfileRegistry::load(folder + u"/profil"_s);
+        databases = test::await(AppDatabases::open(folder + u"/profil/data"_s, registry->paths(QString()).data()));
+        session.emplace(*registry, QString(), *databases, folder + u"/Documents"_s, QString());
+        test::await(session->load());
+        std::vector<ProviderOverride> overrides = session->overrides();
+        overrides.push_back(apiClientProvider().overrideWithValue(
+            std::make_shared<ApiClient>(origin, std::make_shared<SessionTokenStore>())));
+        scope = &host.scopeFor(u"#0"_s, overrides);
+    }
+    std::optional<ProfileRegistry> registry;
+    std::optional<AppDatabases> databases;
+    std::optional<ProfileSession> session;
+    ProviderScope rootScope;
+    ScopeHost host{rootScope};
+    ProviderScope* scope = nullptr;
+};
+
+// What a backup of that profile reads: its own controllers and stores.
+BackupSources backupSourcesOf(ProviderScope& scope)
+{
+    BackupSources sources;
+    sources.codec = scope.read(basCodecProvider());
+    sources.agendas = scope.read(agendaControllerProvider());
+    sources.screens = scope.read(screensControllerProvider());
+    sources.projection = scope.read(projectionControllerProvider());
+    sources.settings = scope.read(settingsControllerProvider());
+    sources.announcements = scope.read(announcementsControllerProvider());
+    sources.annotations = scope.read(annotationRepositoryProvider());
+    sources.annotationsPage = scope.read(annotationsControllerProvider());
+    sources.bibles = scope.read(bibleRepositoryProvider());
+    sources.songbooks = scope.read(songbookStoreProvider());
+    sources.media = scope.read(mediaLibraryProvider());
+    sources.mediaController = scope.read(mediaControllerProvider());
+    return sources;
+}
+
 class Backups : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server_.start()) << server_.output().toStdString();
-        registry_ = ProfileRegistry::load(data_.filePath(u"profil"_s));
-        databases_ = test::await(AppDatabases::open(data_.filePath(u"profil/data"_s),
-                                                    registry_->paths(QString()).data()));
-        session_.emplace(*registry_, QString(), *databases_, data_.filePath(u"Documents"_s), QString());
-        test::await(session_->load());
-        std::vector<ProviderOverride> overrides = session_->overrides();
-        overrides.push_back(apiClientProvider().overrideWithValue(
-            std::make_shared<ApiClient>(server_.origin(), std::make_shared<SessionTokenStore>())));
-        scope_ = &host_.scopeFor(u"#0"_s, overrides);
+        profile_.emplace(data_.path(), server_.origin());
+        scope_ = profile_->scope;
         root_ = *scope_->read(backupRootProvider());
         memory_ = scope_->read(readingStateStoreProvider());
         ASSERT_TRUE(test::processEventsUntil([&] { return memory_->isLoaded(); }));
@@ -90,19 +123,7 @@ protected:
     // A controller on the profile's own controllers and stores, with virtual timers.
     std::shared_ptr<BackupController> makeController(std::optional<QString> root = std::nullopt)
     {
-        BackupSources sources;
-        sources.codec = scope_->read(basCodecProvider());
-        sources.agendas = scope_->read(agendaControllerProvider());
-        sources.screens = scope_->read(screensControllerProvider());
-        sources.projection = scope_->read(projectionControllerProvider());
-        sources.settings = scope_->read(settingsControllerProvider());
-        sources.announcements = scope_->read(announcementsControllerProvider());
-        sources.annotations = scope_->read(annotationRepositoryProvider());
-        sources.annotationsPage = scope_->read(annotationsControllerProvider());
-        sources.bibles = scope_->read(bibleRepositoryProvider());
-        sources.songbooks = scope_->read(songbookStoreProvider());
-        sources.media = scope_->read(mediaLibraryProvider());
-        sources.mediaController = scope_->read(mediaControllerProvider());
+        BackupSources sources = backupSourcesOf(*scope_);
         sources.memory = memory_;
         sources.libraryChanged = [this](const QString& what) { changed_.append(what); };
         return std::make_shared<BackupController>(root.value_or(root_), std::move(sources),
@@ -162,11 +183,7 @@ protected:
 
     QTemporaryDir data_;
     test::ServerProcess server_{data_.filePath(u"serveur"_s)};
-    std::optional<ProfileRegistry> registry_;
-    std::optional<AppDatabases> databases_;
-    std::optional<ProfileSession> session_;
-    ProviderScope rootScope_;
-    ScopeHost host_{rootScope_};
+    std::optional<OpenProfile> profile_;
     ProviderScope* scope_ = nullptr;
     QString root_;
     std::shared_ptr<StateStore> memory_;
@@ -506,27 +523,6 @@ TEST_F(Backups, TheProfilesOwnControllerHasTheLibraryPagesBuiltAgainAfterABibleO
 
 namespace {
 
-// Another computer's fresh profile on the same server: its own data folder, documents folder and providers.
-struct FreshProfile {
-    explicit FreshProfile(const QString& folder, const QString& origin)
-    {
-        registry = ProfileRegistry::load(folder + u"/profil"_s);
-        databases = test::await(AppDatabases::open(folder + u"/profil/data"_s, registry->paths(QString()).data()));
-        session.emplace(*registry, QString(), *databases, folder + u"/Documents"_s, QString());
-        test::await(session->load());
-        std::vector<ProviderOverride> overrides = session->overrides();
-        overrides.push_back(apiClientProvider().overrideWithValue(
-            std::make_shared<ApiClient>(origin, std::make_shared<SessionTokenStore>())));
-        scope = &host.scopeFor(u"#0"_s, overrides);
-    }
-    std::optional<ProfileRegistry> registry;
-    std::optional<AppDatabases> databases;
-    std::optional<ProfileSession> session;
-    ProviderScope rootScope;
-    ScopeHost host{rootScope};
-    ProviderScope* scope = nullptr;
-};
-
 // Every file of a backup tree: a document by its decoded form, any other file by its bytes.
 QMap<QString, QByteArray> backupContents(const QString& root, BasCodec& codec)
 {
@@ -579,22 +575,9 @@ TEST_F(Backups, AProfileExportedThenImportedIntoAFreshDataFolderExportsTheSameBa
     const QStringList listed = indexFiles();
 
     // Another data folder takes the whole backup back through its index, then exports its own.
-    FreshProfile other(data_.filePath(u"autre"_s), server_.origin());
-    BackupSources sources;
-    sources.codec = other.scope->read(basCodecProvider());
-    sources.agendas = other.scope->read(agendaControllerProvider());
-    sources.screens = other.scope->read(screensControllerProvider());
-    sources.projection = other.scope->read(projectionControllerProvider());
-    sources.settings = other.scope->read(settingsControllerProvider());
-    sources.announcements = other.scope->read(announcementsControllerProvider());
-    sources.annotations = other.scope->read(annotationRepositoryProvider());
-    sources.annotationsPage = other.scope->read(annotationsControllerProvider());
-    sources.bibles = other.scope->read(bibleRepositoryProvider());
-    sources.songbooks = other.scope->read(songbookStoreProvider());
-    sources.media = other.scope->read(mediaLibraryProvider());
-    sources.mediaController = other.scope->read(mediaControllerProvider());
+    OpenProfile other(data_.filePath(u"autre"_s), server_.origin());
     const QString otherRoot = data_.filePath(u"autre/Sauvegarde"_s);
-    BackupController restoring(otherRoot, std::move(sources), std::make_unique<test::VirtualTimer>(debounce_),
+    BackupController restoring(otherRoot, backupSourcesOf(*other.scope), std::make_unique<test::VirtualTimer>(debounce_),
                                std::make_unique<test::VirtualTimer>(period_));
     const QString summary = test::await(restoring.importFile(inRoot(u"config_gen.bas"_s)));
     EXPECT_EQ(summary, u"%1 fichiers repris."_s.arg(listed.size()));
