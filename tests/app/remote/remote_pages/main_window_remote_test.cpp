@@ -1,6 +1,7 @@
 // The remote control from the real main window: its settings section, the switch that starts the host (kept on
 // the loopback address), a phone's page that signs in with the code the section shows, and its "Suivant ▶" that
-// steps the window's reading toolbar; the page is also shown in a phone-sized view for its screenshot.
+// steps the window's reading toolbar; the page is also shown in a phone-sized view for its screenshot. The
+// switch draws the host's setting, on and off, whoever changed it.
 #include "app/app/la_sorel_app.h"
 #include "core/app/router.h"
 #include "core/controllers/remote/remote_controller.h"
@@ -89,6 +90,9 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
               QStringLiteral("En service (dans l'application) · 0 appareil(s) connecté(s)"));
     const QString code = item(QStringLiteral("remoteCode"))->property("text").toString();
     ASSERT_EQ(code.size(), 6);
+    // Drawn on: the knob on the track's far side.
+    EXPECT_TRUE(item(QStringLiteral("remoteSwitch"))->property("checked").toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch"))->property("visualPosition").toDouble() == 1.0; }));
     shoot(window_, "parametres-reseau.png");
 
     // The window's reading toolbar, as a content page registers it.
@@ -156,12 +160,17 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
     EXPECT_TRUE(processEventsUntil([&] { return nextPicture().pixel(195, 435) != signInPage.pixel(195, 435); }));
     shoot(phone.view.get(), "telecommande-telephone.png");
 
-    // Switched off, the host goes and the phone loses its connection.
-    click(QStringLiteral("remoteSwitch"));
+    // Switched off elsewhere than on the switch that turned it on: the host goes, the phone loses its
+    // connection and the switch, clicked before, follows the setting.
+    QObject* settings = app()->networkSettings();
+    ASSERT_TRUE(QMetaObject::invokeMethod(settings, "setEnabled", Q_ARG(bool, false)));
     ASSERT_TRUE(processEventsUntil([&] {
         return item(QStringLiteral("remoteRow"))->property("subtitle").toString() == QStringLiteral("Arrêtée");
     }));
     EXPECT_TRUE(until(QStringLiteral("!document.getElementById('dot').classList.contains('on')")));
+    EXPECT_FALSE(item(QStringLiteral("remoteSwitch"))->property("checked").toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch"))->property("visualPosition").toDouble() == 0.0; }));
+    shoot(window_, "parametres-reseau-arretee.png");
 }
 
 } // namespace
