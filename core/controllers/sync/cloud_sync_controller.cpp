@@ -291,8 +291,16 @@ QCoro::Task<> CloudSyncController::chained(QFuture<void> previous, std::shared_p
 QCoro::Task<std::optional<QString>> CloudSyncController::sendBeforeLogout()
 {
     const std::shared_ptr<bool> alive = alive_;
-    QFuture<void> running = synchronize();
-    co_await running;
+    // A run under way may have passed the step of something saved since: it ends first, then one more run sends
+    // everything as it is now, before the sign-out wipes this computer.
+    while (*alive && state().busy) {
+        QFuture<void> current = pending_;
+        co_await current;
+    }
+    if (*alive) {
+        QFuture<void> running = synchronize();
+        co_await running;
+    }
     // A controller that ended meanwhile (the profile closed) cannot say the data reached the server.
     if (!*alive)
         co_return sorel::tr(QStringLiteral("La synchronisation a été interrompue avant la fin."));
@@ -596,15 +604,27 @@ QCoro::Task<void> CloudSyncController::syncSongLists(std::shared_ptr<Run> run)
         run->record.sections[name] = SectionMark{section.version, canonicalSha(lists.exportLists())};
         ++run->counts.received;
     };
+    // A refusal carries the server's newer section: the two are merged as on a first run (per list, the later
+    // update wins) and the merge is sent on that version, so a later edit here is not thrown away. Another
+    // computer saving between the tries leaves the merge recorded on the server's version for the next run.
     const auto send = [&](Json data, std::optional<qint64> base) -> QCoro::Task<void> {
-        auto saving = src.api->saveSection(name, data, base, src.deviceName, src.now());
-        const QPair<CloudSection, bool> answer = co_await saving;
-        if (answer.second) {
-            run->record.sections[name] = SectionMark{answer.first.version, canonicalSha(data)};
-            ++run->counts.sent;
-        } else {
-            auto applying = apply(answer.first, false);
+        constexpr int tries = 3;
+        for (int attempt = 1;; ++attempt) {
+            auto saving = src.api->saveSection(name, data, base, src.deviceName, src.now());
+            const QPair<CloudSection, bool> answer = co_await saving;
+            if (answer.second) {
+                run->record.sections[name] = SectionMark{answer.first.version, canonicalSha(data)};
+                ++run->counts.sent;
+                co_return;
+            }
+            auto applying = apply(answer.first, true);
             co_await applying;
+            data = lists.exportLists();
+            if (canonicalSha(data) == canonicalSha(answer.first.data) || attempt == tries) {
+                run->record.sections[name] = SectionMark{answer.first.version, canonicalSha(answer.first.data)};
+                co_return;
+            }
+            base = answer.first.version;
         }
     };
     try {

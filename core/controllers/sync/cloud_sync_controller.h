@@ -95,7 +95,7 @@ public:
     void schedule(int delayMs = defaultDelayMs);
     // Queues one run after the pending one (or notes a follow-up while one runs); the future ends with the queue.
     QFuture<void> synchronize(bool restore = false);
-    // Runs once and answers what stops a sign-out that wipes this computer's data: the run's error, the
+    // Lets a run under way end, runs once more and answers what stops a sign-out that wipes this computer's data: the run's error, the
     // server's refusals, or the controller's end before the run did; none when everything is on the server.
     QCoro::Task<std::optional<QString>> sendBeforeLogout();
     void step(const QString& label, std::optional<double> progress);

@@ -537,14 +537,16 @@ QFuture<bool> AnnotationRepository::applyRemote(const JournalEntry& entry) const
     return user_->run([entry](SqliteDb& db) { return applyJournalEntry(db, entry, true); });
 }
 
-QFuture<int> AnnotationRepository::applyRemotePage(const QList<JournalEntry>& entries) const
+QFuture<int> AnnotationRepository::applyRemotePage(const QList<JournalEntry>& entries, const QString& cursorKey,
+                                                   const QString& cursor) const
 {
-    return user_->run([entries](SqliteDb& db) {
+    return user_->run([entries, cursorKey, cursor](SqliteDb& db) {
         return inTransaction(db, [&] {
             int applied = 0;
             for (const JournalEntry& entry : entries)
                 if (applyJournalEntry(db, entry, false))
                     ++applied;
+            db.exec(QStringLiteral("INSERT OR REPLACE INTO kv (key, value) VALUES (?, ?)"), {cursorKey, cursor});
             return applied;
         });
     });

@@ -73,9 +73,10 @@ public:
     QFuture<std::vector<JournalEntry>> pendingEntries() const;
     QFuture<void> markSent(const QStringList& clientEntryIds) const;
     QFuture<bool> applyRemote(const JournalEntry& entry) const;
-    // A page of the journal in one transaction, in order: how many entries changed local data. A malformed entry
-    // fails the page and writes none of it.
-    QFuture<int> applyRemotePage(const QList<JournalEntry>& entries) const;
+    // Pages of the journal in one transaction, in order, with the value `cursorKey` is set to: how many entries
+    // changed local data. A malformed entry fails the whole group and writes none of it, cursor included.
+    QFuture<int> applyRemotePage(const QList<JournalEntry>& entries, const QString& cursorKey,
+                                 const QString& cursor) const;
 
     // Backups: {table name: [{column: value}]} of the three annotation tables, deleted rows included, without
     // their integer keys; importing matches rows by "GUID", writes only the known columns of each table (other

@@ -95,18 +95,40 @@ QCoro::Task<SyncReport> SyncService::exchange(QString deviceId)
     qint64 cursor = stored ? stored->toLongLong(&numeric) : 0;
     if (!numeric)
         cursor = 0;
+    // Pulled pages are written in groups, each with its cursor in the same transaction: a commit waits on the disk,
+    // and one a page made a large first pull wait on little else. A failure writes the pages pulled before it.
+    constexpr qsizetype entriesPerCommit = 2000;
+    QList<JournalEntry> group;
+    qint64 written = cursor;
+    const auto flush = [&]() -> QCoro::Task<void> {
+        if (group.isEmpty() && written == cursor)
+            co_return;
+        auto applying = annotations_->applyRemotePage(group, cursorKey, QString::number(cursor));
+        report.applied += co_await applying;
+        group.clear();
+        written = cursor;
+    };
     for (;;) {
-        auto pulling = api_->pull(deviceId, cursor);
-        const JournalPage page = co_await pulling;
-        // A page is applied in one transaction: one commit for 200 entries rather than one each.
-        if (!page.entries.isEmpty()) {
-            auto applying = annotations_->applyRemotePage(page.entries);
-            report.applied += co_await applying;
+        std::exception_ptr failure;
+        JournalPage page;
+        try {
+            auto pulling = api_->pull(deviceId, cursor);
+            page = co_await pulling;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            auto flushing = flush();
+            co_await flushing;
+            std::rethrow_exception(failure);
         }
         const qint64 previous = cursor;
+        group += page.entries;
         cursor = page.cursor;
-        auto storing = annotations_->setValue(cursorKey, QString::number(cursor));
-        co_await storing;
+        if (!page.hasMore || group.size() >= entriesPerCommit || cursor <= previous) {
+            auto flushing = flush();
+            co_await flushing;
+        }
         if (!page.hasMore)
             break;
         // A server that says more follows without moving its cursor would be asked the same page forever.

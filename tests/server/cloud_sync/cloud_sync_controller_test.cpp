@@ -1,7 +1,8 @@
 // Two computers of one account syncing through the project's server: the second one's first run restores the
 // first one's scores and files and merges the song lists; then edits, deletions, an edit after a deletion and a
-// conflict on the lists travel both ways, and an unchanged profile sends nothing. Items never exchanged and local
-// copies that cannot be read are never removed; keys that are not ours are passed over.
+// conflict on the lists (merged, the later edit kept) travel both ways, and an unchanged profile sends nothing.
+// Items never exchanged and local copies that cannot be read are never removed; keys that are not ours are passed
+// over.
 #include "tests/server/cloud_sync/cloud_fixture.h"
 
 #include "core/controllers/sync/cloud_sync_controller.h"
@@ -178,15 +179,45 @@ TEST_F(CloudSync, twoComputersRestoreAndExchangeTheirItems)
     EXPECT_EQ(b.run(), u"0 élément envoyé, 1 reçu."_s);
     EXPECT_EQ(await(b.songbooks->bytes(u"chants"_s)), songbookBytes(u"Chants"_s, u"couplet revu"_s));
 
-    // A conflict on the lists: A saved first, so B's change is lost for the server's lists.
+    // A conflict on the lists: A saved first, B renamed a list later. B's refused save merges the two (the later
+    // update wins per list) and sends the merge, so B's rename and A's new list live on both computers.
     await(a.lists->save({songList(u"l1"_s, u"Dimanche"_s, 1), songList(u"l2"_s, u"Mercredi"_s, 2),
                          songList(u"l3"_s, u"Vendredi"_s, 3)}));
     await(b.lists->save({songList(u"l1"_s, u"Dimanche matin"_s, 4), songList(u"l2"_s, u"Mercredi"_s, 2)}));
     EXPECT_EQ(a.run(), u"1 élément envoyé, 0 reçu."_s);
-    EXPECT_EQ(b.run(), u"0 élément envoyé, 1 reçu."_s);
-    EXPECT_EQ(b.listNames(), (QStringList{u"Dimanche"_s, u"Mercredi"_s, u"Vendredi"_s}));
+    EXPECT_EQ(b.run(), u"1 élément envoyé, 1 reçu."_s);
+    const QStringList merged{u"Dimanche matin"_s, u"Mercredi"_s, u"Vendredi"_s};
+    EXPECT_EQ(b.listNames(), merged);
+    EXPECT_EQ(a.run(), u"0 élément envoyé, 1 reçu."_s);
+    EXPECT_EQ(a.listNames(), merged);
     EXPECT_EQ(a.run(), u"Tout est à jour."_s);
     EXPECT_EQ(b.run(), u"Tout est à jour."_s);
+}
+
+TEST_F(CloudSync, aSignOutDuringARunAlsoSendsWhatWasSavedAfterTheRunPassedItsStep)
+{
+    Profile a(computer(u"a"_s), u"anne@exemple.fr"_s);
+    registerAccount(*a.computer, a.email);
+    a.addScore(u"Alléluia"_s);
+    // As the run moves from the scores to the lists, the user saves a score and signs out.
+    std::optional<std::optional<QString>> refusal;
+    auto signOut = [&]() -> QCoro::Task<> { refusal = co_await a.sync->sendBeforeLogout(); };
+    std::optional<QCoro::Task<>> signingOut;
+    QObject::connect(a.sync.get(), &StateNotifierBase::stateChanged, [&] {
+        if (signingOut || a.sync->state().etape != u"Mes listes"_s)
+            return;
+        a.addScore(u"Gloire"_s);
+        signingOut.emplace(signOut());
+    });
+    QFuture<void> running = a.sync->synchronize();
+    ASSERT_TRUE(processEventsUntil([&] { return refusal.has_value(); }));
+    EXPECT_EQ(*refusal, std::nullopt);
+    EXPECT_EQ(a.record().scores.size(), 2) << "the score saved during the run is on the server";
+
+    Profile b(computer(u"b"_s), u"anne@exemple.fr"_s);
+    signIn(*b.computer, b.email);
+    EXPECT_FALSE(b.run().startsWith(u"erreur"_s));
+    EXPECT_EQ(b.scoreTitles(), (QStringList{u"Alléluia"_s, u"Gloire"_s}));
 }
 
 TEST_F(CloudSync, itemsNeverExchangedAndUnreadableCopiesStayAndForeignKeysArePassedOver)

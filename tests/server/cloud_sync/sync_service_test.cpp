@@ -1,6 +1,7 @@
 // The annotation journal between computers of one account: the outbox pushed in pages of 500, the other computers'
 // entries pulled and applied only when newer, a new account or server pulled from the start, a forgotten device
-// registered again once, and a server whose cursor stands still stopped with an error.
+// registered again once, a large pull written in a few commits, a failed pull keeping the pages before it, and a
+// server whose cursor stands still stopped with an error.
 #include "tests/server/cloud_sync/cloud_fixture.h"
 
 #include "core/json/json.h"
@@ -8,7 +9,9 @@
 
 #include "tests/support/api_test_server.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +106,32 @@ TEST_F(AnnotationSync, theOutboxGoesInPagesOf500AndOnlyNewerEntriesAreApplied)
     EXPECT_TRUE(noteTexts(*a).contains(u"de B, plus tard"_s));
     EXPECT_TRUE(noteTexts(*b).contains(u"de B, plus tard"_s));
     EXPECT_FALSE(noteTexts(*b).contains(u"de A, plus tôt"_s));
+}
+
+// SQLite's count of the write transactions committed to a database file (its header's change counter).
+quint32 commitsOf(const QString& databaseFile)
+{
+    const QByteArray header = readFile(databaseFile).left(28);
+    return header.size() < 28 ? 0 : qFromBigEndian<quint32>(header.constData() + 24);
+}
+
+TEST_F(AnnotationSync, aLargePullIsWrittenInAFewCommitsWithItsCursor)
+{
+    auto a = computer(u"a"_s);
+    auto b = computer(u"b"_s);
+    registerAccount(*a, u"anne@exemple.fr"_s);
+    signIn(*b, u"anne@exemple.fr"_s);
+    fillOutbox(*a, 2200);
+    synced(*a, u"anne@exemple.fr"_s);
+
+    // 11 pages of 200: three commits for the device's registration, then one for each 2,000 entries with the
+    // cursor (a commit a page and one a cursor made 25).
+    const QString file = QDir(b->folder).filePath(u"user.db"_s);
+    const quint32 before = commitsOf(file);
+    EXPECT_EQ(synced(*b, u"anne@exemple.fr"_s).applied, 2200);
+    EXPECT_LE(commitsOf(file) - before, 5u);
+    EXPECT_EQ(synced(*b, u"anne@exemple.fr"_s).applied, 0) << "the stored cursor is the last page's";
+    EXPECT_EQ(noteTexts(*b).size(), 2200);
 }
 
 TEST_F(AnnotationSync, anotherAccountOrServerRegistersAgainAndPullsFromTheStart)
@@ -225,6 +254,19 @@ TEST_F(ScriptedJournal, theCursorIsReadLenientlyAndAStandingCursorFails)
     EXPECT_THROW(synced(*here, u"anne@exemple.fr"_s), SyncError);
     EXPECT_EQ(sinceAsked().size() - before, 1) << "the same page is not asked again";
     EXPECT_EQ(here->value(SyncService::cursorKey), u"5"_s);
+}
+
+TEST_F(ScriptedJournal, aPullThatFailsKeepsThePagesBeforeItWithTheirCursor)
+{
+    setCursor(u"3"_s);
+    int pulls = 0;
+    scripted.route("GET", u"/api/sync/pull/"_s, [&](const LoggedRequest&) {
+        return ++pulls == 1 ? ScriptedResponse::json(200, R"({"entries":[],"cursor":12,"has_more":true})")
+                            : ScriptedResponse::json(500, R"({"detail":"Panne."})");
+    });
+    EXPECT_THROW(synced(*here, u"anne@exemple.fr"_s), ApiException);
+    EXPECT_EQ(pulls, 2);
+    EXPECT_EQ(here->value(SyncService::cursorKey), u"12"_s);
 }
 
 } // namespace

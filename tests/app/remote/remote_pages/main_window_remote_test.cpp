@@ -1,7 +1,15 @@
 // The remote control from the real main window: its settings section, the switch that starts the host (kept on
 // the loopback address), a phone's page that signs in with the code the section shows, and its "Suivant ▶" that
-// steps the window's reading toolbar; the page is also shown in a phone-sized view for its screenshot.
+// shows a projected song's next slide; the page is also shown in a phone-sized view for its screenshot. The
+// switch draws the host's setting, on and off, whoever changed it.
 #include "app/app/la_sorel_app.h"
+#include "app/controllers/songbooks/songbook_pages.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/songbooks/songbook_page_model.h"
+#include "core/models/songbooks/video_psalm.h"
+#include "core/services/songbooks/songbook_store.h"
+#include "core/session/profile_providers.h"
+#include "core/session/projection_providers.h"
 #include "core/app/router.h"
 #include "core/controllers/remote/remote_controller.h"
 #include "core/network/remote_host.h"
@@ -20,10 +28,19 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/projection_steps.h"
 
 namespace sorel::test {
 namespace {
+
+// One song of two slides.
+QByteArray twoSlideBook()
+{
+    const Json verses = Json::array({Json{{"ID", 1}, {"Text", "Éternel, tu es bon"}},
+                                     Json{{"ID", 2}, {"Text", "Ta fidélité demeure à jamais"}}});
+    return VideoPsalm::encodeBytes(Json{{"Text", "Chants de fête"},
+                                        {"Songs", Json::array({Json{{"ID", 1}, {"Guid", "eternel"},
+                                                                    {"Text", "Éternel, tu es bon"}, {"Verses", verses}}})}});
+}
 
 class MainWindowRemote : public MainWindowTest {
 protected:
@@ -89,19 +106,10 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
               QStringLiteral("En service (dans l'application) · 0 appareil(s) connecté(s)"));
     const QString code = item(QStringLiteral("remoteCode"))->property("text").toString();
     ASSERT_EQ(code.size(), 6);
+    // Drawn on: the knob on the track's far side.
+    EXPECT_TRUE(item(QStringLiteral("remoteSwitch"))->property("checked").toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch"))->property("visualPosition").toDouble() == 1.0; }));
     shoot(window_, "parametres-reseau.png");
-
-    // The window's reading toolbar, as a content page registers it.
-    QQmlEngine* engine = qmlEngine(window_);
-    ASSERT_TRUE(engine);
-    auto* stepper = engine->singletonInstance<ui::ProjectionSteps*>(qmlTypeId("LaSorel.Ui", 1, 0, "ProjectionSteps"));
-    ASSERT_TRUE(stepper);
-    // Each step of the "next" hook adds a letter to a counter object's name.
-    QObject counter;
-    QQmlEngine::setObjectOwnership(&counter, QQmlEngine::CppOwnership);
-    const QJSValue hook = engine->evaluate(QStringLiteral("(function(o) { return function() { o.objectName += 'x' } })"))
-                              .call({engine->newQObject(&counter)});
-    stepper->registerToolbar(window_->contentItem(), QJSValue(), hook);
 
     profile_ = std::make_unique<QWebEngineProfile>();
     page_ = std::make_unique<QWebEnginePage>(profile_.get());
@@ -118,8 +126,35 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
     }));
     EXPECT_TRUE(until(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
 
+    // A song projected from its page: the phone's "Suivant ▶" shows its next slide on the output.
+    SongbookStore::InstallOptions options;
+    options.category = QStringLiteral("cantiques");
+    await(scope()->read(songbookStoreProvider())->install(QStringLiteral("fete"), twoSlideBook(), options));
+    router()->go(QStringLiteral("/categorie/cantiques"));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("songView")) != nullptr; }));
+    auto* songs = qobject_cast<app::SongbookPages*>(app()->songbooksObject())->pageModel(QStringLiteral("cantiques"));
+    ASSERT_TRUE(songs);
+    songs->open(QStringLiteral("fete"));
+    songs->select(0);
+    ASSERT_TRUE(processEventsUntil([&] { return songs->songTitle() == QStringLiteral("Éternel, tu es bon"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("songReadingToolbar")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(audienceToTheFirstDisplay(*scope()));
+    auto projection = scope()->read(projectionControllerProvider());
+    projection->start();
+    songs->project(0, true);
+    ASSERT_TRUE(processEventsUntil([&] { return projection->state().live && songs->projectedSlide() == 0; }));
+    const auto shown = [&] {
+        const std::optional<ProjectedContent> content = projection->state().contentOf(ProjectionLayer::cantiques);
+        return content ? content->key + u'|' + content->fields.value(QStringLiteral("texteLibre")) : QString();
+    };
+    const QString first = shown();
+    ASSERT_FALSE(first.isEmpty());
     run(QStringLiteral("document.getElementById('next').click(); true"));
-    EXPECT_TRUE(processEventsUntil([&] { return counter.objectName() == QStringLiteral("x"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return songs->projectedSlide() == 1; }));
+    EXPECT_NE(shown(), first) << "the output shows another slide";
+    projection->stop();
+    router()->go(QStringLiteral("/parametres?page=reseau"));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch")) != nullptr; }));
 
     // The page as a phone shows it, signed in with the same code, for the screenshot.
     const RenderedScene phone = renderQml("import QtQuick\nimport QtWebEngine\nWebEngineView {\n"
@@ -156,12 +191,17 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
     EXPECT_TRUE(processEventsUntil([&] { return nextPicture().pixel(195, 435) != signInPage.pixel(195, 435); }));
     shoot(phone.view.get(), "telecommande-telephone.png");
 
-    // Switched off, the host goes and the phone loses its connection.
-    click(QStringLiteral("remoteSwitch"));
+    // Switched off elsewhere than on the switch that turned it on: the host goes, the phone loses its
+    // connection and the switch, clicked before, follows the setting.
+    QObject* settings = app()->networkSettings();
+    ASSERT_TRUE(QMetaObject::invokeMethod(settings, "setEnabled", Q_ARG(bool, false)));
     ASSERT_TRUE(processEventsUntil([&] {
         return item(QStringLiteral("remoteRow"))->property("subtitle").toString() == QStringLiteral("Arrêtée");
     }));
     EXPECT_TRUE(until(QStringLiteral("!document.getElementById('dot').classList.contains('on')")));
+    EXPECT_FALSE(item(QStringLiteral("remoteSwitch"))->property("checked").toBool());
+    EXPECT_TRUE(processEventsUntil([&] { return item(QStringLiteral("remoteSwitch"))->property("visualPosition").toDouble() == 0.0; }));
+    shoot(window_, "parametres-reseau-arretee.png");
 }
 
 } // namespace

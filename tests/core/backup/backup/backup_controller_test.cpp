@@ -1,6 +1,7 @@
 // The automatic backups of an opened profile against the real local server: what an export writes, what a second
 // export spares, what it deletes and never deletes, the export's timing around live projection, and the import of
 // documents, indexes, Bibles, songbooks and media.
+#include "core/app/moved_result.h"
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/annotations/annotations_controller.h"
 #include "core/controllers/announcements/announcements_controller.h"
@@ -67,20 +68,53 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// A profile opened in its own folder (data, documents) against `origin`, with the providers its pages read.
+struct OpenProfile {
+    OpenProfile(const QString& folder, const QString& origin)
+    {
+        registry = ProfileRegistry::load(folder + u"/profil"_s);
+        databases = test::await(AppDatabases::open(folder + u"/profil/data"_s, registry->paths(QString()).data()));
+        session.emplace(*registry, QString(), *databases, folder + u"/Documents"_s, QString());
+        test::await(session->load());
+        std::vector<ProviderOverride> overrides = session->overrides();
+        overrides.push_back(apiClientProvider().overrideWithValue(
+            std::make_shared<ApiClient>(origin, std::make_shared<SessionTokenStore>())));
+        scope = &host.scopeFor(u"#0"_s, overrides);
+    }
+    std::optional<ProfileRegistry> registry;
+    std::optional<AppDatabases> databases;
+    std::optional<ProfileSession> session;
+    ProviderScope rootScope;
+    ScopeHost host{rootScope};
+    ProviderScope* scope = nullptr;
+};
+
+// What a backup of that profile reads: its own controllers and stores.
+BackupSources backupSourcesOf(ProviderScope& scope)
+{
+    BackupSources sources;
+    sources.codec = scope.read(basCodecProvider());
+    sources.agendas = scope.read(agendaControllerProvider());
+    sources.screens = scope.read(screensControllerProvider());
+    sources.projection = scope.read(projectionControllerProvider());
+    sources.settings = scope.read(settingsControllerProvider());
+    sources.announcements = scope.read(announcementsControllerProvider());
+    sources.annotations = scope.read(annotationRepositoryProvider());
+    sources.annotationsPage = scope.read(annotationsControllerProvider());
+    sources.bibles = scope.read(bibleRepositoryProvider());
+    sources.songbooks = scope.read(songbookStoreProvider());
+    sources.media = scope.read(mediaLibraryProvider());
+    sources.mediaController = scope.read(mediaControllerProvider());
+    return sources;
+}
+
 class Backups : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server_.start()) << server_.output().toStdString();
-        registry_ = ProfileRegistry::load(data_.filePath(u"profil"_s));
-        databases_ = test::await(AppDatabases::open(data_.filePath(u"profil/data"_s),
-                                                    registry_->paths(QString()).data()));
-        session_.emplace(*registry_, QString(), *databases_, data_.filePath(u"Documents"_s), QString());
-        test::await(session_->load());
-        std::vector<ProviderOverride> overrides = session_->overrides();
-        overrides.push_back(apiClientProvider().overrideWithValue(
-            std::make_shared<ApiClient>(server_.origin(), std::make_shared<SessionTokenStore>())));
-        scope_ = &host_.scopeFor(u"#0"_s, overrides);
+        profile_.emplace(data_.path(), server_.origin());
+        scope_ = profile_->scope;
         root_ = *scope_->read(backupRootProvider());
         memory_ = scope_->read(readingStateStoreProvider());
         ASSERT_TRUE(test::processEventsUntil([&] { return memory_->isLoaded(); }));
@@ -89,19 +123,7 @@ protected:
     // A controller on the profile's own controllers and stores, with virtual timers.
     std::shared_ptr<BackupController> makeController(std::optional<QString> root = std::nullopt)
     {
-        BackupSources sources;
-        sources.codec = scope_->read(basCodecProvider());
-        sources.agendas = scope_->read(agendaControllerProvider());
-        sources.screens = scope_->read(screensControllerProvider());
-        sources.projection = scope_->read(projectionControllerProvider());
-        sources.settings = scope_->read(settingsControllerProvider());
-        sources.announcements = scope_->read(announcementsControllerProvider());
-        sources.annotations = scope_->read(annotationRepositoryProvider());
-        sources.annotationsPage = scope_->read(annotationsControllerProvider());
-        sources.bibles = scope_->read(bibleRepositoryProvider());
-        sources.songbooks = scope_->read(songbookStoreProvider());
-        sources.media = scope_->read(mediaLibraryProvider());
-        sources.mediaController = scope_->read(mediaControllerProvider());
+        BackupSources sources = backupSourcesOf(*scope_);
         sources.memory = memory_;
         sources.libraryChanged = [this](const QString& what) { changed_.append(what); };
         return std::make_shared<BackupController>(root.value_or(root_), std::move(sources),
@@ -161,11 +183,7 @@ protected:
 
     QTemporaryDir data_;
     test::ServerProcess server_{data_.filePath(u"serveur"_s)};
-    std::optional<ProfileRegistry> registry_;
-    std::optional<AppDatabases> databases_;
-    std::optional<ProfileSession> session_;
-    ProviderScope rootScope_;
-    ScopeHost host_{rootScope_};
+    std::optional<OpenProfile> profile_;
     ProviderScope* scope_ = nullptr;
     QString root_;
     std::shared_ptr<StateStore> memory_;
@@ -501,6 +519,101 @@ TEST_F(Backups, TheProfilesOwnControllerHasTheLibraryPagesBuiltAgainAfterABibleO
     EXPECT_EQ(files->state(), before + 1);
     test::await(backup->importFile(folder + u"/louanges.json"_s));
     EXPECT_EQ(files->state(), before + 2);
+}
+
+namespace {
+
+// Every file of a backup tree: a document by its decoded form, any other file by its bytes.
+QMap<QString, QByteArray> backupContents(const QString& root, BasCodec& codec)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        QByteArray bytes = test::readFile(path);
+        if (relative.endsWith(u".bas"_s)) {
+            const BasFile doc = test::await(codec.decode(bytes));
+            bytes = (doc.kind + u'|' + doc.name + u'|').toUtf8() + json::dump(doc.data);
+        }
+        out.insert(relative, bytes);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Backups, AProfileExportedThenImportedIntoAFreshDataFolderExportsTheSameBackup)
+{
+    // A profile with a bit of everything a backup holds.
+    addAgenda(u"Culte"_s, u"a1"_s);
+    addAgenda(u"Veillée"_s, u"a2"_s);
+    test::await(scope_->read(bibleRepositoryProvider())
+                    ->importBytes(test::frenchBibleBytes(1, 2, [](int, int, int) { return u"Texte"_s; }), u"lsg"_s));
+    test::await(scope_->read(songbookStoreProvider())->install(u"chants"_s, songbookBytes(u"Chants"_s, u"Gloire"_s)));
+    addMedia(u"photo.png"_s, QByteArray(2048, 'p'));
+    ScreensController& screens = *scope_->read(screensControllerProvider());
+    screens.saveTemplate(screens.state().templates.front().copyWith(u"modele-propre"_s, u"Mon modèle"_s));
+    ScreenSetup setup = screens.state().setup;
+    Look look = setup.looks.front();
+    look.id = u"look-soiree"_s;
+    look.name = u"Soirée"_s;
+    setup.looks.push_back(look);
+    screens.setSetup(setup);
+    SettingsController& settings = *scope_->read(settingsControllerProvider());
+    settings.setFontScale(1.3).waitForFinished();
+    settings.setParagraphNumbers(!settings.state().paragraphNumbers).waitForFinished();
+    SlideTemplate announcement = screens.state().templates.front().copyWith(u"annonce-1"_s, u"Bienvenue"_s);
+    scope_->read(announcementsControllerProvider())->replaceAll({announcement}, {u"Dimanche"_s});
+    test::await(movedResult(scope_->read(annotationRepositoryProvider())->importAll(json::parse(R"({
+        "Categorie_Surligne":[],"LigneSurligne_des_contenus":[],"MesNotes":[
+        {"GUID":"n1","Notes":"Première","IDMessage":"fr:m1","NumPhrase":1,"DateModif":"2026-01-01 10:00:00","Supprime":0},
+        {"GUID":"n2","Notes":"Seconde","IDMessage":"fr:m2","NumPhrase":3,"DateModif":"2026-01-02 11:00:00","Supprime":0}]})"))));
+    auto backup = makeController();
+    exportNow(*backup);
+    ASSERT_FALSE(backup->state().erreur) << backup->state().erreur->toStdString();
+    const QStringList listed = indexFiles();
+
+    // Another data folder takes the whole backup back through its index, then exports its own.
+    OpenProfile other(data_.filePath(u"autre"_s), server_.origin());
+    const QString otherRoot = data_.filePath(u"autre/Sauvegarde"_s);
+    BackupController restoring(otherRoot, backupSourcesOf(*other.scope), std::make_unique<test::VirtualTimer>(debounce_),
+                               std::make_unique<test::VirtualTimer>(period_));
+    const QString summary = test::await(restoring.importFile(inRoot(u"config_gen.bas"_s)));
+    EXPECT_EQ(summary, u"%1 fichiers repris."_s.arg(listed.size()));
+    exportNow(restoring);
+    ASSERT_FALSE(restoring.state().erreur) << restoring.state().erreur->toStdString();
+
+    BasCodec& codec = *scope_->read(basCodecProvider());
+    const QMap<QString, QByteArray> before = backupContents(root_, codec);
+    const QMap<QString, QByteArray> after = backupContents(otherRoot, codec);
+    // Every file comes back equal. The fresh profile had made its own default templates and highlight categories
+    // (ids of its own) before the import: they stay beside the restored ones, so the index and the annotations
+    // hold the first profile's entries and those.
+    const auto decoded = [](const QByteArray& form) { return json::parse(form.mid(form.indexOf("{"))); };
+    const auto holds = [](const Json& list, const Json& entry) {
+        return std::find(list.begin(), list.end(), entry) != list.end();
+    };
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(after.contains(it.key()));
+        if (it.key() == u"config_gen.bas"_s || it.key() == u"Annotations/annotations.bas"_s) {
+            const Json mine = decoded(it.value());
+            const Json theirs = decoded(after.value(it.key()));
+            for (const auto& [table, rows] : mine.items())
+                for (const Json& row : rows)
+                    EXPECT_TRUE(theirs.contains(table) && holds(theirs.at(table), row))
+                        << table << ": " << json::dump(row).toStdString();
+        } else {
+            EXPECT_EQ(after.value(it.key()).toStdString(), it.value().toStdString());
+        }
+    }
+    const std::vector<SlideTemplate>& seeded = other.scope->read(screensControllerProvider())->state().templates;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()))
+            EXPECT_TRUE(std::any_of(seeded.begin(), seeded.end(), [&](const SlideTemplate& t) {
+                return it.key() == u"Themes/"_s + backupDocumentName(t.name, t.id);
+            })) << it.key().toStdString() << " is neither restored nor the fresh profile's own";
 }
 
 constexpr const char* exportsUntilKilledMarker = "SOREL_TEST_EXPORTS_UNTIL_KILLED";
