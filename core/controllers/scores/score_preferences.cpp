@@ -69,6 +69,7 @@ QCoro::Task<void> ScoreSettingsController::build()
 {
     if (!store_) {
         setState(ScoreSettings{});
+        markBuilt();
         co_return;
     }
     co_await whenLoaded(store_);
@@ -77,6 +78,21 @@ QCoro::Task<void> ScoreSettingsController::build()
     } catch (const JsonReadError& error) {
         qWarning().noquote() << QStringLiteral("Préférences des partitions illisibles : %1").arg(error.message());
     }
+    markBuilt();
+}
+
+void ScoreSettingsController::markBuilt()
+{
+    built_ = true;
+    // Also wakes those waiting on a load that failed, which publishes no value.
+    emit stateChanged();
+}
+
+QCoro::Task<ScoreSettings> ScoreSettingsController::settled()
+{
+    while (!built_ && !state())
+        co_await qCoro(this, &StateNotifierBase::stateChanged);
+    co_return current();
 }
 
 Json ScoreSettingsController::withoutComputerChoices(Json states)
