@@ -3,6 +3,7 @@
 #include "app/app/read_optional.h"
 #include "app/services/native_file_dialog.h"
 #include "core/app/router.h"
+#include "core/app/signal_wait.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/scores/score_import.h"
 #include "core/controllers/scores/scores_controller.h"
@@ -10,7 +11,6 @@
 #include "core/models/scores/score_entry.h"
 #include "core/session/profile_providers.h"
 
-#include <QCoro/QCoroSignal>
 #include <QQmlEngine>
 #include <QStandardPaths>
 
@@ -48,7 +48,15 @@ void ScoreImportFlow::start()
     runDetached(run());
 }
 
-void ScoreImportFlow::toolkitPicked(const QUrl& file) { emit toolkitAnswered(file.toLocalFile()); }
+void ScoreImportFlow::toolkitPicked(const QUrl& file)
+{
+    // One answer per question: a second one would resume the waiting step again.
+    if (!askingToolkit_)
+        return;
+    askingToolkit_ = false;
+    toolkitAnswer_ = file.toLocalFile();
+    emit toolkitAnswered(toolkitAnswer_);
+}
 
 ScoreImportModel::Services ScoreImportFlow::services() const
 {
@@ -106,11 +114,14 @@ QCoro::Task<std::optional<QString>> ScoreImportFlow::choose(QString folder)
         std::optional<QString> chosen = co_await std::move(asking);
         co_return chosen;
     }
+    askingToolkit_ = true;
     emit toolkitPickerAsked(folder, scoreImportTitle());
-    const QString path = co_await qCoro(this, &ScoreImportFlow::toolkitAnswered);
-    if (path.isEmpty())
+    toolkitAnswer_.clear();
+    QCoro::Task<void> answered = nextEmission(this, &ScoreImportFlow::toolkitAnswered);
+    co_await std::move(answered);
+    if (!self || self->toolkitAnswer_.isEmpty())
         co_return std::nullopt;
-    co_return path;
+    co_return self->toolkitAnswer_;
 }
 
 QCoro::Task<std::shared_ptr<ScoreEntry>> ScoreImportFlow::showDialog(QString path)

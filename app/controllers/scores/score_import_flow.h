@@ -65,6 +65,8 @@ private:
     PickerWait* waiting_;
     QPointer<ScoreImportModel> dialog_;
     bool running_ = false;
+    bool askingToolkit_ = false;
+    QString toolkitAnswer_;
 };
 
 } // namespace sorel::app

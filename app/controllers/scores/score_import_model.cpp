@@ -1,6 +1,7 @@
 #include "app/controllers/scores/score_import_model.h"
 
 #include "app/services/scores/solfa_system_grid.h"
+#include "core/app/signal_wait.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/scores/score_preferences.h"
@@ -13,7 +14,6 @@
 #include "core/services/process/child_process.h"
 #include "core/services/solfa/omr_service.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFileInfo>
 
 #include <exception>
@@ -336,8 +336,10 @@ QCoro::Task<void> ScoreImportModel::createAndImport()
     std::shared_ptr<InstalledSongbooks> installed = services_.songbooks;
     QString message;
     try {
-        while (installed && !installed->value() && installed->loading())
-            co_await qCoro(installed.get(), &StateNotifierBase::stateChanged);
+        while (installed && !installed->value() && installed->loading()) {
+            QCoro::Task<void> next = nextEmission(installed.get(), &StateNotifierBase::stateChanged);
+            co_await std::move(next);
+        }
         std::optional<SongbookMeta> target;
         if (installed && installed->value())
             for (const SongbookMeta& meta : *installed->value())
@@ -395,8 +397,10 @@ void ScoreImportModel::finish(std::shared_ptr<ScoreEntry> entry)
 QCoro::Task<std::shared_ptr<ScoreEntry>> ScoreImportModel::result()
 {
     QPointer<ScoreImportModel> self(this);
-    if (!closed_)
-        co_await qCoro(this, &ScoreImportModel::finished);
+    if (!closed_) {
+        QCoro::Task<void> closing = nextEmission(this, &ScoreImportModel::finished);
+        co_await std::move(closing);
+    }
     co_return self ? self->entry_ : std::shared_ptr<ScoreEntry>();
 }
 

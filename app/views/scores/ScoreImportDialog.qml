@@ -106,7 +106,7 @@ SorelDialog {
                 spacing: 12
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: true }
                 Label {
-                    objectName: "busyText"
+                    objectName: "importBusy"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -118,7 +118,7 @@ SorelDialog {
                     font.pixelSize: 14
                 }
                 SmallText {
-                    objectName: "progressLine"
+                    objectName: "importProgress"
                     visible: text !== ""
                     horizontalAlignment: Text.AlignHCenter
                     maximumLineCount: 2
@@ -138,7 +138,7 @@ SorelDialog {
                 spacing: 12
                 GlyphIcon { Layout.alignment: Qt.AlignHCenter; glyph: Glyphs.warning; size: 32; color: Theme.error }
                 Label {
-                    objectName: "errorText"
+                    objectName: "importError"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -265,7 +265,7 @@ SorelDialog {
                             }
                             SmallText { objectName: "programPath"; text: dialog.model ? dialog.model.program : "" }
                             Button {
-                                objectName: "transcribe"
+                                objectName: "importTranscribe"
                                 highlighted: true
                                 text: dialog.tr("Transcrire en tonic sol-fa")
                                 onClicked: dialog.model.transcribe()
@@ -488,7 +488,7 @@ SorelDialog {
                         width: pageScroll.availableWidth
                         spacing: 12
                         Text {
-                            objectName: "pageTitle"
+                            objectName: "importPageTitle"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
@@ -500,7 +500,7 @@ SorelDialog {
                             font.bold: true
                         }
                         Text {
-                            objectName: "pageHeadline"
+                            objectName: "importHeadline"
                             textFormat: Text.PlainText
                             text: dialog.model.headline
                             color: "#FF15181F"

@@ -1,5 +1,6 @@
 #include "core/controllers/scores/score_preferences.h"
 
+#include "core/app/signal_wait.h"
 #include "core/app/uncaught_error.h"
 #include "core/json/json.h"
 #include "core/services/interface_state/state_store.h"
@@ -90,8 +91,10 @@ void ScoreSettingsController::markBuilt()
 
 QCoro::Task<ScoreSettings> ScoreSettingsController::settled()
 {
-    while (!built_ && !state())
-        co_await qCoro(this, &StateNotifierBase::stateChanged);
+    while (!built_ && !state()) {
+        QCoro::Task<void> next = nextEmission(this, &StateNotifierBase::stateChanged);
+        co_await std::move(next);
+    }
     co_return current();
 }
 
