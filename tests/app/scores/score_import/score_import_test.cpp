@@ -302,7 +302,8 @@ TEST_F(ScoreImportWindow, RecognitionShowsItsProgressAndItsFailuresAndStopsWhenT
     EXPECT_EQ(runFolders().size(), 1);
     click(u"importCancel"_s);
     EXPECT_TRUE(processEventsUntil([&] { return ended(sleeper); }, 1'000));
-    EXPECT_EQ(runFolders(), QStringList());
+    // The folder goes once the killed program has been reaped.
+    EXPECT_TRUE(processEventsUntil([&] { return runFolders().isEmpty(); }, 5'000)) << runFolders().join(u' ').toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return !dialog(); }));
     EXPECT_EQ(scores()->state().entries.size(), before);
 }
