@@ -27,7 +27,7 @@ SorelDialog {
     }
     // The window's close waits while the song and its score are being created.
     Connections {
-        target: dialog.Window.window
+        target: dialog.parent ? dialog.parent.Window.window : null
         function onClosing(close) {
             if (dialog.model && dialog.model.importing)
                 close.accepted = false
