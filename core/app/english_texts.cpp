@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2403> kEnglishTexts{{
+const std::array<EnglishText, 2409> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2407,6 +2407,12 @@ const std::array<EnglishText, 2403> kEnglishTexts{{
     {u"La Sorel s'est arrêtée anormalement. Les rapports automatiques sont désactivés : rien n'est envoyé sans « Envoyer ».", u"La Sorel stopped unexpectedly. Automatic reports are off: nothing is sent without “Send”."},
     {u"Connexion gardée pour cette session seulement : aucun trousseau système", u"Sign-in kept for this session only: no system keyring"},
     {u"Installez gnome-keyring (ou un autre service de secrets) pour rester connecté d'un démarrage à l'autre.", u"Install gnome-keyring (or another secret service) to stay signed in from one start to the next."},
+    {u"Choisissez la partition dans la fenêtre de choix de fichier…", u"Choose the score in the file chooser window…"},
+    {u"Audiveris est un logiciel libre et gratuit de reconnaissance de partitions. Votre distribution n'en fournit pas de paquet : téléchargez-le depuis la page des versions du projet, installez-le, puis revenez ici.", u"Audiveris is free, open-source score recognition software. Your distribution has no package for it: download it from the project's releases page, install it, then come back here."},
+    {u"Choisir le programme Audiveris…", u"Choose the Audiveris program…"},
+    {u"« {fichier} » n'est pas un programme exécutable.", u"“{fichier}” is not an executable program."},
+    {u"le recueil « {code} » n'est plus installé.", u"the songbook “{code}” is no longer installed."},
+    {u"les recueils ne sont pas disponibles.", u"the songbooks are not available."},
 }};
 
 } // namespace sorel

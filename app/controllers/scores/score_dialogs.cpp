@@ -3,6 +3,7 @@
 #include "app/app/read_optional.h"
 #include "app/controllers/scores/linked_song_model.h"
 #include "app/controllers/scores/new_score_dialog_model.h"
+#include "app/controllers/scores/score_import_flow.h"
 #include "app/controllers/scores/score_song_link_model.h"
 #include "app/controllers/scores/score_themes_model.h"
 #include "core/app/router.h"
@@ -95,6 +96,15 @@ QObject* ScoreDialogs::newLinkedSong(QObject* owner)
 QObject* ScoreDialogs::newScoreForm(QObject* owner)
 {
     return owned(new NewScoreDialogModel(readOptional(scope_.data(), scoresControllerProvider()), router_.data(), owner));
+}
+
+QObject* ScoreDialogs::newScoreImport(QObject* owner)
+{
+    QPointer<ScoreDialogs> self(this);
+    return owned(new ScoreImportFlow(scope_.data(), router_.data(), [self](const QString& text) {
+        if (self)
+            emit self->snack(text);
+    }, owner));
 }
 
 void ScoreDialogs::openLinkedSong(const QString& songbook, const QString& songGuid, QObject* asker)

@@ -1,6 +1,7 @@
 // What the score dialogs share, for their views: the fixed choice lists, the theme suggestions, and the models of
-// the theme field, the song link field, the linked-song button and the new-score dialog, each owned by the control
-// that asks for it. Opening a linked song shows its outcome through `snack`.
+// the theme field, the song link field, the linked-song button, the new-score dialog and the score import, each
+// owned by the control that asks for it. Opening a linked song and importing a score show their outcome through
+// `snack`.
 #pragma once
 
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     Q_INVOKABLE QObject* newSongLink(const QString& songbook, const QString& songGuid, QObject* owner);
     Q_INVOKABLE QObject* newLinkedSong(QObject* owner);
     Q_INVOKABLE QObject* newScoreForm(QObject* owner);
+    // The flow of "Importer…": the file chooser, the import dialog, then the editor on the new score.
+    Q_INVOKABLE QObject* newScoreImport(QObject* owner);
     // Goes to the songbook page with the song selected; `asker` is the control that asked.
     Q_INVOKABLE void openLinkedSong(const QString& songbook, const QString& songGuid, QObject* asker);
 

@@ -1,5 +1,6 @@
 #include "core/controllers/scores/score_preferences.h"
 
+#include "core/app/signal_wait.h"
 #include "core/app/uncaught_error.h"
 #include "core/json/json.h"
 #include "core/services/interface_state/state_store.h"
@@ -69,6 +70,7 @@ QCoro::Task<void> ScoreSettingsController::build()
 {
     if (!store_) {
         setState(ScoreSettings{});
+        markBuilt();
         co_return;
     }
     co_await whenLoaded(store_);
@@ -77,6 +79,23 @@ QCoro::Task<void> ScoreSettingsController::build()
     } catch (const JsonReadError& error) {
         qWarning().noquote() << QStringLiteral("Préférences des partitions illisibles : %1").arg(error.message());
     }
+    markBuilt();
+}
+
+void ScoreSettingsController::markBuilt()
+{
+    built_ = true;
+    // Also wakes those waiting on a load that failed, which publishes no value.
+    emit stateChanged();
+}
+
+QCoro::Task<ScoreSettings> ScoreSettingsController::settled()
+{
+    while (!built_ && !state()) {
+        QCoro::Task<void> next = nextEmission(this, &StateNotifierBase::stateChanged);
+        co_await std::move(next);
+    }
+    co_return current();
 }
 
 Json ScoreSettingsController::withoutComputerChoices(Json states)

@@ -49,6 +49,8 @@ public:
 
     QCoro::Task<void> build();
     ScoreSettings current() const { return state().value_or(ScoreSettings{}); }
+    // The settings once loading has ended: the defaults when it failed.
+    QCoro::Task<ScoreSettings> settled();
 
     void setAudiveris(const std::optional<QString>& path);
     void setViewMode(ScoreViewMode mode);
@@ -68,8 +70,10 @@ public:
 
 private:
     void merge(const char* key, const Json& value);
+    void markBuilt();
 
     std::shared_ptr<StateStore> store_;
+    bool built_ = false;
 };
 
 // Where the user was in the score list, for the profile's time; the filters live in memory only.
