@@ -99,11 +99,13 @@ SorelDialog {
                     AbstractButton {
                         objectName: "preset:" + modelData.name
                         anchors { fill: parent; rightMargin: 12; bottomMargin: 12 }
+                        // The cells go with the dialog: the preset is taken before it closes.
                         onClicked: {
+                            const owner = gallery
                             const index = modelData.index
-                            gallery.close()
-                            if (gallery.model)
-                                gallery.model.pickPreset(index)
+                            if (owner.model)
+                                owner.model.pickPreset(index)
+                            owner.close()
                         }
                         contentItem: Column {
                             spacing: 4

@@ -84,6 +84,13 @@ protected:
                 return &t;
         return nullptr;
     }
+    // A dialog or menu of the window (popups are no items) that is open.
+    bool popupShown(const QString& name) const
+    {
+        QQuickItem* owner = item(u"templateList"_s);
+        QObject* popup = owner ? owner->findChild<QObject*>(name) : nullptr;
+        return popup && popup->property("visible").toBool();
+    }
     void openList(const QString& route = u"/modeles"_s)
     {
         router()->go(route);
@@ -129,7 +136,8 @@ TEST_F(TemplateListWindow, APresetFromTheGalleryBecomesANewTemplateWithNewIds)
     openList();
     QSignalSpy asked(list(), &TemplateListPageModel::galleryAsked);
     click(u"newTemplate"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"presetGallery"_s); }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return asked.count() == 1; }, 10000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return popupShown(u"presetGallery"_s); }, 10000));
     EXPECT_EQ(asked.count(), 1);
     const SlideTemplate* offered = list()->galleryPreset(1);
     ASSERT_TRUE(offered);
@@ -159,7 +167,7 @@ TEST_F(TemplateListWindow, APresetFromTheGalleryBecomesANewTemplateWithNewIds)
         same.id = preset.elements[i].id;
         EXPECT_TRUE(same == preset.elements[i]) << i;
     }
-    EXPECT_FALSE(shown(u"presetGallery"_s));
+    EXPECT_FALSE(popupShown(u"presetGallery"_s));
 }
 
 TEST_F(TemplateListWindow, TheOpenTemplateIsDuplicatedAndCopiedWithItsUnsavedEdits)
@@ -230,7 +238,8 @@ TEST_F(TemplateListWindow, AnAnnouncementFolderRenamedOntoATakenNameChangesNothi
     click(u"folderMore:A"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"folderMenu:rename"_s); }, 10000));
     shoot(window_, "template-list-folder-menu.png");
-    item(u"folderMenu"_s)->setProperty("visible", false);
+    ASSERT_TRUE(popupShown(u"folderMenu"_s));
+    item(u"templateList"_s)->findChild<QObject*>(u"folderMenu"_s)->setProperty("visible", false);
 
     QSignalSpy snacks(list(), &TemplateListPageModel::snack);
     list()->renameFolder(u"A"_s, u" B "_s);
