@@ -86,8 +86,11 @@ public:
         frameAfter(window_);
         const Clock::time_point from = Clock::now();
         router->go(QStringLiteral("/modeles"));
-        if (!waitFor([&] { return list() && findNamed(window_->contentItem(), QStringLiteral("folder:Dossier 25")); },
-                     30000))
+        // The rows are there once the view holds all 300 templates' folders (the tiles below the fold are not made).
+        if (!waitFor([&] {
+                QQuickItem* rows = findNamed(window_->contentItem(), QStringLiteral("templateRows"));
+                return list() && rows && rows->property("count").toInt() > 25;
+            }, 30000))
             return std::nullopt;
         const auto frame = frameAfter(window_);
         if (!frame)
