@@ -109,7 +109,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
             delegate: Loader {
-                required property var row
+                // Read through `model`, which follows each changed row (a selection, a count).
+                readonly property var row: model.row
                 width: rowsView.width
                 sourceComponent: row.kind === "header" ? headerRow : row.kind === "tile" ? tileRow : emptyRow
                 Component {

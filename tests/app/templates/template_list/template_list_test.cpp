@@ -4,6 +4,7 @@
 // (a folder with a picture and a video; a folder that cannot be written).
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
+#include "app/controllers/templates/template_properties_model.h"
 #include "app/services/native_file_dialog.h"
 #include "core/app/router.h"
 #include "core/controllers/announcements/announcements_controller.h"
@@ -295,4 +296,48 @@ TEST_F(TemplateListWindow, AFolderIsExportedAsOneThemeAndAFailedExportLeavesNoFi
     EXPECT_TRUE(snacks.last().at(0).toString().startsWith(u"Thème non enregistré : "_s))
         << snacks.last().at(0).toString().toStdString();
     EXPECT_TRUE(QDir(locked.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TemplateListWindow, ThePropertiesNameTheTemplateAndTellWhatFillsAnElement)
+{
+    SlideTemplate t = plain(u"lie"_s, u"Lié"_s);
+    t.elements.emplace_back(u"titre"_s, ElementType::text, QRectF(200, 600, 1200, 200));
+    t.elements.back().text = u" {cantiques.titre} "_s;
+    openTemplate(t);
+    auto* properties = qobject_cast<TemplatePropertiesModel*>(
+        item(u"templateProperties"_s)->property("model").value<QObject*>());
+    ASSERT_TRUE(properties);
+    TemplateEditor& editor = editorPage()->editor();
+    // A blank name is ignored; a name is stored trimmed.
+    properties->setName(u"   "_s);
+    EXPECT_EQ(editor.workingCopy()->name, u"Lié"_s);
+    properties->setName(u"  Titre du chant "_s);
+    EXPECT_EQ(editor.workingCopy()->name, u"Titre du chant"_s);
+    properties->setAlwaysVisible(true);
+    EXPECT_TRUE(editor.workingCopy()->alwaysVisible);
+    editor.undoRedo(true);
+    EXPECT_FALSE(editor.workingCopy()->alwaysVisible);
+
+    editor.pick(u"titre"_s, false);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"bindingBanner"_s); }, 10000));
+    EXPECT_EQ(item(u"bindingBadge"_s)->property("text").toString(), u"Lié"_s);
+    EXPECT_EQ(item(u"bindingDescription"_s)->property("text").toString(),
+              u"Cantiques › titre  ·  cantiques.titre"_s);
+    EXPECT_TRUE(properties->banner().value(u"accent"_s).toBool());
+    // Only the open template's tile is marked, in the model and on screen.
+    const QString first = u"tile:"_s + screens()->state().templates.front().id;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return shown(first) && !item(first)->property("entry").toMap().value(u"selected"_s).toBool();
+    }, 5000));
+    shoot(window_, "template-properties-banner.png");
+    QAbstractItemModel* rows = list()->rows();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QVariantMap row = rows->data(rows->index(i, 0), TemplateListRows::RowRole).toMap();
+        if (row.value(u"kind"_s).toString() == u"tile")
+            EXPECT_EQ(row.value(u"selected"_s).toBool(), row.value(u"id"_s).toString() == u"lie")
+                << row.value(u"id"_s).toString().toStdString();
+    }
+    editor.pick(u"lie-1"_s, false);
+    EXPECT_EQ(properties->banner().value(u"badge"_s).toString(), u"Forme"_s);
+    EXPECT_FALSE(properties->banner().value(u"accent"_s).toBool());
 }
