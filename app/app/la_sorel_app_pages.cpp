@@ -23,6 +23,8 @@
 #include "app/controllers/setup/setup_wizard_model.h"
 #include "app/controllers/songbooks/song_linked_scores_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
+#include "app/controllers/templates/template_list_page_model.h"
+#include "app/controllers/templates/template_properties_model.h"
 #include "app/controllers/web/browser_settings_model.h"
 #include "app/services/displays.h"
 #include "app/services/media/mpv_player.h"
@@ -163,6 +165,16 @@ void LaSorelApp::addPages()
             co_return co_await std::move(asking);
         });
         return page;
+    });
+    // The template list beside the editor page it belongs to (its model, the first argument).
+    pages_.add(QStringLiteral("templateList"), [this](const QVariantList& arguments) -> Made {
+        return std::make_unique<TemplateListPageModel>(
+            scope_.data(), qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>()));
+    });
+    // The editor's properties panel when no element is chosen, and the banner of one chosen element.
+    pages_.add(QStringLiteral("templateProperties"), [this](const QVariantList& arguments) -> Made {
+        return std::make_unique<TemplatePropertiesModel>(
+            scope_.data(), qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>()));
     });
     // The media page's panels, made anew each time a panel is shown. The video panel's view is still being
     // destroyed when it closes it: its hold on the library video player goes on a later turn.

@@ -154,6 +154,34 @@ QCoro::Task<QStringList> NativeFileDialog::choose(QStringList extensions, QStrin
         options.insert(QStringLiteral("current_folder"), folder);
     }
 
+    // Awaited tasks are named first: GCC 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<QStringList> asking = ask(QStringLiteral("OpenFile"), title, std::move(options));
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QString>> NativeFileDialog::saveFile(QString title, QString suggestedName,
+                                                               QString filterLabel, QString pattern)
+{
+    if (!available())
+        co_return std::nullopt;
+    const PortalFilters filters{PortalFilter{filterLabel, {{0, pattern}}}};
+    QVariantMap options{
+        {QStringLiteral("handle_token"), QStringLiteral("sorel%1").arg(QRandomGenerator::global()->generate())},
+        {QStringLiteral("modal"), true},
+        {QStringLiteral("filters"), QVariant::fromValue(filters)},
+        {QStringLiteral("current_filter"), QVariant::fromValue(filters.front())},
+        {QStringLiteral("current_name"), suggestedName},
+    };
+    QCoro::Task<QStringList> asking = ask(QStringLiteral("SaveFile"), std::move(title), std::move(options));
+    const QStringList chosen = co_await std::move(asking);
+    if (chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.front();
+}
+
+QCoro::Task<QStringList> NativeFileDialog::ask(QString method, QString title, QVariantMap options)
+{
+    const QString token = options.value(QStringLiteral("handle_token")).toString();
     // Listen on the request path the portal will use before calling, so a fast answer is not missed.
     QString sender = m_bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString expectedPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
@@ -162,12 +190,12 @@ QCoro::Task<QStringList> NativeFileDialog::choose(QStringList extensions, QStrin
                   SLOT(onResponse(uint, QVariantMap)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kChooserInterface,
-                                                       QStringLiteral("OpenFile"));
+                                                       method);
     call << QString() << title << options;
     const QDBusMessage answer = co_await QDBusPendingCall(m_bus.asyncCall(call));
     const QDBusReply<QDBusObjectPath> reply(answer);
     if (!reply.isValid()) {
-        qInfo() << "Dialogue d'ouverture indisponible :" << reply.error().message();
+        qInfo() << "Sélecteur de fichiers indisponible :" << reply.error().message();
         co_return {};
     }
     const QString handle = reply.value().path();

@@ -1,4 +1,4 @@
-// The desktop's own open-file dialog, through the freedesktop file-chooser portal over D-Bus.
+// The desktop's own open-file and save-file dialogs, through the freedesktop file-chooser portal over D-Bus.
 //
 // The call waits on the portal's answer without blocking the interface thread. A desktop without the portal,
 // like a cancelled dialog, gives no path: callers ask `available` first and show the toolkit's own dialog then.
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -44,6 +45,11 @@ public:
     QCoro::Task<QStringList> openFiles(QStringList extensions, QString filterLabel, QString title,
                                        QString initialDirectory = {});
 
+    // The desktop's save dialog: one filter (`pattern` such as "*.lstheme" under `filterLabel`) and a suggested
+    // file name. None when cancelled or without the portal.
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString suggestedName, QString filterLabel,
+                                                 QString pattern);
+
     // The filters offered: the given extensions as "*.ext" under `label`, then "Tous les fichiers" ("*", which also
     // takes the files without extension).
     static PortalFilters filtersFor(const QStringList& extensions, const QString& label);
@@ -52,6 +58,8 @@ public:
 private:
     QCoro::Task<QStringList> choose(QStringList extensions, QString filterLabel, QString title,
                                     QString initialDirectory, bool multiple);
+    // One request of the file-chooser portal (`options` holds its handle token); the local paths it answers.
+    QCoro::Task<QStringList> ask(QString method, QString title, QVariantMap options);
     QDBusConnection m_bus;
 };
 

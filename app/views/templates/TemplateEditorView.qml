@@ -33,11 +33,21 @@ Item {
                 id: sideTitle
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 text: view.t(view.announcements ? "Annonces" : "Modèles")
+                TemplateListButtons { list: templateList }
+            }
+            // With a template the list takes 3/5 of the height left, the objects the rest.
+            TemplateList {
+                id: templateList
+                anchors { left: parent.left; right: parent.right; top: sideTitle.bottom }
+                height: (parent.height - sideTitle.height) * (!!view.model && view.model.hasTemplate ? 0.6 : 1)
+                app: view.app
+                editorModel: view.model
+                askName: view.askName
             }
             GroupLabel {
                 id: objectsLabel
                 objectName: "objectsLabel"
-                anchors { left: parent.left; right: parent.right; top: sideTitle.bottom }
+                anchors { left: parent.left; right: parent.right; top: templateList.bottom }
                 visible: !!view.model && view.model.hasTemplate
                 text: view.model ? view.app.tr("Objets ({n})", view.app.textRevision, { n: view.model.elementCount }) : ""
             }
@@ -120,6 +130,11 @@ Item {
                                         Layout.fillHeight: true
                                         implicitWidth: 330
                                         color: Theme.surface
+                                        TemplateProperties {
+                                            anchors.fill: parent
+                                            app: view.app
+                                            editorModel: view.model
+                                        }
                                     }
                                 }
                                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }

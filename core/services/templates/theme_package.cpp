@@ -1,5 +1,6 @@
 #include "core/services/templates/theme_package.h"
 
+#include "core/io/atomic_file.h"
 #include "core/io/safe_name.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,9 @@
 #include <zip.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace sorel {
@@ -220,9 +224,12 @@ void ThemePackage::build(const QString& kind, const QString& name, const std::ve
     manifest["templates"] = std::move(list);
     const QByteArray manifestBytes = json::dump(manifest);
 
-    QFile::remove(outputPath);
+    // The archive is made beside the chosen file and renamed over it once whole: a failure (a full disk, a
+    // vanished video) leaves the file that was there, or none, never a partial package.
+    const QString temporary = temporarySiblingOf(outputPath);
+    QFile::remove(temporary);
     int code = 0;
-    ZipHandle zip(zip_open(QFile::encodeName(outputPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    ZipHandle zip(zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!zip) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -244,10 +251,21 @@ void ThemePackage::build(const QString& kind, const QString& name, const std::ve
             zip_source_free(source);
         throw ThemePackageError(QStringLiteral("Écriture du manifeste impossible"));
     }
-    if (zip_close(zip.get()) < 0)
-        throw ThemePackageError(QStringLiteral("Écriture du thème impossible : %1")
-                                    .arg(QString::fromUtf8(zip_strerror(zip.get()))));
+    if (zip_close(zip.get()) < 0) {
+        const QString detail = QString::fromUtf8(zip_strerror(zip.get()));
+        QFile::remove(temporary);
+        // The media are read only now: one that went since it was found is named.
+        for (const auto& [entry, file] : media)
+            if (!QFileInfo(file).isFile())
+                throw ThemePackageError(QStringLiteral("Fichier introuvable : %1").arg(file));
+        throw ThemePackageError(QStringLiteral("Écriture du thème impossible : %1").arg(detail));
+    }
     (void)zip.release();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(outputPath).constData()) != 0) {
+        const QString detail = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        throw ThemePackageError(QStringLiteral("Écriture du thème impossible : %1").arg(detail));
+    }
 }
 
 QFuture<void> ThemePackage::buildAsync(QString kind, QString name, std::vector<Json> templates,

@@ -4,6 +4,7 @@
 #include "core/io/atomic_file.h"
 #include "core/json/json.h"
 #include "core/session/profile_host.h"
+#include "tests/support/immutable_folder.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
@@ -242,33 +243,7 @@ TEST_F(MainStart, AFailedSwitchShowsTheApplicationAgainWithTheError)
     EXPECT_EQ(host->scopeKey(), QStringLiteral("#1"));
 }
 
-namespace {
-// Makes a folder refuse new entries, for root too (the file system's immutable flag); undone when it goes.
-class ImmutableFolder {
-public:
-    explicit ImmutableFolder(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) != 0)
-            return;
-        int immutable = flags_ | FS_IMMUTABLE_FL;
-        set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
-    }
-    ~ImmutableFolder()
-    {
-        if (set_)
-            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool isSet() const { return set_; }
 
-private:
-    int fd_;
-    int flags_ = 0;
-    bool set_ = false;
-};
-} // namespace
 
 TEST_F(MainStart, AReadOnlyDataFolderStopsOnTheSplashNamingTheFolder)
 {
@@ -276,7 +251,7 @@ TEST_F(MainStart, AReadOnlyDataFolderStopsOnTheSplashNamingTheFolder)
     test::writeFile(file("profils.json"), R"({"active":"","guest":"","accounts":{}})");
     test::writeFile(file("fenetre.json"), R"({"x":10,"y":10,"w":700,"h":500,"max":false})");
     ASSERT_TRUE(QDir().mkpath(file("data")));
-    std::optional<ImmutableFolder> immutable;
+    std::optional<test::ImmutableFolder> immutable;
     if (::geteuid() == 0) {
         immutable.emplace(data_.path());
         if (!immutable->isSet())

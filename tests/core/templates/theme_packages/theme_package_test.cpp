@@ -1,6 +1,7 @@
 // Theme packages: media shared once, safe installation, refused archives writing nothing, and round trips.
 #include "core/services/templates/theme_package.h"
 #include "core/models/templates/slide_template.h"
+#include "tests/support/immutable_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,52 @@ TEST_F(ThemePackages, SameThemeNameTwiceKeepsBothMedia)
     ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
     EXPECT_EQ(f1.readAll(), "first");
     EXPECT_EQ(f2.readAll(), "second");
+}
+
+TEST_F(ThemePackages, AFailedBuildKeepsThePreviousFileAndLeavesNoPartOfTheNewOne)
+{
+    writeFile(path("src/photo.jpg"), "jpeg bytes");
+    const std::vector<Json> templates{templateWith("t", {{ElementType::image, path("src/photo.jpg")}}).toJson()};
+    writeFile(path("out/theme.lstheme"), "ancien");
+    // A successful build replaces the file there.
+    ThemePackage::build(QStringLiteral("template"), QStringLiteral("T"), templates, {}, path("out/theme.lstheme"));
+    EXPECT_EQ(entriesOf(path("out/theme.lstheme")), (QStringList{"medias/1-photo.jpg", "manifest.json"}));
+
+    const QByteArray before = [&] {
+        QFile f(path("out/theme.lstheme"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // A picture that cannot be read when the archive is written (it reads as an error, like a failing disk).
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path("src/illisible.jpg")));
+    EXPECT_THROW(ThemePackage::build(QStringLiteral("template"), QStringLiteral("T"),
+                     {templateWith("u", {{ElementType::image, path("src/illisible.jpg")}}).toJson()}, {},
+                     path("out/theme.lstheme")),
+        ThemePackageError);
+    EXPECT_EQ(filesBelow(path("out")), QStringList{"/theme.lstheme"});
+
+    // Nothing can be written in the folder: the build fails in French and the package there stays whole.
+    {
+        test::ImmutableFolder immutable(path("out"));
+        if (!immutable.isSet())
+            GTEST_SKIP() << "the file system refuses the immutable flag";
+        try {
+            ThemePackage::build(QStringLiteral("template"), QStringLiteral("T"), templates, {},
+                path("out/theme.lstheme"));
+            ADD_FAILURE() << "the build went through";
+        } catch (const ThemePackageError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Écriture du thème impossible"))) << error.what();
+        }
+        try {
+            ThemePackage::build(QStringLiteral("template"), QStringLiteral("T"), templates, {},
+                path("out/autre.lstheme"));
+            ADD_FAILURE() << "the build went through";
+        } catch (const ThemePackageError&) {
+        }
+    }
+    QFile kept(path("out/theme.lstheme"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(filesBelow(path("out")), QStringList{"/theme.lstheme"});
 }
 
 TEST_F(ThemePackages, UnsafeEntriesInstallNothingAndAreReported)
