@@ -451,6 +451,12 @@ QVariantMap TemplateListPageModel::preview(const QString& id) const
             {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{self->sceneOf(*t, false)})}};
 }
 
+QVariantMap TemplateListPageModel::openPreview() const
+{
+    const std::optional<SlideTemplate>& working = editorPage_->editor().workingCopy();
+    return working ? preview(working->id) : QVariantMap();
+}
+
 void TemplateListPageModel::exportTemplate(const QString& id)
 {
     if (!actions_)

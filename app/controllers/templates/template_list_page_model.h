@@ -101,8 +101,10 @@ public:
     Q_INVOKABLE bool remove(const QString& id);
     Q_INVOKABLE void renameFolder(const QString& current, const QVariant& typed);
     Q_INVOKABLE void removeFolder(const QString& name);
-    // {caption, background, scene} of the animated preview dialog.
+    // {caption, background, scene} of the animated preview dialog; `openPreview` for the open template, with its
+    // unsaved edits (empty when none is open).
     Q_INVOKABLE QVariantMap preview(const QString& id) const;
+    Q_INVOKABLE QVariantMap openPreview() const;
 
     // Export of one template or a folder: the save dialog (the portal's, else `saveAsked` for the view's own),
     // then `writeTheme`. The templates are taken when the command is given.

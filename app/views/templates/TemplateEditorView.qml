@@ -108,6 +108,7 @@ Item {
                                     Layout.fillWidth: true
                                     app: view.app
                                     model: view.model
+                                    onPreviewAsked: templateList.previewOpenTemplate()
                                 }
                                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
                                 RowLayout {

@@ -335,6 +335,12 @@ Item {
         id: preview
         app: list.app
     }
+    // The toolbar's "Aperçu animé": the open template as it is being edited.
+    function previewOpenTemplate() {
+        const shown = list.model ? list.model.openPreview() : ({})
+        if (shown.scene)
+            preview.play(shown)
+    }
 
     // Without the desktop's portal: the toolkit's own save dialog.
     FileDialog {

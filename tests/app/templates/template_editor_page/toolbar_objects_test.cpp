@@ -249,8 +249,17 @@ TEST_F(EditorToolbarPage, TheObjectsListIsFrontFirstRestacksAndIsNotRebuiltByACa
     EXPECT_FALSE(page()->editor().byId(u"e5"_s)->locked);
     EXPECT_EQ(page()->editor().undoCount(), steps + 2);
 
-    // The last row (the back-most element) dragged to the top: the front-most, one step.
+    // The last row (the back-most element) dragged to the top: the front-most, one step. The list shares the
+    // sidebar with the template list, so it is scrolled to its end first; the drop row counts from the drag's
+    // length, above the list's top too.
     const double rowHeight = list->property("rowHeight").toDouble();
+    const auto scrolled = [&](const char* where) {
+        QMetaObject::invokeMethod(list, where);
+        QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        ASSERT_TRUE(test::processEventsUntil([&] { return frames.count() > 0; }));
+    };
+    scrolled("positionViewAtEnd");
     QQuickItem* last = item(u"objectRow:e0"_s);
     const QPoint from = last->mapToScene(QPointF(60, rowHeight / 2)).toPoint();
     QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, from);
@@ -264,6 +273,7 @@ TEST_F(EditorToolbarPage, TheObjectsListIsFrontFirstRestacksAndIsNotRebuiltByACa
     }));
 
     // A row's click selects its element and gives the keys to the canvas.
+    scrolled("positionViewAtBeginning");
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, item(u"objectRow:e9"_s)->mapToScene(QPointF(60, rowHeight / 2)).toPoint());
     EXPECT_EQ(page()->chosen(), QStringList{u"e9"_s});
     EXPECT_TRUE(test::processEventsUntil([&] { return item(u"editorArea"_s)->hasActiveFocus(); }));

@@ -205,6 +205,20 @@ TEST_F(TemplateListWindow, TheOpenTemplateIsDuplicatedAndCopiedWithItsUnsavedEdi
     EXPECT_EQ(editor.workingCopy()->id, copy.id);
 }
 
+TEST_F(TemplateListWindow, TheToolbarsAnimatedPreviewPlaysTheOpenTemplateWithItsUnsavedEdits)
+{
+    openTemplate(plain(u"ouvert"_s, u"Ouvert"_s));
+    editorPage()->editor().edit([](const SlideTemplate& t) { return t.copyWith({}, u"Édité"_s); });
+    ASSERT_FALSE(popupShown(u"motionPreview"_s));
+    click(u"toolPreview"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return popupShown(u"motionPreview"_s); }));
+    QObject* dialog = item(u"templateList"_s)->findChild<QObject*>(u"motionPreview"_s);
+    EXPECT_EQ(dialog->property("preview").toMap().value(u"caption"_s).toString(),
+              list()->openPreview().value(u"caption"_s).toString());
+    EXPECT_TRUE(list()->openPreview().value(u"caption"_s).toString().contains(u"Édité"_s))
+        << list()->openPreview().value(u"caption"_s).toString().toStdString();
+}
+
 TEST_F(TemplateListWindow, TheOnlyBibleTemplateCannotBeDeleted)
 {
     openList();
