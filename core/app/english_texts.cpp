@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2403> kEnglishTexts{{
+const std::array<EnglishText, 2404> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -1276,6 +1276,7 @@ const std::array<EnglishText, 2403> kEnglishTexts{{
     {u"Glisser pour déplacer", u"Drag to move"},
     {u"Partition retirée du répertoire", u"Score removed from the repertoire"},
     {u"Élément {n}", u"Item {n}"},
+    {u"Élément", u"Item"},
     {u"Pas encore projeté", u"Not projected yet"},
     {u"Projeté {n}× · {heure}", u"Projected {n}× · {heure}"},
     {u"Plus", u"More"},
