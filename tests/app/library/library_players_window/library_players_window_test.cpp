@@ -175,6 +175,7 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
         return clock && (*clock)["spectrum"].get<std::string>() != "";
     }));
     shoot(window_, "audios-playing.png");
+    shoot(window_, item(u"audioPlayerBar"_s), "audio-player-bar-icons.png");
     // The output's spectrum element follows the clock: bars rise while the tone plays.
     int height = 0;
     EXPECT_TRUE(test::processEventsUntil([&] { return (height = spectrumHeight()) > 60; }, 15000)) << height;
@@ -223,6 +224,7 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
         return title.startsWith(first) && title.endsWith(u"1/2"_s);
     })) << item(u"miniAudioTitle"_s)->property("text").toString().toStdString();
     shoot(window_, "audio-mini-bar.png");
+    shoot(window_, item(u"libraryAudioMiniBar"_s), "audio-mini-bar-icons.png");
 
     click(u"miniStop"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryAudioMiniBar"_s); }));
@@ -441,6 +443,7 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
         EXPECT_TRUE(bar.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << name.toStdString();
     }
     shoot(window_, "video-controls-300.png");
+    shoot(window_, controls, "video-controls-icons.png");
     frame->setWidth(frameWidth);
 
     // Full screen: the page covers the window, its controls and the pointer go 2.5 s after the last movement and
