@@ -2,8 +2,11 @@
 // (generated once into a folder kept between runs). "first frame" is the time from showing the gallery to its
 // first frame on screen (the tiles laid out, their pictures decoding on the image reader's thread); the label
 // also tells how long the visible pictures took to arrive. "scroll" is one frame of a scroll by 60 pixels, from
-// the move to the frame on screen. Budgets: first frame median 300 ms, worst 600 ms; scrolling median 16 ms,
-// worst 50 ms. Run it by hand:
+// the move to the frame on screen; "idle" a frame that changes nothing, the window's redraw floor the scroll frames
+// stand on. "memory" goes three times through the whole grid, a page at a time with its pictures decoded, and
+// counts the resident memory after the first frame and after each pass: it must stay under 400 MB, however often
+// the grid is gone through. Budgets: first frame median 300 ms, worst 600 ms; scrolling median 16 ms, worst 50 ms.
+// Run it by hand:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_media_gallery
 // (one command line). SOREL_GALLERY_PICTURES names the folder of the generated pictures (default: in the
@@ -171,6 +174,38 @@ public:
         return std::pair{first, Clock::now() - from};
     }
 
+    // A frame that changes nothing.
+    std::optional<Clock::duration> idle()
+    {
+        const int seen = swaps_;
+        const Clock::time_point from = Clock::now();
+        view_->update();
+        if (!bench::waitFor([&] { return swaps_ > seen; }, 5000))
+            return std::nullopt;
+        return lastSwap_ - from;
+    }
+
+    // From the top to the bottom of the grid a page at a time, each page's pictures decoded and drawn.
+    bool pass()
+    {
+        QQuickItem* grid = gridItem();
+        if (!grid)
+            return false;
+        const double most = grid->property("contentHeight").toDouble() - grid->height();
+        for (double y = 0;; y = std::min(most, y + grid->height())) {
+            grid->setProperty("contentY", y);
+            const int seen = swaps_;
+            // A page already in place draws no frame of its own.
+            if (!bench::waitFor([&] { view_->update(); return visibleLoaded() && swaps_ > seen; }, 30000))
+                return false;
+            if (y >= most)
+                break;
+        }
+        grid->setProperty("contentY", 0);
+        scrolled_ = 0;
+        return bench::waitFor([&] { return visibleLoaded(); }, 30000);
+    }
+
     std::optional<Clock::duration> scroll()
     {
         QQuickItem* grid = gridItem();
@@ -254,6 +289,45 @@ void firstFrame(benchmark::State& state)
     state.counters["visible_pictures_ms"] = runs > 0 ? pictures / runs : 0;
 }
 
+void idleFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto took = gallery->idle();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+// The bound the gallery's process stays under, whatever the number of passes.
+constexpr double kMemoryBoundMb = 400;
+
+void memory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto shown = gallery->show();
+        if (!shown) {
+            state.SkipWithError("the gallery did not show within its wait");
+            break;
+        }
+        state.counters["rss_first_frame_mb"] = residentMb();
+        const Clock::time_point from = Clock::now();
+        for (int pass = 1; pass <= 3; ++pass) {
+            if (!gallery->pass()) {
+                state.SkipWithError("a page of the grid did not decode within its wait");
+                return;
+            }
+            const double resident = residentMb();
+            state.counters["rss_pass" + std::to_string(pass) + "_mb"] = resident;
+            if (resident > kMemoryBoundMb)
+                state.SetLabel("over the bound of 400 MB");
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - from).count());
+    }
+}
+
 void scrollFrame(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -272,6 +346,9 @@ BENCHMARK(firstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(scrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(400)
     ->ComputeStatistics("max", benchMax)
     ->ComputeStatistics("p90", benchP90)->ReportAggregatesOnly(true);
+BENCHMARK(idleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+BENCHMARK(memory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -43,6 +43,8 @@ FocusScope {
     property var paragraphNames: []
 
     signal selectionReported(string text, var parts)
+    // A `scrollTo` reached its target (not when stopped by another).
+    signal scrollEnded()
     // A mouse button went down on a paragraph (view coordinates), and a primary click that moved nothing.
     signal paragraphPressed(int paragraph, int offset, int button, int modifiers, real x, real y)
     signal paragraphTapped(int paragraph, int offset, int modifiers)
@@ -160,6 +162,7 @@ FocusScope {
         target: listView
         property: "contentY"
         easing.type: Easing.OutCubic
+        onFinished: view.scrollEnded()
     }
 
     ListView {

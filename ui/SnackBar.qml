@@ -3,19 +3,25 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // The one-line message at the bottom of the window; a new message replaces the one on screen. A message with an
-// action stays until the action is used or the message dismissed; the others go after `duration`.
+// action (one or two) stays until an action is used or the message dismissed; the others go after `duration`.
 Rectangle {
     id: snack
     objectName: "snackBar"
     property alias text: snackText.text
     property string actionText: ""
+    property string secondActionText: ""
     property int duration: 6000
     signal actionTriggered()
+    signal secondActionTriggered()
     signal dismissed()
 
     function show(message, action) {
+        showActions(message, action, "")
+    }
+    function showActions(message, action, secondAction) {
         snackText.text = message
         actionText = action || ""
+        secondActionText = actionText !== "" ? (secondAction || "") : ""
         visible = true
         if (actionText === "")
             hideTimer.restart()
@@ -45,7 +51,8 @@ Rectangle {
             id: snackText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, (snack.parent ? snack.parent.width - 48 : 400) - 32
-                            - (actionButton.visible ? actionButton.width + closeButton.width + 24 : 0))
+                            - (actionButton.visible ? actionButton.width + closeButton.width + 24 : 0)
+                            - (secondButton.visible ? secondButton.width + 12 : 0))
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             color: Theme.text
@@ -61,6 +68,16 @@ Rectangle {
             text: snack.actionText
             palette.buttonText: Theme.accent
             onClicked: { snack.hide(); snack.actionTriggered() }
+        }
+        Button {
+            id: secondButton
+            objectName: "snackSecondAction"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: snack.secondActionText !== ""
+            flat: true
+            text: snack.secondActionText
+            palette.buttonText: Theme.accent
+            onClicked: { snack.hide(); snack.secondActionTriggered() }
         }
         ToolButton {
             id: closeButton

@@ -126,25 +126,31 @@ TourTargets* TourTargets::create(QQmlEngine*, QJSEngine*)
     return &instance();
 }
 
-QHash<QString, QPointer<QQuickItem>>& TourTargets::items()
+QHash<QString, QList<QPointer<QQuickItem>>>& TourTargets::items()
 {
     // One registry for the process, whichever object the views reach it through.
-    static QHash<QString, QPointer<QQuickItem>> registered;
+    static QHash<QString, QList<QPointer<QQuickItem>>> registered;
     return registered;
 }
 
 void TourTargets::attach(const QString& key, QQuickItem* item)
 {
-    if (!key.isEmpty() && item)
-        items()[key] = item;
+    if (key.isEmpty() || !item)
+        return;
+    QList<QPointer<QQuickItem>>& carriers = items()[key];
+    carriers.removeIf([item](const QPointer<QQuickItem>& carrier) { return !carrier || carrier == item; });
+    carriers.append(item);
 }
 
 std::optional<QRectF> TourTargets::rectOf(const QString& key) const
 {
-    const QPointer<QQuickItem> item = items().value(key);
-    if (!item || !item->window() || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
-        return std::nullopt;
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QList<QPointer<QQuickItem>> carriers = items().value(key);
+    for (auto it = carriers.crbegin(); it != carriers.crend(); ++it) {
+        const QQuickItem* item = *it;
+        if (item && item->window() && item->isVisible() && item->width() > 0 && item->height() > 0)
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    return std::nullopt;
 }
 
 GuidedTour::~GuidedTour()

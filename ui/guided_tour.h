@@ -62,16 +62,17 @@ public:
     static TourTargets& instance();
     static TourTargets* create(QQmlEngine*, QJSEngine*);
 
-    // `item` carries `key` from now on.
+    // `item` carries `key` from now on, beside the controls that carried it before: a view that goes away (the
+    // set-up's own menu bar) leaves the key to the one still shown.
     Q_INVOKABLE void attach(const QString& key, QQuickItem* item);
-    // The control's rectangle in window coordinates; none when no control carries the key, or it is not shown,
-    // not laid out or not in a window.
+    // The rectangle in window coordinates of the last attached control of `key` that is shown, laid out and in a
+    // window; none when there is none.
     std::optional<QRectF> rectOf(const QString& key) const;
 
     using QObject::QObject;
 
 private:
-    static QHash<QString, QPointer<QQuickItem>>& items();
+    static QHash<QString, QList<QPointer<QQuickItem>>>& items();
 };
 
 // One tour over the main window: the steps fixed at its start, the current one, and the previous and current

@@ -105,9 +105,13 @@ QCoro::Task<void> AppActions::exportDocument(QString messageId)
     if (!reader)
         co_return;
     auto exporting = reader->exportPdfReport();
-    const QString report = co_await exporting;
-    if (self)
-        Q_EMIT self->snack(report);
+    const ReaderController::ExportReport report = co_await exporting;
+    if (!self)
+        co_return;
+    if (report.path.isEmpty())
+        Q_EMIT self->snack(report.text);
+    else
+        Q_EMIT self->fileSaved(report.text, report.path);
 }
 
 void AppActions::run(const AppCommand& command)

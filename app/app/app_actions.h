@@ -62,6 +62,8 @@ Q_SIGNALS:
     // The frame opens the screens dialog ("Configuration des écrans…").
     void screensDialogRequested();
     void snack(const QString& text);
+    // A file was written at `path`: the snack offers to open it or show it in its folder.
+    void fileSaved(const QString& text, const QString& path);
     void pageActionRequested();
 
 private:

@@ -24,6 +24,7 @@
 #include "app/controllers/songbooks/songbook_pages.h"
 #include "app/app/tour_request.h"
 #include "app/services/keep_awake.h"
+#include "app/services/support/file_opener.h"
 #include "app/services/projection/projector_windows.h"
 #include "app/controllers/support/support_dialogs.h"
 #include "app/services/window_manager.h"
@@ -175,6 +176,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     connect(&router_, &Router::navigated, this, &LaSorelApp::importOpenedFiles);
     connect(&router_, &Router::changed, this, &LaSorelApp::locationMoved);
     connect(&actions_, &AppActions::snack, this, &LaSorelApp::snack);
+    connect(&actions_, &AppActions::fileSaved, this, &LaSorelApp::showSavedFile);
     support_ = std::make_unique<SupportDialogs>(SupportDialogs::Context{
         scope, initialLocation == u"/bienvenue", [this] { return window_ && !quitting_; }, std::nullopt});
     if (AppUpdater* updater = AppUpdater::instance()) {
@@ -228,6 +230,22 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
 QObject* LaSorelApp::supportObject()
 {
     return support_.get();
+}
+
+void LaSorelApp::showSavedFile(const QString& text, const QString& path)
+{
+    if (!fileOpener_)
+        fileOpener_ = makeDesktopFileOpener();
+    FileOpener* opener = fileOpener_.get();
+    QPointer<LaSorelApp> self = this;
+    support_->snacks().show(
+        text, sorel::tr(QStringLiteral("Ouvrir")), [self, opener, path] { if (self) opener->open(path); },
+        sorel::tr(QStringLiteral("Afficher dans le dossier")), [self, opener, path] { if (self) opener->showInFolder(path); });
+}
+
+void LaSorelApp::setFileOpener(std::unique_ptr<FileOpener> opener)
+{
+    fileOpener_ = std::move(opener);
 }
 
 QObject* LaSorelApp::myLanguagesObject()

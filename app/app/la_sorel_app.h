@@ -64,6 +64,7 @@ class SettingsViewModel;
 class SongbookPages;
 class PlayerBarModel;
 class SupportDialogs;
+class FileOpener;
 class ProjectionArrowKeys;
 class WindowManager;
 
@@ -158,6 +159,10 @@ public:
     QObject* contentUpdatesObject() { return contentUpdates_.get(); }
     QObject* myLanguagesObject();
     SupportDialogs* support() { return support_.get(); }
+    // "PDF enregistré : …" with "Ouvrir" and "Afficher dans le dossier", which go to `opener` (the desktop's by
+    // default; a test's stand-in).
+    void showSavedFile(const QString& text, const QString& path);
+    void setFileOpener(std::unique_ptr<FileOpener> opener);
 
     // The French source text in the interface language; shown by the views as plain text only.
     Q_INVOKABLE QString tr(const QString& french, int revision = 0, const QVariantMap& values = {}) const;
@@ -302,6 +307,7 @@ private:
     std::unique_ptr<LibraryVideoModel> videoBar_;
     std::shared_ptr<LibraryVideoPlaying> videoPlaying_;
     std::unique_ptr<SupportDialogs> support_;
+    std::unique_ptr<FileOpener> fileOpener_;
     std::unique_ptr<AppUpdateModel> appUpdate_;
     std::unique_ptr<ContentUpdatesModel> contentUpdates_;
     std::unique_ptr<MyLanguagesModel> myLanguages_;

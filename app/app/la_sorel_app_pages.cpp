@@ -70,8 +70,10 @@ void LaSorelApp::addPages()
         const QVariant sentence = arguments.value(1);
         bool number = false;
         const int id = sentence.toInt(&number);
-        return std::make_unique<ReaderPageModel>(scope_.data(), textAt(arguments, 0),
-                                                 number && sentence.isValid() ? std::optional(id) : std::nullopt);
+        auto model = std::make_unique<ReaderPageModel>(scope_.data(), textAt(arguments, 0),
+                                                       number && sentence.isValid() ? std::optional(id) : std::nullopt);
+        connect(model.get(), &ReaderPageModel::fileSaved, this, &LaSorelApp::showSavedFile);
+        return model;
     });
     pages_.add(QStringLiteral("presentation"), [this](const QVariantList& arguments) -> Made {
         return std::make_unique<PresentationPageModel>(scope_.data(), textAt(arguments, 0));

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2409> kEnglishTexts{{
+const std::array<EnglishText, 2411> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -1276,6 +1276,7 @@ const std::array<EnglishText, 2409> kEnglishTexts{{
     {u"Glisser pour déplacer", u"Drag to move"},
     {u"Partition retirée du répertoire", u"Score removed from the repertoire"},
     {u"Élément {n}", u"Item {n}"},
+    {u"Élément", u"Item"},
     {u"Pas encore projeté", u"Not projected yet"},
     {u"Projeté {n}× · {heure}", u"Projected {n}× · {heure}"},
     {u"Plus", u"More"},
@@ -1297,6 +1298,7 @@ const std::array<EnglishText, 2409> kEnglishTexts{{
     {u"Aucune catégorie Bible.", u"No Bible category."},
     {u"Aucune catégorie de cantiques.", u"No hymn category."},
     {u"PDF enregistré : {chemin}", u"PDF saved: {chemin}"},
+    {u"Afficher dans le dossier", u"Show in folder"},
     {u"Export impossible : {erreur}", u"Cannot export: {erreur}"},
     {u"Message pour la scène", u"Stage message"},
     {u"Ex. : Encore 5 minutes", u"E.g.: 5 more minutes"},

@@ -146,6 +146,19 @@ void MainWindowTest::shoot(QQuickWindow* window, const char* name) const
     window->grabWindow().save(QDir(folder).filePath(QString::fromUtf8(name)));
 }
 
+void MainWindowTest::shoot(QQuickWindow* window, const QQuickItem* item, const char* name) const
+{
+    const QString folder = qEnvironmentVariable("SOREL_SHOTS");
+    if (folder.isEmpty() || !window || !item)
+        return;
+    QDir().mkpath(folder);
+    const qreal ratio = window->devicePixelRatio();
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    window->grabWindow()
+        .copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect())
+        .save(QDir(folder).filePath(QString::fromUtf8(name)));
+}
+
 ProjectorApp* MainWindowTest::outputShowing(ProjectionLayer layer, const QString& key) const
 {
     for (const WindowInfo& info : MultiWindow::instance().windows()) {

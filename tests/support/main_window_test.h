@@ -59,6 +59,8 @@ protected:
     void click(const QString& name);
     // Saves a picture of the window into the folder named by SOREL_SHOTS, when set.
     void shoot(QQuickWindow* window, const char* name) const;
+    // The same, of `item`'s part of the window only (a close-up of a bar).
+    void shoot(QQuickWindow* window, const QQuickItem* item, const char* name) const;
 
     // The output window application showing `key` on `layer`, and its window.
     app::ProjectorApp* outputShowing(ProjectionLayer layer, const QString& key) const;

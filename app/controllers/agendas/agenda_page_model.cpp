@@ -228,6 +228,7 @@ QVariantMap AgendaPageModel::agenda() const
             {QStringLiteral("isDefault"), a->isDefault},
             {QStringLiteral("cardKind"), isCardKind(a->kind)},
             {QStringLiteral("songList"), songList},
+            {QStringLiteral("columns"), agendaColumnTitles(a->kind)},
             {QStringLiteral("itemCount"), items},
             {QStringLiteral("countLabel"), items > 0 ? countLabel(items) : QString()},
             {QStringLiteral("historyCount"), entries},

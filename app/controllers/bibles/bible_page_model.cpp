@@ -150,6 +150,11 @@ void BiblePageModel::stateMoved()
     const bool chapterChanged =
         state_.chapter != before.chapter || state_.book != before.book || state_.code != before.code;
     const bool flash = state_.flash != before.flash && state_.selectedVerse.has_value();
+    // The verse a reference or a hit opened stays marked until another verse or chapter is chosen.
+    if (flash)
+        target_ = state_.selectedVerse;
+    else if (chapterChanged || state_.selectedVerse != before.selectedVerse)
+        target_.reset();
     if (chapterChanged)
         followChapter();
     // The rows' styles go first, so that new rows are drawn once, with their own styles.
@@ -459,7 +464,8 @@ QVariantList BiblePageModel::verses() const
                                                               : argbColour(*colour, 0.32).name(QColor::HexArgb)},
                             {QStringLiteral("selected"), selected},
                             {QStringLiteral("noted"), hasNote},
-                            {QStringLiteral("projected"), projected.contains(row.verse)}};
+                            {QStringLiteral("projected"), projected.contains(row.verse)},
+                            {QStringLiteral("target"), target_ == row.verse}};
     }
     return rows;
 }

@@ -271,6 +271,7 @@ private:
     std::shared_ptr<BibleAnnotationsController> annotations_;
     QMetaObject::Connection annotationsWatch_;
     BibleState state_;
+    std::optional<int> target_; // the verse a reference or a search hit opened, marked
     QList<BibleHit> suggested_;
     QList<RemoteLibraryFile> server_;
     QString settingsSignature_;

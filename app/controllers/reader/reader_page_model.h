@@ -163,6 +163,8 @@ Q_SIGNALS:
     // The rows were laid out anew: another message, or the paragraph numbers switched.
     void rowsChanged();
     void snack(const QString& text);
+    // The PDF was written at `path`: the snack offers to open it or show it in its folder.
+    void fileSaved(const QString& text, const QString& path);
     // {kind: "sentence", row, flash: true} | {kind: "top", row, delta} | {kind: "offset", offset} | {kind: "none"}
     void restoreAsked(const QVariantMap& target);
     // Keep the spoken sentence in view: its row and its place in it; `jump` when the row is another paragraph

@@ -85,9 +85,17 @@ QCoro::Task<FeedbackRequest> buildRequest(const FeedbackEnvironment& env, const 
 
 void SnackHost::show(const QString& text, const QString& actionLabel, std::function<void()> action)
 {
+    show(text, actionLabel, std::move(action), {}, {});
+}
+
+void SnackHost::show(const QString& text, const QString& actionLabel, std::function<void()> action,
+                     const QString& secondActionLabel, std::function<void()> secondAction)
+{
     text_ = text;
     actionLabel_ = actionLabel;
     action_ = std::move(action);
+    secondActionLabel_ = secondActionLabel;
+    secondAction_ = std::move(secondAction);
     ++serial_;
     Q_EMIT changed();
 }
@@ -100,11 +108,21 @@ void SnackHost::act()
         action();
 }
 
+void SnackHost::actSecond()
+{
+    auto action = std::exchange(secondAction_, nullptr);
+    dismiss();
+    if (action)
+        action();
+}
+
 void SnackHost::dismiss()
 {
     action_ = nullptr;
+    secondAction_ = nullptr;
     text_.clear();
     actionLabel_.clear();
+    secondActionLabel_.clear();
     ++serial_;
     Q_EMIT changed();
 }

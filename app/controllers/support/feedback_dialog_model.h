@@ -29,23 +29,28 @@ struct UserAccount;
 
 namespace sorel::app {
 
-// The one-line message at the bottom of the main window, with an optional action. A message with an action stays
-// until the action is used or the message dismissed; the others go after `duration` ms.
+// The one-line message at the bottom of the main window, with up to two actions. A message with an action stays
+// until an action is used or the message dismissed; the others go after `duration` ms.
 class SnackHost : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
+    Q_PROPERTY(QString secondActionLabel READ secondActionLabel NOTIFY changed)
     Q_PROPERTY(int serial READ serial NOTIFY changed)
 public:
     static constexpr int duration = 6000;
     using QObject::QObject;
 
     void show(const QString& text, const QString& actionLabel = {}, std::function<void()> action = {});
+    void show(const QString& text, const QString& actionLabel, std::function<void()> action,
+              const QString& secondActionLabel, std::function<void()> secondAction);
     QString text() const { return text_; }
     QString actionLabel() const { return actionLabel_; }
+    QString secondActionLabel() const { return secondActionLabel_; }
     int serial() const { return serial_; }
-    // The action of the message shown, once; the message goes.
+    // The first or the second action of the message shown, once; the message goes.
     Q_INVOKABLE void act();
+    Q_INVOKABLE void actSecond();
     Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
@@ -55,6 +60,8 @@ private:
     QString text_;
     QString actionLabel_;
     std::function<void()> action_;
+    QString secondActionLabel_;
+    std::function<void()> secondAction_;
     int serial_ = 0;
 };
 

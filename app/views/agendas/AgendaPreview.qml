@@ -97,7 +97,7 @@ Item {
                 text: preview.app.tr(preview.agenda.itemCount <= 1 ? "{n} élément" : "{n} éléments",
                                      preview.app.textRevision, { n: preview.agenda.itemCount })
             }
-            // The column titles of the song table.
+            // The column titles of the table, which follow the agenda's kind.
             RowLayout {
                 visible: !preview.chorale
                 width: parent.width
@@ -105,16 +105,19 @@ Item {
                 spacing: 8
                 Item { Layout.preferredWidth: 24 }
                 Repeater {
-                    model: [{ t: "N°", s: 1 }, { t: "Cantique", s: 5 }, { t: "Recueil", s: 2 }, { t: "Projeté", s: 1 }]
+                    model: preview.agenda.columns ?? []
                     Text {
+                        required property string modelData
+                        required property int index
+                        objectName: "agendaColumn:" + index
                         Layout.fillWidth: true
-                        Layout.preferredWidth: modelData.s
-                        horizontalAlignment: modelData.t === "Projeté" ? Text.AlignHCenter : Text.AlignLeft
+                        Layout.preferredWidth: [1, 5, 2, 1][index]
+                        horizontalAlignment: index === 3 ? Text.AlignHCenter : Text.AlignLeft
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                         color: Theme.muted
                         textFormat: Text.PlainText
-                        text: preview.app.tr(modelData.t, preview.app.textRevision)
+                        text: preview.app.tr(modelData, preview.app.textRevision)
                     }
                 }
                 Item { Layout.preferredWidth: preview.model.projectionMode ? 72 : 36 }

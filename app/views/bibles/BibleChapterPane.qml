@@ -37,9 +37,13 @@ Item {
         const list = reading.list
         return Math.max(list.originY, Math.min(offset, list.originY + list.contentHeight - list.height))
     }
+    // The verse being brought to a quarter of the view: rows laid out during the scroll (their heights were only
+    // estimated) can move it, so its place is checked again when the scroll ends.
+    property int revealing: -1
     function revealSelected(animated, jumpToTop) {
         const list = reading.list
         const index = model.paragraphOfVerse(model.selectedVerse)
+        revealing = -1
         if (index >= 0) {
             let row = list.itemAtIndex(index)
             if (!row) {
@@ -49,6 +53,7 @@ Item {
             if (!row)
                 return
             if (animated) {
+                revealing = index
                 reading.scrollTo(offsetFor(row, 0.25), 300)
             } else {
                 list.contentY = offsetFor(row, 0.25)
@@ -210,12 +215,13 @@ Item {
                     host: pane
                 }
             }
-            // A verse's frame: tinted while it is projected live, pulsing while it is flashed, and dotted along its
-            // foot in the accent colour while it is in the annotation selection.
+            // A verse's frame: tinted while it is projected live or is the verse a reference or a hit opened,
+            // pulsing while it is flashed, and dotted along its foot in the accent colour while it is in the
+            // annotation selection.
             paragraphBackground: Rectangle {
                 id: frame
                 readonly property var row: pane.verseRows[parent.paragraphIndex]
-                readonly property color base: row && row.projected
+                readonly property color base: row && (row.projected || row.target)
                                               ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
                                               : "transparent"
                 anchors { fill: parent; leftMargin: -4; rightMargin: -4; topMargin: -3; bottomMargin: -3 }
@@ -250,6 +256,12 @@ Item {
                                         (modifiers & Qt.ShiftModifier) !== 0)
             }
             onSelectionReported: (text, parts) => pane.model.projectSelectedParts(parts)
+            onScrollEnded: {
+                const row = pane.revealing >= 0 ? reading.list.itemAtIndex(pane.revealing) : null
+                pane.revealing = -1
+                if (row && Math.abs(reading.list.contentY - pane.offsetFor(row, 0.25)) > 1)
+                    reading.list.contentY = pane.offsetFor(row, 0.25)
+            }
         }
 
         Connections {

@@ -191,9 +191,13 @@ FocusScope {
                             label: panel.model ? panel.model.repeatLabel : ""
                             onModeAsked: panel.model.cycleRepeat()
                         }
+                        // The title takes what the controls leave, whatever its length, so no control moves
+                        // when a clip is chosen or its title changes.
                         Text {
                             objectName: "videoTitle"
                             Layout.fillWidth: true
+                            Layout.preferredWidth: 0
+                            Layout.minimumWidth: 0
                             textFormat: Text.PlainText
                             text: panel.model ? panel.model.title : ""
                             elide: Text.ElideRight
@@ -240,9 +244,15 @@ FocusScope {
                             actionable: (panel.model && panel.model.projected) || controls.loaded
                             onClicked: panel.model.toggleProjection()
                         }
+                        TextMetrics { id: fmProjeter; font: projectButton.font; text: panel.t("Projeter") }
+                        TextMetrics { id: fmProjetee; font: projectButton.font; text: panel.t("Projetée") }
                         Button {
+                            id: projectButton
                             objectName: "videoProject"
                             visible: controls.shown.projectionButton === true
+                            // As wide for either label, so the controls before it stay in place.
+                            Layout.preferredWidth: Math.max(implicitWidth, implicitWidth - implicitContentWidth
+                                                                + Math.max(fmProjeter.advanceWidth, fmProjetee.advanceWidth) + 2)
                             flat: panel.model !== null && panel.model.projected
                             highlighted: !(panel.model && panel.model.projected)
                             enabled: (panel.model && panel.model.projected) || controls.loaded

@@ -15,6 +15,9 @@ Item {
     readonly property bool showing: front !== null
 
     property Image front: null
+    // The asked picture is still being decoded: what is drawn now is not the background yet.
+    readonly property bool loading: source !== "" && [first, second].some(
+        (image) => image.source.toString() === source && image.status === Image.Loading)
 
     function reload() {
         if (root.source === "") {

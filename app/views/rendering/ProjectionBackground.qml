@@ -11,6 +11,8 @@ Item {
     property var settings: ({})
     // Really play videos and decode pictures at full size; true on outputs only.
     property bool playVideo: false
+    // The background picture is still being decoded.
+    readonly property bool loading: picture.visible && picture.loading
 
     QtObject {
         id: internal
@@ -32,6 +34,7 @@ Item {
     }
 
     BackgroundPicture {
+        id: picture
         anchors.fill: parent
         visible: internal.look.kind !== "color" && internal.look.gradient.length === 0 && !internal.playing
         source: visible ? internal.look.picture : ""

@@ -19,6 +19,8 @@ Item {
     // The projected web page view, supplied by the caller.
     property Item web: null
     readonly property var plan: planner.plan
+    // The background picture is still being decoded (a picture taken now would lack it).
+    readonly property bool loading: backgroundLayer.visible && backgroundLayer.loading
 
     clip: true
 

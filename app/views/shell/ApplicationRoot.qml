@@ -50,6 +50,7 @@ Item {
     SnackBar {
         id: snackBar
         onActionTriggered: root.app.support.snacks.act()
+        onSecondActionTriggered: root.app.support.snacks.actSecond()
         onDismissed: root.app.support.snacks.dismiss()
     }
     ImportAllDialog { app: root.app; confirmation: root.app.importConfirmation }
@@ -62,7 +63,7 @@ Item {
         function onChanged() {
             const snacks = root.app.support.snacks
             if (snacks.text !== "")
-                snackBar.show(snacks.text, snacks.actionLabel)
+                snackBar.showActions(snacks.text, snacks.actionLabel, snacks.secondActionLabel)
         }
     }
 

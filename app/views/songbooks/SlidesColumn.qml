@@ -119,7 +119,11 @@ Item {
                             playVideo: false
                             videoSound: false
                         }
-                        onLoaded: {
+                        // Taken once the background picture is decoded: the first slide is drawn before any
+                        // picture is cached, and would show the plain colour under its text.
+                        readonly property bool ready: status === Loader.Ready && item !== null && !item.loading
+                        onReadyChanged: if (ready) take()
+                        function take() {
                             const taken = key
                             const asked = item.grabToImage((result) => {
                                 shot.source = result.url

@@ -235,7 +235,7 @@ QCoro::Task<QString> ReaderController::exportPdf()
     co_return co_await writing;
 }
 
-QCoro::Task<QString> ReaderController::exportPdfReport()
+QCoro::Task<ReaderController::ExportReport> ReaderController::exportPdfReport()
 {
     try {
         if (state().loading()) {
@@ -244,9 +244,11 @@ QCoro::Task<QString> ReaderController::exportPdfReport()
         }
         auto writing = exportPdf();
         const QString path = co_await writing;
-        co_return sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}});
+        co_return ExportReport{sorel::tr(QStringLiteral("PDF enregistré : {chemin}"), {{QStringLiteral("chemin"), path}}),
+                               path};
     } catch (const SorelError& error) {
-        co_return sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}});
+        co_return ExportReport{
+            sorel::tr(QStringLiteral("Export impossible : {erreur}"), {{QStringLiteral("erreur"), error.message()}}), {}};
     }
 }
 

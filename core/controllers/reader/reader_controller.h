@@ -102,8 +102,12 @@ public:
     // Writes the loaded message as PDF and gives the file's path; fails before the message has loaded.
     QCoro::Task<QString> exportPdf();
     // The export as the toolbar and the menu report it, once a load under way has ended: "PDF enregistré :
-    // <path>", or "Export impossible : <error>". Never fails.
-    QCoro::Task<QString> exportPdfReport();
+    // <path>" with the file's path, or "Export impossible : <error>" without one. Never fails.
+    struct ExportReport {
+        QString text;
+        QString path; // empty when the export failed
+    };
+    QCoro::Task<ExportReport> exportPdfReport();
 
 private:
     struct AskedAnnotations {

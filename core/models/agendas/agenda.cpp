@@ -43,6 +43,15 @@ bool isCardKind(AgendaKind kind)
     return kind == AgendaKind::versets || kind == AgendaKind::citations;
 }
 
+QStringList agendaColumnTitles(AgendaKind kind)
+{
+    if (kind == AgendaKind::ensemble)
+        return {QStringLiteral("N°"), QStringLiteral("Cantique"), QStringLiteral("Recueil"), QStringLiteral("Projeté")};
+    if (kind == AgendaKind::autre)
+        return {QStringLiteral("N°"), QStringLiteral("Élément"), QStringLiteral("Recueil"), QStringLiteral("Projeté")};
+    return {};
+}
+
 VerseOrigin VerseOrigin::withVerses(QList<int> numbers) const
 {
     VerseOrigin copy = *this;

@@ -42,6 +42,9 @@ QString agendaKindName(AgendaKind kind);
 QString agendaKindLabel(AgendaKind kind);
 // Versets and citations are projected card by card and may have a default agenda.
 bool isCardKind(AgendaKind kind);
+// The French column titles of a table of rows (number, item, songbook, projected): an ensemble lists songs, an
+// "autre" agenda any item; none for the kinds shown as cards or as the choir's list.
+QStringList agendaColumnTitles(AgendaKind kind);
 
 // Runs of consecutive numbers in the list's own order, "first-last" from two numbers on, joined by "; ".
 QString agendaNumberRuns(const QList<int>& numbers);

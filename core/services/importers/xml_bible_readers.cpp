@@ -244,7 +244,9 @@ std::optional<OsisVerse> osisReference(QStringView identifier)
 // the whole text below it) and the first "osisText" (its "osisIDWork"). Verse text is gathered whether the verses
 // are containers (<verse osisID="…">text</verse>) or milestones (<verse sID="…"/>text<verse eID="…"/>); notes,
 // readings, references, titles and headers are left out with everything inside them, and so is the content of a
-// milestone element itself.
+// milestone element itself. A book's name is the "short" of its main title (a title of the <div type="book"> before
+// its first chapter or verse; section titles name nothing), else that title itself when it is a name of at most
+// three words (not "The First Book of Moses, Called Genesis").
 class OsisStreamReader {
 public:
     OsisStreamReader(QXmlStreamReader& reader, const QString& fallbackName, const QString& source)
@@ -291,6 +293,8 @@ private:
         Role role = Role::walked;
         bool hasContent = false;
         bool isWork = false;
+        bool isBook = false;
+        int titleOf = 0; // the book this title may name
         std::optional<QString>* field = nullptr; // the header field its text goes to
     };
 
@@ -302,6 +306,7 @@ private:
         open_.back().hasContent = true;
         Open element;
         readHeader(element);
+        readBookName(element);
         const QStringView name = reader_.name();
         if (skipped_ > 0)
             ++skipped_;
@@ -333,6 +338,33 @@ private:
             workSeen_ = workOpen_ = element.isWork = true;
             workLevel_ = int(open_.size());
         }
+    }
+
+    void readBookName(Open& element)
+    {
+        const QStringView name = reader_.name();
+        const QXmlStreamAttributes attributes = reader_.attributes();
+        if (name == u"div" && attributes.value(QStringLiteral("type")) == u"book") {
+            book_ = bookNumberFromOsis(attributes.value(QStringLiteral("osisID")).toString()).value_or(0);
+            bookLevel_ = int(open_.size());
+            element.isBook = true;
+            return;
+        }
+        // Past the book's first chapter or verse, titles are the sections'.
+        if (name == u"chapter" || name == u"verse")
+            book_ = 0;
+        if (name != u"title" || book_ == 0 || int(open_.size()) != bookLevel_ + 1 || bible_.bookNames.contains(book_))
+            return;
+        if (const QStringView type = attributes.value(QStringLiteral("type")); !type.isEmpty() && type != u"main")
+            return;
+        const QString shortName = attributes.value(QStringLiteral("short")).toString().simplified();
+        if (!shortName.isEmpty()) {
+            bible_.bookNames[book_] = shortName;
+            return;
+        }
+        bookTitle_.emplace();
+        element.field = &bookTitle_;
+        element.titleOf = book_;
     }
 
     void startVerse(Open& element)
@@ -367,6 +399,13 @@ private:
         open_.pop_back();
         if (element.isWork)
             workOpen_ = false;
+        if (element.isBook)
+            book_ = 0;
+        if (element.titleOf != 0) {
+            const QString title = std::exchange(bookTitle_, std::nullopt).value_or(QString()).simplified();
+            if (!title.isEmpty() && title.count(u' ') < 3)
+                bible_.bookNames[element.titleOf] = title;
+        }
         if (skipped_ > 0) {
             --skipped_;
             if (skipped_ == 0 && element.role == Role::leftOut)
@@ -414,6 +453,9 @@ private:
     QString osisTextLanguage_;
     std::optional<QString> rights_;
     std::optional<QString> osisIdWork_;
+    int book_ = 0; // the book whose <div> is open, 0 outside one
+    int bookLevel_ = 0;
+    std::optional<QString> bookTitle_;
 };
 
 } // namespace

@@ -389,4 +389,30 @@ TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
     const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(scene.grab().save(folder + u"/font_menu.png"_s));
+
+    // A font of symbols brought into the open menu, its name readable in the interface's face.
+    const auto symbol = std::find_if(families.begin(), families.end(),
+                                     [&](const QString& family) { return choices.menuFamily(family).isEmpty(); });
+    ASSERT_NE(symbol, families.end()) << "a font of symbols is installed (fonts-urw-base35)";
+    auto* list = menu->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(list);
+    // After "Police par défaut".
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(symbol - families.begin()) + 1), Q_ARG(int, 1));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        std::function<QQuickItem*(QQuickItem*)> named = [&](QQuickItem* root) -> QQuickItem* {
+            for (QQuickItem* child : root->childItems()) {
+                if (child->inherits("QQuickText") && child->property("text").toString() == *symbol)
+                    return child;
+                if (QQuickItem* found = named(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        const QQuickItem* text = named(list);
+        if (!text || !text->isVisible())
+            return false;
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        return shown.contains(text->mapRectToScene(QRectF(0, 0, text->width(), text->height())));
+    })) << symbol->toStdString();
+    EXPECT_TRUE(scene.grab().save(folder + u"/font_menu_symbol.png"_s));
 }

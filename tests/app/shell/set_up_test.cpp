@@ -352,8 +352,19 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
     EXPECT_EQ(tour->property("index").toInt(), 0);
     // Counted again: the category tree may have brought rail entries since.
     const int steps = tour->property("count").toInt();
-    for (int i = 1; i < steps; ++i)
+    QStringList keys;
+    for (int i = 1; i < steps; ++i) {
+        keys.append(tour->property("step").toMap().value(QStringLiteral("key")).toString());
         QTest::keyClick(window_, Qt::Key_Return);
+    }
+    keys.append(tour->property("step").toMap().value(QStringLiteral("key")).toString());
+    // The menus on screen are steps as well as the rail's entries.
+    for (const QString& menu : {QStringLiteral("Fenêtre"), QStringLiteral("Aide")})
+        ASSERT_TRUE(shown(QStringLiteral("menuButton:") + menu)) << menu.toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("menu.fenetre")) && keys.contains(QStringLiteral("menu.aide")))
+        << keys.join(u' ').toStdString();
+    EXPECT_EQ(keys.contains(QStringLiteral("menu.projection")), shown(QStringLiteral("menuButton:Projection")))
+        << keys.join(u' ').toStdString();
     EXPECT_EQ(item(QStringLiteral("tourNext"))->property("text").toString().startsWith(QStringLiteral("Terminer")), true);
     QTest::keyClick(window_, Qt::Key_Return);
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));

@@ -168,6 +168,18 @@ TEST_F(AgendaPage, AnAgendaForNextSundayIsFilledReorderedProjectedItemByItemAndF
     EXPECT_TRUE(std::holds_alternative<SongOrigin>(*reordered.items[1].origin));
     EXPECT_TRUE(std::holds_alternative<VerseOrigin>(*reordered.items[2].origin));
     shoot(window_, "agenda-page.png");
+    // The column titles follow the kind: any item here, songs in an ensemble's agenda.
+    const auto columns = [&] {
+        QStringList titles;
+        for (int i = 0; item(u"agendaColumn:"_s + QString::number(i)); ++i)
+            titles << item(u"agendaColumn:"_s + QString::number(i))->property("text").toString();
+        return titles.join(u" / "_s);
+    };
+    EXPECT_EQ(columns(), u"N° / Élément / Recueil / Projeté"_s);
+    agendas()->setKind(id, AgendaKind::ensemble);
+    EXPECT_TRUE(test::processEventsUntil([&] { return columns() == u"N° / Cantique / Recueil / Projeté"_s; })) << columns().toStdString();
+    agendas()->setKind(id, AgendaKind::autre);
+    ASSERT_TRUE(test::processEventsUntil([&] { return columns() == u"N° / Élément / Recueil / Projeté"_s; }));
 
     // Each item on the real output window: the free text and the passage as agenda slides, the song as its own
     // first slide from its songbook.

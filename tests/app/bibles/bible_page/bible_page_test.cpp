@@ -233,14 +233,29 @@ TEST_F(BiblePage, AReferenceOpensTheVerseAWordListsItsHitsAndAnnotationsSurviveA
     }));
     ASSERT_TRUE(test::processEventsUntil([&] { return pane->property("flashT").toDouble() > 0; }))
         << "the verse flashes";
-    ASSERT_TRUE(test::processEventsUntil([&] {
+    // The verse stands in the top third of the view once the scroll ends, marked until another verse is chosen.
+    const auto placeOf = [&](int verse) {
         const QQuickItem* reading = item(u"bibleReading"_s);
-        const QQuickItem* row = item(u"verse:16"_s);
-        if (!row)
-            return false;
-        const double y = row->mapToItem(reading, QPointF(0, 0)).y();
-        return y > 0 && y < reading->height() * 0.5;
-    })) << "the verse is brought into view near the top";
+        const QQuickItem* row = item(u"verse:"_s + QString::number(verse));
+        return row ? row->mapToItem(reading, QPointF(0, 0)).y() / reading->height() : -1.0;
+    };
+    const auto marked = [&] {
+        QList<int> verses;
+        for (const QVariant& row : page()->property("verses").toList())
+            if (row.toMap().value(u"target"_s).toBool())
+                verses << row.toMap().value(u"number"_s).toInt();
+        return verses;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const double y = placeOf(16);
+        return y > 0.05 && y < 1.0 / 3;
+    })) << "the verse is brought to the top third, at " << placeOf(16);
+    // It stays there once the scroll has ended.
+    const double reached = placeOf(16);
+    test::processEventsUntil([&] { return std::abs(placeOf(16) - reached) > 0.01; }, 500);
+    EXPECT_GT(placeOf(16), 0.05);
+    EXPECT_LT(placeOf(16), 1.0 / 3);
+    EXPECT_EQ(marked(), QList<int>{16});
     shoot("bible-page.png");
 
     click(u"clearBibleSearch"_s);

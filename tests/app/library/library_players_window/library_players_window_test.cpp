@@ -175,6 +175,7 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
         return clock && (*clock)["spectrum"].get<std::string>() != "";
     }));
     shoot(window_, "audios-playing.png");
+    shoot(window_, item(u"audioPlayerBar"_s), "audio-player-bar-icons.png");
     // The output's spectrum element follows the clock: bars rise while the tone plays.
     int height = 0;
     EXPECT_TRUE(test::processEventsUntil([&] { return (height = spectrumHeight()) > 60; }, 15000)) << height;
@@ -223,6 +224,7 @@ TEST_F(LibraryAudioWindow, PlayFromTheAudioPanelFollowOnAnotherPageAndStop)
         return title.startsWith(first) && title.endsWith(u"1/2"_s);
     })) << item(u"miniAudioTitle"_s)->property("text").toString().toStdString();
     shoot(window_, "audio-mini-bar.png");
+    shoot(window_, item(u"libraryAudioMiniBar"_s), "audio-mini-bar-icons.png");
 
     click(u"miniStop"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"libraryAudioMiniBar"_s); }));
@@ -376,9 +378,32 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->loaded());
 
+    // The control bar lays out the same before and after a clip is chosen: no control over another, none moving.
+    const auto controlBoxes = [&] {
+        QList<std::pair<QString, QRectF>> boxes;
+        for (const QString& name : {u"videoPrevious"_s, u"videoPlay"_s, u"videoStop"_s, u"videoRepeat"_s,
+                                    u"videoVolume"_s, u"videoMuteAlone"_s, u"videoFullScreen"_s,
+                                    u"videoProjectIcon"_s, u"videoProject"_s})
+            if (const QQuickItem* control = item(name); control && control->isVisible())
+                boxes.append({name, control->mapRectToScene(QRectF(0, 0, control->width(), control->height()))});
+        return boxes;
+    };
+    const auto before = controlBoxes();
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& b) { return b.first == u"videoProject"_s; }))
+        << "the labelled projection button is shown at this width";
+    for (qsizetype i = 0; i < before.size(); ++i)
+        for (qsizetype j = i + 1; j < before.size(); ++j)
+            EXPECT_FALSE(before[i].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(before[j].second))
+                << before[i].first.toStdString() << " and " << before[j].first.toStdString() << " overlap";
+
     click(u"video_0"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return panel->playing() && panel->position() > 300; }));
     EXPECT_EQ(item(u"videoTitle"_s)->property("text").toString(), "Culte");
+    test::processEventsUntil([&] { return controlBoxes() != before; }, 300);
+    const auto after = controlBoxes();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i].second, before[i].second) << before[i].first.toStdString() << " moved";
     // The surface draws the controller's player: the test pattern is not black.
     const auto drawn = [&](const QString& name) {
         QQuickItem* surface = item(name);
@@ -418,6 +443,7 @@ TEST_F(LibraryAudioWindow, AClipPlaysInTheVideoPanelAndBecomesTheBackground)
         EXPECT_TRUE(bar.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << name.toStdString();
     }
     shoot(window_, "video-controls-300.png");
+    shoot(window_, controls, "video-controls-icons.png");
     frame->setWidth(frameWidth);
 
     // Full screen: the page covers the window, its controls and the pointer go 2.5 s after the last movement and

@@ -5,6 +5,9 @@
 #include "app/app/la_sorel_app.h"
 #include "app/app/output_window_app.h"
 #include "app/controllers/reader/reader_page_model.h"
+#include "app/controllers/support/feedback_dialog_model.h"
+#include "app/controllers/support/support_dialogs.h"
+#include "app/services/support/file_opener.h"
 #include "core/app/router.h"
 #include "core/controllers/audio/player_controller.h"
 #include "core/controllers/projection/projection_controller.h"
@@ -256,14 +259,39 @@ TEST_F(ReaderWindow, ANewCurrentSentenceRedrawsOnlyTheRowsItLeavesAndEnters)
 
 TEST_F(ReaderWindow, TheToolbarsExportSaysWhereTheFileWentOrWhyItFailed)
 {
+    // The desktop's programs stand in for a list of what was asked of them.
+    struct Recorded : FileOpener {
+        explicit Recorded(QStringList* asked) : asked(asked) {}
+        void open(const QString& path) override { asked->append(QStringLiteral("ouvrir ") + path); }
+        void showInFolder(const QString& path) override { asked->append(QStringLiteral("dossier ") + path); }
+        QStringList* asked;
+    };
+    QStringList asked;
+    app()->setFileOpener(std::make_unique<Recorded>(&asked));
     open(Routes::reader(messageId));
     QSignalSpy snacks(app(), &LaSorelApp::snack);
+    const SnackHost& snack = app()->support()->snacks();
+    const auto offered = [&] {
+        return shown(QStringLiteral("snackAction")) && shown(QStringLiteral("snackSecondAction"));
+    };
     click(QStringLiteral("readingTool_exportPdf"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
-    // Into the documents folder, never the data folder.
+    ASSERT_TRUE(test::processEventsUntil([&] { return !snack.text().isEmpty() && offered(); }));
+    // Into the documents folder, never the data folder; the snack opens the file or shows it in its folder.
     const QString path = QDir(data_.path()).filePath(QStringLiteral("Documents/61-0312 Qui est ce Jésus.pdf"));
-    EXPECT_EQ(snacks.takeFirst().at(0).toString(), QStringLiteral("PDF enregistré : ") + path);
+    EXPECT_EQ(snack.text(), QStringLiteral("PDF enregistré : ") + path);
     EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(item(QStringLiteral("snackAction"))->property("text").toString(), QStringLiteral("Ouvrir"));
+    EXPECT_EQ(item(QStringLiteral("snackSecondAction"))->property("text").toString(),
+              QStringLiteral("Afficher dans le dossier"));
+    click(QStringLiteral("snackAction"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_FALSE(shown(QStringLiteral("snackBar")));
+    click(QStringLiteral("readingTool_exportPdf"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return offered(); }));
+    click(QStringLiteral("snackSecondAction"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return asked.size() == 2; }));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("ouvrir ") + path, QStringLiteral("dossier ") + path}));
+    EXPECT_TRUE(snacks.isEmpty()) << "a written file's report has its actions";
 
     // The temporary file cannot be made: the failure is said, the first file stays.
     const QByteArray before = test::readFile(path);

@@ -547,6 +547,16 @@ TEST_F(SongbookPage, ABookOpenedOutOfSightIsBroughtIntoTheBooksList)
 
 TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
 {
+    // A picture background, large enough that decoding it takes a while.
+    const QString backdrop = data_.filePath(u"fond-vert.png"_s);
+    QImage green(3200, 1800, QImage::Format_RGB32);
+    green.fill(QColor(20, 200, 40));
+    ASSERT_TRUE(green.save(backdrop));
+    scope()->read(projectionControllerProvider())->updateSettings([&](ProjectionSettings s) {
+        s.background = ProjectionBackground::image;
+        s.bgImage = backdrop;
+        return s;
+    });
     openThePage();
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->songTitle() == u"Éternel, tu es bon"_s; }));
     click(u"modeEdit"_s);
@@ -559,6 +569,19 @@ TEST_F(SongbookPage, TheEditorTakesTypingIntoTheSongAndASecondEnterOpensAVerse)
         return column && column->isVisible() && column->width() >= 279
             && column->mapToScene(QPointF(0, 0)).x() >= field->mapToScene(QPointF(field->width(), 0)).x();
     }));
+    // Every slide's picture shows the background, the first one too: a corner of each is the picture's green.
+    const auto cornerOf = [&](int slide) {
+        QQuickItem* entry = item(u"slide:"_s + QString::number(slide));
+        QQuickItem* picture = entry ? test::findItem(entry, u"slidePicture"_s) : nullptr;
+        if (!picture || !picture->property("drawn").toBool())
+            return QColor();
+        const qreal ratio = window_->devicePixelRatio();
+        const QPointF corner = picture->mapToScene(QPointF(6, 6)) * ratio;
+        return window_->grabWindow().pixelColor(corner.toPoint());
+    };
+    const auto green_ = [](const QColor& c) { return c.isValid() && c.green() > 120 && c.red() < 90 && c.blue() < 110; };
+    EXPECT_TRUE(test::processEventsUntil([&] { return green_(cornerOf(0)) && green_(cornerOf(1)); }, 20000))
+        << "first " << cornerOf(0).name().toStdString() << ", second " << cornerOf(1).name().toStdString();
     const auto lyrics = [&](int block) {
         const Song& song = page()->controller()->state().songbook->song(0);
         return int(song.verses().size()) > block ? song.verses()[size_t(block)].text() : QString();

@@ -46,6 +46,19 @@ TEST(BibleReaders, EveryFormatGivesItsBooksChaptersAndVerses)
          "40.1.1 Généalogie"},
         {"containers.xml", Written::bytes, fixtures::osisContainers,
          "containers|BC||\n43.3.16 Car Dieu a tant aimé le monde\n43.3.17 Dieu n'a pas envoyé"},
+        // A book's own name: its title's "short", else a title that is a name; a long title names nothing.
+        {"titles.osis", Written::bytes,
+         "<osis><osisText xml:lang=\"en\">"
+         "<div type=\"book\" osisID=\"Gen\"><title type=\"main\" short=\"Genesis\">The First Book of Moses</title>"
+         "<verse osisID=\"Gen.1.1\">In the beginning</verse></div>"
+         "<div type=\"book\" osisID=\"Exod\"><title> Exodus </title><verse osisID=\"Exod.1.1\">Now these"
+         "<title>Not a name</title></verse></div>"
+         "<div type=\"book\" osisID=\"Lev\"><title>The Third Book of Moses, Called Leviticus</title>"
+         "<verse osisID=\"Lev.1.1\">And the LORD</verse></div>"
+         "<div type=\"book\" osisID=\"Num\"><title type=\"section\">Census</title><chapter osisID=\"Num.1\"/>"
+         "<title>Second</title><verse osisID=\"Num.1.1\">And the LORD spake</verse></div></osisText></osis>",
+         "titles||en|\nnoms 1=Genesis 2=Exodus\n1.1.1 In the beginning\n2.1.1 Now these\n3.1.1 And the LORD\n"
+         "4.1.1 And the LORD spake"},
         // UTF-8 with its mark is read from the bytes; windows-1252, or a declaration the text does not follow, as
         // decoded text: both read alike.
         {"marque.osis", Written::bytes,

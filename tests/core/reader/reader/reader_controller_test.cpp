@@ -178,7 +178,7 @@ TEST_F(ReaderControllerTest, AMissingMessageIsAnErrorAndRecordsNothing)
     EXPECT_TRUE(history().empty());
     EXPECT_FALSE(settings_->state().lastMessageId);
     EXPECT_THROW(test::await(reader->exportPdf()), SorelError);
-    EXPECT_TRUE(test::await(reader->exportPdfReport()).startsWith(QStringLiteral("Export impossible : ")));
+    EXPECT_TRUE(test::await(reader->exportPdfReport()).text.startsWith(QStringLiteral("Export impossible : ")));
 }
 
 TEST_F(ReaderControllerTest, EveryOpeningIsRecorded)
