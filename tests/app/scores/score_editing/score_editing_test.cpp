@@ -213,19 +213,19 @@ TEST_F(ScoreEditing, OpenedByTypingTheLetterIsWrittenAtOnceWithSuggestionsAboveT
     EXPECT_EQ(field->property("suggestions").toStringList(),
               (QStringList{"s", "s'", "s,", "si", "sa", "s,,", "s''"}));
 
-    QQuickItem* popup = nullptr;
     QObject* suggestionsPopup = field->findChild<QObject*>(QStringLiteral("cellSuggestions"));
     ASSERT_TRUE(suggestionsPopup);
     EXPECT_TRUE(processEventsUntil([&] { return suggestionsPopup->property("opened").toBool(); }, 5000))
         << suggestionsPopup->property("visible").toBool();
-    ASSERT_TRUE(processEventsUntil([&] {
-        const QList<QQuickItem*> shown = visibleItemsNamed(window()->contentItem(), "cellSuggestion");
-        popup = shown.size() == 7 ? shown.first()->parentItem() : nullptr;
-        return popup != nullptr;
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return visibleItemsNamed(window()->contentItem(), "cellSuggestion").size() == 7; }, 5000));
+    scene_.grab();
     const QRectF fieldBox = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
-    const QRectF popupBox = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
-    EXPECT_NEAR(popupBox.top(), fieldBox.bottom() + 2, 6);
+    // The popup stands in the window's overlay, which covers the window from its origin.
+    const auto number = [&](const char* name) { return suggestionsPopup->property(name).toDouble(); };
+    const QRectF popupBox(number("x"), number("y"), number("width"), number("height"));
+    EXPECT_NEAR(popupBox.top(), fieldBox.bottom() + 2, 1);
+    EXPECT_NEAR(popupBox.left(), fieldBox.left(), 1);
     // The grid clipped just below the editor's row.
     QQuickItem* clip = findItem(scene_.root(), QStringLiteral("clip"));
     clip->setClip(true);
@@ -377,8 +377,13 @@ TEST_F(ScoreEditing, TheMeasureMenuOfTheThirdMeasureRunsEachEntryAsOneStep)
     QQuickItem* anchor = findItem(scene_.root(), QStringLiteral("measureMenuAnchor2"));
     ASSERT_TRUE(anchor);
     QObject* menu = anchor->property("menu").value<QObject*>();
-    const QPoint label = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
+    QPoint label = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
+    // A measure added or removed lays the strips out again, with new anchors.
     const auto openMenu = [&] {
+        processEventsUntil([] { return false; }, 50);
+        anchor = findItem(scene_.root(), QStringLiteral("measureMenuAnchor2"));
+        menu = anchor->property("menu").value<QObject*>();
+        label = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
         QTest::mouseClick(window(), Qt::LeftButton, {}, label);
         return processEventsUntil([&] { return menu->property("opened").toBool(); }, 5000);
     };
@@ -450,7 +455,6 @@ TEST_F(ScoreEditing, TheMeasureMenuOfTheThirdMeasureRunsEachEntryAsOneStep)
         QMetaObject::invokeMethod(menuItems(menu)[entry], "triggered");
         EXPECT_EQ(f().editor->undoDepth(), steps + 1);
         EXPECT_EQ(int(f().doc().systems[0].measures.size()), before + (entry == 10 ? -1 : 1));
-        ASSERT_TRUE(close());
     }
 }
 
