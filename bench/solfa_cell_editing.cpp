@@ -14,6 +14,7 @@
 #include "bench/solfa_scores.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
+#include "app/services/scores/solfa_system_grid.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/models/scores/score_entry.h"
 #include "ui/theme.h"
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -74,6 +76,10 @@ public:
                 }
             })",
                           QUrl(QStringLiteral("file:///bench.qml")));
+        if (!component.isReady()) {
+            fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return false;
+        }
         auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("editor"), QVariant::fromValue<QObject*>(controller_.get())},
              {QStringLiteral("first"), systems - 4}}));
@@ -87,7 +93,7 @@ public:
         });
         view_->show();
         view_->requestActivate();
-        if (!bench::waitFor([&] { return view_->isExposed() && view_->isActive() && swaps_ > 2; }, 20000))
+        if (!bench::waitFor([&] { return view_->isExposed() && view_->isActive() && swaps_ > 0; }, 20000))
             return false;
         controller_->select(SolfaCursor{systems - 1, 0, 0, 0, std::nullopt}, true);
         controller_->startEditing();
@@ -154,7 +160,7 @@ int currentScore = -1;
 
 EditingWindow* shown(bool anthem)
 {
-    if (currentScore != int(anthem) || !current) {
+    if (currentScore != int(anthem)) {
         current.reset();
         current = std::make_unique<EditingWindow>(anthem ? benchSolfaScore(75, 4, 4, 3) : benchSolfaScore(16, 4, 4, 3));
         currentScore = int(anthem);
@@ -194,6 +200,8 @@ int main(int argc, char** argv)
     return bench::runWindowBenchmarks(argc, argv,
                                       {[] {
                                            ui::registerThemeFonts();
+                                           // Links the application module, whose loading registers its QML types.
+                                           const app::SolfaSystemGrid unused;
                                            return true;
                                        },
                                        [] { current.reset(); }});
