@@ -5,17 +5,17 @@
 
 namespace sorel::app {
 
-SolfaCellEntry::SolfaCellEntry(QObject* parent)
+SolfaCellBound::SolfaCellBound(QObject* parent)
     : QObject(parent)
 {
 }
 
-QObject* SolfaCellEntry::controllerObject() const
+QObject* SolfaCellBound::controllerObject() const
 {
     return controller_.data();
 }
 
-void SolfaCellEntry::setControllerObject(QObject* controller)
+void SolfaCellBound::setControllerObject(QObject* controller)
 {
     auto* next = qobject_cast<ScoreEditorController*>(controller);
     if (next == controller_)
@@ -44,12 +44,12 @@ SolfaCursor solfaCellOf(const QVariantMap& cell)
     return cursor;
 }
 
-QVariantMap SolfaCellEntry::cell() const
+QVariantMap SolfaCellBound::cell() const
 {
     return solfaCellMap(cursor_);
 }
 
-void SolfaCellEntry::setCell(const QVariantMap& cell)
+void SolfaCellBound::setCell(const QVariantMap& cell)
 {
     const SolfaCursor next = solfaCellOf(cell);
     if (next == cursor_)

@@ -22,21 +22,36 @@ namespace sorel::app {
 QVariantMap solfaCellMap(const SolfaCursor& cursor);
 SolfaCursor solfaCellOf(const QVariantMap& cell);
 
-class SolfaCellEntry : public QObject {
+// What the views of one cell are given: the editor's controller and the cell.
+class SolfaCellBound : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
     Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY cellChanged)
     // {system, measure, voice, beat, verse (-1 or absent: a note cell)}.
     Q_PROPERTY(QVariantMap cell READ cell WRITE setCell NOTIFY cellChanged)
     Q_PROPERTY(bool lyric READ lyric NOTIFY cellChanged)
 public:
-    explicit SolfaCellEntry(QObject* parent = nullptr);
+    explicit SolfaCellBound(QObject* parent = nullptr);
 
     QObject* controllerObject() const;
     void setControllerObject(QObject* controller);
     QVariantMap cell() const;
     void setCell(const QVariantMap& cell);
     bool lyric() const { return cursor_.verse.has_value(); }
+
+signals:
+    void cellChanged();
+
+protected:
+    QPointer<ScoreEditorController> controller_;
+    SolfaCursor cursor_;
+};
+
+class SolfaCellEntry : public SolfaCellBound {
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    using SolfaCellBound::SolfaCellBound;
 
     // The cell's text now.
     Q_INVOKABLE QString text() const;
@@ -51,13 +66,6 @@ public:
     Q_INVOKABLE void choose(const QString& suggestion);
     // Runs the key table's row for a key; true when the key is consumed.
     Q_INVOKABLE bool key(int key, int modifiers, bool hasSelection, int caret, int length);
-
-signals:
-    void cellChanged();
-
-private:
-    QPointer<ScoreEditorController> controller_;
-    SolfaCursor cursor_;
 };
 
 } // namespace sorel::app

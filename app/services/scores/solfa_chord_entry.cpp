@@ -1,44 +1,10 @@
 #include "app/services/scores/solfa_chord_entry.h"
 
-#include "app/services/scores/solfa_cell_entry.h"
 #include "core/app/translations.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/models/solfa/solfa_entry.h"
 
 namespace sorel::app {
-
-SolfaChordEntry::SolfaChordEntry(QObject* parent)
-    : QObject(parent)
-{
-}
-
-QObject* SolfaChordEntry::controllerObject() const
-{
-    return controller_.data();
-}
-
-void SolfaChordEntry::setControllerObject(QObject* controller)
-{
-    auto* next = qobject_cast<ScoreEditorController*>(controller);
-    if (next == controller_)
-        return;
-    controller_ = next;
-    emit cellChanged();
-}
-
-QVariantMap SolfaChordEntry::cell() const
-{
-    return solfaCellMap(cursor_);
-}
-
-void SolfaChordEntry::setCell(const QVariantMap& cell)
-{
-    const SolfaCursor next = solfaCellOf(cell);
-    if (next == cursor_)
-        return;
-    cursor_ = next;
-    emit cellChanged();
-}
 
 QString SolfaChordEntry::current() const
 {

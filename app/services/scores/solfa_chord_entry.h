@@ -3,35 +3,20 @@
 // an empty name removes the chord; an unchanged one writes nothing).
 #pragma once
 
-#include "core/controllers/scores/score_editor_state.h"
-
-#include <QObject>
-#include <QPointer>
-#include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
-
-namespace sorel {
-class ScoreEditorController;
-}
+#include "app/services/scores/solfa_cell_entry.h"
 
 namespace sorel::app {
 
-class SolfaChordEntry : public QObject {
+class SolfaChordEntry : public SolfaCellBound {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY cellChanged)
-    Q_PROPERTY(QVariantMap cell READ cell WRITE setCell NOTIFY cellChanged)
     // The chord stored on the beat now; empty when none.
     Q_PROPERTY(QString current READ current NOTIFY cellChanged)
     // "Accord · mesure {m}, temps {t}", {m} the measure's place in its system.
     Q_PROPERTY(QString title READ title NOTIFY cellChanged)
 public:
-    explicit SolfaChordEntry(QObject* parent = nullptr);
+    using SolfaCellBound::SolfaCellBound;
 
-    QObject* controllerObject() const;
-    void setControllerObject(QObject* controller);
-    QVariantMap cell() const;
-    void setCell(const QVariantMap& cell);
     QString current() const;
     QString title() const;
 
@@ -41,13 +26,6 @@ public:
     Q_INVOKABLE bool commit(const QString& text, const QString& openedWith);
     // The interface texts of the dialog.
     Q_INVOKABLE QString text(const QString& french) const;
-
-signals:
-    void cellChanged();
-
-private:
-    QPointer<ScoreEditorController> controller_;
-    SolfaCursor cursor_;
 };
 
 } // namespace sorel::app
