@@ -5,6 +5,7 @@
 // the median, p90 and the worst.
 #include "bench/bench_support.h"
 #include "bench/core_main.h"
+#include "bench/score_editor_bench.h"
 #include "bench/solfa_scores.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/models/scores/score_entry.h"
@@ -15,29 +16,6 @@
 
 namespace sorel {
 namespace {
-
-// Plays nothing: the benchmarks measure the editor.
-class SilentPlayback : public ScorePlayback {
-public:
-    QCoro::Task<void> play(const SolfaDoc&, bool, QSet<int>, SolfaTimbre, SolfaPlayOptions) override { co_return; }
-    void stop() override {}
-    void pause() override {}
-    void resume() override {}
-    void tone(const QList<int>&, SolfaTimbre, double) override {}
-    void dispose() override {}
-    std::optional<SolfaBeat> beat() const override { return std::nullopt; }
-    bool playing() const override { return false; }
-    bool paused() const override { return false; }
-    void onChanged(std::function<void()>) override {}
-};
-
-// Never fires: the autosave is not part of what is measured.
-class HeldTimer : public DelayTimer {
-public:
-    void start(int, std::function<void()>) override {}
-    void stop() override {}
-    bool active() const override { return false; }
-};
 
 struct Editor {
     std::shared_ptr<ScoreEntry> entry = std::make_shared<ScoreEntry>();

@@ -15,6 +15,8 @@ MenuItem {
     // A column for a tick before the label, shown when `marked` (an option that is on).
     property bool markable: false
     property bool marked: false
+    // A radio-style mark instead of the tick: a filled disc when marked, an empty circle otherwise.
+    property bool radio: false
 
     enabled: !divider
     height: divider ? 9 : implicitHeight
@@ -36,7 +38,7 @@ MenuItem {
             visible: !entry.divider && (entry.markable || entry.checkable)
             width: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: entry.marked || entry.checked ? "\u2713" : ""
+            text: entry.radio ? (entry.marked ? "\u25CF" : "\u25CB") : entry.marked || entry.checked ? "\u2713" : ""
             color: Theme.text
             font.pixelSize: 13
         }
