@@ -99,9 +99,11 @@ SorelDialog {
                                 hoverEnabled: true
                                 onClicked: dialog.choose(modelData.name)
                             }
-                            ToolTip.visible: tileArea.containsMouse
-                            ToolTip.text: modelData.name
-                            ToolTip.delay: 400
+                            PlainToolTip {
+                                visible: tileArea.containsMouse
+                                text: modelData.name
+                                delay: 400
+                            }
                         }
                     }
                 }

@@ -91,9 +91,11 @@ SorelDialog {
                 hoverEnabled: true
                 onClicked: dialog.choose(tile.modelData.path)
             }
-            ToolTip.visible: tileArea.containsMouse && tile.modelData.credit !== ""
-            ToolTip.text: tile.modelData.credit
-            ToolTip.delay: 400
+            PlainToolTip {
+                visible: tileArea.containsMouse && tile.modelData.credit !== ""
+                text: tile.modelData.credit
+                delay: 400
+            }
         }
     }
     footer: RowLayout {
