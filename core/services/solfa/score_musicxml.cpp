@@ -317,8 +317,7 @@ private:
         xml_.writeStartElement(QStringLiteral("miscellaneous"));
         xml_.writeStartElement(QStringLiteral("miscellaneous-field"));
         xml_.writeAttribute(QStringLiteral("name"), exactField);
-        // As CDATA: its many quotes are written and read as they are, not as entities.
-        xml_.writeCDATA(escapedJson(QString::fromUtf8(json::dump(entry.toJson()))));
+        xml_.writeCharacters(escapedJson(QString::fromUtf8(json::dump(entry.toJson()))));
         xml_.writeEndElement();
         xml_.writeEndElement();
         xml_.writeEndElement();
@@ -460,20 +459,6 @@ private:
     throw ScoreMusicXmlError(boundedText(QStringLiteral("Partition MusicXML illisible : %1").arg(detail)));
 }
 
-// The text of the first "lasorel-solfa" field, read to the document's end: a file broken further on is no score
-// either, and the reader's error says so.
-std::optional<QString> exactFieldOf(QXmlStreamReader& xml)
-{
-    std::optional<QString> field;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && !field
-            && xml.name() == QLatin1String("miscellaneous-field")
-            && xml.attributes().value(QLatin1String("name")) == exactField)
-            field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
-    return field;
-}
-
 ScoreEntry exactEntry(const QString& field)
 {
     try {
@@ -503,26 +488,21 @@ QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
 {
-    // A plain document is scanned as bytes first: the reader decodes them itself, which spares building a text of
-    // the whole document and encoding it again for the reader. Containers, and bytes that do not read that way
-    // (a broken encoding the decoder replaces), go through the decoded text.
+    const QString text = MusicXmlImporter::decode(bytes);
+    // The whole document is read, not only up to the field: a file broken further on is no score either.
+    QXmlStreamReader xml(text);
     std::optional<QString> field;
-    bool scanned = false;
-    if (!bytes.startsWith("PK")) {
-        QXmlStreamReader xml(bytes);
-        field = exactFieldOf(xml);
-        scanned = !xml.hasError();
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !field
+            && xml.name() == QLatin1String("miscellaneous-field")
+            && xml.attributes().value(QLatin1String("name")) == exactField)
+            field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     }
-    const QString text = scanned && field ? QString() : MusicXmlImporter::decode(bytes);
-    if (!scanned) {
-        QXmlStreamReader xml(text);
-        field = exactFieldOf(xml);
-        if (xml.hasError())
-            failUnreadable(QStringLiteral("%1 (ligne %2, colonne %3)")
-                               .arg(xml.errorString())
-                               .arg(xml.lineNumber())
-                               .arg(xml.columnNumber()));
-    }
+    if (xml.hasError())
+        failUnreadable(QStringLiteral("%1 (ligne %2, colonne %3)")
+                           .arg(xml.errorString())
+                           .arg(xml.lineNumber())
+                           .arg(xml.columnNumber()));
     if (field)
         return exactEntry(*field);
     const ScoreTime now = ScoreTime::now();
