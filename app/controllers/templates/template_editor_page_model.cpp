@@ -28,6 +28,7 @@
 #include "core/session/projection_providers.h"
 #include "ui/icon_catalog.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QGuiApplication>
 #include <QUrl>
@@ -110,10 +111,18 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
     , announcements_(readOptional(scope, announcementsControllerProvider()))
     , projection_(readOptional(scope, projectionControllerProvider()))
     , media_(readOptional(scope, mediaLibraryProvider()))
-    , chooseFile_([](QStringList extensions, QString label, QString title) -> QCoro::Task<std::optional<QString>> {
+    , chooseFile_([this](QStringList extensions, QString label, QString title) -> QCoro::Task<std::optional<QString>> {
         NativeFileDialog dialog;
-        if (!dialog.available())
-            co_return std::nullopt;
+        if (!dialog.available()) {
+            QStringList patterns;
+            for (const QString& extension : extensions)
+                patterns << QStringLiteral("*.") + extension;
+            auto answered = qCoro(this, &TemplateEditorPageModel::fileAnswered);
+            emit fileAsked(title, {QStringLiteral("%1 (%2)").arg(label, patterns.join(u' ')),
+                                   sorel::tr(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*)")});
+            const QString path = co_await std::move(answered);
+            co_return path.isEmpty() ? std::nullopt : std::optional(path);
+        }
         // Awaited tasks are named first: GCC 12 destroys the temporaries of a co_await expression twice.
         QCoro::Task<std::optional<QString>> asking = dialog.openFile(std::move(extensions), std::move(label),
                                                                      std::move(title));

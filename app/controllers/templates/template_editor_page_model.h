@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -142,8 +143,11 @@ public:
 
     TemplateEditor& editor() { return *editor_; }
     void setAiDesigner(AiDesigner designer) { aiDesigner_ = std::move(designer); }
-    // The portal's dialog by default.
+    // The portal's dialog by default; without the portal the view's own dialog, through `fileAsked` and
+    // `answerFile`.
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // The view's dialog answered: the chosen file, or an empty address when it was cancelled.
+    Q_INVOKABLE void answerFile(const QUrl& chosen) { emit fileAnswered(chosen.toLocalFile()); }
 
     // The glyph of an element kind (its JSON name) in the icon font.
     Q_INVOKABLE QString kindGlyph(const QString& kind) const;
@@ -236,6 +240,9 @@ Q_SIGNALS:
     void panelChanged();
     void focusCanvas();
     void snack(const QString& message);
+    // A file to choose in the view's own dialog (no portal on this desktop): its title and name filters.
+    void fileAsked(const QString& title, const QStringList& nameFilters);
+    void fileAnswered(const QString& path);
 
 private:
     struct ViewCache {

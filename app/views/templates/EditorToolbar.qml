@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import LaSorel
 import LaSorel.Ui
 
@@ -301,5 +302,22 @@ Rectangle {
         id: photoPicker
         app: bar.app
         model: bar.model
+    }
+
+    // "Image…" and "Vidéo…" on a desktop without the file-chooser portal: the toolkit's own dialog.
+    FileDialog {
+        id: fileDialog
+        objectName: "editorFileDialog"
+        fileMode: FileDialog.OpenFile
+        onAccepted: if (bar.model) bar.model.answerFile(selectedFile)
+        onRejected: if (bar.model) bar.model.answerFile("")
+    }
+    Connections {
+        target: bar.model
+        function onFileAsked(title, nameFilters) {
+            fileDialog.title = title
+            fileDialog.nameFilters = nameFilters
+            fileDialog.open()
+        }
     }
 }

@@ -321,6 +321,39 @@ TEST_F(EditorToolbarPage, TheIconPickerSearchesNamesAndTheClickedIconIsInserted)
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"iconSearch"_s); }));
 }
 
+TEST_F(EditorToolbarPage, WithoutThePortalImageOpensTheToolkitsDialogAndInsertsTheChosenFile)
+{
+    // The test's desktop runs no file-chooser portal: the page's own chooser asks the view's dialog.
+    openTemplate(twelveElements());
+    QTemporaryDir outside;
+    const QString picture = outside.filePath(u"vitrail.png"_s);
+    QImage pixels(64, 48, QImage::Format_RGB32);
+    pixels.fill(Qt::darkBlue);
+    ASSERT_TRUE(pixels.save(picture));
+    QSignalSpy asked(page(), &TemplateEditorPageModel::fileAsked);
+    const std::size_t count = working().elements.size();
+
+    page()->pickImage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return asked.count() == 1; }));
+    EXPECT_EQ(asked[0][0].toString(), u"Image…"_s);
+    const QStringList filters = asked[0][1].toStringList();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(u"Images (*."_s)) << filters[0].toStdString();
+    QObject* dialog = item(u"editorToolbar"_s)->findChild<QObject*>(u"editorFileDialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(test::processEventsUntil([&] { return dialog->property("visible").toBool(); }));
+    page()->answerFile(QUrl::fromLocalFile(picture));
+    ASSERT_TRUE(test::processEventsUntil([&] { return working().elements.size() == count + 1; }));
+    EXPECT_EQ(working().elements.back().type, ElementType::image);
+
+    // Cancelled: nothing more.
+    page()->pickImage();
+    ASSERT_TRUE(test::processEventsUntil([&] { return asked.count() == 2; }));
+    page()->answerFile(QUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(working().elements.size(), count + 1);
+}
+
 TEST_F(EditorToolbarPage, ThePhotoPickerShowsTheThirtyNineShippedPhotosAndGivesTheClickedOne)
 {
     // The program finds its "asset:" files in the data folder beside it, here the build's.
