@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2411> kEnglishTexts{{
+const std::array<EnglishText, 2418> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2415,6 +2415,13 @@ const std::array<EnglishText, 2411> kEnglishTexts{{
     {u"« {fichier} » n'est pas un programme exécutable.", u"“{fichier}” is not an executable program."},
     {u"le recueil « {code} » n'est plus installé.", u"the songbook “{code}” is no longer installed."},
     {u"les recueils ne sont pas disponibles.", u"the songbooks are not available."},
+    {u"Insérer : T texte, R rectangle, O arrondi, E ellipse, G triangle, L triangle rectangle, H losange, P polygone, S étoile, A flèche, D double flèche, U spectre audio.", u"Insert: T text, R rectangle, O rounded, E ellipse, G triangle, L right triangle, H rhombus, P polygon, S star, A arrow, D double arrow, U audio spectrum."},
+    {u"Maj+clic : choisir plusieurs objets (déplacés, modifiés, supprimés ensemble), Ctrl+A : tous.", u"Shift+click: choose several objects (moved, changed, deleted together), Ctrl+A: all."},
+    {u"Suppr, Ctrl+D dupliquer, Ctrl+C / Ctrl+V, Ctrl+Maj+C / V le style, flèches (Maj : 10 px), Maj sur un angle : proportions, Ctrl+Z / Ctrl+Y, Ctrl + / − zoom.", u"Delete, Ctrl+D duplicate, Ctrl+C / Ctrl+V, Ctrl+Shift+C / V the style, arrows (Shift: 10 px), Shift on a corner: proportions, Ctrl+Z / Ctrl+Y, Ctrl + / − zoom."},
+    {u"médiathèque indisponible", u"media library unavailable"},
+    {u"Photos sous licences libres, auteurs dans CREDITS.md", u"Photos under free licences, authors in CREDITS.md"},
+    {u"Vidéo non copiée dans la médiathèque : {erreur}", u"Video not copied into the media library: {erreur}"},
+    {u"Le dossier « {nom} » existe déjà", u"The folder “{nom}” already exists"},
 }};
 
 } // namespace sorel
