@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-shadertools-dev
   qt6-svg-dev qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools libgl-dev libxkbcommon-dev
+  # the main window's place asked of the X11 display server
+  libxcb1-dev
   qt6-qpa-plugins qt6-wayland
   # image decoders of the media library (tif, tga, webp)
   qt6-image-formats-plugins

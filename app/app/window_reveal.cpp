@@ -2,6 +2,7 @@
 
 #include "app/app/startup_host.h"
 #include "app/services/displays.h"
+#include "app/services/window_manager.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -34,8 +35,11 @@ WindowBoundsWatcher::WindowBoundsWatcher(QWindow* window, WindowBounds* bounds)
 WindowState WindowBoundsWatcher::stateOf(const QWindow* window)
 {
     const Qt::WindowStates states = window->windowStates();
+    QRect bounds = window->geometry();
+    if (const std::optional<QPoint> corner = WindowManager::serverPosition(window))
+        bounds.moveTopLeft(*corner);
     return WindowState{states.testFlag(Qt::WindowMaximized) || states.testFlag(Qt::WindowFullScreen),
-                       states.testFlag(Qt::WindowMinimized), QRectF(window->geometry())};
+                       states.testFlag(Qt::WindowMinimized), QRectF(bounds)};
 }
 
 bool WindowBoundsWatcher::eventFilter(QObject* watched, QEvent* event)

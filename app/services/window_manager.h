@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QWindow>
 
+#include <optional>
+
 namespace sorel::app {
 
 class WindowManager : public QObject {
@@ -18,6 +20,10 @@ public:
 
     // False on Wayland, where the compositor alone places windows.
     static bool canPlaceWindows();
+    // Where the display server has the top-left corner of `window`'s content, in logical pixels; none off X11
+    // or before the window exists. Qt's own position can be stale: after a window manager has mapped the window
+    // it has been seen to say 0,0 for a window shown elsewhere.
+    static std::optional<QPoint> serverPosition(const QWindow* window);
 
     // Hides the system title bar so that the application draws its own; `startDrag` moves the window from it.
     Q_INVOKABLE void setTitleBarHidden(bool hidden);

@@ -3,6 +3,7 @@
 // It must end with code 0 within 2 s of its last write, logging each bounded wait of the quit sequence, and the
 // main window keeps the keyboard while live, also while the output fills a second monitor.
 #include "core/json/json.h"
+#include "tests/support/desktop.h"
 #include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
@@ -25,6 +26,7 @@
 
 namespace {
 
+using sorel::test::Desktop;
 using sorel::test::processEventsUntil;
 using sorel::test::readFile;
 using sorel::test::writeFile;
@@ -38,102 +40,17 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// Xvfb with one 1920 x 1080 monitor, or two side by side, and openbox on it.
-class Desktop {
-public:
-    bool start(int monitors = 1)
-    {
-        server_.setProgram(QStringLiteral("Xvfb"));
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("%1x1080x24").arg(1920 * monitors),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        server_.start();
-        if (!processEventsUntil([&] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
-                                20000)
-            || !server_.canReadLine())
-            return false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
-        // Two monitors of the one screen, as a second display plugged in shows them: the right one is added,
-        // then the screen's own monitor becomes the left one, the primary. The server must not reset when the
-        // tool, its only client, leaves: the monitors would go with it.
-        if (monitors == 2
-            && (!run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("DROITE"),
-                                                QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")})
-                || !run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("GAUCHE"),
-                                                   QStringLiteral("1920/508x1080/286+0+0"), QStringLiteral("screen")})
-                || !run(QStringLiteral("xrandr"),
-                        {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--primary")})))
-            return false;
-        const QString ready = work_.filePath(QStringLiteral("wm-ready"));
-        manager_.setProcessEnvironment(environment());
-        manager_.start(QStringLiteral("openbox"),
-                       {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        return processEventsUntil([&] { return QFile::exists(ready); }, 20000);
-    }
-
-    ~Desktop()
-    {
-        for (QProcess* process : {&manager_, &server_}) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return environment;
-    }
-
-    // xdotool's answer, trimmed; empty when it failed.
-    QString xdotool(const QStringList& arguments) const
-    {
-        QString answer;
-        return run(QStringLiteral("xdotool"), arguments, &answer) ? answer : QString();
-    }
-
-    // Runs a tool of the desktop to its end; whether it succeeded, with what it printed.
-    bool run(const QString& program, const QStringList& arguments, QString* printed = nullptr) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(program, arguments);
-        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-            return false;
-        if (printed)
-            *printed = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        return true;
-    }
-
-    QString activeWindowName() const { return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}); }
-    // The windows whose title matches, one id a line.
-    QStringList windowsNamed(const QString& pattern) const
-    {
-        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), pattern});
-        return found.isEmpty() ? QStringList() : found.split(u'\n');
-    }
-
-private:
-    QTemporaryDir work_;
-    QProcess server_;
-    QProcess manager_;
-    QString display_;
-};
-
 class LiveQuit : public testing::Test {
 protected:
     virtual int monitors() const { return 1; }
 
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "ffmpeg"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+        QStringList missing = Desktop::missingTools();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            missing.append(QStringLiteral("ffmpeg"));
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.join(u' ').toStdString() << " not installed (scripts/install-deps.sh)";
         ASSERT_TRUE(desktop_.start(monitors()));
         // A clip of a few seconds, looped by the background.
         clip_ = data_.filePath(QStringLiteral("fond.mp4"));
