@@ -88,8 +88,9 @@ void OwnSoundPipeline::emitExcess(float gain)
     emit_(planar_, int(n));
 }
 
-NdiAudioModule::NdiAudioModule(SoundCaptureFactory makeCapture)
+NdiAudioModule::NdiAudioModule(SoundCaptureFactory makeCapture, OwnSoundRouteFactory makeRoute)
     : makeCapture_(std::move(makeCapture))
+    , makeRoute_(std::move(makeRoute))
 {
 }
 
@@ -103,7 +104,7 @@ NdiAudioModule::~NdiAudioModule()
 NdiAudioModule& NdiAudioModule::instance()
 {
     // Never destroyed: engines may call in until the process ends.
-    static auto* module = new NdiAudioModule(systemSoundCaptures());
+    static auto* module = new NdiAudioModule(systemSoundCaptures(), systemOwnSoundRoutes());
     return *module;
 }
 
@@ -161,30 +162,34 @@ void NdiAudioModule::reconcile()
         stop_ = false;
         threadProcessOnly_ = processOnly_;
         threadDevice_ = device_;
-        thread_ = std::make_unique<std::thread>([this, device = device_] { threadMain(device); });
+        thread_ = std::make_unique<std::thread>(
+            [this, device = device_, processOnly = processOnly_] { threadMain(device, processOnly); });
     }
 }
 
-void NdiAudioModule::threadMain(std::u16string device)
+void NdiAudioModule::threadMain(std::u16string device, bool processOnly)
 {
     while (!stop_) {
-        // Process-only or not, the device's loopback: this system has no capture of one process's sound.
+        // The program's sound alone through a route of its own, else the device's whole sound.
+        std::unique_ptr<OwnSoundRoute> route = processOnly && makeRoute_ ? makeRoute_() : nullptr;
+        const std::optional<std::u16string> own = route ? route->open(device) : std::nullopt;
         std::unique_ptr<SoundCapture> capture = makeCapture_ ? makeCapture_() : nullptr;
-        if (!capture || !runCapture(*capture, device))
+        if (!capture || !runCapture(*capture, own.value_or(device), own ? 1 : 2))
             status_ = -1;
         capture.reset();
+        route.reset();
         for (int i = 0; i < 20 && !stop_; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     status_ = 0;
 }
 
-bool NdiAudioModule::runCapture(SoundCapture& capture, const std::u16string& device)
+bool NdiAudioModule::runCapture(SoundCapture& capture, const std::u16string& device, std::int32_t status)
 {
     const std::optional<SoundCapture::Format> format = capture.start(device);
     if (!format || format->channels <= 0 || format->rate < 8000 || format->rate > 192000)
         return false;
-    status_ = 2;
+    status_ = status;
     std::int64_t lastQuery = -1;
     OwnSoundPipeline pipeline(*format,
         [this, &lastQuery](const std::vector<float>& planar, int frames) { send(planar, frames, lastQuery); });

@@ -2,8 +2,8 @@
 // receiver: converted to 48,000 Hz stereo float, delayed to meet the picture, scaled and sent in planar frames.
 // Shared by every engine of the process; driven through the `LaSorelNdiAudio*` exports (ndi_exports.cpp).
 //
-// There is no capture of one process's sound here: a process-only request captures the main device's loopback,
-// which the status tells (2). Threads: the exports on any thread; one capture thread, started and joined under the
+// A process-only request routes the program's playback through a sink of its own and captures that (status 1);
+// where the sound server cannot route, it captures the main device's loopback, which the status tells (2). Threads: the exports on any thread; one capture thread, started and joined under the
 // configuration lock. Lock order: configuration, then senders; the capture thread takes only the sender lock.
 #pragma once
 
@@ -53,7 +53,7 @@ private:
 
 class NdiAudioModule {
 public:
-    explicit NdiAudioModule(SoundCaptureFactory makeCapture);
+    explicit NdiAudioModule(SoundCaptureFactory makeCapture, OwnSoundRouteFactory makeRoute = {});
     ~NdiAudioModule();
     NdiAudioModule(const NdiAudioModule&) = delete;
     NdiAudioModule& operator=(const NdiAudioModule&) = delete;
@@ -64,7 +64,7 @@ public:
         const char16_t* device);
     void addSender(void* sender, void* sendAudio, void* connectionCount);
     void removeSender(void* sender);
-    // 0 idle, 1 own process (never here), 2 device loopback, -1 the last attempt failed.
+    // 0 idle, 1 own process, 2 device loopback, -1 the last attempt failed.
     std::int32_t status() const { return status_.load(); }
     std::int32_t delayMs() const { return delayMs_.load(); }
 
@@ -77,12 +77,13 @@ private:
     };
 
     void reconcile();
-    void threadMain(std::u16string device);
-    // false when the capture could not be set up.
-    bool runCapture(SoundCapture& capture, const std::u16string& device);
+    void threadMain(std::u16string device, bool processOnly);
+    // false when the capture could not be set up; `status` while it runs.
+    bool runCapture(SoundCapture& capture, const std::u16string& device, std::int32_t status);
     void send(const std::vector<float>& planar, int frames, std::int64_t& lastQuery);
 
     SoundCaptureFactory makeCapture_;
+    OwnSoundRouteFactory makeRoute_;
     std::mutex configLock_;
     bool enabled_ = false;
     bool processOnly_ = false;

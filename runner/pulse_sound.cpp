@@ -9,11 +9,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
+#include <string>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace sorel::runner {
 
@@ -21,15 +29,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class StreamKind { output, capture };
+enum class StreamKind { output, capture, route };
 
 // At most one connection attempt a second for each kind of stream in the process: a missing server is not
 // hammered by every received frame, and the capture's retries do not take the playback's turn.
 bool mayConnectNow(StreamKind kind)
 {
     static std::mutex lock;
-    static Clock::time_point last[2]{};
-    static bool tried[2] = {false, false};
+    static Clock::time_point last[3]{};
+    static bool tried[3] = {false, false, false};
     const auto k = std::size_t(kind);
     std::lock_guard guard(lock);
     const Clock::time_point now = Clock::now();
@@ -100,6 +108,7 @@ public:
     struct Sink {
         std::string name;
         std::string monitor;
+        std::uint32_t index = PA_INVALID_INDEX;
     };
     std::optional<Sink> findSink(const std::u16string& device)
     {
@@ -121,7 +130,7 @@ public:
                 return;
             const std::string name = QString::fromUtf8(info->name).toLower().toStdString();
             if (name.find(s->wanted) != std::string::npos)
-                s->found = Sink{info->name, info->monitor_source_name ? info->monitor_source_name : ""};
+                s->found = Sink{info->name, info->monitor_source_name ? info->monitor_source_name : "", info->index};
         };
         if (wanted.empty())
             return std::nullopt;
@@ -161,12 +170,19 @@ public:
     {
         pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
     }
+    static void contextOperationDone(pa_context*, int, void* loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
 
 private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool started_ = false;
 };
+
+// The playback of received NDI sound: never part of the program's own sound sent out again.
+constexpr char receivedSoundName[] = "Son NDI reçu";
 
 // Waits until `stream` is ready or failed (the loop locked).
 bool waitReady(pa_threaded_mainloop* loop, pa_stream* stream)
@@ -195,7 +211,7 @@ public:
         pa_threaded_mainloop_lock(loop);
         const std::optional<Connection::Sink> sink = connection_.findSink(device);
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(rate), 2};
-        stream_ = pa_stream_new(connection_.context(), "Son NDI reçu", &spec, nullptr);
+        stream_ = pa_stream_new(connection_.context(), receivedSoundName, &spec, nullptr);
         bool ready = false;
         if (stream_) {
             pa_stream_set_state_callback(stream_, &Connection::signalLoop, loop);
@@ -413,6 +429,238 @@ private:
     bool failed_ = false;
 };
 
+// The route's modules bear this name followed by the process id, so a later run finds those of a run that ended
+// without removing them.
+constexpr char routePrefix[] = "sorel_propre_";
+
+// The process id named after the prefix in a module's argument; 0 when there is none.
+pid_t routeOwner(const char* argument)
+{
+    if (!argument)
+        return 0;
+    const char* at = std::strstr(argument, routePrefix);
+    if (!at)
+        return 0;
+    at += sizeof(routePrefix) - 1;
+    long pid = 0;
+    while (*at >= '0' && *at <= '9' && pid < 1L << 30)
+        pid = pid * 10 + (*at++ - '0');
+    return pid_t(pid);
+}
+
+bool processAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// The parent of `pid` as /proc tells; 0 when it cannot.
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    // "pid (name) state ppid …": the name may hold spaces and parentheses, so read after the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+        return 0;
+    return pid_t(parent);
+}
+
+// This process or one it started, directly or not (the browser's processes).
+bool ownProcess(pid_t pid)
+{
+    const pid_t self = ::getpid();
+    for (int depth = 0; depth < 8 && pid > 1; ++depth) {
+        if (pid == self)
+            return true;
+        pid = parentOf(pid);
+    }
+    return false;
+}
+
+class PulseOwnSoundRoute : public OwnSoundRoute {
+public:
+    ~PulseOwnSoundRoute() override { close(); }
+
+    std::optional<std::u16string> open(const std::u16string& device) override
+    {
+        if (!connection_.connect(StreamKind::route))
+            return std::nullopt;
+        pa_threaded_mainloop* loop = connection_.loop();
+        pa_threaded_mainloop_lock(loop);
+        removeLeftovers();
+        const std::optional<Connection::Sink> target = device.empty() ? defaultSink() : connection_.findSink(device);
+        bool ready = false;
+        if (target) {
+            target_ = *target;
+            // Ended by a word, so that no other process's name ("…_1234_son" for "…_123_son") contains it.
+            const std::string name = routePrefix + std::to_string(::getpid()) + "_son";
+            sinkModule_ = loadModule("module-null-sink",
+                "sink_name=" + name
+                    + " rate=48000 channels=2 sink_properties='device.description=\"La Sorel : son propre\"'");
+            // The room hears the program's sound on its device, as before.
+            if (sinkModule_ != PA_INVALID_INDEX)
+                loopbackModule_ = loadModule("module-loopback",
+                    "source=" + name + ".monitor sink=" + target_.name
+                        + " latency_msec=20 source_dont_move=true sink_dont_move=true");
+            const std::optional<Connection::Sink> own = connection_.findSink(QString::fromStdString(name).toStdU16String());
+            if (loopbackModule_ != PA_INVALID_INDEX && own) {
+                own_ = *own;
+                // The streams that start later are moved as they appear.
+                pa_context_set_subscribe_callback(connection_.context(), &PulseOwnSoundRoute::changed, this);
+                connection_.finish(pa_context_subscribe(connection_.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
+                    &Connection::contextOperationDone, loop));
+                connection_.finish(
+                    pa_context_get_sink_input_info_list(connection_.context(), &PulseOwnSoundRoute::seen, this));
+                ready = true;
+            }
+        }
+        pa_threaded_mainloop_unlock(loop);
+        if (!ready) {
+            close();
+            return std::nullopt;
+        }
+        return QString::fromStdString(own_.name).toStdU16String();
+    }
+
+private:
+    void close()
+    {
+        pa_threaded_mainloop* loop = connection_.loop();
+        if (!loop)
+            return;
+        pa_threaded_mainloop_lock(loop);
+        pa_context* context = connection_.context();
+        if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+            pa_context_set_subscribe_callback(context, nullptr, nullptr);
+            // The streams go back to the device before their sink goes.
+            closing_ = true;
+            if (own_.index != PA_INVALID_INDEX)
+                connection_.finish(pa_context_get_sink_input_info_list(context, &PulseOwnSoundRoute::seen, this));
+            for (std::uint32_t* module : {&loopbackModule_, &sinkModule_})
+                if (*module != PA_INVALID_INDEX) {
+                    connection_.finish(
+                        pa_context_unload_module(context, *module, &Connection::contextOperationDone, loop));
+                    *module = PA_INVALID_INDEX;
+                }
+        }
+        pa_threaded_mainloop_unlock(loop);
+        connection_.disconnect();
+    }
+
+    // The modules of routes whose process has ended (the loop locked).
+    void removeLeftovers()
+    {
+        struct Search {
+            pa_threaded_mainloop* loop;
+            std::vector<std::uint32_t> stale;
+        } search{connection_.loop(), {}};
+        const auto each = [](pa_context*, const pa_module_info* info, int eol, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (eol != 0 || !info) {
+                pa_threaded_mainloop_signal(s->loop, 0);
+                return;
+            }
+            const pid_t owner = routeOwner(info->argument);
+            const bool ours = info->name
+                && (std::strcmp(info->name, "module-null-sink") == 0 || std::strcmp(info->name, "module-loopback") == 0);
+            if (ours && owner > 0 && owner != ::getpid() && !processAlive(owner))
+                s->stale.push_back(info->index);
+        };
+        connection_.finish(pa_context_get_module_info_list(connection_.context(), each, &search));
+        // The loopback first: it plays the sink's monitor.
+        std::sort(search.stale.rbegin(), search.stale.rend());
+        for (const std::uint32_t module : search.stale)
+            connection_.finish(pa_context_unload_module(connection_.context(), module,
+                &Connection::contextOperationDone, connection_.loop()));
+    }
+
+    std::optional<Connection::Sink> defaultSink()
+    {
+        struct Query {
+            pa_threaded_mainloop* loop;
+            std::string name;
+        } query{connection_.loop(), {}};
+        connection_.finish(pa_context_get_server_info(
+            connection_.context(),
+            [](pa_context*, const pa_server_info* info, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (info && info->default_sink_name)
+                    q->name = info->default_sink_name;
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query));
+        if (query.name.empty())
+            return std::nullopt;
+        return connection_.findSink(QString::fromStdString(query.name).toStdU16String());
+    }
+
+    std::uint32_t loadModule(const std::string& name, const std::string& argument)
+    {
+        struct Load {
+            pa_threaded_mainloop* loop;
+            std::uint32_t index = PA_INVALID_INDEX;
+        } load{connection_.loop()};
+        connection_.finish(pa_context_load_module(
+            connection_.context(), name.c_str(), argument.c_str(),
+            [](pa_context*, std::uint32_t index, void* data) {
+                auto* l = static_cast<Load*>(data);
+                l->index = index;
+                pa_threaded_mainloop_signal(l->loop, 0);
+            },
+            &load));
+        return load.index;
+    }
+
+    // A playback stream of this process on the device, or, when closing, any stream on the route's sink.
+    bool shouldMove(const pa_sink_input_info& info) const
+    {
+        if (closing_)
+            return info.sink == own_.index;
+        if (info.sink != target_.index)
+            return false;
+        const char* media = pa_proplist_gets(info.proplist, PA_PROP_MEDIA_NAME);
+        if (media && std::strcmp(media, receivedSoundName) == 0)
+            return false;
+        const char* process = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        return process && ownProcess(pid_t(std::atol(process)));
+    }
+
+    // On the loop's thread, for each stream listed or announced.
+    static void seen(pa_context* context, const pa_sink_input_info* info, int eol, void* self)
+    {
+        auto* route = static_cast<PulseOwnSoundRoute*>(self);
+        if (eol != 0 || !info) {
+            pa_threaded_mainloop_signal(route->connection_.loop(), 0);
+            return;
+        }
+        if (route->shouldMove(*info))
+            pa_operation_unref(pa_context_move_sink_input_by_index(context, info->index,
+                route->closing_ ? route->target_.index : route->own_.index, nullptr, nullptr));
+    }
+
+    static void changed(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self)
+    {
+        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT
+            || (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_NEW)
+            return;
+        if (pa_operation* operation = pa_context_get_sink_input_info(context, index, &PulseOwnSoundRoute::seen, self))
+            pa_operation_unref(operation);
+    }
+
+    Connection connection_;
+    Connection::Sink target_;
+    Connection::Sink own_;
+    std::uint32_t sinkModule_ = PA_INVALID_INDEX;
+    std::uint32_t loopbackModule_ = PA_INVALID_INDEX;
+    bool closing_ = false;
+};
+
 } // namespace
 
 SoundOutputFactory systemSoundOutputs()
@@ -423,6 +671,11 @@ SoundOutputFactory systemSoundOutputs()
 SoundCaptureFactory systemSoundCaptures()
 {
     return [] { return std::make_unique<PulseCapture>(); };
+}
+
+OwnSoundRouteFactory systemOwnSoundRoutes()
+{
+    return [] { return std::make_unique<PulseOwnSoundRoute>(); };
 }
 
 } // namespace sorel::runner

@@ -58,10 +58,24 @@ public:
 };
 using SoundCaptureFactory = std::function<std::unique_ptr<SoundCapture>()>;
 
+// A sink of the program's own: while it is open the process's playback streams (and its children's, the
+// browser's) play into it, the room still hears it on the chosen device, and a capture of it is the program's
+// sound alone. Closing gives the streams back to the device and removes what it set up.
+class OwnSoundRoute {
+public:
+    virtual ~OwnSoundRoute() = default;
+    // Sets the route up towards the device whose lower-cased name contains `device` (else the default one);
+    // the device id of the route's own sink for a capture, none when the sound server cannot route.
+    virtual std::optional<std::u16string> open(const std::u16string& device) = 0;
+};
+using OwnSoundRouteFactory = std::function<std::unique_ptr<OwnSoundRoute>()>;
+
 // The sound server's streams (PulseAudio, or PipeWire's server for its clients) for the process's own modules:
-// device ids are sink names matched by a lower-cased part of them, a capture records the sink's monitor.
+// device ids are sink names matched by a lower-cased part of them, a capture records the sink's monitor, and
+// the route is a null sink played back on the device by a loopback, both named after this process.
 SoundOutputFactory systemSoundOutputs();
 SoundCaptureFactory systemSoundCaptures();
+OwnSoundRouteFactory systemOwnSoundRoutes();
 
 // Mixes `frames` frames of a planar float frame down to interleaved stereo, with `gain`: mono on both sides;
 // above two channels the first 64 count, centre and surrounds at 0.7071, normalised by the larger side's weights.

@@ -69,6 +69,13 @@ bool PrivatePulse::unload(int module)
     return pactl({u"unload-module"_s, QString::number(module)});
 }
 
+QString PrivatePulse::modules()
+{
+    QString list;
+    pactl({u"list"_s, u"modules"_s, u"short"_s}, &list);
+    return list;
+}
+
 bool PrivatePulse::pactl(const QStringList& arguments, QString* output)
 {
     QProcess process;

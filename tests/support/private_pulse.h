@@ -25,6 +25,8 @@ public:
     // A null sink; its module index, -1 on failure.
     int loadSink(const QString& name, const QString& description);
     bool unload(int module);
+    // `pactl list modules short`: one loaded module a line.
+    QString modules();
 
 private:
     bool pactl(const QStringList& arguments, QString* output = nullptr);

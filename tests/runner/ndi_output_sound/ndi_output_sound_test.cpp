@@ -1,7 +1,9 @@
 // NDI sound end to end in the real main window, with the runner's modules, on a sound server of the test's own
 // whose one null sink is the main output: an NDI output goes live with a verse, a tone of the media library plays
-// through libmpv, and once the operator turns "SDI & NDI" sound on in the audio settings the output's source gets
-// the tone at its level besides the picture; turned off, the sound stops and the picture goes on.
+// through libmpv while another program plays a second tone on the same device, and once the operator turns
+// "SDI & NDI" sound on in the audio settings the output's source gets the program's tone alone, at its level,
+// besides the picture, while the room still hears both; turned off, the sound stops, the picture goes on and no
+// module of the program's is left on the sound server.
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/library/library_audio_model.h"
 #include "app/controllers/media/media_page_model.h"
@@ -21,6 +23,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/tone_wav.h"
 
+#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -28,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 using namespace sorel;
@@ -42,6 +47,43 @@ const QString ndiOutputName = u"REGIE (Sortie son)"_s;
 const QRgb blue = qRgb(0x20, 0x30, 0x80);
 // The last tenth of a second of what the source received is weighed.
 constexpr int weighedSamples = 4800;
+
+// The amplitude of the `hertz` component of mono or interleaved stereo `samples` (left side) at 48,000 Hz.
+double amplitudeAt(const std::vector<float>& samples, double hertz, int stride = 1)
+{
+    double re = 0;
+    double im = 0;
+    const std::size_t n = samples.size() / std::size_t(stride);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double phase = 2 * M_PI * hertz * double(i) / 48000.0;
+        re += samples[i * std::size_t(stride)] * std::cos(phase);
+        im += samples[i * std::size_t(stride)] * std::sin(phase);
+    }
+    return n == 0 ? 0 : 2 * std::hypot(re, im) / double(n);
+}
+
+// A tenth of a second of what the sink plays, recorded from its monitor as interleaved stereo.
+std::vector<float> recordSink()
+{
+    QProcess parec;
+    parec.start(u"parec"_s, {u"--device=%1.monitor"_s.arg(sink), u"--format=float32le"_s, u"--rate=48000"_s,
+                            u"--channels=2"_s, u"--raw"_s, u"--latency-msec=10"_s});
+    QByteArray bytes;
+    const qsizetype wanted = qsizetype(weighedSamples) * 2 * 4;
+    test::processEventsUntil([&] {
+        parec.waitForReadyRead(50);
+        bytes += parec.readAllStandardOutput();
+        return bytes.size() >= 2 * wanted || parec.state() == QProcess::NotRunning;
+    });
+    parec.kill();
+    parec.waitForFinished(5000);
+    // The last tenth: the first ones may still hold the server's buffer of before.
+    if (bytes.size() < wanted)
+        return {};
+    std::vector<float> samples(std::size_t(wanted) / 4);
+    std::memcpy(samples.data(), bytes.constData() + (bytes.size() / 8 * 8 - wanted), std::size_t(wanted));
+    return samples;
+}
 
 // A sine at the tone's peak: its peak and its root mean square within 3 %.
 bool atToneLevel(const std::vector<float>& samples)
@@ -81,6 +123,8 @@ protected:
     }
     void TearDown() override
     {
+        if (other_ > 0)
+            ::kill(pid_t(other_), SIGKILL);
         if (LibraryAudioModel* audio = player())
             audio->stop();
         if (projection_)
@@ -111,6 +155,7 @@ protected:
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<MediaController> media_;
     QTemporaryDir sources_;
+    qint64 other_ = 0;
 };
 
 } // namespace
@@ -139,20 +184,45 @@ TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSound
     click(u"track_0"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return player()->loaded() && player()->playing(); }));
 
+    // Another program plays a fifth above on the same device; detached, as it is none of the program's own.
+    const QString mi = sources_.filePath(u"Mi.wav"_s);
+    test::writeFile(mi, test::toneWav(660, 120, 48000, 2));
+    ASSERT_TRUE(QProcess::startDetached(u"paplay"_s, {u"--device=%1"_s.arg(sink), mi}, {}, &other_));
+
     // NDI sound is off: the source gets the picture alone.
     router()->go(Routes::settingsPage(u"audio"_s));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"ndiSwitch"_s); }));
     EXPECT_EQ(standIn_.audioCount(ndiOutputName), 0);
 
+    // What a run that ended without removing its route left on the server.
+    QProcess ended;
+    ended.start(u"true"_s, QStringList());
+    ASSERT_TRUE(ended.waitForStarted(5000));
+    const QString leftover = u"sorel_propre_%1_son"_s.arg(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    ASSERT_GE(pulse_->loadSink(leftover, u"reste"_s), 0);
+
+    // On: the program's own sound, through a sink of its own; the leftover is gone.
     click(u"ndiSwitch"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return NdiAudio::process().status() == NdiAudioStatus::device; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return NdiAudio::process().status() == NdiAudioStatus::process; }));
+    EXPECT_TRUE(pulse_->modules().contains(u"sorel_propre_"_s));
+    EXPECT_FALSE(pulse_->modules().contains(leftover)) << pulse_->modules().toStdString();
     EXPECT_TRUE(test::processEventsUntil([&] {
         return shown(u"ndiStatus"_s)
-            && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : tout le son de l'appareil principal"_s);
+            && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : le son de Sorel seul"_s);
     }));
     EXPECT_TRUE(test::processEventsUntil([&] { return tonePassing(); }))
         << standIn_.audioCount(ndiOutputName) << " samples received";
+    const auto [left, right] = standIn_.audio(ndiOutputName, standIn_.audioCount(ndiOutputName) - weighedSamples);
+    EXPECT_LT(amplitudeAt(left, 660), 0.02 * test::toneAmplitude) << "the other program's tone was sent";
     EXPECT_TRUE(test::showsVerse(standIn_.lastPicture(ndiOutputName), blue));
+    // The room hears both tones on the device.
+    std::vector<float> room;
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        room = recordSink();
+        return amplitudeAt(room, 440, 2) > 0.8 * test::toneAmplitude
+            && amplitudeAt(room, 660, 2) > 0.8 * test::toneAmplitude;
+    })) << amplitudeAt(room, 440, 2) << " at 440 Hz, " << amplitudeAt(room, 660, 2) << " at 660 Hz";
 
     // Off again: no more sound, while the picture is still sent (again every second).
     click(u"ndiSwitch"_s);
@@ -163,4 +233,7 @@ TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSound
     EXPECT_EQ(standIn_.audioCount(ndiOutputName), heard);
     EXPECT_TRUE(test::showsVerse(standIn_.lastPicture(ndiOutputName), blue));
     EXPECT_TRUE(player()->playing());
+    EXPECT_FALSE(pulse_->modules().contains(u"sorel_propre_"_s)) << pulse_->modules().toStdString();
+    // And the program's tone is back on the device itself.
+    EXPECT_TRUE(test::processEventsUntil([&] { return amplitudeAt(recordSink(), 440, 2) > 0.8 * test::toneAmplitude; }));
 }
