@@ -3,8 +3,11 @@
 #include "core/controllers/songbooks/songbook_management.h"
 #include "core/models/library/category_tree.h"
 #include "core/models/songbooks/video_psalm.h"
+#include "core/services/api/api_client.h"
+#include "core/services/api/token_store.h"
 #include "core/services/songbooks/songbook_store.h"
 
+#include "tests/support/api_test_server.h"
 #include "tests/support/test_support.h"
 
 #include <QTemporaryDir>
@@ -130,4 +133,38 @@ TEST_F(SongbookManagementTest, ImportAsksWhereTheSongsGoOnlyBesideAnOpenBook)
     EXPECT_EQ(manage_->serverStatus(), u"failed"_s);
     EXPECT_EQ(manage_->serverError(), u"Serveur injoignable"_s);
     EXPECT_TRUE(manage_->serverRows().isEmpty());
+}
+
+TEST_F(SongbookManagementTest, AnUploadAsksForTheServerListAgainSoTheNewCopyShows)
+{
+    test::ApiTestServer server;
+    auto tokens = std::make_shared<SessionTokenStore>();
+    test::await(tokens->save(u"jeton"_s, u"renouvellement"_s));
+    server.route("PUT", u"/api/library/songbooks/livre/mine/"_s, [](const auto&) {
+        return test::ScriptedResponse::json(200, R"({"sha256":"ab","updated_at":"2024-05-01T14:03:09Z","download_url":"/m"})");
+    });
+    install(u"livre"_s, true, 1);
+    songbook_ = std::make_shared<SongbookController>(u"cantiques"_s, store_, nullptr);
+    songbook_->setApiClient(std::make_shared<ApiClient>(server.origin(), tokens));
+    test::await(songbook_->loaded());
+    int asked = 0;
+    manage_ = std::make_unique<SongbookManagement>(songbook_, store_, [&asked]() -> QCoro::Task<QList<RemoteLibraryFile>> {
+        RemoteLibraryFile file = listedBook(u"livre"_s, u"cantiques"_s, 1);
+        if (++asked > 1)
+            file.myCopy = RemoteUserCopy{u"ab"_s, QDateTime::currentDateTimeUtc(), u"/m"_s};
+        co_return QList<RemoteLibraryFile>{file};
+    });
+    manage_->fetch();
+    test::await(manage_->fetched());
+    ASSERT_TRUE(manage_->hasOpenBook());
+    EXPECT_FALSE(manage_->serverRows()[0].toMap().value(u"hasCopy"_s).toBool());
+
+    bool uploaded = false;
+    QObject::connect(manage_.get(), &SongbookManagement::uploaded, [&uploaded] { uploaded = true; });
+    manage_->uploadMine();
+    ASSERT_TRUE(test::processEventsUntil([&] { return uploaded; }));
+    test::await(manage_->fetched());
+    EXPECT_EQ(server.requestsTo(u"/api/library/songbooks/livre/mine/"_s).size(), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(manage_->serverRows()[0].toMap().value(u"hasCopy"_s).toBool());
 }
