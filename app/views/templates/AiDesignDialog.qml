@@ -58,6 +58,15 @@ SorelDialog {
             color: Theme.muted
             font.pixelSize: 13
         }
+        // The field's label stays above it once the request is typed.
+        Text {
+            text: dialog.model ? dialog.model.labels.request : ""
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            Layout.bottomMargin: -8
+        }
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(Math.max(requestField.implicitHeight, 3 * 22 + 16), 6 * 22 + 16)
@@ -95,7 +104,7 @@ SorelDialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            ComboBox {
+            PlainComboBox {
                 id: categoryBox
                 objectName: "aiDesignCategory"
                 visible: dialog.model && dialog.model.showsCategory

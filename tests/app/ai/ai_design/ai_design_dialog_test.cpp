@@ -140,16 +140,18 @@ TEST_F(AiDesignWindow, theListsCreateKeepsTheRequestAfterARefusedKeyThenAddsAndO
     EXPECT_EQ(item(u"aiDesignCategory"_s)->property("count").toInt(), 6); // every category, then five layers
     EXPECT_FALSE(item(u"aiDesignMissingKey"_s)->isVisible());
 
+    press(u"aiDesignSuggestion0"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return text(u"aiDesignRequest"_s).startsWith(u"Verset biblique élégant"_s); }));
+    shoot(window_, "ai-design-creating.png");
+    const QString suggestion = text(u"aiDesignRequest"_s);
+
     // Only spaces typed: nothing is sent.
     item(u"aiDesignRequest"_s)->setProperty("text", u"   "_s);
     EXPECT_EQ(dialog->prompt(), u"   "_s);
     press(u"aiDesignRun"_s);
     EXPECT_EQ(text(u"aiDesignError"_s), u"Décrivez ce que vous voulez."_s);
     EXPECT_EQ(server_.connections(), 0);
-
-    press(u"aiDesignSuggestion0"_s);
-    ASSERT_TRUE(processEventsUntil([&] { return text(u"aiDesignRequest"_s).startsWith(u"Verset biblique élégant"_s); }));
-    shoot(window_, "ai-design-creating.png");
+    item(u"aiDesignRequest"_s)->setProperty("text", suggestion);
 
     // The refusal arrives slowly, so the dialog is seen busy first.
     AiScriptedAnswer refused = AiScriptedAnswer::json(401, Json{{"error", {{"message", "invalid x-api-key"}}}});
