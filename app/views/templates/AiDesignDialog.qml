@@ -10,7 +10,8 @@ SorelDialog {
     id: dialog
     objectName: "aiDesignDialog"
     property var model: null
-    closePolicy: Popup.NoAutoClose
+    // Never closed by a click outside; Escape cancels as "Annuler" does, so not while the designer works.
+    closePolicy: model && !model.busy ? Popup.CloseOnEscape : Popup.NoAutoClose
     width: Math.min(600, parent ? parent.width - 48 : 600)
 
     function show(state) {

@@ -37,7 +37,8 @@ protected:
     {
         if (!onOwnBus())
             return;
-        keyringStarted_ = startSecretService(keyring_.path());
+        if (!startSecretService(keyring_.path()))
+            GTEST_SKIP() << "no Secret Service can run here";
         started_ = true;
         MainWindowTest::SetUp();
         writeFile(QDir(data_.path()).filePath(u"services_ia.json"_s),
@@ -106,7 +107,6 @@ protected:
     QTemporaryDir keyring_;
     AiTestServer server_;
     bool started_ = false;
-    bool keyringStarted_ = false;
     std::optional<SlideTemplate> result_;
     bool ended_ = false;
 };
@@ -115,8 +115,6 @@ TEST_F(AiDesignWindow, theListsCreateKeepsTheRequestAfterARefusedKeyThenAddsAndO
 {
     if (ranOnOwnBus())
         return;
-    if (!keyringStarted_)
-        GTEST_SKIP() << "no Secret Service can run here";
     const std::shared_ptr<AiSettingsController> settings = loadedSettings();
     ASSERT_TRUE(settings);
     await(settings->setKey(AiProvider::claude, u"sk-ant-test"_s));
@@ -198,8 +196,6 @@ TEST_F(AiDesignWindow, theToolbarsModifyIsOneUndoableStepThatKeepsFilesLocksAndK
 {
     if (ranOnOwnBus())
         return;
-    if (!keyringStarted_)
-        GTEST_SKIP() << "no Secret Service can run here";
     const std::shared_ptr<AiSettingsController> settings = loadedSettings();
     ASSERT_TRUE(settings);
     await(settings->setAccess(AiProvider::openai, AiAccess::apiKey));
@@ -269,8 +265,6 @@ TEST_F(AiDesignWindow, aProviderWithoutAKeyLeadsToTheSettings)
 {
     if (ranOnOwnBus())
         return;
-    if (!keyringStarted_)
-        GTEST_SKIP() << "no Secret Service can run here";
     const std::shared_ptr<AiSettingsController> settings = loadedSettings();
     ASSERT_TRUE(settings);
     await(settings->setAccess(AiProvider::openai, AiAccess::apiKey));
