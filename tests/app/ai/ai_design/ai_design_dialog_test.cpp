@@ -10,8 +10,10 @@
 #include "core/app/router.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/ai/ai_settings_controller.h"
+#include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
+#include "core/session/profile_providers.h"
 #include "core/session/projection_providers.h"
 #include "core/json/json.h"
 #include "tests/support/ai_test_server.h"
@@ -259,6 +261,48 @@ TEST_F(AiDesignWindow, theToolbarsModifyIsOneUndoableStepThatKeepsFilesLocksAndK
     page()->undo();
     EXPECT_EQ(page()->editor().workingCopy()->name, u"Accueil"_s);
     EXPECT_EQ(page()->editor().workingCopy()->elements[2].color, 0xFFFFFFFFu);
+}
+
+TEST_F(AiDesignWindow, theEmptyAnnouncementEditorCreatesAnAnnouncementWithTheAi)
+{
+    if (ranOnOwnBus())
+        return;
+    const std::shared_ptr<AiSettingsController> settings = loadedSettings();
+    ASSERT_TRUE(settings);
+    await(settings->setKey(AiProvider::claude, u"sk-ant-test"_s));
+    const std::shared_ptr<AnnouncementsController> announcements =
+        app::readOptional(scope(), announcementsControllerProvider());
+    ASSERT_TRUE(announcements);
+    for (const SlideTemplate& a : std::vector<SlideTemplate>(announcements->state().items))
+        announcements->remove(a.id);
+    router()->go(u"/annonces/editeur?id="_s);
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"createTemplateWithAi"_s); }, 10000));
+
+    press(u"createTemplateWithAi"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"aiDesignRequest"_s); }));
+    app::AiDesignDialogModel* dialog = model();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->explanation().startsWith(u"Décrivez l'annonce voulue"_s));
+    EXPECT_TRUE(dialog->suggestions().value(0).startsWith(u"Bienvenue au culte"_s));
+    EXPECT_FALSE(item(u"aiDesignCategory"_s)->isVisible());
+    const Json designed{{"name", "Bienvenue"},
+                        {"alwaysVisible", false},
+                        {"category", "bible"},
+                        {"elements", {Json{{"type", "text"}, {"rect", {0, 400, 1920, 200}}, {"text", "Bienvenue"}}}}};
+    server_.answer(AiScriptedAnswer::claudeText(QString::fromUtf8(json::dump(designed))));
+    press(u"aiDesignSuggestion0"_s);
+    press(u"aiDesignRun"_s);
+
+    // Always shown, without a category, whatever the model wrote; stored with the announcements and opened.
+    ASSERT_TRUE(processEventsUntil([&] { return page() && page()->hasTemplate(); }));
+    const SlideTemplate made = *page()->editor().workingCopy();
+    EXPECT_EQ(made.name, u"Bienvenue"_s);
+    EXPECT_TRUE(made.alwaysVisible);
+    EXPECT_FALSE(made.category);
+    ASSERT_EQ(announcements->state().items.size(), 1u);
+    EXPECT_EQ(announcements->state().items[0].id, made.id);
+    const QString asked = QString::fromStdString(server_.requests().at(0).json()["messages"][0]["content"]);
+    EXPECT_TRUE(asked.startsWith(u"Crée une annonce animée"_s)) << asked.toStdString();
 }
 
 TEST_F(AiDesignWindow, aProviderWithoutAKeyLeadsToTheSettings)
