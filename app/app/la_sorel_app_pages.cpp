@@ -158,10 +158,10 @@ void LaSorelApp::addPages()
         auto page = std::make_unique<TemplateEditorPageModel>(scope_.data(), arguments.value(0).toBool(),
                                                               textAt(arguments, 1));
         QPointer<LaSorelApp> self(this);
-        page->setAiDesigner([self](bool announcement, SlideTemplate base) -> QCoro::Task<std::optional<SlideTemplate>> {
+        page->setAiDesigner([self](bool announcement, std::optional<SlideTemplate> base,
+                                   std::optional<ProjectionLayer> category) -> QCoro::Task<std::optional<SlideTemplate>> {
             if (!self)
                 co_return std::nullopt;
-            const std::optional<ProjectionLayer> category = projectionLayerFromName(base.category);
             QCoro::Task<std::optional<SlideTemplate>> asking =
                 self->showAiDesignDialog(announcement, std::move(base), category);
             co_return co_await std::move(asking);

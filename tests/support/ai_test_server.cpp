@@ -131,10 +131,13 @@ void AiTestServer::reply(QTcpSocket* socket, const AiScriptedAnswer& answer)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Scripted\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!answer.unsized)
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     if (answer.trickleBytes <= 0) {
         socket->write(head + answer.body);
-        socket->disconnectFromHost();
+        if (!answer.unsized)
+            socket->disconnectFromHost();
         return;
     }
     socket->write(head);

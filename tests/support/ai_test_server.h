@@ -37,6 +37,7 @@ struct AiScriptedAnswer {
     int trickleEveryMs = 0; // ...with this pause between pieces
     bool withheld = false;  // the request is read and never answered
     bool cutOff = false;    // the connection is closed instead of an answer
+    bool unsized = false;   // no Content-Length, and the connection left open after the body: an endless answer
 
     static AiScriptedAnswer json(int status, const Json& body);
     // A Messages answer with one text block, or the given blocks.

@@ -3,6 +3,7 @@
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/ai/ai_settings_controller.h"
+#include "core/models/templates/announcement_presets.h"
 #include "core/services/ai/ai_designer.h"
 
 #include <QVariantMap>
@@ -212,7 +213,9 @@ QCoro::Task<> AiDesignDialogModel::running(AiSettings settings, AiProvider provi
     request.category = announcement_ ? std::nullopt : category_;
     request.base = base_;
     // A new designer, and so a new HTTP client, for each request; it keeps what it needs while it runs.
-    const AiDesigner designer(std::move(settings), webTransport(limits_), AiDesigner::cliAskThrough(cli_), endpoints_);
+    // The prompt's example is the first built-in announcement design that can be shown to the model.
+    const AiDesigner designer(std::move(settings), webTransport(limits_), AiDesigner::cliAskThrough(cli_), endpoints_,
+                              announcementPresets([] { return QStringLiteral("exemple"); }));
     std::optional<SlideTemplate> designed;
     QString failure;
     try {

@@ -900,7 +900,7 @@ QCoro::Task<void> TemplateEditorPageModel::designWithAi()
 {
     const QPointer<TemplateEditorPageModel> self(this);
     const SlideTemplate asked = *editor_->workingCopy();
-    QCoro::Task<std::optional<SlideTemplate>> designing = aiDesigner_(announcement(), asked);
+    QCoro::Task<std::optional<SlideTemplate>> designing = aiDesigner_(announcement(), asked, std::nullopt);
     const std::optional<SlideTemplate> made = co_await std::move(designing);
     // Closed meanwhile, or another template opened: the answer is dropped.
     if (!made || !self || !self->hasTemplate() || self->editor_->workingCopy()->id != asked.id)

@@ -7,6 +7,7 @@
 
 #include "app/controllers/templates/object_rows_model.h"
 #include "app/services/rendering/canvas_element_model.h"
+#include "core/models/projection/projection_layer.h"
 #include "core/models/templates/canvas_geometry.h"
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/snapping.h"
@@ -96,8 +97,11 @@ class TemplateEditorPageModel : public QObject {
     // Whether the AI designer can be asked ("Modifier avec l'IA").
     Q_PROPERTY(bool aiAvailable READ aiAvailable CONSTANT)
 public:
-    // Opens the AI design dialog on a template to modify; none when it gave nothing.
-    using AiDesigner = std::function<QCoro::Task<std::optional<SlideTemplate>>(bool announcement, SlideTemplate)>;
+    // Opens the AI design dialog in the editor's mode on a template to modify (none: a new one, proposed the
+    // category given); the designed template, or none when it gave nothing. The toolbar and the template list
+    // both ask through it.
+    using AiDesigner = std::function<QCoro::Task<std::optional<SlideTemplate>>(
+        bool announcement, std::optional<SlideTemplate> base, std::optional<ProjectionLayer> category)>;
     // Asks for a file with the desktop's dialog: extensions, filter label, title; none when cancelled.
     using FileChooser = std::function<QCoro::Task<std::optional<QString>>(QStringList, QString, QString)>;
 
@@ -143,6 +147,7 @@ public:
 
     TemplateEditor& editor() { return *editor_; }
     void setAiDesigner(AiDesigner designer) { aiDesigner_ = std::move(designer); }
+    const AiDesigner& aiDesigner() const { return aiDesigner_; }
     // The portal's dialog by default; without the portal the view's own dialog, through `fileAsked` and
     // `answerFile`.
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }

@@ -361,6 +361,24 @@ void TemplateListPageModel::newFolder(const QVariant& typed)
     }
 }
 
+void TemplateListPageModel::createWithAi()
+{
+    if (actions_ && editorPage_ && editorPage_->aiDesigner())
+        runDetached(designNew());
+}
+
+QCoro::Task<void> TemplateListPageModel::designNew()
+{
+    const QPointer<TemplateListPageModel> self(this);
+    const std::optional<SlideTemplate>& open = editorPage_->editor().workingCopy();
+    const std::optional<ProjectionLayer> category = open ? projectionLayerFromName(open->category) : std::nullopt;
+    QCoro::Task<std::optional<SlideTemplate>> asking = editorPage_->aiDesigner()(announcement(), std::nullopt, category);
+    const std::optional<SlideTemplate> made = co_await std::move(asking);
+    // Closed meanwhile: nothing is added.
+    if (made && self && self->actions_ && self->editorPage_)
+        self->actions_->newTemplate(*made, made->category);
+}
+
 void TemplateListPageModel::duplicate(const QString& id)
 {
     if (actions_)

@@ -90,6 +90,9 @@ public:
     // In a folder's menu: a first template there.
     Q_INVOKABLE void newTemplateIn(const QString& folder);
     Q_INVOKABLE void newFolder(const QVariant& typed);
+    // "Créer avec l'IA": the design dialog, proposed the open template's category; what it designs is added as a
+    // new template (fresh ids, the folder rule of a new one) and opened.
+    Q_INVOKABLE void createWithAi();
 
     Q_INVOKABLE void duplicate(const QString& id);
     Q_INVOKABLE void copyToOther(const QString& id);
@@ -128,6 +131,7 @@ private:
     void refresh();
     void startExport(const QString& name, std::vector<SlideTemplate> templates);
     QCoro::Task<void> askPath(QString suggestion);
+    QCoro::Task<void> designNew();
     std::shared_ptr<const TemplateScene> sceneOf(const SlideTemplate& slideTemplate, bool still);
     QString tr(const QString& french, const QList<std::pair<QString, QVariant>>& values = {}) const;
 

@@ -10,7 +10,8 @@ SorelDialog {
     id: dialog
     objectName: "aiDesignDialog"
     property var model: null
-    closePolicy: Popup.NoAutoClose
+    // Never closed by a click outside; Escape cancels as "Annuler" does, so not while the designer works.
+    closePolicy: model && !model.busy ? Popup.CloseOnEscape : Popup.NoAutoClose
     width: Math.min(600, parent ? parent.width - 48 : 600)
 
     function show(state) {
@@ -58,6 +59,15 @@ SorelDialog {
             color: Theme.muted
             font.pixelSize: 13
         }
+        // The field's label stays above it once the request is typed.
+        Text {
+            text: dialog.model ? dialog.model.labels.request : ""
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            Layout.bottomMargin: -8
+        }
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(Math.max(requestField.implicitHeight, 3 * 22 + 16), 6 * 22 + 16)
@@ -95,7 +105,7 @@ SorelDialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            ComboBox {
+            PlainComboBox {
                 id: categoryBox
                 objectName: "aiDesignCategory"
                 visible: dialog.model && dialog.model.showsCategory

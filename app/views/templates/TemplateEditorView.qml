@@ -78,6 +78,12 @@ Item {
                             text: view.t(view.announcements ? "Créer une annonce" : "Créer un modèle")
                             onClicked: view.model.createTemplate()
                         }
+                        Button {
+                            objectName: "createTemplateWithAi"
+                            text: view.t("Créer avec l'IA")
+                            enabled: !!templateList.model
+                            onClicked: templateList.model.createWithAi()
+                        }
                     }
 
                     // Made with the page state and a template, gone before the state goes.

@@ -1,7 +1,7 @@
 import QtQuick
 import LaSorel.Ui
 
-// The title row's commands of the template list: the AI designer (not there yet), a new folder, a new template.
+// The title row's commands of the template list: the AI designer, a new folder, a new template.
 Row {
     id: buttons
     property var list
@@ -11,7 +11,7 @@ Row {
         glyph: Glyphs.star
         size: 30
         tooltip: buttons.list ? buttons.list.t("Créer avec l'IA (Claude ou ChatGPT)") : ""
-        actionable: false
+        onClicked: buttons.list.model.createWithAi()
     }
     ToolIconButton {
         objectName: "newFolder"

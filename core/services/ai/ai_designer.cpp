@@ -581,7 +581,7 @@ SlideTemplate AiDesigner::parseTemplate(const QString& answer, const AiRequest& 
         formatError(QStringLiteral("aucun objet JSON trouvé"));
     Json root;
     try {
-        root = json::parse(answer.mid(open, close - open + 1).toUtf8());
+        root = json::parse(QStringView(answer).mid(open, close - open + 1).toUtf8());
     } catch (const JsonReadError& error) {
         formatError(QStringLiteral("JSON mal formé (%1)").arg(error.message()));
     }

@@ -159,6 +159,8 @@ QCoro::Task<Json> postJson(std::shared_ptr<QNetworkAccessManager> network, AiTra
     stage = Stage::done;
     if (tooLarge)
         throw AiException(QStringLiteral("La réponse du service est trop volumineuse."));
+    if (!timedOut.isEmpty())
+        throw AiException(connectionMessage(timedOut));
     if (reply->isOpen())
         received += reply->readAll();
     if (received.size() > limits.answerBytes)
@@ -166,9 +168,7 @@ QCoro::Task<Json> postJson(std::shared_ptr<QNetworkAccessManager> network, AiTra
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    // Errors below 200 are the connection's (refused, reset, time-out, TLS): no answer came whole.
-    if (!timedOut.isEmpty())
-        throw AiException(connectionMessage(timedOut));
+    // Errors below 200 are the connection's (refused, reset, TLS): no answer came whole.
     if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
         throw AiException(connectionMessage(reply->errorString()));
     const int code = status.toInt();

@@ -440,11 +440,12 @@ TEST_F(EditorToolbarPage, TheAiDesignReplacesTheTemplateAsOneStepUnlessAnotherWa
     gate.setSingleShot(true);
     std::optional<QString> askedFor;
     int answers = 0;
-    page()->setAiDesigner([&](bool announcement, SlideTemplate base) -> QCoro::Task<std::optional<SlideTemplate>> {
+    page()->setAiDesigner([&](bool announcement, std::optional<SlideTemplate> base,
+                              std::optional<ProjectionLayer>) -> QCoro::Task<std::optional<SlideTemplate>> {
         EXPECT_FALSE(announcement);
-        askedFor = base.id;
+        askedFor = base ? std::optional(base->id) : std::nullopt;
         co_await nextEmission(&gate, &QTimer::timeout);
-        base.elements.resize(2);
+        base->elements.resize(2);
         ++answers;
         co_return base;
     });
