@@ -56,11 +56,13 @@ void ItemFrameClock::attachWindow(QQuickWindow* window)
     disconnect(m_frames);
     if (!window)
         return;
-    m_frames = connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
-        if (!m_clock->isActive())
+    // The frame is swapped on the render thread and reaches us queued: by then the window may be gone (its items,
+    // which own this clock, outlive it until the engine deletes them) or the item may show in another window.
+    m_frames = connect(window, &QQuickWindow::frameSwapped, this, [this, shown = QPointer<QQuickWindow>(window)] {
+        if (!shown || !m_item || m_item->window() != shown || !m_clock->isActive())
             return;
         m_clock->frame();
-        window->update();
+        shown->update();
     }, Qt::QueuedConnection);
     if (m_clock->isActive())
         window->update();

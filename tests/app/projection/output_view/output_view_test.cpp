@@ -205,6 +205,23 @@ TEST(AnimationRate, NearestRateAboveAndFrameSynchronisedTicks)
     EXPECT_EQ(fixed.clock().fps(), 20);
 }
 
+TEST(AnimationRate, AFrameSwappedJustBeforeItsWindowWentTicksNothing)
+{
+    // The swap is announced on the render thread and reaches the clock queued, after the window may have gone while
+    // its items (which own the clock) live on until their engine deletes them.
+    auto window = std::make_unique<QQuickWindow>();
+    QQuickItem item;
+    item.setParentItem(window->contentItem());
+    int ticks = 0;
+    ItemFrameClock frameClock(&item, [&](std::chrono::microseconds) { ++ticks; });
+    frameClock.start();
+    emit window->frameSwapped();
+    window.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item.window(), nullptr);
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST(StageView, DrawsTheMessageBoxAndTheCountdownOnBlack)
 {
     const test::RenderedScene out = test::renderQml(R"(
