@@ -119,9 +119,30 @@ QHash<int, QByteArray> ScoreTileList::roleNames() const
 
 void ScoreTileList::setEntries(std::vector<std::shared_ptr<ScoreEntry>> entries)
 {
-    beginResetModel();
-    entries_ = std::move(entries);
-    endResetModel();
+    // Rows are refilled in place, so that a new page or new results rebuild no tile that is on screen.
+    const int now = int(entries.size());
+    const int before = int(entries_.size());
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        entries_.resize(std::size_t(now));
+        endRemoveRows();
+    }
+    const int common = std::min(now, before);
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int i = 0; i < common; ++i) {
+        // An entry changed in place (trashed, edited) shows its new state too.
+        entries_[std::size_t(i)] = entries[std::size_t(i)];
+        firstChanged = firstChanged < 0 ? i : firstChanged;
+        lastChanged = i;
+    }
+    if (firstChanged >= 0)
+        emit dataChanged(index(firstChanged), index(lastChanged));
+    if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        entries_.insert(entries_.end(), entries.begin() + before, entries.end());
+        endInsertRows();
+    }
 }
 
 ScoresPageModel::Services ScoresPageModel::servicesOf(ProviderScope* scope, Router* router)
@@ -197,7 +218,7 @@ void ScoresPageModel::rebuild()
 {
     showPage();
     emit changed();
-    emit facetsChanged();
+    refreshFacets();
 }
 
 void ScoresPageModel::showPage()
@@ -213,7 +234,7 @@ void ScoresPageModel::setFilters(ScoreFilters next)
     services_.memory->filters = next;
     filters_ = std::make_shared<const ScoreFilters>(std::move(next));
     emit changed();
-    emit facetsChanged();
+    refreshFacets();
     goTo(0);
 }
 
@@ -288,7 +309,19 @@ int ScoresPageModel::sortIndex() const
     return int(filters().sort);
 }
 
-QVariantList ScoresPageModel::facetSections() const
+QVariantMap ScoresPageModel::facetSection(int kind) const
+{
+    return kind >= 0 && kind < int(facetSections_.size()) ? facetSections_.at(kind).toMap() : QVariantMap();
+}
+
+void ScoresPageModel::refreshFacets()
+{
+    facetSections_ = buildFacetSections();
+    ++facetRevision_;
+    emit facetsChanged();
+}
+
+QVariantList ScoresPageModel::buildFacetSections() const
 {
     QVariantList sections;
     if (!loaded())
@@ -418,7 +451,7 @@ void ScoresPageModel::setFacetFilter(int kind, const QString& text)
     SectionState& state = sections_[std::size_t(kind)];
     state.filterText = text;
     state.folded = foldText(text);
-    emit facetsChanged();
+    refreshFacets();
 }
 
 void ScoresPageModel::toggleFacetExpanded(int kind)
@@ -426,7 +459,7 @@ void ScoresPageModel::toggleFacetExpanded(int kind)
     if (kind < 0 || kind >= int(sections_.size()))
         return;
     sections_[std::size_t(kind)].expanded = !sections_[std::size_t(kind)].expanded;
-    emit facetsChanged();
+    refreshFacets();
 }
 
 void ScoresPageModel::setPageSize(int size)

@@ -72,12 +72,11 @@ class ScoresPageModel : public QObject {
     Q_PROPERTY(QVariantList pagerEntries READ pagerEntries NOTIFY pageChanged)
     Q_PROPERTY(QObject* tiles READ tiles CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectedChanged)
-    Q_PROPERTY(QStringList sorts READ sorts NOTIFY changed)
+    Q_PROPERTY(QStringList sorts READ sorts CONSTANT)
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
-    // One per facet kind: {kind, title, hint, filterText, none, noMatch, rows: [{value, label, count, ticked}],
-    // toggle, toggleText}.
-    Q_PROPERTY(QVariantList facetSections READ facetSections NOTIFY facetsChanged)
+    // Raised whenever a facet section changes: `facetSection(kind)` is to be read again.
+    Q_PROPERTY(int facetRevision READ facetRevision NOTIFY facetsChanged)
     // The family of the tiles' details line.
     Q_PROPERTY(QString detailsFamily READ detailsFamily CONSTANT)
     // The row of the tile to bring whole into view after the first frame, or -1.
@@ -112,7 +111,10 @@ public:
     QStringList sorts() const;
     int sortIndex() const;
     bool hasSelection() const { return filters_ && filters_->hasSelection(); }
-    QVariantList facetSections() const;
+    int facetRevision() const { return facetRevision_; }
+    // The section of one facet kind (its index: language, key, time, theme, type): {kind, title, hint,
+    // filterText, none, noMatch, rows: [{value, label, count, ticked}], toggle, toggleText}; empty until loaded.
+    Q_INVOKABLE QVariantMap facetSection(int kind) const;
     QString detailsFamily() const;
     int revealRow() const;
 
@@ -179,6 +181,8 @@ private:
     };
 
     void restoreFrom();
+    void refreshFacets();
+    QVariantList buildFacetSections() const;
     void setFilters(ScoreFilters filters);
     void rebuild();
     void showPage();
@@ -198,6 +202,8 @@ private:
     bool scrollMade_ = false;
     std::optional<QString> revealId_;
     std::array<SectionState, 5> sections_;
+    QVariantList facetSections_;
+    int facetRevision_ = 0;
     ScoreTileList tiles_;
     QMetaObject::Connection scoresWatch_;
     // Shared with the deletions under way, which may end after the page is gone.

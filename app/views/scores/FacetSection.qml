@@ -56,13 +56,14 @@ ColumnLayout {
         }
     }
     Item { implicitHeight: 4; visible: !facet.section.none }
+    // By position, so that new counts refill the rows in place.
     Repeater {
-        model: facet.section.none ? [] : facet.section.rows
+        model: facet.section.none ? 0 : facet.section.rows.length
         delegate: FacetRow {
-            required property var modelData
+            required property int index
             Layout.fillWidth: true
-            value: modelData
-            onTapped: facet.page.toggleFacet(facet.section.kind, modelData.value)
+            value: facet.section.rows[index]
+            onTapped: facet.page.toggleFacet(facet.section.kind, value.value)
         }
     }
     Text {

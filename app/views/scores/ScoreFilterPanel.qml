@@ -52,14 +52,14 @@ ScrollView {
         }
         // One section a kind, kept while the page lives so that its field keeps the focus as the values change.
         Repeater {
-            model: panel.page && panel.page.facetSections.length > 0 ? 5 : 0
+            model: panel.page && panel.page.loaded ? 5 : 0
             delegate: FacetSection {
                 required property int index
                 Layout.fillWidth: true
                 Layout.topMargin: 22
                 app: panel.app
                 page: panel.page
-                section: panel.page.facetSections[index]
+                section: panel.page.facetRevision, panel.page.facetSection(index)
             }
         }
         Item { implicitHeight: 24 }
