@@ -70,11 +70,28 @@ Item {
             }
             Item { width: 16; height: 1; visible: view.own }
             Button {
+                id: emptyTrashButton
                 objectName: "emptyTrash"
                 visible: view.own && view.page && view.page.canEmptyTrash
                 flat: true
-                icon.width: 0
                 text: view.t("Vider la corbeille")
+                contentItem: Row {
+                    spacing: 6
+                    GlyphIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: Glyphs.trash
+                        size: 16
+                        color: Theme.error
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: emptyTrashButton.text
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.text
+                    }
+                }
                 onClicked: view.page.emptyTrash()
             }
             Row {

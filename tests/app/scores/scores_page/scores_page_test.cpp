@@ -23,7 +23,6 @@
 #include "tests/support/virtual_timer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -90,19 +89,7 @@ protected:
     // A point of `target` in the window once it rests there (the page slides in when shown).
     QPoint restingAt(QQuickItem* target, std::optional<QPointF> local = std::nullopt) const
     {
-        std::optional<QPoint> last;
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            QSignalSpy frames(window_, &QQuickWindow::frameSwapped);
-            window_->update();
-            EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
-            const QPoint at
-                = target->mapToScene(local.value_or(QPointF(target->width() / 2, target->height() / 2))).toPoint();
-            if (at == last || waited.elapsed() > 3000)
-                return at;
-            last = at;
-        }
+        return restingPoint(window_, [target] { return target; }, local).value_or(QPoint());
     }
     // The tile fully in view nearest the middle of the list.
     QQuickItem* middleTile() const
@@ -349,10 +336,19 @@ TEST_F(ScoresPageWindow, TheMenuOffersTheChoirAgendasOnlyWhileTheAgendaIsShown)
     EXPECT_EQ(agendas->state().find(choir.id)->items.size(), 1);
 }
 
-TEST_F(ScoresPageWindow, TrashRestoreAndAFailedDelete)
+TEST_F(ScoresPageWindow, DuplicateTrashRestoreAndAFailedDelete)
 {
     QSignalSpy snacks(app(), &app::LaSorelApp::snack);
+    const std::shared_ptr<ScoreEntry> original = page()->catalog().entries.front();
+    ASSERT_TRUE(processEventsUntil([&] { return tileOf(original->id); }));
+    // "Dupliquer": a new score first in the list, without a message.
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, restingAt(findItem(tileOf(original->id), u"duplicateScore"_s)));
+    ASSERT_TRUE(processEventsUntil([&] { return page()->catalog().entries.size() == 121; }));
     const std::shared_ptr<ScoreEntry> entry = page()->catalog().entries.front();
+    EXPECT_EQ(entry->doc->title, original->doc->title + u" (copie)"_s);
+    EXPECT_EQ(router()->location(), u"/partitions"_s);
+    EXPECT_EQ(snacks.count(), 0);
+
     const QString title = entry->doc->title;
     ASSERT_TRUE(processEventsUntil([&] { return tileOf(entry->id); }));
     QTest::mouseClick(window_, Qt::RightButton, Qt::NoModifier, restingAt(tileOf(entry->id)));
@@ -360,7 +356,7 @@ TEST_F(ScoresPageWindow, TrashRestoreAndAFailedDelete)
     click(u"scoreMenu:trash"_s);
     ASSERT_TRUE(processEventsUntil([&] { return entry->trashed && snacks.count() == 1; }));
     EXPECT_EQ(snacks[0][0].toString(), u"« %1 » mis à la corbeille."_s.arg(title));
-    EXPECT_EQ(page()->catalog().entries.size(), 119u);
+    EXPECT_EQ(page()->catalog().entries.size(), 120u);
 
     click(u"trashSide"_s);
     ASSERT_TRUE(processEventsUntil([&] { return page()->trash() && tileOf(entry->id); }));
