@@ -94,7 +94,9 @@ void LaSorelApp::addPages()
     });
     // The list of the profile's own scores; where the user was in it stays in the profile's list memory.
     pages_.add(QStringLiteral("scores"), [this](const QVariantList&) -> Made {
-        return std::make_unique<ScoresPageModel>(ScoresPageModel::servicesOf(scope_.data(), &router_));
+        auto page = std::make_unique<ScoresPageModel>(ScoresPageModel::servicesOf(scope_.data(), &router_));
+        connect(this, &LaSorelApp::textsChanged, page.get(), &ScoresPageModel::retranslate);
+        return page;
     }, PageTable::Close::later);
     // The scores linked to the song of the song editor.
     pages_.add(QStringLiteral("linkedScores"), [this](const QVariantList&) -> Made {

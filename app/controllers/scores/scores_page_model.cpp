@@ -181,6 +181,13 @@ ScoresPageModel::~ScoresPageModel()
     typing_->stop();
 }
 
+void ScoresPageModel::retranslate()
+{
+    emit textsChanged();
+    if (loaded())
+        rebuild();
+}
+
 void ScoresPageModel::setTypingTimer(std::unique_ptr<DelayTimer> typing)
 {
     typing_->stop();

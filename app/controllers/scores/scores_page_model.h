@@ -72,7 +72,7 @@ class ScoresPageModel : public QObject {
     Q_PROPERTY(QVariantList pagerEntries READ pagerEntries NOTIFY pageChanged)
     Q_PROPERTY(QObject* tiles READ tiles CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectedChanged)
-    Q_PROPERTY(QStringList sorts READ sorts CONSTANT)
+    Q_PROPERTY(QStringList sorts READ sorts NOTIFY textsChanged)
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
     // Raised whenever a facet section changes: `facetSection(kind)` is to be read again.
@@ -118,6 +118,8 @@ public:
     QString detailsFamily() const;
     int revealRow() const;
 
+    // The interface language changed: every text is made again.
+    void retranslate();
     // The search replaced by another timer (a test's virtual one).
     void setTypingTimer(std::unique_ptr<DelayTimer> typing);
     const ScoreCatalog& catalog() const;
@@ -169,6 +171,7 @@ signals:
     void selectedChanged();
     void facetsChanged();
     void searchTextChanged();
+    void textsChanged();
     // The list jumps to the top (a new page or new results).
     void scrollToTop();
     void snack(const QString& text);

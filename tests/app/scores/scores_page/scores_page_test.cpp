@@ -405,6 +405,8 @@ TEST_F(ScoresPageWindow, TheSwitchShowsTheListOrTheCatalogue)
 {
     EXPECT_TRUE(shown(u"scoreList"_s));
     EXPECT_TRUE(shown(u"scoreFilterPanel"_s));
+    restingCentre(window_, u"scoreList"_s);
+    shoot(window_, "scores_page.png");
     click(u"catalogueSide"_s);
     ASSERT_TRUE(processEventsUntil([&] { return shown(u"scoresCatalogue"_s); }));
     EXPECT_FALSE(shown(u"myScores"_s));
