@@ -188,6 +188,23 @@ TEST_F(ScoresPageWindow, TypingSearchesOnceAfterThePause)
     click(u"clearScoreSearch"_s);
     EXPECT_TRUE(processEventsUntil([&] { return page()->catalog().entries.size() == 120; }));
     EXPECT_EQ(page()->searchText(), QString());
+
+    // Nothing found: the panel and the field stay; "Effacer la recherche et les filtres" keeps the sort.
+    page()->setSort(1);
+    page()->toggleFacet(int(ScoreFacetKind::language), u"lingala"_s);
+    click(u"scoreSearch"_s);
+    for (const char letter : {'z', 'z', 'z'})
+        QTest::keyClick(window_, letter);
+    clock->advance(180);
+    ASSERT_TRUE(processEventsUntil([&] { return shown(u"noScoreResult"_s); }));
+    EXPECT_TRUE(shown(u"scoreFilterPanel"_s));
+    EXPECT_TRUE(shown(u"scoreSearch"_s));
+    EXPECT_EQ(item(u"scoreCount"_s)->property("text").toString(), u"0 résultat"_s);
+    click(u"clearSearchAndFilters"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return page()->catalog().entries.size() == 120; }));
+    EXPECT_EQ(item(u"scoreSearch"_s)->property("text").toString(), QString());
+    EXPECT_FALSE(page()->hasSelection());
+    EXPECT_EQ(page()->sortIndex(), 1);
 }
 
 TEST_F(ScoresPageWindow, TwoFacetsNarrowThenClearingKeepsTheSortAndTheView)
