@@ -18,6 +18,7 @@
 #include "app/controllers/projection/projection_settings_page_model.h"
 #include "app/controllers/reader/presentation_page_model.h"
 #include "app/controllers/reader/reader_page_model.h"
+#include "app/controllers/scores/scores_page_model.h"
 #include "app/controllers/screens/screens_dialog_model.h"
 #include "app/controllers/search/search_page_model.h"
 #include "app/controllers/setup/setup_wizard_model.h"
@@ -91,6 +92,12 @@ void LaSorelApp::addPages()
     pages_.add(QStringLiteral("agenda"), [this](const QVariantList&) -> Made {
         return std::make_unique<AgendaPageModel>(scope_.data(), &router_);
     });
+    // The list of the profile's own scores; where the user was in it stays in the profile's list memory.
+    pages_.add(QStringLiteral("scores"), [this](const QVariantList&) -> Made {
+        auto page = std::make_unique<ScoresPageModel>(ScoresPageModel::servicesOf(scope_.data(), &router_));
+        connect(this, &LaSorelApp::textsChanged, page.get(), &ScoresPageModel::retranslate);
+        return page;
+    }, PageTable::Close::later);
     // The scores linked to the song of the song editor.
     pages_.add(QStringLiteral("linkedScores"), [this](const QVariantList&) -> Made {
         return std::make_unique<SongLinkedScoresModel>(readOptional(scope_.data(), scoresControllerProvider()),

@@ -128,7 +128,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name)
+std::optional<QPoint> restingPoint(QQuickWindow* window, const std::function<QQuickItem*()>& find,
+                                   std::optional<QPointF> local)
 {
     std::optional<QPoint> last;
     QElapsedTimer waited;
@@ -137,14 +138,19 @@ std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name)
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         EXPECT_TRUE(processEventsUntil([&] { return frames.count() > 0; }));
-        QQuickItem* target = findItem(window->contentItem(), name);
+        QQuickItem* target = find();
         if (!target)
             return std::nullopt;
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        if (centre == last || waited.elapsed() > 3000)
-            return centre;
-        last = centre;
+        const QPoint at = target->mapToScene(local.value_or(QPointF(target->width() / 2, target->height() / 2))).toPoint();
+        if (at == last || waited.elapsed() > 3000)
+            return at;
+        last = at;
     }
+}
+
+std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name)
+{
+    return restingPoint(window, [&] { return findItem(window->contentItem(), name); });
 }
 
 QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name)

@@ -84,6 +84,9 @@ QList<QQuickItem*> layerSwitchHolders(QQuickItem* layerSwitch);
 // and the item rests there: a page still sliding in moves it from one frame to the next. An item that keeps
 // moving for a few seconds is taken where it is then. Nothing when the item is not there.
 std::optional<QPoint> restingCentre(QQuickWindow* window, const QString& name);
+// The same for a point of the item `find` gives each frame (its centre unless `local` is given).
+std::optional<QPoint> restingPoint(QQuickWindow* window, const std::function<QQuickItem*()>& find,
+                                   std::optional<QPointF> local = std::nullopt);
 
 // Text drawn in white over a dark background.
 inline bool isBright(QRgb pixel) { return qGray(pixel) > 160; }

@@ -194,7 +194,7 @@ Item {
         }
         Component {
             id: scoresPage
-            ScoresView { app: shell.app; note: shell.laterNote }
+            ScoresView { app: shell.app }
         }
         Component {
             id: templateEditorPage

@@ -163,15 +163,34 @@ ScoreListMemory::ScoreListMemory(std::shared_ptr<StateStore> store)
 {
 }
 
+void ScoreListMemory::whenLoaded(std::function<void()> action)
+{
+    if (loaded_)
+        action();
+    else
+        waiting_.push_back(std::move(action));
+}
+
+void ScoreListMemory::markLoaded()
+{
+    loaded_ = true;
+    for (const std::function<void()>& action : std::exchange(waiting_, {}))
+        action();
+}
+
 QCoro::Task<void> ScoreListMemory::load()
 {
     const std::shared_ptr<StateStore> store = store_;
-    if (!store)
+    if (!store) {
+        markLoaded();
         co_return;
-    co_await whenLoaded(store);
+    }
+    co_await sorel::whenLoaded(store);
     const std::optional<Json> state = store->read(QString::fromLatin1(stateKey));
-    if (!state)
+    if (!state) {
+        markLoaded();
         co_return;
+    }
     if (const auto found = state->find("id"); found != state->end() && found->is_string())
         id = json::text(found->get<std::string>());
     if (const Json* n = numberIn(*state, "index"))
@@ -189,6 +208,7 @@ QCoro::Task<void> ScoreListMemory::load()
         extent = n->get<double>();
     if (const Json* n = numberIn(*state, "offset"))
         offset = n->get<double>();
+    markLoaded();
 }
 
 void ScoreListMemory::persist() const

@@ -13,9 +13,11 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace sorel {
 
@@ -93,13 +95,20 @@ public:
 
     // Reads "partitions:liste" once the store has loaded; a missing key or one of another type keeps its value.
     QCoro::Task<void> load();
+    // Whether `load` has ended (at once without a store); `whenLoaded` runs the action then, or now when it has.
+    bool loaded() const { return loaded_; }
+    void whenLoaded(std::function<void()> action);
     // Replaces the stored state with the current fields (written by the store 400 ms later).
     void persist() const;
 
     static constexpr const char* stateKey = "partitions:liste";
 
 private:
+    void markLoaded();
+
     std::shared_ptr<StateStore> store_;
+    bool loaded_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 const Provider<ScoreSettingsController>& scoreSettingsProvider();

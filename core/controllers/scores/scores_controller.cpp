@@ -1,11 +1,13 @@
 #include "core/controllers/scores/scores_controller.h"
 
 #include "core/app/uncaught_error.h"
+#include "core/io/atomic_file.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/services/scores/score_store.h"
 #include "core/session/profile_providers.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sorel {
 
@@ -53,6 +55,12 @@ const QStringList& ScoresController::builtInThemes()
         QStringLiteral("Retour du Christ"),
     };
     return themes;
+}
+
+std::uint64_t ScoreList::nextRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 void ScoresController::publish(std::vector<std::shared_ptr<ScoreEntry>> entries)
@@ -135,14 +143,32 @@ std::shared_ptr<ScoreEntry> ScoresController::duplicate(const ScoreEntry& entry)
 
 QCoro::Task<void> ScoresController::deleteForever(QString id)
 {
+    const std::vector<std::shared_ptr<ScoreEntry>> before = state().entries;
     std::vector<std::shared_ptr<ScoreEntry>> kept;
-    for (const auto& entry : state().entries) {
-        if (entry->id != id)
-            kept.push_back(entry);
-    }
+    std::vector<std::shared_ptr<ScoreEntry>> removed;
+    for (const auto& entry : before)
+        (entry->id != id ? kept : removed).push_back(entry);
     publish(std::move(kept));
-    if (const std::shared_ptr<ScoreStore> store = store_)
+    const std::shared_ptr<ScoreStore> store = store_;
+    if (!store)
+        co_return;
+    try {
         co_await store->remove(id);
+    } catch (const FileWriteError&) {
+        // The file is still there and would come back at the next start: the entry stays listed meanwhile.
+        if (!disposed_ && !removed.empty()) {
+            std::vector<std::shared_ptr<ScoreEntry>> entries = state().entries;
+            for (const auto& entry : removed) {
+                const auto after = std::find(before.begin(), before.end(), entry);
+                std::size_t place = 0;
+                for (auto it = before.begin(); it != after; ++it)
+                    place += std::find(entries.begin(), entries.end(), *it) != entries.end() ? 1 : 0;
+                entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), entry);
+            }
+            publish(std::move(entries));
+        }
+        throw;
+    }
 }
 
 QCoro::Task<void> ScoresController::emptyTrash()

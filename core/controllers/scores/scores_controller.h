@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,9 +25,12 @@ class ScoreStore;
 class SolfaDoc;
 
 // A list of shared entries. Every change publishes a new one, even in the same order (a trashed entry keeps its
-// place), so it has no equality.
+// place), so it has no equality; its revision, unique in the process, tells one published list from another.
 struct ScoreList {
     std::vector<std::shared_ptr<ScoreEntry>> entries;
+    std::uint64_t revision = nextRevision();
+
+    static std::uint64_t nextRevision();
 };
 
 // What `create` fills in on the new empty score.
@@ -65,7 +69,8 @@ public:
     void trash(const std::shared_ptr<ScoreEntry>& entry, bool trashed = true);
     // A deep copy titled "<title> (copie)", added.
     std::shared_ptr<ScoreEntry> duplicate(const ScoreEntry& entry);
-    // Out of the list at once, then its files deleted; a failed delete reaches the caller.
+    // Out of the list at once, then its files deleted. When a file cannot be deleted the entry comes back in its
+    // place (still trashed) and the FileWriteError reaches the caller.
     QCoro::Task<void> deleteForever(QString id);
     // Deletes the trashed entries one after another; stops at the first failure.
     QCoro::Task<void> emptyTrash();

@@ -185,22 +185,32 @@ QCoro::Task<void> ScoreStore::write(std::shared_ptr<Writes> writes, QString id, 
 
 QCoro::Task<void> ScoreStore::remove(QString id)
 {
-    entries_.remove(id);
+    const std::shared_ptr<ScoreEntry> entry = entries_.take(id);
     if (!isSafeFileName(id))
         co_return;
+    const QStringList others = otherFiles_.take(id);
     QStringList paths{fileOf(id)};
-    for (const QString& name : otherFiles_.take(id))
+    for (const QString& name : others)
         paths.append(QDir(folder_).filePath(name));
     const std::shared_ptr<Writes> writes = writes_;
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
         try {
             co_await FileWriteChain::pending(path);
         } catch (const SorelError&) {
             // A failed write leaves nothing newer behind; the delete goes on.
         }
-        if (QFileInfo::exists(path) && !QFile::remove(path))
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            // What is left on disk is still this entry: kept, with the files not deleted yet.
+            if (entry && !entries_.contains(id)) {
+                entries_.insert(id, entry);
+                const QStringList left = i == 0 ? others : others.mid(i - 1);
+                if (!left.isEmpty())
+                    otherFiles_.insert(id, left);
+            }
             throw FileWriteError(QStringLiteral("La partition « %1 » ne peut pas être supprimée.")
                                      .arg(QDir::toNativeSeparators(path)));
+        }
     }
     if (writes->failed.remove(id) && writes->changed)
         writes->changed();

@@ -53,7 +53,7 @@ public:
     // anything, for an id that is not a safe file name.
     QCoro::Task<void> save(const std::shared_ptr<ScoreEntry>& entry);
     // Forgets the entry at once, then, after the queued writes of the id, deletes every file that carried it.
-    // Throws FileWriteError when a file cannot be deleted.
+    // Throws FileWriteError when a file cannot be deleted; the entry is then known again with the files left.
     QCoro::Task<void> remove(QString id);
 
     // The ids whose last write failed.

@@ -1,5 +1,6 @@
 // The scores controller over a real store in a temporary folder, and the link index derived from its list.
 #include "core/controllers/scores/scores_controller.h"
+#include "core/io/atomic_file.h"
 #include "core/io/safe_name.h"
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_doc.h"
@@ -234,6 +235,44 @@ TEST(ScoresController, FailedWritesAreShownUntilASaveSucceeds)
     f.scores->dispose();
     f.scores->saved(a);
     EXPECT_EQ(a->version, 3);
+}
+
+TEST(ScoresController, AScoreWhoseFileCannotBeDeletedStaysWhereItWas)
+{
+    // b's file and the copy of it under another name; the copy cannot go (a folder stands in its place).
+    std::vector<std::pair<const char*, const char*>> files = threeScores;
+    files.push_back({"b copie.json", R"({"id":"b","doc":{"title":"Hosanna"},"updated":"2025-01-01T00:00:00"})"});
+    Fixture f(files);
+    const auto b = f.scores->byId(u"b"_s);
+    f.scores->trash(b);
+    ASSERT_TRUE(f.written(u"b"_s, 1) && test::processEventsUntil([&] { return f.file(u"b"_s).value("trashed", false); }));
+    const QString copy = QDir(f.store->folder()).filePath(u"b copie.json"_s);
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QDir().mkpath(copy + u"/dedans"_s));
+
+    EXPECT_THROW(test::await(f.scores->deleteForever(u"b"_s)), FileWriteError);
+    EXPECT_EQ(f.order(), (QStringList{u"c"_s, u"b"_s, u"a"_s})) << "back in its place";
+    EXPECT_EQ(f.scores->byId(u"b"_s), b);
+    EXPECT_TRUE(b->trashed);
+    EXPECT_EQ(f.store->find(u"b"_s), b);
+
+    // Once the copy can go, the next delete removes what is left.
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+    test::writeFile(copy, "{}");
+    test::await(f.scores->deleteForever(u"b"_s));
+    EXPECT_EQ(f.order(), (QStringList{u"c"_s, u"a"_s}));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(f.store->find(u"b"_s));
+
+    // Emptying the trash stops at the first score that stays, and keeps it.
+    f.scores->trash(f.scores->byId(u"a"_s));
+    f.scores->trash(f.scores->byId(u"c"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.file(u"a"_s).value("trashed", false) && f.file(u"c"_s).value("trashed", false); }));
+    const QString cFile = QDir(f.store->folder()).filePath(u"c.json"_s);
+    ASSERT_TRUE(QFile::remove(cFile));
+    ASSERT_TRUE(QDir().mkpath(cFile + u"/dedans"_s));
+    EXPECT_THROW(test::await(f.scores->emptyTrash()), FileWriteError);
+    EXPECT_EQ(f.order(), (QStringList{u"c"_s, u"a"_s}));
 }
 
 TEST(ScoreLinkIndex, OrderTrimmingAndTrash)
