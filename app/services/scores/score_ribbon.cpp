@@ -295,8 +295,11 @@ void ScoreRibbon::setNumber(const QString& text)
 
 void ScoreRibbon::setTitle(const QString& text)
 {
-    if (controller_)
-        controller_->setMeta(SolfaMetaChange{.title = text});
+    if (!controller_)
+        return;
+    SolfaMetaChange change;
+    change.title = text;
+    controller_->setMeta(change);
 }
 
 QString ScoreRibbon::playLabel(bool playing, bool paused) const

@@ -609,7 +609,9 @@ void layoutGroups(Builder& b, const ScoreEditorController& controller)
     footer.hint = b.tr(QStringLiteral("Verset, dédicace, source…"));
     footer.width = 240;
     footer.run = [](ScoreEditorController& e, const QVariant& value) {
-        e.setMeta(SolfaMetaChange{.footer = value.toString()});
+        SolfaMetaChange change;
+        change.footer = value.toString();
+        e.setMeta(change);
     };
 }
 

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import LaSorel
+import LaSorel.Ui
+
+// The command band at the top of the score editor page: the title row (back, tabs, number and title, the linked
+// song, the save indicator, quick play) over the tool band of the shown tab. Everything it shows is the
+// `ScoreRibbon`'s; the page gives its controller, its actions and its inputs, and hears what it alone does.
+Column {
+    id: view
+    objectName: "scoreRibbon"
+    property var app: null
+    property QtObject controller
+    // The page's `EditorActions`.
+    property QtObject actions
+    property bool projectionMode: false
+    property bool projected: false
+    property bool playOnly: false
+    readonly property alias ribbon: ribbon
+    signal toggleProjection()
+    signal showShortcuts()
+
+    ScoreRibbon {
+        id: ribbon
+        controller: view.controller
+        actions: view.actions
+        projectionMode: view.projectionMode
+        projected: view.projected
+        playOnly: view.playOnly
+        language: view.app ? view.app.language : "fr"
+        textRevision: view.app ? view.app.textRevision : 0
+        onNavigate: (route) => { if (view.app) view.app.go(route) }
+        onToggleProjectionRequested: view.toggleProjection()
+        onShortcutsRequested: view.showShortcuts()
+        onChordRequested: (cell) => chordDialog.editSolfaChord(view.controller, cell)
+    }
+    SolfaChordDialog { id: chordDialog }
+
+    Rectangle {
+        width: view.width
+        height: 40
+        color: Theme.panel
+        Row {
+            id: titleRow
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 8
+            spacing: 6
+            ToolIconButton {
+                objectName: "ribbonBack"
+                anchors.verticalCenter: parent.verticalCenter
+                size: 32
+                glyph: Glyphs.arrowLeft
+                tooltip: ribbon.text("Répertoire des partitions")
+                onClicked: ribbon.tap("file.close")
+            }
+            Repeater {
+                model: ribbon.tabs
+                RibbonTabButton {
+                    required property var modelData
+                    objectName: "ribbonTab:" + modelData.name
+                    label: modelData.text
+                    selected: modelData.selected
+                    onClicked: ribbon.chooseTab(modelData.name)
+                }
+            }
+            InlineField {
+                id: numberField
+                objectName: "ribbonNumber"
+                anchors.verticalCenter: parent.verticalCenter
+                fieldWidth: 44
+                hint: ribbon.text("N°")
+                value: ribbon.number
+                font.bold: true
+                font.pixelSize: 14
+                color: Theme.accent
+                onEdited: (text) => ribbon.setNumber(text)
+                HoverHandler { id: numberHover }
+                PlainToolTip { visible: numberHover.hovered; text: ribbon.text("Numéro du cantique") }
+            }
+            InlineField {
+                objectName: "ribbonTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                fieldWidth: 300
+                hint: ribbon.text("Titre")
+                value: ribbon.title
+                font.bold: true
+                font.pixelSize: 14
+                color: Theme.text
+                onEdited: (text) => ribbon.setTitle(text)
+            }
+            Item {
+                // The rest of the row's width, after the title.
+                width: Math.max(0, titleRow.width - x - trailing.width - titleRow.spacing)
+                height: 1
+            }
+            Row {
+                id: trailing
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                LinkedSongButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: ribbon.hasSongLink && shown
+                    app: view.app
+                    songbook: ribbon.songbook
+                    songGuid: ribbon.songGuid
+                }
+                Text {
+                    objectName: "ribbonSave"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ribbon.saveText
+                    textFormat: Text.PlainText
+                    color: ribbon.saveKind === "failed" ? Theme.error
+                         : ribbon.saveKind === "pending" ? Theme.muted : "#FF2E7D32"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    HoverHandler { id: saveHover }
+                    PlainToolTip { visible: saveHover.hovered && ribbon.saveTooltip !== ""; text: ribbon.saveTooltip }
+                }
+                QuickPlay {
+                    anchors.verticalCenter: parent.verticalCenter
+                    ribbon: ribbon
+                }
+            }
+        }
+    }
+    Rectangle { width: view.width; height: 1; color: Theme.border }
+    Flickable {
+        objectName: "ribbonBand"
+        width: view.width
+        height: 116
+        contentWidth: band.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+        Row {
+            id: band
+            height: parent.height
+            Repeater {
+                model: ribbon.groups
+                RibbonGroup {
+                    required property var modelData
+                    group: modelData
+                    ribbon: ribbon
+                    height: band.height
+                }
+            }
+        }
+    }
+    Rectangle { width: view.width; height: 1; color: Theme.border }
+}
