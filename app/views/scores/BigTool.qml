@@ -43,7 +43,7 @@ AbstractButton {
             lineHeight: 1.1
             color: tool.enabled ? Theme.text : Theme.muted
             font.family: Theme.fontFamily
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
     }
     PlainToolTip {

@@ -51,7 +51,7 @@ Row {
                 textFormat: Text.PlainText
                 color: "white"
                 font.family: Theme.fontFamily
-                font.pixelSize: 12.5
+                font.pixelSize: 13
             }
         }
         onClicked: quick.ribbon.tap("play.play")

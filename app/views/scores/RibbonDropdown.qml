@@ -29,6 +29,7 @@ Rectangle {
     PlainComboBox {
         id: box
         anchors.fill: parent
+        readonly property ThemePalette themePalette: ThemePalette { target: box }
         flat: true
         model: dropdown.entries
         textRole: "text"

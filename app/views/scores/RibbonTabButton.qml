@@ -21,7 +21,7 @@ AbstractButton {
             textFormat: Text.PlainText
             color: button.selected ? Theme.accent : Theme.text
             font.family: Theme.fontFamily
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: button.selected ? Font.Bold : Font.Medium
         }
         Rectangle {

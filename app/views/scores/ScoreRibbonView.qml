@@ -16,12 +16,12 @@ Column {
     property bool projectionMode: false
     property bool projected: false
     property bool playOnly: false
-    readonly property alias ribbon: ribbon
+    readonly property alias ribbon: scoreRibbon
     signal toggleProjection()
     signal showShortcuts()
 
     ScoreRibbon {
-        id: ribbon
+        id: scoreRibbon
         controller: view.controller
         actions: view.actions
         projectionMode: view.projectionMode
@@ -51,17 +51,17 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 32
                 glyph: Glyphs.arrowLeft
-                tooltip: ribbon.text("Répertoire des partitions")
-                onClicked: ribbon.tap("file.close")
+                tooltip: scoreRibbon.text("Répertoire des partitions")
+                onClicked: scoreRibbon.tap("file.close")
             }
             Repeater {
-                model: ribbon.tabs
+                model: scoreRibbon.tabs
                 RibbonTabButton {
                     required property var modelData
                     objectName: "ribbonTab:" + modelData.name
                     label: modelData.text
                     selected: modelData.selected
-                    onClicked: ribbon.chooseTab(modelData.name)
+                    onClicked: scoreRibbon.chooseTab(modelData.name)
                 }
             }
             InlineField {
@@ -69,25 +69,25 @@ Column {
                 objectName: "ribbonNumber"
                 anchors.verticalCenter: parent.verticalCenter
                 fieldWidth: 44
-                hint: ribbon.text("N°")
-                value: ribbon.number
+                hint: scoreRibbon.text("N°")
+                value: scoreRibbon.number
                 font.bold: true
                 font.pixelSize: 14
                 color: Theme.accent
-                onEdited: (text) => ribbon.setNumber(text)
+                onEdited: (text) => scoreRibbon.setNumber(text)
                 HoverHandler { id: numberHover }
-                PlainToolTip { visible: numberHover.hovered; text: ribbon.text("Numéro du cantique") }
+                PlainToolTip { visible: numberHover.hovered; text: scoreRibbon.text("Numéro du cantique") }
             }
             InlineField {
                 objectName: "ribbonTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 fieldWidth: 300
-                hint: ribbon.text("Titre")
-                value: ribbon.title
+                hint: scoreRibbon.text("Titre")
+                value: scoreRibbon.title
                 font.bold: true
                 font.pixelSize: 14
                 color: Theme.text
-                onEdited: (text) => ribbon.setTitle(text)
+                onEdited: (text) => scoreRibbon.setTitle(text)
             }
             Item {
                 // The rest of the row's width, after the title.
@@ -100,35 +100,38 @@ Column {
                 spacing: 10
                 LinkedSongButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: ribbon.hasSongLink && shown
+                    visible: scoreRibbon.hasSongLink && shown
                     app: view.app
-                    songbook: ribbon.songbook
-                    songGuid: ribbon.songGuid
+                    songbook: scoreRibbon.songbook
+                    songGuid: scoreRibbon.songGuid
                 }
                 Text {
                     objectName: "ribbonSave"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: ribbon.saveText
+                    text: scoreRibbon.saveText
                     textFormat: Text.PlainText
-                    color: ribbon.saveKind === "failed" ? Theme.error
-                         : ribbon.saveKind === "pending" ? Theme.muted : "#FF2E7D32"
+                    color: scoreRibbon.saveKind === "failed" ? Theme.error
+                         : scoreRibbon.saveKind === "pending" ? Theme.muted : "#FF2E7D32"
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     HoverHandler { id: saveHover }
-                    PlainToolTip { visible: saveHover.hovered && ribbon.saveTooltip !== ""; text: ribbon.saveTooltip }
+                    PlainToolTip { visible: saveHover.hovered && scoreRibbon.saveTooltip !== ""; text: scoreRibbon.saveTooltip }
                 }
                 QuickPlay {
                     anchors.verticalCenter: parent.verticalCenter
-                    ribbon: ribbon
+                    ribbon: scoreRibbon
                 }
             }
         }
     }
     Rectangle { width: view.width; height: 1; color: Theme.border }
-    Flickable {
+    Rectangle {
+      width: view.width
+      height: 116
+      color: Theme.surface
+      Flickable {
         objectName: "ribbonBand"
-        width: view.width
-        height: 116
+        anchors.fill: parent
         contentWidth: band.width
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
@@ -139,15 +142,16 @@ Column {
             id: band
             height: parent.height
             Repeater {
-                model: ribbon.groups
+                model: scoreRibbon.groups
                 RibbonGroup {
                     required property var modelData
                     group: modelData
-                    ribbon: ribbon
+                    ribbon: scoreRibbon
                     height: band.height
                 }
             }
         }
+      }
     }
     Rectangle { width: view.width; height: 1; color: Theme.border }
 }

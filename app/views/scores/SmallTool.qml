@@ -35,7 +35,7 @@ AbstractButton {
             textFormat: Text.PlainText
             color: tool.enabled ? Theme.text : Theme.muted
             font.family: Theme.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
         }
     }
 }
