@@ -514,7 +514,9 @@ TEST(ScoreRibbonRows, TheSaveIndicatorFollowsTheAutosaveAndShowsAFailedWrite)
         f.advanceMs(700);
         ASSERT_TRUE(processEventsUntil([&] { return f.ribbon->saveKind() == u"failed"; }));
         EXPECT_EQ(f.ribbon->saveText(), u"Échec de l'enregistrement"_s);
+        // The tooltip gives the store's reason.
         EXPECT_FALSE(f.ribbon->saveTooltip().isEmpty());
+        EXPECT_NE(f.ribbon->saveTooltip(), f.ribbon->saveText());
         if (!locked.isSet()) {
             ASSERT_TRUE(QFile::remove(folder));
             ASSERT_TRUE(QDir().mkpath(folder));
