@@ -5,6 +5,7 @@
 // repetition is one notification; the controller's own work is not timed.
 #include "app/controllers/scores/score_ribbon_model.h"
 #include "bench/bench_support.h"
+#include "bench/score_editor_bench.h"
 #include "bench/solfa_scores.h"
 #include "bench/window_main.h"
 #include "core/controllers/scores/score_editor_controller.h"
@@ -20,45 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A player that only says what it is told.
-class QuietPlayback : public ScorePlayback {
-public:
-    QCoro::Task<void> play(const SolfaDoc&, bool, QSet<int>, SolfaTimbre, SolfaPlayOptions) override { co_return; }
-    void stop() override {}
-    void pause() override {}
-    void resume() override {}
-    void tone(const QList<int>&, SolfaTimbre, double) override {}
-    void dispose() override {}
-    std::optional<SolfaBeat> beat() const override { return beat_; }
-    bool playing() const override { return beat_.has_value(); }
-    bool paused() const override { return false; }
-    void onChanged(std::function<void()> listener) override { listener_ = std::move(listener); }
-    void hear(int sys, int meas, int beat)
-    {
-        beat_ = SolfaBeat{beat, beat == 0, 0.25, meas, 0, sys};
-        listener_();
-    }
-
-private:
-    std::optional<SolfaBeat> beat_;
-    std::function<void()> listener_;
-};
-
-// Never fires: the autosave is not part of what is measured.
-class HeldTimer : public DelayTimer {
-public:
-    void start(int, std::function<void()>) override {}
-    void stop() override {}
-    bool active() const override { return false; }
-};
-
 struct RibbonBench {
     RibbonBench()
     {
         auto entry = std::make_shared<ScoreEntry>();
         entry->id = QStringLiteral("bench");
         entry->doc = benchSolfaScore(75, 4, 4, 3);
-        auto owned = std::make_unique<QuietPlayback>();
+        auto owned = std::make_unique<BeatPlayback>();
         playback = owned.get();
         controller = std::make_unique<ScoreEditorController>(entry, ScoreEditorController::Saving{}, std::move(owned),
                                                              std::make_unique<HeldTimer>(), [this] { return now; });
@@ -73,7 +42,7 @@ struct RibbonBench {
     }
 
     std::int64_t now = 1'000'000'000;
-    QuietPlayback* playback = nullptr;
+    BeatPlayback* playback = nullptr;
     std::unique_ptr<ScoreEditorController> controller;
     RibbonInputs inputs;
     app::ScoreRibbonModel model;

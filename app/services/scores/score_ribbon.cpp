@@ -9,17 +9,6 @@
 
 namespace sorel::app {
 
-namespace {
-
-template <typename E>
-QString nameText(E value)
-{
-    const std::string_view name = json::nameOf(value);
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-
-} // namespace
-
 ScoreRibbon::ScoreRibbon(QObject* parent)
     : QObject(parent)
 {
@@ -56,11 +45,11 @@ void ScoreRibbon::setActionsObject(QObject* actions)
 
 EditorActions* ScoreRibbon::actions() const { return dynamic_cast<EditorActions*>(actionsObject_.data()); }
 
-QString ScoreRibbon::tab() const { return nameText(tab_); }
+QString ScoreRibbon::tab() const { return ribbonTabName(tab_); }
 
 void ScoreRibbon::setTab(const QString& tab)
 {
-    const std::optional<RibbonTab> chosen = json::enumFromName<RibbonTab>(tab.toStdString());
+    const std::optional<RibbonTab> chosen = ribbonTabNamed(tab);
     if (!chosen || *chosen == tab_)
         return;
     const QString shownBefore = shownTab();
@@ -129,13 +118,13 @@ QVariantList ScoreRibbon::tabs() const
     QVariantList tabs;
     const RibbonTab shown = ribbonShownTab(tab_, inputs_.playOnly);
     for (const RibbonTab tab : ribbonTabs(inputs_.playOnly))
-        tabs.append(QVariantMap{{QStringLiteral("name"), nameText(tab)},
+        tabs.append(QVariantMap{{QStringLiteral("name"), ribbonTabName(tab)},
                                 {QStringLiteral("text"), translate(ribbonTabLabel(tab), inputs_.language)},
                                 {QStringLiteral("selected"), tab == shown}});
     return tabs;
 }
 
-QString ScoreRibbon::shownTab() const { return nameText(ribbonShownTab(tab_, inputs_.playOnly)); }
+QString ScoreRibbon::shownTab() const { return ribbonTabName(ribbonShownTab(tab_, inputs_.playOnly)); }
 
 QList<QObject*> ScoreRibbon::groups() const
 {

@@ -822,6 +822,10 @@ void helpGroups(Builder& b)
 
 } // namespace
 
+QString ribbonTabName(RibbonTab tab) { return nameText(tab); }
+
+std::optional<RibbonTab> ribbonTabNamed(const QString& name) { return fromNameText<RibbonTab>(name); }
+
 QString ribbonTabLabel(RibbonTab tab)
 {
     switch (tab) {

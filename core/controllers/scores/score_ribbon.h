@@ -38,6 +38,9 @@ constexpr std::array<std::pair<RibbonTab, std::string_view>, 7> enumNames(Ribbon
              {RibbonTab::help, "help"}}};
 }
 
+// "file", "home", …: the names the views know the tabs by.
+QString ribbonTabName(RibbonTab tab);
+std::optional<RibbonTab> ribbonTabNamed(const QString& name);
 // "Fichier", "Accueil", … "Aide": French, and the translation key.
 QString ribbonTabLabel(RibbonTab tab);
 // The tab buttons of the title row: every tab, or only "Lecture" while the tools are hidden on the projection.

@@ -335,8 +335,9 @@ TEST(ScoreRibbonRows, EachTapRunsItsOperationOnce)
         const bool one = std::any_of(covered.begin(), covered.end(), [&](const QString& c) {
             return c == id || (c.section(u'.', 0, 1) == kindOf && c.count(u'.') == 2 && id.count(u'.') == 2);
         });
-        if (tool->row().run || tool->row().page != RibbonPageAction::none)
+        if (tool->row().run || tool->row().page != RibbonPageAction::none) {
             EXPECT_TRUE(one) << id.toStdString();
+        }
     }
 }
 
