@@ -93,6 +93,8 @@ public:
     const ScoreRibbonModel& model() const { return model_; }
 
     Q_INVOKABLE void chooseTab(const QString& name);
+    // The page's own state changed (its marks panel opened or closed): the ribbon reads its actions again.
+    Q_INVOKABLE void pageStateChanged() { refresh(); }
     // A tap on a tool, button, chip or tile.
     Q_INVOKABLE void tap(const QString& id);
     // A choice of a dropdown, a field's text, a slider's value, a font row's {field, value}, a voice's change.

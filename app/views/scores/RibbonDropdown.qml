@@ -37,6 +37,15 @@ Rectangle {
         displayText: currentIndex >= 0 ? currentText : ""
         font.family: Theme.fontFamily
         font.pixelSize: 13
+        leftPadding: 6
+        rightPadding: 18
+        indicator: GlyphIcon {
+            x: box.width - width - 4
+            y: (box.height - height) / 2
+            glyph: Glyphs.caretDown
+            size: 12
+            color: Theme.muted
+        }
         onActivated: (index) => {
             if (index >= 0 && index < dropdown.entries.length)
                 dropdown.chosen(dropdown.entries[index].value)

@@ -325,6 +325,11 @@ TEST(ScoreRibbonRows, EachTapRunsItsOperationOnce)
     EXPECT_EQ(cell.value(u"beat"_s).toInt(), 3);
     EXPECT_EQ(projection.size(), 1);
     EXPECT_TRUE(f.actions->calls.isEmpty());
+    // The marks panel opened by the page itself shows once the page says its state moved.
+    f.actions->marks = true;
+    EXPECT_FALSE(f.selected(u"insert.marks"_s));
+    f.ribbon->pageStateChanged();
+    EXPECT_TRUE(f.selected(u"insert.marks"_s));
     for (const QString& id : {u"file.close"_s, u"help.shortcuts"_s, u"insert.chord"_s, u"play.projection"_s})
         covered.insert(id);
 
