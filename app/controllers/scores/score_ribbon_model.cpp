@@ -158,10 +158,9 @@ void ScoreRibbonModel::refresh(std::vector<RibbonRow> rows)
         }
         for (std::size_t g = 0; g < groups.size(); ++g)
             changeCount_ += items[g]->take(groups[g].label, std::move(groups[g].columns));
-        if (countMoved) {
+        // The ribbon announces the shown tab's list of groups when its length moves.
+        if (countMoved)
             ++changeCount_;
-            emit groupsChanged(tab);
-        }
     }
 
     for (auto it = tools_.begin(); it != tools_.end();) {

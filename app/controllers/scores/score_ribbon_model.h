@@ -107,10 +107,6 @@ public:
     // Tools and groups announced since the model was made, tools made and dropped included.
     int changeCount() const { return changeCount_; }
 
-signals:
-    // The list of groups of `tab` came or went (only when the number of groups changes).
-    void groupsChanged(sorel::RibbonTab tab);
-
 private:
     QHash<QString, RibbonTool*> tools_;
     std::vector<QString> order_;
