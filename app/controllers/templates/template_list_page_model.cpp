@@ -63,6 +63,7 @@ TemplateListPageModel::TemplateListPageModel(ProviderScope* scope, TemplateEdito
         return;
     actions_ = std::make_unique<TemplateListActions>(editorPage->editor(), screens_.get(), announcements_.get(),
                                                      folder_.get());
+    editorPage->setShownFolder([actions = actions_.get()] { return actions->shownFolder(); });
     if (projection_) {
         settings_ = projection_->state().settings;
         settingsText_ = json::dump(settings_.toJson());
@@ -92,7 +93,11 @@ TemplateListPageModel::TemplateListPageModel(ProviderScope* scope, TemplateEdito
     refresh();
 }
 
-TemplateListPageModel::~TemplateListPageModel() = default;
+TemplateListPageModel::~TemplateListPageModel()
+{
+    if (editorPage_)
+        editorPage_->setShownFolder({});
+}
 
 bool TemplateListPageModel::announcement() const
 {
@@ -111,19 +116,8 @@ QString TemplateListPageModel::thumbnailKey() const
 
 std::shared_ptr<const TemplateScene> TemplateListPageModel::sceneOf(const SlideTemplate& t, bool still)
 {
-    auto scene = std::make_shared<TemplateScene>();
-    scene->slideTemplate = t;
-    scene->layer = announcement() ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(t.category);
-    scene->data = still ? *samples_.still(t.category) : *samples_.sample(t.category);
-    // The content zones show the sample content of the template's layer, as on the canvas.
-    const ScreenFrame sample = sampleFrame(scene->layer.value_or(ProjectionLayer::bible), EditorSamples::now(),
-                                           QStringLiteral("fr"));
-    scene->contents = sample.contents;
-    if (scene->layer)
-        if (auto it = scene->contents.find(*scene->layer); it != scene->contents.end())
-            scene->content = it->second;
-    scene->settings = settings_;
-    return scene;
+    return editorScene(t, announcement(), still ? *samples_.still(t.category) : *samples_.sample(t.category),
+                       settings_);
 }
 
 void TemplateListPageModel::refresh()

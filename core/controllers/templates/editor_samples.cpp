@@ -1,5 +1,6 @@
 #include "core/controllers/templates/editor_samples.h"
 
+#include "core/controllers/screens/screen_editing.h"
 #include "core/models/agendas/agenda.h"
 #include "core/models/templates/standard_templates.h"
 #include "core/models/templates/text_fields.h"
@@ -118,6 +119,24 @@ std::shared_ptr<const TemplateData> EditorSamples::still(const std::optional<QSt
     data->animate = false;
     stills_.emplace(category, data);
     return data;
+}
+
+std::shared_ptr<TemplateScene> editorScene(const SlideTemplate& slideTemplate, bool announcement,
+                                           const TemplateData& data, const ProjectionSettings& settings)
+{
+    auto scene = std::make_shared<TemplateScene>();
+    scene->slideTemplate = slideTemplate;
+    scene->layer = announcement ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(slideTemplate.category);
+    scene->data = data;
+    // The content zones show the sample content of the template's layer.
+    const ScreenFrame sample = sampleFrame(scene->layer.value_or(ProjectionLayer::bible), EditorSamples::now(),
+                                           QStringLiteral("fr"));
+    scene->contents = sample.contents;
+    if (scene->layer)
+        if (auto it = scene->contents.find(*scene->layer); it != scene->contents.end())
+            scene->content = it->second;
+    scene->settings = settings;
+    return scene;
 }
 
 } // namespace sorel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/models/agendas/agenda_settings.h"
+#include "core/models/rendering/screen_plan.h"
 #include "core/models/templates/template_fill.h"
 
 #include <QDateTime>
@@ -48,5 +49,10 @@ private:
     std::map<std::optional<QString>, std::shared_ptr<const TemplateData>> samples_;
     std::map<std::optional<QString>, std::shared_ptr<const TemplateData>> stills_;
 };
+
+// The scene a template is drawn in inside the editor: on its category's layer (announcements on theirs), filled
+// with `data` and the sample contents of that layer, with the projection's `settings`.
+std::shared_ptr<TemplateScene> editorScene(const SlideTemplate& slideTemplate, bool announcement,
+                                           const TemplateData& data, const ProjectionSettings& settings);
 
 } // namespace sorel

@@ -6,7 +6,9 @@
 #include "app/controllers/templates/template_list_page_model.h"
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/services/native_file_dialog.h"
+#include "app/services/rendering/canvas_element_model.h"
 #include "core/app/router.h"
+#include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
@@ -235,6 +237,50 @@ TEST_F(TemplateListWindow, TheOnlyBibleTemplateCannotBeDeleted)
     EXPECT_EQ(snacks.last().at(0).toString(),
               u"« %1 » est le modèle de secours du calque Bible : il ne peut pas être supprimé."_s.arg(bibles[0].name));
     EXPECT_TRUE(storedTemplate(bibles[0].id));
+}
+
+TEST_F(TemplateListWindow, DeletingTheOpenTemplateOpensTheFirstOfTheShownFolder)
+{
+    screens()->saveTemplate(plain(u"b1"_s, u"B un"_s, u"B"_s));
+    screens()->saveTemplate(plain(u"b2"_s, u"B deux"_s, u"B"_s));
+    openTemplate(plain(u"b3"_s, u"B trois"_s, u"B"_s));
+    list()->setFolder(u"B"_s);
+    ASSERT_NE(screens()->state().templates.front().folder, u"B"_s) << "the list's first lies elsewhere";
+    ASSERT_TRUE(list()->remove(u"b3"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !storedTemplate(u"b3"_s); }));
+    EXPECT_EQ(editorPage()->editor().workingCopy()->id, u"b1"_s);
+
+    // With the whole list shown, the list's first opens.
+    list()->setFolder(QVariant());
+    ASSERT_TRUE(list()->remove(u"b1"_s));
+    EXPECT_EQ(editorPage()->editor().workingCopy()->id, screens()->state().templates.front().id);
+}
+
+TEST_F(TemplateListWindow, TheCanvasShowsTheAgendasBlockValuesAndFollowsThem)
+{
+    const auto agendas = scope()->read(agendaControllerProvider());
+    const Agenda agenda = agendas->create(u"Culte"_s, AgendaKind::chorale, false);
+    agendas->setTextBlocks(agenda.id, {{u"Offrande"_s, u"Quête du jour"_s}});
+    SlideTemplate t = plain(u"blocs"_s, u"Blocs"_s);
+    t.elements.emplace_back(u"bloc"_s, ElementType::text, QRectF(200, 600, 1200, 200));
+    t.elements.back().text = u"{agendas.tous.offrande}"_s;
+    openTemplate(t);
+    const auto canvasText = [&] {
+        QAbstractItemModel* rows = editorPage()->elements();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QModelIndex row = rows->index(r, 0);
+            if (rows->data(row, CanvasElementModel::IdRole).toString() == u"bloc")
+                return rows->data(row, CanvasElementModel::ViewRole).toMap().value(u"text"_s).toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(canvasText(), u"Quête du jour"_s);
+    // The thumbnails are keyed by the same values.
+    EXPECT_TRUE(list()->thumbnailKey().contains(u"offrande=Quête du jour"_s));
+
+    agendas->setTextBlocks(agenda.id, {{u"Offrande"_s, u"Dîme"_s}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return canvasText() == u"Dîme"; }, 10000)) << canvasText().toStdString();
+    EXPECT_TRUE(list()->thumbnailKey().contains(u"offrande=Dîme"_s));
 }
 
 TEST_F(TemplateListWindow, AnAnnouncementFolderRenamedOntoATakenNameChangesNothing)
