@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -396,6 +397,44 @@ TEST_F(SolfaFrontTest, StaffPdfGoesToRecognition)
     EXPECT_EQ(result.notes.last(), scannedNote);
     EXPECT_EQ(output, QStringList{u"fini"_s});
     EXPECT_EQ(runFolders(), QStringList()) << "the run's folder goes once the score is read";
+}
+
+// A hymn engraved by a music engraver, as publishers' PDFs are (the committed fixture, written by
+// data/make_engraved_hymn.py): its text is a title and lyrics, so it is staff notation, and the recognition
+// program found on PATH turns it into the MusicXML it writes, marked as transcribed.
+TEST_F(SolfaFrontTest, EngravedHymnIsTranscribedByTheRecognitionProgramOnPath)
+{
+    const QString pdf = file(u"Cantique_du_matin.pdf"_s, test::readFile(QStringLiteral(SOREL_TEST_DATA "/engraved_hymn.pdf")));
+    const SolfaAnalysis analysis = analyze(pdf);
+    EXPECT_EQ(analysis.source, SolfaSource::staff);
+    EXPECT_FALSE(analysis.result) << "recognition is needed";
+
+    using namespace testing;
+    file(u"recognised.musicxml"_s,
+        onePartXml({noteXml(u"G4"_s, 1) + noteXml(u"A4"_s, 1) + noteXml(u"B4"_s, 1),
+                       noteXml(u"C5"_s, 2) + noteXml(u"B4"_s, 1), noteXml(u"A4"_s, 1) + noteXml(u"G4"_s, 1) + noteXml(u"A4"_s, 1),
+                       noteXml(u"G4"_s, 3)},
+            1, 1, u"3/4"_s)
+            .toUtf8());
+    const QString program = launcher(u"mkdir -p \"$out/x\" && cp \"%1\" \"$out/x/Cantique_du_matin.musicxml\""_s
+                                         .arg(path(u"recognised.musicxml"_s)));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (QFileInfo(program).absolutePath() + u':' + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
+    const std::optional<QString> found = test::await(AudiverisService::locate(std::nullopt, AudiverisPlaces{}));
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(QFileInfo(*found).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+
+    const SolfaImportResult result = test::await(SolfaImporter::transcribeStaff(analysis.path, *found, {}, u"i"_s, 10s));
+    const SolfaDoc& doc = *result.doc;
+    EXPECT_EQ(doc.key, u"G"_s);
+    EXPECT_EQ(doc.time, u"3/4"_s);
+    EXPECT_EQ(voiceCells(doc, 0), u"d :r :m | f :- :m | r :d :r | d :- :-"_s);
+    EXPECT_EQ(doc.title, u"Cantique du matin"_s);
+    ASSERT_FALSE(result.notes.isEmpty());
+    EXPECT_EQ(result.notes.last(), scannedNote);
+    EXPECT_EQ(test::solfaShapeFault(doc), "");
+    EXPECT_EQ(runFolders(), QStringList());
 }
 
 TEST_F(SolfaFrontTest, RecognitionFailuresAreFrenchAndLeaveNoFolder)
