@@ -230,8 +230,8 @@ void TemplateEditorPageModel::refresh()
         || stillScene_->slideTemplate.category != shown->category) {
         // Elements are drawn one by one over the template's background.
         const SlideTemplate empty = shown ? shown->copyWith({}, {}, std::vector<TemplateElement>{}) : SlideTemplate();
-        auto scene = editorScene(empty, announcement(), *samples_.still(empty.category),
-                                 projection_ ? projection_->state().settings : ProjectionSettings());
+        auto scene = samples_.scene(empty, announcement(), true,
+                                    projection_ ? projection_->state().settings : ProjectionSettings());
         stillScene_ = std::move(scene);
         liveScene_.reset();
     }

@@ -116,8 +116,7 @@ QString TemplateListPageModel::thumbnailKey() const
 
 std::shared_ptr<const TemplateScene> TemplateListPageModel::sceneOf(const SlideTemplate& t, bool still)
 {
-    return editorScene(t, announcement(), still ? *samples_.still(t.category) : *samples_.sample(t.category),
-                       settings_);
+    return samples_.scene(t, announcement(), still, settings_);
 }
 
 void TemplateListPageModel::refresh()
@@ -137,18 +136,20 @@ void TemplateListPageModel::refresh()
             if (!working || f != working->folder)
                 collapsed_ << f;
     }
-    std::map<QString, Tile> kept;
+    // Tiles are kept for every template of the list, shown or not, so a search that lets one in again reuses it.
+    QSet<QString> listed;
+    listed.reserve(qsizetype(list.size()));
+    for (const SlideTemplate& t : list)
+        listed.insert(t.id);
+    std::erase_if(tiles_, [&](const auto& entry) { return !listed.contains(entry.first); });
     std::vector<TemplateListRows::Row> rows;
     const QString key = thumbnailKey();
     const auto tile = [&](const SlideTemplate& listed, bool indented) {
         // The open template shows as it is being edited.
         const SlideTemplate& t = openId && listed.id == *openId ? *working : listed;
         const std::shared_ptr<const TemplateData> data = samples_.still(t.category);
-        Tile made;
-        if (auto found = tiles_.find(t.id);
-            found != tiles_.end() && found->second.data == data && found->second.slideTemplate == t)
-            made = found->second;
-        else
+        Tile& made = tiles_[t.id];
+        if (!made.scene || made.data != data || !(made.slideTemplate == t))
             made = Tile{t, data, sceneOf(t, true)};
         rows.push_back({t.id, QVariantMap{{QStringLiteral("kind"), QStringLiteral("tile")},
                                           {QStringLiteral("id"), t.id},
@@ -158,7 +159,6 @@ void TemplateListPageModel::refresh()
                                           {QStringLiteral("background"), t.background},
                                           {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{made.scene})},
                                           {QStringLiteral("key"), key}}});
-        kept.emplace(t.id, std::move(made));
     };
     if (shown || !search_.trimmed().isEmpty()) {
         for (const SlideTemplate& t : filterTemplates(list, shown, search_))
@@ -188,7 +188,6 @@ void TemplateListPageModel::refresh()
                         tile(t, true);
         }
     }
-    tiles_ = std::move(kept);
     rows_.set(std::move(rows));
     emit changed();
 }

@@ -121,22 +121,24 @@ std::shared_ptr<const TemplateData> EditorSamples::still(const std::optional<QSt
     return data;
 }
 
-std::shared_ptr<TemplateScene> editorScene(const SlideTemplate& slideTemplate, bool announcement,
-                                           const TemplateData& data, const ProjectionSettings& settings)
+std::shared_ptr<TemplateScene> EditorSamples::scene(const SlideTemplate& slideTemplate, bool announcement, bool still,
+                                                    const ProjectionSettings& settings)
 {
-    auto scene = std::make_shared<TemplateScene>();
-    scene->slideTemplate = slideTemplate;
-    scene->layer = announcement ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(slideTemplate.category);
-    scene->data = data;
+    auto made = std::make_shared<TemplateScene>();
+    made->slideTemplate = slideTemplate;
+    made->layer = announcement ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(slideTemplate.category);
+    made->data = still ? *this->still(slideTemplate.category) : *sample(slideTemplate.category);
     // The content zones show the sample content of the template's layer.
-    const ScreenFrame sample = sampleFrame(scene->layer.value_or(ProjectionLayer::bible), EditorSamples::now(),
-                                           QStringLiteral("fr"));
-    scene->contents = sample.contents;
-    if (scene->layer)
-        if (auto it = scene->contents.find(*scene->layer); it != scene->contents.end())
-            scene->content = it->second;
-    scene->settings = settings;
-    return scene;
+    const ProjectionLayer layer = made->layer.value_or(ProjectionLayer::bible);
+    auto contents = contents_.find(layer);
+    if (contents == contents_.end())
+        contents = contents_.emplace(layer, sampleFrame(layer, now(), QStringLiteral("fr")).contents).first;
+    made->contents = contents->second;
+    if (made->layer)
+        if (auto it = made->contents.find(*made->layer); it != made->contents.end())
+            made->content = it->second;
+    made->settings = settings;
+    return made;
 }
 
 } // namespace sorel

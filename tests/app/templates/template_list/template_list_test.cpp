@@ -4,6 +4,7 @@
 // (a folder with a picture and a video; a folder that cannot be written).
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
+#include "app/controllers/templates/template_list_rows.h"
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/services/native_file_dialog.h"
 #include "app/services/rendering/canvas_element_model.h"
@@ -133,6 +134,54 @@ SlideTemplate plain(const QString& id, const QString& name, const QString& folde
 }
 
 } // namespace
+
+// A new list of rows is announced as removals, insertions and changes: rows that stay keep their place in the
+// view (a persistent index on them survives), and the model ends as the new list, whatever moved.
+TEST(TemplateListRows, NewRowsAreAnnouncedAsRemovalsInsertionsAndChanges)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"a search narrows", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, {u"b"_s, u"d"_s}},
+        {"a search widens", {u"b"_s, u"d"_s}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
+        {"rows move", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {u"d"_s, u"a"_s, u"c"_s, u"b"_s}},
+        {"all new", {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s, u"z"_s}},
+        {"emptied", {u"a"_s, u"b"_s}, {}},
+        {"from nothing", {}, {u"a"_s}},
+    };
+    const auto rowsOf = [](const QStringList& keys, const QString& tag) {
+        std::vector<TemplateListRows::Row> rows;
+        for (const QString& k : keys)
+            rows.push_back({k, QVariantMap{{u"name"_s, k + tag}}});
+        return rows;
+    };
+    for (const Case& c : cases) {
+        TemplateListRows model;
+        model.set(rowsOf(c.before, u"1"_s));
+        std::vector<std::pair<QString, QPersistentModelIndex>> kept;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (c.after.contains(c.before[i]))
+                kept.emplace_back(c.before[i], QPersistentModelIndex(model.index(i)));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.set(rowsOf(c.after, u"2"_s));
+        EXPECT_EQ(resets.count(), 0) << c.name;
+        QStringList keys;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            keys << model.rows()[std::size_t(i)].key;
+            EXPECT_EQ(model.data(model.index(i), TemplateListRows::RowRole).toMap().value(u"name"_s).toString(),
+                      keys.last() + u"2"_s) << c.name;
+        }
+        EXPECT_EQ(keys, c.after) << c.name;
+        if (std::string_view(c.name) == "a search narrows" || std::string_view(c.name) == "a search widens")
+            for (const auto& [key, index] : kept) {
+                ASSERT_TRUE(index.isValid()) << c.name << " " << key.toStdString();
+                EXPECT_EQ(model.rows()[std::size_t(index.row())].key, key) << c.name;
+            }
+    }
+}
 
 TEST_F(TemplateListWindow, APresetFromTheGalleryBecomesANewTemplateWithNewIds)
 {
