@@ -1,5 +1,6 @@
 // The import front door on real files written in a temporary folder: saved scores, MusicXML, text in three
-// encodings, Word and PDF documents, images, the refusals, re-parsing, and mutated text files. Recognition runs a fake launcher, a
+// encodings, Word and PDF documents, images, the refusals and re-parsing (mutated text files go through it in the
+// sanitized family, tests/fuzz/solfa_front_fuzz_test.cpp). Recognition runs a fake launcher, a
 // shell script that copies a MusicXML file into its output folder ("$4") or hangs; its limit is shortened.
 #include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
@@ -9,7 +10,6 @@
 #include "tests/core/pdf/pdf/pdf_fixture.h"
 #include "tests/core/scores/musicxml/musicxml_fixture.h"
 #include "tests/core/scores/solfa/solfa_shape.h"
-#include "tests/support/fuzz.h"
 #include "tests/support/staff_pdf_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/zip_bytes.h"
@@ -535,25 +535,6 @@ TEST_F(SolfaFrontTest, ReparseTitleAndRefusal)
         message = error.message();
     }
     EXPECT_TRUE(message.startsWith(u"Cette partition n'a pas été lue dans un texte solfa"_s)) << message.toStdString();
-}
-
-} // namespace sorel
-
-namespace sorel {
-
-TEST_F(SolfaFrontTest, MutatedTextFilesGiveAWellShapedScoreOrATypedError)
-{
-    const QString target = path(u"mutated.txt"_s);
-    int scores = 0;
-    test::fuzz<SorelError>(utf8(hymn), [&](const QByteArray& bytes) {
-        test::writeFile(target, bytes);
-        const SolfaAnalysis analysis = analyze(target);
-        ASSERT_TRUE(analysis.result && analysis.lines);
-        const std::string fault = test::solfaShapeFault(*analysis.result->doc);
-        ASSERT_EQ(fault, "") << bytes.toBase64().constData();
-        ++scores;
-    }, 107);
-    EXPECT_GT(scores, 0);
 }
 
 } // namespace sorel
