@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace sorel;
 
@@ -147,6 +148,8 @@ public:
             t.elements.push_back(video);
             screens->saveTemplate(t);
         }
+        // The saves are stored and drawn before the export starts, so that its frames time the export alone.
+        settle();
         QObject::connect(model, &app::TemplateListPageModel::saveAsked, model,
                          [this, model] { model->writeTheme(QDir(data_.path()).filePath(QStringLiteral("theme"))); });
         exported_ = false;
@@ -155,6 +158,22 @@ public:
         return model->exporting();
     }
     bool exported() const { return exported_; }
+
+    // Frames until five in a row cost the main thread under 2 ms each (at most 200 frames).
+    void settle()
+    {
+        const auto threadMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        for (int frames = 0, quiet = 0; frames < 200 && quiet < 5; ++frames) {
+            const double before = threadMs();
+            if (!frameAfter(window_))
+                return;
+            quiet = threadMs() - before < 2 ? quiet + 1 : 0;
+        }
+    }
     std::optional<Clock::duration> frame() { return frameAfter(window_); }
 
 private:
