@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2418> kEnglishTexts{{
+const std::array<EnglishText, 2420> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2422,6 +2422,8 @@ const std::array<EnglishText, 2418> kEnglishTexts{{
     {u"Photos sous licences libres, auteurs dans CREDITS.md", u"Photos under free licences, authors in CREDITS.md"},
     {u"Vidéo non copiée dans la médiathèque : {erreur}", u"Video not copied into the media library: {erreur}"},
     {u"Le dossier « {nom} » existe déjà", u"The folder “{nom}” already exists"},
+    {u"Nombre invalide", u"Invalid number"},
+    {u"Image non importée : {erreur}", u"Image not imported: {erreur}"},
 }};
 
 } // namespace sorel

@@ -225,6 +225,10 @@ PropertyMap ElementPanel::changesFor(const QString& key, const Json& value) cons
             changes[width ? "rect.h" : "rect.w"] = number(plain(width ? "rect.h" : "rect.w")) * size / shown;
         return changes;
     }
+    if (key == u"liquid") {
+        changes[k] = std::round(std::clamp(v, 0.0, 1.0) * 100) / 100;
+        return changes;
+    }
     // The single play and the loop of a video exclude each other.
     if (key == u"videoLoop" && value == true)
         changes["videoHideAtEnd"] = false;

@@ -32,4 +32,11 @@ std::optional<double> parseNumField(const QString& text)
     return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
+QString numFieldText(double value)
+{
+    if (value == std::trunc(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'f', 1);
+}
+
 } // namespace sorel

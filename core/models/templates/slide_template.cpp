@@ -414,6 +414,8 @@ Json TemplateElement::toJson() const
     if (type == ElementType::icon) {
         j["icon"] = json::utf8(icon);
         j["color"] = color;
+        // The margin around the glyph, which the icon section edits.
+        j["padding"] = padding;
     }
     if (enter.kind != MotionKind::none)
         j["enter"] = enter.toJson();

@@ -32,6 +32,15 @@ TEST(NumField, ReadsPlainDecimalNumbersOnly)
     EXPECT_EQ(parseNumField(QStringLiteral("1") + QString(400, u'0')), std::nullopt);
 }
 
+TEST(NumField, ShowsWholeNumbersAsTheyAreAndOthersWithOneDecimal)
+{
+    EXPECT_EQ(numFieldText(12), QStringLiteral("12"));
+    EXPECT_EQ(numFieldText(-3), QStringLiteral("-3"));
+    EXPECT_EQ(numFieldText(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(numFieldText(1.41421), QStringLiteral("1.4"));
+    EXPECT_EQ(numFieldText(12.96), QStringLiteral("13.0"));
+}
+
 TEST(ShadowPolar, AnglesAreCountedCounterClockwiseOnScreen)
 {
     struct Case {
