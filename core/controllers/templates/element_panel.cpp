@@ -15,12 +15,14 @@ namespace sorel {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> colorKeys{
-    "fill", "fill2", "stroke", "shadowColor", "color", "textStroke", "lineShadowColor", "color2"};
 // Switches whose key the element leaves out while off.
 constexpr std::array<std::string_view, 15> switchKeys{"hidden", "locked", "cover", "videoHideAtEnd", "flipH",
     "flipV", "radial", "underline", "strike", "scroll", "lineFill", "lineShadow", "keysLoop", "plainText",
     "verseNumbers"};
+
+// Keys whose change makes other keys of the element's form appear or go.
+constexpr std::array<std::string_view, 9> groupKeys{"shadow", "lineFill", "lineShadow", "scroll", "textFn", "radial",
+    "textStrokeWidth", "fill2.a", "color2.a"};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& table, const QString& key)
@@ -29,20 +31,8 @@ bool among(const std::array<std::string_view, N>& table, const QString& key)
     return std::find(table.begin(), table.end(), k) != table.end();
 }
 
-bool sameValue(const Json* a, const Json* b)
-{
-    if (!a || !b)
-        return a == b;
-    if (a->is_structured() || b->is_structured())
-        return a->dump() == b->dump();
-    return *a == *b;
-}
-
-const Json* lookup(const PropertyMap& map, const std::string& key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+bool sameValue(const Json* a, const Json* b) { return samePropertyValue(a, b); }
+const Json* lookup(const PropertyMap& map, const std::string& key) { return propertyValue(map, key); }
 
 double number(const Json& value, double otherwise = 0)
 {
@@ -86,7 +76,7 @@ ElementPanel::ElementPanel(TemplateEditor& editor)
 {
 }
 
-bool ElementPanel::isColorKey(const QString& key) { return among(colorKeys, key); }
+bool ElementPanel::isColorKey(const QString& key) { return isColorProperty(key.toStdString()); }
 
 QStringList ElementPanel::options(const QString& key)
 {
@@ -302,9 +292,25 @@ bool ElementPanel::touchesMixed(const std::optional<TemplateElement>& probe) con
     return false;
 }
 
+bool ElementPanel::probeTouchesMixed(const QString& key, const Json& value) const
+{
+    const PropertyMap changes = changesFor(key, value);
+    // Most edits change only the keys they set; those that switch a group of keys on or off (a shadow, a line
+    // fill, a gradient…) are made whole to see which keys come and go with them.
+    bool plainEdit = true;
+    for (auto it = changes.begin(); plainEdit && it != changes.end(); ++it)
+        plainEdit = !among(groupKeys, QString::fromStdString(it.key()));
+    if (!plainEdit)
+        return touchesMixed(withChanges(*primary_, changes));
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        if (mixedKeys_.contains(QString::fromStdString(it.key())) && !sameValue(lookup(props_, it.key()), &*it))
+            return true;
+    return false;
+}
+
 bool ElementPanel::mixed(const QString& key) const
 {
-    if (!many() || mixedKeys_.isEmpty())
+    if (!many() || mixedKeys_.isEmpty() || !primary_)
         return false;
     if (const auto it = mixedOf_.constFind(key); it != mixedOf_.cend())
         return *it;
@@ -313,12 +319,12 @@ bool ElementPanel::mixed(const QString& key) const
     if (!options(key).isEmpty()) {
         found = mixedKeys_.contains(key);
     } else if (isColorKey(key)) {
-        found = touchesMixed(made(key, opposite(json::Argb(number(shown)))));
+        found = probeTouchesMixed(key, opposite(json::Argb(number(shown))));
     } else if (shown.is_boolean() || (shown.is_null() && among(switchKeys, key))) {
-        found = touchesMixed(made(key, true)) || touchesMixed(made(key, false));
+        found = probeTouchesMixed(key, true) || probeTouchesMixed(key, false);
     } else if (shown.is_number() || shown.is_null()) {
         const double v = number(shown);
-        found = touchesMixed(made(key, v + 1)) || touchesMixed(made(key, v - 1));
+        found = probeTouchesMixed(key, v + 1) || probeTouchesMixed(key, v - 1);
     } else {
         found = mixedKeys_.contains(key);
     }

@@ -91,6 +91,8 @@ private:
     std::optional<TemplateElement> neighbour(const QString& key, const Json& value,
                                              const std::optional<TemplateElement>& to) const;
     bool touchesMixed(const std::optional<TemplateElement>& probe) const;
+    // Whether the control's edit for `value` changes, on the primary element, a key that differs among the chosen.
+    bool probeTouchesMixed(const QString& key, const Json& value) const;
     void carry(const TemplateElement& to, const std::optional<TemplateElement>& from, bool commit);
     Json plain(const std::string& key) const;
 

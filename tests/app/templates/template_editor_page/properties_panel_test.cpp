@@ -264,7 +264,8 @@ TEST_F(PropertiesPanel, TheIconPickerOpensOnTheCurrentIconAndAColourReachesOnlyT
     const json::Argb iconColour = element(u"icone"_s).color;
     const json::Argb rectColour = element(u"rect"_s).color;
     QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, QVariant::fromValue(QColor(u"#43A047"_s))));
-    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(dialog, "close");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(element(u"icone"_s).color, iconColour);
     EXPECT_EQ(element(u"rect"_s).color, rectColour);
 
