@@ -415,7 +415,8 @@ Json TemplateElement::toJson() const
         j["icon"] = json::utf8(icon);
         j["color"] = color;
         // The margin around the glyph, which the icon section edits.
-        j["padding"] = padding;
+        if (padding != 0)
+            j["padding"] = padding;
     }
     if (enter.kind != MotionKind::none)
         j["enter"] = enter.toJson();

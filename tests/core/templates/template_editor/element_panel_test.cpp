@@ -204,6 +204,11 @@ TEST(ElementPanel, SwitchesTogglesAndListsOverSeveralElements)
     EXPECT_EQ(s.steps(), 1u);
     s.panel->set(QStringLiteral("videoLoop"), true);
     EXPECT_FALSE(s.at(0).videoHideAtEnd);
+
+    // An icon's margin is kept with the template.
+    Panel icon({made("i", ElementType::icon)});
+    icon.panel->set(QStringLiteral("padding"), 24.0);
+    EXPECT_EQ(TemplateElement::fromJson(icon.at(0).toJson()).padding, 24);
 }
 
 TEST(ElementPanel, SizeFillAndOutline)
