@@ -276,3 +276,35 @@ TEST_F(PropertiesPanel, TheIconPickerOpensOnTheCurrentIconAndAColourReachesOnlyT
     QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, QVariant::fromValue(QColor(u"#43A047"_s))));
     ASSERT_TRUE(test::processEventsUntil([&] { return element(u"icone"_s).color == 0xFF43A047u; }));
 }
+
+TEST_F(PropertiesPanel, ThePanelWaitsForACanvasDragAndStartsAfreshOnlyForAnotherElementTabOrMode)
+{
+    choose({u"rect"_s});
+    const double scale = page()->stage().value(u"scale"_s).toDouble();
+    ASSERT_GT(scale, 0);
+    page()->toggleSnap();
+    // A point of the rectangle that the video in front does not cover.
+    page()->press(700 * scale, 420 * scale, false);
+    page()->drag(760 * scale, 420 * scale);
+    ASSERT_TRUE(page()->panelHeld());
+    const int before = panel()->revision();
+    for (int i = 13; i <= 20; ++i)
+        page()->drag((700 + 5 * i) * scale, 420 * scale);
+    EXPECT_NE(element(u"rect"_s).rect.x(), 200);
+    // Held: the panel still shows where the drag began.
+    EXPECT_EQ(panel()->revision(), before);
+    EXPECT_EQ(input(u"rect.x"_s)->property("text").toString(), u"200"_s);
+    page()->release();
+    ASSERT_TRUE(test::processEventsUntil([&] { return input(u"rect.x"_s)->property("text").toString() == u"300"_s; }));
+
+    // The proportion lock lasts while the same element stays chosen alone, and goes with another choice.
+    panel()->setLockRatio(true);
+    panel()->set(u"rect.w"_s, 300.0);
+    EXPECT_EQ(element(u"rect"_s).rect.size(), QSizeF(300, 150));
+    EXPECT_TRUE(panel()->lockRatio());
+    choose({u"rect"_s, u"ellipse"_s});
+    EXPECT_FALSE(panel()->lockRatio());
+    panel()->setLockRatio(true);
+    choose({u"ellipse"_s});
+    EXPECT_FALSE(panel()->lockRatio());
+}
