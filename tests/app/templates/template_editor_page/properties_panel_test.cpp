@@ -8,6 +8,7 @@
 #include "core/app/router.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
+#include "core/models/templates/num_field.h"
 #include "core/session/projection_providers.h"
 #include "tests/support/main_window_test.h"
 #include "ui/theme.h"
@@ -285,17 +286,19 @@ TEST_F(PropertiesPanel, ThePanelWaitsForACanvasDragAndStartsAfreshOnlyForAnother
     page()->toggleSnap();
     // A point of the rectangle that the video in front does not cover.
     page()->press(700 * scale, 420 * scale, false);
-    page()->drag(760 * scale, 420 * scale);
+    // Past the drag distance in screen pixels whatever the scale, then on.
+    page()->drag(700 * scale + 40, 420 * scale);
     ASSERT_TRUE(page()->panelHeld());
     const int before = panel()->revision();
-    for (int i = 13; i <= 20; ++i)
-        page()->drag((700 + 5 * i) * scale, 420 * scale);
+    for (int i = 1; i <= 10; ++i)
+        page()->drag(700 * scale + 40 + 3 * i, 420 * scale);
     EXPECT_NE(element(u"rect"_s).rect.x(), 200);
     // Held: the panel still shows where the drag began.
     EXPECT_EQ(panel()->revision(), before);
     EXPECT_EQ(input(u"rect.x"_s)->property("text").toString(), u"200"_s);
     page()->release();
-    ASSERT_TRUE(test::processEventsUntil([&] { return input(u"rect.x"_s)->property("text").toString() == u"300"_s; }));
+    const QString moved = numFieldText(element(u"rect"_s).rect.x());
+    ASSERT_TRUE(test::processEventsUntil([&] { return input(u"rect.x"_s)->property("text").toString() == moved; }));
 
     // The proportion lock lasts while the same element stays chosen alone, and goes with another choice.
     panel()->setLockRatio(true);
