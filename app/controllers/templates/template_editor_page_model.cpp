@@ -928,11 +928,17 @@ void TemplateEditorPageModel::addPhoto(const QString& path) { editor_->addPhoto(
 void TemplateEditorPageModel::pickImage() { runDetached(addChosenImage()); }
 void TemplateEditorPageModel::pickVideo() { runDetached(addChosenVideo()); }
 
+QCoro::Task<std::optional<QString>> TemplateEditorPageModel::chooseImage(QString title)
+{
+    QCoro::Task<std::optional<QString>> asking = chooseFile_(
+        mediaExtensions(MediaKind::image), sorel::tr(QStringLiteral("Images")), std::move(title));
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<void> TemplateEditorPageModel::addChosenImage()
 {
     const QPointer<TemplateEditorPageModel> self(this);
-    QCoro::Task<std::optional<QString>> asking = chooseFile_(
-        mediaExtensions(MediaKind::image), sorel::tr(QStringLiteral("Images")), sorel::tr(QStringLiteral("Image…")));
+    QCoro::Task<std::optional<QString>> asking = chooseImage(sorel::tr(QStringLiteral("Image…")));
     const std::optional<QString> chosen = co_await std::move(asking);
     if (chosen && self)
         self->editor_->addImage(*chosen);

@@ -188,6 +188,8 @@ public:
     Q_INVOKABLE void pickVideo();
     // The path a video element gets for the chosen file (see videoIntoLibrary); none when cancelled.
     QCoro::Task<std::optional<QString>> chooseVideo();
+    // An image file chosen with the desktop's dialog titled `title`, as it lies; none when cancelled.
+    QCoro::Task<std::optional<QString>> chooseImage(QString title);
 
     // The objects list: a row's click (Shift adds), its toggles and a row dragged from `oldRow` to `newRow`.
     Q_INVOKABLE void selectRow(const QString& id, bool shift);
