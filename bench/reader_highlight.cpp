@@ -8,13 +8,13 @@
 #include "app/services/media/mpv_audio_engine.h"
 #include "app/services/media/mpv_player.h"
 #include "bench/bench_support.h"
+#include "bench/core_main.h"
 #include "bench/wait_for.h"
 #include "core/controllers/audio/player_controller.h"
 #include "core/services/audio/audio_engine.h"
 #include "tests/support/private_pulse.h"
 #include "tests/support/tone_wav.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -132,9 +132,5 @@ BENCHMARK(highlightLag)->Unit(benchmark::kSecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCoreBenchmarks(argc, argv);
 }
