@@ -1,0 +1,60 @@
+// A fast writer of indented XML into UTF-8 bytes, for large documents of many small elements. Its output is the
+// toolkit's stream writer's with automatic formatting and an indent of two spaces: a line feed and the indentation
+// before every tag that does not follow text, "<a/>" for an element with nothing in it and "<a></a>" for one with an
+// empty text, `"` `&` `<` `>` escaped in texts and attributes, tabs and line breaks too in attributes, a line feed
+// at the end. Names are ASCII literals that outlive the writer; texts must hold only characters XML allows.
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <string_view>
+#include <vector>
+
+namespace sorel {
+
+class IndentedXmlWriter {
+public:
+    // `expectedBytes` is reserved up front.
+    explicit IndentedXmlWriter(qsizetype expectedBytes = 0);
+
+    // `<?xml version="1.0" encoding="UTF-8"?>`
+    void startDocument();
+    void startElement(std::string_view name);
+    // An element closed by the next tag; its attributes may follow.
+    void emptyElement(std::string_view name);
+    void attribute(std::string_view name, std::string_view ascii);
+    void attribute(std::string_view name, int number);
+    void characters(QStringView text);
+    void characters(std::string_view utf8);
+    void characters(int number);
+    void endElement();
+    // The start tag, the text and the end tag.
+    template <typename Text>
+    void textElement(std::string_view name, const Text& text)
+    {
+        startElement(name);
+        characters(text);
+        endElement();
+    }
+    void textElement(std::string_view name, const char* ascii) { textElement(name, std::string_view(ascii)); }
+    // Closes every open element; the document's bytes.
+    QByteArray endDocument();
+
+private:
+    // Ends a pending start tag; whether text was written since the last tag began.
+    bool finishStartTag(bool contents);
+    void indent(size_t level);
+    void append(std::string_view bytes) { out_.append(bytes.data(), qsizetype(bytes.size())); }
+    void appendNumber(int number);
+    void appendEscaped(std::string_view utf8, bool inAttribute);
+
+    QByteArray out_;
+    std::vector<std::string_view> open_;
+    bool inStartTag_ = false;
+    bool inEmptyElement_ = false;
+    bool lastWasStartTag_ = false;
+    bool wroteText_ = false;
+};
+
+} // namespace sorel
