@@ -4,7 +4,7 @@
 
 namespace sorel {
 
-IndentedXmlWriter::IndentedXmlWriter(qsizetype expectedBytes)
+IndentedXmlWriter::IndentedXmlWriter(size_t expectedBytes)
 {
     out_.reserve(expectedBytes);
 }
@@ -26,7 +26,7 @@ bool IndentedXmlWriter::finishStartTag(bool contents)
         open_.pop_back();
         lastWasStartTag_ = false;
     } else {
-        out_.append('>');
+        out_.push_back('>');
     }
     inStartTag_ = inEmptyElement_ = false;
     return hadText;
@@ -34,9 +34,8 @@ bool IndentedXmlWriter::finishStartTag(bool contents)
 
 void IndentedXmlWriter::indent(size_t level)
 {
-    out_.append('\n');
-    for (size_t i = 0; i < level; ++i)
-        append("  ");
+    out_.push_back('\n');
+    out_.append(2 * level, ' ');
 }
 
 void IndentedXmlWriter::startElement(std::string_view name)
@@ -44,7 +43,7 @@ void IndentedXmlWriter::startElement(std::string_view name)
     if (!finishStartTag(false))
         indent(open_.size());
     open_.push_back(name);
-    out_.append('<');
+    out_.push_back('<');
     append(name);
     inStartTag_ = lastWasStartTag_ = true;
 }
@@ -57,20 +56,20 @@ void IndentedXmlWriter::emptyElement(std::string_view name)
 
 void IndentedXmlWriter::attribute(std::string_view name, std::string_view ascii)
 {
-    out_.append(' ');
+    out_.push_back(' ');
     append(name);
     append("=\"");
     appendEscaped(ascii, true);
-    out_.append('"');
+    out_.push_back('"');
 }
 
 void IndentedXmlWriter::attribute(std::string_view name, int number)
 {
-    out_.append(' ');
+    out_.push_back(' ');
     append(name);
     append("=\"");
     appendNumber(number);
-    out_.append('"');
+    out_.push_back('"');
 }
 
 void IndentedXmlWriter::characters(QStringView text)
@@ -84,7 +83,7 @@ void IndentedXmlWriter::characters(QStringView text)
             if (ascii == '<' || ascii == '>' || ascii == '&' || ascii == '"')
                 appendEscaped(std::string_view(&ascii, 1), false);
             else
-                out_.append(ascii);
+                out_.push_back(ascii);
             continue;
         }
         char32_t code = c;
@@ -103,7 +102,7 @@ void IndentedXmlWriter::characters(QStringView text)
             bytes[length++] = char(0x80 | ((code >> 6) & 0x3F));
         }
         bytes[length++] = char(0x80 | (code & 0x3F));
-        out_.append(bytes, length);
+        out_.append(bytes, size_t(length));
     }
 }
 
@@ -136,15 +135,15 @@ void IndentedXmlWriter::endElement()
     lastWasStartTag_ = false;
     append("</");
     append(open_.back());
-    out_.append('>');
+    out_.push_back('>');
     open_.pop_back();
 }
 
-QByteArray IndentedXmlWriter::endDocument()
+std::string IndentedXmlWriter::endDocument()
 {
     while (!open_.empty())
         endElement();
-    out_.append('\n');
+    out_.push_back('\n');
     return std::move(out_);
 }
 
@@ -152,7 +151,7 @@ void IndentedXmlWriter::appendNumber(int number)
 {
     char digits[12];
     const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    out_.append(digits, written.ptr - digits);
+    out_.append(digits, size_t(written.ptr - digits));
 }
 
 void IndentedXmlWriter::appendEscaped(std::string_view utf8, bool inAttribute)
@@ -188,11 +187,11 @@ void IndentedXmlWriter::appendEscaped(std::string_view utf8, bool inAttribute)
         }
         if (entity.empty())
             continue;
-        out_.append(from, at - from);
+        out_.append(from, size_t(at - from));
         append(entity);
         from = at + 1;
     }
-    out_.append(from, end - from);
+    out_.append(from, size_t(end - from));
 }
 
 } // namespace sorel

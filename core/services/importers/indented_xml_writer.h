@@ -5,9 +5,9 @@
 // at the end. Names are ASCII literals that outlive the writer; texts must hold only characters XML allows.
 #pragma once
 
-#include <QByteArray>
 #include <QStringView>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace sorel {
 class IndentedXmlWriter {
 public:
     // `expectedBytes` is reserved up front.
-    explicit IndentedXmlWriter(qsizetype expectedBytes = 0);
+    explicit IndentedXmlWriter(size_t expectedBytes = 0);
 
     // `<?xml version="1.0" encoding="UTF-8"?>`
     void startDocument();
@@ -39,17 +39,17 @@ public:
     }
     void textElement(std::string_view name, const char* ascii) { textElement(name, std::string_view(ascii)); }
     // Closes every open element; the document's bytes.
-    QByteArray endDocument();
+    std::string endDocument();
 
 private:
     // Ends a pending start tag; whether text was written since the last tag began.
     bool finishStartTag(bool contents);
     void indent(size_t level);
-    void append(std::string_view bytes) { out_.append(bytes.data(), qsizetype(bytes.size())); }
+    void append(std::string_view bytes) { out_.append(bytes); }
     void appendNumber(int number);
     void appendEscaped(std::string_view utf8, bool inAttribute);
 
-    QByteArray out_;
+    std::string out_;
     std::vector<std::string_view> open_;
     bool inStartTag_ = false;
     bool inEmptyElement_ = false;

@@ -83,10 +83,9 @@ private:
             giveUp();
         while (at_ < end_ && isNameChar(*at_))
             ++at_;
-        const QStringView found(from, at_);
-        if (found.size() >= 3 && found.first(3).compare(QLatin1StringView("xml"), Qt::CaseInsensitive) == 0)
+        if (at_ - from >= 3 && (from[0] | 0x20) == u'x' && (from[1] | 0x20) == u'm' && (from[2] | 0x20) == u'l')
             giveUp();
-        return found;
+        return QStringView(from, at_);
     }
 
     // Passes the character at the current place when XML allows it (a surrogate pair counts as one).
@@ -340,10 +339,16 @@ private:
     void text()
     {
         const char16_t* from = at_;
-        while (at_ < end_ && *at_ != u'<' && *at_ != u'&') {
-            if (*at_ == u']' && startsWith(u"]]>"))
-                giveUp();
-            if (*at_ == u'\r' && capturing())
+        while (at_ < end_) {
+            const char16_t c = *at_;
+            // The common characters first, in one test each.
+            if ((c > u']' && c < 0xD800) || (c >= u' ' && c < u']' && c != u'<' && c != u'&') || c == u'\n') {
+                ++at_;
+                continue;
+            }
+            if (c == u'<' || c == u'&')
+                break;
+            if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && capturing()))
                 giveUp();
             passCharacter();
         }

@@ -7,6 +7,7 @@
 #include "core/services/importers/plain_xml_scan.h"
 #include "core/services/solfa/musicxml_import.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -164,9 +165,24 @@ struct PartMeasure {
     std::vector<Note> notes;
 };
 
+// The pieces of each distinct cell text, split once for the whole document: scores repeat a few cells many times.
+class CellPieces {
+public:
+    const QList<SolfaCellPart>& of(const QString& cell)
+    {
+        auto found = pieces_.find(cell);
+        if (found == pieces_.end())
+            found = pieces_.insert(cell, splitSolfaCell(cell));
+        return *found;
+    }
+
+private:
+    QHash<QString, QList<SolfaCellPart>> pieces_;
+};
+
 class PartWriter {
 public:
-    PartWriter(const SolfaDoc& doc, int voice) : doc_(doc), voice_(voice) {}
+    PartWriter(const SolfaDoc& doc, int voice, CellPieces& pieces) : doc_(doc), voice_(voice), pieces_(pieces) {}
 
     std::vector<PartMeasure> collect()
     {
@@ -209,7 +225,7 @@ private:
         int measureInSystem, int beat, int beatLength)
     {
         PartMeasure& current = measures.back();
-        const QList<SolfaCellPart> pieces = splitSolfaCell(measure.cell(voice_, beat));
+        const QList<SolfaCellPart>& pieces = pieces_.of(measure.cell(voice_, beat));
         for (qsizetype j = 0; j < pieces.size(); ++j) {
             const SolfaCellPart& piece = pieces.at(j);
             const int duration = int(std::lround(piece.fraction * beatLength));
@@ -255,15 +271,16 @@ private:
 
     const SolfaDoc& doc_;
     const int voice_;
+    CellPieces& pieces_;
     const int denominator_ = timeDenominator(doc_.time);
     std::optional<Previous> previous_;
 };
 
 class DocumentWriter {
 public:
-    explicit DocumentWriter(qsizetype expectedBytes) : xml_(expectedBytes) {}
+    explicit DocumentWriter(size_t expectedBytes) : xml_(expectedBytes) {}
 
-    QByteArray write(const ScoreEntry& entry, const QByteArray& json)
+    std::string write(const ScoreEntry& entry, const QByteArray& json)
     {
         xml_.startDocument();
         xml_.startElement("score-partwise");
@@ -315,7 +332,7 @@ private:
 
     void writePart(const SolfaDoc& doc, int voice)
     {
-        PartWriter part(doc, voice);
+        PartWriter part(doc, voice, pieces_);
         const std::vector<PartMeasure> measures = part.collect();
         xml_.startElement("part");
         xml_.attribute("id", partId(voice));
@@ -438,6 +455,7 @@ private:
     }
 
     IndentedXmlWriter xml_;
+    CellPieces pieces_;
 };
 
 [[noreturn]] void failUnreadable(const QString& detail)
@@ -483,9 +501,9 @@ QString xmlCleaned(const QString& text) { return cleaned(text); }
 QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 {
     const QByteArray json = escapedJson(json::dump(entry.toJson()));
-    // The notes take about as many bytes as the JSON again, written in XML.
-    const QByteArray bytes = DocumentWriter(json.size() * 3).write(entry, json);
-    return QString::fromUtf8(bytes);
+    // The notes take about twice the bytes of the JSON, written in XML.
+    const std::string bytes = DocumentWriter(size_t(json.size()) * 3).write(entry, json);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)

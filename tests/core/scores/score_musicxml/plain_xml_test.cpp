@@ -211,6 +211,6 @@ TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
         }
         theirs.writeEndDocument();
         ASSERT_FALSE(theirs.hasError());
-        ASSERT_EQ(ours.endDocument().toStdString(), expected.toStdString()) << run;
+        ASSERT_EQ(ours.endDocument(), expected.toStdString()) << run;
     }
 }
