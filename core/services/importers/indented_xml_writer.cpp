@@ -1,6 +1,6 @@
 #include "core/services/importers/indented_xml_writer.h"
 
-#include <charconv>
+#include <array>
 
 namespace sorel {
 
@@ -12,53 +12,14 @@ IndentedXmlWriter::IndentedXmlWriter(size_t expectedBytes)
 void IndentedXmlWriter::startDocument()
 {
     finishStartTag(false);
-    append(R"(<?xml version="1.0" encoding="UTF-8"?>)");
-}
-
-bool IndentedXmlWriter::finishStartTag(bool contents)
-{
-    const bool hadText = wroteText_;
-    wroteText_ = contents;
-    if (!inStartTag_)
-        return hadText;
-    if (inEmptyElement_) {
-        append("/>");
-        open_.pop_back();
-        lastWasStartTag_ = false;
-    } else {
-        out_.push_back('>');
-    }
-    inStartTag_ = inEmptyElement_ = false;
-    return hadText;
-}
-
-void IndentedXmlWriter::indent(size_t level)
-{
-    out_.push_back('\n');
-    out_.append(2 * level, ' ');
-}
-
-void IndentedXmlWriter::startElement(std::string_view name)
-{
-    if (!finishStartTag(false))
-        indent(open_.size());
-    open_.push_back(name);
-    out_.push_back('<');
-    append(name);
-    inStartTag_ = lastWasStartTag_ = true;
-}
-
-void IndentedXmlWriter::emptyElement(std::string_view name)
-{
-    startElement(name);
-    inEmptyElement_ = true;
+    out_.append(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
 void IndentedXmlWriter::attribute(std::string_view name, std::string_view ascii)
 {
     out_.push_back(' ');
-    append(name);
-    append("=\"");
+    out_.append(name);
+    out_.append("=\"");
     appendEscaped(ascii, true);
     out_.push_back('"');
 }
@@ -66,8 +27,8 @@ void IndentedXmlWriter::attribute(std::string_view name, std::string_view ascii)
 void IndentedXmlWriter::attribute(std::string_view name, int number)
 {
     out_.push_back(' ');
-    append(name);
-    append("=\"");
+    out_.append(name);
+    out_.append("=\"");
     appendNumber(number);
     out_.push_back('"');
 }
@@ -112,33 +73,6 @@ void IndentedXmlWriter::characters(std::string_view utf8)
     appendEscaped(utf8, false);
 }
 
-void IndentedXmlWriter::characters(int number)
-{
-    finishStartTag(true);
-    appendNumber(number);
-}
-
-void IndentedXmlWriter::endElement()
-{
-    if (open_.empty())
-        return;
-    if (inStartTag_ && !inEmptyElement_) {
-        append("/>");
-        lastWasStartTag_ = inStartTag_ = false;
-        open_.pop_back();
-        return;
-    }
-    if (!finishStartTag(false) && !lastWasStartTag_)
-        indent(open_.size() - 1);
-    if (open_.empty())
-        return;
-    lastWasStartTag_ = false;
-    append("</");
-    append(open_.back());
-    out_.push_back('>');
-    open_.pop_back();
-}
-
 std::string IndentedXmlWriter::endDocument()
 {
     while (!open_.empty())
@@ -147,48 +81,48 @@ std::string IndentedXmlWriter::endDocument()
     return std::move(out_);
 }
 
-void IndentedXmlWriter::appendNumber(int number)
-{
-    char digits[12];
-    const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    out_.append(digits, size_t(written.ptr - digits));
-}
-
 void IndentedXmlWriter::appendEscaped(std::string_view utf8, bool inAttribute)
 {
+    // Which bytes are escaped: 1 in texts and attributes, 2 in attributes only.
+    static constexpr auto escaped = [] {
+        std::array<unsigned char, 256> table{};
+        for (const unsigned char c : {'<', '>', '&', '"'})
+            table[c] = 1;
+        for (const unsigned char c : {'\t', '\n', '\r'})
+            table[c] = 2;
+        return table;
+    }();
+    const unsigned char limit = inAttribute ? 2 : 1;
     const char* from = utf8.data();
     const char* const end = from + utf8.size();
     for (const char* at = from; at < end; ++at) {
-        std::string_view entity;
-        switch (*at) {
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '&':
-            entity = "&amp;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        case '\t':
-            entity = inAttribute ? "&#9;" : "";
-            break;
-        case '\n':
-            entity = inAttribute ? "&#10;" : "";
-            break;
-        case '\r':
-            entity = inAttribute ? "&#13;" : "";
-            break;
-        default:
-            break;
-        }
-        if (entity.empty())
+        const unsigned char kind = escaped[static_cast<unsigned char>(*at)];
+        if (kind == 0 || kind > limit)
             continue;
         out_.append(from, size_t(at - from));
-        append(entity);
+        switch (*at) {
+        case '<':
+            out_.append("&lt;");
+            break;
+        case '>':
+            out_.append("&gt;");
+            break;
+        case '&':
+            out_.append("&amp;");
+            break;
+        case '"':
+            out_.append("&quot;");
+            break;
+        case '\t':
+            out_.append("&#9;");
+            break;
+        case '\n':
+            out_.append("&#10;");
+            break;
+        default:
+            out_.append("&#13;");
+            break;
+        }
         from = at + 1;
     }
     out_.append(from, size_t(end - from));
