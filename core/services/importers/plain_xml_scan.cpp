@@ -1,5 +1,8 @@
 #include "core/services/importers/plain_xml_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +17,21 @@ struct NotPlain {};
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-bool isNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+// Of the ASCII characters, 1 for those that may begin a name, 2 for those that may only follow.
+constexpr auto nameCharacters = [] {
+    std::array<unsigned char, 128> table{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = table[size_t(c - 'a' + 'A')] = 1;
+    table['_'] = 1;
+    for (char c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = 2;
+    table['-'] = table['.'] = 2;
+    return table;
+}();
 
-bool isNameChar(char16_t c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+bool isNameStart(char16_t c) { return c < 128 && nameCharacters[c] == 1; }
+
+bool isNameChar(char16_t c) { return c < 128 && nameCharacters[c] != 0; }
 
 bool allowedCodePoint(char32_t c)
 {
@@ -187,12 +202,12 @@ private:
             passCharacter();
         }
         if (capturing())
-            captured_.append(QStringView(from, at_));
+            captured_.append(from, at_);
         at_ += 3;
     }
 
     // One reference after "&", appended to `out` when given.
-    void reference(QString* out)
+    void reference(std::u16string* out)
     {
         ++at_;
         if (at_ < end_ && *at_ == u'#') {
@@ -219,23 +234,37 @@ private:
             if (at_ == end_ || at_ == digits || !allowedCodePoint(code) || code == 0xD)
                 giveUp();
             ++at_;
-            if (out)
-                out->append(QChar::fromUcs4(code));
+            if (out) {
+                const auto units = QChar::fromUcs4(code);
+                out->append(units.begin(), units.end());
+            }
             return;
         }
-        static constexpr struct {
-            std::u16string_view name;
-            char16_t character;
-        } predefined[] = {{u"lt;", u'<'}, {u"gt;", u'>'}, {u"amp;", u'&'}, {u"quot;", u'"'}, {u"apos;", u'\''}};
-        for (const auto& entity : predefined) {
-            if (startsWith(entity.name)) {
-                at_ += entity.name.size();
-                if (out)
-                    out->append(QChar(entity.character));
-                return;
-            }
+        std::u16string_view name;
+        char16_t character = 0;
+        switch (at_ < end_ ? *at_ : u'\0') {
+        case u'q':
+            name = u"quot;";
+            character = u'"';
+            break;
+        case u'a':
+            name = at_ + 1 < end_ && at_[1] == u'm' ? u"amp;" : u"apos;";
+            character = name == u"amp;" ? u'&' : u'\'';
+            break;
+        case u'l':
+            name = u"lt;";
+            character = u'<';
+            break;
+        case u'g':
+            name = u"gt;";
+            character = u'>';
+            break;
+        default:
+            giveUp();
         }
-        giveUp();
+        expect(name);
+        if (out)
+            out->push_back(character);
     }
 
     // The attributes of a start tag up to its ">" or "/>"; whether that tag is the wanted one.
@@ -265,7 +294,7 @@ private:
             const bool compared = wantedName && attributeName == attribute_;
             // The compared value as a reader gives it: written tabs and line feeds become spaces, references
             // do not.
-            QString value;
+            std::u16string value;
             while (at_ < end_ && *at_ != quote) {
                 if (*at_ == u'<' || (compared && *at_ == u'\r'))
                     giveUp();
@@ -276,12 +305,12 @@ private:
                 const char16_t* from = at_;
                 passCharacter();
                 for (; compared && from < at_; ++from)
-                    value.append(*from == u'\t' || *from == u'\n' ? QChar(u' ') : QChar(*from));
+                    value.push_back(*from == u'\t' || *from == u'\n' ? u' ' : *from);
             }
             if (at_ == end_)
                 giveUp();
             if (compared)
-                wanted = value == value_;
+                wanted = QStringView(value) == value_;
             ++at_;
         }
     }
@@ -294,21 +323,23 @@ private:
         std::vector<QStringView> open;
         do {
             if (*at_ == u'<') {
-                if (at_ + 1 < end_ && at_[1] == u'/') {
+                const char16_t next = at_ + 1 < end_ ? at_[1] : u'\0';
+                if (next == u'/') {
                     at_ += 2;
                     const QStringView closed = name();
                     skipSpace();
                     expect(u">");
-                    if (open.empty() || open.back() != closed)
+                    if (open.empty() || open.back().size() != closed.size()
+                        || !std::equal(closed.begin(), closed.end(), open.back().begin()))
                         giveUp();
                     open.pop_back();
                     if (capturing() && int(open.size()) < captureDepth_) {
-                        field_ = std::move(captured_);
+                        field_ = QString::fromUtf16(captured_.data(), qsizetype(captured_.size()));
                         captureDepth_ = 0;
                     }
-                } else if (startsWith(u"<!--")) {
+                } else if (next == u'!' && startsWith(u"<!--")) {
                     comment();
-                } else if (startsWith(u"<![CDATA[")) {
+                } else if (next == u'!' && startsWith(u"<![CDATA[")) {
                     cdata();
                 } else {
                     ++at_;
@@ -353,7 +384,7 @@ private:
             passCharacter();
         }
         if (capturing())
-            captured_.append(QStringView(from, at_));
+            captured_.append(from, at_);
     }
 
     const char16_t* at_;
@@ -364,7 +395,7 @@ private:
     std::vector<QStringView> seen_;
     // The depth of the wanted element while its text is gathered, else 0.
     int captureDepth_ = 0;
-    QString captured_;
+    std::u16string captured_;
     std::optional<QString> field_;
 };
 

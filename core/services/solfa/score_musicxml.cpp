@@ -48,7 +48,8 @@ qsizetype forbiddenAt(QStringView text, qsizetype at)
 QString cleaned(const QString& text)
 {
     qsizetype at = 0;
-    while (at < text.size() && !forbiddenAt(text, at))
+    // Most texts hold only characters from space to the surrogates, which are all allowed.
+    while (at < text.size() && ((text[at] >= u' ' && text[at] < QChar(0xD800)) || !forbiddenAt(text, at)))
         ++at;
     if (at == text.size())
         return text;
@@ -63,7 +64,8 @@ QString cleaned(const QString& text)
 // JSON itself escapes the control characters and the text is valid UTF-8, so only U+FFFE and U+FFFF are left.
 QByteArray escapedJson(QByteArray json)
 {
-    json.replace("\xEF\xBF\xBE", "\\ufffe").replace("\xEF\xBF\xBF", "\\uffff");
+    if (json.contains('\xEF'))
+        json.replace("\xEF\xBF\xBE", "\\ufffe").replace("\xEF\xBF\xBF", "\\uffff");
     return json;
 }
 
