@@ -147,15 +147,21 @@ private:
         expect(u"?>");
     }
 
-    // `= "…"` of the declaration, whose values hold no references.
-    QStringView quotedValue()
+    // Passes `=` and the opening quote of a value, with the white space around; the quote.
+    char16_t valueQuote()
     {
         skipSpace();
         expect(u"=");
         skipSpace();
         if (at_ == end_ || (*at_ != u'"' && *at_ != u'\''))
             giveUp();
-        const char16_t quote = *at_++;
+        return *at_++;
+    }
+
+    // `= "…"` of the declaration, whose values hold no references.
+    QStringView quotedValue()
+    {
+        const char16_t quote = valueQuote();
         const char16_t* from = at_;
         while (at_ < end_ && *at_ != quote && *at_ != u'<' && *at_ != u'&')
             passCharacter();
@@ -285,12 +291,7 @@ private:
                 if (earlier == attributeName)
                     giveUp();
             seen_.push_back(attributeName);
-            skipSpace();
-            expect(u"=");
-            skipSpace();
-            if (at_ == end_ || (*at_ != u'"' && *at_ != u'\''))
-                giveUp();
-            const char16_t quote = *at_++;
+            const char16_t quote = valueQuote();
             const bool compared = wantedName && attributeName == attribute_;
             // The compared value as a reader gives it: written tabs and line feeds become spaces, references
             // do not.

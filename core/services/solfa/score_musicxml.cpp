@@ -115,7 +115,8 @@ void spell(Note& note, int midi, const QString& syllable, const QString& key)
     static constexpr std::string_view steps = "CDEFGAB";
     static const QString syllables = QStringLiteral("drmfslt");
     static constexpr int naturals[] = {0, 2, 4, 5, 7, 9, 11};
-    const size_t letter = key.isEmpty() ? std::string_view::npos : steps.find(char(key.at(0).toUpper().unicode()));
+    const char16_t first = key.isEmpty() ? u'\0' : key.at(0).toUpper().unicode();
+    const size_t letter = first < 128 ? steps.find(char(first)) : std::string_view::npos;
     const qsizetype tonic = letter == std::string_view::npos ? -1 : qsizetype(letter);
     const qsizetype degree = syllables.indexOf(syllable);
     const qsizetype step = (std::max<qsizetype>(tonic, 0) + std::max<qsizetype>(degree, 0)) % 7;

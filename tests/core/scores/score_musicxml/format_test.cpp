@@ -26,17 +26,8 @@ ScoreEntry formatSample()
         QStringLiteral("Eb"));
     SolfaSystem second;
     second.voices = 2;
-    for (const QStringList& rows : {QStringList{QStringLiteral("-"), QStringLiteral("fe :-")},
-             QStringList{QStringLiteral("d :ta"), QStringLiteral("m :")}}) {
-        SolfaMeasure measure;
-        for (const QString& row : rows) {
-            QStringList cells = row.split(u':');
-            for (QString& cell : cells)
-                cell = cell.trimmed();
-            measure.beats.append(cells);
-        }
-        second.measures.push_back(std::move(measure));
-    }
+    second.measures.push_back(measureOf({QStringLiteral("-"), QStringLiteral("fe :-")}));
+    second.measures.push_back(measureOf({QStringLiteral("d :ta"), QStringLiteral("m :")}));
     second.measures[0].keyChange = QStringLiteral("G");
     second.measures[1].bc = 2;
     doc->systems.push_back(std::move(second));
