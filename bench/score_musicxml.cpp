@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QRegularExpression>
-
 namespace sorel {
 namespace {
 
@@ -56,11 +54,14 @@ BENCHMARK(BM_ExactRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 
 void BM_ForeignRead(benchmark::State& state)
 {
+    // Cut by position: a pattern over the megabytes of the copy fails when the expression engine runs without its
+    // JIT (as under valgrind), which would leave the copy in.
     static const QByteArray foreign = [] {
-        QString text = QString::fromUtf8(exported());
-        text.remove(QRegularExpression(QStringLiteral("<miscellaneous>.*</miscellaneous>"),
-            QRegularExpression::DotMatchesEverythingOption));
-        return text.toUtf8();
+        QByteArray text = exported();
+        const QByteArray end = "</miscellaneous>";
+        const qsizetype from = text.indexOf("<miscellaneous>");
+        text.remove(from, text.indexOf(end) + end.size() - from);
+        return text;
     }();
     for (auto _ : state) {
         const ScoreEntry read = ScoreMusicXml::read(foreign, QStringLiteral("nouvelle"));

@@ -39,6 +39,7 @@ std::uint64_t nextIdMicroseconds()
 Json textList(const QStringList& texts)
 {
     Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(size_t(texts.size()));
     for (const QString& text : texts)
         list.push_back(json::utf8(text));
     return list;

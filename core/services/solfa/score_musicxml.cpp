@@ -3,15 +3,18 @@
 #include "core/json/json.h"
 #include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_doc.h"
+#include "core/services/importers/indented_xml_writer.h"
+#include "core/services/importers/plain_xml_scan.h"
 #include "core/services/solfa/musicxml_import.h"
 
-#include <QBuffer>
+#include <QHash>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +22,7 @@ namespace sorel {
 
 namespace {
 
-const QString exactField = QStringLiteral("lasorel-solfa");
+constexpr QLatin1StringView exactField("lasorel-solfa");
 // Divisions of a whole note: the document declares 48 to the quarter.
 constexpr int wholeDivisions = 192;
 
@@ -41,37 +44,29 @@ qsizetype forbiddenAt(QStringView text, qsizetype at)
     return c.isSurrogate() || !allowedInXml(c.unicode()) ? 1 : 0;
 }
 
-// The text with every UTF-16 unit XML 1.0 forbids replaced by `replace(unit)`.
-template <typename Replace>
-QString withForbiddenReplaced(const QString& text, const Replace& replace)
+// The text without the characters XML 1.0 forbids.
+QString cleaned(const QString& text)
 {
     qsizetype at = 0;
-    while (at < text.size() && !forbiddenAt(text, at))
+    // Most texts hold only characters from space to the surrogates, which are all allowed.
+    while (at < text.size() && ((text[at] >= u' ' && text[at] < QChar(0xD800)) || !forbiddenAt(text, at)))
         ++at;
     if (at == text.size())
         return text;
     QString out = text.left(at);
-    for (; at < text.size(); ++at) {
-        if (forbiddenAt(text, at))
-            out += replace(text.at(at));
-        else
+    for (; at < text.size(); ++at)
+        if (!forbiddenAt(text, at))
             out += text.at(at);
-    }
     return out;
 }
 
-// The text without the characters XML 1.0 forbids.
-QString cleaned(const QString& text)
+// The stored score's JSON, with the characters XML forbids written as \uXXXX escapes so the copy comes back exact.
+// JSON itself escapes the control characters and the text is valid UTF-8, so only U+FFFE and U+FFFF are left.
+QByteArray escapedJson(QByteArray json)
 {
-    return withForbiddenReplaced(text, [](QChar) { return QString(); });
-}
-
-// A JSON text whose characters XML forbids are written as \uXXXX escapes. They stand only inside JSON strings
-// (the rest of the text is ASCII), so the escaped text reads as the same value and the copy comes back exact.
-QString escapedJson(const QString& json)
-{
-    return withForbiddenReplaced(
-        json, [](QChar c) { return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')); });
+    if (json.contains('\xEF'))
+        json.replace("\xEF\xBF\xBE", "\\ufffe").replace("\xEF\xBF\xBF", "\\uffff");
+    return json;
 }
 
 int fifthsOf(const QString& key)
@@ -95,7 +90,8 @@ int timeDenominator(const QString& time)
 
 struct Note {
     std::optional<int> midi;
-    QString step;
+    // The letter of the step; 0 for a rest.
+    char step = 0;
     int alter = 0;
     int octave = 0;
     int duration = 0;
@@ -116,17 +112,19 @@ Note restOf(int duration)
 // its scale degree in the key.
 void spell(Note& note, int midi, const QString& syllable, const QString& key)
 {
-    static const QString steps = QStringLiteral("CDEFGAB");
+    static constexpr std::string_view steps = "CDEFGAB";
     static const QString syllables = QStringLiteral("drmfslt");
     static constexpr int naturals[] = {0, 2, 4, 5, 7, 9, 11};
-    const qsizetype tonic = key.isEmpty() ? -1 : steps.indexOf(key.at(0).toUpper());
+    const char16_t first = key.isEmpty() ? u'\0' : key.at(0).toUpper().unicode();
+    const size_t letter = first < 128 ? steps.find(char(first)) : std::string_view::npos;
+    const qsizetype tonic = letter == std::string_view::npos ? -1 : qsizetype(letter);
     const qsizetype degree = syllables.indexOf(syllable);
     const qsizetype step = (std::max<qsizetype>(tonic, 0) + std::max<qsizetype>(degree, 0)) % 7;
     const int x = midi - naturals[step];
     const int q = x / 12;
     const int r = x - 12 * q;
     note.midi = midi;
-    note.step = steps.at(step);
+    note.step = steps[size_t(step)];
     if (r > 2) {
         note.alter = r - 12;
         note.octave = q;
@@ -170,9 +168,24 @@ struct PartMeasure {
     std::vector<Note> notes;
 };
 
+// The pieces of each distinct cell text, split once for the whole document: scores repeat a few cells many times.
+class CellPieces {
+public:
+    const QList<SolfaCellPart>& of(const QString& cell)
+    {
+        auto found = pieces_.find(cell);
+        if (found == pieces_.end())
+            found = pieces_.insert(cell, splitSolfaCell(cell));
+        return *found;
+    }
+
+private:
+    QHash<QString, QList<SolfaCellPart>> pieces_;
+};
+
 class PartWriter {
 public:
-    PartWriter(const SolfaDoc& doc, int voice) : doc_(doc), voice_(voice) {}
+    PartWriter(const SolfaDoc& doc, int voice, CellPieces& pieces) : doc_(doc), voice_(voice), pieces_(pieces) {}
 
     std::vector<PartMeasure> collect()
     {
@@ -215,7 +228,7 @@ private:
         int measureInSystem, int beat, int beatLength)
     {
         PartMeasure& current = measures.back();
-        const QList<SolfaCellPart> pieces = splitSolfaCell(measure.cell(voice_, beat));
+        const QList<SolfaCellPart>& pieces = pieces_.of(measure.cell(voice_, beat));
         for (qsizetype j = 0; j < pieces.size(); ++j) {
             const SolfaCellPart& piece = pieces.at(j);
             const int duration = int(std::lround(piece.fraction * beatLength));
@@ -261,79 +274,76 @@ private:
 
     const SolfaDoc& doc_;
     const int voice_;
+    CellPieces& pieces_;
     const int denominator_ = timeDenominator(doc_.time);
     std::optional<Previous> previous_;
 };
 
 class DocumentWriter {
 public:
-    explicit DocumentWriter(QIODevice* out) : xml_(out)
-    {
-        xml_.setAutoFormatting(true);
-        xml_.setAutoFormattingIndent(2);
-    }
+    explicit DocumentWriter(size_t expectedBytes) : xml_(expectedBytes) {}
 
-    void write(const ScoreEntry& entry)
+    std::string write(const ScoreEntry& entry, const QByteArray& json)
     {
-        xml_.writeStartDocument();
-        xml_.writeStartElement(QStringLiteral("score-partwise"));
-        xml_.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
-        xml_.writeStartElement(QStringLiteral("work"));
-        xml_.writeTextElement(QStringLiteral("work-title"), entry.doc ? cleaned(entry.doc->title) : QString());
-        xml_.writeEndElement();
-        writeIdentification(entry);
+        xml_.startDocument();
+        xml_.startElement("score-partwise");
+        xml_.attribute("version", "4.0");
+        xml_.startElement("work");
+        xml_.textElement("work-title", entry.doc ? cleaned(entry.doc->title) : QString());
+        xml_.endElement();
+        writeIdentification(entry, json);
         if (entry.doc) {
             const SolfaDoc& doc = *entry.doc;
-            xml_.writeStartElement(QStringLiteral("part-list"));
+            xml_.startElement("part-list");
             for (int v = 0; v < doc.voiceCount(); ++v) {
-                xml_.writeStartElement(QStringLiteral("score-part"));
-                xml_.writeAttribute(QStringLiteral("id"), partId(v));
-                xml_.writeTextElement(QStringLiteral("part-name"), cleaned(doc.voiceName(v)));
-                xml_.writeEndElement();
+                xml_.startElement("score-part");
+                xml_.attribute("id", partId(v));
+                xml_.textElement("part-name", cleaned(doc.voiceName(v)));
+                xml_.endElement();
             }
-            xml_.writeEndElement();
+            xml_.endElement();
             for (int v = 0; v < doc.voiceCount(); ++v)
                 writePart(doc, v);
         }
-        xml_.writeEndDocument();
+        return xml_.endDocument();
     }
 
 private:
-    static QString partId(int voice) { return QStringLiteral("P%1").arg(voice + 1); }
+    static std::string partId(int voice) { return "P" + std::to_string(voice + 1); }
 
-    void writeIdentification(const ScoreEntry& entry)
+    void writeIdentification(const ScoreEntry& entry, const QByteArray& json)
     {
-        xml_.writeStartElement(QStringLiteral("identification"));
+        xml_.startElement("identification");
         const QString author = entry.doc ? cleaned(entry.doc->author).trimmed() : QString();
         if (!author.isEmpty()) {
-            xml_.writeStartElement(QStringLiteral("creator"));
-            xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("composer"));
-            xml_.writeCharacters(author);
-            xml_.writeEndElement();
+            xml_.startElement("creator");
+            xml_.attribute("type", "composer");
+            xml_.characters(author);
+            xml_.endElement();
         }
-        xml_.writeStartElement(QStringLiteral("encoding"));
-        xml_.writeTextElement(QStringLiteral("software"), QStringLiteral("Sorel"));
-        xml_.writeEndElement();
-        xml_.writeStartElement(QStringLiteral("miscellaneous"));
-        xml_.writeStartElement(QStringLiteral("miscellaneous-field"));
-        xml_.writeAttribute(QStringLiteral("name"), exactField);
-        xml_.writeCharacters(escapedJson(QString::fromUtf8(json::dump(entry.toJson()))));
-        xml_.writeEndElement();
-        xml_.writeEndElement();
-        xml_.writeEndElement();
+        xml_.startElement("encoding");
+        xml_.textElement("software", "Sorel");
+        xml_.endElement();
+        xml_.startElement("miscellaneous");
+        xml_.startElement("miscellaneous-field");
+        xml_.attribute("name", std::string_view(exactField.data(), size_t(exactField.size())));
+        xml_.characters(std::string_view(json.constData(), size_t(json.size())));
+        xml_.endElement();
+        xml_.endElement();
+        xml_.endElement();
     }
 
     void writePart(const SolfaDoc& doc, int voice)
     {
-        PartWriter part(doc, voice);
+        PartWriter part(doc, voice, pieces_);
         const std::vector<PartMeasure> measures = part.collect();
-        xml_.writeStartElement(QStringLiteral("part"));
-        xml_.writeAttribute(QStringLiteral("id"), partId(voice));
+        xml_.startElement("part");
+        xml_.attribute("id", partId(voice));
         for (size_t i = 0; i < measures.size(); ++i) {
             const PartMeasure& measure = measures[i];
             const bool first = i == 0;
-            xml_.writeStartElement(QStringLiteral("measure"));
-            xml_.writeAttribute(QStringLiteral("number"), QString::number(i + 1));
+            xml_.startElement("measure");
+            xml_.attribute("number", int(i + 1));
             // A time holds until the next one, so it is written again wherever the beat count changes.
             const bool beatsChanged = !first && measure.beats != measures[i - 1].beats;
             if (first || measure.keyChange || measure.ownBeats || beatsChanged)
@@ -342,116 +352,113 @@ private:
                 writeDirection(doc);
             for (const Note& note : measure.notes)
                 writeNote(note);
-            xml_.writeEndElement();
+            xml_.endElement();
         }
-        xml_.writeEndElement();
+        xml_.endElement();
     }
 
     void writeAttributes(const SolfaDoc& doc, int voice, const PartMeasure& measure, bool first, int denominator)
     {
-        xml_.writeStartElement(QStringLiteral("attributes"));
+        xml_.startElement("attributes");
         if (first)
-            xml_.writeTextElement(QStringLiteral("divisions"), QString::number(wholeDivisions / 4));
+            xml_.textElement("divisions", wholeDivisions / 4);
         if (first || measure.keyChange) {
-            xml_.writeStartElement(QStringLiteral("key"));
-            xml_.writeTextElement(QStringLiteral("fifths"), QString::number(fifthsOf(measure.key)));
-            xml_.writeEndElement();
+            xml_.startElement("key");
+            xml_.textElement("fifths", fifthsOf(measure.key));
+            xml_.endElement();
         }
-        xml_.writeStartElement(QStringLiteral("time"));
-        xml_.writeTextElement(QStringLiteral("beats"), QString::number(measure.beats));
-        xml_.writeTextElement(QStringLiteral("beat-type"), QString::number(denominator));
-        xml_.writeEndElement();
+        xml_.startElement("time");
+        xml_.textElement("beats", measure.beats);
+        xml_.textElement("beat-type", denominator);
+        xml_.endElement();
         if (first)
             writeClef(doc, voice);
-        xml_.writeEndElement();
+        xml_.endElement();
     }
 
     void writeClef(const SolfaDoc& doc, int voice)
     {
-        xml_.writeStartElement(QStringLiteral("clef"));
+        xml_.startElement("clef");
         if (doc.voiceName(voice).toUpper().startsWith(u'B')) {
-            xml_.writeTextElement(QStringLiteral("sign"), QStringLiteral("F"));
-            xml_.writeTextElement(QStringLiteral("line"), QStringLiteral("4"));
+            xml_.textElement("sign", "F");
+            xml_.textElement("line", "4");
         } else {
-            xml_.writeTextElement(QStringLiteral("sign"), QStringLiteral("G"));
-            xml_.writeTextElement(QStringLiteral("line"), QStringLiteral("2"));
+            xml_.textElement("sign", "G");
+            xml_.textElement("line", "2");
             if (doc.voiceOctaves.value(voice, 0) < 0)
-                xml_.writeTextElement(QStringLiteral("clef-octave-change"), QStringLiteral("-1"));
+                xml_.textElement("clef-octave-change", "-1");
         }
-        xml_.writeEndElement();
+        xml_.endElement();
     }
 
     void writeDirection(const SolfaDoc& doc)
     {
-        xml_.writeStartElement(QStringLiteral("direction"));
-        xml_.writeAttribute(QStringLiteral("placement"), QStringLiteral("above"));
-        xml_.writeStartElement(QStringLiteral("direction-type"));
-        xml_.writeTextElement(QStringLiteral("words"), QStringLiteral("Do = ") + doc.key);
-        xml_.writeEndElement();
-        xml_.writeEmptyElement(QStringLiteral("sound"));
-        xml_.writeAttribute(QStringLiteral("tempo"), QString::number(doc.tempo));
-        xml_.writeEndElement();
+        xml_.startElement("direction");
+        xml_.attribute("placement", "above");
+        xml_.startElement("direction-type");
+        xml_.textElement("words", QStringLiteral("Do = ") + doc.key);
+        xml_.endElement();
+        xml_.emptyElement("sound");
+        xml_.attribute("tempo", doc.tempo);
+        xml_.endElement();
     }
 
-    void writeTie(const QString& element, const QString& type)
+    void writeTie(std::string_view element, std::string_view type)
     {
-        xml_.writeEmptyElement(element);
-        xml_.writeAttribute(QStringLiteral("type"), type);
+        xml_.emptyElement(element);
+        xml_.attribute("type", type);
     }
 
     void writeNote(const Note& note)
     {
-        static const QString tie = QStringLiteral("tie");
-        static const QString tied = QStringLiteral("tied");
-        static const QString stop = QStringLiteral("stop");
-        static const QString start = QStringLiteral("start");
-        xml_.writeStartElement(QStringLiteral("note"));
+        xml_.startElement("note");
         if (!note.midi) {
-            xml_.writeEmptyElement(QStringLiteral("rest"));
+            xml_.emptyElement("rest");
         } else {
-            xml_.writeStartElement(QStringLiteral("pitch"));
-            xml_.writeTextElement(QStringLiteral("step"), note.step);
+            xml_.startElement("pitch");
+            xml_.textElement("step", std::string_view(&note.step, 1));
             if (note.alter != 0)
-                xml_.writeTextElement(QStringLiteral("alter"), QString::number(note.alter));
-            xml_.writeTextElement(QStringLiteral("octave"), QString::number(note.octave));
-            xml_.writeEndElement();
+                xml_.textElement("alter", note.alter);
+            xml_.textElement("octave", note.octave);
+            xml_.endElement();
         }
-        xml_.writeTextElement(QStringLiteral("duration"), QString::number(note.duration));
+        xml_.textElement("duration", note.duration);
         if (note.tieStop)
-            writeTie(tie, stop);
+            writeTie("tie", "stop");
         if (note.tieStart)
-            writeTie(tie, start);
-        xml_.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
+            writeTie("tie", "start");
+        xml_.textElement("voice", "1");
         if (const std::optional<Figure> figure = figureOf(note.duration)) {
-            xml_.writeTextElement(QStringLiteral("type"), QString::fromLatin1(figure->name));
+            xml_.textElement("type", figure->name);
             for (int d = 0; d < figure->dots; ++d)
-                xml_.writeEmptyElement(QStringLiteral("dot"));
+                xml_.emptyElement("dot");
             if (figure->triplet) {
-                xml_.writeStartElement(QStringLiteral("time-modification"));
-                xml_.writeTextElement(QStringLiteral("actual-notes"), QStringLiteral("3"));
-                xml_.writeTextElement(QStringLiteral("normal-notes"), QStringLiteral("2"));
-                xml_.writeEndElement();
+                xml_.startElement("time-modification");
+                xml_.textElement("actual-notes", "3");
+                xml_.textElement("normal-notes", "2");
+                xml_.endElement();
             }
         }
         if (note.tieStop || note.tieStart) {
-            xml_.writeStartElement(QStringLiteral("notations"));
+            xml_.startElement("notations");
             if (note.tieStop)
-                writeTie(tied, stop);
+                writeTie("tied", "stop");
             if (note.tieStart)
-                writeTie(tied, start);
-            xml_.writeEndElement();
+                writeTie("tied", "start");
+            xml_.endElement();
         }
         for (const auto& [verse, syllable] : note.lyrics) {
-            xml_.writeStartElement(QStringLiteral("lyric"));
-            xml_.writeAttribute(QStringLiteral("number"), QString::number(verse));
-            xml_.writeTextElement(QStringLiteral("syllabic"), QStringLiteral("single"));
-            xml_.writeTextElement(QStringLiteral("text"), syllable);
-            xml_.writeEndElement();
+            xml_.startElement("lyric");
+            xml_.attribute("number", verse);
+            xml_.textElement("syllabic", "single");
+            xml_.textElement("text", syllable);
+            xml_.endElement();
         }
-        xml_.writeEndElement();
+        xml_.endElement();
     }
 
-    QXmlStreamWriter xml_;
+    IndentedXmlWriter xml_;
+    CellPieces pieces_;
 };
 
 [[noreturn]] void failUnreadable(const QString& detail)
@@ -471,31 +478,15 @@ ScoreEntry exactEntry(const QString& field)
     }
 }
 
-} // namespace
-
-QString xmlCleaned(const QString& text) { return cleaned(text); }
-
-QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
+// The text of the first exact copy in document order, read by the full XML reader; nothing when there is none.
+std::optional<QString> fullyReadField(const QString& text)
 {
-    // Written as UTF-8 bytes: the writer then names the encoding in its declaration, and appending to bytes
-    // costs less than to a string this large.
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    DocumentWriter(&out).write(entry);
-    return QString::fromUtf8(bytes);
-}
-
-ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
-{
-    const QString text = MusicXmlImporter::decode(bytes);
-    // The whole document is read, not only up to the field: a file broken further on is no score either.
     QXmlStreamReader xml(text);
     std::optional<QString> field;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && !field
-            && xml.name() == QLatin1String("miscellaneous-field")
-            && xml.attributes().value(QLatin1String("name")) == exactField)
+            && xml.name() == QLatin1StringView("miscellaneous-field")
+            && xml.attributes().value(QLatin1StringView("name")) == exactField)
             field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     }
     if (xml.hasError())
@@ -503,6 +494,28 @@ ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
                            .arg(xml.errorString())
                            .arg(xml.lineNumber())
                            .arg(xml.columnNumber()));
+    return field;
+}
+
+} // namespace
+
+QString xmlCleaned(const QString& text) { return cleaned(text); }
+
+QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
+{
+    const QByteArray json = escapedJson(json::dump(entry.toJson()));
+    // The notes take about twice the bytes of the JSON, written in XML.
+    const std::string bytes = DocumentWriter(size_t(json.size()) * 3).write(entry, json);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
+{
+    const QString text = MusicXmlImporter::decode(bytes);
+    // The whole document is read, not only up to the field: a file broken further on is no score either. A text
+    // written plainly, as every export is, takes one quick pass; any other goes through the full reader.
+    PlainXmlScan scan = scanPlainXml(text, QLatin1StringView("miscellaneous-field"), QLatin1StringView("name"), exactField);
+    const std::optional<QString> field = scan.plain ? std::move(scan.field) : fullyReadField(text);
     if (field)
         return exactEntry(*field);
     const ScoreTime now = ScoreTime::now();

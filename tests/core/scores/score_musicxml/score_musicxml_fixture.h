@@ -25,24 +25,28 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace sorel::testing {
 
-// A score of one system whose measures hold the given rows: one list per measure, one row per voice, beats
-// separated by ":" ("d :- :r.m :").
+// A measure of the given rows: one row per voice, beats separated by ":" ("d :- :r.m :").
+inline SolfaMeasure measureOf(const QStringList& rows)
+{
+    SolfaMeasure measure;
+    for (const QString& row : rows) {
+        QStringList cells = row.split(u':');
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        measure.beats.append(cells);
+    }
+    return measure;
+}
+
+// A score of one system whose measures hold the given rows (`measureOf`), one list per measure.
 inline std::shared_ptr<SolfaDoc> scoreOf(const QString& time, const QStringList& voices,
     const QList<QStringList>& measures, const QString& key = QStringLiteral("C"))
 {
     auto doc = std::make_shared<SolfaDoc>(time, voices);
     doc->key = key;
     SolfaSystem system;
-    for (const QStringList& rows : measures) {
-        SolfaMeasure measure;
-        for (const QString& row : rows) {
-            QStringList cells = row.split(u':');
-            for (QString& cell : cells)
-                cell = cell.trimmed();
-            measure.beats.append(cells);
-        }
-        system.measures.push_back(std::move(measure));
-    }
+    for (const QStringList& rows : measures)
+        system.measures.push_back(measureOf(rows));
     doc->systems.push_back(std::move(system));
     return doc;
 }

@@ -1,0 +1,411 @@
+#include "core/services/importers/plain_xml_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorel {
+
+namespace {
+
+// Thrown inside the scan when the text leaves the plain form or is not well-formed.
+struct NotPlain {};
+
+[[noreturn]] void giveUp() { throw NotPlain{}; }
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Of the ASCII characters, 1 for those that may begin a name, 2 for those that may only follow.
+constexpr auto nameCharacters = [] {
+    std::array<unsigned char, 128> table{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[size_t(c)] = table[size_t(c - 'a' + 'A')] = 1;
+    table['_'] = 1;
+    for (char c = '0'; c <= '9'; ++c)
+        table[size_t(c)] = 2;
+    table['-'] = table['.'] = 2;
+    return table;
+}();
+
+bool isNameStart(char16_t c) { return c < 128 && nameCharacters[c] == 1; }
+
+bool isNameChar(char16_t c) { return c < 128 && nameCharacters[c] != 0; }
+
+bool allowedCodePoint(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+class Scanner {
+public:
+    Scanner(QStringView text, QLatin1StringView element, QLatin1StringView attribute, QLatin1StringView value)
+        : at_(text.utf16())
+        , end_(text.utf16() + text.size())
+        , element_(element)
+        , attribute_(attribute)
+        , value_(value)
+    {
+    }
+
+    PlainXmlScan run()
+    {
+        try {
+            if (startsWith(u"<?xml") && at_ + 5 < end_ && isSpace(at_[5]))
+                declaration();
+            misc();
+            if (at_ == end_ || *at_ != u'<' || at_ + 1 == end_ || !isNameStart(at_[1]))
+                giveUp();
+            root();
+            misc();
+            if (at_ != end_)
+                giveUp();
+            return {true, std::move(field_)};
+        } catch (const NotPlain&) {
+            return {};
+        }
+    }
+
+private:
+    bool startsWith(std::u16string_view literal) const
+    {
+        return size_t(end_ - at_) >= literal.size() && std::u16string_view(at_, literal.size()) == literal;
+    }
+
+    void expect(std::u16string_view literal)
+    {
+        if (!startsWith(literal))
+            giveUp();
+        at_ += literal.size();
+    }
+
+    bool skipSpace()
+    {
+        const char16_t* from = at_;
+        while (at_ < end_ && isSpace(*at_))
+            ++at_;
+        return at_ != from;
+    }
+
+    // A name of ASCII letters, digits, "_", "-" and "."; one beginning with "xml" in any case is reserved and
+    // left to the full reader.
+    QStringView name()
+    {
+        const char16_t* from = at_;
+        if (at_ == end_ || !isNameStart(*at_))
+            giveUp();
+        while (at_ < end_ && isNameChar(*at_))
+            ++at_;
+        if (at_ - from >= 3 && (from[0] | 0x20) == u'x' && (from[1] | 0x20) == u'm' && (from[2] | 0x20) == u'l')
+            giveUp();
+        return QStringView(from, at_);
+    }
+
+    // Passes the character at the current place when XML allows it (a surrogate pair counts as one).
+    void passCharacter()
+    {
+        const char16_t c = *at_;
+        if (c >= 0x20 && c < 0xD800) {
+            ++at_;
+            return;
+        }
+        if (QChar::isHighSurrogate(c)) {
+            if (at_ + 1 == end_ || !QChar::isLowSurrogate(at_[1]))
+                giveUp();
+            at_ += 2;
+            return;
+        }
+        if (QChar::isLowSurrogate(c) || !allowedCodePoint(c))
+            giveUp();
+        ++at_;
+    }
+
+    // `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>`, the last two optional.
+    void declaration()
+    {
+        at_ += 5;
+        skipSpace();
+        expect(u"version");
+        if (quotedValue() != QStringView(u"1.0"))
+            giveUp();
+        bool spaced = skipSpace();
+        if (spaced && startsWith(u"encoding")) {
+            at_ += 8;
+            if (quotedValue().compare(QLatin1StringView("utf-8"), Qt::CaseInsensitive) != 0)
+                giveUp();
+            spaced = skipSpace();
+        }
+        if (spaced && startsWith(u"standalone")) {
+            at_ += 10;
+            const QStringView standalone = quotedValue();
+            if (standalone != QStringView(u"yes") && standalone != QStringView(u"no"))
+                giveUp();
+            skipSpace();
+        }
+        expect(u"?>");
+    }
+
+    // Passes `=` and the opening quote of a value, with the white space around; the quote.
+    char16_t valueQuote()
+    {
+        skipSpace();
+        expect(u"=");
+        skipSpace();
+        if (at_ == end_ || (*at_ != u'"' && *at_ != u'\''))
+            giveUp();
+        return *at_++;
+    }
+
+    // `= "…"` of the declaration, whose values hold no references.
+    QStringView quotedValue()
+    {
+        const char16_t quote = valueQuote();
+        const char16_t* from = at_;
+        while (at_ < end_ && *at_ != quote && *at_ != u'<' && *at_ != u'&')
+            passCharacter();
+        if (at_ == end_ || *at_ != quote)
+            giveUp();
+        const QStringView value(from, at_);
+        ++at_;
+        return value;
+    }
+
+    // White space and comments outside the root element.
+    void misc()
+    {
+        for (;;) {
+            skipSpace();
+            if (!startsWith(u"<!--"))
+                return;
+            comment();
+        }
+    }
+
+    void comment()
+    {
+        at_ += 4;
+        while (at_ < end_) {
+            if (*at_ == u'-' && at_ + 1 < end_ && at_[1] == u'-') {
+                if (at_ + 2 == end_ || at_[2] != u'>')
+                    giveUp();
+                at_ += 3;
+                return;
+            }
+            passCharacter();
+        }
+        giveUp();
+    }
+
+    void cdata()
+    {
+        at_ += 9;
+        const char16_t* from = at_;
+        while (!startsWith(u"]]>")) {
+            if (at_ == end_ || (capturing() && *at_ == u'\r'))
+                giveUp();
+            passCharacter();
+        }
+        if (capturing())
+            captured_.append(from, at_);
+        at_ += 3;
+    }
+
+    // One reference after "&", appended to `out` when given.
+    void reference(std::u16string* out)
+    {
+        ++at_;
+        if (at_ < end_ && *at_ == u'#') {
+            ++at_;
+            const bool hex = at_ < end_ && *at_ == u'x';
+            if (hex)
+                ++at_;
+            char32_t code = 0;
+            const char16_t* digits = at_;
+            for (; at_ < end_ && *at_ != u';'; ++at_) {
+                const char16_t c = *at_;
+                int digit = -1;
+                if (c >= u'0' && c <= u'9')
+                    digit = c - u'0';
+                else if (hex && c >= u'a' && c <= u'f')
+                    digit = c - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F')
+                    digit = c - u'A' + 10;
+                if (digit < 0 || code > 0x10FFFF)
+                    giveUp();
+                code = code * (hex ? 16 : 10) + char32_t(digit);
+            }
+            // A carriage return written as a reference stays one, unlike a written one: left to the full reader.
+            if (at_ == end_ || at_ == digits || !allowedCodePoint(code) || code == 0xD)
+                giveUp();
+            ++at_;
+            if (out) {
+                const auto units = QChar::fromUcs4(code);
+                out->append(units.begin(), units.end());
+            }
+            return;
+        }
+        std::u16string_view name;
+        char16_t character = 0;
+        switch (at_ < end_ ? *at_ : u'\0') {
+        case u'q':
+            name = u"quot;";
+            character = u'"';
+            break;
+        case u'a':
+            name = at_ + 1 < end_ && at_[1] == u'm' ? u"amp;" : u"apos;";
+            character = name == u"amp;" ? u'&' : u'\'';
+            break;
+        case u'l':
+            name = u"lt;";
+            character = u'<';
+            break;
+        case u'g':
+            name = u"gt;";
+            character = u'>';
+            break;
+        default:
+            giveUp();
+        }
+        expect(name);
+        if (out)
+            out->push_back(character);
+    }
+
+    // The attributes of a start tag up to its ">" or "/>"; whether that tag is the wanted one.
+    bool attributes(bool wantedName)
+    {
+        seen_.clear();
+        bool wanted = false;
+        for (;;) {
+            const bool spaced = skipSpace();
+            if (at_ == end_)
+                giveUp();
+            if (*at_ == u'>' || *at_ == u'/')
+                return wanted;
+            if (!spaced)
+                giveUp();
+            const QStringView attributeName = name();
+            for (const QStringView earlier : seen_)
+                if (earlier == attributeName)
+                    giveUp();
+            seen_.push_back(attributeName);
+            const char16_t quote = valueQuote();
+            const bool compared = wantedName && attributeName == attribute_;
+            // The compared value as a reader gives it: written tabs and line feeds become spaces, references
+            // do not.
+            std::u16string value;
+            while (at_ < end_ && *at_ != quote) {
+                if (*at_ == u'<' || (compared && *at_ == u'\r'))
+                    giveUp();
+                if (*at_ == u'&') {
+                    reference(compared ? &value : nullptr);
+                    continue;
+                }
+                const char16_t* from = at_;
+                passCharacter();
+                for (; compared && from < at_; ++from)
+                    value.push_back(*from == u'\t' || *from == u'\n' ? u' ' : *from);
+            }
+            if (at_ == end_)
+                giveUp();
+            if (compared)
+                wanted = QStringView(value) == value_;
+            ++at_;
+        }
+    }
+
+    bool capturing() const { return captureDepth_ > 0; }
+
+    // The root element and everything in it, without recursion: the open elements are kept on a stack.
+    void root()
+    {
+        std::vector<QStringView> open;
+        do {
+            if (*at_ == u'<') {
+                const char16_t next = at_ + 1 < end_ ? at_[1] : u'\0';
+                if (next == u'/') {
+                    at_ += 2;
+                    const QStringView closed = name();
+                    skipSpace();
+                    expect(u">");
+                    if (open.empty() || open.back().size() != closed.size()
+                        || !std::equal(closed.begin(), closed.end(), open.back().begin()))
+                        giveUp();
+                    open.pop_back();
+                    if (capturing() && int(open.size()) < captureDepth_) {
+                        field_ = QString::fromUtf16(captured_.data(), qsizetype(captured_.size()));
+                        captureDepth_ = 0;
+                    }
+                } else if (next == u'!' && startsWith(u"<!--")) {
+                    comment();
+                } else if (next == u'!' && startsWith(u"<![CDATA[")) {
+                    cdata();
+                } else {
+                    ++at_;
+                    const QStringView opened = name();
+                    const bool wanted = attributes(!field_ && !capturing() && opened == element_);
+                    if (*at_ == u'/') {
+                        expect(u"/>");
+                        if (wanted)
+                            field_ = QString();
+                    } else {
+                        ++at_;
+                        open.push_back(opened);
+                        if (wanted)
+                            captureDepth_ = int(open.size());
+                    }
+                }
+            } else if (*at_ == u'&') {
+                reference(capturing() ? &captured_ : nullptr);
+            } else {
+                text();
+            }
+        } while (!open.empty() && at_ < end_);
+        if (!open.empty())
+            giveUp();
+    }
+
+    // Characters up to the next markup.
+    void text()
+    {
+        const char16_t* from = at_;
+        while (at_ < end_) {
+            const char16_t c = *at_;
+            // The common characters first, in one test each.
+            if ((c > u']' && c < 0xD800) || (c >= u' ' && c < u']' && c != u'<' && c != u'&') || c == u'\n') {
+                ++at_;
+                continue;
+            }
+            if (c == u'<' || c == u'&')
+                break;
+            if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && capturing()))
+                giveUp();
+            passCharacter();
+        }
+        if (capturing())
+            captured_.append(from, at_);
+    }
+
+    const char16_t* at_;
+    const char16_t* const end_;
+    const QLatin1StringView element_;
+    const QLatin1StringView attribute_;
+    const QLatin1StringView value_;
+    std::vector<QStringView> seen_;
+    // The depth of the wanted element while its text is gathered, else 0.
+    int captureDepth_ = 0;
+    std::u16string captured_;
+    std::optional<QString> field_;
+};
+
+} // namespace
+
+PlainXmlScan scanPlainXml(QStringView text, QLatin1StringView element, QLatin1StringView attribute,
+    QLatin1StringView value)
+{
+    return Scanner(text, element, attribute, value).run();
+}
+
+} // namespace sorel

@@ -1,0 +1,216 @@
+// The two quick XML helpers of the export and the read against the toolkit's own reader and writer: the scan may
+// only call a text well-formed when the reader does, and then gives the same field; the writer gives the same
+// bytes as the toolkit's writer for the same calls.
+#include "score_musicxml_fixture.h"
+
+#include "core/services/importers/indented_xml_writer.h"
+#include "core/services/importers/plain_xml_scan.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+using namespace sorel;
+using namespace sorel::testing;
+
+namespace {
+
+PlainXmlScan scanned(const QString& text)
+{
+    return scanPlainXml(text, QLatin1StringView("miscellaneous-field"), QLatin1StringView("name"),
+        QLatin1StringView("lasorel-solfa"));
+}
+
+// What the toolkit's reader says of the text: whether it is well-formed, and the first field's text.
+struct ReaderView {
+    bool wellFormed = false;
+    std::optional<QString> field;
+};
+
+ReaderView readerView(const QString& text)
+{
+    QXmlStreamReader xml(text);
+    ReaderView view;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && !view.field
+            && xml.name() == QLatin1StringView("miscellaneous-field")
+            && xml.attributes().value(QLatin1StringView("name")) == QLatin1StringView("lasorel-solfa"))
+            view.field = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    view.wellFormed = !xml.hasError();
+    return view;
+}
+
+// A small export with lyrics, and a hand-written document using what the scan reads: a declaration with single
+// quotes, comments, CDATA, references in texts and attributes, a self-closed field, fields in the wrong order.
+QStringList baseDocuments()
+{
+    auto doc = scoreOf(QStringLiteral("3/4"), {QStringLiteral("S"), QStringLiteral("A")},
+        {{QStringLiteral("d :r.m :-"), QStringLiteral("s, : :l,")}});
+    doc->title = QStringLiteral("« Gloire » & <paix> \U0001D11E");
+    doc->systems[0].lyrics[0] = {{{QStringLiteral("Gloi-"), QStringLiteral("\"re\""), QStringLiteral("à")}}};
+    doc->normalized();
+    return {ScoreMusicXml::exportScore(entryOf(doc)),
+        QStringLiteral("<?xml version='1.0' standalone='no'?>\n<!-- en tête -->\n<score a=\"1\" b='&amp;&#x41;'>"
+                       "<miscellaneous-field name=\"autre\">non</miscellaneous-field>"
+                       "<miscellaneous-field\tname = 'lasorel-solfa'>{&quot;a&quot;:<![CDATA[1<2]]>,<b>x</b>"
+                       "<!-- c -->&#233;&#x1D11E;}</miscellaneous-field><miscellaneous-field name=\"lasorel-solfa\"/>"
+                       "<e/></score>\n<!-- fin -->\n")};
+}
+
+} // namespace
+
+TEST(PlainXmlScan, exportsAndPlainTextsTakeTheQuickPathWithTheReadersField)
+{
+    for (const QString& text : baseDocuments()) {
+        const PlainXmlScan scan = scanned(text);
+        const ReaderView reader = readerView(text);
+        ASSERT_TRUE(reader.wellFormed);
+        EXPECT_TRUE(scan.plain) << text.toStdString();
+        EXPECT_EQ(scan.field, reader.field);
+    }
+}
+
+TEST(PlainXmlScan, whatTheScanCallsWellFormedTheReaderReadsTheSame)
+{
+    // Single characters and pieces of markup at random places: faults, and forms the scan leaves to the reader.
+    static const char16_t* const pieces[] = {u"<", u">", u"&", u"\"", u"'", u"/", u"-", u"!", u"?", u"]", u";",
+        u"#", u"=", u":", u" ", u"\r", u"\r\n", u"\t", u"\u0001", u"\uFFFE", u"\xD800", u"x", u"<!--", u"-->",
+        u"<![CDATA[", u"]]>", u"&#13;", u"&#0;", u"&#x110000;", u"&#9;", u"&eacute;", u"&lt", u"<?pi?>",
+        u"<!DOCTYPE a>", u" xmlns=\"u\"", u" x:a=\"1\"", u" name=\"lasorel-solfa\"", u" name=\"a\"", u"<a>",
+        u"</a>", u"<xmlx/>", u"<?xml version=\"1.0\"?>", u"\uFEFF"};
+    QRandomGenerator random(20261219);
+    int plain = 0;
+    int total = 0;
+    for (const QString& base : baseDocuments()) {
+        for (int i = 0; i < 1500; ++i) {
+            QString text = base;
+            for (int edits = 1 + random.bounded(2); edits > 0; --edits) {
+                const qsizetype at = random.bounded(int(text.size()));
+                switch (random.bounded(3)) {
+                case 0:
+                    text.remove(at, 1 + random.bounded(3));
+                    break;
+                case 1:
+                    text.insert(at, QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]));
+                    break;
+                default:
+                    text.insert(at, text.mid(random.bounded(int(text.size())), 1 + random.bounded(12)));
+                    break;
+                }
+            }
+            const PlainXmlScan scan = scanned(text);
+            ++total;
+            if (!scan.plain)
+                continue;
+            ++plain;
+            const ReaderView reader = readerView(text);
+            EXPECT_TRUE(reader.wellFormed) << text.toStdString();
+            EXPECT_EQ(scan.field, reader.field) << text.toStdString();
+        }
+    }
+    // Enough of the edits (inside texts and the copy) stay plain for the comparison to mean something.
+    EXPECT_GT(plain, total / 10);
+}
+
+TEST(PlainXmlScan, formsOutsideThePlainSubsetAreLeftToTheReader)
+{
+    const char* const texts[] = {
+        "",
+        "   ",
+        "<a>",
+        "<a></b>",
+        "<a/><b/>",
+        "texte<a/>",
+        "<a/>texte",
+        "<a b='1' b='2'/>",
+        "<a b='1'c='2'/>",
+        "<a b='<'/>",
+        "<a>]]></a>",
+        "<a>&unknown;</a>",
+        "<a>&#0;</a>",
+        "<a><!-- a -- b --></a>",
+        "<a><!-- a ---></a>",
+        "<!DOCTYPE a><a/>",
+        "<?pi x?><a/>",
+        " <?xml version=\"1.0\"?><a/>",
+        "<?xml version=\"1.1\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+        "<x:a xmlns:x=\"u\"/>",
+        "<a xmlns=\"u\"/>",
+        "<a>\x01</a>",
+        "<é/>",
+    };
+    for (const char* text : texts)
+        EXPECT_FALSE(scanned(QString::fromUtf8(text)).plain) << text;
+}
+
+TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
+{
+    static const char* const names[] = {"a", "note", "b-c", "miscellaneous-field"};
+    static const char* const asciiTexts[] = {"", "1", "Sorel", "a\"b<c>&d'e", "\t\n\r"};
+    const QString texts[] = {QString(), QStringLiteral("Gloire à toi"), QStringLiteral("\U0001D11E & « x »"),
+        QStringLiteral("l'a \"deux\" <3> ]]>"), QStringLiteral("ligne\nsuite\ttab\r"), QStringLiteral("\u00A0\uFFFD")};
+    QRandomGenerator random(7);
+    for (int run = 0; run < 300; ++run) {
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter theirs(&buffer);
+        theirs.setAutoFormatting(true);
+        theirs.setAutoFormattingIndent(2);
+        IndentedXmlWriter ours;
+        theirs.writeStartDocument();
+        ours.startDocument();
+        theirs.writeStartElement(QStringLiteral("root"));
+        ours.startElement("root");
+        int depth = 1;
+        bool tagOpen = true;
+        for (int step = 0; step < 40; ++step) {
+            const int choice = random.bounded(tagOpen ? 8 : 6);
+            const char* name = names[random.bounded(int(std::size(names)))];
+            if (choice == 0 || (choice == 1 && depth < 6)) {
+                theirs.writeStartElement(QLatin1StringView(name));
+                ours.startElement(name);
+                ++depth;
+                tagOpen = true;
+                continue;
+            }
+            if (choice == 2) {
+                theirs.writeEmptyElement(QLatin1StringView(name));
+                ours.emptyElement(name);
+                tagOpen = true;
+                continue;
+            }
+            if (choice == 3 && depth > 1) {
+                theirs.writeEndElement();
+                ours.endElement();
+                --depth;
+            } else if (choice == 4) {
+                const QString& text = texts[random.bounded(int(std::size(texts)))];
+                theirs.writeCharacters(text);
+                ours.characters(text);
+            } else if (choice == 5) {
+                const int number = int(random.bounded(2000)) - 1000;
+                theirs.writeTextElement(QLatin1StringView(name), QString::number(number));
+                ours.textElement(name, number);
+            } else if (choice == 6) {
+                const char* value = asciiTexts[random.bounded(int(std::size(asciiTexts)))];
+                theirs.writeAttribute(QLatin1StringView(name), QLatin1StringView(value));
+                ours.attribute(name, value);
+                continue;
+            } else if (choice == 7) {
+                const char* value = asciiTexts[random.bounded(int(std::size(asciiTexts)))];
+                theirs.writeTextElement(QLatin1StringView(name), QLatin1StringView(value));
+                ours.textElement(name, value);
+            }
+            tagOpen = false;
+        }
+        theirs.writeEndDocument();
+        ASSERT_FALSE(theirs.hasError());
+        ASSERT_EQ(ours.endDocument(), expected.toStdString()) << run;
+    }
+}
