@@ -146,13 +146,27 @@ public:
     {
     }
 
-    void paint()
+    void paint(std::optional<std::pair<double, double>> columns)
     {
         p_.setRenderHint(QPainter::Antialiasing);
         p_.setRenderHint(QPainter::TextAntialiasing);
         labels();
         braces();
-        for (int m = 0; m < layout_.measureCount(); ++m)
+        int first = 0;
+        int last = layout_.measureCount() - 1;
+        if (columns) {
+            const auto across = [&](int m) {
+                const QRectF box = layout_.measureRect(m, width_);
+                return box.right() >= columns->first && box.left() <= columns->second;
+            };
+            while (first <= last && !across(first))
+                ++first;
+            while (last >= first && !across(last))
+                --last;
+            first = std::max(0, first - 1);
+            last = std::min(layout_.measureCount() - 1, last + 1);
+        }
+        for (int m = first; m <= last; ++m)
             measure(m);
     }
 
@@ -344,10 +358,11 @@ QPainterPath solfaBracePath(QSizeF size, bool right)
     return path;
 }
 
-void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width, const SolfaGridPalette& palette)
+void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width, const SolfaGridPalette& palette,
+    std::optional<std::pair<double, double>> columns)
 {
     painter.save();
-    GridPainter(painter, layout, width, palette).paint();
+    GridPainter(painter, layout, width, palette).paint(columns);
     painter.restore();
 }
 

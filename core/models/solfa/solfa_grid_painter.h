@@ -13,6 +13,9 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <optional>
+#include <utility>
+
 class QPainter;
 
 namespace sorel {
@@ -29,8 +32,10 @@ struct SolfaGridPalette {
 };
 
 // Draws `layout` for a grid `width` wide with its top-left corner at the painter's origin; paints no background.
+// With `columns` (a range of x), only the measures across it and their neighbours (whose text may spill into it)
+// are drawn: a part of a long line costs its own measures, not the whole line's.
 void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width,
-    const SolfaGridPalette& palette = {});
+    const SolfaGridPalette& palette = {}, std::optional<std::pair<double, double>> columns = {});
 
 // The family a score font is drawn in on this machine: the family, its stand-in or "Literata"; cached.
 QString solfaInstalledFamily(const QString& family);
