@@ -131,10 +131,11 @@ void SolfaSystemGrid::setViewport(const QRectF& viewport)
 {
     if (viewport == viewport_)
         return;
-    const std::vector<int> before = shownColumns();
+    const std::vector<int> kept = keptColumns();
+    const std::vector<int> seen = columnsWithin(0);
     viewport_ = viewport;
     emit viewportChanged();
-    if (shownColumns() != before) {
+    if (keptColumns() != kept || columnsWithin(0) != seen) {
         startColumns();
         update();
     }
@@ -245,7 +246,7 @@ void SolfaSystemGrid::repaint()
     update();
 }
 
-std::vector<int> SolfaSystemGrid::shownColumns() const
+std::vector<int> SolfaSystemGrid::columnsWithin(double margin) const
 {
     const double w = width();
     if (w <= wholeWidth)
@@ -253,9 +254,8 @@ std::vector<int> SolfaSystemGrid::shownColumns() const
     double from = 0;
     double to = w;
     if (!viewport_.isEmpty()) {
-        // The view and one view's width either side, so a line that scrolls finds its next measures painted.
-        from = std::max(0.0, viewport_.left() - viewport_.width());
-        to = std::min(w, viewport_.right() + viewport_.width());
+        from = std::max(0.0, viewport_.left() - margin);
+        to = std::min(w, viewport_.right() + margin);
     }
     std::vector<int> columns;
     for (int c = int(from / columnWidth); c * columnWidth < to; ++c)
@@ -271,7 +271,8 @@ void SolfaSystemGrid::startColumns()
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const double w = width();
     const int h = int(std::lround(height()));
-    for (const int c : shownColumns()) {
+    const std::vector<int> seen = columnsWithin(0);
+    for (const int c : keptColumns()) {
         const auto shown = shown_.find(c);
         const auto running = painting_.find(c);
         if ((shown != shown_.end() && shown->second == version_)
@@ -282,7 +283,10 @@ void SolfaSystemGrid::startColumns()
         const QSize size(int(std::lround(right)) - int(std::lround(left)), h);
         if (size.isEmpty())
             continue;
-        painting_[c] = {version_, QtConcurrent::run(&paintColumn, layout_, w, palette_, left, size, ratio)};
+        QFuture<QImage> picture = QtConcurrent::run(&paintColumn, layout_, w, palette_, left, size, ratio);
+        if (std::find(seen.begin(), seen.end(), c) == seen.end())
+            picture.then(this, [this](const QImage&) { update(); });
+        painting_[c] = {version_, picture};
     }
 }
 
@@ -354,7 +358,8 @@ QSGNode* SolfaSystemGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     for (QSGNode* child = root->firstChild(); child; child = child->nextSibling())
         nodes[int(std::lround(static_cast<QSGImageNode*>(child)->rect().left() / columnWidth))] =
             static_cast<QSGImageNode*>(child);
-    const std::vector<int> wanted = shownColumns();
+    const std::vector<int> wanted = keptColumns();
+    const std::vector<int> seen = columnsWithin(0);
     for (auto it = nodes.begin(); it != nodes.end();) {
         if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
             root->removeChildNode(it->second);
@@ -371,9 +376,10 @@ QSGNode* SolfaSystemGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     bool paintedAnew = false;
     for (const int c : wanted) {
         const auto running = painting_.find(c);
-        if (running == painting_.end())
+        if (running == painting_.end()
+            || (!running->second.picture.isFinished() && std::find(seen.begin(), seen.end(), c) == seen.end()))
             continue;
-        // The frame waits for its columns; one not started yet is painted here.
+        // The frame waits for the columns on screen; one not started yet is painted here.
         const QImage picture = running->second.picture.result();
         const int version = running->second.version;
         painting_.erase(running);

@@ -146,9 +146,13 @@ private:
     const SolfaDoc* document() const;
     // The picture's inputs changed: a new version, painted at once where it is shown.
     void repaint();
-    // The columns the next frame shows (indexes of `columnWidth` wide strips; one column for a whole grid).
-    std::vector<int> shownColumns() const;
-    // Starts painting the shown columns that are not painted or being painted for the current version.
+    // The columns across the viewport widened by `margin` on either side (indexes of `columnWidth` wide strips;
+    // one column for a whole grid).
+    std::vector<int> columnsWithin(double margin) const;
+    // The columns the grid keeps: those on screen and those a viewport's width away.
+    std::vector<int> keptColumns() const { return columnsWithin(viewport_.width()); }
+    // Starts painting the kept columns that are not painted or being painted for the current version; a column
+    // off screen asks for a frame when it is done, one on screen is waited for by the frame.
     void startColumns();
 
     QPointer<ScoreEditorController> controller_;
