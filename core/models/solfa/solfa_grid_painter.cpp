@@ -20,10 +20,12 @@ namespace {
 // Every face is drawn at this pixel size and scaled to the size asked for.
 constexpr double basePixels = 64;
 
-// One text style: a face at the base size and its metrics.
+// One text style: a face at the base size and its metrics. A face lives for one painting, which measures the same
+// few texts (separators, repeated syllables and chords) many times: each is measured once.
 struct Face {
     QFont font;
     QFontMetricsF metrics;
+    mutable QHash<QString, double> advances;
 
     Face(const QString& family, int weight, bool italic)
         : font(makeFont(family, weight, italic))
@@ -44,7 +46,10 @@ struct Face {
 
     double advance(const QString& text, double size) const
     {
-        return metrics.horizontalAdvance(text) * size / basePixels;
+        auto found = advances.constFind(text);
+        if (found == advances.constEnd())
+            found = advances.insert(text, metrics.horizontalAdvance(text));
+        return *found * size / basePixels;
     }
 
     // One line from `left`, vertically centred on `centreY`, never clipped.
