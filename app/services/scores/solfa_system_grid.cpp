@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -21,6 +23,28 @@ SolfaBeatClock& sharedClock()
 {
     static SolfaBeatClock clock;
     return clock;
+}
+
+QThreadPool* pictureThreads = nullptr;
+
+void endPictureThreads()
+{
+    delete pictureThreads;
+    pictureThreads = nullptr;
+}
+
+// The threads grid pictures are painted on, apart from the program's other jobs. They are kept while the program
+// runs, so the faces and glyphs each one has loaded stay loaded, and they end with the application object, while
+// the fonts they use are still there.
+QThreadPool* pictureThreadPool()
+{
+    if (!pictureThreads) {
+        pictureThreads = new QThreadPool;
+        pictureThreads->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        pictureThreads->setExpiryTimeout(-1);
+        qAddPostRoutine(&endPictureThreads);
+    }
+    return pictureThreads;
 }
 
 // One column of a grid's picture: `size` logical pixels from `left`, at `ratio` device pixels each. It is painted
@@ -283,7 +307,7 @@ void SolfaSystemGrid::startColumns()
         const QSize size(int(std::lround(right)) - int(std::lround(left)), h);
         if (size.isEmpty())
             continue;
-        QFuture<QImage> picture = QtConcurrent::run(&paintColumn, layout_, w, palette_, left, size, ratio);
+        QFuture<QImage> picture = QtConcurrent::run(pictureThreadPool(), &paintColumn, layout_, w, palette_, left, size, ratio);
         if (std::find(seen.begin(), seen.end(), c) == seen.end())
             picture.then(this, [this](const QImage&) { update(); });
         painting_[c] = {version_, picture};
