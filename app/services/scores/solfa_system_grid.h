@@ -4,10 +4,10 @@
 // move or a played beat: the playing cursor is a child item of its own behind the cells, and the cell cursor and the
 // selection are light items the sheet lays above.
 //
-// The picture is painted on worker threads of the grids' own as soon as its inputs are set (the grids of one change paint
-// side by side) and taken by the next frame, which waits for it. It is painted into an image of its own, handed to
-// the scene graph whole: nothing is copied before painting. A grid wider than `wholeWidth` (a score on one line) is
-// painted in columns, only those within `viewport` and one viewport's width on either side.
+// The picture is painted on worker threads of the grids' own as soon as its inputs are set (the grids of one change
+// paint side by side) and taken by the next frame, which waits for it. It is painted into an image of its own,
+// handed to the scene graph whole: nothing is copied before painting. A grid wider than `wholeWidth` (a score on
+// one line) is painted in columns, only those within `viewport` and one viewport's width on either side.
 //
 // In the editor it reads a `ScoreEditorController` (its presence is the editing flag); read-only grids (projection,
 // import preview) are given a document and the revision that stands for its content.
@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sorel {
 class ScoreEditorController;
