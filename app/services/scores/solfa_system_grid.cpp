@@ -307,7 +307,8 @@ void SolfaSystemGrid::startColumns()
         const QSize size(int(std::lround(right)) - int(std::lround(left)), h);
         if (size.isEmpty())
             continue;
-        QFuture<QImage> picture = QtConcurrent::run(pictureThreadPool(), &paintColumn, layout_, w, palette_, left, size, ratio);
+        QFuture<QImage> picture =
+            QtConcurrent::run(pictureThreadPool(), &paintColumn, layout_, w, palette_, left, size, ratio);
         if (std::find(seen.begin(), seen.end(), c) == seen.end())
             picture.then(this, [this](const QImage&) { update(); });
         painting_[c] = {version_, picture};
