@@ -4,7 +4,8 @@
 // - rebreak: the score broken again into rows for a new width;
 // - flatten: 1,000 measures laid on one line;
 // - oneBeat: from a "score-beat" to the frame on screen (the following and the cursor's move);
-// - lineFrames: frames of line mode while beats come at 240 bpm, light and dark.
+// - lineFrames: frames of line mode while beats come at 240 bpm, light and dark;
+// - idle: a frame that changes nothing, in page and line modes: the redraw floor the frames above stand on.
 // Each repetition is one frame or one call, so the aggregates give the median, p95 and the worst. Run it by hand
 // on a virtual display of that size, in the render loop of the GUI thread, without the platform's idle time:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -175,6 +176,28 @@ void oneBeat(benchmark::State& state)
 }
 BENCHMARK(oneBeat)->ArgName("anthem")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(120)->ComputeStatistics("p95", benchP95)->ComputeStatistics("max", benchMax)
+    ->ReportAggregatesOnly(true);
+
+void idle(benchmark::State& state)
+{
+    const bool line = state.range(0) != 0;
+    static const ProjectedScore pageShown = projected(true, ScoreProjectionMode::page, false);
+    static const ProjectedScore lineShown = projected(true, ScoreProjectionMode::line, false);
+    if (!showOnce(line ? lineShown : pageShown, line ? 7 : 6)) {
+        state.SkipWithError("the output did not show the score");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = running->repaint();
+        if (!took) {
+            state.SkipWithError("no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+BENCHMARK(idle)->ArgName("line")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(100)->ComputeStatistics("p95", benchP95)->ComputeStatistics("max", benchMax)
     ->ReportAggregatesOnly(true);
 
 void lineFrames(benchmark::State& state)

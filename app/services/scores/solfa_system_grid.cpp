@@ -5,8 +5,14 @@
 #include "core/models/scores/score_entry.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorel::app {
 
@@ -19,14 +25,52 @@ SolfaBeatClock& sharedClock()
     return clock;
 }
 
+QThreadPool* pictureThreads = nullptr;
+
+void endPictureThreads()
+{
+    delete pictureThreads;
+    pictureThreads = nullptr;
+}
+
+// The threads grid pictures are painted on, apart from the program's other jobs. They are kept while the program
+// runs, so the faces and glyphs each one has loaded stay loaded, and they end with the application object, while
+// the fonts they use are still there.
+QThreadPool* pictureThreadPool()
+{
+    if (!pictureThreads) {
+        pictureThreads = new QThreadPool;
+        pictureThreads->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        pictureThreads->setExpiryTimeout(-1);
+        qAddPostRoutine(&endPictureThreads);
+    }
+    return pictureThreads;
+}
+
+// One column of a grid's picture: `size` logical pixels from `left`, at `ratio` device pixels each. It is painted
+// on a worker thread, so it takes the layout by value and the palette as a copy.
+QImage paintColumn(std::shared_ptr<const SolfaGridLayout> layout, double width, SolfaGridPalette palette, double left,
+    QSize size, qreal ratio)
+{
+    QImage picture(size * ratio, QImage::Format_RGBA8888_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(picture.width() / qreal(size.width()), picture.height() / qreal(size.height()));
+    painter.translate(-left, 0);
+    paintSolfaGrid(painter, *layout, width, palette, std::pair{left, left + size.width()});
+    return picture;
+}
+
 } // namespace
 
 SolfaSystemGrid::SolfaSystemGrid(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , cursor_(new SolfaPlayingCursorItem(this))
 {
-    setAntialiasing(true);
-    setOpaquePainting(false);
+    setFlag(ItemHasContents);
 }
 
 SolfaSystemGrid::~SolfaSystemGrid() = default;
@@ -107,6 +151,20 @@ void SolfaSystemGrid::setPalette(const SolfaGridPalette& palette)
     refresh();
 }
 
+void SolfaSystemGrid::setViewport(const QRectF& viewport)
+{
+    if (viewport == viewport_)
+        return;
+    const std::vector<int> kept = keptColumns();
+    const std::vector<int> seen = columnsWithin(0);
+    viewport_ = viewport;
+    emit viewportChanged();
+    if (keptColumns() != kept || columnsWithin(0) != seen) {
+        startColumns();
+        update();
+    }
+}
+
 void SolfaSystemGrid::setDocument(std::shared_ptr<const SolfaDoc> doc, int revision, QStringList labels,
     std::optional<double> typicalNeed)
 {
@@ -155,8 +213,11 @@ void SolfaSystemGrid::refresh()
 {
     const SolfaDoc* doc = document();
     if (!doc) {
-        layout_.reset();
-        key_.reset();
+        if (layout_) {
+            layout_.reset();
+            key_.reset();
+            repaint();
+        }
         cursor_->hide();
         return;
     }
@@ -191,12 +252,67 @@ void SolfaSystemGrid::refresh()
             options.widths = key.widths;
         options.typicalNeed = key.typicalNeed;
         options.measureLabels = key.labels;
-        layout_.emplace(*doc, system_, std::move(options));
+        layout_ = std::make_shared<const SolfaGridLayout>(*doc, system_, std::move(options));
         key_ = std::move(key);
+        // A new height paints the new layout (`geometryChange`); the same height paints it here.
+        const int version = version_;
         setImplicitHeight(layout_->height());
-        update();
+        if (version_ == version)
+            repaint();
     }
     placeCursor();
+}
+
+void SolfaSystemGrid::repaint()
+{
+    ++version_;
+    startColumns();
+    update();
+}
+
+std::vector<int> SolfaSystemGrid::columnsWithin(double margin) const
+{
+    const double w = width();
+    if (w <= wholeWidth)
+        return {0};
+    double from = 0;
+    double to = w;
+    if (!viewport_.isEmpty()) {
+        from = std::max(0.0, viewport_.left() - margin);
+        to = std::min(w, viewport_.right() + margin);
+    }
+    std::vector<int> columns;
+    for (int c = int(from / columnWidth); c * columnWidth < to; ++c)
+        columns.push_back(c);
+    return columns;
+}
+
+void SolfaSystemGrid::startColumns()
+{
+    // Painted only where it is seen: a row far from the view, or a hidden page, waits until it is shown.
+    if (!layout_ || !isVisible() || !window() || width() <= 0 || height() <= 0)
+        return;
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const double w = width();
+    const int h = int(std::lround(height()));
+    const std::vector<int> seen = columnsWithin(0);
+    for (const int c : keptColumns()) {
+        const auto shown = shown_.find(c);
+        const auto running = painting_.find(c);
+        if ((shown != shown_.end() && shown->second == version_)
+            || (running != painting_.end() && running->second.version == version_))
+            continue;
+        const double left = c * columnWidth;
+        const double right = w <= wholeWidth ? w : std::min(w, left + columnWidth);
+        const QSize size(int(std::lround(right)) - int(std::lround(left)), h);
+        if (size.isEmpty())
+            continue;
+        QFuture<QImage> picture =
+            QtConcurrent::run(pictureThreadPool(), &paintColumn, layout_, w, palette_, left, size, ratio);
+        if (std::find(seen.begin(), seen.end(), c) == seen.end())
+            picture.then(this, [this](const QImage&) { update(); });
+        painting_[c] = {version_, picture};
+    }
 }
 
 void SolfaSystemGrid::placeCursor()
@@ -230,18 +346,91 @@ void SolfaSystemGrid::placeCursor()
 
 void SolfaSystemGrid::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size() && layout_)
+        repaint();
     if (newGeometry.width() != oldGeometry.width())
         placeCursor();
 }
 
-void SolfaSystemGrid::paint(QPainter* painter)
+void SolfaSystemGrid::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    if (!layout_)
-        return;
-    ++paintCount_;
-    paintSolfaGrid(*painter, *layout_, width(), palette_);
-    emit painted();
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue) {
+        startColumns();
+        update();
+    } else if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        // Another window, or the same on a screen of another pixel ratio: every column is painted again.
+        shown_.clear();
+        if (layout_)
+            repaint();
+    }
+}
+
+QSGNode* SolfaSystemGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    // A scene graph made anew (the window hidden and shown again) asks for nodes it no longer has.
+    if (!old)
+        shown_.clear();
+    if (!layout_ || width() <= 0 || height() <= 0) {
+        delete old;
+        shown_.clear();
+        painting_.clear();
+        return nullptr;
+    }
+    QSGNode* root = old ? old : new QSGNode;
+    std::map<int, QSGImageNode*> nodes;
+    for (QSGNode* child = root->firstChild(); child; child = child->nextSibling())
+        nodes[int(std::lround(static_cast<QSGImageNode*>(child)->rect().left() / columnWidth))] =
+            static_cast<QSGImageNode*>(child);
+    const std::vector<int> wanted = keptColumns();
+    const std::vector<int> seen = columnsWithin(0);
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
+            root->removeChildNode(it->second);
+            delete it->second;
+            shown_.erase(it->first);
+            it = nodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = painting_.begin(); it != painting_.end();)
+        it = std::find(wanted.begin(), wanted.end(), it->first) == wanted.end() ? painting_.erase(it) : std::next(it);
+    startColumns();
+    bool paintedAnew = false;
+    for (const int c : wanted) {
+        const auto running = painting_.find(c);
+        if (running == painting_.end()
+            || (!running->second.picture.isFinished() && std::find(seen.begin(), seen.end(), c) == seen.end()))
+            continue;
+        // The frame waits for the columns on screen; one not started yet is painted here.
+        const QImage picture = running->second.picture.result();
+        const int version = running->second.version;
+        painting_.erase(running);
+        if (picture.isNull())
+            continue;
+        QSGImageNode*& node = nodes[c];
+        if (!node) {
+            node = window()->createImageNode();
+            // The node deletes the picture it replaces, and its own at the end.
+            node->setOwnsTexture(true);
+            root->appendChildNode(node);
+        }
+        node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+        node->setTexture(window()->createTextureFromImage(picture));
+        const double left = std::lround(c * columnWidth);
+        node->setRect(QRectF(left, 0, picture.width() / window()->effectiveDevicePixelRatio(),
+            picture.height() / window()->effectiveDevicePixelRatio()));
+        shown_[c] = version;
+        paintedAnew = paintedAnew || version != countedVersion_;
+        countedVersion_ = version;
+    }
+    if (paintedAnew) {
+        ++paintCount_;
+        emit painted();
+    }
+    return root;
 }
 
 } // namespace sorel::app

@@ -104,6 +104,8 @@ Rectangle {
                         objectName: "lineGrid"
                         x: view.b
                         width: model.lineWidth
+                        // A long line is painted only around the part on screen.
+                        viewport: Qt.rect(lineFlick.contentX - x, 0, lineFlick.width, height)
                         Component.onCompleted: model.placeLine(lineGrid)
                     }
                 }

@@ -21,10 +21,12 @@ namespace {
 // Every face is drawn at this pixel size and scaled to the size asked for.
 constexpr double basePixels = 64;
 
-// One text style: a face at the base size and its metrics.
+// One text style: a face at the base size and its metrics. A face lives for one painting, which measures the same
+// few texts (separators, repeated syllables and chords) many times: each is measured once.
 struct Face {
     QFont font;
     QFontMetricsF metrics;
+    mutable QHash<QString, double> advances;
 
     Face(const QString& family, int weight, bool italic)
         : font(makeFont(family, weight, italic))
@@ -45,7 +47,10 @@ struct Face {
 
     double advance(const QString& text, double size) const
     {
-        return metrics.horizontalAdvance(text) * size / basePixels;
+        auto found = advances.constFind(text);
+        if (found == advances.constEnd())
+            found = advances.insert(text, metrics.horizontalAdvance(text));
+        return *found * size / basePixels;
     }
 
     // One line from `left`, vertically centred on `centreY`, never clipped.
@@ -193,18 +198,34 @@ public:
     {
     }
 
-    void paint()
+    void paint(std::optional<std::pair<double, double>> columns)
     {
         p_.setRenderHint(QPainter::Antialiasing);
         p_.setRenderHint(QPainter::TextAntialiasing);
         labels();
         braces();
+        int first = 0;
+        int last = layout_.measureCount() - 1;
+        if (columns) {
+            const auto across = [&](int m) {
+                const QRectF box = layout_.measureRect(m, width_);
+                return box.right() >= columns->first && box.left() <= columns->second;
+            };
+            while (first <= last && !across(first))
+                ++first;
+            while (last >= first && !across(last))
+                --last;
+            first = std::max(0, first - 1);
+            last = std::min(layout_.measureCount() - 1, last + 1);
+        }
         for (const SolfaMarkLabel& label : markLabels(layout_, width_, faces_.marks)) {
+            if (label.measure < first || label.measure > last)
+                continue;
             const auto [face, size] = faces_.marks.of(label.mark);
             text(*face, label.box.left(), label.box.center().y(), label.text, size * layout_.options().scale,
                 palette_.ink);
         }
-        for (int m = 0; m < layout_.measureCount(); ++m)
+        for (int m = first; m <= last; ++m)
             measure(m);
     }
 
@@ -392,10 +413,11 @@ QPainterPath solfaBracePath(QSizeF size, bool right)
     return path;
 }
 
-void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width, const SolfaGridPalette& palette)
+void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width, const SolfaGridPalette& palette,
+    std::optional<std::pair<double, double>> columns)
 {
     painter.save();
-    GridPainter(painter, layout, width, palette).paint();
+    GridPainter(painter, layout, width, palette).paint(columns);
     painter.restore();
 }
 

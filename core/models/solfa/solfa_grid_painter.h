@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -31,8 +33,10 @@ struct SolfaGridPalette {
 };
 
 // Draws `layout` for a grid `width` wide with its top-left corner at the painter's origin; paints no background.
+// With `columns` (a range of x), only the measures across it and their neighbours (whose text may spill into it)
+// are drawn: a part of a long line costs its own measures, not the whole line's.
 void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width,
-    const SolfaGridPalette& palette = {});
+    const SolfaGridPalette& palette = {}, std::optional<std::pair<double, double>> columns = {});
 
 // One label of the marks row as it is drawn: the mark, its place in its measure's `marks`, its text and its box in
 // grid coordinates. A beat's labels run left to right from the beat's left edge, 6 px apart, on one line that may

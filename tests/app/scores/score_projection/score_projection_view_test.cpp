@@ -34,9 +34,9 @@ QVariant variantFromJson(const Json& json)
     return QJsonDocument::fromJson(json::dump(json)).toVariant();
 }
 
-// Eight systems of four 4/4 measures, SATB, two verses under the soprano, "legato" (drawn in the accent colour)
+// `systems` systems of four 4/4 measures, SATB, two verses under the soprano, "legato" (drawn in the accent colour)
 // on the first beat of every system; tempo 120, so a beat lasts 0.5 s.
-std::shared_ptr<SolfaDoc> hymn()
+std::shared_ptr<SolfaDoc> hymn(int systems = 8)
 {
     auto doc = SolfaDoc::empty(QStringLiteral("Cantique de louange"), QStringLiteral("4/4"), 4);
     doc->systems.clear();
@@ -45,7 +45,7 @@ std::shared_ptr<SolfaDoc> hymn()
     const QString notes[] = {QStringLiteral("d"), QStringLiteral("r.m"), QStringLiteral("s"), QStringLiteral("-"),
                              QStringLiteral("l,"), QStringLiteral("t,.d")};
     int k = 0;
-    for (int s = 0; s < 8; ++s) {
+    for (int s = 0; s < systems; ++s) {
         SolfaSystem system;
         for (int m = 0; m < 4; ++m) {
             SolfaMeasure measure = SolfaMeasure::empty(4, 4);
@@ -315,6 +315,40 @@ TEST_F(ScoreProjectionViewTest, ALineBeatScrollsTheStripUnderThePlayedMeasure)
     EXPECT_TRUE(grid->playingCursor()->isVisible());
     grab(output);
     EXPECT_EQ(grid->paintCount(), painted);
+}
+
+TEST_F(ScoreProjectionViewTest, ALongLineIsDrawnWhereverItIsScrolled)
+{
+    // 480 measures on one line: many times wider than one picture of the scene graph can be.
+    const ProjectedScore score = projected(hymn(120), ScoreProjectionMode::line, false);
+    WindowController* output = show(score, {960, 540});
+    ASSERT_TRUE(output);
+    ScoreProjection* model = projection(output);
+    ASSERT_TRUE(test::processEventsUntil([&] { return grids(output, "lineGrid").size() == 1; }));
+    SolfaSystemGrid* grid = grids(output, "lineGrid").first();
+    ASSERT_TRUE(test::processEventsUntil([&] { return grid->layout() && grid->width() == model->lineWidth(); }));
+    ASSERT_GT(grid->width(), 4 * SolfaSystemGrid::wholeWidth);
+    auto* strip = test::findItem(view(output), QStringLiteral("lineScroll"));
+    ASSERT_TRUE(strip);
+    // Ink in the first beat's cells of a measure, on screen.
+    const auto inkIn = [&](int measure) {
+        const QImage image = grab(output);
+        const QRectF cell = grid->layout()->cellOf(measure, 0, grid->width());
+        const QRect area = grid->mapRectToScene(cell).toAlignedRect();
+        EXPECT_TRUE(image.rect().contains(area)) << measure;
+        return pixelsWhere(image, area, [](int grey) { return grey < 60; });
+    };
+    EXPECT_GT(inkIn(0), 40);
+    const int painted = grid->paintCount();
+
+    QSignalSpy moves(model, &ScoreProjection::lineMove);
+    beat(output, score, {119, 3, 0});
+    ASSERT_TRUE(test::processEventsUntil([&] { return moves.size() == 1; }));
+    const double target = moves[0][0].toDouble();
+    ASSERT_TRUE(test::processEventsUntil([&] { return strip->property("contentX").toDouble() == target; }));
+    EXPECT_GT(target, grid->width() - 2 * strip->width());
+    EXPECT_GT(inkIn(479), 40);
+    EXPECT_EQ(grid->paintCount(), painted) << "further columns of the same picture";
 }
 
 TEST_F(ScoreProjectionViewTest, TheSameScoreInTwoOutputsIsBrokenForEachWidth)
