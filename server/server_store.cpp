@@ -12,7 +12,7 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 
 // Version 1: accounts, sync, the library's Bibles and songbooks, feedback.
 const char* const schema = R"(
@@ -131,6 +131,12 @@ CREATE TABLE catalog_packages (
 );
 )";
 
+// Version 4: the journal read in cursor order within an account. Without it a pull page looked the account up
+// through its (user, client entry) index and sorted every entry of the account before taking a page.
+const char* const journalCursorSchema = R"(
+CREATE INDEX journal_cursor ON journal (user_id, seq);
+)";
+
 } // namespace
 
 qint64 cellInt(const SqlValue& value, qint64 fallback)
@@ -174,6 +180,8 @@ ServerStore::ServerStore(const QString& dataFolder)
                 db.execScript(QString::fromLatin1(schema));
             if (openedAtVersion_ < 2)
                 db.execScript(QString::fromLatin1(catalogueSchema));
+            if (openedAtVersion_ < 4)
+                db.execScript(QString::fromLatin1(journalCursorSchema));
             db.execScript(QStringLiteral("PRAGMA user_version=%1;").arg(schemaVersion));
         });
     }

@@ -109,22 +109,29 @@ void ApiServer::addSyncRoutes()
         const SqlResult found = store_.db().query(
             QStringLiteral("SELECT seq, device_id, entry FROM journal WHERE user_id = ? AND seq > ? ORDER BY seq LIMIT ?"),
             {*call.userId, since, qint64(pullPage + 1)});
-        Json answer = Json::object();
-        answer["entries"] = Json::array();
+        // Each entry is stored as the compact text of an object without "seq": the page is written around those
+        // texts, "seq" added as the object's last member, the same bytes as parsing and writing each entry again.
+        QByteArray body = R"({"entries":[)";
         qint64 cursor = since;
+        bool first = true;
         const std::size_t count = std::min<std::size_t>(found.rows.size(), pullPage);
         for (std::size_t i = 0; i < count; ++i) {
             const auto& row = found.rows[i];
             cursor = cellInt(row[0]);
             if (cellText(row[1]) == device)
                 continue;
-            Json entry = json::parse(cellText(row[2]).toUtf8());
-            entry["seq"] = cursor;
-            answer["entries"].push_back(entry);
+            QByteArray entry = cellText(row[2]).toUtf8();
+            if (entry.size() < 2 || !entry.startsWith('{') || !entry.endsWith('}'))
+                throw SorelError(QStringLiteral("Entrée du journal illisible (n° %1).").arg(cursor));
+            entry.chop(1);
+            if (!first)
+                body += ',';
+            first = false;
+            body += entry + (entry.size() > 1 ? R"(,"seq":)" : R"("seq":)") + QByteArray::number(cursor) + '}';
         }
-        answer["cursor"] = cursor;
-        answer["has_more"] = found.rows.size() > pullPage;
-        return jsonResponse(200, answer);
+        body += R"(],"cursor":)" + QByteArray::number(cursor) + R"(,"has_more":)"
+                + (found.rows.size() > pullPage ? "true" : "false") + '}';
+        return HttpResponse{200, "application/json", body, {}, false};
     });
 
     routes_.add("GET", QStringLiteral("/api/sync/sections/{name}/"), Access::signedIn, [this](const RouteCall& call) {

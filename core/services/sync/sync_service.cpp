@@ -6,7 +6,10 @@
 #include "core/services/api/api_exception.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QSysInfo>
+
+#include <optional>
 
 namespace sorel {
 
@@ -96,43 +99,65 @@ QCoro::Task<SyncReport> SyncService::exchange(QString deviceId)
     if (!numeric)
         cursor = 0;
     // Pulled pages are written in groups, each with its cursor in the same transaction: a commit waits on the disk,
-    // and one a page made a large first pull wait on little else. A failure writes the pages pulled before it.
+    // and one a page made a large first pull wait on little else. While a group is written the next pages are
+    // asked for, and the next page is asked as soon as the cursor is known; groups are written one after another,
+    // so a stored cursor never passes an entry that is not written. A failure writes the pages pulled before it.
     constexpr qsizetype entriesPerCommit = 2000;
     QList<JournalEntry> group;
     qint64 written = cursor;
-    const auto flush = [&]() -> QCoro::Task<void> {
+    std::optional<QFuture<int>> writing;
+    const auto finishWriting = [&]() -> QCoro::Task<void> {
+        if (!writing)
+            co_return;
+        QFuture<int> pending = *writing;
+        writing.reset();
+        report.applied += co_await pending;
+    };
+    const auto write = [&]() -> QCoro::Task<void> {
+        auto before = finishWriting();
+        co_await before;
         if (group.isEmpty() && written == cursor)
             co_return;
-        auto applying = annotations_->applyRemotePage(group, cursorKey, QString::number(cursor));
-        report.applied += co_await applying;
+        writing = annotations_->applyRemotePage(group, cursorKey, QString::number(cursor));
         group.clear();
         written = cursor;
     };
+    std::optional<QCoro::Task<JournalPage>> ahead(api_->pull(deviceId, cursor));
     for (;;) {
         std::exception_ptr failure;
         JournalPage page;
         try {
-            auto pulling = api_->pull(deviceId, cursor);
-            page = co_await pulling;
+            QCoro::Task<JournalPage> pulling = std::move(*ahead);
+            ahead.reset();
+            page = co_await std::move(pulling);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            auto flushing = flush();
-            co_await flushing;
+            auto writingAll = write();
+            co_await writingAll;
+            auto waiting = finishWriting();
+            co_await waiting;
             std::rethrow_exception(failure);
         }
         const qint64 previous = cursor;
         group += page.entries;
         cursor = page.cursor;
-        if (!page.hasMore || group.size() >= entriesPerCommit || cursor <= previous) {
-            auto flushing = flush();
-            co_await flushing;
+        const bool moved = cursor > previous;
+        if (page.hasMore && moved)
+            ahead.emplace(api_->pull(deviceId, cursor));
+        if (!page.hasMore || group.size() >= entriesPerCommit || !moved) {
+            auto writingGroup = write();
+            co_await writingGroup;
+        }
+        if (!page.hasMore || !moved) {
+            auto waiting = finishWriting();
+            co_await waiting;
         }
         if (!page.hasMore)
             break;
         // A server that says more follows without moving its cursor would be asked the same page forever.
-        if (cursor <= previous)
+        if (!moved)
             throw SyncError(tr(QStringLiteral("Le serveur renvoie toujours la même page du journal des annotations.")));
     }
     co_return report;

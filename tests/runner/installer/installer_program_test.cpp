@@ -1,12 +1,14 @@
 // The real program as its own installer, for a user of the test's own (HOME and the XDG folders in a temporary
-// folder): a silent install from the build's bundle, the installed copy started, a silent uninstall; a failed
-// silent install waits on its error and ends with exit code 1.
+// folder): a silent install from the build's bundle, the installed copy started (its remote control's network host
+// running as the installed program beside it), a silent uninstall; a failed silent install says why and ends with 1.
 #include "app/installer/install_plan.h"
+#include "core/json/json.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,27 @@ protected:
 
 const QString bundle = QStringLiteral(SOREL_BINARY_DIR "/bundle");
 
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The programs that `pid`'s threads started, by their executable's path.
+QStringList childExecutables(qint64 pid)
+{
+    QStringList found;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray children = readFile(tasks + '/' + task + "/children").trimmed();
+        for (const QByteArray& child : children.split(' '))
+            if (!child.isEmpty())
+                found << QFileInfo(QString("/proc/%1/exe").arg(QString::fromLatin1(child))).symLinkTarget();
+    }
+    return found;
+}
+
 } // namespace
 
 TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
@@ -70,8 +93,11 @@ TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
     EXPECT_TRUE(QFileInfo::exists(home() + "/.local/share/applications/la-sorel.desktop"));
     EXPECT_TRUE(QFileInfo::exists(home() + "/Bureau/la-sorel.desktop"));
 
-    // The installed copy runs on its own libraries and knows it is installed.
+    // The installed copy runs on its own libraries and knows it is installed; its remote control, switched on,
+    // runs the installed network host as a program of its own.
     QTemporaryDir data;
+    sorel::test::writeFile(data.filePath("projection/reseau.json"),
+                           sorel::json::dump(sorel::Json{{"enabled", true}, {"port", freePort()}, {"code", "482913"}}));
     auto program = start(target() + "/LaSorel", {}, data.path());
     const auto journalSays = [&](const QByteArray& text) {
         return sorel::test::processEventsUntil(
@@ -81,6 +107,10 @@ TEST_F(InstallerProgram, InstallsStartsAsAnInstalledCopyAndUninstallsSilently)
     EXPECT_TRUE(journalSays("Démarrage terminé : 12 étapes")) << program->readAllStandardError().toStdString();
     const QByteArray maps = readFile(QString("/proc/%1/maps").arg(program->processId()));
     EXPECT_TRUE(maps.contains((target() + "/lib/libapp.so").toUtf8()));
+    const QString host = QFileInfo(target() + "/sorel_reseau").canonicalFilePath();
+    EXPECT_TRUE(sorel::test::processEventsUntil(
+        [&] { return childExecutables(program->processId()).contains(host); }, 30000))
+        << childExecutables(program->processId()).join(' ').toStdString();
     ::kill(program->processId(), SIGTERM);
     EXPECT_EQ(finished(*program, 15000), 0);
 

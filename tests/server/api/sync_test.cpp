@@ -2,7 +2,12 @@
 // cursor, and an entry the server acknowledged survives a crash of the server program.
 #include "tests/server/api/server_fixture.h"
 
+#include "server/server_store.h"
+
+#include <QDir>
 #include <QSet>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +108,54 @@ TEST_F(SyncTest, malformedEntriesAreRefusedWhole)
     const ApiException refused = failureOf(anne.client->call(request));
     EXPECT_EQ(refused.status(), 400);
     EXPECT_TRUE(pullAll(*anne.client, u"autre"_s).isEmpty());
+}
+
+// How the server's own database answers a pull page's question, read from its file beside the running server.
+QString pullPlan(const QString& folder)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray path = QDir(folder).filePath(u"server.sqlite"_s).toUtf8();
+    EXPECT_EQ(sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QString plan;
+    {
+        SqliteDb db(handle);
+        const SqlResult rows = db.query(u"EXPLAIN QUERY PLAN SELECT seq, device_id, entry FROM journal "
+                                        u"WHERE user_id = ? AND seq > ? ORDER BY seq LIMIT ?"_s,
+                                        {qint64(1), qint64(0), qint64(201)});
+        for (const auto& row : rows.rows)
+            plan += server::cellText(row.back()) + u'\n';
+    }
+    sqlite3_close(handle);
+    return plan;
+}
+
+// A page is read from the cursor on, whatever the account holds: neither the account's other entries nor a sort
+// of all of them (a first pull of 50,000 entries read the whole account 250 times). A server whose database was
+// made before the cursor index gets it when it opens, its journal kept.
+TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    registerAll(*anne.client, {u"portable"_s, u"bureau"_s});
+    await(anne.client->push(u"portable"_s, entries(0, 250)));
+    for (const bool upgraded : {false, true}) {
+        SCOPED_TRACE(upgraded ? "database of the previous version" : "new database");
+        if (upgraded) {
+            server.reset();
+            sqlite3* handle = nullptr;
+            ASSERT_EQ(sqlite3_open(QDir(folder.path()).filePath(u"server.sqlite"_s).toUtf8().constData(), &handle),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(handle, "DROP INDEX journal_cursor; PRAGMA user_version=3;", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(handle);
+            startServer({});
+        }
+        const QString plan = pullPlan(folder.path());
+        EXPECT_TRUE(plan.contains(u"seq>?"_s)) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+        // The same sign-in against the server as it listens now (a restart takes another port).
+        ApiClient client(server->origin(), anne.tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        EXPECT_EQ(pullAll(client, u"bureau"_s).size(), 250);
+    }
 }
 
 TEST(SyncCrashTest, aKilledServerKeepsEveryEntryItAcknowledged)
