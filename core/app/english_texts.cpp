@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2419> kEnglishTexts{{
+const std::array<EnglishText, 2429> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2423,6 +2423,16 @@ const std::array<EnglishText, 2419> kEnglishTexts{{
     {u"Vidéo non copiée dans la médiathèque : {erreur}", u"Video not copied into the media library: {erreur}"},
     {u"Le dossier « {nom} » existe déjà", u"The folder “{nom}” already exists"},
     {u"Partition non supprimée : {erreur}", u"Score not deleted: {erreur}"},
+    {u"Partition non exportée : {erreur}", u"Score not exported: {erreur}"},
+    {u"Le programme d'impression « lp » n'a pas pu être lancé.", u"The printing program “lp” could not be started."},
+    {u"L'imprimante a refusé le document.", u"The printer refused the document."},
+    {u"Impression impossible : {erreur}", u"Printing failed: {erreur}"},
+    {u"Partition envoyée à l'imprimante {imprimante}", u"Score sent to the printer {imprimante}"},
+    {u"Aucune imprimante n'est installée sur cet ordinateur.", u"No printer is installed on this computer."},
+    {u"Imprimante", u"Printer"},
+    {u"Copies", u"Copies"},
+    {u"Pages (toutes si vide)", u"Pages (all when empty)"},
+    {u"Exporter en PDF…", u"Export as PDF…"},
 }};
 
 } // namespace sorel
