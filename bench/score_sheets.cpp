@@ -5,6 +5,7 @@
 #include "app/services/scores/score_sheet.h"
 #include "app/services/scores/solfa_system_grid.h"
 #include "bench/bench_support.h"
+#include "bench/score_editor_bench.h"
 #include "bench/solfa_scores.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"
@@ -28,54 +29,6 @@ namespace sorel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A player whose beat the benchmark sets.
-class BeatPlayback : public ScorePlayback {
-public:
-    QCoro::Task<void> play(const SolfaDoc&, bool, QSet<int>, SolfaTimbre, SolfaPlayOptions) override
-    {
-        playing_ = true;
-        notify();
-        co_return;
-    }
-    void stop() override
-    {
-        playing_ = false;
-        beat_.reset();
-        notify();
-    }
-    void pause() override {}
-    void resume() override {}
-    void tone(const QList<int>&, SolfaTimbre, double) override {}
-    void dispose() override {}
-    std::optional<SolfaBeat> beat() const override { return beat_; }
-    bool playing() const override { return playing_; }
-    bool paused() const override { return false; }
-    void onChanged(std::function<void()> listener) override { listener_ = std::move(listener); }
-    void hear(int sys, int meas, int beat)
-    {
-        beat_ = SolfaBeat{beat, beat == 0, 0.25, meas, 0, sys};
-        notify();
-    }
-
-private:
-    void notify()
-    {
-        if (listener_)
-            listener_();
-    }
-    bool playing_ = false;
-    std::optional<SolfaBeat> beat_;
-    std::function<void()> listener_;
-};
-
-// Never fires: the autosave is not part of what is measured.
-class HeldTimer : public DelayTimer {
-public:
-    void start(int, std::function<void()>) override {}
-    void stop() override {}
-    bool active() const override { return false; }
-};
 
 constexpr char kScene[] = R"(import QtQuick
 import LaSorel

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2429> kEnglishTexts{{
+const std::array<EnglishText, 2430> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2423,6 +2423,7 @@ const std::array<EnglishText, 2429> kEnglishTexts{{
     {u"Vidéo non copiée dans la médiathèque : {erreur}", u"Video not copied into the media library: {erreur}"},
     {u"Le dossier « {nom} » existe déjà", u"The folder “{nom}” already exists"},
     {u"Partition non supprimée : {erreur}", u"Score not deleted: {erreur}"},
+    {u"Échec de l'enregistrement", u"Save failed"},
     {u"Partition non exportée : {erreur}", u"Score not exported: {erreur}"},
     {u"Le programme d'impression « lp » n'a pas pu être lancé.", u"The printing program “lp” could not be started."},
     {u"L'imprimante a refusé le document.", u"The printer refused the document."},

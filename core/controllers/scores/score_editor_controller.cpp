@@ -55,7 +55,8 @@ ScoreEditorController::Saving ScoreEditorController::Saving::to(ScoresController
             [&scores] { return scores.failedIds(); },
             [&scores](QObject* context, std::function<void()> listener) {
                 return QObject::connect(&scores, &ScoresController::failedIdsChanged, context, std::move(listener));
-            }};
+            },
+            [&scores](const QString& id) { return scores.failureOf(id); }};
 }
 
 ScoreEditorController::ScoreEditorController(std::shared_ptr<ScoreEntry> entry, Saving saving,
@@ -242,7 +243,8 @@ void ScoreEditorController::failedIdsChanged()
     const bool failing = saving_.failedIds().contains(entry_->id);
     ScoreEditorState next = state();
     if (failing && !next.saveFailed) {
-        next.saveFailed = saveFailedText;
+        const QString reason = saving_.failure ? saving_.failure(entry_->id) : QString();
+        next.saveFailed = reason.isEmpty() ? saveFailedText : reason;
         next.dirty = true;
     } else if (!failing && next.saveFailed) {
         next.saveFailed.reset();

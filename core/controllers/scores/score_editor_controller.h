@@ -58,6 +58,8 @@ public:
         std::function<QSet<QString>()> failedIds;
         // Calls the listener on `context` whenever `failedIds` changes.
         std::function<QMetaObject::Connection(QObject* context, std::function<void()>)> onFailedIdsChanged;
+        // Why the last write of an id failed; none when not known.
+        std::function<QString(const QString& id)> failure;
 
         static Saving to(ScoresController& scores);
     };
@@ -65,6 +67,7 @@ public:
     static constexpr int undoLimit = 200;
     static constexpr std::int64_t mergeMicroseconds = 2'000'000;
     static constexpr int autosaveMs = 700;
+    // What the interface shows while a write failed; `saveFailed` carries the store's reason when it has one.
     static inline const QString saveFailedText = QStringLiteral("Échec de l'enregistrement");
 
     // Without timer, the event loop's; without clock, the system clock.

@@ -66,7 +66,7 @@ struct ScoreEditorState {
     bool canRedo = false;
     // Changes not yet handed to the score list, or handed but not written.
     bool dirty = false;
-    // Set while the score's last write failed: what the user typed is only in memory.
+    // Set while the score's last write failed, to the store's reason: what the user typed is only in memory.
     std::optional<QString> saveFailed;
     QSet<int> mutedVoices;
     bool metronome = false;

@@ -264,6 +264,11 @@ QCoro::Task<void> ScoresController::removeFromAccount(QString id)
         co_await deleteForever(id);
 }
 
+QString ScoresController::failureOf(const QString& id) const
+{
+    return store_ ? store_->failureOf(id) : QString();
+}
+
 QSet<QString> ScoresController::failedIds() const
 {
     return store_ ? store_->failedIds() : QSet<QString>();

@@ -87,6 +87,8 @@ public:
 
     // The ids whose last write failed: the user's edit is only in memory until a later save succeeds.
     QSet<QString> failedIds() const;
+    // Why the last write of `id` failed; empty when it did not.
+    QString failureOf(const QString& id) const;
 
     // Called when the profile closes: later edits and links are ignored.
     void dispose();

@@ -172,13 +172,16 @@ QCoro::Task<void> ScoreStore::write(std::shared_ptr<Writes> writes, QString id, 
         co_await FileWriteChain::write(path, bytes);
     } catch (const SorelError& error) {
         failed = true;
+        writes->messages.insert(id, error.message());
         qWarning().noquote() << QStringLiteral("Partition non enregistrée : %1 (%2)").arg(id, error.message());
     }
     const bool changed = failed ? !writes->failed.contains(id) : writes->failed.contains(id);
-    if (failed)
+    if (failed) {
         writes->failed.insert(id);
-    else
+    } else {
         writes->failed.remove(id);
+        writes->messages.remove(id);
+    }
     if (changed && writes->changed)
         writes->changed();
 }
@@ -212,6 +215,7 @@ QCoro::Task<void> ScoreStore::remove(QString id)
                                      .arg(QDir::toNativeSeparators(path)));
         }
     }
+    writes->messages.remove(id);
     if (writes->failed.remove(id) && writes->changed)
         writes->changed();
 }

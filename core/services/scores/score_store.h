@@ -58,6 +58,8 @@ public:
 
     // The ids whose last write failed.
     QSet<QString> failedIds() const { return writes_->failed; }
+    // Why the last write of `id` failed (the file layer's French message); empty when it did not.
+    QString failureOf(const QString& id) const { return writes_->messages.value(id); }
     // Called on the UI thread whenever `failedIds` changes.
     void onFailedIdsChanged(std::function<void()> listener) { writes_->changed = std::move(listener); }
 
@@ -86,6 +88,7 @@ private:
     // Shared with the writes under way, which may end after the store is gone (a profile switch).
     struct Writes {
         QSet<QString> failed;
+        QHash<QString, QString> messages;
         std::function<void()> changed;
     };
 

@@ -200,7 +200,8 @@ struct EditorFixture {
     int notifications = 0;
     std::unique_ptr<ScoreEditorController> editor;
 
-    explicit EditorFixture(std::shared_ptr<SolfaDoc> doc = hymn())
+    // Without `playback`, the scripted player that `player` records.
+    explicit EditorFixture(std::shared_ptr<SolfaDoc> doc = hymn(), std::unique_ptr<ScorePlayback> playback = {})
         : store(std::make_shared<ScoreStore>(profile.filePath(QStringLiteral("partitions"))))
     {
         await(store->preload());
@@ -215,7 +216,7 @@ struct EditorFixture {
             saved(e);
         };
         editor = std::make_unique<ScoreEditorController>(
-            entry, std::move(saving), std::make_unique<ScriptedPlayback>(player),
+            entry, std::move(saving), playback ? std::move(playback) : std::make_unique<ScriptedPlayback>(player),
             std::make_unique<VirtualTimer>(timerClock), [this] { return micros; });
         QObject::connect(editor.get(), &StateNotifierBase::stateChanged, [this] { ++notifications; });
     }

@@ -144,7 +144,9 @@ void failOneSave(EditorFixture& f)
     f.advanceMs(700);
     ASSERT_EQ(f.savedCalls, 1);
     ASSERT_TRUE(processEventsUntil([&] { return f.state().saveFailed.has_value(); }));
-    EXPECT_EQ(*f.state().saveFailed, ScoreEditorController::saveFailedText);
+    // The store's own reason, for the indicator's tooltip.
+    EXPECT_FALSE(f.state().saveFailed->isEmpty());
+    EXPECT_NE(*f.state().saveFailed, ScoreEditorController::saveFailedText);
     EXPECT_TRUE(f.state().dirty);
     unblockFolder(folder);
 }
