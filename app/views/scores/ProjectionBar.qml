@@ -31,7 +31,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamily
-                font.pixelSize: 10.5
+                // 10.5 logical pixels.
+                font.pointSize: 7.875
                 font.bold: true
                 font.letterSpacing: 0.6
             }

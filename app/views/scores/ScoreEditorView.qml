@@ -13,7 +13,7 @@ FocusScope {
     objectName: "scoreEditorView"
     property var app
     property var arguments: ({})
-    readonly property var page: app ? app.openPage("scoreEditor", [arguments.id || ""]) : null
+    readonly property var page: app ? app.openPage("scoreEditor", [view.arguments.id || ""]) : null
     readonly property bool found: page !== null && page.found
     // The window's projection keys leave Space and the arrows to this page while it has the focus.
     readonly property bool ownsKeys: found
@@ -52,6 +52,8 @@ FocusScope {
         }
         function onPrintWanted() { printDialog.ask() }
         function onChordWanted(cell) { chordDialog.editSolfaChord(view.page.controller, cell) }
+        function onPropertiesWanted() { propertiesDialog.openFor(view.page.controller) }
+        function onMarksShownChanged() { ribbon.ribbon.pageStateChanged() }
     }
 
     EmptyState {
@@ -76,11 +78,16 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        // The ribbon's place.
-        Item {
-            objectName: "scoreRibbon"
+        ScoreRibbonView {
+            id: ribbon
             Layout.fillWidth: true
-            Layout.preferredHeight: 8
+            app: view.app
+            controller: view.found ? view.page.controller : null
+            actions: view.found ? view.page : null
+            projectionMode: view.found && view.page.projectionMode
+            projected: view.found && view.page.projected
+            playOnly: view.found && view.page.locked
+            onToggleProjection: view.page.toggleProjection()
         }
         ProjectionBar {
             objectName: "projectionBar"
@@ -142,6 +149,11 @@ FocusScope {
         page: view.page
         app: view.app
         onExportWanted: view.page.exportPdf()
+        onClosed: focusLater.restart()
+    }
+    PropertiesDialog {
+        id: propertiesDialog
+        app: view.app
         onClosed: focusLater.restart()
     }
     SolfaChordDialog {

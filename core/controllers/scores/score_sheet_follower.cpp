@@ -1,5 +1,6 @@
 #include "core/controllers/scores/score_sheet_follower.h"
 
+#include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_doc.h"
 #include "core/models/solfa/solfa_follow.h"
 
