@@ -333,7 +333,8 @@ TEST_F(ScoreEditorPage, PlayingAgainAfterAStopRevealsTheFirstSystemAgain)
     ASSERT_EQ(reveals.count(), 1);
     EXPECT_EQ(reveals[0][0].toInt(), 0);
     EXPECT_EQ(reveals[0][1].toInt(), 1);
-    EXPECT_EQ(reveals[0][2].toInt(), 1200);
+    // The four beats of the measure, half a second each.
+    EXPECT_EQ(reveals[0][2].toInt(), 2000);
 }
 
 TEST_F(ScoreEditorPage, AJsonExportWritesTheBareScoreOrSaysWhyAndLeavesNoFile)
@@ -390,7 +391,7 @@ public:
     explicit Spooler(const QString& printers)
     {
         write(u"lpstat"_s, u"#!/bin/sh\nprintf '%1'\n"_s.arg(printers));
-        write(u"lp"_s, u"#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\necho 'request id is Bureau-1'\n"_s
+        write(u"lp"_s, u"#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\necho 'request id is Bureau-1'\n"_s
                            .arg(argumentsFile()));
         path_ = qgetenv("PATH");
         qputenv("PATH", (folder_.path() + u":"_s).toUtf8() + path_);
@@ -501,7 +502,11 @@ TEST_F(ScoreEditorPage, LeavingSavesTheLastEditAndTakesTheBeatOffTheProjectedSco
     editor().setText(SolfaCursor{0, 0, 0, 0, std::nullopt}, u"t"_s);
     router()->go(u"/partitions"_s);
     ASSERT_TRUE(processEventsUntil([&] { return !item(u"scoreEditorView"_s); }));
-    ASSERT_TRUE(processEventsUntil([&] { return projection()->state().score && !projection()->state().score->beat; }));
+    // The page goes on a later turn, as the view that reads it is destroyed.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return projection()->state().score && !projection()->state().score->beat;
+    }));
     EXPECT_EQ(projection()->state().score->id, hymnId_);
     EXPECT_FALSE(projection()->state().score->beat);
     EXPECT_EQ(scores()->byId(hymnId_)->doc->systems[0].measures[0].beats[0][0], u"t"_s);
