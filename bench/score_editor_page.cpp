@@ -1,7 +1,7 @@
 // The score editor page of the real main window, on the hymn (4 systems) and the anthem (75 systems, 300 measures,
 // SATB, 3 verses). "route" is the time from the navigation to the editor to the first frame that shows the first
 // system (goal on the anthem: median 400 ms, worst 700 ms); "key" a keystroke (a cell's text as the cell editor
-// writes it) to the frame that shows it (goal: median 25 ms, worst 50 ms); "key projected" the same while the score
+// writes it) to the frame that shows it (goal: median 25 ms, worst 50 ms), "key heard" with the typed note played as well; "key projected" the same while the score
 // is projected on one output window, which re-breaks the score for each new revision (goal: median 80 ms, worst
 // 160 ms); "idle" a frame that changes nothing, the floor the others stand on. Run it by hand on a virtual display:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -96,8 +96,9 @@ public:
         return timeTo([&] { router()->go(Routes::scoreEditor(id)); }, [&] { return firstSystemShown(id); });
     }
 
-    // One keystroke in the first cell of the anthem, the editor opened once.
-    std::optional<Clock::duration> key(bool projected)
+    // One keystroke in the first cell of the anthem, the editor opened once; `hear` plays the typed note as the
+    // editor does by default (a tone through the media player).
+    std::optional<Clock::duration> key(bool projected, bool hear = false)
     {
         if (!ensureOpen(anthem_))
             return std::nullopt;
@@ -109,6 +110,7 @@ public:
             frameAfter(window_);
         }
         ScoreEditorController* editor = page->editor();
+        editor->setHearWhileEditing(hear);
         const QString text = (++keys_ % 2) ? QStringLiteral("d") : QStringLiteral("dr");
         return frameAfter(window_, [&] { editor->setText(SolfaCursor{0, 0, 0, 0, std::nullopt}, text); });
     }
@@ -194,6 +196,7 @@ const bool registered = [] {
         {"route/hymn", [](EditorPageWindow& w) { return w.route(w.hymn_); }},
         {"route/anthem", [](EditorPageWindow& w) { return w.route(w.anthem_); }},
         {"key", [](EditorPageWindow& w) { return w.key(false); }},
+        {"key heard", [](EditorPageWindow& w) { return w.key(false, true); }},
         {"key projected", [](EditorPageWindow& w) { return w.key(true); }},
         {"idle", [](EditorPageWindow& w) { return w.idle(); }},
     };
