@@ -10,6 +10,7 @@
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/controllers/scores/score_playback.h"
+#include "core/controllers/scores/score_preferences.h"
 #include "core/controllers/scores/scores_controller.h"
 #include "core/controllers/scores/score_projection.h"
 #include "core/models/scores/score_entry.h"
@@ -89,9 +90,19 @@ protected:
 
 TEST_F(ScoreEditorPage, AStoredScoreOpensWithItsRibbonAndSheetAndAnUnknownIdShowsTheEmptyState)
 {
+    // The stored layout and frame are applied as the page opens; the page's own choice is stored.
+    const std::shared_ptr<ScoreSettingsController> settings = scope()->read(scoreSettingsProvider());
+    settings->setViewMode(ScoreViewMode::page);
+    settings->setPlayingFrame(false);
     open(hymnId_);
     ASSERT_TRUE(page()->found());
     EXPECT_EQ(editor().doc().title, u"Cantique"_s);
+    EXPECT_TRUE(processEventsUntil([&] { return editor().state().viewMode == ScoreViewMode::page && shown(u"pageSheet"_s); }));
+    EXPECT_FALSE(editor().state().playingFrame);
+    page()->setViewMode(ScoreViewMode::horizontal);
+    EXPECT_EQ(settings->current().viewMode, ScoreViewMode::horizontal);
+    page()->setViewMode(ScoreViewMode::vertical);
+    settings->setPlayingFrame(true);
     EXPECT_FALSE(shown(u"scoreNotFound"_s));
     EXPECT_FALSE(shown(u"projectionBar"_s));
 
