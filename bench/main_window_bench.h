@@ -97,6 +97,22 @@ protected:
         return lastSwap_.load() - from;
     }
 
+    // From `change` to the first frame of the main window synchronised once `ready` holds; nothing within 10 s.
+    std::optional<Clock::duration> timeTo(const std::function<void()>& change, const std::function<bool()>& ready)
+    {
+        const Clock::time_point from = Clock::now();
+        change();
+        int drawn = -1;
+        window_->update();
+        if (!waitFor([&] {
+                if (drawn < 0 && ready())
+                    drawn = syncs_;
+                return drawn >= 0 && swaps_ > drawn;
+            }, 10000))
+            return std::nullopt;
+        return lastSwap_.load() - from;
+    }
+
     // The program started, then the main window's frames counted.
     bool startMainWindow()
     {

@@ -78,22 +78,6 @@ public:
         return true;
     }
 
-    // From `change` to the frame that shows what `ready` waits for.
-    std::optional<Clock::duration> timeTo(const std::function<void()>& change, const std::function<bool()>& ready)
-    {
-        const Clock::time_point from = Clock::now();
-        change();
-        int drawn = -1;
-        window_->update();
-        if (!waitFor([&] {
-                if (drawn < 0 && ready())
-                    drawn = syncs_;
-                return drawn >= 0 && swaps_ > drawn;
-            }, 10000))
-            return std::nullopt;
-        return lastSwap_.load() - from;
-    }
-
     // Away to the welcome page, then the time back to the first frame of the scores page with its tiles.
     std::optional<Clock::duration> route()
     {

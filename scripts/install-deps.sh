@@ -31,6 +31,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev zlib1g-dev
   # the runner's NDI sound: played and captured through the sound server (PulseAudio, or PipeWire's server)
   libpulse-dev
+  # printing a score: the spooler's lpstat and lp
+  cups-client
   # digests of large downloads (libcrypto)
   libssl-dev
   # tests and benchmarks

@@ -18,6 +18,7 @@
 #include "app/controllers/projection/projection_settings_page_model.h"
 #include "app/controllers/reader/presentation_page_model.h"
 #include "app/controllers/reader/reader_page_model.h"
+#include "app/controllers/scores/score_editor_page_model.h"
 #include "app/controllers/scores/scores_page_model.h"
 #include "app/controllers/screens/screens_dialog_model.h"
 #include "app/controllers/search/search_page_model.h"
@@ -29,13 +30,17 @@
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/controllers/web/browser_settings_model.h"
 #include "app/services/displays.h"
+#include "app/services/media/mpv_media_player.h"
 #include "app/services/media/mpv_player.h"
 #include "app/services/native_file_dialog.h"
 #include "core/controllers/ai/ai_settings_controller.h"
 #include "core/controllers/audio/audio_output_controller.h"
 #include "core/controllers/backup/backup_controller.h"
 #include "core/controllers/ndi/ndi_receive_controller.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/scores/score_preferences.h"
 #include "core/controllers/scores/scores_controller.h"
+#include "core/services/solfa/solfa_player.h"
 #include "core/controllers/web/web_browser_controller.h"
 #include "core/services/ndi/ndi_audio.h"
 #include "core/services/ndi/ndi_receive.h"
@@ -98,6 +103,16 @@ void LaSorelApp::addPages()
         auto page = std::make_unique<ScoresPageModel>(ScoresPageModel::servicesOf(scope_.data(), &router_));
         connect(this, &LaSorelApp::textsChanged, page.get(), &ScoresPageModel::retranslate);
         return page;
+    }, PageTable::Close::later);
+    // The editor of the stored score the route names; its view goes with the route.
+    pages_.add(QStringLiteral("scoreEditor"), [this](const QVariantList& arguments) -> Made {
+        ScoreEditorPageModel::Services services;
+        services.scores = readOptional(scope_.data(), scoresControllerProvider());
+        services.settings = readOptional(scope_.data(), scoreSettingsProvider());
+        services.projection = readOptional(scope_.data(), projectionControllerProvider());
+        services.makePlayer = [] { return std::make_unique<SolfaPlayer>([] { return makeMpvMediaPlayer(); }); };
+        services.projectionMode = [this] { return projectionMode(); };
+        return std::make_unique<ScoreEditorPageModel>(std::move(services), textAt(arguments, 0));
     }, PageTable::Close::later);
     // The scores linked to the song of the song editor.
     pages_.add(QStringLiteral("linkedScores"), [this](const QVariantList&) -> Made {

@@ -2,6 +2,7 @@
 
 #include "core/models/reader/projection_stepper.h"
 #include "ui/projection_steps.h"
+#include "ui/text_focus.h"
 
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -24,16 +25,16 @@ ProjectionKey::Arrow arrowOf(int key)
     }
 }
 
-// The focused control edits text, or lies in a dialog or a menu, whose keys are its own (read-only texts are
-// not fields).
+// The focused control edits text, or lies in a dialog, a menu or a page that answers these keys itself
+// (`ownsKeys`, the score editor's).
 bool focusKeepsItsKeys(QQuickWindow* window)
 {
-    for (QQuickItem* item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem()) {
-        if (item->inherits("QQuickTextInput") || item->inherits("QQuickPopupItem"))
+    QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+    if (ui::editsText(focus))
+        return true;
+    for (QQuickItem* item = focus; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem") || item->property("ownsKeys").toBool())
             return true;
-        if (item->inherits("QQuickTextEdit") && !item->property("readOnly").toBool())
-            return true;
-    }
     return false;
 }
 

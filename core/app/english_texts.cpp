@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2422> kEnglishTexts{{
+const std::array<EnglishText, 2432> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2426,6 +2426,16 @@ const std::array<EnglishText, 2422> kEnglishTexts{{
     {u"Échec de l'enregistrement", u"Save failed"},
     {u"Nombre invalide", u"Invalid number"},
     {u"Image non importée : {erreur}", u"Image not imported: {erreur}"},
+    {u"Partition non exportée : {erreur}", u"Score not exported: {erreur}"},
+    {u"Le programme d'impression « lp » n'a pas pu être lancé.", u"The printing program “lp” could not be started."},
+    {u"L'imprimante a refusé le document.", u"The printer refused the document."},
+    {u"Impression impossible : {erreur}", u"Printing failed: {erreur}"},
+    {u"Partition envoyée à l'imprimante {imprimante}", u"Score sent to the printer {imprimante}"},
+    {u"Aucune imprimante n'est installée sur cet ordinateur.", u"No printer is installed on this computer."},
+    {u"Imprimante", u"Printer"},
+    {u"Copies", u"Copies"},
+    {u"Pages (toutes si vide)", u"Pages (all when empty)"},
+    {u"Exporter en PDF…", u"Export as PDF…"},
 }};
 
 } // namespace sorel

@@ -4,6 +4,7 @@
 #include "app/services/native_file_dialog.h"
 #include "core/app/router.h"
 #include "core/app/signal_wait.h"
+#include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/scores/score_import.h"
 #include "core/controllers/scores/scores_controller.h"

@@ -25,6 +25,8 @@ Item {
         root.forceActiveFocus()
     }
     function showSystem(system) { list.positionViewAtIndex(sheet.pages.pageOf(system), ListView.Contain) }
+    // The list row that holds a system's block: its page.
+    function blockOf(system) { return sheet.pages.pageOf(system) }
 
     focus: true
 

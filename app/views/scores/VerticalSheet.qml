@@ -29,6 +29,8 @@ Item {
     }
     // Brings a system's block into view by its index.
     function showSystem(system) { list.positionViewAtIndex(system, ListView.Contain) }
+    // The list row that holds a system's block.
+    function blockOf(system) { return system }
 
     focus: true
 

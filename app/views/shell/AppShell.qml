@@ -146,6 +146,7 @@ Item {
             "MediaView": mediaPage,
             "PresentationView": presentationPage,
             "ScoresView": scoresPage,
+            "ScoreEditorView": scoreEditorPage,
             "TemplateEditorView": templateEditorPage,
         })
         Component {
@@ -195,6 +196,10 @@ Item {
         Component {
             id: scoresPage
             ScoresView { app: shell.app }
+        }
+        Component {
+            id: scoreEditorPage
+            ScoreEditorView { app: shell.app; arguments: shell.router.arguments }
         }
         Component {
             id: templateEditorPage
