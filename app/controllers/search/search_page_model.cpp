@@ -4,7 +4,6 @@
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
-#include "core/controllers/bibles/bible_page.h"
 #include "core/controllers/library/category_controller.h"
 #include "core/controllers/search/search_controller.h"
 #include "core/session/bible_providers.h"
@@ -17,6 +16,10 @@ SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* 
     : QObject(parent)
     , search_(readOptional(scope, searchControllerProvider()))
     , categories_(readOptional(scope, categoriesProvider()))
+    , hits_([this](const QString& category) {
+        const std::optional<CategoryTree>& tree = categories_ ? categories_->state().tree : std::nullopt;
+        return tree ? tree->path(category) : category;
+    })
     , router_(router)
 {
     pause_.setSingleShot(true);
@@ -27,10 +30,18 @@ SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* 
         QCoro::Task<void> asking = search_->suggest(typed_);
         runDetached(std::move(asking));
     });
-    if (search_)
-        connect(search_.get(), &StateNotifierBase::stateChanged, this, &SearchPageModel::changed);
+    if (search_) {
+        hits_.setHits(search_->state().hits);
+        connect(search_.get(), &StateNotifierBase::stateChanged, this, [this] {
+            hits_.setHits(search_->state().hits);
+            emit changed();
+        });
+    }
     if (categories_)
-        connect(categories_.get(), &CategoryController::stateChanged, this, &SearchPageModel::changed);
+        connect(categories_.get(), &CategoryController::stateChanged, this, [this] {
+            hits_.pathsChanged();
+            emit changed();
+        });
 }
 
 // The timer is a member: closing the page cancels a pending suggestion.
@@ -48,28 +59,6 @@ QString SearchPageModel::subtitle() const
     return sorel::tr(QStringLiteral("{n} paragraphe(s) dans {m} message(s)"),
               {{QStringLiteral("n"), QString::number(search_->state().hits.size())},
                {QStringLiteral("m"), QString::number(search_->state().messageCount())}});
-}
-
-QVariantList SearchPageModel::hits() const
-{
-    QVariantList rows;
-    if (!search_)
-        return rows;
-    const std::optional<CategoryTree>& tree = categories_ ? categories_->state().tree : std::nullopt;
-    const QString background = highlight_.name(QColor::HexRgb);
-    for (const SearchHit& hit : search_->state().hits) {
-        QString snippet;
-        for (const BibleSnippetPart& part : bibleSnippetParts(hit.snippet))
-            snippet += part.match ? QStringLiteral("<span style=\"font-weight:700; background-color:%1\">%2</span>")
-                                        .arg(background, part.text.toHtmlEscaped())
-                                  : part.text.toHtmlEscaped();
-        rows << QVariantMap{{QStringLiteral("title"), hit.title},
-                            {QStringLiteral("paragraph"), hit.paragraph},
-                            {QStringLiteral("dateCode"), hit.dateCode},
-                            {QStringLiteral("path"), tree ? tree->path(hit.category) : hit.category},
-                            {QStringLiteral("snippet"), snippet}};
-    }
-    return rows;
 }
 
 QStringList SearchPageModel::suggestions() const { return search_ ? search_->state().suggestions : QStringList(); }
@@ -103,6 +92,7 @@ void SearchPageModel::setHighlight(const QColor& color)
     if (color == highlight_)
         return;
     highlight_ = color;
+    hits_.setHighlight(color);
     emit changed();
 }
 

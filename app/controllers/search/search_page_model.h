@@ -2,9 +2,11 @@
 // pause after typing before suggestions are asked for, and the page's commands (submit, a suggestion or a
 // history entry chosen, a category chip, clearing, opening a hit in the reader).
 //
-// Snippets reach the view as rich text built here: every piece of the content is escaped, only the matches'
-// own markup is added.
+// The hits are a list model of their own (`SearchHitRows`): a state change that leaves them alone, such as the
+// history read after a search, builds no row again.
 #pragma once
+
+#include "app/controllers/search/search_hit_rows.h"
 
 #include <QColor>
 #include <QObject>
@@ -34,8 +36,9 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // "{n} paragraphe(s) dans {m} message(s)" after a search without error, else empty.
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    // {title, paragraph, dateCode, path, snippet (rich text)}, best first.
-    Q_PROPERTY(QVariantList hits READ hits NOTIFY changed)
+    // Rows {title, paragraph, dateCode, path, snippet (rich text)}, best first.
+    Q_PROPERTY(QAbstractItemModel* hits READ hits CONSTANT)
+    Q_PROPERTY(int hitCount READ hitCount NOTIFY changed)
     Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
     // The history chips: shown only while there are no suggestions and nothing has been searched.
     Q_PROPERTY(QStringList history READ history NOTIFY changed)
@@ -56,7 +59,8 @@ public:
     bool searched() const;
     QString error() const;
     QString subtitle() const;
-    QVariantList hits() const;
+    QAbstractItemModel* hits() { return &hits_; }
+    int hitCount() const { return hits_.rowCount(); }
     QStringList suggestions() const;
     QStringList history() const;
     QVariantList categories() const;
@@ -85,6 +89,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<SearchController> search_;
     std::shared_ptr<CategoryController> categories_;
+    SearchHitRows hits_;
     QPointer<Router> router_;
     QTimer pause_;
     QString typed_;
