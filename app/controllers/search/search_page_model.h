@@ -37,7 +37,7 @@ class SearchPageModel : public QObject {
     // "{n} paragraphe(s) dans {m} message(s)" after a search without error, else empty.
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // Rows {title, paragraph, dateCode, path, snippet (rich text)}, best first.
-    Q_PROPERTY(QAbstractItemModel* hits READ hits CONSTANT)
+    Q_PROPERTY(QObject* hits READ hits CONSTANT)
     Q_PROPERTY(int hitCount READ hitCount NOTIFY changed)
     Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
     // The history chips: shown only while there are no suggestions and nothing has been searched.
@@ -59,7 +59,7 @@ public:
     bool searched() const;
     QString error() const;
     QString subtitle() const;
-    QAbstractItemModel* hits() { return &hits_; }
+    QObject* hits() { return &hits_; }
     int hitCount() const { return hits_.rowCount(); }
     QStringList suggestions() const;
     QStringList history() const;
