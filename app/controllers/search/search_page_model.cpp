@@ -30,18 +30,50 @@ SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* 
         QCoro::Task<void> asking = search_->suggest(typed_);
         runDetached(std::move(asking));
     });
-    if (search_) {
-        hits_.setHits(search_->state().hits);
+    refresh();
+    if (search_)
         connect(search_.get(), &StateNotifierBase::stateChanged, this, [this] {
-            hits_.setHits(search_->state().hits);
+            refresh();
             emit changed();
         });
-    }
     if (categories_)
         connect(categories_.get(), &CategoryController::stateChanged, this, [this] {
             hits_.pathsChanged();
+            refresh();
             emit changed();
         });
+}
+
+void SearchPageModel::refresh()
+{
+    if (search_)
+        hits_.setHits(search_->state().hits);
+    const QStringList suggestions = search_ ? search_->state().suggestions : QStringList();
+    if (suggestions != suggestions_) {
+        suggestions_ = suggestions;
+        emit suggestionsChanged();
+    }
+    const QStringList history = !search_ || !search_->state().suggestions.isEmpty() || search_->state().searched
+                                    ? QStringList()
+                                    : search_->state().history;
+    if (history != history_) {
+        history_ = history;
+        emit historyChanged();
+    }
+    QVariantList chips;
+    if (categories_ && categories_->state().tree && search_)
+        for (const ContentCategory& root : categories_->state().tree->roots()) {
+            if (root.kind != CategoryKind::sermons && root.kind != CategoryKind::ouvrages)
+                continue;
+            chips << QVariantMap{{QStringLiteral("code"), root.code},
+                                 {QStringLiteral("name"), root.name},
+                                 {QStringLiteral("selected"), search_->state().category == root.code}};
+        }
+    if (chips != categoryChips_ || allLibrariesShown_ != allLibraries()) {
+        categoryChips_ = chips;
+        allLibrariesShown_ = allLibraries();
+        emit categoriesChanged();
+    }
 }
 
 // The timer is a member: closing the page cancels a pending suggestion.
@@ -59,30 +91,6 @@ QString SearchPageModel::subtitle() const
     return sorel::tr(QStringLiteral("{n} paragraphe(s) dans {m} message(s)"),
               {{QStringLiteral("n"), QString::number(search_->state().hits.size())},
                {QStringLiteral("m"), QString::number(search_->state().messageCount())}});
-}
-
-QStringList SearchPageModel::suggestions() const { return search_ ? search_->state().suggestions : QStringList(); }
-
-QStringList SearchPageModel::history() const
-{
-    if (!search_ || !search_->state().suggestions.isEmpty() || search_->state().searched)
-        return {};
-    return search_->state().history;
-}
-
-QVariantList SearchPageModel::categories() const
-{
-    QVariantList chips;
-    if (!categories_ || !categories_->state().tree || !search_)
-        return chips;
-    for (const ContentCategory& root : categories_->state().tree->roots()) {
-        if (root.kind != CategoryKind::sermons && root.kind != CategoryKind::ouvrages)
-            continue;
-        chips << QVariantMap{{QStringLiteral("code"), root.code},
-                             {QStringLiteral("name"), root.name},
-                             {QStringLiteral("selected"), search_->state().category == root.code}};
-    }
-    return chips;
 }
 
 bool SearchPageModel::allLibraries() const { return !search_ || !search_->state().category; }
