@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,7 +114,10 @@ private:
 
 bench::SharedWindow<SearchWindow> current;
 
-void enterOn(benchmark::State& state, const QString& query)
+// One frame a repetition on the page: `frame` brings it on and tells how long until it was shown; `late` names
+// what did not come.
+void timeFrames(benchmark::State& state, const std::function<std::optional<Clock::duration>(SearchWindow&)>& frame,
+                const char* late)
 {
     SearchWindow* window = current.get();
     if (!window) {
@@ -121,31 +125,26 @@ void enterOn(benchmark::State& state, const QString& query)
         return;
     }
     for (auto _ : state) {
-        const auto took = window->search(query);
+        const auto took = frame(*window);
         if (!took) {
-            state.SkipWithError("the first hit was not drawn within 20 s");
+            state.SkipWithError(late);
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
-    state.counters["count"] = double(window->total());
+}
+
+void enterOn(benchmark::State& state, const QString& query)
+{
+    timeFrames(state, [&](SearchWindow& window) { return window.search(query); },
+               "the first hit was not drawn within 20 s");
+    if (SearchWindow* window = current.get())
+        state.counters["count"] = double(window->total());
 }
 
 void redraw(benchmark::State& state)
 {
-    SearchWindow* window = current.get();
-    if (!window) {
-        state.SkipWithError("the search page did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        const auto took = window->redraw();
-        if (!took) {
-            state.SkipWithError("no frame within 5 s");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
-    }
+    timeFrames(state, [](SearchWindow& window) { return window.redraw(); }, "no frame within 5 s");
 }
 
 const bool registered = [] {
