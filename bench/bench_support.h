@@ -122,6 +122,16 @@ inline void resetPeakMemory()
         clear.write("5");
 }
 
+inline double benchMedian(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
 inline double benchP90(const std::vector<double>& values)
 {
     std::vector<double> sorted = values;

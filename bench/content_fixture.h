@@ -87,7 +87,7 @@ inline const char* const kIndexInsert = R"(INSERT INTO "Recherche_Contenu" ("Con
 // The folder holding "content.db" with `messages` sermons of `sentences` sentences each, in ten-sentence paragraphs.
 inline QString libraryFolder(int messages, int sentences)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v4-%1x%2").arg(messages).arg(sentences));
+    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-content-v5-%1x%2").arg(messages).arg(sentences));
     const QString file = folder + QStringLiteral("/content.db");
     if (QFile::exists(file))
         return folder;
@@ -148,7 +148,7 @@ inline const char* const kSearchQueries[] = {
 // in messages of 1,000 sentences, each paragraph of 1 to 9 sentences.
 inline QString frenchLibraryFolder(int sentences)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-french-v1-%1").arg(sentences));
+    const QString folder = QDir::temp().filePath(QStringLiteral("sorel-bench-french-v2-%1").arg(sentences));
     if (QFile::exists(folder + QStringLiteral("/content.db")))
         return folder;
     sqlite3* db = startLibrary(folder);

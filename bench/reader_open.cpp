@@ -4,7 +4,8 @@
 //   of the first frame that shows its paragraphs with their highlights (looked at as each frame is about to be
 //   drawn, never between frames, where a walk through the items would take the window's own time);
 // - sentenceChange: from a new current sentence of the player (followed by the reader) to the frame on screen;
-// - redraw: the same reader asked for a frame with nothing changed, to the swap: what the renderer alone costs.
+// - redraw: the same reader asked for a frame with nothing changed, to the swap: what the renderer alone costs;
+// - printed at the end: the median sentence change less the median redraw, the reader's own share of a change.
 // Each repetition is one opening or one frame; the aggregates give the median and p90 (the worst shows in max).
 // Before the frame of a sentenceChange or redraw repetition, the reader and its player are opened anew and their
 // own frames drawn until the window asks for no more.
@@ -39,8 +40,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace sorel;
 
@@ -238,8 +241,23 @@ void openReader(benchmark::State& state)
     }
 }
 
+// The times of the repetitions of each listening benchmark, in milliseconds, for the difference printed at the end.
+std::vector<double> changesTaken;
+std::vector<double> redrawsTaken;
+
+void printOwnShare()
+{
+    if (changesTaken.empty() || redrawsTaken.empty())
+        return;
+    const double changed = benchMedian(changesTaken);
+    const double redrawn = benchMedian(redrawsTaken);
+    std::printf("sentence change %.1f ms, redraw floor %.1f ms, difference %.1f ms (medians)\n", changed, redrawn,
+                changed - redrawn);
+}
+
 // One frame a repetition, the player on the message: `frame` brings it on and tells how long until it was shown.
-void listeningFrames(benchmark::State& state, std::optional<Clock::duration> (ReaderWindow::*frame)())
+void listeningFrames(benchmark::State& state, std::optional<Clock::duration> (ReaderWindow::*frame)(),
+                     std::vector<double>& taken)
 {
     ReaderWindow* window = current.get();
     if (!window || !window->listen()) {
@@ -253,18 +271,19 @@ void listeningFrames(benchmark::State& state, std::optional<Clock::duration> (Re
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
+        taken.push_back(std::chrono::duration<double, std::milli>(*took).count());
     }
 }
 
 void sentenceChange(benchmark::State& state)
 {
-    listeningFrames(state, &ReaderWindow::nextSentence);
+    listeningFrames(state, &ReaderWindow::nextSentence, changesTaken);
 }
 
 // The floor of sentenceChange: the same reader, its player on the message, redrawn without a change.
 void redraw(benchmark::State& state)
 {
-    listeningFrames(state, &ReaderWindow::redraw);
+    listeningFrames(state, &ReaderWindow::redraw, redrawsTaken);
 }
 
 BENCHMARK(openReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
@@ -278,5 +297,8 @@ BENCHMARK(redraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char** argv)
 {
-    return sorel::bench::runWindowBenchmarks(argc, argv, {.start = {}, .beforeExit = [] { current.release(); }});
+    return sorel::bench::runWindowBenchmarks(argc, argv, {.start = {}, .beforeExit = [] {
+                                                            printOwnShare();
+                                                            current.release();
+                                                        }});
 }

@@ -1,7 +1,8 @@
 // The search page of the real main window on a content database of 420,000 sentences of made-up French preaching:
 // Enter on each query of the search table, timed from the submission to the frame that shows its first hit (goal
 // 400 ms median, 600 ms worst), with the number of paragraphs found ("count"). Each repetition clears the page
-// first, so every search runs anew.
+// first, so every search runs anew. "redraw" is the floor beside them: the page showing the hits of "dieu", asked for
+// a frame with nothing changed, to the swap (what the renderer alone costs).
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_search_page
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,6 +94,14 @@ public:
     }
     qint64 total() const { return search_->state().total; }
 
+    // The page's hits on screen redrawn, nothing changed: the time to the swap.
+    std::optional<Clock::duration> redraw()
+    {
+        if (search_->state().query != QStringLiteral("dieu") && !search(QStringLiteral("dieu")))
+            return std::nullopt;
+        return frameAfter(window_);
+    }
+
     ~SearchWindow()
     {
         search_.reset();
@@ -104,7 +114,10 @@ private:
 
 bench::SharedWindow<SearchWindow> current;
 
-void enterOn(benchmark::State& state, const QString& query)
+// One frame a repetition on the page: `frame` brings it on and tells how long until it was shown; `late` names
+// what did not come.
+void timeFrames(benchmark::State& state, const std::function<std::optional<Clock::duration>(SearchWindow&)>& frame,
+                const char* late)
 {
     SearchWindow* window = current.get();
     if (!window) {
@@ -112,14 +125,26 @@ void enterOn(benchmark::State& state, const QString& query)
         return;
     }
     for (auto _ : state) {
-        const auto took = window->search(query);
+        const auto took = frame(*window);
         if (!took) {
-            state.SkipWithError("the first hit was not drawn within 20 s");
+            state.SkipWithError(late);
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
-    state.counters["count"] = double(window->total());
+}
+
+void enterOn(benchmark::State& state, const QString& query)
+{
+    timeFrames(state, [&](SearchWindow& window) { return window.search(query); },
+               "the first hit was not drawn within 20 s");
+    if (SearchWindow* window = current.get())
+        state.counters["count"] = double(window->total());
+}
+
+void redraw(benchmark::State& state)
+{
+    timeFrames(state, [](SearchWindow& window) { return window.redraw(); }, "no frame within 5 s");
 }
 
 const bool registered = [] {
@@ -127,6 +152,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(query, enterOn, QString::fromUtf8(query))
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
             ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("redraw", redraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+        ->Repetitions(30)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
     return true;
 }();
 

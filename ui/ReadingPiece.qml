@@ -7,7 +7,8 @@ import LaSorel.Ui
 TextEdit {
     id: piece
     objectName: "readingEdit"
-    // The view's paragraph row (text, spans, selectionStart, selectionEnd, alignment) and the view (its look).
+    // The view's paragraph row (index, text, selectionStart, selectionEnd, alignment) and the view (its look and
+    // its text model, whose row the runs are read from).
     required property var paragraphRow
     required property var readingView
     property int start
@@ -44,7 +45,9 @@ TextEdit {
 
     ParagraphStyler {
         document: piece.textDocument
-        spans: piece.visible ? piece.paragraphRow.spans : []
+        rows: piece.readingView.textModel
+        row: piece.paragraphRow.index
+        active: piece.visible
         pieceStart: piece.start
         playingStyle: piece.readingView.playingStyle
     }

@@ -196,7 +196,6 @@ FocusScope {
             objectName: info.name ?? view.paragraphNames[index] ?? "readingParagraph"
             required property int index
             required property string text
-            required property var spans
             required property int selectionStart
             required property int selectionEnd
             required property var info

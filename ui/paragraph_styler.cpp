@@ -92,13 +92,53 @@ void ParagraphStyler::setDocument(QQuickTextDocument* document)
     emit documentChanged();
 }
 
-void ParagraphStyler::setSpans(const QVariantList& spans)
+void ParagraphStyler::setRows(QObject* object)
 {
+    auto* rows = qobject_cast<ReadingTextModel*>(object);
+    if (rows == rows_)
+        return;
+    QObject::disconnect(rowsWatch_);
+    rows_ = rows;
+    if (rows_)
+        rowsWatch_ = connect(rows_, &QAbstractItemModel::dataChanged, this,
+                             [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                                 if (row_ >= first.row() && row_ <= last.row()
+                                     && (roles.isEmpty() || roles.contains(ReadingTextModel::SpansRole)))
+                                     readRuns();
+                             });
+    if (rows_)
+        connect(rows_, &QAbstractItemModel::modelReset, this, &ParagraphStyler::readRuns, Qt::UniqueConnection);
+    readRuns();
+    emit rowsChanged();
+}
+
+void ParagraphStyler::setRow(int row)
+{
+    if (row == row_)
+        return;
+    row_ = row;
+    readRuns();
+    emit rowChanged();
+}
+
+void ParagraphStyler::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    readRuns();
+    emit activeChanged();
+}
+
+void ParagraphStyler::readRuns()
+{
+    QVariantList spans;
+    if (active_ && rows_ && row_ >= 0 && row_ < rows_->rowCount())
+        spans = rows_->data(rows_->index(row_), ReadingTextModel::SpansRole).toList();
     if (spans == spans_)
         return;
-    spans_ = spans;
+    spans_ = std::move(spans);
     restyle();
-    emit spansChanged();
 }
 
 void ParagraphStyler::setPlayingStyle(const QVariantMap& style)

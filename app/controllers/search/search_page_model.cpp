@@ -4,7 +4,6 @@
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
-#include "core/controllers/bibles/bible_page.h"
 #include "core/controllers/library/category_controller.h"
 #include "core/controllers/search/search_controller.h"
 #include "core/session/bible_providers.h"
@@ -17,6 +16,10 @@ SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* 
     : QObject(parent)
     , search_(readOptional(scope, searchControllerProvider()))
     , categories_(readOptional(scope, categoriesProvider()))
+    , hits_([this](const QString& category) {
+        const std::optional<CategoryTree>& tree = categories_ ? categories_->state().tree : std::nullopt;
+        return tree ? tree->path(category) : category;
+    })
     , router_(router)
 {
     pause_.setSingleShot(true);
@@ -27,10 +30,50 @@ SearchPageModel::SearchPageModel(ProviderScope* scope, Router* router, QObject* 
         QCoro::Task<void> asking = search_->suggest(typed_);
         runDetached(std::move(asking));
     });
+    refresh();
     if (search_)
-        connect(search_.get(), &StateNotifierBase::stateChanged, this, &SearchPageModel::changed);
+        connect(search_.get(), &StateNotifierBase::stateChanged, this, [this] {
+            refresh();
+            emit changed();
+        });
     if (categories_)
-        connect(categories_.get(), &CategoryController::stateChanged, this, &SearchPageModel::changed);
+        connect(categories_.get(), &CategoryController::stateChanged, this, [this] {
+            hits_.pathsChanged();
+            refresh();
+            emit changed();
+        });
+}
+
+void SearchPageModel::refresh()
+{
+    if (search_)
+        hits_.setHits(search_->state().hits);
+    const QStringList suggestions = search_ ? search_->state().suggestions : QStringList();
+    if (suggestions != suggestions_) {
+        suggestions_ = suggestions;
+        emit suggestionsChanged();
+    }
+    const QStringList history = !search_ || !search_->state().suggestions.isEmpty() || search_->state().searched
+                                    ? QStringList()
+                                    : search_->state().history;
+    if (history != history_) {
+        history_ = history;
+        emit historyChanged();
+    }
+    QVariantList chips;
+    if (categories_ && categories_->state().tree && search_)
+        for (const ContentCategory& root : categories_->state().tree->roots()) {
+            if (root.kind != CategoryKind::sermons && root.kind != CategoryKind::ouvrages)
+                continue;
+            chips << QVariantMap{{QStringLiteral("code"), root.code},
+                                 {QStringLiteral("name"), root.name},
+                                 {QStringLiteral("selected"), search_->state().category == root.code}};
+        }
+    if (chips != categoryChips_ || allLibrariesShown_ != allLibraries()) {
+        categoryChips_ = chips;
+        allLibrariesShown_ = allLibraries();
+        emit categoriesChanged();
+    }
 }
 
 // The timer is a member: closing the page cancels a pending suggestion.
@@ -50,52 +93,6 @@ QString SearchPageModel::subtitle() const
                {QStringLiteral("m"), QString::number(search_->state().messageCount())}});
 }
 
-QVariantList SearchPageModel::hits() const
-{
-    QVariantList rows;
-    if (!search_)
-        return rows;
-    const std::optional<CategoryTree>& tree = categories_ ? categories_->state().tree : std::nullopt;
-    const QString background = highlight_.name(QColor::HexRgb);
-    for (const SearchHit& hit : search_->state().hits) {
-        QString snippet;
-        for (const BibleSnippetPart& part : bibleSnippetParts(hit.snippet))
-            snippet += part.match ? QStringLiteral("<span style=\"font-weight:700; background-color:%1\">%2</span>")
-                                        .arg(background, part.text.toHtmlEscaped())
-                                  : part.text.toHtmlEscaped();
-        rows << QVariantMap{{QStringLiteral("title"), hit.title},
-                            {QStringLiteral("paragraph"), hit.paragraph},
-                            {QStringLiteral("dateCode"), hit.dateCode},
-                            {QStringLiteral("path"), tree ? tree->path(hit.category) : hit.category},
-                            {QStringLiteral("snippet"), snippet}};
-    }
-    return rows;
-}
-
-QStringList SearchPageModel::suggestions() const { return search_ ? search_->state().suggestions : QStringList(); }
-
-QStringList SearchPageModel::history() const
-{
-    if (!search_ || !search_->state().suggestions.isEmpty() || search_->state().searched)
-        return {};
-    return search_->state().history;
-}
-
-QVariantList SearchPageModel::categories() const
-{
-    QVariantList chips;
-    if (!categories_ || !categories_->state().tree || !search_)
-        return chips;
-    for (const ContentCategory& root : categories_->state().tree->roots()) {
-        if (root.kind != CategoryKind::sermons && root.kind != CategoryKind::ouvrages)
-            continue;
-        chips << QVariantMap{{QStringLiteral("code"), root.code},
-                             {QStringLiteral("name"), root.name},
-                             {QStringLiteral("selected"), search_->state().category == root.code}};
-    }
-    return chips;
-}
-
 bool SearchPageModel::allLibraries() const { return !search_ || !search_->state().category; }
 
 void SearchPageModel::setHighlight(const QColor& color)
@@ -103,6 +100,7 @@ void SearchPageModel::setHighlight(const QColor& color)
     if (color == highlight_)
         return;
     highlight_ = color;
+    hits_.setHighlight(color);
     emit changed();
 }
 

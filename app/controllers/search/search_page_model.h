@@ -2,9 +2,12 @@
 // pause after typing before suggestions are asked for, and the page's commands (submit, a suggestion or a
 // history entry chosen, a category chip, clearing, opening a hit in the reader).
 //
-// Snippets reach the view as rich text built here: every piece of the content is escaped, only the matches'
-// own markup is added.
+// The hits are a list model of their own (`SearchHitRows`), and each row of chips has its own signal, sent only
+// when its chips differ: a state change that leaves them alone, such as the history read after a search, builds no
+// row and no chip again.
 #pragma once
+
+#include "app/controllers/search/search_hit_rows.h"
 
 #include <QColor>
 #include <QObject>
@@ -34,14 +37,15 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // "{n} paragraphe(s) dans {m} message(s)" after a search without error, else empty.
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    // {title, paragraph, dateCode, path, snippet (rich text)}, best first.
-    Q_PROPERTY(QVariantList hits READ hits NOTIFY changed)
-    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
+    // Rows {title, paragraph, dateCode, path, snippet (rich text)}, best first.
+    Q_PROPERTY(QObject* hits READ hits CONSTANT)
+    Q_PROPERTY(int hitCount READ hitCount NOTIFY changed)
+    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged)
     // The history chips: shown only while there are no suggestions and nothing has been searched.
-    Q_PROPERTY(QStringList history READ history NOTIFY changed)
+    Q_PROPERTY(QStringList history READ history NOTIFY historyChanged)
     // {code, name, selected}: the root categories of sermons and books.
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
-    Q_PROPERTY(bool allLibraries READ allLibraries NOTIFY changed)
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
+    Q_PROPERTY(bool allLibraries READ allLibraries NOTIFY categoriesChanged)
     // The background of the matches in the snippets.
     Q_PROPERTY(QColor highlight READ highlight WRITE setHighlight NOTIFY changed)
 public:
@@ -56,10 +60,11 @@ public:
     bool searched() const;
     QString error() const;
     QString subtitle() const;
-    QVariantList hits() const;
-    QStringList suggestions() const;
-    QStringList history() const;
-    QVariantList categories() const;
+    QObject* hits() { return &hits_; }
+    int hitCount() const { return hits_.rowCount(); }
+    QStringList suggestions() const { return suggestions_; }
+    QStringList history() const { return history_; }
+    QVariantList categories() const { return categoryChips_; }
     bool allLibraries() const;
     QColor highlight() const { return highlight_; }
     void setHighlight(const QColor& color);
@@ -81,14 +86,25 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void suggestionsChanged();
+    void historyChanged();
+    void categoriesChanged();
 
 private:
+    // The hits and the chips brought up to the states; each list that differs announced.
+    void refresh();
+
     std::shared_ptr<SearchController> search_;
     std::shared_ptr<CategoryController> categories_;
+    SearchHitRows hits_;
     QPointer<Router> router_;
     QTimer pause_;
     QString typed_;
     QColor highlight_ = QColor(QStringLiteral("#ffe8a3"));
+    QStringList suggestions_;
+    QStringList history_;
+    QVariantList categoryChips_;
+    bool allLibrariesShown_ = true;
 };
 
 } // namespace sorel::app

@@ -160,7 +160,7 @@ Item {
             objectName: "searchNothingFound"
             anchors.fill: parent
             visible: searchPage.model !== null && searchPage.model.error === "" && searchPage.model.searched
-                     && searchPage.model.hits.length === 0
+                     && searchPage.model.hitCount === 0
             title: searchPage.app.tr("Aucun résultat", searchPage.app.textRevision)
         }
         EmptyState {
@@ -177,11 +177,19 @@ Item {
             anchors.fill: parent
             clip: true
             visible: searchPage.model !== null && searchPage.model.error === "" && searchPage.model.searched
-            model: searchPage.model ? searchPage.model.hits : []
+            model: searchPage.model ? searchPage.model.hits : null
+            // Rows scrolled out are given to the rows scrolled in, rather than built anew.
+            reuseItems: true
             // The next page of hits is fetched when the list is scrolled to its end.
             onAtYEndChanged: if (atYEnd && count > 0 && searchPage.model) searchPage.model.loadMore()
             delegate: ItemDelegate {
                 id: hitRow
+                required property int index
+                required property string title
+                required property int paragraph
+                required property string dateCode
+                required property string path
+                required property string snippet
                 objectName: "searchHit:" + index
                 width: hitList.width
                 onClicked: searchPage.model.openHit(index)
@@ -195,7 +203,7 @@ Item {
                         spacing: 4
                         Text {
                             width: parent.width
-                            text: modelData.title + " · § " + modelData.paragraph
+                            text: hitRow.title + " · § " + hitRow.paragraph
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.accent
@@ -205,7 +213,7 @@ Item {
                         Text {
                             width: parent.width
                             // Built by the page model: every piece of content escaped, only the matches marked.
-                            text: modelData.snippet
+                            text: hitRow.snippet
                             textFormat: Text.RichText
                             wrapMode: Text.Wrap
                             color: Theme.muted
@@ -220,13 +228,13 @@ Item {
                         spacing: 2
                         Text {
                             anchors.right: parent.right
-                            text: modelData.dateCode
+                            text: hitRow.dateCode
                             textFormat: Text.PlainText
                             color: Theme.text
                         }
                         Text {
                             anchors.right: parent.right
-                            text: modelData.path
+                            text: hitRow.path
                             textFormat: Text.PlainText
                             color: Theme.muted
                             font.pixelSize: 12

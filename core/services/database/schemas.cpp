@@ -49,6 +49,15 @@ const QStringList kNewIndexes = {
 const QString kIndexRanges = QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "Recherche_Plages" ("Type" TEXT NOT NULL,
   "IDContenu" INTEGER NOT NULL, "Debut" INTEGER NOT NULL, "Fin" INTEGER NOT NULL, PRIMARY KEY ("Type", "IDContenu")))");
 
+// The paragraphs' index and its two vocabularies. The index also keeps the words' first one and two letters, so
+// that a short prefix ("d*") reads one list instead of merging those of thousands of words.
+const QStringList kFullTextIndex = {
+    QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Contenu" USING fts5("Contenu", "Type" UNINDEXED,
+  "IDContenu" UNINDEXED, "Abrev" UNINDEXED, "NumContenu" UNINDEXED, "PremierePhrase" UNINDEXED,
+  tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2'))"),
+    QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Vocabulaire" USING fts5vocab("Recherche_Contenu", 'row'))"),
+    QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Occurrences" USING fts5vocab("Recherche_Contenu", 'instance'))"),
+};
 const QString kTranslations = QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "Traduction_Interface" (
   "Abrev" TEXT PRIMARY KEY, "Textes" TEXT NOT NULL, "MisAJour" TEXT))");
 
@@ -127,11 +136,9 @@ const QStringList& contentStatements()
         QStringLiteral(R"(CREATE TABLE "Paquet" ("CodeCategorie" TEXT NOT NULL, "Abrev" TEXT NOT NULL,
   "Version" INTEGER NOT NULL, "DateImport" INTEGER NOT NULL, PRIMARY KEY ("CodeCategorie", "Abrev")))"),
         QStringLiteral(R"(CREATE TABLE "Revision_Audio" ("Cle" TEXT PRIMARY KEY, "Revision" TEXT NOT NULL))"),
-        QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Contenu" USING fts5("Contenu", "Type" UNINDEXED,
-  "IDContenu" UNINDEXED, "Abrev" UNINDEXED, "NumContenu" UNINDEXED, "PremierePhrase" UNINDEXED,
-  tokenize = 'unicode61 remove_diacritics 2'))"),
-        QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Vocabulaire" USING fts5vocab("Recherche_Contenu", 'row'))"),
-        QStringLiteral(R"(CREATE VIRTUAL TABLE "Recherche_Occurrences" USING fts5vocab("Recherche_Contenu", 'instance'))"),
+        kFullTextIndex[0],
+        kFullTextIndex[1],
+        kFullTextIndex[2],
         kView,
         QStringLiteral(R"(CREATE VIEW "MOTDERECHERCHE" AS
 SELECT o.term AS "MOT", COUNT(*) AS "POIDS", l."IDLangue" AS "IDLangue", s."CodeSermon" AS "CodeSermon",
@@ -233,6 +240,20 @@ void upgradeContent(SqliteDb& db, int v)
         // One pass over the index, once: the ranges of the messages already there.
         db.exec(QStringLiteral(R"(INSERT OR REPLACE INTO "Recherche_Plages" SELECT "Type", "IDContenu", MIN(rowid), MAX(rowid)
   FROM "Recherche_Contenu" WHERE "Type" IN ('sermon', 'ouvrage') AND "IDContenu" IS NOT NULL GROUP BY "Type", "IDContenu")"));
+    }
+    if (v < 13) {
+        // The index is made again with its prefixes: its rows go out and back with their row ids, which the ranges
+        // above name. The vocabularies are made again over the new index.
+        db.exec(QStringLiteral(R"(CREATE TEMP TABLE "Recherche_Copie" AS SELECT rowid AS "Rang", "Contenu", "Type",
+  "IDContenu", "Abrev", "NumContenu", "PremierePhrase" FROM "Recherche_Contenu")"));
+        db.exec(QStringLiteral(R"(DROP TABLE IF EXISTS "Recherche_Occurrences")"));
+        db.exec(QStringLiteral(R"(DROP TABLE IF EXISTS "Recherche_Vocabulaire")"));
+        db.exec(QStringLiteral(R"(DROP TABLE "Recherche_Contenu")"));
+        run(db, kFullTextIndex);
+        db.exec(QStringLiteral(R"(INSERT INTO "Recherche_Contenu" (rowid, "Contenu", "Type", "IDContenu", "Abrev", "NumContenu",
+  "PremierePhrase") SELECT "Rang", "Contenu", "Type", "IDContenu", "Abrev", "NumContenu", "PremierePhrase"
+  FROM temp."Recherche_Copie" ORDER BY "Rang")"));
+        db.exec(QStringLiteral(R"(DROP TABLE temp."Recherche_Copie")"));
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace sorel::schema {
 
-inline constexpr int contentVersion = 12;
+inline constexpr int contentVersion = 13;
 inline constexpr int userVersion = 6;
 
 // The statements that create the content database, in creation order (tables, full-text tables, views, indexes).

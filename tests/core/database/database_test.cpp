@@ -95,7 +95,7 @@ TEST_F(Databases, FreshOpenCreatesBothSchemasWithSeedRowsAndNoSettingsRow)
     const AppDatabases dbs = test::await(AppDatabases::open(data(), data()));
     EXPECT_TRUE(QFile::exists(data() + QStringLiteral("/content.db")));
     EXPECT_TRUE(QFile::exists(data() + QStringLiteral("/user.db")));
-    EXPECT_EQ(version(dbs.content()), 12);
+    EXPECT_EQ(version(dbs.content()), 13);
     EXPECT_EQ(version(dbs.user()), 6);
     expectGolden(schemaDump(dbs.content()), "content_schema.golden");
     expectGolden(schemaDump(dbs.user()), "user_schema.golden");
@@ -148,12 +148,22 @@ TEST_F(Databases, ContentAtVersion9GainsLateColumnsViewAndIndexesKeepingData)
 {
     makeDatabase(data() + QStringLiteral("/content.db"), fixture("content_v9.sql"));
     auto content = AppDatabases::openContent(data()).result();
-    EXPECT_EQ(version(content), 12);
+    EXPECT_EQ(version(content), 13);
     EXPECT_TRUE(columnsOf(content, QStringLiteral("Ouvrage")).contains(QStringLiteral("Edition")));
     // The index rows already there get their ranges, so that removing their message finds them.
     EXPECT_EQ(column(query(content, QStringLiteral(
                   R"(SELECT "Type" || ':' || "IDContenu" || ':' || "Debut" || '-' || "Fin" FROM "Recherche_Plages" ORDER BY 1)"))),
               (QStringList{QStringLiteral("ouvrage:1:3-3"), QStringLiteral("sermon:1:1-2")}));
+    // The index is made again with its prefixes, its rows under their former row ids; the vocabulary lists the
+    // words alone, not the prefixes kept beside them.
+    EXPECT_EQ(column(query(content, QStringLiteral(
+                  R"(SELECT rowid FROM "Recherche_Contenu" WHERE "Recherche_Contenu" MATCH 'f*' ORDER BY rowid)"))),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(column(query(content, QStringLiteral(R"(SELECT sql FROM sqlite_master WHERE name = 'Recherche_Contenu')")))
+                    .value(0)
+                    .contains(QStringLiteral("prefix = '1 2'")));
+    EXPECT_EQ(column(query(content, QStringLiteral(R"(SELECT COUNT(*) FROM "Recherche_Vocabulaire")"))),
+              QStringList{QStringLiteral("7")});
     EXPECT_TRUE(columnsOf(content, QStringLiteral("Vue_Contenus")).contains(QStringLiteral("edition")));
     const QStringList objects = column(query(content, QStringLiteral("SELECT name FROM sqlite_master")));
     for (const char* name : {"Traduction_Interface", "idx_Sermon_Audio_sermon", "idx_Video_Expo",
@@ -167,7 +177,7 @@ TEST_F(Databases, ContentOlderThan7IsRebuiltEmptyIncludingFullTextTables)
 {
     makeDatabase(data() + QStringLiteral("/content.db"), fixture("content_v6.sql"));
     auto content = AppDatabases::openContent(data()).result();
-    EXPECT_EQ(version(content), 12);
+    EXPECT_EQ(version(content), 13);
     const QStringList objects = column(query(content, QStringLiteral("SELECT name FROM sqlite_master")));
     for (const char* gone : {"messages", "lines", "sentences_fts", "sentences_fts_data", "all_messages"})
         EXPECT_FALSE(objects.contains(QLatin1String(gone))) << gone;
