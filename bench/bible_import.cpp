@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -158,15 +160,21 @@ void writeStudyOsis(const QString& path)
     });
 }
 
+// A Bible file read, converted and encoded on a worker: its VideoPsalm bytes and its name.
+QFuture<std::pair<QByteArray, QString>> convertOnWorker(const QString& path)
+{
+    return QtConcurrent::run([path] {
+        const ImportedBible imported = readBibleFile(path);
+        return std::pair{imported.toVideoPsalmBytes(), imported.name};
+    });
+}
+
 // What the Bible page does with a chosen file: read, convert and encode it on a worker, keeping only the bytes,
 // store them and build the word index.
 QCoro::Task<int> importToIndexedBible(BibleRepository& bibles, QString path, QString code)
 {
-    const auto [bytes, name] = co_await QtConcurrent::run([path] {
-        const ImportedBible imported = readBibleFile(path);
-        return std::pair{imported.toVideoPsalmBytes(), imported.name};
-    });
-    co_await bibles.importBytes(bytes, code, QStringLiteral("bibles"), name);
+    const std::pair<QByteArray, QString> converted = co_await convertOnWorker(path);
+    co_await bibles.importBytes(converted.first, code, QStringLiteral("bibles"), converted.second);
     const QList<BibleHit> hits = co_await bibles.search(code, QStringLiteral("seigneur"), std::nullopt, 10);
     co_return int(hits.size());
 }
@@ -193,8 +201,9 @@ ImportFiles& importFiles()
     return files;
 }
 
-// "peak_mb" is the memory the whole import takes at its peak over what the process held before, "peak_per_file"
-// that as a multiple of the file's size and "process_peak_mb" the process's own peak resident size.
+// "peak_mb" is the memory the whole import takes at its peak over what the process held before (its freed heap
+// given back first), "peak_per_file" that as a multiple of the file's size and "process_peak_mb" the process's
+// peak resident size over the import, its libraries included.
 void BM_ImportToIndexedBible(benchmark::State& state, QString ImportFiles::*file)
 {
     const QString path = importFiles().*file;
@@ -206,6 +215,7 @@ void BM_ImportToIndexedBible(benchmark::State& state, QString ImportFiles::*file
         state.PauseTiming();
         QTemporaryDir store;
         BibleRepository bibles(store.filePath(QStringLiteral("bibles")));
+        malloc_trim(0); // what earlier imports freed goes back, so that the peak starts at the live memory
         const double before = residentMb();
         resetPeakMemory();
         state.ResumeTiming();
