@@ -1,6 +1,6 @@
 // Importing a whole Bible file of another program into the store, as the Bible page does it (read, converted,
 // stored and indexed): a generated OSIS Bible (31,102 container verses with notes, about 5 MB), a study OSIS Bible
-// of the same verses with a <w> element around each word (about 19 MB) and a generated e-Sword module (31,102 rows
+// of the same verses with a <w> element around each word (about 22 MB) and a generated e-Sword module (31,102 rows
 // with RTF markup and footnotes). "ui_block_ms" is the longest time the user-interface thread spent in one turn
 // of its event loop over the whole import. Another study Bible, with milestone verses and a lemma and a
 // morphology on each word (about 30 MB), measures the reading's time and peak memory.
@@ -145,7 +145,7 @@ void writeESword(const QString& path)
     sqlite3_close(db);
 }
 
-// A study Bible as a real one of 31,102 verses is written (about 19 MB): every word in a <w> element with its
+// A study Bible as a real one of 31,102 verses is written (about 22 MB): every word in a <w> element with its
 // lemma, container verses, notes.
 void writeStudyOsis(const QString& path)
 {
