@@ -1,8 +1,9 @@
-// Importing a whole Bible file of another program into the store: a generated OSIS Bible (31,102 container verses
-// with notes, about 5 MB) and a generated e-Sword module (31,102 rows with RTF markup and footnotes), each read,
-// converted, stored and indexed as the Bible page does it. "ui_block_ms" is the longest time the user-interface
-// thread spent in one turn of its event loop over the whole import. A third Bible, a study Bible with a <w>
-// element around each of its words (about 30 MB), measures the reading's time and peak memory.
+// Importing a whole Bible file of another program into the store, as the Bible page does it (read, converted,
+// stored and indexed): a generated OSIS Bible (31,102 container verses with notes, about 5 MB), a study OSIS Bible
+// of the same verses with a <w> element around each word (about 22 MB) and a generated e-Sword module (31,102 rows
+// with RTF markup and footnotes). "ui_block_ms" is the longest time the user-interface thread spent in one turn
+// of its event loop over the whole import. Another study Bible, with milestone verses and a lemma and a
+// morphology on each word (about 30 MB), measures the reading's time and peak memory.
 #include "core/models/bibles/bible_json.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/bibles/bible_repository.h"
@@ -20,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <functional>
@@ -142,14 +145,36 @@ void writeESword(const QString& path)
     sqlite3_close(db);
 }
 
-// What the Bible page does with a chosen file: read it on a worker, convert and encode it on a worker, store it
-// and build its word index.
+// A study Bible as a real one of 31,102 verses is written (about 22 MB): every word in a <w> element with its
+// lemma, container verses, notes.
+void writeStudyOsis(const QString& path)
+{
+    writeOsisBible(path, [](const QByteArray& reference, int serial) {
+        QByteArray xml = "<verse osisID=\"" + reference + "\">";
+        int word = 0;
+        for (const QByteArray& text : importVerse(serial).trimmed().split(' '))
+            xml += "<w lemma=\"strong:H" + QByteArray::number(1000 + (serial * 7 + word++) % 8000) + "\">" + text + "</w> ";
+        if (serial % 7 == 0)
+            xml += "<note type=\"study\">Ou : « autrement »</note>";
+        return xml + "</verse>\n";
+    });
+}
+
+// A Bible file read, converted and encoded on a worker: its VideoPsalm bytes and its name.
+QFuture<std::pair<QByteArray, QString>> convertOnWorker(const QString& path)
+{
+    return QtConcurrent::run([path] {
+        const ImportedBible imported = readBibleFile(path);
+        return std::pair{imported.toVideoPsalmBytes(), imported.name};
+    });
+}
+
+// What the Bible page does with a chosen file: read, convert and encode it on a worker, keeping only the bytes,
+// store them and build the word index.
 QCoro::Task<int> importToIndexedBible(BibleRepository& bibles, QString path, QString code)
 {
-    const ImportedBible imported = co_await importBibleFile(path);
-    const QString name = imported.name;
-    const QByteArray bytes = co_await QtConcurrent::run([&imported] { return bible_json::encode(imported.toVideoPsalm()); });
-    co_await bibles.importBytes(bytes, code, QStringLiteral("bibles"), name);
+    const std::pair<QByteArray, QString> converted = co_await convertOnWorker(path);
+    co_await bibles.importBytes(converted.first, code, QStringLiteral("bibles"), converted.second);
     const QList<BibleHit> hits = co_await bibles.search(code, QStringLiteral("seigneur"), std::nullopt, 10);
     co_return int(hits.size());
 }
@@ -159,12 +184,14 @@ struct ImportFiles {
     QString osis = dir.filePath(QStringLiteral("mesure.osis"));
     QString eSword = dir.filePath(QStringLiteral("mesure.bblx"));
     QString taggedOsis = dir.filePath(QStringLiteral("mots.osis"));
+    QString studyOsis = dir.filePath(QStringLiteral("etude.osis"));
 
     ImportFiles()
     {
         writeOsis(osis);
         writeESword(eSword);
         writeTaggedOsis(taggedOsis);
+        writeStudyOsis(studyOsis);
     }
 };
 
@@ -174,25 +201,42 @@ ImportFiles& importFiles()
     return files;
 }
 
-void BM_ImportToIndexedBible(benchmark::State& state, bool osis)
+// "peak_mb" is the memory the whole import takes at its peak over what the process held before (its freed heap
+// given back first), "peak_per_file" that as a multiple of the file's size and "process_peak_mb" the process's
+// peak resident size over the import, its libraries included.
+void BM_ImportToIndexedBible(benchmark::State& state, QString ImportFiles::*file)
 {
-    ImportFiles& files = importFiles();
-    const QString path = osis ? files.osis : files.eSword;
+    const QString path = importFiles().*file;
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     double longest = 0;
+    double peak = 0;
+    double processPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir store;
         BibleRepository bibles(store.filePath(QStringLiteral("bibles")));
+        malloc_trim(0); // what earlier imports freed goes back, so that the peak starts at the live memory
+        const double before = residentMb();
+        resetPeakMemory();
         state.ResumeTiming();
         if (benchAwait(importToIndexedBible(bibles, path, QStringLiteral("mesure")), &longest) == 0)
             state.SkipWithError("the imported Bible has no hits");
+        state.PauseTiming();
+        processPeak = std::max(processPeak, statusMb("VmHWM:"));
+        peak = std::max(peak, processPeak - before);
+        state.ResumeTiming();
     }
     state.counters["ui_block_ms"] = longest;
-    state.counters["file_mb"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["file_mb"] = fileMb;
+    state.counters["peak_mb"] = peak;
+    state.counters["peak_per_file"] = peak / fileMb;
+    state.counters["process_peak_mb"] = processPeak;
 }
-BENCHMARK_CAPTURE(BM_ImportToIndexedBible, osis, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_ImportToIndexedBible, esword, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+BENCHMARK_CAPTURE(BM_ImportToIndexedBible, osis, &ImportFiles::osis)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(5)->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ImportToIndexedBible, study_osis, &ImportFiles::studyOsis)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ImportToIndexedBible, esword, &ImportFiles::eSword)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);
 
 // Reading a study Bible with a <w> element around every word, as the import's worker does: the time, and the
@@ -230,7 +274,7 @@ void BM_ConvertAndEncode(benchmark::State& state)
 {
     const ImportedBible imported = readBibleFile(importFiles().osis);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bible_json::encode(imported.toVideoPsalm()));
+        benchmark::DoNotOptimize(imported.toVideoPsalmBytes());
 }
 BENCHMARK(BM_ConvertAndEncode)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ComputeStatistics("p90", benchP90)->DisplayAggregatesOnly(true);

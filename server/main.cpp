@@ -12,7 +12,6 @@
 
 #include "core/app/translations.h"
 #include "core/error.h"
-#include "core/models/bibles/bible_json.h"
 #include "core/services/importers/bible_import.h"
 #include "core/services/importers/song_import.h"
 #include "core/services/importers/video_psalm_file.h"
@@ -70,7 +69,7 @@ QByteArray libraryBytes(const QString& kind, const QString& path, QString* name,
         if (!bible.name.isEmpty() && !nameGiven)
             *name = bible.name;
         *language = sorel::AppLanguages::codeOf(bible.language);
-        return sorel::bible_json::encode(bible.toVideoPsalm());
+        return bible.toVideoPsalmBytes();
     }
     if (kind == QLatin1String("songbook") && !ownForm) {
         sorel::Songbook book = sorel::Songbook::create(*name);

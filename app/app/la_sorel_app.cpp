@@ -592,16 +592,23 @@ void LaSorelApp::rebuildMenus()
     if (projectionMode() && !projection_) {
         projection_ = readOptional(scope_.data(), projectionControllerProvider());
         screens_ = readOptional(scope_.data(), screensControllerProvider());
+        // A slide change leaves the menus' projection entries as they were: only a change of what they show
+        // rebuilds them.
         if (projection_)
-            connect(projection_.get(), &StateNotifierBase::stateChanged, this, &LaSorelApp::rebuildMenus);
+            connect(projection_.get(), &StateNotifierBase::stateChanged, this, [this] {
+                if (MenuProjection::of(projection_->state()) != menuProjection_)
+                    rebuildMenus();
+            });
         if (screens_)
             connect(screens_.get(), &ScreensController::stateChanged, this, &LaSorelApp::rebuildMenus);
     }
     AppMenuInputs inputs;
     inputs.location = router_.location();
     inputs.settings = settings_ ? settings_->state() : AppSettings{};
-    if (projection_)
+    if (projection_) {
         inputs.projection = MenuProjection::of(projection_->state());
+        menuProjection_ = inputs.projection;
+    }
     if (screens_) {
         inputs.looks = screens_->state().setup.looks;
         inputs.activeLook = screens_->state().setup.activeLook;

@@ -13,6 +13,7 @@
 #include "app/controllers/content/content_updates_model.h"
 #include "app/controllers/content/my_languages_model.h"
 #include "core/controllers/media/media_page.h"
+#include "core/app/app_menu.h"
 #include "core/app/router.h"
 #include "core/models/library/category_tree.h"
 #include "core/models/projection/projection_layer.h"
@@ -278,6 +279,8 @@ private:
     std::shared_ptr<AccountController> account_; // raises and lowers the router's account gate
     AppActions actions_;
     QVariantList menus_;
+    // The projection state the menus were last built from.
+    std::optional<MenuProjection> menuProjection_;
     QVariantList railSections_;
     QVariantList railMenu_;
     QVariantMap railSettings_;

@@ -8,7 +8,6 @@
 #include "core/controllers/projection/return_window_overlay.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/web/web_browser_controller.h"
-#include "core/json/json.h"
 #include "core/models/ndi/ndi_reception.h"
 #include "core/models/projection/output_view_model.h"
 #include "core/models/projection/layer_bar.h"
@@ -195,9 +194,9 @@ void ReturnPreviewModel::rebuild()
     // again when the outputs or the settings' display change while it is drawn.
     if (!shown()) {
         targetLookedUpFor_.reset();
-    } else if (QString key = state.settings.display + u'\n' + QString::fromUtf8(json::dump(screens.setup.toJson()));
-               targetLookedUpFor_ != key) {
-        targetLookedUpFor_ = std::move(key);
+    } else if (!targetLookedUpFor_ || targetLookedUpFor_->first != state.settings.display
+               || targetLookedUpFor_->second != screens.setup) {
+        targetLookedUpFor_.emplace(state.settings.display, screens.setup);
         const auto target = projection_->target();
         const bool sized = target && target->rect.height() > 0 && target->rect.width() > 0;
         aspect_ = sized ? target->rect.width() / target->rect.height() : 16.0 / 9.0;

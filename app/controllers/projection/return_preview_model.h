@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/models/projection/layer_bar.h"
+#include "core/models/projection/screen_setup.h"
 
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace sorel {
 class DelayTimer;
@@ -146,7 +148,7 @@ private:
     double aspect_ = 16.0 / 9.0;
     double outputWidth_ = 1920;
     // The settings' display and the output setup the audience display was last looked up for.
-    std::optional<QString> targetLookedUpFor_;
+    std::optional<std::pair<QString, ScreenSetup>> targetLookedUpFor_;
     QVariantMap picture_;
     QVariantList toggles_;
     QVariantList previewChoices_;

@@ -4,7 +4,6 @@
 #include "core/app/uncaught_error.h"
 #include "core/json/json.h"
 #include "core/models/bibles/bible_references.h"
-#include "core/models/songbooks/video_psalm.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/services/importers/bible_import.h"
 #include "core/services/importers/video_psalm_file.h"
@@ -67,7 +66,7 @@ QFuture<LocalBible> readLocalBible(const QString& path)
         return readVideoPsalmFile(path).then([](QByteArray bytes) { return LocalBible{std::move(bytes), std::nullopt}; });
     return QtConcurrent::run([path] {
         const ImportedBible bible = readBibleFile(path);
-        return LocalBible{VideoPsalm::encodeBytes(bible.toVideoPsalm()), bible.name, bible.leftOutBookCount(),
+        return LocalBible{bible.toVideoPsalmBytes(), bible.name, bible.leftOutBookCount(),
                           bible.leftOutVerseCount()};
     });
 }

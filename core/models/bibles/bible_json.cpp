@@ -3,7 +3,6 @@
 #include "core/json/json.h"
 #include "core/models/songbooks/video_psalm.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,13 +75,14 @@ QList<int> bibleListNumbers(const Json& list, int previous)
 
 Json decode(const QByteArray& bytes)
 {
-    // The Bible's own message for bytes that are not UTF-8; the dialect itself is the songbooks' one.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    // The Bible's own message for bytes that are not UTF-8; the dialect itself is the songbooks' one, read from
+    // the bytes without a decoded copy of the text. A first mark goes as a text decoder drops it, and the dialect
+    // allows one more.
+    if (!VideoPsalm::isUtf8(bytes))
         throw BibleFormatError(QStringLiteral("Le fichier de la Bible n'est pas du texte UTF-8 valide."));
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
     try {
-        return VideoPsalm::decode(text);
+        return VideoPsalm::decodeBytes(body);
     } catch (const VideoPsalmFormatError& error) {
         throw BibleFormatError(error.message());
     }

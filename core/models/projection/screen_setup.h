@@ -106,6 +106,7 @@ struct OutputScreen {
     QString formatLabel() const;
     Json toJson() const;
     static OutputScreen fromJson(const Json& value);
+    friend bool operator==(const OutputScreen&, const OutputScreen&) = default;
 };
 
 struct LayerChoice {
@@ -119,6 +120,7 @@ struct LayerChoice {
     Json toJson() const;
     // A value that is not an object gives the default choice.
     static LayerChoice fromJson(const Json& value);
+    friend bool operator==(const LayerChoice&, const LayerChoice&) = default;
 };
 
 struct LookScreen {
@@ -133,6 +135,7 @@ struct LookScreen {
     Json toJson() const;
     // A value that is not an object gives the default; without "layers" the older "background"/"text" keys count.
     static LookScreen fromJson(const Json& value);
+    friend bool operator==(const LookScreen&, const LookScreen&) = default;
 };
 
 struct Look {
@@ -145,6 +148,7 @@ struct Look {
     Look withScreen(const QString& outputId, const LookScreen& screen) const;
     Json toJson() const;
     static Look fromJson(const Json& value);
+    friend bool operator==(const Look&, const Look&) = default;
 };
 
 struct ScreenSetup {
@@ -167,6 +171,7 @@ struct ScreenSetup {
     Json toJson() const;
     // Throws JsonReadError when an output or look lacks its "id" or a value has the wrong type.
     static ScreenSetup fromJson(const Json& value);
+    friend bool operator==(const ScreenSetup&, const ScreenSetup&) = default;
 };
 
 } // namespace sorel

@@ -161,7 +161,8 @@ size_t videoPsalmInvalidUtf8At(std::string_view bytes)
     return std::string_view::npos;
 }
 
-void videoPsalmWriteString(std::string& out, std::string_view text)
+template <typename Out>
+void videoPsalmWriteString(Out& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     out += '"';
@@ -269,7 +270,12 @@ Json VideoPsalm::decode(const QString& text)
     return videoPsalmDecodeUtf8(text.toStdString());
 }
 
-Json VideoPsalm::decodeBytes(const QByteArray& bytes)
+bool VideoPsalm::isUtf8(QByteArrayView bytes)
+{
+    return videoPsalmInvalidUtf8At(std::string_view(bytes.data(), size_t(bytes.size()))) == std::string_view::npos;
+}
+
+Json VideoPsalm::decodeBytes(QByteArrayView bytes)
 {
     const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
     const size_t invalid = videoPsalmInvalidUtf8At(view);
@@ -294,6 +300,11 @@ QByteArray VideoPsalm::encodeBytes(const Json& value)
     std::string text(kVideoPsalmBom);
     videoPsalmWrite(text, value, 0);
     return QByteArray::fromStdString(text);
+}
+
+void VideoPsalm::appendString(QByteArray& out, std::string_view text)
+{
+    videoPsalmWriteString(out, text);
 }
 
 namespace {

@@ -11,10 +11,12 @@
 #include "core/json/json_fwd.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFuture>
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace sorel {
@@ -31,8 +33,10 @@ public:
 
     // Lenient parse of the text (one leading U+FEFF dropped). Throws VideoPsalmFormatError.
     static Json decode(const QString& text);
-    // Strict UTF-8, then `decode`. Throws VideoPsalmFormatError.
-    static Json decodeBytes(const QByteArray& bytes);
+    // Strict UTF-8, then `decode`, read from the bytes themselves. Throws VideoPsalmFormatError.
+    static Json decodeBytes(QByteArrayView bytes);
+    // Whether the bytes are strict UTF-8 (no overlong form, surrogate or code point past U+10FFFF).
+    static bool isUtf8(QByteArrayView bytes);
     // `decodeBytes` on a one-shot worker from 262,144 bytes on, inline below.
     static QFuture<Json> decodeBytesOffMain(QByteArray bytes);
 
@@ -40,6 +44,10 @@ public:
     static QString encode(const Json& value);
     // The UTF-8 byte-order mark followed by `encode`.
     static QByteArray encodeBytes(const Json& value);
+    // Appends `text` (UTF-8) as `encode` writes a string: quoted, the backslash and the double quote escaped,
+    // control characters other than line breaks and tabs as \u00XX. For writers that stream a large file
+    // without building its tree.
+    static void appendString(QByteArray& out, std::string_view text);
 
     // The number of each item: an integer "ID" of a map item, else the previous number plus one.
     static std::vector<std::int64_t> numbers(const Json& list, std::int64_t previous = 0);

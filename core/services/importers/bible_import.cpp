@@ -1,13 +1,13 @@
 #include "core/services/importers/bible_import.h"
 
-#include "core/json/json.h"
+#include "core/models/songbooks/video_psalm.h"
 #include "core/services/bibles/bible_books.h"
 #include "core/services/importers/bible_readers.h"
 #include "core/services/importers/decode_text.h"
 #include "core/services/importers/import_format_error.h"
 #include "core/services/importers/imported_file.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -50,51 +50,64 @@ ImportedBible refuseTheWord(const QString&, const QString&)
 }
 
 // Strict UTF-8 (a leading mark allowed, no second one) whose XML declaration names no encoding or UTF-8: the
-// bytes that `decodeText` reads as UTF-8 and the XML reader decodes the same way.
-bool isUtf8DeclaringNoOther(const QByteArray& bytes)
+// bytes that `decodeText` reads as UTF-8 and the XML reader decodes the same way. The device is read from its
+// start in slices, so that neither the file nor a decoded copy of it is held whole; false when it cannot be read.
+bool isUtf8DeclaringNoOther(QIODevice& device)
 {
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
+    constexpr qint64 slice = 1 << 16;
+    QByteArray chunk = device.read(slice);
+    const bool marked = chunk.startsWith("\xEF\xBB\xBF");
+    QByteArrayView head = QByteArrayView(chunk).sliced(marked ? 3 : 0);
     // A second mark is text to `decodeText`, and a zero byte among the first makes the XML reader guess UTF-16.
-    if (body.startsWith("\xEF\xBB\xBF") || body.first(std::min<qsizetype>(body.size(), 4)).contains('\0'))
+    if (head.startsWith("\xEF\xBB\xBF") || head.first(std::min<qsizetype>(head.size(), 4)).contains('\0'))
         return false;
     static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml[^>]*\bencoding\s*=\s*["']([^"']*)["'])"));
-    const QRegularExpressionMatch encoding = declared.match(QString::fromLatin1(body.first(std::min<qsizetype>(body.size(), 200))));
+    const QRegularExpressionMatch encoding = declared.match(QString::fromLatin1(head.first(std::min<qsizetype>(head.size(), 200))));
     if (encoding.hasMatch() && encoding.captured(1).compare(u"utf-8", Qt::CaseInsensitive) != 0)
         return false;
-    // Checked in slices, so that no decoded copy of the whole file is made.
     QStringDecoder utf8(QStringDecoder::Utf8);
-    for (qsizetype at = 0; at < body.size(); at += 1 << 16) {
-        (void)utf8.decode(body.sliced(at, std::min<qsizetype>(1 << 16, body.size() - at)));
+    bool empty = head.isEmpty();
+    QByteArray last; // the end of the text, for its last character
+    while (!head.isEmpty()) {
+        (void)utf8.decode(head);
         if (utf8.hasError())
             return false;
+        last = last.append(head.last(std::min<qsizetype>(head.size(), 4))).right(4);
+        chunk = device.read(slice);
+        head = chunk;
     }
+    if (device.isOpen() && !device.atEnd())
+        return false;
     // The decoder keeps a cut last character for more bytes: it must be whole.
-    qsizetype lead = body.size() - 1;
-    while (lead >= 0 && body.size() - lead <= 4 && (uchar(body[lead]) & 0xC0) == 0x80)
+    const QByteArrayView tail(last);
+    qsizetype lead = tail.size() - 1;
+    while (lead >= 0 && (uchar(tail[lead]) & 0xC0) == 0x80)
         --lead;
     if (lead < 0)
-        return body.isEmpty();
-    const auto first = uchar(body[lead]);
+        return empty;
+    const auto first = uchar(tail[lead]);
     const qsizetype length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    return body.size() - lead == length;
+    return tail.size() - lead == length;
 }
 
 ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
 {
-    QByteArray bytes = readImportedFile(path);
-    if (bytes.startsWith("\x1f\x8b"))
-        throw ImportFormatError(QStringLiteral("Ce fichier est compressé (gzip) : décompressez-le, puis importez le "
-                                               "fichier XML qu'il contient."));
     const QString source = QFileInfo(path).fileName();
-    // UTF-8 that declares no other encoding reads the same from its bytes: an OSIS Bible, the largest kind, is
-    // then decoded as it is read instead of being held whole as text.
-    if (isUtf8DeclaringNoOther(bytes)) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(buffer, fallbackName, source))
-            return std::move(*osis);
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (file.peek(2) == "\x1f\x8b")
+                throw ImportFormatError(QStringLiteral("Ce fichier est compressé (gzip) : décompressez-le, puis "
+                                                       "importez le fichier XML qu'il contient."));
+            // UTF-8 that declares no other encoding reads the same from the file: an OSIS Bible, the largest kind,
+            // is then decoded as it is read instead of being held whole, as bytes or as text.
+            if (isUtf8DeclaringNoOther(file) && file.seek(0))
+                if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(file, fallbackName, source))
+                    return std::move(*osis);
+        }
     }
+    // A file that does not open gets its error here.
+    QByteArray bytes = readImportedFile(path);
     QString text = decodeText(bytes);
     bytes = QByteArray(); // the bytes go before the reading starts; the text is all it needs
     return bible_readers::fromXml(text, fallbackName, source);
@@ -123,36 +136,80 @@ const BibleFileFamily& bibleFileFamilyFor(const QString& extension)
     return families.back();
 }
 
-Json bookOfVideoPsalm(int number, const ImportedBible::Book& chapters, const std::map<int, QString>& names)
+// The writer of the VideoPsalm text of an imported Bible, entry by entry as `VideoPsalm::encodeBytes` writes a
+// tree (bare keys, a line feed before each "Text" key), so that no tree of the whole Bible is built beside it.
+class VideoPsalmBibleWriter {
+public:
+    explicit VideoPsalmBibleWriter(QByteArray& out)
+        : out_(out)
+    {
+    }
+
+    void open() { out_ += '{'; first_ = true; }
+    void close() { out_ += '}'; first_ = false; }
+    void openList(const char* key) { this->key(key); out_ += '['; first_ = true; }
+    void closeList() { out_ += ']'; first_ = false; }
+    void number(const char* key, int value) { this->key(key); out_ += QByteArray::number(value); }
+    void text(const char* key, std::string_view value) { this->key(key); VideoPsalm::appendString(out_, value); }
+    void text(const char* key, const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        text(key, std::string_view(utf8.constData(), size_t(utf8.size())));
+    }
+    // The comma before an entry of a list.
+    void entry() { if (!first_) out_ += ','; first_ = false; }
+
+private:
+    void key(const char* name)
+    {
+        entry();
+        if (std::string_view(name) == "Text")
+            out_ += '\n';
+        out_ += name;
+        out_ += ':';
+    }
+
+    QByteArray& out_;
+    bool first_ = true;
+};
+
+void writeBookOfVideoPsalm(VideoPsalmBibleWriter& writer, int number, const ImportedBible::Book& chapters,
+                           const std::map<int, QString>& names)
 {
     const BibleBookRow& row = bibleBookRow(number);
     const auto named = names.find(number);
-    Json chapterList = Json::array();
+    writer.entry();
+    writer.open();
+    writer.number("ID", number);
+    writer.text("Abbreviation", std::string_view(row.abbreviation));
+    if (named != names.end())
+        writer.text("Text", named->second);
+    else
+        writer.text("Text", std::string_view(row.frenchName));
+    writer.openList("Chapters");
     int previousChapter = 0;
     for (const auto& [chapterNumber, verses] : chapters) {
-        Json chapter = Json::object();
+        writer.entry();
+        writer.open();
         if (chapterNumber != previousChapter + 1)
-            chapter["ID"] = chapterNumber;
+            writer.number("ID", chapterNumber);
         previousChapter = chapterNumber;
-        Json verseList = Json::array();
+        writer.openList("Verses");
         int previousVerse = 0;
         for (const auto& [verseNumber, text] : verses) {
-            Json verse = Json::object();
+            writer.entry();
+            writer.open();
             if (verseNumber != previousVerse + 1)
-                verse["ID"] = verseNumber;
+                writer.number("ID", verseNumber);
             previousVerse = verseNumber;
-            verse["Text"] = json::utf8(text);
-            verseList.push_back(std::move(verse));
+            writer.text("Text", text);
+            writer.close();
         }
-        chapter["Verses"] = std::move(verseList);
-        chapterList.push_back(std::move(chapter));
+        writer.closeList();
+        writer.close();
     }
-    Json book = Json::object();
-    book["ID"] = number;
-    book["Abbreviation"] = row.abbreviation;
-    book["Text"] = named != names.end() ? json::utf8(named->second) : std::string(row.frenchName);
-    book["Chapters"] = std::move(chapterList);
-    return book;
+    writer.closeList();
+    writer.close();
 }
 
 } // namespace
@@ -189,25 +246,31 @@ void ImportedBible::leaveOut(const QString& book, const QString& text)
     ++leftOutVerses_;
 }
 
-Json ImportedBible::toVideoPsalm() const
+QByteArray ImportedBible::toVideoPsalmBytes() const
 {
     if (books_.empty())
         throw ImportFormatError(QStringLiteral("Aucun verset trouvé dans ce fichier."));
-    Json testaments = Json::array();
-    for (const auto& [first, last] : {std::pair{1, 39}, std::pair{40, 66}}) {
-        Json books = Json::array();
-        for (auto book = books_.lower_bound(first); book != books_.end() && book->first <= last; ++book)
-            books.push_back(bookOfVideoPsalm(book->first, book->second, bookNames));
-        testaments.push_back(Json{{"Books", std::move(books)}});
-    }
-    Json root = Json::object();
-    root["Abbreviation"] = json::utf8(abbreviation.isEmpty() ? name : abbreviation);
-    root["Language"] = json::utf8(language);
+    QByteArray out = "\xEF\xBB\xBF";
+    VideoPsalmBibleWriter writer(out);
+    writer.open();
+    writer.text("Abbreviation", abbreviation.isEmpty() ? name : abbreviation);
+    writer.text("Language", language);
     if (!copyright.isEmpty())
-        root["Copyright"] = json::utf8(copyright);
-    root["Text"] = json::utf8(name);
-    root["Testaments"] = std::move(testaments);
-    return root;
+        writer.text("Copyright", copyright);
+    writer.text("Text", name);
+    writer.openList("Testaments");
+    for (const auto& [first, last] : {std::pair{1, 39}, std::pair{40, 66}}) {
+        writer.entry();
+        writer.open();
+        writer.openList("Books");
+        for (auto book = books_.lower_bound(first); book != books_.end() && book->first <= last; ++book)
+            writeBookOfVideoPsalm(writer, book->first, book->second, bookNames);
+        writer.closeList();
+        writer.close();
+    }
+    writer.closeList();
+    writer.close();
+    return out;
 }
 
 QString cleanBibleMarkup(const QString& text)

@@ -7,8 +7,7 @@
 // ".vpc") are no imports: they go through `readVideoPsalmFile` (video_psalm_file.h).
 #pragma once
 
-#include "core/json/json_fwd.h"
-
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 
@@ -46,12 +45,12 @@ public:
     int leftOutBookCount() const { return int(leftOutBooks_.size()); }
     int leftOutVerseCount() const { return leftOutVerses_; }
 
-    // The VideoPsalm Bible tree the store reads: "Abbreviation", "Language", "Copyright" (when not empty), "Text"
-    // and two "Testaments" (books 1-39, then 40-66). Book names come from the file, else the book table; chapter
-    // and verse "ID"s are written only where a number is not the previous one plus 1. Throws ImportFormatError
-    // "Aucun verset trouvé dans ce fichier." when no verse was added. A whole Bible takes tens of milliseconds:
-    // convert (and encode) on a worker.
-    Json toVideoPsalm() const;
+    // The VideoPsalm Bible text the store reads, byte-order mark first: "Abbreviation", "Language", "Copyright"
+    // (when not empty), "Text" and two "Testaments" (books 1-39, then 40-66). Book names come from the file, else
+    // the book table; chapter and verse "ID"s are written only where a number is not the previous one plus 1. The
+    // text is written as it is walked, with no tree of the Bible beside it. Throws ImportFormatError "Aucun verset
+    // trouvé dans ce fichier." when no verse was added. Run it on a worker.
+    QByteArray toVideoPsalmBytes() const;
 
 private:
     Books books_;

@@ -101,11 +101,13 @@ public:
         text_ += piece;
     }
     void leftOut() { leftOutSinceText_ = true; }
-    // Gives the text and starts again empty.
+    // Gives the text at its own size and starts again empty, keeping the buffer for the next verse.
     QString take()
     {
         leftOutSinceText_ = false;
-        return std::exchange(text_, QString());
+        QString taken(text_.constData(), text_.size());
+        text_.resize(0);
+        return taken;
     }
 
 private:

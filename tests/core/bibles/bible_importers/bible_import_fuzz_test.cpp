@@ -29,7 +29,7 @@ struct FuzzedReader {
 
 void readAsXml(const QByteArray& bytes, const QTemporaryDir&)
 {
-    bible_readers::fromXml(decodeText(bytes), QStringLiteral("f")).toVideoPsalm();
+    bible_readers::fromXml(decodeText(bytes), QStringLiteral("f")).toVideoPsalmBytes();
 }
 
 std::function<QByteArray(const QTemporaryDir&)> text(const char* fixture)
@@ -50,7 +50,7 @@ void readAsModule(const QByteArray& bytes, const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("mutated.bblx"));
     test::writeFile(path, bytes);
-    readBibleFile(path).toVideoPsalm();
+    readBibleFile(path).toVideoPsalmBytes();
 }
 
 const FuzzedReader fuzzedReaders[] = {
@@ -60,13 +60,13 @@ const FuzzedReader fuzzedReaders[] = {
     {"beblia", text(fixtures::beblia), &readAsXml},
     {"unbound", text(fixtures::unbound),
      [](const QByteArray& bytes, const QTemporaryDir&) {
-         bible_readers::fromUnbound(decodeText(bytes), QStringLiteral("f")).toVideoPsalm();
+         bible_readers::fromUnbound(decodeText(bytes), QStringLiteral("f")).toVideoPsalmBytes();
      }},
     {"unbound_zip",
      [](const QTemporaryDir&) { return fixtures::zip({{"a.txt", "x"}, {"b_utf8.txt", fixtures::unbound}}); },
      [](const QByteArray& bytes, const QTemporaryDir&) {
          try {
-             bible_readers::fromUnboundZip(bytes, QStringLiteral("f")).toVideoPsalm();
+             bible_readers::fromUnboundZip(bytes, QStringLiteral("f")).toVideoPsalmBytes();
          } catch (const ZipReadError&) {
              // The capped reader's own refusal of a broken archive.
          }

@@ -31,7 +31,7 @@ std::string describe(const ImportedBible& bible)
 std::string formatErrorOf(const QString& path)
 {
     try {
-        readBibleFile(path).toVideoPsalm();
+        readBibleFile(path).toVideoPsalmBytes();
     } catch (const ImportFormatError& error) {
         return error.message().toStdString();
     }

@@ -1,4 +1,4 @@
-// The in-memory Bible between reading and conversion: how verses enter it, the VideoPsalm tree it gives, and the
+// The in-memory Bible between reading and conversion: how verses enter it, the VideoPsalm text it gives, and the
 // shared steps of the readers.
 #include "core/json/json.h"
 #include "core/models/bibles/bible_json.h"
@@ -29,14 +29,14 @@ TEST(ImportedBible, AddTrimsJoinsAndDropsWhatIsOutOfRange)
     EXPECT_EQ(test::describe(bible), "B|||\n1.1.1 Au commencement suite\n66.22.21 Amen");
 }
 
-TEST(ImportedBible, VideoPsalmTreeNumbersOnlyWhereTheCountBreaks)
+TEST(ImportedBible, VideoPsalmTextNumbersOnlyWhereTheCountBreaks)
 {
     ImportedBible whole(QStringLiteral("Complète"), QString(), QStringLiteral("fr"), QStringLiteral("© 2024"));
     for (int book : {1, 66})
         for (int chapter = 1; chapter <= 2; ++chapter)
             for (int verse = 1; verse <= 2; ++verse)
                 whole.add(book, chapter, verse, QStringLiteral("v"));
-    const QByteArray dumped = json::dump(whole.toVideoPsalm());
+    const QByteArray dumped = json::dump(bible_json::decode(whole.toVideoPsalmBytes()));
     EXPECT_EQ(dumped.count("\"ID\""), 2) << dumped.constData(); // the two books only
     EXPECT_TRUE(dumped.startsWith(R"({"Abbreviation":"Complète","Language":"fr","Copyright":"© 2024","Text":"Complète",)"))
         << dumped.constData();
@@ -48,19 +48,33 @@ TEST(ImportedBible, VideoPsalmTreeNumbersOnlyWhereTheCountBreaks)
     gaps.add(40, 3, 5, QStringLiteral("c"));
     gaps.add(40, 3, 6, QStringLiteral("d"));
     gaps.add(43, 2, 1, QStringLiteral("e"));
-    EXPECT_EQ(json::dump(gaps.toVideoPsalm()).toStdString(),
+    // Written as the store writes a tree: the same bytes come back from its decoding and encoding.
+    const QByteArray bytes = gaps.toVideoPsalmBytes();
+    EXPECT_EQ(bible_json::encode(bible_json::decode(bytes)), bytes);
+    EXPECT_EQ(json::dump(bible_json::decode(bytes)).toStdString(),
         R"({"Abbreviation":"NT1","Language":"","Text":"NT","Testaments":[{"Books":[]},{"Books":[)"
         R"({"ID":40,"Abbreviation":"Mt","Text":"Évangile selon Matthieu","Chapters":[)"
         R"({"Verses":[{"Text":"a"},{"Text":"b"}]},{"ID":3,"Verses":[{"ID":5,"Text":"c"},{"Text":"d"}]}]},)"
         R"({"ID":43,"Abbreviation":"Jn","Text":"Jean","Chapters":[{"ID":2,"Verses":[{"Text":"e"}]}]}]}]})");
 
     // The store reads back the numbers the file gave.
-    const BibleText text = bible_json::parse(bible_json::encode(gaps.toVideoPsalm()));
+    const BibleText text = bible_json::parse(bytes);
     QStringList read;
     for (const BibleChapterKey& key : text.chapterOrder)
         for (const BibleVerse& verse : text.verses.value(key))
             read << QStringLiteral("%1.%2.%3 %4").arg(verse.book).arg(verse.chapter).arg(verse.verse).arg(verse.text);
     EXPECT_EQ(read.join(u' ').toStdString(), "40.1.1 a 40.1.2 b 40.3.5 c 40.3.6 d 43.2.1 e");
+
+    // Quotes, backslashes and control characters in names and verses are written as the store writes them.
+    ImportedBible marked(QStringLiteral("La \"Bible\" \\ 1"), {}, QStringLiteral("fr\tFR"));
+    marked.bookNames[1] = QStringLiteral("Ge\nnèse");
+    marked.add(1, 1, 1, QStringLiteral("a \"b\" \\ c\td\x01e\r\nf"));
+    const QByteArray markedBytes = marked.toVideoPsalmBytes();
+    EXPECT_EQ(bible_json::encode(bible_json::decode(markedBytes)), markedBytes);
+    const BibleText markedText = bible_json::parse(markedBytes);
+    ASSERT_EQ(markedText.books.size(), 1);
+    EXPECT_EQ(markedText.books.front().name.toStdString(), "Ge\nnèse");
+    EXPECT_EQ(markedText.verses.value({1, 1}).value(0).text.toStdString(), "a \"b\" \\ c\td\x01e\r\nf");
 }
 
 TEST(ImportedBible, NoVerseIsAFormatError)
@@ -68,7 +82,7 @@ TEST(ImportedBible, NoVerseIsAFormatError)
     ImportedBible empty(QStringLiteral("Vide"));
     empty.add(0, 1, 1, QStringLiteral("ignoré"));
     try {
-        empty.toVideoPsalm();
+        empty.toVideoPsalmBytes();
         ADD_FAILURE() << "aucune erreur";
     } catch (const ImportFormatError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Aucun verset trouvé dans ce fichier."));
