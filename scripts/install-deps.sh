@@ -48,6 +48,8 @@ packages=(
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-urw-base35 fonts-ebgaramond
   # open stand-ins of near width for the Windows families the built-in announcement designs name
   fonts-roboto-unhinted fonts-bebas-neue fonts-dancingscript
+  # a computer with many families (about 1,500), for the template editor's font picker benchmark
+  fonts-noto-core
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
