@@ -186,6 +186,13 @@ std::optional<QTime> parseTimeOfDay(const QString& text)
     return QTime(hour, minute);
 }
 
+std::optional<QString> countdownRefusal(const QString& typed, bool timer)
+{
+    if (timer)
+        return parseTimer(typed) ? std::nullopt : std::optional(QStringLiteral("Durée invalide (ex. 10:00)"));
+    return parseTimeOfDay(typed) ? std::nullopt : std::optional(QStringLiteral("Heure invalide (ex. 18:30)"));
+}
+
 QString formatTime(const QDateTime& t, TimeFmt format, bool hour24)
 {
     if (format == TimeFmt::none)

@@ -45,6 +45,10 @@ TEST(TextFields, TimeOfDayIsAClockTime)
         {"123:00", std::nullopt}};
     for (const auto& row : rows)
         EXPECT_EQ(parseTimeOfDay(QString::fromUtf8(row.text)), row.time) << row.text;
+    EXPECT_EQ(countdownRefusal(QStringLiteral("7:60"), false), "Heure invalide (ex. 18:30)");
+    EXPECT_EQ(countdownRefusal(QStringLiteral(" 7:59 "), false), std::nullopt);
+    EXPECT_EQ(countdownRefusal(QStringLiteral("1:-30"), true), "Durée invalide (ex. 10:00)");
+    EXPECT_EQ(countdownRefusal(QStringLiteral("90"), true), std::nullopt);
     // A stored value that is no time of day still loads and shows nothing.
     EXPECT_EQ(functionText(countdown("24:99", false), at(8, 0)), QString());
 }
