@@ -46,11 +46,13 @@ protected:
 
     // The program started on data_ with a new engine, waited for until its main window is revealed; false, with a
     // warning, when it did not come up. The frames are not counted: see countFrames and startMainWindow. Its
-    // profile's server is a port that refuses, never the default address a server beside it may answer on.
+    // profile's server is a port that refuses, never the default address a server beside it may answer on, and it
+    // has a sign-in stored: the program works offline past the account gate.
     bool startApplication()
     {
         qputenv("LASOREL_DATA", data_.path().toUtf8());
         test::giveServerAddress(data_.path(), closedPort_.origin());
+        test::storeSignInForEveryProfile();
         engine_ = std::make_unique<QQmlEngine>();
         application_ = std::make_unique<app::MainApplication>(
             app::EngineHost{engine_.get(), {}, nullptr, nullptr, {}}, &queue_);

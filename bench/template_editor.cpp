@@ -2,9 +2,12 @@
 // at 60 Hz then its commit, 200 commits then 100 undos and 100 redos, the memory of a full undo history, and 600
 // snapped drag steps (moves and resizes) against those elements and the densest grid (goal: 0.3 ms median, 1 ms
 // worst per step).
+// The properties panel over 20 chosen texts: each build reads the chosen elements again and every control of the
+// shape and text tabs its value and its "—" state (goal: 5 ms median, 10 ms worst per build).
 // Each operation is timed alone, so the median and the worst are those one update or step costs the user.
 #include "bench/core_main.h"
 #include "core/controllers/screens/screens_controller.h"
+#include "core/controllers/templates/element_panel.h"
 #include "core/controllers/templates/new_element.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/io/atomic_file.h"
@@ -187,6 +190,45 @@ void BM_memoryOfAFullHistory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_memoryOfAFullHistory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the controls of the shape and text tabs read, by key, at each build of the panel.
+const char* const panelKeys[] = {"rect.x", "rect.y", "rect.w", "rect.h", "flipH", "flipV", "rotation", "opacity",
+    "fillMode", "fill", "fill2", "fillTransparency", "gradientAngle", "stroke", "strokeWidth", "radius", "shadow",
+    "shadowOpacity", "shadowColor", "shadowAngle", "shadowDistance", "shadowBlur", "blur", "glass", "liquid",
+    "hidden", "locked", "name", "font", "size", "color", "color2", "bold", "italic", "underline", "strike",
+    "textCase", "align", "vAlign", "lineHeight", "letterSpacing", "textStroke", "textStrokeWidth", "fit", "padding",
+    "scroll", "lineFill", "lineFillPadH", "lineFillPadV", "lineOpacity", "lineShadow", "lineShadowOpacity",
+    "lineShadowAngle", "lineShadowDistance", "lineShadowBlur", "maxChars", "verseNumbers", "textFn"};
+
+void BM_panelOverTwentyChosenTexts(benchmark::State& state)
+{
+    Fixture f;
+    const SlideTemplate& t = *f.editor->workingCopy();
+    QStringList texts;
+    for (const TemplateElement& e : t.elements)
+        if (e.type == ElementType::text && texts.size() < 20)
+            texts << e.id;
+    f.editor->setSelected(texts.first());
+    f.editor->setOthers(texts.mid(1));
+    ElementPanel panel(*f.editor);
+    std::vector<Timing> times;
+    std::size_t mixed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            times.push_back(timeOf([&] {
+                panel.rebuild();
+                for (const char* key : panelKeys) {
+                    const QString k = QString::fromLatin1(key);
+                    benchmark::DoNotOptimize(panel.value(k));
+                    mixed += panel.mixed(k) ? 1 : 0;
+                }
+            }));
+        }
+    }
+    benchmark::DoNotOptimize(mixed);
+    report(state, times);
+}
+BENCHMARK(BM_panelOverTwentyChosenTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // title, a text and two shapes. Timed to the frame that shows the result: the list built on opening the page with
 // an empty thumbnail cache (first) and again with the cache filled (warm), one keystroke in the search field, and
 // the frames drawn while a theme of 200 MB of videos is exported (each repetition is one frame; the work runs on
-// a worker). Goals: warm build 200 ms, keystroke 16 ms, no frame over 50 ms during the export.
+// a worker). "idle" is a frame of the same window that changes nothing: the redraw floor the keystroke and the
+// export's frames stand on. Goals: warm build 200 ms, keystroke 16 ms, no frame over 50 ms during the export.
 // Run it by hand on a virtual display:
 //   QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Basic
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_list
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace sorel;
 
@@ -113,6 +115,9 @@ public:
     // One more letter typed, or the search emptied after eight.
     std::optional<Clock::duration> keystroke()
     {
+        // Run alone, the case opens the page first.
+        if (!list() && !openList())
+            return std::nullopt;
         app::TemplateListPageModel* model = list();
         if (!model)
             return std::nullopt;
@@ -143,6 +148,8 @@ public:
             t.elements.push_back(video);
             screens->saveTemplate(t);
         }
+        // The saves are stored and drawn before the export starts, so that its frames time the export alone.
+        settle();
         QObject::connect(model, &app::TemplateListPageModel::saveAsked, model,
                          [this, model] { model->writeTheme(QDir(data_.path()).filePath(QStringLiteral("theme"))); });
         exported_ = false;
@@ -151,6 +158,22 @@ public:
         return model->exporting();
     }
     bool exported() const { return exported_; }
+
+    // Frames until five in a row cost the main thread under 2 ms each (at most 200 frames).
+    void settle()
+    {
+        const auto threadMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        for (int frames = 0, quiet = 0; frames < 200 && quiet < 5; ++frames) {
+            const double before = threadMs();
+            if (!frameAfter(window_))
+                return;
+            quiet = threadMs() - before < 2 ? quiet + 1 : 0;
+        }
+    }
     std::optional<Clock::duration> frame() { return frameAfter(window_); }
 
 private:
@@ -191,6 +214,10 @@ void searchKeystroke(benchmark::State& state)
 {
     timeOnce(state, [](ListWindow& w) { return w.keystroke(); });
 }
+void idleFrame(benchmark::State& state)
+{
+    timeOnce(state, [](ListWindow& w) { return w.frame(); });
+}
 // Each repetition is one frame drawn while the export runs; the last ones may come after it ended.
 void frameDuringExport(benchmark::State& state)
 {
@@ -215,6 +242,8 @@ BENCHMARK(firstBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(warmBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
     ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(searchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(60)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+BENCHMARK(idleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(60)
     ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 BENCHMARK(frameDuringExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(200)
     ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);

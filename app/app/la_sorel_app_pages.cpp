@@ -27,6 +27,7 @@
 #include "app/controllers/templates/logical_field_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
+#include "app/controllers/templates/element_properties_model.h"
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/controllers/web/browser_settings_model.h"
 #include "app/services/displays.h"
@@ -188,6 +189,12 @@ void LaSorelApp::addPages()
         return std::make_unique<TemplatePropertiesModel>(
             scope_.data(), qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>()));
     });
+    // The properties panel of the chosen elements, over the editor page it belongs to (the first argument); it goes
+    // on a later turn, once the controls reading it have gone with its view.
+    pages_.add(QStringLiteral("elementProperties"), [](const QVariantList& arguments) -> Made {
+        auto* editorPage = qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>());
+        return editorPage ? std::make_unique<ElementPropertiesModel>(editorPage) : nullptr;
+    }, PageTable::Close::later);
     // The media page's panels, made anew each time a panel is shown. The video panel's view is still being
     // destroyed when it closes it: its hold on the library video player goes on a later turn.
     pages_.add(QStringLiteral("audioPanel"), [this](const QVariantList&) -> Made {

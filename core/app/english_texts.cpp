@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2427> kEnglishTexts{{
+const std::array<EnglishText, 2429> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2424,6 +2424,8 @@ const std::array<EnglishText, 2427> kEnglishTexts{{
     {u"Le dossier « {nom} » existe déjà", u"The folder “{nom}” already exists"},
     {u"Partition non supprimée : {erreur}", u"Score not deleted: {erreur}"},
     {u"Échec de l'enregistrement", u"Save failed"},
+    {u"Nombre invalide", u"Invalid number"},
+    {u"Image non importée : {erreur}", u"Image not imported: {erreur}"},
     {u"Durée invalide (ex. 10:00)", u"Invalid duration (e.g. 10:00)"},
     {u"Heure invalide (ex. 18:30)", u"Invalid time (e.g. 18:30)"},
     {u"Agendas › Versets bibliques", u"Orders of service › Bible verses"},

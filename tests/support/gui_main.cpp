@@ -1,4 +1,5 @@
 #include "app/services/web/qt_web_engine.h"
+#include "tests/support/server_address.h"
 #include "tests/support/server_guard.h"
 
 #include <QGuiApplication>
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     sorel::test::refuseDefaultServerAddress();
+    sorel::test::storeSignInForEveryProfile();
     return RUN_ALL_TESTS();
 }

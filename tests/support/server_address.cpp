@@ -1,5 +1,7 @@
 #include "tests/support/server_address.h"
 
+#include "core/services/api/api_providers.h"
+#include "core/services/api/token_store.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/database/sqlite_connection.h"
 #include "core/services/profiles/profile_registry.h"
@@ -58,6 +60,14 @@ void giveServerAddress(const QString& dataFolder, const QString& origin)
         co_await saving;
         saving.waitForFinished(); // raises the write's failure here
     }(folder, origin));
+}
+
+void storeSignInForEveryProfile()
+{
+    installTokenStores([] {
+        return std::make_shared<SessionTokenStore>(QString::fromLatin1(storedAccessToken),
+                                                   QString::fromLatin1(storedRefreshToken));
+    });
 }
 
 bool isDefaultServerAddress(const QString& address)

@@ -33,4 +33,11 @@ void giveServerAddress(const QString& dataFolder, const QString& origin);
 // Whether `address` is the program's default server on this computer (a loopback host, port 8000).
 bool isDefaultServerAddress(const QString& address);
 
+// From now on, every profile this process opens has a sign-in stored, as a user's earlier run left it: its server
+// is asked for the account (on a closed port the program works offline), and the test's own server answers as it
+// chooses. No system keyring is touched; a test that wants a signed-out start clears the profile's tokens.
+void storeSignInForEveryProfile();
+inline constexpr const char* storedAccessToken = "jeton-des-tests";
+inline constexpr const char* storedRefreshToken = "renouvellement-des-tests";
+
 } // namespace sorel::test

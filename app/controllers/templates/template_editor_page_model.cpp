@@ -4,6 +4,7 @@
 #include "app/services/native_file_dialog.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "core/app/translations.h"
+#include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screen_editing.h"
@@ -41,12 +42,6 @@
 namespace sorel::app {
 
 namespace {
-
-// Every element drawn in the editor shows its sample data at this instant, so clocks and dates stand still.
-QDateTime sampleNow()
-{
-    return QDateTime(QDate(2026, 1, 4), QTime(10, 0));
-}
 
 QVariant variantOf(const Json& json)
 {
@@ -110,6 +105,7 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
     , screens_(readOptional(scope, screensControllerProvider()))
     , announcements_(readOptional(scope, announcementsControllerProvider()))
     , projection_(readOptional(scope, projectionControllerProvider()))
+    , agendas_(readOptional(scope, agendaControllerProvider()))
     , media_(readOptional(scope, mediaLibraryProvider()))
     , chooseFile_([this](QStringList extensions, QString label, QString title) -> QCoro::Task<std::optional<QString>> {
         NativeFileDialog dialog;
@@ -145,6 +141,17 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
             refreshSettings();
             refresh();
         });
+    if (agendas_) {
+        samples_.sync(agendas_->state());
+        connect(agendas_.get(), &StateNotifierBase::stateChanged, this, [this] {
+            if (!samples_.sync(agendas_->state()))
+                return;
+            // The block values fill the texts: every view is made again.
+            views_.clear();
+            stillScene_.reset();
+            refresh();
+        });
+    }
     refreshSettings();
     refresh();
 }
@@ -195,6 +202,11 @@ const TemplateElement* TemplateEditorPageModel::primary() const
     return editor_->element();
 }
 
+void TemplateEditorPageModel::setShownFolder(std::function<std::optional<QString>()> shown)
+{
+    shownFolder_ = std::move(shown);
+}
+
 void TemplateEditorPageModel::refreshSettings()
 {
     if (!projection_)
@@ -213,24 +225,13 @@ void TemplateEditorPageModel::refresh()
 {
     const std::optional<QString> before = editor_->workingCopy() ? std::optional(editor_->workingCopy()->id)
                                                                  : std::nullopt;
-    const SlideTemplate* shown = editor_->current();
+    const SlideTemplate* shown = editor_->current(shownFolder_ ? shownFolder_() : std::nullopt);
     if (!shown || !before || shown->id != *before || !stillScene_
         || stillScene_->slideTemplate.category != shown->category) {
-        auto scene = std::make_shared<TemplateScene>();
-        scene->slideTemplate = shown ? shown->copyWith({}, {}, std::vector<TemplateElement>{}) : SlideTemplate();
-        scene->layer = projectionLayerFromName(scene->slideTemplate.category);
-        if (announcement())
-            scene->layer = ProjectionLayer::annonces;
-        scene->data = sampleTemplateData(scene->slideTemplate.category, sampleNow());
-        scene->data.animate = false;
-        const ScreenFrame sample = sampleFrame(scene->layer.value_or(ProjectionLayer::bible), sampleNow(),
-                                               QStringLiteral("fr"));
-        scene->contents = sample.contents;
-        if (scene->layer)
-            if (auto it = scene->contents.find(*scene->layer); it != scene->contents.end())
-                scene->content = it->second;
-        if (projection_)
-            scene->settings = projection_->state().settings;
+        // Elements are drawn one by one over the template's background.
+        const SlideTemplate empty = shown ? shown->copyWith({}, {}, std::vector<TemplateElement>{}) : SlideTemplate();
+        auto scene = samples_.scene(empty, announcement(), true,
+                                    projection_ ? projection_->state().settings : ProjectionSettings());
         stillScene_ = std::move(scene);
         liveScene_.reset();
     }
@@ -396,7 +397,7 @@ QVariant TemplateEditorPageModel::liveScene() const
     if (!liveScene_) {
         auto scene = std::make_shared<TemplateScene>(*stillScene_);
         scene->slideTemplate = *editor_->workingCopy();
-        scene->data.animate = true;
+        scene->data = *samples_.sample(scene->slideTemplate.category);
         liveScene_ = std::move(scene);
     }
     return QVariant::fromValue(TemplateSceneHandle{liveScene_});
@@ -927,11 +928,17 @@ void TemplateEditorPageModel::addPhoto(const QString& path) { editor_->addPhoto(
 void TemplateEditorPageModel::pickImage() { runDetached(addChosenImage()); }
 void TemplateEditorPageModel::pickVideo() { runDetached(addChosenVideo()); }
 
+QCoro::Task<std::optional<QString>> TemplateEditorPageModel::chooseImage(QString title)
+{
+    QCoro::Task<std::optional<QString>> asking = chooseFile_(
+        mediaExtensions(MediaKind::image), sorel::tr(QStringLiteral("Images")), std::move(title));
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<void> TemplateEditorPageModel::addChosenImage()
 {
     const QPointer<TemplateEditorPageModel> self(this);
-    QCoro::Task<std::optional<QString>> asking = chooseFile_(
-        mediaExtensions(MediaKind::image), sorel::tr(QStringLiteral("Images")), sorel::tr(QStringLiteral("Image…")));
+    QCoro::Task<std::optional<QString>> asking = chooseImage(sorel::tr(QStringLiteral("Image…")));
     const std::optional<QString> chosen = co_await std::move(asking);
     if (chosen && self)
         self->editor_->addImage(*chosen);

@@ -7,6 +7,7 @@
 
 #include "app/controllers/templates/object_rows_model.h"
 #include "app/services/rendering/canvas_element_model.h"
+#include "core/controllers/templates/editor_samples.h"
 #include "core/models/projection/projection_layer.h"
 #include "core/models/templates/canvas_geometry.h"
 #include "core/models/templates/slide_template.h"
@@ -28,6 +29,7 @@
 #include <optional>
 
 namespace sorel {
+class AgendaController;
 class AnnouncementsController;
 class MediaLibrary;
 class ProjectionController;
@@ -186,6 +188,8 @@ public:
     Q_INVOKABLE void pickVideo();
     // The path a video element gets for the chosen file (see videoIntoLibrary); none when cancelled.
     QCoro::Task<std::optional<QString>> chooseVideo();
+    // An image file chosen with the desktop's dialog titled `title`, as it lies; none when cancelled.
+    QCoro::Task<std::optional<QString>> chooseImage(QString title);
 
     // The objects list: a row's click (Shift adds), its toggles and a row dragged from `oldRow` to `newRow`.
     Q_INVOKABLE void selectRow(const QString& id, bool shift);
@@ -232,6 +236,9 @@ public:
     Q_INVOKABLE void createTemplate();
     // The page goes, the program or the profile closes: gestures and typing end and everything is stored.
     Q_INVOKABLE void settle();
+    // The folder the template list shows (none: all folders; empty: outside any folder): when the open template
+    // goes, the first template of that folder opens. The list sets it for as long as it lives.
+    void setShownFolder(std::function<std::optional<QString>()> shown);
 
 Q_SIGNALS:
     void changed();
@@ -278,6 +285,7 @@ private:
     std::shared_ptr<ScreensController> screens_;
     std::shared_ptr<AnnouncementsController> announcements_;
     std::shared_ptr<ProjectionController> projection_;
+    std::shared_ptr<AgendaController> agendas_;
     std::unique_ptr<TemplateEditor> editor_;
     CanvasElementModel rows_;
     ObjectRowsModel objects_;
@@ -285,6 +293,9 @@ private:
     AiDesigner aiDesigner_;
     FileChooser chooseFile_;
     QVariant settings_;
+    std::function<std::optional<QString>()> shownFolder_;
+    // The live sample is taken when the live scene is first asked for.
+    mutable EditorSamples samples_;
     std::shared_ptr<const TemplateScene> stillScene_;
     mutable std::shared_ptr<const TemplateScene> liveScene_;
     QHash<QString, ViewCache> views_;

@@ -63,6 +63,7 @@ TemplateListPageModel::TemplateListPageModel(ProviderScope* scope, TemplateEdito
         return;
     actions_ = std::make_unique<TemplateListActions>(editorPage->editor(), screens_.get(), announcements_.get(),
                                                      folder_.get());
+    editorPage->setShownFolder([actions = actions_.get()] { return actions->shownFolder(); });
     if (projection_) {
         settings_ = projection_->state().settings;
         settingsText_ = json::dump(settings_.toJson());
@@ -92,7 +93,11 @@ TemplateListPageModel::TemplateListPageModel(ProviderScope* scope, TemplateEdito
     refresh();
 }
 
-TemplateListPageModel::~TemplateListPageModel() = default;
+TemplateListPageModel::~TemplateListPageModel()
+{
+    if (editorPage_)
+        editorPage_->setShownFolder({});
+}
 
 bool TemplateListPageModel::announcement() const
 {
@@ -111,19 +116,7 @@ QString TemplateListPageModel::thumbnailKey() const
 
 std::shared_ptr<const TemplateScene> TemplateListPageModel::sceneOf(const SlideTemplate& t, bool still)
 {
-    auto scene = std::make_shared<TemplateScene>();
-    scene->slideTemplate = t;
-    scene->layer = announcement() ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(t.category);
-    scene->data = still ? *samples_.still(t.category) : *samples_.sample(t.category);
-    // The content zones show the sample content of the template's layer, as on the canvas.
-    const ScreenFrame sample = sampleFrame(scene->layer.value_or(ProjectionLayer::bible), EditorSamples::now(),
-                                           QStringLiteral("fr"));
-    scene->contents = sample.contents;
-    if (scene->layer)
-        if (auto it = scene->contents.find(*scene->layer); it != scene->contents.end())
-            scene->content = it->second;
-    scene->settings = settings_;
-    return scene;
+    return samples_.scene(t, announcement(), still, settings_);
 }
 
 void TemplateListPageModel::refresh()
@@ -143,18 +136,20 @@ void TemplateListPageModel::refresh()
             if (!working || f != working->folder)
                 collapsed_ << f;
     }
-    std::map<QString, Tile> kept;
+    // Tiles are kept for every template of the list, shown or not, so a search that lets one in again reuses it.
+    QSet<QString> listed;
+    listed.reserve(qsizetype(list.size()));
+    for (const SlideTemplate& t : list)
+        listed.insert(t.id);
+    std::erase_if(tiles_, [&](const auto& entry) { return !listed.contains(entry.first); });
     std::vector<TemplateListRows::Row> rows;
     const QString key = thumbnailKey();
     const auto tile = [&](const SlideTemplate& listed, bool indented) {
         // The open template shows as it is being edited.
         const SlideTemplate& t = openId && listed.id == *openId ? *working : listed;
         const std::shared_ptr<const TemplateData> data = samples_.still(t.category);
-        Tile made;
-        if (auto found = tiles_.find(t.id);
-            found != tiles_.end() && found->second.data == data && found->second.slideTemplate == t)
-            made = found->second;
-        else
+        Tile& made = tiles_[t.id];
+        if (!made.scene || made.data != data || !(made.slideTemplate == t))
             made = Tile{t, data, sceneOf(t, true)};
         rows.push_back({t.id, QVariantMap{{QStringLiteral("kind"), QStringLiteral("tile")},
                                           {QStringLiteral("id"), t.id},
@@ -164,7 +159,6 @@ void TemplateListPageModel::refresh()
                                           {QStringLiteral("background"), t.background},
                                           {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{made.scene})},
                                           {QStringLiteral("key"), key}}});
-        kept.emplace(t.id, std::move(made));
     };
     if (shown || !search_.trimmed().isEmpty()) {
         for (const SlideTemplate& t : filterTemplates(list, shown, search_))
@@ -194,7 +188,6 @@ void TemplateListPageModel::refresh()
                         tile(t, true);
         }
     }
-    tiles_ = std::move(kept);
     rows_.set(std::move(rows));
     emit changed();
 }

@@ -1,6 +1,7 @@
 // The rows of the template list as its ListView reads them, one map a row: folder headers, template tiles and
-// the line shown when nothing matches. Rows are keyed; a new list with the same keys in the same order only
-// announces the rows that changed, so delegates (and their thumbnails) stay.
+// the line shown when nothing matches. Rows are keyed; a new list is announced as the rows that went, the rows that
+// came and the rows that changed, so the delegates of the rows that stay (and their thumbnails) stay too: a search
+// keystroke that narrows the list only removes rows.
 #pragma once
 
 #include <QAbstractListModel>

@@ -53,6 +53,7 @@ Loaded load()
     need("mpv_set_property_string", t.set_property_string);
     need("mpv_set_property_async", t.set_property_async);
     need("mpv_get_property", t.get_property);
+    need("mpv_get_property_async", t.get_property_async);
     need("mpv_get_property_string", t.get_property_string);
     need("mpv_render_context_create", t.render_context_create);
     need("mpv_render_context_free", t.render_context_free);

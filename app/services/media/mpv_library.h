@@ -27,6 +27,7 @@ struct MpvLibrary {
     decltype(&::mpv_set_property_string) set_property_string;
     decltype(&::mpv_set_property_async) set_property_async;
     decltype(&::mpv_get_property) get_property;
+    decltype(&::mpv_get_property_async) get_property_async;
     decltype(&::mpv_get_property_string) get_property_string;
     decltype(&::mpv_render_context_create) render_context_create;
     decltype(&::mpv_render_context_free) render_context_free;

@@ -104,14 +104,19 @@ std::shared_ptr<MpvPlayer> makeMpvPlayer(MpvPlayerKind kind, const MpvOptions& o
         mpv().terminate_destroy(h);
         return nullptr;
     }
-    return std::shared_ptr<MpvPlayer>(new MpvPlayer(h, kind == MpvPlayerKind::audio),
+    const bool audio = kind == MpvPlayerKind::audio;
+    return std::shared_ptr<MpvPlayer>(new MpvPlayer(h, audio, audio),
                                       [](MpvPlayer* player) { player->deleteLater(); });
 }
 
-MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady)
+MpvPlayer::MpvPlayer(mpv_handle* handle, bool renderReady, bool speakerClock)
     : m_handle(handle)
     , m_renderReady(renderReady)
+    , m_speakerClock(speakerClock)
 {
+    m_speakerReads.setInterval(speakerReadMs);
+    m_speakerReads.setTimerType(Qt::PreciseTimer);
+    connect(&m_speakerReads, &QTimer::timeout, this, &MpvPlayer::readSpeakerPosition);
     mpv().observe_property(m_handle, observeEof, "eof-reached", MPV_FORMAT_FLAG);
     mpv().observe_property(m_handle, observePosition, "time-pos", MPV_FORMAT_DOUBLE);
     mpv().observe_property(m_handle, observeDevices, "audio-device-list", MPV_FORMAT_NODE);
@@ -151,8 +156,13 @@ void MpvPlayer::drainEvents()
                     emit eofReachedChanged(reached);
                 }
             } else if (event->reply_userdata == observePosition && change->format == MPV_FORMAT_DOUBLE) {
-                m_position = *static_cast<double*>(change->data);
-                emit positionChanged(m_position);
+                m_timePos = *static_cast<double*>(change->data);
+                if (m_speakerClock && m_playing) {
+                    readSpeakerPosition();
+                } else {
+                    m_position = m_timePos;
+                    emit positionChanged(m_position);
+                }
             } else if (event->reply_userdata == observeDuration) {
                 // Unavailable (format none) while no file is open.
                 const double duration = change->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(change->data) : 0;
@@ -170,6 +180,12 @@ void MpvPlayer::drainEvents()
                 }
                 if (const bool playing = !m_paused && !m_idle; playing != m_playing) {
                     m_playing = playing;
+                    if (m_speakerClock && playing) {
+                        m_speakerReads.start();
+                    } else if (m_speakerClock) {
+                        m_speakerReads.stop();
+                        m_speakerFloor = m_nextReply;
+                    }
                     emit playingChanged(playing);
                 }
             } else if (event->reply_userdata == observeBuffering) {
@@ -189,6 +205,9 @@ void MpvPlayer::drainEvents()
         }
         case MPV_EVENT_SET_PROPERTY_REPLY:
             propertyWritten(event->reply_userdata, event->error);
+            break;
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            speakerPositionRead(event->reply_userdata, event->error, event->data);
             break;
         case MPV_EVENT_START_FILE:
             m_startedEntry = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
@@ -362,8 +381,28 @@ void MpvPlayer::seek(double seconds)
     seekNow(seconds);
 }
 
+void MpvPlayer::readSpeakerPosition()
+{
+    const std::uint64_t reply = m_nextReply++;
+    if (mpv().get_property_async(m_handle, reply, "audio-pts", MPV_FORMAT_DOUBLE) >= 0)
+        m_positionReads.insert(reply);
+}
+
+void MpvPlayer::speakerPositionRead(std::uint64_t reply, int error, const void* property)
+{
+    if (!m_positionReads.remove(reply) || reply < m_speakerFloor || !m_playing)
+        return;
+    // A read answered after a later one is dropped too.
+    m_speakerFloor = reply + 1;
+    const auto* read = static_cast<const mpv_event_property*>(property);
+    const bool known = error >= 0 && read && read->format == MPV_FORMAT_DOUBLE;
+    m_position = known ? *static_cast<const double*>(read->data) : m_timePos;
+    emit positionChanged(m_position);
+}
+
 void MpvPlayer::seekNow(double seconds)
 {
+    m_speakerFloor = m_nextReply;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* command[] = {"seek", target.constData(), "absolute", nullptr};
     if (const int rc = mpv().command(m_handle, command); rc < 0)

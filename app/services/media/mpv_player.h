@@ -2,6 +2,8 @@
 // software decoding, rendering only through the render API), and its notifications turned into Qt signals on
 // the user-interface thread. Shared between a video item and its renderer; see makeMpvPlayer. It is also what the
 // audio output service drives: its sound devices, and property writes that never wait for the player.
+// An audio player's position, while it plays, is where the sound has reached at the output: libmpv's own
+// "time-pos" comes only when its play loop turns (every 50 to 80 ms), and was that old when it arrived.
 #pragma once
 
 #include "core/services/audio/audio_output_player.h"
@@ -9,7 +11,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <cstdint>
@@ -76,6 +80,8 @@ public:
     // Playback waits for data ("paused-for-cache").
     bool buffering() const { return m_buffering; }
     double position() const { return m_position; }
+    // While an audio player plays, its position is read this often from the output.
+    static constexpr int speakerReadMs = 20;
     // Seconds; 0 until the open file's duration is known.
     double duration() const { return m_duration; }
 
@@ -110,7 +116,7 @@ private:
     void propertyWritten(std::uint64_t reply, int error);
 
     friend std::shared_ptr<MpvPlayer> makeMpvPlayer(MpvPlayerKind, const MpvOptions&);
-    MpvPlayer(mpv_handle* handle, bool renderReady);
+    MpvPlayer(mpv_handle* handle, bool renderReady, bool speakerClock);
     void setText(const char* name, const QString& value);
     void drainEvents();
     static void wakeUp(void* self);
@@ -119,6 +125,9 @@ private:
     void load(const QString& path);
     void seekNow(double seconds);
     void fileOpened();
+    // Asks libmpv for "audio-pts" (the decoded position less what the output still holds) without waiting.
+    void readSpeakerPosition();
+    void speakerPositionRead(std::uint64_t reply, int error, const void* property);
 
     mpv_handle* m_handle = nullptr;
     bool m_renderReady = false;
@@ -140,6 +149,13 @@ private:
     bool m_buffering = false;
     double m_position = 0;
     double m_duration = 0;
+    // An audio player's: its position follows the output while it plays; the last "time-pos" stands in when the
+    // output has none (a seek under way). Reads asked before a seek or a pause are dropped (`m_speakerFloor`).
+    bool m_speakerClock = false;
+    double m_timePos = 0;
+    QTimer m_speakerReads;
+    QSet<std::uint64_t> m_positionReads;
+    std::uint64_t m_speakerFloor = 0;
     QList<AudioDevice> m_devices;
     QHash<QString, PropertyWrites> m_writes;
     QHash<std::uint64_t, QString> m_replies;

@@ -2,9 +2,27 @@
 
 #include "app/services/scores/solfa_cell_entry.h"
 #include "app/services/scores/solfa_system_grid.h"
+#include "core/app/translations.h"
 #include "core/controllers/scores/score_editor_controller.h"
+#include "core/models/solfa/solfa_marks.h"
 
 namespace sorel::app {
+namespace {
+
+// The row's label ("Texte" for a code the table lacks), its description, and the removal hint when there is one.
+QString markTooltip(const SolfaMark& mark, bool removable)
+{
+    QStringList parts;
+    if (const SolfaMarkDef* def = solfaMarkDef(mark.code))
+        parts << sorel::tr(def->label) << sorel::tr(def->description);
+    else
+        parts << sorel::tr(QStringLiteral("Texte"));
+    if (removable)
+        parts << sorel::tr(QStringLiteral("Clic droit : retirer"));
+    return parts.join(QStringLiteral(" — "));
+}
+
+} // namespace
 
 SolfaGridOverlay::SolfaGridOverlay(QObject* parent)
     : QObject(parent)
@@ -74,6 +92,27 @@ QString SolfaGridOverlay::stripLabel(int measure) const
     return layout ? layout->options().measureLabels.value(measure) : QString();
 }
 
+QVariantList SolfaGridOverlay::markLabels() const
+{
+    QVariantList labels;
+    labels.reserve(qsizetype(markLabels_.size()));
+    for (const SolfaMarkLabel& label : markLabels_)
+        labels.append(QVariantMap{{QStringLiteral("x"), label.box.x()},
+                                  {QStringLiteral("y"), label.box.y()},
+                                  {QStringLiteral("width"), label.box.width()},
+                                  {QStringLiteral("height"), label.box.height()},
+                                  {QStringLiteral("tooltip"), markTooltip(label.mark, labelsRemovable_)}});
+    return labels;
+}
+
+void SolfaGridOverlay::removeMark(int label)
+{
+    if (!controller_ || !grid_ || label < 0 || label >= int(markLabels_.size()))
+        return;
+    const SolfaMarkLabel& chosen = markLabels_[std::size_t(label)];
+    controller_->removeMark(grid_->system(), chosen.measure, chosen.mark);
+}
+
 // The grid lays out on the same notification; reading its layout one turn later reads the new one.
 void SolfaGridOverlay::schedule()
 {
@@ -117,8 +156,14 @@ void SolfaGridOverlay::refresh()
     editorRect_ = rect;
     editorStyle_ = style;
     measureCount_ = layout ? layout->measureCount() : 0;
+    std::vector<SolfaMarkLabel> labels = layout ? solfaMarkLabels(*layout, grid_->width()) : std::vector<SolfaMarkLabel>();
+    const bool labelsChanged = labels != markLabels_ || labelsRemovable_ != (controller_ != nullptr);
+    markLabels_ = std::move(labels);
+    labelsRemovable_ = controller_ != nullptr;
     ++revision_;
     emit placesChanged();
+    if (labelsChanged)
+        emit markLabelsChanged();
 }
 
 } // namespace sorel::app

@@ -5,7 +5,7 @@ import LaSorel
 import LaSorel.Ui
 
 // The properties panel of the editor: with no element chosen, the template's name, its two flags and the help
-// on keys; with one element chosen, the banner of what fills it (the element's own panel comes below it).
+// on keys; with elements chosen, their own panel (with the banner of what fills a single one).
 Item {
     id: panel
     objectName: "templateProperties"
@@ -18,9 +18,11 @@ Item {
     onEditorModelChanged: if (editorModel && !model) model = app.openPage("templateProperties", [editorModel])
     Component.onDestruction: if (model) app.closePage(model)
 
-    BindingBanner {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-        info: panel.model ? panel.model.banner : ({})
+    ElementProperties {
+        anchors.fill: parent
+        app: panel.app
+        editorModel: panel.editorModel
+        banner: panel.model ? panel.model.banner : ({})
     }
 
     Flickable {

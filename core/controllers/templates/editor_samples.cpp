@@ -1,5 +1,6 @@
 #include "core/controllers/templates/editor_samples.h"
 
+#include "core/controllers/screens/screen_editing.h"
 #include "core/models/agendas/agenda.h"
 #include "core/models/templates/standard_templates.h"
 #include "core/models/templates/text_fields.h"
@@ -118,6 +119,26 @@ std::shared_ptr<const TemplateData> EditorSamples::still(const std::optional<QSt
     data->animate = false;
     stills_.emplace(category, data);
     return data;
+}
+
+std::shared_ptr<TemplateScene> EditorSamples::scene(const SlideTemplate& slideTemplate, bool announcement, bool still,
+                                                    const ProjectionSettings& settings)
+{
+    auto made = std::make_shared<TemplateScene>();
+    made->slideTemplate = slideTemplate;
+    made->layer = announcement ? std::optional(ProjectionLayer::annonces) : projectionLayerFromName(slideTemplate.category);
+    made->data = still ? *this->still(slideTemplate.category) : *sample(slideTemplate.category);
+    // The content zones show the sample content of the template's layer.
+    const ProjectionLayer layer = made->layer.value_or(ProjectionLayer::bible);
+    auto contents = contents_.find(layer);
+    if (contents == contents_.end())
+        contents = contents_.emplace(layer, sampleFrame(layer, now(), QStringLiteral("fr")).contents).first;
+    made->contents = contents->second;
+    if (made->layer)
+        if (auto it = made->contents.find(*made->layer); it != made->contents.end())
+            made->content = it->second;
+    made->settings = settings;
+    return made;
 }
 
 } // namespace sorel

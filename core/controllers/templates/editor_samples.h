@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/models/agendas/agenda_settings.h"
+#include "core/models/rendering/screen_plan.h"
 #include "core/models/templates/template_fill.h"
 
 #include <QDateTime>
@@ -40,6 +41,10 @@ public:
     // Live (animated, running clocks) and still data of a category; the same object until the blocks change.
     std::shared_ptr<const TemplateData> sample(const std::optional<QString>& category);
     std::shared_ptr<const TemplateData> still(const std::optional<QString>& category);
+    // The scene a template is drawn in inside the editor: on its category's layer (announcements on theirs), with
+    // the live or still sample and the sample contents of that layer, and the projection's `settings`.
+    std::shared_ptr<TemplateScene> scene(const SlideTemplate& slideTemplate, bool announcement, bool still,
+                                         const ProjectionSettings& settings);
 
 private:
     std::optional<QString> synced_;
@@ -47,6 +52,8 @@ private:
     Entries labels_;
     std::map<std::optional<QString>, std::shared_ptr<const TemplateData>> samples_;
     std::map<std::optional<QString>, std::shared_ptr<const TemplateData>> stills_;
+    // The sample contents of each layer, which no block changes.
+    std::map<ProjectionLayer, std::map<ProjectionLayer, ProjectedContent>> contents_;
 };
 
 } // namespace sorel

@@ -520,22 +520,27 @@ void TemplateEditor::addVideo(const QString& path)
     add(video);
 }
 
+std::optional<QString> TemplateEditor::importImage(const QString& chosenFile)
+{
+    if (!outputs_)
+        return chosenFile;
+    try {
+        return outputs_->importImage(chosenFile);
+    } catch (const SorelError& error) {
+        emit snack(sorel::tr(QStringLiteral("Image non importée : {erreur}"), {{QStringLiteral("erreur"), error.message()}}));
+        return std::nullopt;
+    }
+}
+
 bool TemplateEditor::addImage(const QString& chosenFile)
 {
     if (!template_)
         return false;
-    QString path = chosenFile;
-    if (outputs_) {
-        try {
-            path = outputs_->importImage(chosenFile);
-        } catch (const SorelError& error) {
-            emit snack(sorel::tr(QStringLiteral("Image non importée : {erreur}"),
-                                 {{QStringLiteral("erreur"), error.message()}}));
-            return false;
-        }
-    }
+    const std::optional<QString> path = importImage(chosenFile);
+    if (!path)
+        return false;
     TemplateElement image = newElement(ElementType::image);
-    image.imagePath = path;
+    image.imagePath = *path;
     add(image);
     return true;
 }

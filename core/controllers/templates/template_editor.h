@@ -158,6 +158,9 @@ public:
     // Copies the chosen file into the projection folder first; when that fails nothing is inserted and the snack
     // tells why. False then.
     bool addImage(const QString& chosenFile);
+    // The path an element gets for a chosen image file: its copy in the projection folder (the file itself
+    // without one); none, with the snack telling why, when the copy fails.
+    std::optional<QString> importImage(const QString& chosenFile);
 
     // Arranging, each one undo step and no step when nothing moves. `align` places the chosen elements that are
     // not locked on the canvas by one of `alignmentKeys` (nothing without a primary element); `order` moves the

@@ -3,6 +3,7 @@
 #include "core/models/solfa/solfa_cell.h"
 #include "core/models/solfa/solfa_fonts.h"
 #include "core/models/solfa/solfa_layout.h"
+#include "core/models/solfa/solfa_marks.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -60,7 +61,53 @@ struct Face {
     }
 };
 
+// The three styles of the marks row's labels.
+struct MarkFaces {
+    Face dynamic{solfaFallbackFamily, 700, true};
+    Face tempo{solfaFallbackFamily, 800, false};
+    Face other{solfaFallbackFamily, 400, true};
+
+    // The face of a mark and its size at scale 1: codes the table lacks and free texts take the plain italic.
+    std::pair<const Face*, double> of(const SolfaMark& mark) const
+    {
+        const SolfaMarkDef* def = solfaMarkDef(mark.code);
+        const SolfaMarkKind kind = def ? def->kind : SolfaMarkKind::text;
+        if (kind == SolfaMarkKind::dynamic || kind == SolfaMarkKind::dynamicChange)
+            return {&dynamic, 11.5};
+        if (kind == SolfaMarkKind::tempo)
+            return {&tempo, 10.5};
+        return {&other, 10};
+    }
+};
+
+std::vector<SolfaMarkLabel> markLabels(const SolfaGridLayout& layout, double width, const MarkFaces& faces)
+{
+    std::vector<SolfaMarkLabel> labels;
+    if (layout.sizes().marksRow <= 0)
+        return labels;
+    const double scale = layout.options().scale;
+    for (int m = 0; m < layout.measureCount(); ++m) {
+        const QList<SolfaMark>& marks = layout.system().measures[std::size_t(m)].marks;
+        for (int b = 0; b < layout.beatCount(m); ++b) {
+            const QRectF beat = layout.marksRect(m, b, width);
+            double left = beat.left() + 2;
+            for (int i = 0; i < int(marks.size()); ++i) {
+                const SolfaMark& mark = marks[i];
+                const QString text = mark.label();
+                if (mark.beat != b || !isSolfaSystemMark(mark) || text.isEmpty())
+                    continue;
+                const auto [face, size] = faces.of(mark);
+                const double advance = face->advance(text, size * scale);
+                labels.push_back({m, i, mark, text, QRectF(left, beat.top(), advance, beat.height())});
+                left += advance + 6;
+            }
+        }
+    }
+    return labels;
+}
+
 struct Faces {
+    MarkFaces marks;
     Face notes;
     Face lyrics;
     Face boldLyrics;
@@ -152,6 +199,11 @@ public:
         p_.setRenderHint(QPainter::TextAntialiasing);
         labels();
         braces();
+        for (const SolfaMarkLabel& label : markLabels(layout_, width_, faces_.marks)) {
+            const auto [face, size] = faces_.marks.of(label.mark);
+            text(*face, label.box.left(), label.box.center().y(), label.text, size * layout_.options().scale,
+                palette_.ink);
+        }
         for (int m = 0; m < layout_.measureCount(); ++m)
             measure(m);
     }
@@ -192,17 +244,6 @@ private:
     void measure(int m)
     {
         const SolfaMeasure& measure = layout_.system().measures[std::size_t(m)];
-        const double scale = layout_.options().scale;
-        if (sizes_.marksRow > 0)
-            for (int b = 0; b < layout_.beatCount(m); ++b) {
-                QStringList labels;
-                for (const SolfaMark& mark : measure.marks)
-                    if (mark.beat == b && isSolfaSystemMark(mark))
-                        labels << mark.label();
-                const QRectF box = layout_.marksRect(m, b, width_);
-                text(faces_.boldItalic, box.left() + 2, box.center().y(), labels.join(QStringLiteral("  ")),
-                    9 * scale, palette_.ink);
-            }
         strip(m, measure);
         if (sizes_.chordRow > 0)
             for (const auto& [beat, chord] : measure.chords) {
@@ -315,6 +356,13 @@ private:
 };
 
 } // namespace
+
+std::vector<SolfaMarkLabel> solfaMarkLabels(const SolfaGridLayout& layout, double width)
+{
+    if (layout.sizes().marksRow <= 0)
+        return {};
+    return markLabels(layout, width, MarkFaces());
+}
 
 QString solfaInstalledFamily(const QString& family)
 {

@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <vector>
+
 class QPainter;
 
 namespace sorel {
@@ -31,6 +33,22 @@ struct SolfaGridPalette {
 // Draws `layout` for a grid `width` wide with its top-left corner at the painter's origin; paints no background.
 void paintSolfaGrid(QPainter& painter, const SolfaGridLayout& layout, double width,
     const SolfaGridPalette& palette = {});
+
+// One label of the marks row as it is drawn: the mark, its place in its measure's `marks`, its text and its box in
+// grid coordinates. A beat's labels run left to right from the beat's left edge, 6 px apart, on one line that may
+// run past the beat (never wrapped or clipped); a mark without text has no label.
+struct SolfaMarkLabel {
+    int measure = 0;
+    int index = 0;
+    SolfaMark mark;
+    QString text;
+    QRectF box;
+    bool operator==(const SolfaMarkLabel&) const = default;
+};
+
+// Every label of the marks row of `layout` drawn `width` wide, measure by measure and beat by beat; none without a
+// marks row. Dynamics are set in bold italic, tempo words in extra-bold, the rest in italic, in the scores' family.
+std::vector<SolfaMarkLabel> solfaMarkLabels(const SolfaGridLayout& layout, double width);
 
 // The family a score font is drawn in on this machine: the family, its stand-in or "Literata"; cached.
 QString solfaInstalledFamily(const QString& family);

@@ -13,10 +13,20 @@ namespace {
 constexpr std::array<std::string_view, 8> colorKeys{
     "fill", "fill2", "stroke", "shadowColor", "color", "textStroke", "lineShadowColor", "color2"};
 
-bool isColorKey(std::string_view key) { return std::find(colorKeys.begin(), colorKeys.end(), key) != colorKeys.end(); }
+bool isColorKey(std::string_view key) { return isColorProperty(key); }
+bool sameValue(const Json* a, const Json* b) { return samePropertyValue(a, b); }
+const Json* lookup(const PropertyMap& map, const std::string& name) { return propertyValue(map, name); }
 
-// Equal as JSON values; arrays and objects by their text.
-bool sameValue(const Json* a, const Json* b)
+QString qName(const std::string& name) { return QString::fromStdString(name); }
+
+} // namespace
+
+bool isColorProperty(std::string_view key)
+{
+    return std::find(colorKeys.begin(), colorKeys.end(), key) != colorKeys.end();
+}
+
+bool samePropertyValue(const Json* a, const Json* b)
 {
     if (!a || !b)
         return a == b;
@@ -25,15 +35,11 @@ bool sameValue(const Json* a, const Json* b)
     return *a == *b;
 }
 
-const Json* lookup(const PropertyMap& map, const std::string& name)
+const Json* propertyValue(const PropertyMap& map, const std::string& name)
 {
     const auto it = map.find(name);
     return it == map.end() ? nullptr : &*it;
 }
-
-QString qName(const std::string& name) { return QString::fromStdString(name); }
-
-} // namespace
 
 PropertyMap elementProperties(const TemplateElement& element)
 {

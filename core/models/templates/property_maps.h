@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorel {
@@ -17,6 +19,12 @@ namespace sorel {
 using PropertyMap = Json;
 
 PropertyMap elementProperties(const TemplateElement& element);
+// The colour keys ("fill", "stroke"…), each flattened into its ".a" and ".rgb".
+bool isColorProperty(std::string_view key);
+// Equal as property values (none only to none); lists and maps by their JSON text.
+bool samePropertyValue(const Json* a, const Json* b);
+// The value of a property, or none.
+const Json* propertyValue(const PropertyMap& map, const std::string& name);
 // Names in first-seen order; empty when nothing differs.
 QStringList changedProperties(const TemplateElement& before, const TemplateElement& after);
 QStringList mixedProperties(const std::vector<TemplateElement>& elements);

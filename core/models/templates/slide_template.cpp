@@ -419,6 +419,9 @@ Json TemplateElement::toJson() const
     if (type == ElementType::icon) {
         j["icon"] = json::utf8(icon);
         j["color"] = color;
+        // The margin around the glyph, which the icon section edits.
+        if (padding != 0)
+            j["padding"] = padding;
     }
     if (enter.kind != MotionKind::none)
         j["enter"] = enter.toJson();

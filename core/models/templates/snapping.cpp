@@ -1,5 +1,7 @@
 #include "core/models/templates/snapping.h"
 
+#include "core/models/templates/num_field.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,22 +30,10 @@ std::vector<double> EditorGrid::lines(double extent) const
     return found;
 }
 
-std::optional<double> typedNumber(const QString& typed)
-{
-    QString text = typed.trimmed();
-    text.replace(u',', u'.');
-    for (int i = 0; i < text.size(); ++i)
-        if (!text[i].isDigit() && text[i] != u'.' && !(i == 0 && text[i] == u'-'))
-            return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
 EditorGrid EditorGrid::withTypedSpacing(const QString& typed) const
 {
     EditorGrid next = *this;
-    if (const std::optional<double> value = typedNumber(typed))
+    if (const std::optional<double> value = parseNumField(typed))
         next.spacing = std::clamp(*value, minSpacing, maxSpacing);
     return next;
 }
@@ -51,7 +41,7 @@ EditorGrid EditorGrid::withTypedSpacing(const QString& typed) const
 EditorGrid EditorGrid::withTypedSubdivisions(const QString& typed) const
 {
     EditorGrid next = *this;
-    if (const std::optional<double> value = typedNumber(typed))
+    if (const std::optional<double> value = parseNumField(typed))
         next.subdivisions = int(std::clamp(std::round(*value), 1.0, double(maxSubdivisions)));
     return next;
 }

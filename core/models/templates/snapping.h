@@ -42,9 +42,6 @@ struct EditorGrid {
     bool operator==(const EditorGrid&) const = default;
 };
 
-// A number typed in an editor field: digits, one "-" in front and a comma or a full stop; none otherwise.
-std::optional<double> typedNumber(const QString& typed);
-
 // The graduation of a ruler over the canvas extent (1920 or 1080) at a scale: a tick every quarter of the major
 // step (100 template pixels when they span 30 screen pixels, else 200), labelled every two major steps.
 struct RulerTick {

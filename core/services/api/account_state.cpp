@@ -32,7 +32,11 @@ bool isAccountGateUp(const std::optional<AccountState>& state)
 QCoro::Task<AccountState> readAccountState(ApiClient& client)
 {
     AccountState state;
+    // Without a stored sign-in there is nothing for the server to confirm: signed out at once. Only a stored one
+    // that the server cannot confirm is "offline".
     const bool stored = co_await client.isLoggedIn();
+    if (!stored)
+        co_return state;
     bool refused = false;
     QString refusal;
     try {
@@ -47,12 +51,9 @@ QCoro::Task<AccountState> readAccountState(ApiClient& client)
         // An answer of the wrong shape: the server cannot serve this program now.
     }
     if (refused) {
-        // A stored sign-in the server refuses is forgotten, and the user learns why; without one, a refusal is
-        // only "signed out".
-        if (stored) {
-            co_await client.logout();
-            state.message = refusal;
-        }
+        // A stored sign-in the server refuses is forgotten, and the user learns why.
+        co_await client.logout();
+        state.message = refusal;
         co_return state;
     }
     state.offline = true;

@@ -32,10 +32,9 @@ bool isAccountReady(const std::optional<AccountState>& state);
 // profile.
 bool isAccountGateUp(const std::optional<AccountState>& state);
 
-// Asks the server for the account of the stored sign-in (also without a stored token: a keyring that keeps nothing
-// across runs must not make a reachable server look signed-out before it said so). A refusal (401, 403) of a stored
-// sign-in forgets the tokens and carries the server's message; any other failure leaves the tokens stored and is
-// the offline state with `offlineNotice`.
+// Asks the server for the account of the stored sign-in. Without one: signed out at once, the server not asked and
+// never "offline". A refusal (401, 403) of the stored sign-in forgets the tokens and carries the server's message;
+// any other failure leaves the tokens stored and is the offline state with `offlineNotice`.
 QCoro::Task<AccountState> readAccountState(ApiClient& client);
 
 } // namespace sorel

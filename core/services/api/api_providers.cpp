@@ -7,10 +7,26 @@
 
 namespace sorel {
 
+namespace {
+std::function<std::shared_ptr<TokenStore>()>& installedTokenStores()
+{
+    static std::function<std::shared_ptr<TokenStore>()> make;
+    return make;
+}
+} // namespace
+
+void installTokenStores(std::function<std::shared_ptr<TokenStore>()> make)
+{
+    installedTokenStores() = std::move(make);
+}
+
 const Provider<TokenStore>& tokenStoreProvider()
 {
-    static const Provider<TokenStore> provider(QStringLiteral("tokenStore"),
-                                               [](Ref&) { return std::make_shared<KeychainTokenStore>(); });
+    static const Provider<TokenStore> provider(QStringLiteral("tokenStore"), [](Ref&) -> std::shared_ptr<TokenStore> {
+        if (const auto& make = installedTokenStores())
+            return make();
+        return std::make_shared<KeychainTokenStore>();
+    });
     return provider;
 }
 

@@ -9,6 +9,12 @@
 
 namespace sorel {
 
+SessionTokenStore::SessionTokenStore(const QString& access, const QString& refresh)
+{
+    tokens_.insert(QString::fromLatin1(accessTokenKey), access);
+    tokens_.insert(QString::fromLatin1(refreshTokenKey), refresh);
+}
+
 QCoro::Task<std::optional<QString>> SessionTokenStore::access()
 {
     const auto found = tokens_.constFind(QString::fromLatin1(accessTokenKey));

@@ -35,6 +35,10 @@ public:
 // Tokens held in memory for the life of the object: the keyring's stand-in when none answers, and tests.
 class SessionTokenStore : public TokenStore {
 public:
+    SessionTokenStore() = default;
+    // Holding the pair from the start, as a sign-in stored by an earlier run.
+    SessionTokenStore(const QString& access, const QString& refresh);
+
     QCoro::Task<std::optional<QString>> access() override;
     QCoro::Task<std::optional<QString>> refresh() override;
     QCoro::Task<void> save(QString access, QString refresh) override;

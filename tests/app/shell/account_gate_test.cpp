@@ -1,21 +1,47 @@
-// The account pages in the real main window: without a stored sign-in the gate "/compte" shows the sign-in form;
-// an account with an incomplete profile completes it there and reaches "/"; the settings' account page shows the
-// signed-in account's tiles, and "apropos" the version row and the shortcuts above the journal's rows.
+// The account pages in the real main window: without a stored sign-in the gate "/compte" shows the sign-in form,
+// whether the server is reachable or not; an account with an incomplete profile completes it there and reaches "/";
+// the settings' account page shows the signed-in account's tiles, and "apropos" the version row and the shortcuts
+// above the journal's rows.
 #include "tests/app/shell/shell_fixture.h"
 
+#include "core/controllers/account/account_controller.h"
+#include "core/services/api/api_providers.h"
+#include "core/services/api/token_store.h"
 #include "core/session/profile_host.h"
 #include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
 #include "tests/support/api_test_server.h"
 #include "tests/support/quick_support.h"
+#include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
 
 #include <QCoro/QCoroTask>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 using namespace sorel;
 using sorel::test::Shell;
+
+// The server out of reach (the profile's closed port): a stored sign-in works offline past the gate, and without
+// one the gate holds at once, with the sign-in form and no offline notice.
+TEST_F(Shell, WithoutAStoredSignInAnUnreachableServerKeepsTheGate)
+{
+    walkThroughTheSetUp();
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->page() == QStringLiteral("LibraryView"); }, 30000));
+    const auto accountState = [&] { return application_->profileHost()->scope()->read(accountControllerProvider())->state(); };
+    ASSERT_TRUE(accountState() && accountState()->offline);
+
+    installTokenStores([] { return std::make_shared<SessionTokenStore>(); });
+    const auto storedAgain = qScopeGuard([] { test::storeSignInForEveryProfile(); });
+    restart();
+    ASSERT_TRUE(test::processEventsUntil([&] { return router()->location() == QStringLiteral("/compte"); }, 30000));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("loginField")); }, 15000));
+    ASSERT_TRUE(accountState());
+    EXPECT_FALSE(accountState()->offline);
+    EXPECT_FALSE(accountState()->account);
+    EXPECT_EQ(accountState()->message, QString());
+}
 
 TEST_F(Shell, TheGateHoldsASignedOutUserAndLetsAnAccountThroughOnceItsProfileIsComplete)
 {

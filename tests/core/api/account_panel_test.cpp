@@ -33,10 +33,12 @@ struct AccountServer {
                                                               : R"({"id":7,"email":"a@b.cd","profile_complete":false,"missing_fields":["phone"]})");
         });
     }
+    // Signed in already: the sign-in is stored, as an earlier run left it.
     std::shared_ptr<ApiClient> client()
     {
-        return std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
-                                           ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+        return std::make_shared<ApiClient>(
+            server.origin(), signedIn ? std::make_shared<SessionTokenStore>(u"a1"_s, u"r1"_s) : std::make_shared<SessionTokenStore>(),
+            ApiTimeouts{5'000, 5'000, 5'000, 5'000});
     }
 };
 
@@ -171,17 +173,23 @@ TEST(AccountPanel, savingTheMissingProfileFieldsMakesTheAccountReady)
     EXPECT_EQ(panel.state().message(), u"Profil enregistré."_s);
 }
 
-TEST(AccountPanel, withoutAServerThePanelSaysSoAndTheSetUpGoesOn)
+// The server out of reach: a stored sign-in works offline and the set-up goes on; without one the sign-in form
+// stays, the server not asked.
+TEST(AccountPanel, withoutAServerAStoredSignInWorksOfflineAndNoneStaysSignedOut)
 {
-    test::ApiTestServer server;
-    server.route("GET", u"/api/auth/me/"_s, [](const test::LoggedRequest&) { return test::ScriptedResponse::dropped(); });
-    AccountPanel unreachable(std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
-                                                         ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
-    test::await(unreachable.refresh());
-    EXPECT_EQ(unreachable.state().view(), AccountPanelView::signIn);
-    EXPECT_TRUE(unreachable.state().offline());
-    EXPECT_EQ(unreachable.state().message(), u"Serveur injoignable : mode hors ligne."_s);
-    EXPECT_TRUE(unreachable.state().ready());
+    for (const bool stored : {true, false}) {
+        test::ApiTestServer server;
+        server.route("GET", u"/api/auth/me/"_s, [](const test::LoggedRequest&) { return test::ScriptedResponse::dropped(); });
+        AccountPanel unreachable(std::make_shared<ApiClient>(
+            server.origin(), stored ? std::make_shared<SessionTokenStore>(u"a1"_s, u"r1"_s) : std::make_shared<SessionTokenStore>(),
+            ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
+        test::await(unreachable.refresh());
+        EXPECT_EQ(unreachable.state().view(), AccountPanelView::signIn) << stored;
+        EXPECT_EQ(unreachable.state().offline(), stored);
+        EXPECT_EQ(unreachable.state().message(), stored ? u"Serveur injoignable : mode hors ligne."_s : QString());
+        EXPECT_EQ(unreachable.state().ready(), stored);
+        EXPECT_EQ(server.log().isEmpty(), !stored);
+    }
 
     AccountPanel noClient(std::shared_ptr<ApiClient>{});
     EXPECT_TRUE(noClient.state().offline());

@@ -1,6 +1,6 @@
 // What the program makes of the server's answer about the stored sign-in: signed in (profile complete or not),
-// refused (the tokens are forgotten, never "offline"), or out of reach (offline, the tokens kept); and the account
-// gate and the set-up's readiness that follow.
+// refused (the tokens are forgotten, never "offline"), or out of reach (offline, the tokens kept); without a stored
+// sign-in, signed out at once; and the account gate and the set-up's readiness that follow.
 #include "tests/support/api_test_server.h"
 
 #include "core/controllers/account/account_controller.h"
@@ -62,6 +62,27 @@ TEST(AccountState, restoringFollowsTheServersAnswer)
     }
     EXPECT_FALSE(isAccountReady(std::nullopt));
     EXPECT_FALSE(isAccountGateUp(std::nullopt)) << "nothing known yet: the gate waits";
+}
+
+// No stored sign-in: signed out at once, whether the server is out of reach or would answer; it is not asked, and
+// the gate is up (offline would let the user in without an account).
+TEST(AccountState, withoutAStoredSignInTheServerIsNotAsked)
+{
+    for (const bool reachable : {false, true}) {
+        test::ApiTestServer server;
+        server.route("GET", u"/api/auth/me/"_s, [&](const test::LoggedRequest&) {
+            return reachable ? test::ScriptedResponse::json(200, R"({"id":1,"email":"a@b.c","profile_complete":true})")
+                             : test::ScriptedResponse::dropped();
+        });
+        ApiClient client(server.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+        const AccountState state = test::await(readAccountState(client));
+        EXPECT_TRUE(server.log().isEmpty()) << reachable;
+        EXPECT_FALSE(state.offline) << reachable;
+        EXPECT_FALSE(state.account) << reachable;
+        EXPECT_EQ(state.message, QString()) << reachable;
+        EXPECT_FALSE(isAccountReady(state)) << reachable;
+        EXPECT_TRUE(isAccountGateUp(state)) << reachable;
+    }
 }
 
 TEST(AccountController, restoresThenReportsThisComputerAndWorksWithoutAServer)

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A profile of a data folder, opened as the program opens it, whose account controller is built (and restores
-// the account from the profile's address) as the frame builds it. The tokens stay in memory.
+// the account from the profile's address) as the frame builds it. A sign-in is stored, in memory.
 class OpenedProfile {
 public:
     explicit OpenedProfile(const QString& dataFolder)
@@ -31,7 +31,8 @@ public:
     {
         test::await(session_.load());
         std::vector<ProviderOverride> overrides = session_.overrides();
-        overrides.push_back(tokenStoreProvider().overrideWithValue(std::make_shared<SessionTokenStore>()));
+        overrides.push_back(tokenStoreProvider().overrideWithValue(std::make_shared<SessionTokenStore>(
+            QString::fromLatin1(test::storedAccessToken), QString::fromLatin1(test::storedRefreshToken))));
         scope_ = std::make_unique<ProviderScope>(std::move(overrides));
     }
 

@@ -147,3 +147,29 @@ TEST_F(MpvAudioEngineTest, RefusesNoSourceAndWhatCannotBeOpened)
     EXPECT_THROW(test::await(engine->load(0ms, broken)), SorelError);
     EXPECT_THROW(test::await(engine->load(0ms, QDir(dir_.path()).filePath(QStringLiteral("absent.wav")))), SorelError);
 }
+
+// While it plays, the position is read from the output between the player's own reports: a seek while playing is
+// never undone by a reading asked for before it, and the position does not go back while it plays on.
+TEST_F(MpvAudioEngineTest, PositionFollowsTheOutputAndASeekStands)
+{
+    const QString path = QDir(dir_.path()).filePath(QStringLiteral("long.wav"));
+    test::writeFile(path, test::toneWav(440, 4.0));
+    auto engine = makeEngine();
+    ASSERT_TRUE(engine);
+    QList<qint64> positions;
+    QObject::connect(engine.get(), &AudioEngine::positionReported, [&](qint64 us) { positions << us; });
+    test::await(engine->load(0ms, path));
+    test::await(engine->play());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !positions.isEmpty() && positions.last() > 1'500'000; }));
+    test::await(engine->seek(200ms));
+    const qsizetype afterSeek = positions.size();
+    ASSERT_TRUE(test::processEventsUntil([&] { return positions.size() > afterSeek + 10; }));
+    for (qsizetype i = afterSeek; i < positions.size(); ++i) {
+        EXPECT_LT(positions[i], 1'400'000) << "a reading from before the seek came after it";
+        // The output's own estimate may wander by a millisecond or two.
+        if (i > afterSeek) {
+            EXPECT_GE(positions[i], positions[i - 1] - 10'000) << "the position went back while playing";
+        }
+    }
+    test::await(engine->dispose());
+}

@@ -393,6 +393,11 @@ TEST_F(ScoreEditing, TheMeasureMenuOfTheThirdMeasureRunsEachEntryAsOneStep)
         return processEventsUntil([&] { return !menu->property("visible").toBool(); }, 5000);
     };
 
+    // The menus of the second system act on it.
+    QQuickItem* second = findItem(findItem(scene_.root(), QStringLiteral("layer1")), QStringLiteral("measureMenuAnchor0"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->property("system").toInt(), 1);
+
     // The label, its tooltip, and a second click that closes the menu.
     EXPECT_EQ(anchor->property("model").value<QObject*>()->property("tooltip").toString(),
               "Mesure 3 : temps, renvois, tonalité…");
@@ -458,10 +463,47 @@ TEST_F(ScoreEditing, TheMeasureMenuOfTheThirdMeasureRunsEachEntryAsOneStep)
     }
 }
 
-TEST_F(ScoreEditing, AReadOnlyGridShowsPlainLabelsWithoutMenus)
+namespace {
+
+// The grid's mark labels of one system, with the tooltip each one shows once the pointer rests on it.
+struct MarkLabelsOf {
+    QQuickItem* root;
+    QQuickItem* at(int index) const { return findItem(root, QStringLiteral("markLabel%1").arg(index)); }
+    QString tooltipOf(QQuickWindow* window, int index) const
+    {
+        QQuickItem* label = at(index);
+        if (!label)
+            return {};
+        QTest::mouseMove(window, label->mapToScene(QPointF(label->width() / 2, label->height() / 2)).toPoint());
+        QObject* tip = label->findChild<QObject*>(QStringLiteral("markTip"));
+        const bool shown = tip && processEventsUntil([&] { return tip->property("opened").toBool(); }, 5000);
+        const QString text = shown ? tip->property("text").toString() : QString();
+        QTest::mouseMove(window, QPoint(990, 690));
+        return text;
+    }
+};
+
+// System marks on two beats of the third measure, with an articulation for all voices (a cell mark, so no label),
+// a free text and a code the table does not know.
+std::shared_ptr<SolfaDoc> marked()
+{
+    auto doc = blank();
+    doc->systems[0].measures[2].marks = {
+        SolfaMark{0, QStringLiteral("f"), std::nullopt, std::nullopt},
+        SolfaMark{0, QStringLiteral("allegro"), std::nullopt, std::nullopt},
+        SolfaMark{0, QStringLiteral("staccato"), std::nullopt, std::nullopt},
+        SolfaMark{0, QStringLiteral("text"), std::nullopt, QStringLiteral("Refrain")},
+        SolfaMark{0, QStringLiteral("zz"), std::nullopt, std::nullopt},
+        SolfaMark{1, QStringLiteral("p"), std::nullopt, std::nullopt}};
+    return doc;
+}
+
+} // namespace
+
+TEST_F(ScoreEditing, AReadOnlyGridShowsPlainLabelsWithoutMenusAndMarkLabelsWithoutRemoval)
 {
     const ThemeFonts fonts;
-    auto doc = blank();
+    auto doc = marked();
     RenderedScene scene = renderQml(R"(import QtQuick
         import LaSorel
         Item {
@@ -475,6 +517,13 @@ TEST_F(ScoreEditing, AReadOnlyGridShowsPlainLabelsWithoutMenus)
     processEventsUntil([] { return false; }, 100);
     EXPECT_EQ(findItem(scene.root(), QStringLiteral("measureMenuAnchor0")), nullptr);
     EXPECT_EQ(findItem(scene.root(), QStringLiteral("measureMenuAnchor2")), nullptr);
+
+    // Its mark labels tell what they are, with no removal to offer.
+    const MarkLabelsOf labels{scene.root()};
+    ASSERT_TRUE(processEventsUntil([&] { return labels.at(4) != nullptr; }));
+    const SolfaMarkDef* forte = solfaMarkDef(QStringLiteral("f"));
+    EXPECT_EQ(labels.tooltipOf(scene.view.get(), 0), forte->label + " — " + forte->description);
+    EXPECT_EQ(labels.tooltipOf(scene.view.get(), 2), "Texte");
 }
 
 TEST_F(ScoreEditing, TheChordDialogWritesAValidChordAndKeepsAWrongOneOut)
@@ -621,4 +670,61 @@ TEST_F(ScoreEditing, EveryMarkOfTheTableIsPlacedAndRemovedFromThePanel)
     EXPECT_EQ(f().doc().systems[0].measures[0].marks.last(),
               (SolfaMark{2, QStringLiteral("text"), std::nullopt, QStringLiteral("Refrain")}));
     EXPECT_EQ(field->property("text").toString(), "");
+}
+
+TEST_F(ScoreEditing, TheGridsMarkLabelsTellWhatTheyAreAndARightClickRemovesOne)
+{
+    show(marked());
+    auto* grid = qobject_cast<app::SolfaSystemGrid*>(findItem(scene_.root(), QStringLiteral("grid0")));
+    const MarkLabelsOf labels{scene_.root()};
+    ASSERT_TRUE(processEventsUntil([&] { return labels.at(4) != nullptr; }));
+    EXPECT_EQ(labels.at(5), nullptr) << "the articulation is a cell mark, not a label of the row";
+
+    // Each label lies over its drawn text, left to right from its beat, 6 px apart.
+    const QImage shot = scene_.grab();
+    const QRectF beat0 = grid->layout()->marksRect(2, 0, grid->width());
+    const QRectF beat1 = grid->layout()->marksRect(2, 1, grid->width());
+    EXPECT_DOUBLE_EQ(labels.at(0)->x(), beat0.left() + 2);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(labels.at(i)->x(), labels.at(i - 1)->x() + labels.at(i - 1)->width() + 6) << i;
+    EXPECT_DOUBLE_EQ(labels.at(4)->x(), beat1.left() + 2);
+    for (int i = 0; i < 5; ++i) {
+        const QRect box = labels.at(i)->mapRectToScene(QRectF(0, 0, labels.at(i)->width(), labels.at(i)->height())).toRect();
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 120;
+        EXPECT_GT(ink, 3) << "label " << i;
+    }
+
+    // The row's label and description, "Texte" without a row, then the removal hint.
+    const SolfaMarkDef* forte = solfaMarkDef(QStringLiteral("f"));
+    const SolfaMarkDef* allegro = solfaMarkDef(QStringLiteral("allegro"));
+    EXPECT_EQ(labels.tooltipOf(window(), 0), forte->label + " — " + forte->description + " — Clic droit : retirer");
+    EXPECT_EQ(labels.tooltipOf(window(), 1), allegro->label + " — " + allegro->description + " — Clic droit : retirer");
+    EXPECT_EQ(labels.tooltipOf(window(), 2), "Texte — Clic droit : retirer");
+    EXPECT_EQ(labels.tooltipOf(window(), 3), "Texte — Clic droit : retirer");
+
+    // A left click removes nothing; a right click removes that mark alone, as one step, and the next label moves up.
+    const auto centre = [&](int i) {
+        return labels.at(i)->mapToScene(QPointF(labels.at(i)->width() / 2, labels.at(i)->height() / 2)).toPoint();
+    };
+    const auto marks = [&] { return f().doc().systems[0].measures[2].marks; };
+    const int steps = f().editor->undoDepth();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre(1));
+    EXPECT_EQ(marks().size(), 6);
+    const double allegroLeft = labels.at(1)->x();
+    QTest::mouseClick(window(), Qt::RightButton, {}, centre(1));
+    EXPECT_EQ(f().editor->undoDepth(), steps + 1);
+    QList<SolfaMark> left = marked()->systems[0].measures[2].marks;
+    left.removeAt(1);
+    EXPECT_EQ(marks(), left);
+    ASSERT_TRUE(processEventsUntil([&] { return labels.at(4) == nullptr && labels.at(1) && labels.at(1)->x() == allegroLeft; }));
+    EXPECT_EQ(labels.tooltipOf(window(), 1), "Texte — Clic droit : retirer");
+
+    // The unknown code goes the same way.
+    QTest::mouseClick(window(), Qt::RightButton, {}, centre(2));
+    left.removeAt(3);
+    EXPECT_EQ(marks(), left);
+    EXPECT_EQ(f().editor->undoDepth(), steps + 2);
 }

@@ -4,9 +4,12 @@
 // (a folder with a picture and a video; a folder that cannot be written).
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
+#include "app/controllers/templates/template_list_rows.h"
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/services/native_file_dialog.h"
+#include "app/services/rendering/canvas_element_model.h"
 #include "core/app/router.h"
+#include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/announcements/announcements_controller.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
@@ -132,6 +135,54 @@ SlideTemplate plain(const QString& id, const QString& name, const QString& folde
 
 } // namespace
 
+// A new list of rows is announced as removals, insertions and changes: rows that stay keep their place in the
+// view (a persistent index on them survives), and the model ends as the new list, whatever moved.
+TEST(TemplateListRows, NewRowsAreAnnouncedAsRemovalsInsertionsAndChanges)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"a search narrows", {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, {u"b"_s, u"d"_s}},
+        {"a search widens", {u"b"_s, u"d"_s}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}},
+        {"rows move", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {u"d"_s, u"a"_s, u"c"_s, u"b"_s}},
+        {"all new", {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s, u"z"_s}},
+        {"emptied", {u"a"_s, u"b"_s}, {}},
+        {"from nothing", {}, {u"a"_s}},
+    };
+    const auto rowsOf = [](const QStringList& keys, const QString& tag) {
+        std::vector<TemplateListRows::Row> rows;
+        for (const QString& k : keys)
+            rows.push_back({k, QVariantMap{{u"name"_s, k + tag}}});
+        return rows;
+    };
+    for (const Case& c : cases) {
+        TemplateListRows model;
+        model.set(rowsOf(c.before, u"1"_s));
+        std::vector<std::pair<QString, QPersistentModelIndex>> kept;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (c.after.contains(c.before[i]))
+                kept.emplace_back(c.before[i], QPersistentModelIndex(model.index(i)));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.set(rowsOf(c.after, u"2"_s));
+        EXPECT_EQ(resets.count(), 0) << c.name;
+        QStringList keys;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            keys << model.rows()[std::size_t(i)].key;
+            EXPECT_EQ(model.data(model.index(i), TemplateListRows::RowRole).toMap().value(u"name"_s).toString(),
+                      keys.last() + u"2"_s) << c.name;
+        }
+        EXPECT_EQ(keys, c.after) << c.name;
+        if (std::string_view(c.name) == "a search narrows" || std::string_view(c.name) == "a search widens")
+            for (const auto& [key, index] : kept) {
+                ASSERT_TRUE(index.isValid()) << c.name << " " << key.toStdString();
+                EXPECT_EQ(model.rows()[std::size_t(index.row())].key, key) << c.name;
+            }
+    }
+}
+
 TEST_F(TemplateListWindow, APresetFromTheGalleryBecomesANewTemplateWithNewIds)
 {
     openList();
@@ -235,6 +286,50 @@ TEST_F(TemplateListWindow, TheOnlyBibleTemplateCannotBeDeleted)
     EXPECT_EQ(snacks.last().at(0).toString(),
               u"« %1 » est le modèle de secours du calque Bible : il ne peut pas être supprimé."_s.arg(bibles[0].name));
     EXPECT_TRUE(storedTemplate(bibles[0].id));
+}
+
+TEST_F(TemplateListWindow, DeletingTheOpenTemplateOpensTheFirstOfTheShownFolder)
+{
+    screens()->saveTemplate(plain(u"b1"_s, u"B un"_s, u"B"_s));
+    screens()->saveTemplate(plain(u"b2"_s, u"B deux"_s, u"B"_s));
+    openTemplate(plain(u"b3"_s, u"B trois"_s, u"B"_s));
+    list()->setFolder(u"B"_s);
+    ASSERT_NE(screens()->state().templates.front().folder, u"B"_s) << "the list's first lies elsewhere";
+    ASSERT_TRUE(list()->remove(u"b3"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !storedTemplate(u"b3"_s); }));
+    EXPECT_EQ(editorPage()->editor().workingCopy()->id, u"b1"_s);
+
+    // With the whole list shown, the list's first opens.
+    list()->setFolder(QVariant());
+    ASSERT_TRUE(list()->remove(u"b1"_s));
+    EXPECT_EQ(editorPage()->editor().workingCopy()->id, screens()->state().templates.front().id);
+}
+
+TEST_F(TemplateListWindow, TheCanvasShowsTheAgendasBlockValuesAndFollowsThem)
+{
+    const auto agendas = scope()->read(agendaControllerProvider());
+    const Agenda agenda = agendas->create(u"Culte"_s, AgendaKind::chorale, false);
+    agendas->setTextBlocks(agenda.id, {{u"Offrande"_s, u"Quête du jour"_s}});
+    SlideTemplate t = plain(u"blocs"_s, u"Blocs"_s);
+    t.elements.emplace_back(u"bloc"_s, ElementType::text, QRectF(200, 600, 1200, 200));
+    t.elements.back().text = u"{agendas.tous.offrande}"_s;
+    openTemplate(t);
+    const auto canvasText = [&] {
+        QAbstractItemModel* rows = editorPage()->elements();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QModelIndex row = rows->index(r, 0);
+            if (rows->data(row, CanvasElementModel::IdRole).toString() == u"bloc")
+                return rows->data(row, CanvasElementModel::ViewRole).toMap().value(u"text"_s).toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(canvasText(), u"Quête du jour"_s);
+    // The thumbnails are keyed by the same values.
+    EXPECT_TRUE(list()->thumbnailKey().contains(u"offrande=Quête du jour"_s));
+
+    agendas->setTextBlocks(agenda.id, {{u"Offrande"_s, u"Dîme"_s}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return canvasText() == u"Dîme"; }, 10000)) << canvasText().toStdString();
+    EXPECT_TRUE(list()->thumbnailKey().contains(u"offrande=Dîme"_s));
 }
 
 TEST_F(TemplateListWindow, AnAnnouncementFolderRenamedOntoATakenNameChangesNothing)

@@ -1,5 +1,6 @@
 // The import front door on real files written in a temporary folder: saved scores, MusicXML, text in three
-// encodings, Word and PDF documents, images, the refusals, re-parsing, and mutated text files. Recognition runs a fake launcher, a
+// encodings, Word and PDF documents, images, the refusals and re-parsing (mutated text files go through it in the
+// sanitized family, tests/fuzz/solfa_front_fuzz_test.cpp). Recognition runs a fake launcher, a
 // shell script that copies a MusicXML file into its output folder ("$4") or hangs; its limit is shortened.
 #include "core/json/json.h"
 #include "core/services/importers/import_format_error.h"
@@ -9,13 +10,13 @@
 #include "tests/core/pdf/pdf/pdf_fixture.h"
 #include "tests/core/scores/musicxml/musicxml_fixture.h"
 #include "tests/core/scores/solfa/solfa_shape.h"
-#include "tests/support/fuzz.h"
 #include "tests/support/staff_pdf_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/zip_bytes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -398,6 +399,44 @@ TEST_F(SolfaFrontTest, StaffPdfGoesToRecognition)
     EXPECT_EQ(runFolders(), QStringList()) << "the run's folder goes once the score is read";
 }
 
+// A hymn engraved by a music engraver, as publishers' PDFs are (the committed fixture, written by
+// data/make_engraved_hymn.py): its text is a title and lyrics, so it is staff notation, and the recognition
+// program found on PATH turns it into the MusicXML it writes, marked as transcribed.
+TEST_F(SolfaFrontTest, EngravedHymnIsTranscribedByTheRecognitionProgramOnPath)
+{
+    const QString pdf = file(u"Cantique_du_matin.pdf"_s, test::readFile(QStringLiteral(SOREL_TEST_DATA "/engraved_hymn.pdf")));
+    const SolfaAnalysis analysis = analyze(pdf);
+    EXPECT_EQ(analysis.source, SolfaSource::staff);
+    EXPECT_FALSE(analysis.result) << "recognition is needed";
+
+    using namespace testing;
+    file(u"recognised.musicxml"_s,
+        onePartXml({noteXml(u"G4"_s, 1) + noteXml(u"A4"_s, 1) + noteXml(u"B4"_s, 1),
+                       noteXml(u"C5"_s, 2) + noteXml(u"B4"_s, 1), noteXml(u"A4"_s, 1) + noteXml(u"G4"_s, 1) + noteXml(u"A4"_s, 1),
+                       noteXml(u"G4"_s, 3)},
+            1, 1, u"3/4"_s)
+            .toUtf8());
+    const QString program = launcher(u"mkdir -p \"$out/x\" && cp \"%1\" \"$out/x/Cantique_du_matin.musicxml\""_s
+                                         .arg(path(u"recognised.musicxml"_s)));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (QFileInfo(program).absolutePath() + u':' + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
+    const std::optional<QString> found = test::await(AudiverisService::locate(std::nullopt, AudiverisPlaces{}));
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(QFileInfo(*found).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+
+    const SolfaImportResult result = test::await(SolfaImporter::transcribeStaff(analysis.path, *found, {}, u"i"_s, 10s));
+    const SolfaDoc& doc = *result.doc;
+    EXPECT_EQ(doc.key, u"G"_s);
+    EXPECT_EQ(doc.time, u"3/4"_s);
+    EXPECT_EQ(voiceCells(doc, 0), u"d :r :m | f :- :m | r :d :r | d :- :-"_s);
+    EXPECT_EQ(doc.title, u"Cantique du matin"_s);
+    ASSERT_FALSE(result.notes.isEmpty());
+    EXPECT_EQ(result.notes.last(), scannedNote);
+    EXPECT_EQ(test::solfaShapeFault(doc), "");
+    EXPECT_EQ(runFolders(), QStringList());
+}
+
 TEST_F(SolfaFrontTest, RecognitionFailuresAreFrenchAndLeaveNoFolder)
 {
     struct Case {
@@ -496,25 +535,6 @@ TEST_F(SolfaFrontTest, ReparseTitleAndRefusal)
         message = error.message();
     }
     EXPECT_TRUE(message.startsWith(u"Cette partition n'a pas été lue dans un texte solfa"_s)) << message.toStdString();
-}
-
-} // namespace sorel
-
-namespace sorel {
-
-TEST_F(SolfaFrontTest, MutatedTextFilesGiveAWellShapedScoreOrATypedError)
-{
-    const QString target = path(u"mutated.txt"_s);
-    int scores = 0;
-    test::fuzz<SorelError>(utf8(hymn), [&](const QByteArray& bytes) {
-        test::writeFile(target, bytes);
-        const SolfaAnalysis analysis = analyze(target);
-        ASSERT_TRUE(analysis.result && analysis.lines);
-        const std::string fault = test::solfaShapeFault(*analysis.result->doc);
-        ASSERT_EQ(fault, "") << bytes.toBase64().constData();
-        ++scores;
-    }, 107);
-    EXPECT_GT(scores, 0);
 }
 
 } // namespace sorel
