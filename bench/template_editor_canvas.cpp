@@ -190,7 +190,7 @@ public:
     std::optional<Clock::duration> openFontPicker()
     {
         page_->release();
-        QQuickItem* view = findNamed(window_->contentItem(), QStringLiteral("templateEditorView"));
+        QQuickItem* view = findNamed(window_->contentItem(), QStringLiteral("elementProperties"));
         QObject* picker = view ? view->findChild<QObject*>(QStringLiteral("fontPicker")) : nullptr;
         if (!picker)
             return std::nullopt;

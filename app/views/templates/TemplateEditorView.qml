@@ -20,8 +20,6 @@ Item {
     function t(text) { return view.app.tr(text, view.app.textRevision) }
     // `done` receives the text typed, or null.
     function askName(title, initial, done) { nameDialog.ask(title, initial, done) }
-    // "Choisir une police" on `current`; `answer` gets the family chosen, and is not called on a cancel.
-    function pickFont(current, answer) { fontPicker.pick(current, answer) }
 
     Component.onCompleted: model = app.openPage("templateEditor", [view.announcements, view.arguments.id || ""])
     Component.onDestruction: if (model) model.settle()
@@ -162,10 +160,6 @@ Item {
 
     NameDialog {
         id: nameDialog
-        app: view.app
-    }
-    FontPicker {
-        id: fontPicker
         app: view.app
     }
 }

@@ -2,6 +2,7 @@
 // real main window on a new profile, the font picker, which lists the families with the current one first and
 // selected when it is not installed, searches the lower-cased names, writes a symbol font's name in the interface
 // font beside its own glyphs, keeps only the rows in view and gives the clicked one.
+#include "app/controllers/templates/element_properties_model.h"
 #include "app/controllers/templates/logical_field_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "core/app/router.h"
@@ -14,11 +15,15 @@
 
 #include <QAbstractItemModel>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QJSEngine>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -47,23 +52,41 @@ protected:
         QQuickItem* view = item(u"templateEditorView"_s);
         return view ? qobject_cast<TemplateEditorPageModel*>(view->property("model").value<QObject*>()) : nullptr;
     }
-    void openTemplate(const SlideTemplate& t)
+    ElementPropertiesModel* panel() const
+    {
+        QQuickItem* view = item(u"elementProperties"_s);
+        return view ? qobject_cast<ElementPropertiesModel*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    TemplateEditor& editor() const { return page()->editor(); }
+    const TemplateElement& text() const { return *editor().byId(u"t1"_s); }
+
+    // The template of one text open, the text chosen and the "Texte" tab shown.
+    void openText(const SlideTemplate& t = oneText())
     {
         scope()->read(screensControllerProvider())->saveTemplate(t);
         router()->go(u"/modeles"_s);
         ASSERT_TRUE(test::processEventsUntil([&] { return page() != nullptr; }, 10000));
-        page()->editor().open(t.id);
-        ASSERT_TRUE(test::processEventsUntil([&] {
-            return shown(u"element:"_s + t.elements.back().id) && item(u"canvasStage"_s)->width() > 100;
-        }, 10000));
+        editor().open(t.id);
+        ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"element:t1"_s) && panel(); }, 10000));
+        editor().setSelected(u"t1"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] { return panel()->shown(); }));
+        panel()->setTab(1);
+        ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"textTab"_s); }));
     }
-    void typeText(const QString& text)
+    void typeText(const QString& typed, const std::function<void(int)>& afterKey = {})
     {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(window_, &press);
-            QCoreApplication::sendEvent(window_, &release);
+        for (int i = 0; i < typed.size(); ++i) {
+            // Letters as keys; other characters as the input method commits them (a colon typed as a key did
+            // not reach the field under the test display).
+            if (typed[i].isLetterOrNumber() || typed[i] == u' ') {
+                QTest::keyClick(window_, typed[i].toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(typed[i]));
+                QCoreApplication::sendEvent(window_->activeFocusItem(), &commit);
+            }
+            if (afterKey)
+                afterKey(i);
         }
     }
     void key(Qt::Key k)
@@ -73,10 +96,17 @@ protected:
         QCoreApplication::sendEvent(window_, &press);
         QCoreApplication::sendEvent(window_, &release);
     }
-    // Opens the font picker of the editor page on `current`; the chosen family lands in `chosen_`'s name.
+    void focus(const QString& name)
+    {
+        QQuickItem* field = item(name);
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        ASSERT_TRUE(test::processEventsUntil([&] { return field->hasActiveFocus(); }));
+    }
+    // Opens the font picker of the panel on `current`; the chosen family lands in `chosen_`'s name.
     void pickFont(const QString& current)
     {
-        QQuickItem* view = item(u"templateEditorView"_s);
+        QQuickItem* view = item(u"elementProperties"_s);
         QJSEngine* js = qmlEngine(view);
         chosen_.setObjectName(u"(rien)"_s);
         QQmlEngine::setObjectOwnership(&chosen_, QQmlEngine::CppOwnership);
@@ -93,6 +123,45 @@ protected:
         for (QQuickItem* child : families()->property("contentItem").value<QQuickItem*>()->childItems())
             n += child->objectName().startsWith(u"fontRow:"_s) && child->isVisible();
         return n;
+    }
+    bool fontPickerOpen() const
+    {
+        QQuickItem* field = item(u"fontSearch"_s);
+        return field && field->isVisible() && field->hasActiveFocus();
+    }
+
+    // Selects all of a text field and types over it.
+    void typeOver(const QString& name, const QString& typed)
+    {
+        focus(name);
+        QMetaObject::invokeMethod(item(name), "selectAll");
+        typeText(typed);
+    }
+    void chooseOption(const QString& key, int index)
+    {
+        QQuickItem* list = item(u"options:"_s + key);
+        ASSERT_TRUE(list);
+        QObject* box = list->findChild<QObject*>(u"optionBox"_s);
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
+    }
+    // Brings a control of the panel into its scroll list's view, then clicks it.
+    void press(const QString& name)
+    {
+        QQuickItem* target = item(name);
+        QQuickItem* tab = item(u"textTab"_s);
+        QQuickItem* flick = tab ? tab->parentItem() : nullptr;
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        ASSERT_TRUE(target && flick);
+        const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        flick->setProperty("contentY", std::max(0.0, y - 40));
+        QCoreApplication::processEvents();
+        click(name);
+    }
+    QString textOf(const QString& name) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->property("text").toString() : QString();
     }
 
     QObject chosen_;
@@ -149,16 +218,126 @@ TEST(LogicalFieldModel, TheModeFollowsTheElementsTextUnlessTheNameFieldHasFocus)
     EXPECT_FALSE(LogicalFieldModel::fixedFamily().isEmpty());
 }
 
-TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndGivesTheClickedOne)
+TEST_F(TextTabPage, TypingAHundredCharactersFollowsOnTheCanvasAtEachKeyAndIsOneStep)
 {
-    openTemplate(oneText());
+    openText();
+    panel()->set(u"size"_s, 80);
+    panel()->set(u"bold"_s, true);
+    const std::size_t before = editor().undoCount();
+    ASSERT_GE(before, 2u);
+    QString typed;
+    for (int i = 0; i < 100; ++i)
+        typed += QChar(u'a' + i % 26);
+    focus(u"freeText"_s);
+    QMetaObject::invokeMethod(item(u"freeText"_s), "selectAll");
+    int followed = 0;
+    typeText(typed, [&](int i) {
+        followed += text().text == typed.left(i + 1);
+        EXPECT_EQ(editor().undoCount(), before) << i;
+    });
+    EXPECT_EQ(followed, 100);
+    // Leaving the field ends the typing: one step back to the text before, the earlier steps kept.
+    focus(u"numInput"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return editor().undoCount() == before + 1; }));
+    EXPECT_EQ(text().text, typed);
+    editor().undoRedo(true);
+    EXPECT_EQ(text().text, u"Bienvenue"_s);
+    EXPECT_EQ(text().size, 80);
+    EXPECT_TRUE(text().bold);
+    EXPECT_EQ(editor().undoCount(), before);
+}
+
+TEST_F(TextTabPage, ANameInBracesTypedFreelyTurnsLinkedAndAGroupChosenOpensItsNames)
+{
+    openText();
+    typeOver(u"freeText"_s, u"{cantiques.titre}"_s);
+    // The text field settles when it is left, and its mode follows the text.
+    focus(u"numInput"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"logicalName"_s); }));
+    EXPECT_EQ(text().text, u"{cantiques.titre}"_s);
+    EXPECT_EQ(textOf(u"logicalName"_s), u"cantiques.titre"_s);
+    EXPECT_EQ(textOf(u"logicalHelp"_s), u"Cantiques › titre"_s);
+
+    typeOver(u"logicalName"_s, u"agenda."_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"logicalOption:agendas.tous."_s); }));
+    EXPECT_EQ(textOf(u"logicalHelp"_s), u"Nom logique inconnu : la zone restera vide"_s);
+    shoot(window_, "template-editor-logical-names.png");
+    // Enter takes the highlighted group, whose names the list then shows.
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"logicalOption:agendas.versets.texte"_s); }));
+    EXPECT_EQ(textOf(u"logicalName"_s), u"agendas.versets."_s);
+    click(u"logicalOption:agendas.versets.titre"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().text == u"{agendas.versets.titre}"_s; }));
+    // Unticking "Lié" empties the zone.
+    press(u"linkedBox"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().text.isEmpty() && shown(u"freeText"_s); }));
+}
+
+TEST_F(TextTabPage, ACountdownRefusesWhatIsNoDurationOrTimeOfDayAndKeepsItsValueAcrossKinds)
+{
+    openText();
+    chooseOption(u"textFn"_s, 2);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().textFn == TextFn::countdown && shown(u"countdownField"_s); }));
+    EXPECT_FALSE(shown(u"freeText"_s));
+    press(u"countdownKind:Minuteur"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().timer; }));
+    typeOver(u"countdownField"_s, u"10:00"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return textOf(u"functionPreview"_s).contains(u"10:00"_s); }));
+    EXPECT_EQ(textOf(u"functionPreview"_s), u"Aperçu : 10:00  ·  la zone affiche ceci à la place de son texte."_s);
+    // The other kind reads the same value, which its field starts with.
+    press(u"countdownKind:Jusqu'à une heure"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !text().timer && textOf(u"countdownField"_s) == u"10:00"_s; }));
+    EXPECT_EQ(text().countdownTo, u"10:00"_s);
+    press(u"countdownKind:Minuteur"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().timer && textOf(u"countdownField"_s) == u"10:00"_s; }));
+
+    // Refused: kept in the field, the element keeping its last accepted value ("1", a minute), the help line
+    // saying why.
+    typeOver(u"countdownField"_s, u"1:-30"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return textOf(u"countdownHelp"_s) == u"Durée invalide (ex. 10:00)"_s; }));
+    EXPECT_EQ(textOf(u"countdownField"_s), u"1:-30"_s);
+    EXPECT_EQ(text().countdownTo, u"1"_s);
+    shoot(window_, "template-editor-countdown.png");
+
+    press(u"countdownKind:Jusqu'à une heure"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !text().timer && textOf(u"countdownField"_s) == u"1"_s; }));
+    typeOver(u"countdownField"_s, u"24:99"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return textOf(u"countdownHelp"_s) == u"Heure invalide (ex. 18:30)"_s; }));
+    EXPECT_EQ(text().countdownTo, u"1"_s);
+    typeOver(u"countdownField"_s, u"18:30"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().countdownTo == u"18:30"_s; }));
+    EXPECT_TRUE(textOf(u"countdownHelp"_s).isEmpty());
+}
+
+TEST_F(TextTabPage, TheTabsSectionsShowWhatTheElementHas)
+{
+    SlideTemplate t = oneText();
+    t.elements[0].lineFill = true;
+    t.elements[0].maxChars = 4;
+    openText(t);
+    EXPECT_EQ(textOf(u"maxCharsHint"_s), u"Ex. : « Apoc… »"_s);
+    EXPECT_TRUE(shown(u"options:lineFillWidth"_s));
+    EXPECT_FALSE(shown(u"noGradient"_s));
+    shoot(window_, "template-editor-text-tab.png");
+    // "Lignes uniquement" off then on again for a text without fill: bands in black at 60 %.
+    press(u"lineFillSwitch"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !text().lineFill; }));
+    panel()->setLineFill(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().lineFill; }));
+    EXPECT_EQ(text().fill, 0x99000000u);
+    // "Trait" on a transparent outline colour: 2 px of black.
+    panel()->setTextStroke(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().textStrokeWidth == 2; }));
+    EXPECT_EQ(text().textStroke, 0xFF000000u);
+}
+
+TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndSetsTheClickedOne)
+{
+    openText();
     const QStringList installed = QFontDatabase::families();
     ASSERT_GT(installed.size(), 200) << "fonts-noto-core gives the picker a long list";
-    pickFont(u"Police Absente"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        QQuickItem* field = item(u"fontSearch"_s);
-        return field && field->hasActiveFocus() && shown(u"fontRow:Police Absente"_s);
-    }));
+    press(u"fontBox"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return fontPickerOpen() && shown(u"fontRow:Police Absente"_s); }));
     // The absent family first and drawn selected; only the rows in view are made.
     QQuickItem* absent = item(u"fontRow:Police Absente"_s);
     EXPECT_TRUE(absent->property("selected").toBool());
@@ -174,14 +353,16 @@ TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndGivesTheCli
     for (int i = 0; i < rows->rowCount(); ++i)
         EXPECT_TRUE(rows->index(i, 0).data(Qt::UserRole + 1).toString().toLower().contains(u"lit"_s)) << i;
     shoot(window_, "template-editor-font-picker.png");
+    const std::size_t steps = editor().undoCount();
     click(u"fontRow:Literata"_s);
-    ASSERT_TRUE(test::processEventsUntil([&] { return chosen_.objectName() == u"Literata"_s; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().font == u"Literata"_s; }));
+    EXPECT_EQ(editor().undoCount(), steps + 1);
     EXPECT_TRUE(test::processEventsUntil([&] { return !shown(u"fontSearch"_s); }));
 
     // A symbol font names itself in the interface font beside glyphs of its own; Escape gives nothing.
     ASSERT_TRUE(installed.contains(u"Noto Sans Symbols2"_s));
     pickFont(QString());
-    ASSERT_TRUE(test::processEventsUntil([&] { return item(u"fontSearch"_s) && item(u"fontSearch"_s)->hasActiveFocus(); }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return fontPickerOpen(); }));
     typeText(u"symbols"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"fontRow:Noto Sans Symbols2"_s); }));
     QQuickItem* symbols = item(u"fontRow:Noto Sans Symbols2"_s);
