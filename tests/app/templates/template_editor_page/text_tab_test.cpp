@@ -9,6 +9,7 @@
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
 #include "core/session/projection_providers.h"
+#include "tests/app/templates/template_editor_page/panel_page.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
@@ -45,19 +46,8 @@ SlideTemplate oneText()
     return t;
 }
 
-class TextTabPage : public test::MainWindowTest {
+class TextTabPage : public test::PanelPageTest {
 protected:
-    TemplateEditorPageModel* page() const
-    {
-        QQuickItem* view = item(u"templateEditorView"_s);
-        return view ? qobject_cast<TemplateEditorPageModel*>(view->property("model").value<QObject*>()) : nullptr;
-    }
-    ElementPropertiesModel* panel() const
-    {
-        QQuickItem* view = item(u"elementProperties"_s);
-        return view ? qobject_cast<ElementPropertiesModel*>(view->property("model").value<QObject*>()) : nullptr;
-    }
-    TemplateEditor& editor() const { return page()->editor(); }
     const TemplateElement& text() const { return *editor().byId(u"t1"_s); }
 
     // The template of one text open, the text chosen and the "Texte" tab shown.
