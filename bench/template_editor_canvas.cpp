@@ -6,6 +6,9 @@
 // The second case opens the photo picker five times: from its opening to its 39 tiles decoded 320 pixels wide
 // (goal: 400 ms median). Only the first opening decodes the files; the later ones find the pictures in the
 // engine's picture cache, as a second opening in the program does.
+// The font picker, on every family the computer has (fonts-noto-core gives some 300): its opening, from the call
+// to the first frame with its rows, five times (goal: 300 ms); then a fling through the whole list, 240 pixels a
+// frame, each frame timed (goal: none over 50 ms), beside the window's redraw with nothing changed.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -183,7 +186,47 @@ public:
         return took;
     }
 
+    // The font picker opened on a family this computer lacks, until its rows are on screen; left open.
+    std::optional<Clock::duration> openFontPicker()
+    {
+        page_->release();
+        QQuickItem* view = findNamed(window_->contentItem(), QStringLiteral("elementProperties"));
+        QObject* picker = view ? view->findChild<QObject*>(QStringLiteral("fontPicker")) : nullptr;
+        if (!picker)
+            return std::nullopt;
+        QMetaObject::invokeMethod(picker, "close");
+        for (int i = 0; i < 3; ++i)
+            frameAfter(window_);
+        const auto started = Clock::now();
+        QMetaObject::invokeMethod(view, "pickFont", Q_ARG(QVariant, QStringLiteral("Police Absente")),
+                                  Q_ARG(QVariant, QVariant()));
+        if (!waitFor([&] { return (families_ = findNamed(window_->contentItem(), QStringLiteral("fontFamilies")))
+                                  && families_->property("count").toInt() > 1
+                                  && findNamed(families_, QStringLiteral("fontRow:Police Absente")); }, 5000))
+            return std::nullopt;
+        if (!frameAfter(window_))
+            return std::nullopt;
+        return Clock::now() - started;
+    }
+
+    // One frame of a fling down the open picker's list, or a redraw with nothing changed; none at the list's end.
+    std::optional<Clock::duration> flingFrame(bool idle)
+    {
+        if (!families_)
+            return std::nullopt;
+        if (idle)
+            return frameAfter(window_, [&] { window_->update(); });
+        const double end = families_->property("contentHeight").toDouble() - families_->height();
+        const double y = families_->property("contentY").toDouble();
+        if (y >= end)
+            families_->setProperty("contentY", 0.0);
+        return frameAfter(window_, [&] { families_->setProperty("contentY", std::min(end, y + 240)); });
+    }
+
+    int familyCount() const { return families_ ? families_->property("count").toInt() : 0; }
+
 private:
+    QQuickItem* families_ = nullptr;
     app::TemplateEditorPageModel* page_ = nullptr;
     double scale_ = 1;
     QPointF from_;
@@ -232,6 +275,50 @@ void photoPickerOpening(benchmark::State& state)
 
 BENCHMARK(photoPickerOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+void fontPickerOpening(benchmark::State& state)
+{
+    CanvasWindow* window = current.get();
+    if (!window) {
+        state.SkipWithError("the editor did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->openFontPicker();
+        if (!took) {
+            state.SkipWithError("the font picker did not show its rows within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+    state.counters["families"] = window->familyCount();
+}
+
+BENCHMARK(fontPickerOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+// Argument 1: the redraw with nothing changed, the floor of the fling's frames.
+void fontPickerFling(benchmark::State& state)
+{
+    CanvasWindow* window = current.get();
+    if (!window) {
+        state.SkipWithError("the editor did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = window->flingFrame(state.range(0) == 1);
+        if (!took) {
+            state.SkipWithError("the frame was not drawn within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+// About 36 px a row and 240 px a frame: 50 frames pass some 330 rows, the whole list of a Linux desktop with
+// fonts-noto-core.
+BENCHMARK(fontPickerFling)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(50)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 } // namespace
 

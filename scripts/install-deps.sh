@@ -50,6 +50,8 @@ packages=(
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-urw-base35 fonts-ebgaramond
   # open stand-ins of near width for the Windows families the built-in announcement designs name
   fonts-roboto-unhinted fonts-bebas-neue fonts-dancingscript
+  # a computer with many families (some 300), for the template editor's font picker and its benchmark
+  fonts-noto-core
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

@@ -24,6 +24,8 @@
 #include "app/controllers/search/search_page_model.h"
 #include "app/controllers/setup/setup_wizard_model.h"
 #include "app/controllers/songbooks/song_linked_scores_model.h"
+#include "app/controllers/templates/font_picker_model.h"
+#include "app/controllers/templates/logical_field_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
 #include "app/controllers/templates/element_properties_model.h"
@@ -33,6 +35,7 @@
 #include "app/services/media/mpv_media_player.h"
 #include "app/services/media/mpv_player.h"
 #include "app/services/native_file_dialog.h"
+#include "app/services/system_fonts.h"
 #include "core/controllers/ai/ai_settings_controller.h"
 #include "core/controllers/audio/audio_output_controller.h"
 #include "core/controllers/backup/backup_controller.h"
@@ -215,6 +218,15 @@ void LaSorelApp::addPages()
     pages_.add(QStringLiteral("videoPanel"), [this](const QVariantList&) -> Made {
         return std::make_unique<LibraryVideoModel>(scope_.data());
     }, PageTable::Close::later);
+    // The rows of the font picker, the current family (the first argument) first when it is not installed.
+    pages_.add(QStringLiteral("fontPicker"), [](const QVariantList& arguments) -> Made {
+        const QString current = textAt(arguments, 0);
+        return std::make_unique<FontPickerModel>(SystemFonts::instance().withCurrent(current), current);
+    });
+    // The text field of one text element, with the agendas' block names among the logical names.
+    pages_.add(QStringLiteral("logicalField"), [this](const QVariantList&) -> Made {
+        return std::make_unique<LogicalFieldModel>(scope_.data());
+    });
 }
 
 std::unique_ptr<QObject> LaSorelApp::backupSettingsPage()

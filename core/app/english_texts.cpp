@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2432> kEnglishTexts{{
+const std::array<EnglishText, 2439> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2436,6 +2436,13 @@ const std::array<EnglishText, 2432> kEnglishTexts{{
     {u"Copies", u"Copies"},
     {u"Pages (toutes si vide)", u"Pages (all when empty)"},
     {u"Exporter en PDF…", u"Export as PDF…"},
+    {u"Durée invalide (ex. 10:00)", u"Invalid duration (e.g. 10:00)"},
+    {u"Heure invalide (ex. 18:30)", u"Invalid time (e.g. 18:30)"},
+    {u"Agendas › Versets bibliques", u"Orders of service › Bible verses"},
+    {u"Agendas › Citations", u"Orders of service › Quotations"},
+    {u"Agendas › Chorale", u"Orders of service › Choir"},
+    {u"Agendas › Chant d'ensemble", u"Orders of service › Congregational song"},
+    {u"Agendas › Autre", u"Orders of service › Other"},
 }};
 
 } // namespace sorel

@@ -9,6 +9,7 @@
 #include "core/models/templates/effect_kinds.h"
 #include "core/models/templates/num_field.h"
 #include "core/models/templates/shadow_polar.h"
+#include "core/models/templates/text_fields.h"
 #include "ui/icon_catalog.h"
 
 #include <cmath>
@@ -166,6 +167,97 @@ QVariantList ElementPropertiesModel::palettes() const
                             {QStringLiteral("first"), QColor::fromRgba(palette.colors[0])},
                             {QStringLiteral("second"), QColor::fromRgba(palette.colors[1])}};
     return list;
+}
+
+QVariantList ElementPropertiesModel::textOptions(const QString& key, bool hour24) const
+{
+    QVariantList list;
+    auto add = [&](auto tag) {
+        for (const auto& [value, name] : enumNames(tag)) {
+            QString text = sorel::tr(label(value));
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TimeFmt>)
+                if (value != TimeFmt::none)
+                    text = formatTime(QDateTime(QDate(2026, 1, 4), QTime(13, 23, 45)), value, hour24);
+            list << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(name.data(), qsizetype(name.size()))},
+                                {QStringLiteral("label"), text}};
+        }
+    };
+    if (key == u"textCase")
+        add(TextCase{});
+    else if (key == u"fit")
+        add(TextFit{});
+    else if (key == u"lineFillWidth")
+        add(LineFillWidth{});
+    else if (key == u"scrollDir")
+        add(ScrollDir{});
+    else if (key == u"scrollStart")
+        add(ScrollStart{});
+    else if (key == u"textFn")
+        add(TextFn{});
+    else if (key == u"dateFormat")
+        add(DateFmt{});
+    else if (key == u"timeFormat")
+        add(TimeFmt{});
+    return list;
+}
+
+QString ElementPropertiesModel::functionPreview() const
+{
+    const TemplateElement* e = panel_.primary();
+    const std::optional<QString> text = e ? functionText(*e, QDateTime::currentDateTime()) : std::nullopt;
+    if (!text)
+        return {};
+    return sorel::tr(QStringLiteral("Aperçu : {texte}  ·  la zone affiche ceci à la place de son texte."),
+                     {{QStringLiteral("texte"), *text}});
+}
+
+QString ElementPropertiesModel::setCountdown(const QString& typed)
+{
+    const TemplateElement* e = panel_.primary();
+    if (!e)
+        return {};
+    if (const std::optional<QString> refusal = countdownRefusal(typed, e->timer))
+        return sorel::tr(*refusal);
+    panel_.set(QStringLiteral("countdownTo"), json::utf8(typed.trimmed()));
+    return {};
+}
+
+void ElementPropertiesModel::setTextStroke(bool on)
+{
+    const TemplateElement* e = panel_.primary();
+    if (!e)
+        return;
+    PropertyMap changes = PropertyMap::object();
+    changes["textStrokeWidth"] = on ? 2 : 0;
+    if (json::Argb(e->textStroke) >> 24 == 0) {
+        changes["textStroke.a"] = 0xFF;
+        changes["textStroke.rgb"] = 0;
+    }
+    panel_.setMany(changes);
+}
+
+void ElementPropertiesModel::setLineFill(bool on)
+{
+    const TemplateElement* e = panel_.primary();
+    if (!e)
+        return;
+    PropertyMap changes = PropertyMap::object();
+    changes["lineFill"] = on;
+    if (on && json::Argb(e->fill) >> 24 == 0 && !e->hasGradient()) {
+        changes["fill.a"] = 0x99;
+        changes["fill.rgb"] = 0;
+    }
+    panel_.setMany(changes);
+}
+
+QString ElementPropertiesModel::maxCharsHint() const
+{
+    const TemplateElement* e = panel_.primary();
+    const int n = e ? e->maxChars : 0;
+    if (n < 1)
+        return sorel::tr(QStringLiteral("0 : sans limite"));
+    return sorel::tr(QStringLiteral("Ex. : « {exemple} »"),
+                     {{QStringLiteral("exemple"), truncateText(QStringLiteral("Apocalypse"), n)}});
 }
 
 QVariant ElementPropertiesModel::value(const QString& key) const

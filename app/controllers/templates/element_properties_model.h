@@ -103,6 +103,22 @@ public:
     Q_INVOKABLE void replaceImage();
     Q_INVOKABLE void replaceVideo();
 
+    // [{key, label}] of a list of the text tab ("textCase", "fit", "lineFillWidth", "scrollDir", "scrollStart",
+    // "textFn", "dateFormat"), labels translated; "timeFormat" gives the times 13:23 and 13:23:45 in the form of
+    // `hour24`, after "Aucune heure".
+    Q_INVOKABLE QVariantList textOptions(const QString& key, bool hour24 = true) const;
+    // "Aperçu : …" of the primary element's clock or countdown now; empty without a function.
+    Q_INVOKABLE QString functionPreview() const;
+    // A countdown typed in the field: stored trimmed when it reads as the primary element's kind of countdown
+    // (an empty text back), else nothing is stored and the reason comes back.
+    Q_INVOKABLE QString setCountdown(const QString& typed);
+    // "Trait": on gives a 2 px outline in its colour, opaque black when that is transparent; off a width of 0.
+    Q_INVOKABLE void setTextStroke(bool on);
+    // "Lignes uniquement": on also gives a text without fill or gradient bands in black at 60 %.
+    Q_INVOKABLE void setLineFill(bool on);
+    // "Ex. : « Apoc… »" for a character limit, or "0 : sans limite".
+    Q_INVOKABLE QString maxCharsHint() const;
+
     Q_INVOKABLE void setTab(int tab);
     Q_INVOKABLE void align(const QString& key);
     // "Retour au modèle": nothing chosen.

@@ -87,6 +87,26 @@ QStringList ElementPanel::options(const QString& key)
     if (key == u"spectrumStyle")
         for (const SpectrumStyle& style : spectrumStyles())
             keys << QString::fromLatin1(style.key);
+    auto names = [&](auto tag) {
+        for (const auto& [value, name] : enumNames(tag))
+            keys << QString::fromLatin1(name.data(), qsizetype(name.size()));
+    };
+    if (key == u"textCase")
+        names(TextCase{});
+    else if (key == u"fit")
+        names(TextFit{});
+    else if (key == u"lineFillWidth")
+        names(LineFillWidth{});
+    else if (key == u"scrollDir")
+        names(ScrollDir{});
+    else if (key == u"scrollStart")
+        names(ScrollStart{});
+    else if (key == u"textFn")
+        names(TextFn{});
+    else if (key == u"dateFormat")
+        names(DateFmt{});
+    else if (key == u"timeFormat")
+        names(TimeFmt{});
     return keys;
 }
 

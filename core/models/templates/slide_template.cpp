@@ -255,16 +255,21 @@ QString TemplateElement::label() const
     return joined;
 }
 
-ElementBinding bindingOf(const TemplateElement& e)
+bool isLinkedText(const QString& text)
 {
     static const QRegularExpression linked(QStringLiteral(R"(^\{[a-z]+(\.\w+)*\}$)"));
+    return linked.match(text.trimmed()).hasMatch();
+}
+
+ElementBinding bindingOf(const TemplateElement& e)
+{
     switch (e.type) {
     case ElementType::spectrum: return ElementBinding::audio;
     case ElementType::image: return ElementBinding::freeImage;
     case ElementType::text:
         if (e.textFn != TextFn::none)
             return ElementBinding::function;
-        return linked.match(e.text.trimmed()).hasMatch() ? ElementBinding::linked : ElementBinding::freeText;
+        return isLinkedText(e.text) ? ElementBinding::linked : ElementBinding::freeText;
     default: return ElementBinding::shape;
     }
 }

@@ -248,6 +248,8 @@ struct TemplateElement {
 };
 
 ElementBinding bindingOf(const TemplateElement& element);
+// The trimmed text is one logical name in braces, such as "{cantiques.titre}".
+bool isLinkedText(const QString& text);
 
 // The text changes with the clock: "{heure}" or an announcement countdown or caption placeholder.
 bool textTicks(const QString& text);

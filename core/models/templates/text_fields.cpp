@@ -145,14 +145,21 @@ std::optional<QString> templateFieldDescription(const QString& placeholder)
 
 std::optional<std::chrono::milliseconds> parseTimer(const QString& text)
 {
+    // Below 10,000 hours; every part is checked against it before any product, so nothing overflows.
+    constexpr qint64 limitSeconds = qint64(10000) * 3600;
     const QStringList parts = text.trimmed().split(u':');
     if (parts.size() > 3)
         return std::nullopt;
     qint64 values[3] = {0, 0, 0};
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        values[i] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok)
+        const QString part = parts[i].trimmed();
+        if (part.isEmpty() || part.size() > 12)
+            return std::nullopt;
+        for (const QChar c : part)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        values[i] = part.toLongLong();
+        if (values[i] >= limitSeconds)
             return std::nullopt;
     }
     qint64 seconds = 0;
@@ -162,7 +169,28 @@ std::optional<std::chrono::milliseconds> parseTimer(const QString& text)
         seconds = values[0] * 60 + values[1];
     else
         seconds = values[0] * 3600 + values[1] * 60 + values[2];
+    if (seconds >= limitSeconds)
+        return std::nullopt;
     return std::chrono::milliseconds(seconds * 1000);
+}
+
+std::optional<QTime> parseTimeOfDay(const QString& text)
+{
+    static const QRegularExpression timeOfDay(QStringLiteral(R"(^(\d{1,2}):(\d{2})$)"));
+    const QRegularExpressionMatch m = timeOfDay.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int hour = m.captured(1).toInt(), minute = m.captured(2).toInt();
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return QTime(hour, minute);
+}
+
+std::optional<QString> countdownRefusal(const QString& typed, bool timer)
+{
+    if (timer)
+        return parseTimer(typed) ? std::nullopt : std::optional(QStringLiteral("Durée invalide (ex. 10:00)"));
+    return parseTimeOfDay(typed) ? std::nullopt : std::optional(QStringLiteral("Heure invalide (ex. 18:30)"));
 }
 
 QString formatTime(const QDateTime& t, TimeFmt format, bool hour24)
@@ -236,11 +264,10 @@ std::optional<QString> functionText(
             return QStringLiteral("00:00");
         return clockOf((r + 999) / 1000);
     }
-    static const QRegularExpression timeOfDay(QStringLiteral(R"(^(\d{1,2}):(\d{2})$)"));
-    const QRegularExpressionMatch m = timeOfDay.match(e.countdownTo.trimmed());
-    if (!m.hasMatch())
+    const std::optional<QTime> time = parseTimeOfDay(e.countdownTo);
+    if (!time)
         return QString();
-    const QDateTime target(now.date(), QTime(m.captured(1).toInt(), m.captured(2).toInt()), now.timeSpec());
+    const QDateTime target(now.date(), *time, now.timeSpec());
     if (!target.isValid())
         return QString();
     return countdownText(now, target);

@@ -26,7 +26,14 @@ const std::vector<std::pair<QString, QString>>& agendaLogicalNames();
 const std::vector<std::pair<QString, QString>>& logicalPrefixes();
 std::optional<QString> templateFieldDescription(const QString& placeholder);
 
+// A duration typed as minutes, minutes:seconds or hours:minutes:seconds, each part whole and non-negative (a part
+// may pass 59: "90" is ninety minutes); none for anything else or for 10,000 hours and more.
 std::optional<std::chrono::milliseconds> parseTimer(const QString& text);
+// A time of day typed as one or two digits of hours (0 to 23), a colon and two digits of minutes (0 to 59).
+std::optional<QTime> parseTimeOfDay(const QString& text);
+// Why the editor refuses a countdown typed for a timer (a duration) or a time of day, in French; none when it
+// is accepted.
+std::optional<QString> countdownRefusal(const QString& typed, bool timer);
 QString formatDate(const QDateTime& t, DateFmt format);
 QString formatTime(const QDateTime& t, TimeFmt format, bool hour24);
 // "mm:ss" below an hour, else "h:mm:ss"; "00:00" once the target has passed; empty without target.

@@ -18,7 +18,10 @@ Item {
     readonly property alias colorDialog: colorDialog
     readonly property alias iconPicker: iconPicker
     readonly property alias photoPicker: photoPicker
+    readonly property alias fontPicker: fontPicker
     function t(text) { return root.app.tr(text, root.app.textRevision) }
+    // "Choisir une police" on `current`; `answer` gets the family chosen, and is not called on a cancel.
+    function pickFont(current, answer) { fontPicker.pick(current, answer) }
 
     visible: !!model && model.shown
     onEditorModelChanged: if (editorModel && !model) model = app.openPage("elementProperties", [editorModel])
@@ -100,15 +103,20 @@ Item {
             property string key: root.model ? root.model.panelKey : ""
             onKeyChanged: { active = false; active = key !== "" }
             active: key !== ""
-            sourceComponent: root.model && root.model.tab === 0 ? shapeTab : null
+            sourceComponent: !root.model ? null : root.model.tab === 0 ? shapeTab : root.model.tab === 1 ? textTab : null
         }
         Component {
             id: shapeTab
             ShapeTab { panel: root }
+        }
+        Component {
+            id: textTab
+            TextTab { panel: root }
         }
     }
 
     ColorDialog { id: colorDialog; parent: Overlay.overlay; anchors.centerIn: Overlay.overlay }
     IconPicker { id: iconPicker; app: root.app; model: root.editorModel }
     PhotoPicker { id: photoPicker; app: root.app; model: root.editorModel }
+    FontPicker { id: fontPicker; app: root.app }
 }

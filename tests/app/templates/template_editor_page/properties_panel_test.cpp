@@ -10,6 +10,7 @@
 #include "core/controllers/templates/template_editor.h"
 #include "core/models/templates/num_field.h"
 #include "core/session/projection_providers.h"
+#include "tests/app/templates/template_editor_page/panel_page.h"
 #include "tests/support/main_window_test.h"
 #include "ui/theme.h"
 #include "tests/support/quick_support.h"
@@ -58,25 +59,14 @@ SlideTemplate panelTemplate()
     return t;
 }
 
-class PropertiesPanel : public test::MainWindowTest {
+class PropertiesPanel : public test::PanelPageTest {
 protected:
-    TemplateEditorPageModel* page() const
-    {
-        QQuickItem* view = item(u"templateEditorView"_s);
-        return view ? qobject_cast<TemplateEditorPageModel*>(view->property("model").value<QObject*>()) : nullptr;
-    }
-    ElementPropertiesModel* panel() const
-    {
-        QQuickItem* view = item(u"elementProperties"_s);
-        return view ? qobject_cast<ElementPropertiesModel*>(view->property("model").value<QObject*>()) : nullptr;
-    }
-    TemplateEditor& editor() const { return page()->editor(); }
     const TemplateElement& element(const QString& id) const { return *editor().byId(id); }
     QObject* inPanel(const QString& name) const { return item(u"elementProperties"_s)->findChild<QObject*>(name); }
 
     void SetUp() override
     {
-        test::MainWindowTest::SetUp();
+        test::PanelPageTest::SetUp();
         start();
         scope()->read(screensControllerProvider())->saveTemplate(panelTemplate());
         router()->go(u"/modeles"_s);

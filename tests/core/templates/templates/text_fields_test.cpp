@@ -26,9 +26,31 @@ TEST(TextFields, ParseTimer)
 {
     const struct { const char* text; std::optional<std::chrono::milliseconds> value; } rows[] = {
         {"10", 600s}, {" 1:75 ", 135s}, {"1 : 02 : 03", 3723s}, {"0:30", 30s}, {"", std::nullopt},
-        {"a", std::nullopt}, {"1:2:3:4", std::nullopt}, {"1:x", std::nullopt}};
+        {"a", std::nullopt}, {"1:2:3:4", std::nullopt}, {"1:x", std::nullopt}, {"10:00", 600s}, {"90", 5400s},
+        {"1:02:03", 3723s}, {" 5 ", 300s}, {"a:b", std::nullopt}, {"10:", std::nullopt},
+        // Signs, non-ASCII digits and totals of 10,000 hours or more are refused before any product overflows.
+        {"-5", std::nullopt}, {"1:-30", std::nullopt}, {"+5", std::nullopt}, {"٥", std::nullopt},
+        {"599999:59", 35999999s}, {"600000", std::nullopt}, {"9999:59:59", 35999999s}, {"10000:00:00", std::nullopt},
+        {"99999999999:00", std::nullopt}, {"9999999999999999:00", std::nullopt},
+        {"0:0:99999999999999999999", std::nullopt}};
     for (const auto& row : rows)
         EXPECT_EQ(parseTimer(QString::fromUtf8(row.text)), row.value) << row.text;
+}
+
+TEST(TextFields, TimeOfDayIsAClockTime)
+{
+    const struct { const char* text; std::optional<QTime> time; } rows[] = {{"9:05", QTime(9, 5)},
+        {"09:05", QTime(9, 5)}, {" 23:59 ", QTime(23, 59)}, {"0:00", QTime(0, 0)}, {"24:99", std::nullopt},
+        {"24:00", std::nullopt}, {"7:60", std::nullopt}, {"9:5", std::nullopt}, {"930", std::nullopt},
+        {"123:00", std::nullopt}};
+    for (const auto& row : rows)
+        EXPECT_EQ(parseTimeOfDay(QString::fromUtf8(row.text)), row.time) << row.text;
+    EXPECT_EQ(countdownRefusal(QStringLiteral("7:60"), false), "Heure invalide (ex. 18:30)");
+    EXPECT_EQ(countdownRefusal(QStringLiteral(" 7:59 "), false), std::nullopt);
+    EXPECT_EQ(countdownRefusal(QStringLiteral("1:-30"), true), "Durée invalide (ex. 10:00)");
+    EXPECT_EQ(countdownRefusal(QStringLiteral("90"), true), std::nullopt);
+    // A stored value that is no time of day still loads and shows nothing.
+    EXPECT_EQ(functionText(countdown("24:99", false), at(8, 0)), QString());
 }
 
 TEST(TextFields, TimerCountdownRoundsSecondsUp)
