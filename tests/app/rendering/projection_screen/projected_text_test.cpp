@@ -335,6 +335,9 @@ TEST(ProjectedText, TheShadowDrawnOverTheTextAloneLooksAsTheZoneWideOne)
         ProjectedTextInputs in = inputsOf(contentOf(c.texts), c.zone, c.scale);
         in.settings.autoSize = c.autoSize;
         in.settings.size = 86;
+        // A face every test machine has (fonts-dejavu-core), so the picture does not depend on which family the
+        // font configuration gives for a face that was not registered.
+        in.settings.font = QStringLiteral("DejaVu Sans");
         in.settings.shadow = true;
         in.settings.color = 0xFFFFFFFF;
         const QColor backdrop(40, 90, 160);
