@@ -77,6 +77,9 @@ MainApplication::~MainApplication()
     // The profile's controllers queue what they still hold when their scope goes; the flush then awaits it all.
     profileHost_.reset();
     flushPending();
+    // The window may outlive this application (a test's, or the runner's until it ends): its watcher must not
+    // report to the bounds that go with us.
+    delete boundsWatcher_.data();
 }
 
 StartupJobs MainApplication::jobs()
@@ -268,7 +271,7 @@ void MainApplication::reveal()
 {
     if (!window_ || revealed_)
         return;
-    revealMainWindow(window_, bounds_.get(), [this] {
+    boundsWatcher_ = revealMainWindow(window_, bounds_.get(), [this] {
         revealed_ = true;
         Q_EMIT revealedChanged();
     });

@@ -4,6 +4,7 @@
 
 #include "app/app/app_module.h"
 #include "app/app/startup_host.h"
+#include "app/app/window_reveal.h"
 #include "core/services/database/app_databases.h"
 #include "core/services/profiles/profile_registry.h"
 
@@ -90,6 +91,7 @@ private:
     std::optional<ProfileRegistry> registry_;
     std::optional<AppDatabases> databases_;
     std::unique_ptr<WindowBounds> bounds_;
+    QPointer<WindowBoundsWatcher> boundsWatcher_;
     std::unique_ptr<ProfileSession> session_;
     std::vector<std::function<QCoro::Task<void>()>> sessionSteps_;
     std::unique_ptr<ProfileHost> profileHost_;

@@ -79,7 +79,7 @@ bool WindowBoundsWatcher::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap)
+WindowBoundsWatcher* revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     const qreal ratio = screens.isEmpty() ? 1.0 : screens.first()->devicePixelRatio();
@@ -111,7 +111,7 @@ void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function
     else
         window->show();
     window->requestActivate();
-    new WindowBoundsWatcher(window, bounds);
+    return new WindowBoundsWatcher(window, bounds);
 }
 
 } // namespace sorel::app

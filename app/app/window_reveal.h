@@ -31,6 +31,7 @@ private:
 
 // Hides `window`, calls `onSwap`, places it at the saved bounds (centred without a saved position on a
 // display), maximises it when saved so, shows it, sets the 560 x 420 minimum and starts watching its events.
-void revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap);
+// The watcher it returns is the window's child and must not outlive `bounds`: its owner deletes it first.
+WindowBoundsWatcher* revealMainWindow(QWindow* window, WindowBounds* bounds, const std::function<void()>& onSwap);
 
 } // namespace sorel::app
