@@ -328,7 +328,7 @@ private:
                 wanted = QStringView(value) == value_;
             if (document_)
                 nodes_.back()->attributes.append(interned(attributeName),
-                    QString::fromUtf16(value.data(), qsizetype(value.size())));
+                    valueString(QStringView(value.data(), qsizetype(value.size()))));
             ++at_;
         }
     }
@@ -338,17 +338,22 @@ private:
     // Whether a written carriage return, which a reader turns into a line feed, ends the scan.
     bool strict() const { return capturing() || document_; }
 
-    // One string per distinct name, shared by all the nodes that bear it.
-    QString interned(QStringView name)
+    // One string per distinct name or short value, shared by all the nodes that bear it: a score repeats the same
+    // few ("1", "quarter", "up") many thousand times. The key views the kept string's own characters.
+    QString interned(QStringView text)
     {
-        const std::u16string_view key(name.utf16(), size_t(name.size()));
-        const auto found = names_.find(key);
+        const auto found = names_.find(std::u16string_view(text.utf16(), size_t(text.size())));
         if (found != names_.end())
             return found->second;
-        return names_.emplace(key, name.toString()).first->second;
+        QString kept = text.toString();
+        const std::u16string_view key(QStringView(kept).utf16(), size_t(kept.size()));
+        return names_.emplace(key, std::move(kept)).first->second;
     }
 
-    void addText(QStringView text) { nodes_.back()->children.push_back({true, text.toString(), {}, {}, {}}); }
+    // A value is shared when short; a longer one (a lyric line, a copy) is rarely met twice.
+    QString valueString(QStringView text) { return text.size() <= 16 ? interned(text) : text.toString(); }
+
+    void addText(QStringView text) { nodes_.back()->children.push_back({true, valueString(text), {}, {}, {}}); }
 
     // The characters and references gathered since the last markup become one text, as a reader reports them;
     // white space alone counts as blank only when written without references.
@@ -473,7 +478,7 @@ private:
     std::u16string captured_;
     std::optional<QString> field_;
     // The tree being built (null for a scan that only looks for the field), with its open elements, the text
-    // gathered since the last markup, and the names met so far.
+    // gathered since the last markup, and the names and short values met so far.
     XmlNode* document_ = nullptr;
     bool dropBlanks_ = false;
     std::vector<XmlNode*> nodes_;
