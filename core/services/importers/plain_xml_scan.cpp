@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sorel {
@@ -48,6 +49,15 @@ public:
         , attribute_(attribute)
         , value_(value)
     {
+    }
+
+    // A scan that builds the tree of the whole document into `document`, as a full reader would.
+    Scanner(QStringView text, XmlNode& document, XmlBlankTexts blanks)
+        : Scanner(text, {}, {}, {})
+    {
+        document_ = &document;
+        dropBlanks_ = blanks == XmlBlankTexts::drop;
+        nodes_.push_back(&document);
     }
 
     PlainXmlScan run()
@@ -203,12 +213,15 @@ private:
         at_ += 9;
         const char16_t* from = at_;
         while (!startsWith(u"]]>")) {
-            if (at_ == end_ || (capturing() && *at_ == u'\r'))
+            if (at_ == end_ || (strict() && *at_ == u'\r'))
                 giveUp();
             passCharacter();
         }
         if (capturing())
             captured_.append(from, at_);
+        // A section is a text of its own, never taken for white space.
+        if (document_)
+            addText(QStringView(from, at_));
         at_ += 3;
     }
 
@@ -293,30 +306,78 @@ private:
             seen_.push_back(attributeName);
             const char16_t quote = valueQuote();
             const bool compared = wantedName && attributeName == attribute_;
-            // The compared value as a reader gives it: written tabs and line feeds become spaces, references
-            // do not.
+            const bool resolved = compared || document_;
+            // The compared value, and every value of a tree, as a reader gives it: written tabs and line feeds
+            // become spaces, references do not.
             std::u16string value;
             while (at_ < end_ && *at_ != quote) {
-                if (*at_ == u'<' || (compared && *at_ == u'\r'))
+                if (*at_ == u'<' || (resolved && *at_ == u'\r'))
                     giveUp();
                 if (*at_ == u'&') {
-                    reference(compared ? &value : nullptr);
+                    reference(resolved ? &value : nullptr);
                     continue;
                 }
                 const char16_t* from = at_;
                 passCharacter();
-                for (; compared && from < at_; ++from)
+                for (; resolved && from < at_; ++from)
                     value.push_back(*from == u'\t' || *from == u'\n' ? u' ' : *from);
             }
             if (at_ == end_)
                 giveUp();
             if (compared)
                 wanted = QStringView(value) == value_;
+            if (document_)
+                nodes_.back()->attributes.append(interned(attributeName),
+                    valueString(QStringView(value.data(), qsizetype(value.size()))));
             ++at_;
         }
     }
 
     bool capturing() const { return captureDepth_ > 0; }
+
+    // Whether a written carriage return, which a reader turns into a line feed, ends the scan.
+    bool strict() const { return capturing() || document_; }
+
+    // One string per distinct name or short value, shared by all the nodes that bear it: a score repeats the same
+    // few ("1", "quarter", "up") many thousand times. The key views the kept string's own characters.
+    QString interned(QStringView text)
+    {
+        const auto found = names_.find(std::u16string_view(text.utf16(), size_t(text.size())));
+        if (found != names_.end())
+            return found->second;
+        QString kept = text.toString();
+        const std::u16string_view key(QStringView(kept).utf16(), size_t(kept.size()));
+        return names_.emplace(key, std::move(kept)).first->second;
+    }
+
+    // A value is shared when short; a longer one (a lyric line, a copy) is rarely met twice.
+    QString valueString(QStringView text) { return text.size() <= 16 ? interned(text) : text.toString(); }
+
+    void addText(QStringView text) { nodes_.back()->children.push_back({true, valueString(text), {}, {}, {}}); }
+
+    // The characters and references gathered since the last markup become one text, as a reader reports them;
+    // white space alone counts as blank only when written without references.
+    void flushText()
+    {
+        if (!document_ || !pendingText_)
+            return;
+        if (!(dropBlanks_ && pendingBlank_))
+            addText(QStringView(pending_.data(), qsizetype(pending_.size())));
+        pending_.clear();
+        pendingText_ = false;
+        pendingBlank_ = true;
+    }
+
+    // A start tag's element in the tree, made before its attributes are read into it.
+    void openNode(QStringView name)
+    {
+        if (int(nodes_.size()) > maxXmlDepth)
+            giveUp();
+        XmlNode& element = nodes_.back()->children.emplace_back();
+        element.value = interned(name);
+        element.qualifiedName = element.value;
+        nodes_.push_back(&element);
+    }
 
     // The root element and everything in it, without recursion: the open elements are kept on a stack.
     void root()
@@ -325,6 +386,7 @@ private:
         do {
             if (*at_ == u'<') {
                 const char16_t next = at_ + 1 < end_ ? at_[1] : u'\0';
+                flushText();
                 if (next == u'/') {
                     at_ += 2;
                     const QStringView closed = name();
@@ -334,6 +396,8 @@ private:
                         || !std::equal(closed.begin(), closed.end(), open.back().begin()))
                         giveUp();
                     open.pop_back();
+                    if (document_)
+                        nodes_.pop_back();
                     if (capturing() && int(open.size()) < captureDepth_) {
                         field_ = QString::fromUtf16(captured_.data(), qsizetype(captured_.size()));
                         captureDepth_ = 0;
@@ -345,9 +409,13 @@ private:
                 } else {
                     ++at_;
                     const QStringView opened = name();
+                    if (document_)
+                        openNode(opened);
                     const bool wanted = attributes(!field_ && !capturing() && opened == element_);
                     if (*at_ == u'/') {
                         expect(u"/>");
+                        if (document_)
+                            nodes_.pop_back();
                         if (wanted)
                             field_ = QString();
                     } else {
@@ -358,7 +426,13 @@ private:
                     }
                 }
             } else if (*at_ == u'&') {
-                reference(capturing() ? &captured_ : nullptr);
+                if (document_) {
+                    reference(&pending_);
+                    pendingText_ = true;
+                    pendingBlank_ = false;
+                } else {
+                    reference(capturing() ? &captured_ : nullptr);
+                }
             } else {
                 text();
             }
@@ -380,12 +454,17 @@ private:
             }
             if (c == u'<' || c == u'&')
                 break;
-            if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && capturing()))
+            if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && strict()))
                 giveUp();
             passCharacter();
         }
         if (capturing())
             captured_.append(from, at_);
+        if (document_) {
+            pending_.append(from, at_);
+            pendingText_ = true;
+            pendingBlank_ = pendingBlank_ && std::all_of(from, at_, isSpace);
+        }
     }
 
     const char16_t* at_;
@@ -398,6 +477,15 @@ private:
     int captureDepth_ = 0;
     std::u16string captured_;
     std::optional<QString> field_;
+    // The tree being built (null for a scan that only looks for the field), with its open elements, the text
+    // gathered since the last markup, and the names and short values met so far.
+    XmlNode* document_ = nullptr;
+    bool dropBlanks_ = false;
+    std::vector<XmlNode*> nodes_;
+    std::u16string pending_;
+    bool pendingText_ = false;
+    bool pendingBlank_ = true;
+    std::unordered_map<std::u16string_view, QString> names_;
 };
 
 } // namespace
@@ -406,6 +494,14 @@ PlainXmlScan scanPlainXml(QStringView text, QLatin1StringView element, QLatin1St
     QLatin1StringView value)
 {
     return Scanner(text, element, attribute, value).run();
+}
+
+std::optional<XmlNode> plainXmlTree(QStringView text, XmlBlankTexts blanks)
+{
+    XmlNode document;
+    if (!Scanner(text, document, blanks).run().plain)
+        return std::nullopt;
+    return std::move(document.children.front());
 }
 
 } // namespace sorel

@@ -7,6 +7,8 @@
 // caller then reads the text with a full reader, which accepts more and words the faults.
 #pragma once
 
+#include "core/services/importers/xml_tree.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -26,5 +28,10 @@ struct PlainXmlScan {
 
 PlainXmlScan scanPlainXml(QStringView text, QLatin1StringView element, QLatin1StringView attribute,
     QLatin1StringView value);
+
+// The root element of a plain, well-formed text, built as `parseXmlTree` builds it from a full reader (the same
+// names, attributes and texts, split at the same places); nothing for any other text, including one nesting deeper
+// than `maxXmlDepth` or holding a carriage return.
+std::optional<XmlNode> plainXmlTree(QStringView text, XmlBlankTexts blanks);
 
 } // namespace sorel

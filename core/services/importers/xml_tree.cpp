@@ -1,6 +1,7 @@
 #include "core/services/importers/xml_tree.h"
 
 #include "core/services/importers/import_format_error.h"
+#include "core/services/importers/plain_xml_scan.h"
 
 #include <QXmlStreamReader>
 
@@ -14,6 +15,14 @@ void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, c
 }
 
 XmlNode parseXmlTree(const QString& text, const QString& source, XmlBlankTexts blanks)
+{
+    // A plainly written text is read in one quick pass; the full reader takes every other one and words the faults.
+    if (std::optional<XmlNode> plain = plainXmlTree(text, blanks))
+        return std::move(*plain);
+    return parseXmlTreeWithReader(text, source, blanks);
+}
+
+XmlNode parseXmlTreeWithReader(const QString& text, const QString& source, XmlBlankTexts blanks)
 {
     QXmlStreamReader reader(text);
     XmlNode document;

@@ -35,6 +35,10 @@ enum class XmlBlankTexts { keep, drop };
 // deeper than `maxXmlDepth` or has no root element.
 XmlNode parseXmlTree(const QString& text, const QString& source = {}, XmlBlankTexts blanks = XmlBlankTexts::keep);
 
+// The same tree always read through the full reader, without the quick pass `parseXmlTree` takes for a plainly
+// written text.
+XmlNode parseXmlTreeWithReader(const QString& text, const QString& source, XmlBlankTexts blanks);
+
 // That failure for a reader that stopped where `reader` stands.
 [[noreturn]] void throwUnreadableXml(const QString& detail, const QXmlStreamReader& reader, const QString& source);
 

@@ -6,7 +6,11 @@
 #include "core/services/importers/indented_xml_writer.h"
 #include "core/services/importers/plain_xml_scan.h"
 
+#include "core/services/importers/import_format_error.h"
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -61,6 +65,97 @@ QStringList baseDocuments()
                        "<e/></score>\n<!-- fin -->\n")};
 }
 
+// The text with one or two random edits: single characters and pieces of markup at random places (faults, and
+// forms the scan leaves to the reader), or a piece of the text itself copied elsewhere.
+QString mutated(const QString& base, QRandomGenerator& random)
+{
+    static const char16_t* const pieces[] = {u"<", u">", u"&", u"\"", u"'", u"/", u"-", u"!", u"?", u"]", u";",
+        u"#", u"=", u":", u" ", u"\r", u"\r\n", u"\t", u"\u0001", u"\uFFFE", u"\xD800", u"x", u"<!--", u"-->",
+        u"<![CDATA[", u"]]>", u"&#13;", u"&#0;", u"&#x110000;", u"&#9;", u"&eacute;", u"&lt", u"<?pi?>",
+        u"<!DOCTYPE a>", u" xmlns=\"u\"", u" x:a=\"1\"", u" name=\"lasorel-solfa\"", u" name=\"a\"", u"<a>",
+        u"</a>", u"<xmlx/>", u"<?xml version=\"1.0\"?>", u"\uFEFF", u"&#32;", u"\n  ", u"<![CDATA[ ]]>"};
+    QString text = base;
+    for (int edits = 1 + random.bounded(2); edits > 0; --edits) {
+        const qsizetype at = random.bounded(int(text.size()));
+        switch (random.bounded(3)) {
+        case 0:
+            text.remove(at, 1 + random.bounded(3));
+            break;
+        case 1:
+            text.insert(at, QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]));
+            break;
+        default:
+            text.insert(at, text.mid(random.bounded(int(text.size())), 1 + random.bounded(12)));
+            break;
+        }
+    }
+    return text;
+}
+
+// The difference between two trees as a path to the first node that differs, empty when they are the same.
+std::string treeDifference(const XmlNode& ours, const XmlNode& reader, const std::string& path = "/")
+{
+    const std::string here = path + reader.qualifiedName.toStdString();
+    if (ours.isText != reader.isText || ours.value != reader.value || ours.qualifiedName != reader.qualifiedName)
+        return here + ": \"" + ours.value.toStdString() + "\" / \"" + reader.value.toStdString() + "\"";
+    if (ours.attributes.size() != reader.attributes.size())
+        return here + ": attribute count";
+    for (qsizetype i = 0; i < reader.attributes.size(); ++i) {
+        const QXmlStreamAttribute& a = ours.attributes[i];
+        const QXmlStreamAttribute& b = reader.attributes[i];
+        if (a.name() != b.name() || a.qualifiedName() != b.qualifiedName() || a.namespaceUri() != b.namespaceUri()
+            || a.value() != b.value() || a.isDefault() != b.isDefault())
+            return here + ": attribute " + b.qualifiedName().toString().toStdString();
+    }
+    if (ours.children.size() != reader.children.size())
+        return here + ": child count " + std::to_string(ours.children.size()) + " / "
+            + std::to_string(reader.children.size());
+    for (size_t i = 0; i < reader.children.size(); ++i) {
+        const std::string found = treeDifference(ours.children[i], reader.children[i], here + "/");
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
+// The base documents with the indented sample of the format and the foreign MusicXML files the importer reads.
+QStringList treeDocuments()
+{
+    QStringList documents = baseDocuments();
+    QDir folder(QStringLiteral(SOREL_TEST_DATA "/../../musicxml/data"));
+    QStringList paths{QStringLiteral(SOREL_TEST_DATA "/format_sample.musicxml")};
+    for (const QString& name : folder.entryList({QStringLiteral("*.musicxml")}, QDir::Files, QDir::Name))
+        paths.append(folder.filePath(name));
+    for (const QString& path : paths) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        documents.append(QString::fromUtf8(file.readAll()));
+    }
+    return documents;
+}
+
+// Compares the quick tree of each text with the reader's in both treatments of blank texts; how many were plain.
+int comparedTrees(const QStringList& texts)
+{
+    int plain = 0;
+    for (const QString& text : texts) {
+        for (const XmlBlankTexts blanks : {XmlBlankTexts::keep, XmlBlankTexts::drop}) {
+            const std::optional<XmlNode> ours = plainXmlTree(text, blanks);
+            if (!ours)
+                continue;
+            ++plain;
+            try {
+                const XmlNode reader = parseXmlTreeWithReader(text, {}, blanks);
+                EXPECT_EQ(treeDifference(*ours, reader), "") << text.toStdString();
+            } catch (const ImportFormatError& error) {
+                ADD_FAILURE() << "the reader refuses a plain text: " << error.message().toStdString() << "\n"
+                              << text.toStdString();
+            }
+        }
+    }
+    return plain;
+}
+
 } // namespace
 
 TEST(PlainXmlScan, exportsAndPlainTextsTakeTheQuickPathWithTheReadersField)
@@ -76,32 +171,12 @@ TEST(PlainXmlScan, exportsAndPlainTextsTakeTheQuickPathWithTheReadersField)
 
 TEST(PlainXmlScan, whatTheScanCallsWellFormedTheReaderReadsTheSame)
 {
-    // Single characters and pieces of markup at random places: faults, and forms the scan leaves to the reader.
-    static const char16_t* const pieces[] = {u"<", u">", u"&", u"\"", u"'", u"/", u"-", u"!", u"?", u"]", u";",
-        u"#", u"=", u":", u" ", u"\r", u"\r\n", u"\t", u"\u0001", u"\uFFFE", u"\xD800", u"x", u"<!--", u"-->",
-        u"<![CDATA[", u"]]>", u"&#13;", u"&#0;", u"&#x110000;", u"&#9;", u"&eacute;", u"&lt", u"<?pi?>",
-        u"<!DOCTYPE a>", u" xmlns=\"u\"", u" x:a=\"1\"", u" name=\"lasorel-solfa\"", u" name=\"a\"", u"<a>",
-        u"</a>", u"<xmlx/>", u"<?xml version=\"1.0\"?>", u"\uFEFF"};
     QRandomGenerator random(20261219);
     int plain = 0;
     int total = 0;
     for (const QString& base : baseDocuments()) {
         for (int i = 0; i < 1500; ++i) {
-            QString text = base;
-            for (int edits = 1 + random.bounded(2); edits > 0; --edits) {
-                const qsizetype at = random.bounded(int(text.size()));
-                switch (random.bounded(3)) {
-                case 0:
-                    text.remove(at, 1 + random.bounded(3));
-                    break;
-                case 1:
-                    text.insert(at, QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]));
-                    break;
-                default:
-                    text.insert(at, text.mid(random.bounded(int(text.size())), 1 + random.bounded(12)));
-                    break;
-                }
-            }
+            const QString text = mutated(base, random);
             const PlainXmlScan scan = scanned(text);
             ++total;
             if (!scan.plain)
@@ -114,6 +189,24 @@ TEST(PlainXmlScan, whatTheScanCallsWellFormedTheReaderReadsTheSame)
     }
     // Enough of the edits (inside texts and the copy) stay plain for the comparison to mean something.
     EXPECT_GT(plain, total / 10);
+}
+
+TEST(PlainXmlTree, plainTextsGiveTheReadersTreeAndOthersAreLeftToIt)
+{
+    const QStringList documents = treeDocuments();
+    // All but the one foreign file that declares a doctype are plain, in both treatments of blank texts.
+    EXPECT_EQ(comparedTrees(documents), 2 * (int(documents.size()) - 1));
+    QRandomGenerator random(20261220);
+    QStringList edited;
+    for (const QString& base : documents)
+        for (int i = 0; i < 300; ++i)
+            edited.append(mutated(base, random));
+    EXPECT_GT(comparedTrees(edited), int(edited.size()) / 10);
+    // Nesting past the bound is left to the reader, which refuses it.
+    const QString deep = QStringLiteral("<a>").repeated(maxXmlDepth + 1) + QStringLiteral("</a>").repeated(maxXmlDepth + 1);
+    EXPECT_FALSE(plainXmlTree(deep, XmlBlankTexts::keep));
+    const QString bounded = QStringLiteral("<a>").repeated(maxXmlDepth) + QStringLiteral("</a>").repeated(maxXmlDepth);
+    EXPECT_TRUE(plainXmlTree(bounded, XmlBlankTexts::keep));
 }
 
 TEST(PlainXmlScan, formsOutsideThePlainSubsetAreLeftToTheReader)
