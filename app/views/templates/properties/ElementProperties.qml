@@ -100,11 +100,15 @@ Item {
             property string key: root.model ? root.model.panelKey : ""
             onKeyChanged: { active = false; active = key !== "" }
             active: key !== ""
-            sourceComponent: root.model && root.model.tab === 0 ? shapeTab : null
+            sourceComponent: !root.model ? null : root.model.tab === 0 ? shapeTab : root.model.tab === 2 ? motionTab : null
         }
         Component {
             id: shapeTab
             ShapeTab { panel: root }
+        }
+        Component {
+            id: motionTab
+            MotionTab { panel: root }
         }
     }
 
