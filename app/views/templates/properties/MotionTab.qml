@@ -57,7 +57,7 @@ ColumnLayout {
             panel: tab.panel
             key: section.side + ".amount"
             label: "Amplitude"
-            from: 10; to: 300; factor: 100; unit: " %"
+            from: 10; to: 300; factor: 100; absent: 1; unit: " %"
         }
     }
 
@@ -205,7 +205,7 @@ ColumnLayout {
             panel: tab.panel
             key: "loop.amount"
             label: "Amplitude"
-            from: 10; to: 1000; factor: 100; unit: " %"
+            from: 10; to: 1000; factor: 100; absent: 1; unit: " %"
         }
         PropertySlider {
             visible: loopSection.moving

@@ -19,8 +19,15 @@ RowLayout {
     property bool whole: false
     property real textFactor: 1
     property int decimals: 0
+    // The property's value when the element does not store it (a default left out of its JSON).
+    property real absent: 0
     readonly property var model: panel.model
-    readonly property real shown: model.revision >= 0 ? Number(model.value(key) || 0) * factor : 0
+    readonly property real shown: {
+        if (model.revision < 0)
+            return 0
+        const stored = model.value(key)
+        return (stored === null || stored === undefined ? absent : Number(stored)) * factor
+    }
     readonly property bool mixed: model.revision >= 0 && model.mixed(key)
 
     objectName: "slider:" + key

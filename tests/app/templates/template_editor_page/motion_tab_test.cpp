@@ -85,6 +85,9 @@ TEST_F(MotionTabPage, TheEffectListFitsTheKindAndTheControlsFollowThePrimarysEff
     EXPECT_TRUE(shown(u"slider:loop.periodMs"_s));
     const QQuickItem* duration = item(u"slider:enter.durationMs"_s);
     EXPECT_EQ(duration->findChild<QQuickItem*>(u"sliderValue"_s)->property("text").toString(), u"0.7 s"_s);
+    // An amplitude left at its default is not stored, and still reads 100 %.
+    const QQuickItem* amount = item(u"slider:enter.amount"_s);
+    EXPECT_EQ(amount->findChild<QQuickItem*>(u"sliderValue"_s)->property("text").toString(), u"100 %"_s);
     shoot(window_, "motion-tab.png");
     openTab(u"texte"_s);
     EXPECT_EQ(motion()->kindOptions().size(), 27);
