@@ -36,6 +36,11 @@ MotionTabModel::MotionTabModel(TemplateEditorPageModel* editorPage, QObject* par
     refresh();
 }
 
+const TemplateElement* MotionTabModel::primary() const
+{
+    return editorPage_ ? editorPage_->editor().element() : nullptr;
+}
+
 void MotionTabModel::refresh()
 {
     playhead_ = editorPage_ ? editorPage_->editor().playhead() : std::nullopt;
@@ -44,7 +49,7 @@ void MotionTabModel::refresh()
 
 QVariantList MotionTabModel::kindOptions() const
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     return e && e->type == ElementType::text ? optionsOf<MotionKind>() : optionsOf<MotionKind>(notTextKind);
 }
 
@@ -54,7 +59,7 @@ QVariantList MotionTabModel::loopOptions() const { return optionsOf<LoopKind>();
 QVariantList MotionTabModel::keys() const
 {
     QVariantList out;
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     if (!e)
         return out;
     for (const MotionKey& k : e->keys)
@@ -69,7 +74,7 @@ QVariantList MotionTabModel::keys() const
 
 bool MotionTabModel::keysLoop() const
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     return e && e->keysLoop;
 }
 
@@ -82,7 +87,7 @@ QString MotionTabModel::addLabel() const
 
 void MotionTabModel::store(std::vector<MotionKey> keys, std::optional<bool> loop)
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     if (!e)
         return;
     TemplateElement changed = *e;
@@ -96,7 +101,7 @@ void MotionTabModel::store(std::vector<MotionKey> keys, std::optional<bool> loop
 
 bool MotionTabModel::setKeyField(int index, const QString& field, const QString& typed)
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     const std::optional<double> read = parseNumField(typed);
     if (!e || !read || index < 0 || index >= int(e->keys.size()))
         return false;
@@ -122,7 +127,7 @@ bool MotionTabModel::setKeyField(int index, const QString& field, const QString&
 
 void MotionTabModel::setKeyEase(int index, const QString& ease)
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     const std::optional<MotionEase> chosen = json::enumFromName<MotionEase>(ease.toStdString());
     if (!e || !chosen || index < 0 || index >= int(e->keys.size()))
         return;
@@ -133,13 +138,13 @@ void MotionTabModel::setKeyEase(int index, const QString& ease)
 
 void MotionTabModel::removeKey(int index)
 {
-    if (const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr)
+    if (const TemplateElement* e = primary())
         store(sorel::removeKey(e->keys, index));
 }
 
 void MotionTabModel::addKey()
 {
-    const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr;
+    const TemplateElement* e = primary();
     if (!e)
         return;
     const double at = playhead_ ? *playhead_ : e->keys.empty() ? 0 : e->keys.back().atMs + 1000;
@@ -150,7 +155,7 @@ void MotionTabModel::clearKeys() { store({}, false); }
 
 void MotionTabModel::setKeysLoop(bool on)
 {
-    if (const TemplateElement* e = editorPage_ ? editorPage_->editor().element() : nullptr)
+    if (const TemplateElement* e = primary())
         store(e->keys, on);
 }
 

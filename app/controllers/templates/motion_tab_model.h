@@ -13,6 +13,7 @@
 
 namespace sorel {
 struct MotionKey;
+struct TemplateElement;
 } // namespace sorel
 
 namespace sorel::app {
@@ -54,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    const TemplateElement* primary() const;
     void store(std::vector<MotionKey> keys, std::optional<bool> loop = std::nullopt);
 
     QPointer<TemplateEditorPageModel> editorPage_;
