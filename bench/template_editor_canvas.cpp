@@ -9,6 +9,10 @@
 // The font picker, on every family the computer has (fonts-noto-core gives some 300): its opening, from the call
 // to the first frame with its rows, five times (goal: 300 ms); then a fling through the whole list, 240 pixels a
 // frame, each frame timed (goal: none over 50 ms), beside the window's redraw with nothing changed.
+// The last plays the timeline on the canvas: every element given an entry and 5 keyframes, the timeline shown
+// and 10 s of preview time played at 30 frames per second; each repetition is one frame, from the new time to
+// the frame on screen (goal: 16 ms median, 33 ms worst). "idle" is a frame that changes nothing on the same page,
+// the floor those frames stand on.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -162,6 +166,39 @@ public:
             page_->release();
     }
 
+    // Every element with an entry, staggered, and 5 keys; the timeline shown at 0 ms.
+    bool startPlayback()
+    {
+        page_->release();
+        page_->editor().edit([](const SlideTemplate& t) {
+            SlideTemplate out = t;
+            int i = 0;
+            for (TemplateElement& e : out.elements) {
+                e.enter = ElementMotion().copyWith(MotionKind::slideUp, 600, (i++ % 20) * 100);
+                e.keys.clear();
+                for (int k = 0; k < 5; ++k)
+                    e.keys.push_back(MotionKey().copyWith(1000 + k * 1500, (k % 2) * 40.0, 0, 1 + k * 0.05, k * 5.0));
+            }
+            return out;
+        });
+        if (!page_->timeline())
+            page_->toggleTimeline();
+        page_->editor().setPlayhead(0);
+        for (int i = 0; i < 10; ++i)
+            frameAfter(window_);
+        return bool(findNamed(window_->contentItem(), QStringLiteral("animationTimeline")));
+    }
+
+    // The next frame of 10 s played at 30 frames per second, around again after the end.
+    std::optional<Clock::duration> nextPlaybackFrame()
+    {
+        frame_ = (frame_ + 1) % 300;
+        const double t = frame_ * 1000.0 / 30;
+        return frameAfter(window_, [&] { page_->editor().setPlayhead(t); });
+    }
+
+    std::optional<Clock::duration> idleFrame() { return frameAfter(window_, [&] { window_->update(); }); }
+
     // The photo picker opened with every tile built (the grid builds what its cache reaches), until all are
     // decoded; then closed.
     std::optional<Clock::duration> openPhotoPicker()
@@ -231,6 +268,7 @@ private:
     double scale_ = 1;
     QPointF from_;
     int step_ = 0;
+    int frame_ = 0;
     Clock::time_point last_ = Clock::now();
 };
 
@@ -319,6 +357,26 @@ void fontPickerFling(benchmark::State& state)
 // fonts-noto-core.
 BENCHMARK(fontPickerFling)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(50)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+
+void timelinePlayback(benchmark::State& state)
+{
+    CanvasWindow* window = current.get();
+    if (!window || !window->startPlayback()) {
+        state.SkipWithError("the timeline did not come up");
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = state.range(0) ? window->nextPlaybackFrame() : window->idleFrame();
+        if (!took) {
+            state.SkipWithError("the frame was not drawn within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
+
+BENCHMARK(timelinePlayback)->ArgName("playing")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(300)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -29,6 +29,8 @@
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/controllers/templates/template_list_page_model.h"
 #include "app/controllers/templates/element_properties_model.h"
+#include "app/controllers/templates/animation_timeline_model.h"
+#include "app/controllers/templates/motion_tab_model.h"
 #include "app/controllers/templates/template_properties_model.h"
 #include "app/controllers/web/browser_settings_model.h"
 #include "app/services/displays.h"
@@ -209,6 +211,16 @@ void LaSorelApp::addPages()
     pages_.add(QStringLiteral("elementProperties"), [](const QVariantList& arguments) -> Made {
         auto* editorPage = qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>());
         return editorPage ? std::make_unique<ElementPropertiesModel>(editorPage) : nullptr;
+    }, PageTable::Close::later);
+    // The keyframes and motion options of the properties panel's "Animation" tab.
+    pages_.add(QStringLiteral("motionTab"), [](const QVariantList& arguments) -> Made {
+        auto* editorPage = qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>());
+        return editorPage ? std::make_unique<MotionTabModel>(editorPage) : nullptr;
+    }, PageTable::Close::later);
+    // The animation timeline under the editor page's canvas (the first argument), while the page shows it.
+    pages_.add(QStringLiteral("animationTimeline"), [](const QVariantList& arguments) -> Made {
+        auto* editorPage = qobject_cast<TemplateEditorPageModel*>(arguments.value(0).value<QObject*>());
+        return editorPage ? std::make_unique<AnimationTimelineModel>(editorPage) : nullptr;
     }, PageTable::Close::later);
     // The media page's panels, made anew each time a panel is shown. The video panel's view is still being
     // destroyed when it closes it: its hold on the library video player goes on a later turn.

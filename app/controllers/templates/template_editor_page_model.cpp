@@ -130,6 +130,7 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
                                                TemplateEditorStores{screens_.get(), announcements_.get(),
                                                                     outputs.get()});
     connect(editor_.get(), &TemplateEditor::changed, this, &TemplateEditorPageModel::refresh);
+    connect(editor_.get(), &TemplateEditor::playheadChanged, this, &TemplateEditorPageModel::playheadChanged);
     connect(editor_.get(), &TemplateEditor::focusCanvas, this, &TemplateEditorPageModel::focusCanvas);
     connect(editor_.get(), &TemplateEditor::snack, this, &TemplateEditorPageModel::snack);
     if (announcement && announcements_)

@@ -79,7 +79,7 @@ class TemplateEditorPageModel : public QObject {
     Q_PROPERTY(QVariant pointerMark READ pointerMark NOTIFY pointerChanged)
     // The animated layer while the timeline plays: the working template with the live sample data.
     Q_PROPERTY(QVariant liveScene READ liveScene NOTIFY changed)
-    Q_PROPERTY(QVariant playhead READ playhead NOTIFY changed)
+    Q_PROPERTY(QVariant playhead READ playhead NOTIFY playheadChanged)
     // A canvas gesture runs: the properties panel is not rebuilt until it ends.
     Q_PROPERTY(bool panelHeld READ panelHeld NOTIFY panelChanged)
     // The selection the properties panel was last built for; it changes only while no gesture holds it.
@@ -242,6 +242,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void playheadChanged();
     // Only when a template comes or goes: the editor area is made or let go then.
     void hasTemplateChanged();
     void layoutChanged();

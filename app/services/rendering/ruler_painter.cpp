@@ -1,5 +1,6 @@
 #include "app/services/rendering/ruler_painter.h"
 
+#include "core/models/template_editor/timeline.h"
 #include "core/models/templates/slide_template.h"
 #include "core/models/templates/snapping.h"
 
@@ -25,6 +26,7 @@ void RulerPainter::change(T& input, const T& value)
 
 void RulerPainter::setRulerScale(double scale) { change(scale_, scale); }
 void RulerPainter::setVertical(bool vertical) { change(vertical_, vertical); }
+void RulerPainter::setTotalMs(int totalMs) { change(totalMs_, totalMs); }
 void RulerPainter::setColor(const QColor& color) { change(color_, color); }
 
 double RulerPainter::extent() const
@@ -35,14 +37,43 @@ double RulerPainter::extent() const
 QStringList RulerPainter::labels() const
 {
     QStringList written;
+    if (totalMs_ > 0) {
+        for (const TimeTick& t : timeTicks(totalMs_))
+            if (t.seconds)
+                written << QString::number(*t.seconds) + QStringLiteral(" s");
+        return written;
+    }
     for (const RulerTick& t : rulerTicks(scale_, extent()))
         if (t.label)
             written << QString::number(*t.label);
     return written;
 }
 
+void RulerPainter::paintTime(QPainter* painter)
+{
+    const double h = height();
+    QColor tick = color_;
+    tick.setAlphaF(color_.alphaF() * 0.6f);
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    painter->setFont(font);
+    for (const TimeTick& t : timeTicks(totalMs_)) {
+        const double x = t.atMs * scale_;
+        painter->setPen(QPen(tick, 1.0));
+        painter->drawLine(QPointF(x, h), QPointF(x, h - t.length));
+        if (!t.seconds)
+            continue;
+        painter->setPen(color_);
+        painter->drawText(QPointF(x + 3, painter->fontMetrics().ascent()), QString::number(*t.seconds) + QStringLiteral(" s"));
+    }
+}
+
 void RulerPainter::paint(QPainter* painter)
 {
+    if (totalMs_ > 0) {
+        paintTime(painter);
+        return;
+    }
     const double w = width(), h = height();
     const double thickness = std::min(w, h);
     QColor tick = color_;

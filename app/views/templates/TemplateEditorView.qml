@@ -144,6 +144,17 @@ Item {
                                         }
                                     }
                                 }
+                                // Made when the page turns the timeline on, gone (its ticker with it) when it turns it off.
+                                Loader {
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 210
+                                    visible: active
+                                    active: view.model.timeline
+                                    sourceComponent: AnimationTimeline {
+                                        app: view.app
+                                        editorModel: view.model
+                                    }
+                                }
                                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
                                 EditorStatusBar {
                                     Layout.fillWidth: true

@@ -240,8 +240,10 @@ void TemplateEditor::setZoom(double zoom)
 
 void TemplateEditor::setPlayhead(std::optional<double> ms)
 {
+    if (ms == playhead_)
+        return;
     playhead_ = ms;
-    emit changed();
+    emit playheadChanged();
 }
 
 void TemplateEditor::edit(const std::function<SlideTemplate(const SlideTemplate&)>& change, bool commit,

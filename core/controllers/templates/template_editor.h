@@ -99,7 +99,8 @@ public:
     void setTab(int tab);
     double zoom() const { return zoom_; }
     void setZoom(double zoom);
-    // Preview time in milliseconds, none when no preview runs.
+    // Preview time in milliseconds, none when no preview runs. A new time is told by `playheadChanged` alone, so
+    // playback redraws only what follows the time.
     const std::optional<double>& playhead() const { return playhead_; }
     void setPlayhead(std::optional<double> ms);
     bool playing() const { return playhead_.has_value(); }
@@ -188,6 +189,7 @@ public:
 signals:
     // The working copy, the selection or a view setting changed: the page draws again.
     void changed();
+    void playheadChanged();
     // A message for the page's snack bar.
     void snack(const QString& message);
     // The canvas takes the keyboard focus.

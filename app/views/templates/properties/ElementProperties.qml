@@ -103,7 +103,8 @@ Item {
             property string key: root.model ? root.model.panelKey : ""
             onKeyChanged: { active = false; active = key !== "" }
             active: key !== ""
-            sourceComponent: !root.model ? null : root.model.tab === 0 ? shapeTab : root.model.tab === 1 ? textTab : null
+            sourceComponent: !root.model ? null : root.model.tab === 0 ? shapeTab : root.model.tab === 1 ? textTab
+                             : root.model.tab === 2 ? motionTab : null
         }
         Component {
             id: shapeTab
@@ -112,6 +113,10 @@ Item {
         Component {
             id: textTab
             TextTab { panel: root }
+        }
+        Component {
+            id: motionTab
+            MotionTab { panel: root }
         }
     }
 

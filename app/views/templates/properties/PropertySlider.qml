@@ -5,7 +5,8 @@ import LaSorel.Ui
 
 // One row: the label, a slider without steps whose thumb stays within its bounds, and the value, "—" when the
 // chosen elements differ. The panel's value is `factor` times the element's property; a drag (or a tap on the
-// track) is one undo step however many values it passes through.
+// track) is one undo step however many values it passes through. `whole` stores whole numbers; the value is
+// written `textFactor` times with `decimals` decimals (a time in ms as seconds).
 RowLayout {
     id: row
     property var panel
@@ -15,8 +16,18 @@ RowLayout {
     property real to: 100
     property real factor: 1
     property string unit
+    property bool whole: false
+    property real textFactor: 1
+    property int decimals: 0
+    // The property's value when the element does not store it (a default left out of its JSON).
+    property real absent: 0
     readonly property var model: panel.model
-    readonly property real shown: model.revision >= 0 ? Number(model.value(key) || 0) * factor : 0
+    readonly property real shown: {
+        if (model.revision < 0)
+            return 0
+        const stored = model.value(key)
+        return (stored === null || stored === undefined ? absent : Number(stored)) * factor
+    }
     readonly property bool mixed: model.revision >= 0 && model.mixed(key)
 
     objectName: "slider:" + key
@@ -46,13 +57,13 @@ RowLayout {
                 value = Qt.binding(() => Math.max(row.from, Math.min(row.to, row.shown)))
             }
         }
-        onMoved: row.model.update(row.key, value / row.factor)
+        onMoved: row.model.update(row.key, row.whole ? Math.round(value / row.factor) : value / row.factor)
     }
     Text {
         objectName: "sliderValue"
         Layout.preferredWidth: 44
         horizontalAlignment: Text.AlignRight
-        text: row.mixed ? "—" : Math.round(row.shown) + row.unit
+        text: row.mixed ? "—" : (row.shown * row.textFactor).toFixed(row.decimals) + row.unit
         font.pixelSize: 12
         color: Theme.muted
     }
