@@ -95,6 +95,16 @@ protected:
         ASSERT_TRUE(test::processEventsUntil([&] {
             return shown(u"element:txt"_s) && item(u"canvasStage"_s)->width() > 100;
         }, 10000));
+        // Text written in place takes the keyboard, which only an active window hands out: on a loaded machine the
+        // display server may tell the window it is active well after it is shown.
+        ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); })) << "the window never became active";
+    }
+    // Why a field written in place has not taken the keyboard, for a failed wait.
+    std::string inPlaceState() const
+    {
+        QQuickItem* field = item(u"inlineTextField"_s);
+        return std::string(field ? "field shown" : "no field") + (window_->isActive() ? ", window active" : ", window inactive")
+            + ", chosen " + page()->chosen().join(u',').toStdString();
     }
     // A point given in template pixels, in the window.
     QPoint at(QPointF templatePoint)
@@ -364,7 +374,7 @@ TEST_F(TemplateEditorPage, TextWrittenInPlaceIsOneStepAndAShapeGetsANewText)
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
-    }));
+    })) << inPlaceState();
     // The whole text is chosen, so typing replaces it; Enter is a line break.
     typeText(u"Béni"_s);
     QTest::keyClick(window_, Qt::Key_Return);
@@ -385,7 +395,7 @@ TEST_F(TemplateEditorPage, TextWrittenInPlaceIsOneStepAndAShapeGetsANewText)
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
-    }));
+    })) << inPlaceState();
     const TemplateElement made = page()->editor().workingCopy()->elements.back();
     EXPECT_EQ(made.type, ElementType::text);
     EXPECT_EQ(made.rect, QRectF(200, 200, 600, 400));
@@ -405,7 +415,7 @@ TEST_F(TemplateEditorPage, TextTypedInPlaceIsStoredWhenThePageIsLeft)
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
-    }));
+    })) << inPlaceState();
     typeText(u"Gloire"_s);
     EXPECT_EQ(storedElement(u"txt"_s)->text, u"Ancien"_s);
     router()->go(u"/agenda"_s);
