@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <cmath>
 #include <QJSEngine>
 #include <QKeyEvent>
@@ -98,6 +99,16 @@ protected:
         // Text written in place takes the keyboard, which only an active window hands out: on a loaded machine the
         // display server may tell the window it is active well after it is shown.
         ASSERT_TRUE(test::processEventsUntil([&] { return window_->isActive(); })) << "the window never became active";
+    }
+    // A double click as the display server would give it: the real pointer is first brought there, since the
+    // display's own pointer events, flushed between the synthetic ones, reset the double click when they come from
+    // elsewhere.
+    void doubleClickAt(QPoint p)
+    {
+        const QPoint global = window_->mapToGlobal(p);
+        QCursor::setPos(global);
+        ASSERT_TRUE(test::processEventsUntil([&] { return QCursor::pos() == global; }));
+        QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, p);
     }
     // Why a field written in place has not taken the keyboard, for a failed wait.
     std::string inPlaceState() const
@@ -370,7 +381,7 @@ TEST_F(TemplateEditorPage, TextWrittenInPlaceIsOneStepAndAShapeGetsANewText)
 {
     openTheCanvas();
     const std::size_t steps = page()->editor().undoCount();
-    QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, at({1400, 850}));
+    doubleClickAt(at({1400, 850}));
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
@@ -391,7 +402,7 @@ TEST_F(TemplateEditorPage, TextWrittenInPlaceIsOneStepAndAShapeGetsANewText)
     EXPECT_EQ(working(u"txt"_s).text, u"Ancien"_s);
 
     // A rectangle, then Escape: an empty text over it, padding 20; one undo takes it away.
-    QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, at({250, 250}));
+    doubleClickAt(at({250, 250}));
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
@@ -411,7 +422,7 @@ TEST_F(TemplateEditorPage, TextWrittenInPlaceIsOneStepAndAShapeGetsANewText)
 TEST_F(TemplateEditorPage, TextTypedInPlaceIsStoredWhenThePageIsLeft)
 {
     openTheCanvas();
-    QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, at({1400, 850}));
+    doubleClickAt(at({1400, 850}));
     ASSERT_TRUE(test::processEventsUntil([&] {
         QQuickItem* field = item(u"inlineTextField"_s);
         return field && field->hasActiveFocus();
