@@ -213,6 +213,10 @@ TEST_F(TextTabPage, TypingAHundredCharactersFollowsOnTheCanvasAtEachKeyAndIsOneS
     openText();
     panel()->set(u"size"_s, 80);
     panel()->set(u"bold"_s, true);
+    // The panel has read both edits back before the typing starts, so no late rebuild meets the first key.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return panel()->value(u"size"_s).toDouble() == 80 && panel()->value(u"bold"_s).toBool();
+    }));
     const std::size_t before = editor().undoCount();
     ASSERT_GE(before, 2u);
     QString typed;
