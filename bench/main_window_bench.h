@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -164,5 +166,26 @@ private:
     std::unique_ptr<Window> window_;
     bool tried_ = false;
 };
+
+// Times each repetition by what `step` of the shared window returns; without a window the benchmark is skipped
+// with `absent`, and a step that gives no time ends it with `missed`.
+template <typename Window, typename Step>
+void timeSteps(benchmark::State& state, SharedWindow<Window>& shared, Step&& step, const char* absent,
+               const char* missed)
+{
+    Window* window = shared.get();
+    if (!window) {
+        state.SkipWithError(absent);
+        return;
+    }
+    for (auto _ : state) {
+        const auto took = step(*window);
+        if (!took) {
+            state.SkipWithError(missed);
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
+    }
+}
 
 } // namespace sorel::bench

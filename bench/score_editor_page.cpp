@@ -160,19 +160,7 @@ bench::SharedWindow<EditorPageWindow> current;
 
 void measure(benchmark::State& state, const std::function<std::optional<Clock::duration>(EditorPageWindow&)>& step)
 {
-    EditorPageWindow* window = current.get();
-    if (!window) {
-        state.SkipWithError("the main window did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        const auto took = step(*window);
-        if (!took) {
-            state.SkipWithError("no frame within 10 s");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
-    }
+    bench::timeSteps(state, current, step, "the main window did not come up", "no frame within 10 s");
 }
 
 const bool registered = [] {

@@ -165,19 +165,8 @@ bench::SharedWindow<ScoreListWindow> current;
 
 void measure(benchmark::State& state, std::optional<Clock::duration> (ScoreListWindow::*step)())
 {
-    ScoreListWindow* window = current.get();
-    if (!window) {
-        state.SkipWithError("the scores page did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        const auto took = (window->*step)();
-        if (!took) {
-            state.SkipWithError("no frame within 10 s");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
-    }
+    bench::timeSteps(state, current, [step](ScoreListWindow& window) { return (window.*step)(); },
+                     "the scores page did not come up", "no frame within 10 s");
 }
 
 const bool registered = [] {

@@ -184,19 +184,7 @@ bench::SharedWindow<ListWindow> current;
 
 void timeOnce(benchmark::State& state, const std::function<std::optional<Clock::duration>(ListWindow&)>& run)
 {
-    ListWindow* window = current.get();
-    if (!window) {
-        state.SkipWithError("the window did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        const auto took = run(*window);
-        if (!took) {
-            state.SkipWithError("not drawn in time");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*took).count());
-    }
+    bench::timeSteps(state, current, run, "the window did not come up", "not drawn in time");
 }
 
 void firstBuild(benchmark::State& state)

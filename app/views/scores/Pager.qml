@@ -59,6 +59,7 @@ Item {
                     contentItem: Text {
                         id: label
                         text: modelData.label
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         font.family: Theme.fontFamily

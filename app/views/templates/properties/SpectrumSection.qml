@@ -49,7 +49,7 @@ PropertySection {
                             GradientStop { position: 1; color: modelData.second || "transparent" }
                         }
                     }
-                    Text { text: modelData.label; font.pixelSize: 12; color: Theme.text }
+                    Text { text: modelData.label; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.text }
                 }
                 TapHandler { onTapped: section.model.setMany({ palette: modelData.key }) }
             }
