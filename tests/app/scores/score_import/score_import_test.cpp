@@ -21,10 +21,12 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -378,7 +380,12 @@ TEST_F(ScoreImportWindow, WhileTheSongIsCreatedTheDialogStaysAndTheScoreIsLinked
     model->importAndOpen();
     ASSERT_TRUE(model->importing());
     EXPECT_FALSE(item(u"importCancel"_s)->isEnabled());
-    QTest::keyClick(window_, Qt::Key_Escape);
+    // Escape is handed to the window at once: a key sent through the display's queue lets the event loop turn, and
+    // the import could end (and close the dialog, as it should then) before the question is asked.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &escape);
+    }
     model->cancel();
     EXPECT_FALSE(model->closed()) << "Escape and Annuler wait while importing";
     ASSERT_TRUE(processEventsUntil([&] { return scores()->state().entries.size() == before + 1; }));
