@@ -250,6 +250,7 @@ void ScoresPageModel::goTo(int page)
     if (!loaded())
         return;
     page_ = std::max(page, 0);
+    pendingScroll_.reset();
     ScoreListMemory& memory = *services_.memory;
     memory.page = page_;
     memory.pageSize = pageSize_;
@@ -520,10 +521,10 @@ void ScoresPageModel::open(const QString& id)
 
 double ScoresPageModel::initialOffset(double height)
 {
-    if (scrollMade_)
+    if (scrollMade_ && !pendingScroll_)
         return services_.memory->offset;
     scrollMade_ = true;
-    const double offset = initialScrollOffset(std::exchange(pendingScroll_, std::nullopt), height);
+    const double offset = initialScrollOffset(pendingScroll_, height);
     services_.memory->offset = offset;
     return offset;
 }
@@ -536,6 +537,7 @@ void ScoresPageModel::scrolled(double offset)
 
 void ScoresPageModel::scrollEnded()
 {
+    pendingScroll_.reset();
     services_.memory->persist();
 }
 

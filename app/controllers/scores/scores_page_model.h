@@ -145,7 +145,8 @@ public:
     Q_INVOKABLE void select(int row, bool laidOut, double top, double extent, double offset);
     // The score editor on the score.
     Q_INVOKABLE void open(const QString& id);
-    // The first scroll offset of the list, asked once when it is first laid out in `height`.
+    // The first scroll offset of the list when it is laid out in `height`; asked again while the list settles to
+    // its height, it gives the same remembered place for the new height, until the list is scrolled or paged.
     Q_INVOKABLE double initialOffset(double height);
     Q_INVOKABLE void scrolled(double offset);
     // A scroll gesture ended: the place is written.

@@ -82,8 +82,10 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 reuseItems: false
                 model: pane.page ? pane.page.tiles : null
-                // Set once the remembered place has been taken.
+                // Set once the remembered place has been taken; until the list is scrolled or sent to its top, a
+                // new height (the window's layout may first give it a passing one) takes that place again.
                 property bool placed: false
+                property bool moved: false
                 readonly property real offset: contentY + topMargin
                 ScrollBar.vertical: ScrollBar {}
 
@@ -102,10 +104,15 @@ Item {
                     contentY = pane.page.initialOffset(height) - topMargin
                     checkAfterFrame.enabled = true
                 }
-                onHeightChanged: place()
+                onHeightChanged: {
+                    if (!moved)
+                        placed = false
+                    place()
+                }
                 onCountChanged: place()
                 onVisibleChanged: place()
                 onContentYChanged: if (placed) pane.page.scrolled(offset)
+                onMovementStarted: moved = true
                 onMovementEnded: pane.page.scrollEnded()
                 // After the first frame of a return: within the content, and the remembered tile whole on screen.
                 function verify() {
@@ -129,7 +136,10 @@ Item {
                 }
                 Connections {
                     target: pane.page
-                    function onScrollToTop() { list.contentY = -list.topMargin }
+                    function onScrollToTop() {
+                        list.moved = true
+                        list.contentY = -list.topMargin
+                    }
                 }
             }
             Column {
