@@ -2,7 +2,8 @@ import QtQuick
 
 // The text field over an element edited in place, in the element's font, size, alignment and padding at the
 // canvas scale, so the text stays where it is when editing starts and ends. It opens with the whole text
-// chosen; each change goes to the working copy; Escape, a press elsewhere or the focus lost ends the editing.
+// chosen; each change goes to the working copy; Escape, a press elsewhere or the focus going to another control
+// ends the editing. The window losing the keyboard to another one does not: the field has it again on return.
 Rectangle {
     id: inline
     objectName: "inlineText"
@@ -39,7 +40,7 @@ Rectangle {
         cursorDelegate: Rectangle { width: 2; color: "#7DA3FF" }
 
         onTextChanged: if (inline.armed) inline.model.typeText(text)
-        onActiveFocusChanged: if (!activeFocus && inline.armed) inline.model.stopEditing()
+        onActiveFocusChanged: if (!activeFocus && inline.armed && edit.Window.active) inline.model.stopEditing()
         Keys.onEscapePressed: (event) => {
             event.accepted = true
             inline.model.stopEditing()

@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -429,9 +430,26 @@ TEST_F(TemplateEditorPage, TextTypedInPlaceIsStoredWhenThePageIsLeft)
     })) << inPlaceState();
     typeText(u"Gloire"_s);
     EXPECT_EQ(storedElement(u"txt"_s)->text, u"Ancien"_s);
+    // Another window takes the keyboard for a while (the operator looks something up elsewhere): the editing goes on
+    // once this window is back.
+    {
+        QWindow elsewhere;
+        elsewhere.setGeometry(0, 0, 200, 100);
+        elsewhere.show();
+        elsewhere.requestActivate();
+        ASSERT_TRUE(test::processEventsUntil([&] { return elsewhere.isActive(); }));
+        EXPECT_NE(item(u"inlineTextField"_s), nullptr);
+    }
+    window_->requestActivate();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* field = item(u"inlineTextField"_s);
+        return field && field->hasActiveFocus();
+    })) << inPlaceState();
+    typeText(u" à Dieu"_s);
+    EXPECT_EQ(storedElement(u"txt"_s)->text, u"Ancien"_s);
     router()->go(u"/agenda"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return item(u"templateEditorView"_s) == nullptr; }, 10000));
-    EXPECT_EQ(storedElement(u"txt"_s)->text, u"Gloire"_s);
+    EXPECT_EQ(storedElement(u"txt"_s)->text, u"Gloire à Dieu"_s);
 }
 
 TEST_F(TemplateEditorPage, TheZoomKeysNeverPassThroughFittedAndTheNameDialogAnswers)
