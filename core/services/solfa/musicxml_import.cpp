@@ -396,7 +396,11 @@ QString MusicXmlImporter::noNotesMessage() { return QStringLiteral("Aucune note 
 
 SolfaImportResult MusicXmlImporter::parse(const QString& text, const QString& sharpSuffix, bool scanned)
 {
-    const XmlNode root = parsedXml(text, XmlBlankTexts::drop);
+    return parse(parsedXml(text, XmlBlankTexts::drop), sharpSuffix, scanned);
+}
+
+SolfaImportResult MusicXmlImporter::parse(const XmlNode& root, const QString& sharpSuffix, bool scanned)
+{
     const QString partwise = QStringLiteral("score-partwise");
     const XmlNode* score = root.qualifiedName == partwise ? &root : firstDescendant(root, partwise);
     if (!score)

@@ -37,6 +37,9 @@ public:
     // well-formed XML ("MusicXML illisible : …"), or states a bad pitch or divisions of 0. No partial result.
     static SolfaImportResult parse(const QString& text, const QString& sharpSuffix = QStringLiteral("i"),
         bool scanned = false);
+    // The same from the document's tree, already read with its blank texts dropped.
+    static SolfaImportResult parse(const XmlNode& root, const QString& sharpSuffix = QStringLiteral("i"),
+        bool scanned = false);
 
     // The message of `parse` for a score without a sung note: "Aucune note dans ce MusicXML.".
     static QString noNotesMessage();

@@ -512,20 +512,29 @@ QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)
 {
     const QString text = MusicXmlImporter::decode(bytes);
+    const auto imported = [&id](std::shared_ptr<SolfaDoc> doc) {
+        const ScoreTime now = ScoreTime::now();
+        ScoreEntry entry;
+        entry.id = id;
+        entry.doc = std::move(doc);
+        entry.doc->normalized();
+        entry.created = now;
+        entry.updated = now;
+        return entry;
+    };
+    // A document that never names the copy's element holds no copy: written plainly, it is imported from the one
+    // tree read of it.
+    const QLatin1StringView fieldElement("miscellaneous-field");
+    if (!text.contains(fieldElement))
+        if (const std::optional<XmlNode> tree = plainXmlTree(text, XmlBlankTexts::drop))
+            return imported(MusicXmlImporter::parse(*tree).doc);
     // The whole document is read, not only up to the field: a file broken further on is no score either. A text
     // written plainly, as every export is, takes one quick pass; any other goes through the full reader.
-    PlainXmlScan scan = scanPlainXml(text, QLatin1StringView("miscellaneous-field"), QLatin1StringView("name"), exactField);
+    PlainXmlScan scan = scanPlainXml(text, fieldElement, QLatin1StringView("name"), exactField);
     const std::optional<QString> field = scan.plain ? std::move(scan.field) : fullyReadField(text);
     if (field)
         return exactEntry(*field);
-    const ScoreTime now = ScoreTime::now();
-    ScoreEntry entry;
-    entry.id = id;
-    entry.doc = MusicXmlImporter::parse(text).doc;
-    entry.doc->normalized();
-    entry.created = now;
-    entry.updated = now;
-    return entry;
+    return imported(MusicXmlImporter::parse(text).doc);
 }
 
 } // namespace sorel
