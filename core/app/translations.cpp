@@ -3,6 +3,7 @@
 #include "core/app/english_texts.h"
 #include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/french_typography.h"
 #include "core/models/api/api_records.h"
 #include "core/services/database/sqlite_connection.h"
 
@@ -41,6 +42,7 @@ struct LanguageTables {
     QHash<QString, TextTable> remote;
     QHash<QString, QString> serverNames;
     QString current = QStringLiteral("fr");
+    bool typography = false;
 };
 
 LanguageTables& tables()
@@ -86,6 +88,19 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString columnText(sqlite3_stmt* stmt, int column)
 {
@@ -137,10 +152,18 @@ QString translate(const QString& french, const QString& language, const TrArgs& 
                 text = table->value(french, french);
         }
     }
+    text = resolvePlurals(text, args, language);
+    const bool typeset = language == u"fr" && frenchTypography();
+    if (typeset)
+        text = withFrenchPunctuation(text);
     for (const auto& [name, value] : args)
-        text.replace(u'{' + name + u'}', value.toString());
+        text.replace(u'{' + name + u'}',
+            typeset && isInteger(value) ? groupThousands(value.toLongLong()) : value.toString());
     return text;
 }
+
+void setFrenchTypography(bool on) { tables().typography = on; }
+bool frenchTypography() { return tables().typography; }
 
 void setInterfaceLanguage(const QString& code) { tables().current = code.isEmpty() ? QStringLiteral("fr") : code; }
 QString interfaceLanguage() { return tables().current; }
