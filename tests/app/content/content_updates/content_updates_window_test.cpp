@@ -124,7 +124,7 @@ TEST_F(ContentUpdatesWindow, aCheckShowsTheBannerAndTheCardAndPuttingItOffHidesT
     app()->actions()->run(QStringLiteral("checkUpdates"));
     ASSERT_TRUE(processEventsUntil([&] {
         for (const QList<QVariant>& snack : snacks)
-            if (snack.value(0).toString() == QStringLiteral("2 mise(s) à jour disponible(s)."))
+            if (snack.value(0).toString() == QStringLiteral("2 mises à jour disponibles."))
                 return true;
         return false;
     }, 30000));

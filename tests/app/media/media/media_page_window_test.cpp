@@ -274,7 +274,7 @@ TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPi
     EXPECT_TRUE(item(u"sidebarImport"_s)->property("enabled").toBool());
     // The import's report is shown once.
     ASSERT_EQ(snacks.count(), 1);
-    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"3 fichier(s) ajouté(s) à la médiathèque."_s);
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"3 fichiers ajoutés à la médiathèque."_s);
     ASSERT_TRUE(test::processEventsUntil([&] {
         for (const QString& tile : {u"tile:rouge"_s, u"tile:vert"_s, u"tile:bleu"_s})
             if (!pictureOf(tile) || pictureOf(tile)->property("status").toInt() != 1 /* Image.Ready */)
