@@ -124,13 +124,13 @@ const TextTable& frenchOnThisSystem()
          QStringLiteral("Une partie des données n'a pas pu être effacée (l'historique et les autorisations ne "
                         "s'effacent pas avec ce moteur web).")},
         {QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
-                        "Sorel seul indisponible sur ce Windows."),
+                        "La Sorel seul indisponible sur ce Windows."),
          QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
-                        "Sorel seul indisponible sur ce système.")},
+                        "La Sorel seul indisponible sur ce système.")},
         // Only a device's sound can be captured here: the promise of Sorel's sound alone names the device's.
-        {QStringLiteral("Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."),
+        {QStringLiteral("Le son de La Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."),
          QStringLiteral("Le son de l'appareil principal (autres logiciels compris) partira dès qu'un flux NDI sera "
-                        "ouvert : capture du son de Sorel seul indisponible sur ce système.")},
+                        "ouvert : capture du son de La Sorel seul indisponible sur ce système.")},
     };
     return texts;
 }
