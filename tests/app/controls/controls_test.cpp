@@ -218,7 +218,10 @@ TEST(CommonControls, DisabledToolButtonSnackAndRevealSlots)
         })", {400, 300});
     ASSERT_TRUE(scene.root());
     QQuickItem* tool = item(scene, "tool");
-    EXPECT_DOUBLE_EQ(item(scene, "toolIcon")->opacity(), 0.4);
+    // Without an action the icon is drawn opaque in the disabled colour, which keeps 3:1 (a faded one fell to 2:1).
+    EXPECT_DOUBLE_EQ(item(scene, "toolIcon")->opacity(), 1.0);
+    EXPECT_EQ(item(scene, "toolIcon")->property("color").value<QColor>(),
+        QColor::fromRgba(ThemeRoles::of(true).disabled));
     QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(tool));
     EXPECT_EQ(scene.root()->property("pressed").toInt(), 0);
 
