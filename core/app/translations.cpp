@@ -89,17 +89,11 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool isInteger(const QVariant& value)
+// A quantity to show with grouped thousands: a number holding an integer (texts of digits, such as codes and ports,
+// stay as they are).
+std::optional<qint64> quantityOf(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    return value.typeId() == QMetaType::QString ? std::nullopt : countOf(value);
 }
 
 QString columnText(sqlite3_stmt* stmt, int column)
@@ -156,9 +150,10 @@ QString translate(const QString& french, const QString& language, const TrArgs& 
     const bool typeset = language == u"fr" && frenchTypography();
     if (typeset)
         text = withFrenchPunctuation(text);
-    for (const auto& [name, value] : args)
-        text.replace(u'{' + name + u'}',
-            typeset && isInteger(value) ? groupThousands(value.toLongLong()) : value.toString());
+    for (const auto& [name, value] : args) {
+        const std::optional<qint64> quantity = typeset ? quantityOf(value) : std::nullopt;
+        text.replace(u'{' + name + u'}', quantity ? groupThousands(*quantity) : value.toString());
+    }
     return text;
 }
 

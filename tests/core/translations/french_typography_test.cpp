@@ -140,6 +140,10 @@ TEST_F(FrenchInterface, TrTypesetsTheTextAndGroupsIntegerArguments)
 {
     EXPECT_EQ(tr(u"{n} verset(s) dans {partie}"_s, {{u"n"_s, 31102}, {u"partie"_s, u"la Bible"_s}}),
         u"31"_s + nnbsp + u"102 versets dans la Bible"_s);
+    // A count from a view arrives as a double; a text of digits (a port, a code) is not a quantity.
+    EXPECT_EQ(tr(u"{n} fichier(s)"_s, {{u"n"_s, 12000.0}}), u"12"_s + nnbsp + u"000 fichiers"_s);
+    EXPECT_EQ(tr(u"Si un pare-feu est actif, autorisez le port {port}"_s, {{u"port"_s, u"45123"_s}}),
+        u"Si un pare-feu est actif, autorisez le port 45123"_s);
     // Texts given as values are data: they are shown as they are.
     EXPECT_EQ(tr(u"« {nom} » copié."_s, {{u"nom"_s, u"Namur - BE : l'église"_s}}),
         u"«"_s + nnbsp + u"Namur - BE : l'église"_s + nnbsp + u"» copié."_s);
