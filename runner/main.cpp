@@ -1,5 +1,6 @@
 // LaSorel: starts the process, keeps one instance per data folder and hosts the main window's engine.
 #include "core/app/app_version.h"
+#include "core/app/translations.h"
 #include "app/app/app_module.h"
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(applicationVersion());
+    // The French interface is shown with its typography (the catalogue's texts stay its keys).
+    setFrenchTypography(true);
     // Qt has taken its own options (-platform...) out of the list by now.
     arguments = QGuiApplication::arguments();
     arguments.removeFirst();

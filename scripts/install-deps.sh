@@ -52,6 +52,8 @@ packages=(
   fonts-roboto-unhinted fonts-bebas-neue fonts-dancingscript
   # a computer with many families (some 300), for the template editor's font picker and its benchmark
   fonts-noto-core
+  # colour emoji, found by fontconfig: the flags of the content languages (regional-indicator pairs) in the set-up
+  fonts-noto-color-emoji
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

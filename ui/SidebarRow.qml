@@ -29,7 +29,7 @@ Item {
         objectName: "rowSurface"
         anchors { fill: parent; leftMargin: 8; rightMargin: 8; topMargin: 1; bottomMargin: 1 }
         radius: 10
-        color: row.selected ? Theme.accentSoft
+        color: row.selected ? Theme.selection
              : tap.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.2)
              : hover.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
         Behavior on color { enabled: Theme.animationsEnabled; ColorAnimation { duration: 200 } }
@@ -69,7 +69,7 @@ Item {
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
-                    color: Theme.muted
+                    color: row.selected ? Theme.onSelection : Theme.muted
                 }
             }
             Loader {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import LaSorel.Ui
 
 // A square icon button: the selection tint behind an accent icon when selected, a muted icon otherwise. Without
-// an action (`actionable: false`) it shows at 40 % and ignores presses. The tooltip is its accessible name.
+// an action (`actionable: false`) it shows in the disabled colour and ignores presses. The tooltip is its accessible name.
 AbstractButton {
     id: button
     property string glyph: Glyphs.tray
@@ -35,8 +35,7 @@ AbstractButton {
         glyph: button.glyph
         size: button.iconSize
         filled: button.selected
-        color: button.selected ? Theme.accent : Theme.muted
-        opacity: button.actionable ? 1 : 0.4
+        color: !button.enabled ? Theme.disabled : button.selected ? Theme.accent : Theme.muted
     }
     ToolTip.visible: hovered && tooltip !== ""
     ToolTip.text: tooltip

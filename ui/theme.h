@@ -31,6 +31,13 @@ class Theme : public QObject {
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor text READ text NOTIFY changed)
     Q_PROPERTY(QColor error READ error CONSTANT)
+    // The roles of `ThemeRoles`: selected rows, destructive buttons, disabled labels and icons, scripture accents.
+    Q_PROPERTY(QColor selection READ selection NOTIFY changed)
+    Q_PROPERTY(QColor onSelection READ onSelection NOTIFY changed)
+    Q_PROPERTY(QColor danger READ danger NOTIFY changed)
+    Q_PROPERTY(QColor onDanger READ onDanger NOTIFY changed)
+    Q_PROPERTY(QColor disabled READ disabled NOTIFY changed)
+    Q_PROPERTY(QColor scripture READ scripture NOTIFY changed)
     Q_PROPERTY(QColor skeletonColor READ skeletonColor NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString readingFamily READ readingFamily CONSTANT)
@@ -53,6 +60,12 @@ public:
     QColor accent() const { return argb(m_colors.accent); }
     QColor text() const { return argb(m_colors.text); }
     QColor error() const { return argb(kErrorColor); }
+    QColor selection() const { return argb(ThemeRoles::of(m_dark).selection); }
+    QColor onSelection() const { return argb(ThemeRoles::of(m_dark).onSelection); }
+    QColor danger() const { return argb(ThemeRoles::of(m_dark).danger); }
+    QColor onDanger() const { return argb(ThemeRoles::of(m_dark).onDanger); }
+    QColor disabled() const { return argb(ThemeRoles::of(m_dark).disabled); }
+    QColor scripture() const { return argb(ThemeRoles::of(m_dark).scripture); }
     QColor skeletonColor() const { return argb(m_colors.skeletonColor()); }
     QString fontFamily() const { return QStringLiteral("Segoe UI"); }
     QString readingFamily() const { return QStringLiteral("Literata"); }

@@ -265,7 +265,7 @@ std::unique_ptr<QObject> LaSorelApp::backupSettingsPage()
                 chosen.append(*one);
         } else {
             QCoro::Task<QStringList> asking = dialog.openFiles(
-                backupFileExtensions(), sorel::tr(QStringLiteral("Fichiers Sorel (.bas), Bibles et cantiques (.json)")),
+                backupFileExtensions(), sorel::tr(QStringLiteral("Fichiers La Sorel (.bas), Bibles et cantiques (.json)")),
                 sorel::tr(QStringLiteral("Importer des fichiers…")), folder);
             chosen = co_await std::move(asking);
         }

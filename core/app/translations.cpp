@@ -3,6 +3,7 @@
 #include "core/app/english_texts.h"
 #include "core/error.h"
 #include "core/json/json.h"
+#include "core/models/french_typography.h"
 #include "core/models/api/api_records.h"
 #include "core/services/database/sqlite_connection.h"
 
@@ -41,6 +42,7 @@ struct LanguageTables {
     QHash<QString, TextTable> remote;
     QHash<QString, QString> serverNames;
     QString current = QStringLiteral("fr");
+    bool typography = false;
 };
 
 LanguageTables& tables()
@@ -87,6 +89,13 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A quantity to show with grouped thousands: a number holding an integer (texts of digits, such as codes and ports,
+// stay as they are).
+std::optional<qint64> quantityOf(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? std::nullopt : countOf(value);
+}
+
 QString columnText(sqlite3_stmt* stmt, int column)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -109,13 +118,13 @@ const TextTable& frenchOnThisSystem()
          QStringLiteral("Une partie des données n'a pas pu être effacée (l'historique et les autorisations ne "
                         "s'effacent pas avec ce moteur web).")},
         {QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
-                        "Sorel seul indisponible sur ce Windows."),
+                        "La Sorel seul indisponible sur ce Windows."),
          QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture du son de "
-                        "Sorel seul indisponible sur ce système.")},
+                        "La Sorel seul indisponible sur ce système.")},
         // Only a device's sound can be captured here: the promise of Sorel's sound alone names the device's.
-        {QStringLiteral("Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."),
+        {QStringLiteral("Le son de La Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."),
          QStringLiteral("Le son de l'appareil principal (autres logiciels compris) partira dès qu'un flux NDI sera "
-                        "ouvert : capture du son de Sorel seul indisponible sur ce système.")},
+                        "ouvert : capture du son de La Sorel seul indisponible sur ce système.")},
     };
     return texts;
 }
@@ -137,10 +146,19 @@ QString translate(const QString& french, const QString& language, const TrArgs& 
                 text = table->value(french, french);
         }
     }
-    for (const auto& [name, value] : args)
-        text.replace(u'{' + name + u'}', value.toString());
+    text = resolvePlurals(text, args, language);
+    const bool typeset = language == u"fr" && frenchTypography();
+    if (typeset)
+        text = withFrenchPunctuation(text);
+    for (const auto& [name, value] : args) {
+        const std::optional<qint64> quantity = typeset ? quantityOf(value) : std::nullopt;
+        text.replace(u'{' + name + u'}', quantity ? groupThousands(*quantity) : value.toString());
+    }
     return text;
 }
+
+void setFrenchTypography(bool on) { tables().typography = on; }
+bool frenchTypography() { return tables().typography; }
 
 void setInterfaceLanguage(const QString& code) { tables().current = code.isEmpty() ? QStringLiteral("fr") : code; }
 QString interfaceLanguage() { return tables().current; }

@@ -33,13 +33,20 @@ using TextTable = QHash<QString, QString>;
 // Placeholder arguments, replaced in the order given.
 using TrArgs = QList<std::pair<QString, QVariant>>;
 
-// Translates `french` into `language` ("fr" keeps it) and fills "{name}" placeholders from `args`.
+// Translates `french` into `language` ("fr" keeps it), resolves the "(s)" plurals by their counts and fills
+// "{name}" placeholders from `args`.
 QString translate(const QString& french, const QString& language, const TrArgs& args = {});
 
 // The interface language used by `tr` outside of views; the application root keeps it in step with the settings.
 void setInterfaceLanguage(const QString& code);
 QString interfaceLanguage();
 QString tr(const QString& french, const TrArgs& args = {});
+
+// French typography of the shown French interface (core/models/french_typography.h): the texts' spaces before
+// punctuation, apostrophes and the grouping of integer arguments. The program turns it on at start; off, texts
+// read as the catalogue writes them (the families' tests compare them so). Plurals are resolved either way.
+void setFrenchTypography(bool on);
+bool frenchTypography();
 
 // The built-in tables by language code (only "en", from core/app/english_texts.h).
 const QHash<QString, TextTable>& builtInTranslations();

@@ -28,8 +28,8 @@ input{font:inherit;color:inherit;background:#141A2E;border:1px solid #2A3352;bor
     constexpr char overlay[] = R"(
 <div id="overlay">
 <form id="signin" autocomplete="on">
-<h1>Sorel</h1>
-<div class="hint">Code d'accès affiché dans Sorel › Paramètres › Télécommande</div>
+<h1>La Sorel</h1>
+<div class="hint">Code d'accès affiché dans La Sorel › Paramètres › Télécommande</div>
 <input id="code" inputmode="numeric" autocomplete="one-time-code" placeholder="Code" maxlength="12">
 <button type="submit" class="on">Se connecter</button>
 <div id="error" class="error"></div>

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/models/markup/markup.h"
 #include "core/models/settings/app_settings.h"
+#include "core/models/theme/sorel_colors.h"
 #include "core/services/api/api_client.h"
 #include "core/services/api/api_providers.h"
 #include "core/services/bibles/bible_links.h"
@@ -45,9 +46,6 @@ std::shared_ptr<T> readIfAny(ProviderScope* scope, const Provider<T>& provider)
         return nullptr;
     }
 }
-
-// The accent colour of links in verses and notes.
-constexpr json::Argb linkColour = 0xFF2F8F83;
 
 // The verse text's size at a font scale of 1.
 constexpr double verseFontSize = 18.5;
@@ -287,7 +285,7 @@ QList<std::pair<MarkupSpan, QString>> BiblePageModel::linkedSpans(const QString&
         runs, links,
         [&](const MarkupLink& link) {
             MarkupTextStyle style;
-            style.color = linkColour;
+            style.color = scriptureColour();
             if (std::holds_alternative<NoteLink>(linkOf(link).target)) {
                 style.weight = 600;
                 style.fontSize = baseSize * 0.78;
@@ -331,12 +329,15 @@ QString BiblePageModel::html(const QString& markup, double baseSize) const
 bool BiblePageModel::layOut()
 {
     const double scale = fontScale();
-    if (laidOutScale_ == scale && laidOutFrom_.verses == state_.verses && laidOutFrom_.only == state_.only &&
+    const bool dark = settings_ ? settings_->state().themeMode != ThemeMode::light : true;
+    if (laidOutScale_ == scale && laidOutDark_ == dark && laidOutFrom_.verses == state_.verses &&
+        laidOutFrom_.only == state_.only &&
         laidOutFrom_.books == state_.books && laidOutFrom_.book == state_.book &&
         laidOutFrom_.chapter == state_.chapter && laidOutFrom_.notes == state_.notes)
         return false;
     laidOutFrom_ = state_;
     laidOutScale_ = scale;
+    laidOutDark_ = dark;
     const double size = verseFontSize * scale;
     QList<VerseRowLayout> rows;
     QStringList texts;
@@ -397,8 +398,8 @@ QVariantList BiblePageModel::paragraphStyles() const
             styles << run;
         };
         over(0, row.prefix - 1,
-             {{QStringLiteral("color"), argbColour(linkColour, 1)}, {QStringLiteral("bold"), true},
-              {QStringLiteral("size"), 12}});
+             {{QStringLiteral("color"), argbColour(scriptureColour(), 1)}, {QStringLiteral("bold"), true},
+              {QStringLiteral("size"), std::max(12, qRound(0.72 * verseFontSize * fontScale()))}});
         for (const QVariant& run : row.runs) {
             QVariantMap map = run.toMap();
             map.insert(QStringLiteral("paragraph"), int(i));
@@ -468,6 +469,11 @@ QVariantList BiblePageModel::verses() const
                             {QStringLiteral("target"), target_ == row.verse}};
     }
     return rows;
+}
+
+json::Argb BiblePageModel::scriptureColour() const
+{
+    return ThemeRoles::of(!settings_ || settings_->state().themeMode != ThemeMode::light).scripture;
 }
 
 double BiblePageModel::fontScale() const { return settings_ ? settings_->state().fontScale : 1.0; }

@@ -114,6 +114,8 @@ public:
     int selectedVerse() const { return state_.selectedVerse.value_or(-1); }
     QVariantList notes() const { return notes_; }
     double fontScale() const;
+    // The scripture accent of verse numbers and links in the theme the settings choose.
+    json::Argb scriptureColour() const;
     bool live() const;
     bool projectionMode() const;
     bool frozen() const;
@@ -282,6 +284,7 @@ private:
     QVariantList notes_;
     BibleState laidOutFrom_;
     double laidOutScale_ = 0;
+    bool laidOutDark_ = true;
     int ticket_ = 0;
     int serverTicket_ = 0;
 };

@@ -274,7 +274,7 @@ QString MediaPageModel::removalText(const QString& path) const
 {
     const MediaItem* item = findItem(path);
     return sorel::tr(
-        QStringLiteral("« {nom} » sera supprimé de la médiathèque de Sorel (le fichier d'origine est conservé)."),
+        QStringLiteral("« {nom} » sera supprimé de la médiathèque de La Sorel (le fichier d'origine est conservé)."),
         {{QStringLiteral("nom"), item ? item->name() : QString()}});
 }
 

@@ -166,7 +166,7 @@ void NdiReceiveSectionModel::rebuild()
             QString detail;
             QString tone = QStringLiteral("muted");
             if (own) {
-                detail = sorel::tr(QStringLiteral("Cette Sorel (non sélectionnable : l'image tournerait en boucle)"));
+                detail = sorel::tr(QStringLiteral("Ce poste La Sorel (non sélectionnable : l'image tournerait en boucle)"));
             } else if (selected) {
                 if (!seen && !receiving)
                     detail = sorel::tr(QStringLiteral("Introuvable sur le réseau"));

@@ -114,6 +114,11 @@ bool ProjectionSettingsPageModel::songKeepLines() const
     return settings().songKeepLines;
 }
 
+bool ProjectionSettingsPageModel::frenchTypography() const
+{
+    return settings().frenchTypography;
+}
+
 QString ProjectionSettingsPageModel::backgroundText() const
 {
     return sorel::backgroundText(settings());
@@ -246,6 +251,15 @@ void ProjectionSettingsPageModel::setSongKeepLines(bool on)
     change([on](const ProjectionSettings& s) {
         ProjectionSettings next = s;
         next.songKeepLines = on;
+        return next;
+    });
+}
+
+void ProjectionSettingsPageModel::setFrenchTypography(bool on)
+{
+    change([on](const ProjectionSettings& s) {
+        ProjectionSettings next = s;
+        next.frenchTypography = on;
         return next;
     });
 }

@@ -32,6 +32,7 @@ class ProjectionSettingsPageModel : public QObject {
     Q_PROPERTY(bool showAnnotations READ showAnnotations NOTIFY changed)
     Q_PROPERTY(bool stackTextLayers READ stackTextLayers NOTIFY changed)
     Q_PROPERTY(bool songKeepLines READ songKeepLines NOTIFY changed)
+    Q_PROPERTY(bool frenchTypography READ frenchTypography NOTIFY changed)
     Q_PROPERTY(QString backgroundText READ backgroundText NOTIFY changed)
     // The main output's projection screen inputs.
     Q_PROPERTY(QVariantMap preview READ preview NOTIFY changed)
@@ -69,6 +70,7 @@ public:
     bool showAnnotations() const;
     bool stackTextLayers() const;
     bool songKeepLines() const;
+    bool frenchTypography() const;
     QString backgroundText() const;
     QVariantMap preview() const { return preview_; }
     QObject* ndiReception() const;
@@ -95,6 +97,7 @@ public:
     Q_INVOKABLE void setShowAnnotations(bool on);
     Q_INVOKABLE void setStackTextLayers(bool on);
     Q_INVOKABLE void setSongKeepLines(bool on);
+    Q_INVOKABLE void setFrenchTypography(bool on);
     // Back to the default settings, keeping the language slots and the display.
     Q_INVOKABLE void reset();
 

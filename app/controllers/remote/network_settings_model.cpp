@@ -62,7 +62,7 @@ QStringList NetworkSettingsModel::urls() const
 
 QString NetworkSettingsModel::firewallHint() const
 {
-    return sorel::tr(QStringLiteral("Si un pare-feu est actif, autorisez le port {port}"), {{QStringLiteral("port"), port()}});
+    return sorel::tr(QStringLiteral("Si un pare-feu est actif, autorisez le port {port}"), {{QStringLiteral("port"), QString::number(port())}});
 }
 
 void NetworkSettingsModel::setEnabled(bool on)

@@ -46,8 +46,7 @@ Item {
                 visible: pageButton.glyph !== ""
                 glyph: pageButton.glyph
                 size: 14
-                opacity: pageButton.enabled ? 1 : 0.4
-                color: Theme.text
+                color: pageButton.enabled ? Theme.text : Theme.disabled
             }
         }
     }

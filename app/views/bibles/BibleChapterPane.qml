@@ -215,13 +215,14 @@ Item {
                     host: pane
                 }
             }
-            // A verse's frame: tinted while it is projected live or is the verse a reference or a hit opened,
-            // pulsing while it is flashed, and dotted along its foot in the accent colour while it is in the
-            // annotation selection.
+            // A verse's frame: a band of the selection colour while it is in the annotation selection (dotted
+            // along its foot in the accent colour too), tinted while it is projected live or is the verse a
+            // reference or a hit opened, pulsing while it is flashed.
             paragraphBackground: Rectangle {
                 id: frame
                 readonly property var row: pane.verseRows[parent.paragraphIndex]
-                readonly property color base: row && (row.projected || row.target)
+                readonly property color base: row && row.selected ? Theme.selection
+                                              : row && (row.projected || row.target)
                                               ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
                                               : "transparent"
                 anchors { fill: parent; leftMargin: -4; rightMargin: -4; topMargin: -3; bottomMargin: -3 }

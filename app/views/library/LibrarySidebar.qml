@@ -187,7 +187,7 @@ Item {
                                 text: row.place
                                 textFormat: Text.PlainText
                                 font.pixelSize: 11
-                                color: Theme.muted
+                                color: row.selected ? Theme.onSelection : Theme.muted
                             }
                         }
                         onTapped: sidebar.model.openMessage(index)

@@ -36,19 +36,29 @@ Item {
         border.width: tile.selected ? 3 : 1
         border.color: tile.selected ? Theme.accent : Theme.border
     }
-    Text {
+    // The label sits on a dark scrim, so it reads on the lightest backgrounds too (parchment, white): white on 70 %
+    // black over white is 8:1.
+    Rectangle {
+        objectName: "tileLabelScrim"
         visible: tile.label !== "" && !tile.compact
-        anchors { left: parent.left; bottom: parent.bottom; leftMargin: 6; bottomMargin: 6 }
-        width: parent.width - 12
-        text: tile.label
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        font.weight: 600
-        color: "white"
-        style: Text.Raised
-        styleColor: "#99000000"
+        anchors { left: parent.left; bottom: parent.bottom; leftMargin: 4; bottomMargin: 4 }
+        width: Math.min(labelText.implicitWidth + 8, parent.width - 8)
+        height: labelText.implicitHeight + 4
+        radius: 4
+        color: "#B3000000"
+        Text {
+            id: labelText
+            objectName: "tileLabel"
+            anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+            width: parent.width - 8
+            text: tile.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.weight: 600
+            color: "white"
+        }
     }
     GlyphIcon {
         objectName: "tick"

@@ -29,8 +29,7 @@ AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             glyph: tool.glyph !== "" ? tool.glyph : Glyphs.tray
             size: 26
-            opacity: tool.enabled ? 1 : 0.5
-            color: !tool.enabled ? Theme.muted : tool.hasAccent ? tool.accentColor : tool.selected ? Theme.accent : Theme.text
+            color: !tool.enabled ? Theme.disabled : tool.hasAccent ? tool.accentColor : tool.selected ? Theme.accent : Theme.text
         }
         Text {
             width: tool.width

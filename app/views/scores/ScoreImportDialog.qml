@@ -178,7 +178,7 @@ SorelDialog {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: dialog.tr("Sorel la transcrit en tonic sol-fa en deux étapes : la reconnaissance optique de la musique (OCR musical) lit les notes, les rythmes, l'armure et les paroles, puis chaque note est réécrite en solfa d'après la tonalité : Do = tonique majeure de l'armure, une pièce mineure s'écrit en mode de la (la = tonique, comme sur les partitions de chorale), soprano et alto séparés quand ils partagent une portée, ténor et basse une octave plus bas.")
+                    text: dialog.tr("La Sorel la transcrit en tonic sol-fa en deux étapes : la reconnaissance optique de la musique (OCR musical) lit les notes, les rythmes, l'armure et les paroles, puis chaque note est réécrite en solfa d'après la tonalité : Do = tonique majeure de l'armure, une pièce mineure s'écrit en mode de la (la = tonique, comme sur les partitions de chorale), soprano et alto séparés quand ils partagent une portée, ténor et basse une octave plus bas.")
                     color: Theme.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13

@@ -21,8 +21,7 @@ AbstractButton {
     contentItem: GlyphIcon {
         glyph: button.glyph !== "" ? button.glyph : Glyphs.plus
         size: 16
-        opacity: button.enabled ? 1 : 0.4
-        color: button.enabled ? Theme.text : Theme.muted
+        color: button.enabled ? Theme.text : Theme.disabled
     }
     PlainToolTip {
         visible: button.hovered && button.tooltip !== ""

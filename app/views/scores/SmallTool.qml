@@ -26,14 +26,13 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             glyph: tool.glyph !== "" ? tool.glyph : Glyphs.tray
             size: 16
-            opacity: tool.enabled ? 1 : 0.5
-            color: !tool.enabled ? Theme.muted : tool.selected ? Theme.accent : Theme.text
+            color: !tool.enabled ? Theme.disabled : tool.selected ? Theme.accent : Theme.text
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: tool.label
             textFormat: Text.PlainText
-            color: tool.enabled ? Theme.text : Theme.muted
+            color: tool.enabled ? Theme.text : Theme.disabled
             font.family: Theme.fontFamily
             font.pixelSize: 13
         }

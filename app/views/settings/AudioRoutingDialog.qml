@@ -79,7 +79,7 @@ SorelDialog {
                         width: 150
                         height: dialog.cell
                         verticalAlignment: Text.AlignVCenter
-                        text: dialog.page.t("Canal Sorel {n}", { n: channelRow.channel + 1 })
+                        text: dialog.page.t("Canal La Sorel {n}", { n: channelRow.channel + 1 })
                         color: Theme.text
                         font.pixelSize: 13
                     }

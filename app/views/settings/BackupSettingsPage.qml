@@ -82,7 +82,7 @@ Item {
                     Button {
                         objectName: "allowInWindows"
                         visible: !!page.model && page.model.blockedByWindows
-                        text: page.t("Autoriser Sorel dans Windows")
+                        text: page.t("Autoriser La Sorel dans Windows")
                     }
                     Button {
                         objectName: "exportNow"

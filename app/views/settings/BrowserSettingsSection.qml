@@ -122,10 +122,32 @@ Column {
                 enabled: section.model ? section.model.canClear : false
                 text: section.t("Effacer les données")
                 icon.name: "delete"
-                palette.button: Theme.error
-                palette.buttonText: "white"
+                // A destructive action: the danger fill and its label, or, while there is nothing to clear, the
+                // surface with the disabled colour (a faded fill left its label at 1.8:1).
+                background: Rectangle {
+                    implicitWidth: 100
+                    implicitHeight: 40
+                    radius: 6
+                    color: clearButton.enabled ? (clearButton.down ? Qt.darker(Theme.danger, 1.15) : Theme.danger)
+                                               : Theme.surface
+                    border.width: clearButton.enabled ? 0 : 1
+                    border.color: Theme.border
+                }
+                contentItem: Text {
+                    objectName: "browserClearLabel"
+                    leftPadding: clearBusy.visible ? 22 : 0
+                    text: clearButton.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: 600
+                    color: clearButton.enabled ? Theme.onDanger : Theme.disabled
+                }
                 onClicked: confirm.open()
                 BusyIndicator {
+                    id: clearBusy
                     anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
                     width: 18; height: 18
                     visible: section.model ? section.model.clearing : false

@@ -29,7 +29,7 @@ SettingsSection {
             Text { textFormat: Text.PlainText; width: parent.width; text: section.t("Autoriser la réception NDI")
                    color: Theme.text; font.pixelSize: 14; wrapMode: Text.WordWrap }
             Text { textFormat: Text.PlainText; width: parent.width; color: Theme.muted; font.pixelSize: 12; wrapMode: Text.WordWrap
-                   text: section.t("Recevoir une source NDI (une autre Sorel, vMix, OBS…), image et son, puis basculer dessus d'un clic dans l'écran retour : toutes les sorties de cette machine la montrent.") }
+                   text: section.t("Recevoir une source NDI (un autre poste La Sorel, vMix, OBS…), image et son, puis basculer dessus d'un clic dans l'écran retour : toutes les sorties de cette machine la montrent.") }
         }
         Switch {
             id: allowSwitch

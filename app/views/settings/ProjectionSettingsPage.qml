@@ -93,6 +93,12 @@ Item {
                         Switch { objectName: "songKeepLinesSwitch"; checked: page.model.songKeepLines
                                  onToggled: page.model.setSongKeepLines(checked) }
                     }
+                    ProjectionSettingRow {
+                        title: page.t("Typographie française")
+                        explanation: page.t("Espaces insécables avant ; : ! ? et dans « », apostrophe typographique")
+                        Switch { objectName: "frenchTypographySwitch"; checked: page.model.frenchTypography
+                                 onToggled: page.model.setFrenchTypography(checked) }
+                    }
                 }
 
                 SectionTitle { text: page.t("Fond d'écran") }

@@ -5,7 +5,7 @@ import LaSorel.Ui
 // The usage step: the usage mode and the modules, written to the settings as they are chosen.
 SetupPage {
     id: page
-    title: wizard.t("Comment utilisez-vous Sorel ?")
+    title: wizard.t("Comment utilisez-vous La Sorel ?")
 
     ScrollView {
         anchors.fill: parent

@@ -30,8 +30,8 @@ SorelDialog {
         Button {
             objectName: "confirmAccept"
             highlighted: true
-            palette.dark: dialog.danger ? Theme.error : dialog.palette.dark
-            palette.brightText: dialog.danger ? "white" : dialog.palette.brightText
+            palette.dark: dialog.danger ? Theme.danger : dialog.palette.dark
+            palette.brightText: dialog.danger ? Theme.onDanger : dialog.palette.brightText
             text: dialog.confirmText
             onClicked: dialog.accept()
         }

@@ -93,15 +93,15 @@ QString ndiStatusLine(const NdiSoundState& state, bool inspectorOnMain)
     switch (state.status) {
     case NdiAudioStatus::idle:
         return inspectorOnMain
-                   ? tr(QStringLiteral("Le son de Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."))
+                   ? tr(QStringLiteral("Le son de La Sorel seul (navigateur compris) partira dès qu'un flux NDI sera ouvert."))
                    : tr(QStringLiteral("Inspecteur sur un autre appareil : le son de l'appareil principal (autres "
                                        "logiciels compris) partira dès qu'un flux NDI sera ouvert."));
     case NdiAudioStatus::process:
-        return tr(QStringLiteral("Envoyé : le son de Sorel seul (navigateur compris)."));
+        return tr(QStringLiteral("Envoyé : le son de La Sorel seul (navigateur compris)."));
     case NdiAudioStatus::device:
         return inspectorOnMain
                    ? tr(QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris) — "
-                                       "capture du son de Sorel seul indisponible sur ce Windows."))
+                                       "capture du son de La Sorel seul indisponible sur ce Windows."))
                    : tr(QStringLiteral("Envoyé : tout le son de l'appareil principal (autres logiciels compris)."));
     case NdiAudioStatus::failed:
         return tr(QStringLiteral("Capture du son impossible pour l'instant (nouvel essai chaque seconde)."));
@@ -111,7 +111,7 @@ QString ndiStatusLine(const NdiSoundState& state, bool inspectorOnMain)
 
 QString routingNote(const AudioRouting& routing)
 {
-    const QString always = tr(QStringLiteral("Chaque canal de Sorel va sur une seule sortie (un clic échange deux "
+    const QString always = tr(QStringLiteral("Chaque canal de La Sorel va sur une seule sortie (un clic échange deux "
                                              "sorties). La coupure et le solo par canal ne sont pas disponibles avec "
                                              "le moteur audio actuel : pour couper, baissez le niveau au minimum."));
     return routing.isIdentity() ? tr(QStringLiteral("Routage direct : aucun traitement du son. ")) + always : always;

@@ -8,7 +8,7 @@ namespace sorel {
 
 OutdatedWindowError::OutdatedWindowError()
     : ErrorOf(QStringLiteral(
-          "cet écran utilise une version précédente de Sorel : fermez complètement Sorel et relancez-le"))
+          "cet écran utilise une version précédente de La Sorel : fermez complètement La Sorel et relancez-la"))
 {
 }
 

@@ -276,6 +276,8 @@ Json ProjectionSettings::toJson() const
         o["stackTextLayers"] = true;
     if (!songKeepLines)
         o["songKeepLines"] = false;
+    if (!frenchTypography)
+        o["frenchTypography"] = false;
     return o;
 }
 
@@ -361,6 +363,7 @@ ProjectionSettings ProjectionSettings::fromJson(const Json& object)
     s.projectGuidedReading = r.boolean("projectGuidedReading", d.projectGuidedReading);
     s.stackTextLayers = r.boolean("stackTextLayers", d.stackTextLayers);
     s.songKeepLines = r.boolean("songKeepLines", d.songKeepLines);
+    s.frenchTypography = r.boolean("frenchTypography", d.frenchTypography);
     return s;
 }
 

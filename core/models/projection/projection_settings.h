@@ -153,6 +153,9 @@ struct ProjectionSettings {
     bool stackTextLayers = false;
     // Song slides keep their lines and one type size through a song (see the projected text's fit).
     bool songKeepLines = true;
+    // Projected texts take French typography: narrow no-break spaces before ; ! ? and inside « », a no-break space
+    // before :, the apostrophe ’.
+    bool frenchTypography = true;
 
     // One range for Bible verses per slide, shared by the reader and the splitting controls.
     static constexpr std::int64_t maxVersesMin = 1;

@@ -1,5 +1,6 @@
 #include "core/models/rendering/projected_text_layout.h"
 
+#include "core/models/french_typography.h"
 #include "core/models/rendering/element_text_layout.h"
 #include "core/models/rendering/glyph_pictures.h"
 
@@ -145,6 +146,12 @@ QString ProjectedTextLayout::transformed(const QString& text) const
     return apply(m_in.textCase, text);
 }
 
+QString ProjectedTextLayout::typeset(const QString& text) const
+{
+    const QString joined = joinOneLetterWords(text);
+    return m_in.settings.frenchTypography ? withFrenchPunctuation(joined) : joined;
+}
+
 QString ProjectedTextLayout::bandText(const ProjectedBand& b) const
 {
     return b.missing ? b.text : transformed(reflowedText(b.text, m_reflows));
@@ -224,7 +231,8 @@ std::unique_ptr<QTextLayout> ProjectedTextLayout::bandLayout(const ProjectedBand
         range.format = format;
         ranges.append(range);
     }
-    auto layout = std::make_unique<QTextLayout>(withLineSeparators(text), base,
+    // Typesetting keeps the text's length, so the spans' ranges hold.
+    auto layout = std::make_unique<QTextLayout>(withLineSeparators(typeset(text)), base,
         const_cast<QPaintDevice*>(layoutDevice()));
     layout->setFormats(ranges);
     layout->setCacheEnabled(true);
@@ -245,6 +253,17 @@ ProjectedTextLayout::Measure ProjectedTextLayout::measure(const ProjectedBand& b
 ProjectedTextLayout::Measure ProjectedTextLayout::measureBand(int band, double z, double width) const
 {
     return measure(m_in.content.bands[band], z, width, !m_fixedLines);
+}
+
+QStringList ProjectedTextLayout::lineTexts() const
+{
+    QStringList lines;
+    for (const Block::Placed& placed : m_block->texts)
+        for (int i = 0; i < placed.layout->lineCount(); ++i) {
+            const QTextLine line = placed.layout->lineAt(i);
+            lines << placed.layout->text().mid(line.textStart(), line.textLength());
+        }
+    return lines;
 }
 
 bool ProjectedTextLayout::bandsFit(const QVector<ProjectedBand>& bands, double z, bool wrap) const
@@ -304,7 +323,7 @@ double ProjectedTextLayout::songSize(FittedSizes& sizes) const
     // The zone's part of the text key (without the slide's own text), then the scene and every slide's text: an
     // edited song is fitted again.
     const QChar sep(0x01);
-    QStringList parts = m_key.split(sep).mid(0, 16);
+    QStringList parts = m_key.split(sep).mid(0, 17);
     parts.removeAt(14);
     parts << QStringLiteral("chant") << m_in.content.scene.value_or(m_in.content.key);
     for (const QVector<ProjectedBand>& bands : slides)
@@ -332,7 +351,7 @@ void ProjectedTextLayout::chooseSize(FittedSizes& sizes)
         m_in.maxSize ? QString::number(*m_in.maxSize) : QStringLiteral("-"), QString::number(m_fixedLines),
         QString::number(m_reflows), QString::number(m_in.letterSpacing),
         QString::number(qHash(m_in.content.bands.isEmpty() ? QString() : transformed(m_in.content.bands[0].text))),
-        QString::number(int(m_in.textCase))};
+        QString::number(int(m_in.textCase)), QString::number(st.frenchTypography)};
     for (const ProjectedBand& band : m_in.content.bands)
         parts << QString::number(band.missing) + band.language + QChar(0) + band.text;
     m_key = parts.join(sep);
@@ -467,7 +486,7 @@ void ProjectedTextLayout::build()
         const double titleSize = std::max(0.5 * m_in.settings.size, 40.0) * s;
         QFont font = baseFont(titleSize);
         const QFontMetricsF metrics(font, const_cast<QPaintDevice*>(layoutDevice()));
-        const QString title = metrics.elidedText(transformed(m_in.content.title), Qt::ElideRight, m_width);
+        const QString title = metrics.elidedText(typeset(transformed(m_in.content.title)), Qt::ElideRight, m_width);
         auto layout = std::make_unique<QTextLayout>(title, font, const_cast<QPaintDevice*>(layoutDevice()));
         QTextCharFormat format;
         format.setForeground(argbColor(withAlpha(color, 0.8)));

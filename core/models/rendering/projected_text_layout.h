@@ -91,6 +91,8 @@ public:
     };
     // One band measured at size z in a box `width` wide.
     Measure measureBand(int band, double z, double width) const;
+    // The text of every laid-out line in drawing order (the bands' lines, then the title).
+    QStringList lineTexts() const;
 
 private:
     struct Block;
@@ -107,6 +109,8 @@ private:
     std::unique_ptr<QTextLayout> bandLayout(const ProjectedBand& band, double z) const;
     QFont baseFont(double z) const;
     QString transformed(const QString& text) const;
+    // The text as laid out: a one-letter word joined to the next, and French typography when the settings ask.
+    QString typeset(const QString& text) const;
     QString bandText(const ProjectedBand& band) const;
     double layOut(QTextLayout& layout, double width, double z, bool wrap) const;
     Measure measure(const ProjectedBand& band, double z, double width, bool wrap) const;

@@ -26,7 +26,57 @@ SorelColors SorelColors::dark()
 
 SorelColors SorelColors::light()
 {
-    return {0xFFE6EBF3, 0xFFF3F5F9, 0xFFFFFFFF, 0xFFDCE2ED, 0xFF5C687F, 0xFFDDE6F9, 0xFF2B5BCF, 0xFF1A2133};
+    return {0xFFE6EBF3, 0xFFF3F5F9, 0xFFFFFFFF, 0xFFDCE2ED, 0xFF525D73, 0xFFDDE6F9, 0xFF2B5BCF, 0xFF1A2133};
+}
+
+ThemeRoles ThemeRoles::of(bool darkTheme)
+{
+    const SorelColors c = darkTheme ? SorelColors::dark() : SorelColors::light();
+    if (darkTheme)
+        return {c.accentSoft, 0xFFBCBFC5, 0xFFC42B31, 0xFFFFFFFF, 0xFF80838B, 0xFF4DB8AA};
+    return {c.accentSoft, 0xFF3B4459, 0xFFB4232A, 0xFFFFFFFF, 0xFF737D92, 0xFF1A6A61};
+}
+
+namespace {
+
+double relativeLuminance(json::Argb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(channel(c, 16)) + 0.7152 * linear(channel(c, 8)) + 0.0722 * linear(channel(c, 0));
+}
+
+} // namespace
+
+double contrastRatio(json::Argb a, json::Argb b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<ContrastPair> contrastPairs(bool darkTheme)
+{
+    const SorelColors c = darkTheme ? SorelColors::dark() : SorelColors::light();
+    const ThemeRoles r = ThemeRoles::of(darkTheme);
+    const std::pair<const char*, json::Argb> grounds[] = {
+        {"background", c.background}, {"surface", c.surface}, {"panel", c.panel}};
+    std::vector<ContrastPair> pairs;
+    for (const auto& [name, ground] : grounds) {
+        pairs.push_back({"text", name, c.text, ground});
+        pairs.push_back({"muted", name, c.muted, ground});
+        pairs.push_back({"accent", name, c.accent, ground});
+        pairs.push_back({"scripture", name, r.scripture, ground});
+        pairs.push_back({"disabled", name, r.disabled, ground, 3.0});
+    }
+    // A selected row: its title, its secondary line, its accent icon; the selected verse's band under the verse.
+    pairs.push_back({"text", "selection", c.text, r.selection});
+    pairs.push_back({"on-selection", "selection", r.onSelection, r.selection});
+    pairs.push_back({"accent", "selection", c.accent, r.selection, 3.0});
+    pairs.push_back({"scripture", "selection", r.scripture, r.selection});
+    pairs.push_back({"on-danger", "danger button", r.onDanger, r.danger});
+    return pairs;
 }
 
 SorelColors SorelColors::of(const std::optional<SorelColors>& attached)

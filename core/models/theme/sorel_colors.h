@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,35 @@ struct SorelColors {
 
     friend bool operator==(const SorelColors&, const SorelColors&) = default;
 };
+
+// The colours of the roles the eight do not name, one set per theme: the selected row (and the selected verse's
+// band) with the secondary text drawn on it, the fill of a destructive button with its label, disabled labels and
+// icons, and the scripture accent of verse numbers and links.
+struct ThemeRoles {
+    json::Argb selection = 0;
+    json::Argb onSelection = 0;
+    json::Argb danger = 0;
+    json::Argb onDanger = 0;
+    json::Argb disabled = 0;
+    json::Argb scripture = 0;
+
+    static ThemeRoles of(bool darkTheme);
+};
+
+// The WCAG contrast ratio of two opaque colours (1 to 21), from their relative luminances.
+double contrastRatio(json::Argb a, json::Argb b);
+
+// One text role drawn on one background, with the least ratio it must keep: 4.5 for text, 3 for controls and
+// icons (disabled ones among them).
+struct ContrastPair {
+    const char* role;
+    const char* background;
+    json::Argb foreground = 0;
+    json::Argb backdrop = 0;
+    double minimum = 4.5;
+};
+// Every role of a theme on every background the views draw it on.
+std::vector<ContrastPair> contrastPairs(bool darkTheme);
 
 // Error colour of both themes.
 inline constexpr json::Argb kErrorColor = 0xFFE5484D;

@@ -134,7 +134,7 @@ std::unique_ptr<NdiSender> Ndi::sender(const QString& name)
     ndi::SenderInstance instance = functions_.sendCreate(&settings);
     if (!instance)
         throw NdiStateError(QStringLiteral("impossible de créer la source « ") + name
-            + QStringLiteral(" » : ce nom est peut-être déjà utilisé (une autre fenêtre de Sorel ouverte ?). "
+            + QStringLiteral(" » : ce nom est peut-être déjà utilisé (une autre fenêtre de La Sorel ouverte ?). "
                              "Fermez-la ou changez le nom du flux."));
     // The runner sends this source's sound and, while it relays a received feed, its picture from its own threads.
     NdiAudio::process().addSender(instance, *this);

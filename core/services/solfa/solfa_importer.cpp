@@ -217,7 +217,7 @@ QCoro::Task<SolfaAnalysis> readPdf(QString path, FileName name, QString sharpSuf
 QString solfaSourceLabel(SolfaSource source)
 {
     static const std::pair<SolfaSource, const char*> labels[] = {
-        {SolfaSource::json, "Fichier JSON (Sorel ou Notavera)"},
+        {SolfaSource::json, "Fichier JSON (La Sorel ou Notavera)"},
         {SolfaSource::musicXml, "Partition MusicXML"},
         {SolfaSource::solfa, "Partition tonic sol-fa"},
         {SolfaSource::staff, "Partition sur portée (solfège)"},

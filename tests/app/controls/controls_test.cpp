@@ -218,7 +218,10 @@ TEST(CommonControls, DisabledToolButtonSnackAndRevealSlots)
         })", {400, 300});
     ASSERT_TRUE(scene.root());
     QQuickItem* tool = item(scene, "tool");
-    EXPECT_DOUBLE_EQ(item(scene, "toolIcon")->opacity(), 0.4);
+    // Without an action the icon is drawn opaque in the disabled colour, which keeps 3:1 (a faded one fell to 2:1).
+    EXPECT_DOUBLE_EQ(item(scene, "toolIcon")->opacity(), 1.0);
+    EXPECT_EQ(item(scene, "toolIcon")->property("color").value<QColor>(),
+        QColor::fromRgba(ThemeRoles::of(true).disabled));
     QTest::mouseClick(scene.view.get(), Qt::LeftButton, {}, centreOf(tool));
     EXPECT_EQ(scene.root()->property("pressed").toInt(), 0);
 
@@ -415,4 +418,34 @@ TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
         return shown.contains(text->mapRectToScene(QRectF(0, 0, text->width(), text->height())));
     })) << symbol->toStdString();
     EXPECT_TRUE(scene.grab().save(folder + u"/font_menu_symbol.png"_s));
+}
+
+// A selected sidebar row draws its secondary line in the on-selection colour, which keeps 4.5:1 on the selection
+// in both themes (the muted one fell to 3.6:1); an unselected row keeps the muted colour.
+TEST(CommonControls, ASelectedRowsSecondaryLineKeepsItsContrast)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Column {
+            width: 300
+            SidebarRow { objectName: "chosen"; width: 300; title: "Le Dieu fidèle"; subtitle: "Prêché le 3 mars"; selected: true }
+            SidebarRow { objectName: "other"; width: 300; title: "La grâce"; subtitle: "Namur - BE" }
+        })", {300, 200});
+    ASSERT_TRUE(scene.root());
+    auto* theme = scene.engine->singletonInstance<ui::Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false);
+    for (const bool dark : {true, false}) {
+        theme->setDark(dark);
+        const ThemeRoles roles = ThemeRoles::of(dark);
+        QQuickItem* chosen = item(scene, "chosen");
+        const QColor line = test::findItem(chosen, u"rowSubtitle"_s)->property("color").value<QColor>();
+        const QColor band = test::findItem(chosen, u"rowSurface"_s)->property("color").value<QColor>();
+        EXPECT_EQ(line.rgba(), roles.onSelection) << (dark ? "dark" : "light");
+        EXPECT_EQ(band.rgba(), roles.selection) << (dark ? "dark" : "light");
+        EXPECT_GE(contrastRatio(line.rgba(), band.rgba()), 4.5);
+        const QColor plain = test::findItem(item(scene, "other"), u"rowSubtitle"_s)->property("color").value<QColor>();
+        EXPECT_EQ(plain.rgba(), (dark ? SorelColors::dark() : SorelColors::light()).muted);
+    }
 }

@@ -89,3 +89,31 @@ TEST(BackgroundGlow, StopsRunFromOpaqueToTransparentBackground)
         EXPECT_EQ(stops.back().color, (dark ? SorelColors::dark() : SorelColors::light()).background & 0x00FFFFFF);
     }
 }
+
+TEST(SorelColors, ContrastRatiosFollowWcag)
+{
+    EXPECT_NEAR(contrastRatio(0xFF000000, 0xFFFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(0xFFFFFFFF, 0xFF000000), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(0xFF777777, 0xFF777777), 1.0, 1e-9);
+    // The measured failure of white on the old salmon fill.
+    EXPECT_NEAR(contrastRatio(0xFFFFFFFF, 0xFFE5484D), 3.91, 0.01);
+}
+
+// Every text role of each theme on every background it is drawn on keeps AA: 4.5:1 for text, 3:1 for controls
+// and icons (disabled ones among them).
+TEST(SorelColors, EveryRolePassesAaOnEveryBackgroundInBothThemes)
+{
+    for (const bool dark : {true, false}) {
+        const std::vector<ContrastPair> pairs = contrastPairs(dark);
+        QStringList roles;
+        for (const ContrastPair& pair : pairs) {
+            const double ratio = contrastRatio(pair.foreground, pair.backdrop);
+            EXPECT_GE(ratio, pair.minimum) << (dark ? "dark " : "light ") << pair.role << " on " << pair.background
+                                           << ": " << ratio << ":1";
+            roles << QString::fromLatin1(pair.role);
+        }
+        for (const char* role : {"text", "muted", "accent", "on-selection", "on-danger", "disabled", "scripture"})
+            EXPECT_TRUE(roles.contains(QString::fromLatin1(role))) << role << " is checked";
+        EXPECT_GE(pairs.size(), 20u);
+    }
+}

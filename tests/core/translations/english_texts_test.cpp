@@ -87,7 +87,7 @@ TEST_F(EnglishTr, TranslatesKeysExactly)
         {u"{nom} v{version} installée."_s, {{u"nom"_s, u"Segond"_s}, {u"version"_s, 3}}, u"Segond v3 installed."_s},
         // Fragments joined to other texts keep their spaces.
         {u"Exemple : "_s, {}, u"Example: "_s},
-        {u" · {n} appareil(s) connecté(s)"_s, {{u"n"_s, 2}}, u" · 2 device(s) connected"_s},
+        {u" · {n} appareil(s) connecté(s)"_s, {{u"n"_s, 2}}, u" · 2 devices connected"_s},
         // The lookup is exact: without its trailing space the key is unknown and stays French.
         {u"Exemple :"_s, {}, u"Exemple :"_s},
         {u"Texte inconnu {nom}"_s, {{u"nom"_s, u"X"_s}}, u"Texte inconnu X"_s},

@@ -209,7 +209,7 @@ TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSound
     EXPECT_FALSE(pulse_->modules().contains(leftover)) << pulse_->modules().toStdString();
     EXPECT_TRUE(test::processEventsUntil([&] {
         return shown(u"ndiStatus"_s)
-            && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : le son de Sorel seul"_s);
+            && item(u"ndiStatus"_s)->property("text").toString().startsWith(u"Envoyé : le son de La Sorel seul"_s);
     }));
     EXPECT_TRUE(test::processEventsUntil([&] { return tonePassing(); }))
         << standIn_.audioCount(ndiOutputName) << " samples received";

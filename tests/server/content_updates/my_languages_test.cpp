@@ -42,10 +42,10 @@ TEST(MyLanguageRows, rowsSayWhatEachLanguageOffersAndWhetherItsInterfaceIsTransl
         QString subtitle;
         bool checked;
     } expected[] = {
-        {u"🇫🇷"_s, u"Français"_s, u"2 bibliothèque(s) · 1 Bible(s) · interface traduite"_s, true},
-        {u"EN"_s, u"English"_s, u"1 recueil(s) · interface traduite"_s, false},
+        {u"🇫🇷"_s, u"Français"_s, u"2 bibliothèques · 1 Bible · interface traduite"_s, true},
+        {u"EN"_s, u"English"_s, u"1 recueil · interface traduite"_s, false},
         {u"SW"_s, u"Kiswahili"_s, QString(), false},
-        {u"LN"_s, u"Lingála"_s, u"1 bibliothèque(s) · interface traduite"_s, true},
+        {u"LN"_s, u"Lingála"_s, u"1 bibliothèque · interface traduite"_s, true},
     };
     const QList<MyLanguageRow> rows = myLanguageRows(state);
     ASSERT_EQ(rows.size(), 4);

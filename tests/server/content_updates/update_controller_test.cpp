@@ -417,7 +417,7 @@ TEST_F(Updating, withAudioOnTheRunDownloadsTheNewRecordings)
     std::shared_ptr<UpdateController> updates = controller(false);
     await(updates->check());
     await(updates->updateAll());
-    EXPECT_EQ(updates->state().message, u"Mise à jour terminée (2 audio(s) téléchargé(s))."_s);
+    EXPECT_EQ(updates->state().message, u"Mise à jour terminée (2 audios téléchargés)."_s);
     const QList<MessageSummary> recorded =
         got(repository()->messagesWithRemoteAudio(u"meditations"_s, u"fr"_s));
     ASSERT_EQ(recorded.size(), 2);
@@ -426,7 +426,7 @@ TEST_F(Updating, withAudioOnTheRunDownloadsTheNewRecordings)
 
     // Nothing left to download: a later run that finds nothing new is not started at all.
     await(updates->updateAll());
-    EXPECT_EQ(updates->state().message, u"Mise à jour terminée (2 audio(s) téléchargé(s))."_s);
+    EXPECT_EQ(updates->state().message, u"Mise à jour terminée (2 audios téléchargés)."_s);
 }
 
 TEST_F(Updating, aTimerCheckDuringARunDoesNotCutItsFinalCheckShort)

@@ -130,7 +130,7 @@ TEST_F(ContentOperations, aServerPackageInstallsWithItsAudioAndAnEqualVersionDow
     ASSERT_EQ(offered.audioCount, 12);
 
     await(content->install(offered));
-    EXPECT_EQ(content->state().message, u"Prédications — Français v3 installé, 12 audio(s) disponible(s) en streaming."_s);
+    EXPECT_EQ(content->state().message, u"Prédications — Français v3 installé, 12 audios disponibles en streaming."_s);
     EXPECT_EQ(content->state().installedVersion(u"predications/fr"_s), 3);
     EXPECT_EQ(count(uR"(SELECT COUNT(*) FROM "Sermon_Audio" WHERE "Source" = 'serveur')"_s), 12);
     EXPECT_EQ(await(languages->list()), QStringList{u"fr"_s});
@@ -140,7 +140,7 @@ TEST_F(ContentOperations, aServerPackageInstallsWithItsAudioAndAnEqualVersionDow
 
     server->setCatalogueList(u"audio:fr"_s, audioItems(5));
     await(content->applyUpdate(listed(u"predications"_s)));
-    EXPECT_EQ(content->state().message, u"Prédications — Français : 5 audio(s) à jour."_s);
+    EXPECT_EQ(content->state().message, u"Prédications — Français : 5 audios à jour."_s);
     EXPECT_EQ(packageDownloads(), 1) << "an equal version downloads no package";
     EXPECT_EQ(count(uR"(SELECT COUNT(*) FROM "Sermon_Audio" WHERE "Source" = 'serveur')"_s), 5);
 
@@ -182,7 +182,7 @@ TEST_F(ContentOperations, twoInstallsStartedTogetherBothEndListed)
     EXPECT_EQ(content->state().installedVersion(u"predications/fr"_s), 3);
     EXPECT_EQ(content->state().installedVersion(u"etudes/fr"_s), 1);
     // The two demonstration meditations of the French catalogue have recordings.
-    EXPECT_EQ(content->state().message, u"Études — Français v1 installé, 2 audio(s) disponible(s) en streaming."_s) << "the later call ends last";
+    EXPECT_EQ(content->state().message, u"Études — Français v1 installé, 2 audios disponibles en streaming."_s) << "the later call ends last";
 }
 
 TEST_F(ContentOperations, anAudioListFailureAfterAGoodImportStillListsThePackageAndRefreshes)

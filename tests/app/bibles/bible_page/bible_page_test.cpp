@@ -8,6 +8,7 @@
 #include "core/app/open_file_queue.h"
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/projection/projection_controller.h"
+#include "core/models/theme/sorel_colors.h"
 #include "core/services/annotations/annotation_repository.h"
 #include "core/services/bibles/bible_repository.h"
 #include "core/session/bible_providers.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -336,6 +338,31 @@ TEST_F(BiblePage, TheVerseMenuProjectsTheSelectedVersesTogether)
     click(u"verse:16"_s);
     click(u"verse:18"_s, Qt::ShiftModifier);
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionLabel() == u"Jean 3:16-18"_s; }));
+
+    // The selected verses stand on bands of the selection colour, three of them (once the reference's flash is
+    // over); their numbers are at least 11 px in the scripture accent, which keeps 4.5:1 on the page and the band.
+    const ThemeRoles roles = ThemeRoles::of(true);
+    int bands = 0;
+    int tinted = 0;
+    std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->objectName() == u"verseSelectedMark"_s && child->isVisible()) {
+                bands += 1;
+                tinted += child->parentItem()->property("color").value<QColor>() == QColor::fromRgba(roles.selection);
+            }
+            count(child);
+        }
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        bands = tinted = 0;
+        count(window_->contentItem());
+        return bands == 3 && tinted == 3;
+    })) << bands << " bands, " << tinted << " tinted";
+    const QVariantMap number = page()->paragraphStyles().first().toMap();
+    EXPECT_EQ(number.value(u"start"_s).toInt(), 0);
+    EXPECT_GE(number.value(u"size"_s).toInt(), 11);
+    EXPECT_EQ(number.value(u"color"_s).value<QColor>(), QColor::fromRgba(roles.scripture));
+    EXPECT_GE(contrastRatio(roles.scripture, SorelColors::dark().panel), 4.5);
 
     // A right click on a verse of the selection acts on the whole selection.
     click(u"verse:17"_s, Qt::NoModifier, Qt::RightButton);

@@ -13,6 +13,7 @@
 #include "tests/support/main_window_test.h"
 #include "tests/support/test_support.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ protected:
             return ScriptedResponse::json(200, R"({"id":3,"email":"ana@eglise.cd","first_name":"Ana","last_name":"Kabila","usage":"personal","profile_complete":true})");
         });
         server_.route("GET", QStringLiteral("/api/catalog/languages/"), [](const LoggedRequest&) {
-            return ScriptedResponse::json(200, R"([{"code":"fr","name":"Français","packages":1,"bibles":1},{"code":"sw","name":"Kiswahili"}])");
+            return ScriptedResponse::json(200, R"([{"code":"fr","name":"Français","icon":"🇫🇷","packages":1,"bibles":1},{"code":"sw","name":"Kiswahili"}])");
         });
         server_.route("GET", QStringLiteral("/api/catalog/packages/"), [file](const LoggedRequest&) {
             return ScriptedResponse::json(200, R"([{"id":1,"category":"meditations","category_name":"Méditations","language":"fr",)"
@@ -80,6 +81,27 @@ protected:
         return count;
     }
 
+    // Whether the named item's part of the next frame holds a saturated blue and a saturated red.
+    bool flagDrawn(const QString& name)
+    {
+        QQuickItem* lead = item(name);
+        if (!lead || !processEventsUntil([&] { return lead->isVisible() && lead->width() > 0; }))
+            return false;
+        const QImage frame = window_->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = window_->devicePixelRatio();
+        const QRectF area = lead->mapRectToScene(QRectF(0, 0, lead->width(), lead->height()));
+        bool blue = false, red = false;
+        for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y)
+            for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+                if (!frame.valid(x, y))
+                    continue;
+                const QColor c = frame.pixelColor(x, y);
+                blue = blue || (c.blue() > 120 && c.blue() > c.red() + 60 && c.blue() > c.green() + 30);
+                red = red || (c.red() > 150 && c.red() > c.green() + 80 && c.red() > c.blue() + 60);
+            }
+        return blue && red;
+    }
+
     ApiTestServer server_;
 };
 
@@ -94,6 +116,8 @@ TEST_F(ContentUpdatesWindow, aCheckShowsTheBannerAndTheCardAndPuttingItOffHidesT
     EXPECT_TRUE(item(QStringLiteral("myLanguage_fr"))->property("checked").toBool());
     EXPECT_FALSE(item(QStringLiteral("myLanguage_sw"))->property("checked").toBool());
     EXPECT_EQ(text(QStringLiteral("myLanguageLead_sw")), QStringLiteral("SW")) << "no icon text: the code in capitals";
+    // The server's flag is drawn in colour by the emoji font, not as a box: the French flag's blue and red.
+    EXPECT_TRUE(flagDrawn(QStringLiteral("myLanguageLead_fr"))) << "the colour emoji font is found";
     EXPECT_FALSE(shown(QStringLiteral("updateBanner")));
 
     auto* updates = qobject_cast<app::ContentUpdatesModel*>(app()->contentUpdatesObject());
@@ -124,7 +148,7 @@ TEST_F(ContentUpdatesWindow, aCheckShowsTheBannerAndTheCardAndPuttingItOffHidesT
     app()->actions()->run(QStringLiteral("checkUpdates"));
     ASSERT_TRUE(processEventsUntil([&] {
         for (const QList<QVariant>& snack : snacks)
-            if (snack.value(0).toString() == QStringLiteral("2 mise(s) à jour disponible(s)."))
+            if (snack.value(0).toString() == QStringLiteral("2 mises à jour disponibles."))
                 return true;
         return false;
     }, 30000));

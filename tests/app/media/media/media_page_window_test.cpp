@@ -9,6 +9,7 @@
 #include "core/controllers/media/media_controller.h"
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screens_controller.h"
+#include "core/models/theme/sorel_colors.h"
 #include "core/services/projection/projection_store.h"
 #include "core/session/profile_session.h"
 #include "core/session/projection_providers.h"
@@ -162,6 +163,29 @@ TEST_F(MediaPage, BackgroundsPanelChangesOnlyTheSettings)
     const QImage black = grabbed(u"backgroundsPreview"_s);
     EXPECT_TRUE(near(black.pixel(4, 4), qRgb(0, 0, 0)));
 
+    // A tile's white label keeps 4.5:1 on the lightest model, "Parchemin": it stands on a dark scrim, whose
+    // lightest pixel beside the text is compared with the text's own.
+    {
+        const QImage tile = grabbed(u"model:parchemin"_s);
+        const QQuickItem* scrim = test::findItem(item(u"model:parchemin"_s), u"tileLabelScrim"_s);
+        ASSERT_TRUE(scrim && scrim->isVisible() && !tile.isNull());
+        const qreal ratio = window_->devicePixelRatio();
+        const QRectF box = scrim->mapRectToItem(item(u"model:parchemin"_s), QRectF(0, 0, scrim->width(), scrim->height()));
+        const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().intersected(tile.rect());
+        QRgb text = qRgb(0, 0, 0), behind = qRgb(0, 0, 0);
+        for (int y = area.top() + 3; y <= area.bottom() - 3; ++y)
+            for (int x = area.left() + 3; x <= area.right() - 3; ++x) {
+                const QRgb p = tile.pixel(x, y);
+                if (qGray(p) > qGray(text))
+                    text = p;
+                // The scrim's padding before the text holds no glyph.
+                if (x < area.left() + int(3 * ratio) + 1 && qGray(p) > qGray(behind))
+                    behind = p;
+            }
+        EXPECT_GE(contrastRatio(text | 0xFF000000u, behind | 0xFF000000u), 4.5)
+            << std::hex << text << " on " << behind;
+    }
+
     // Transparent: the checkerboard shows in the preview, white at cell (0, 0) and grey at (1, 0) and (0, 1).
     click(u"color:0"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return projection_->state().settings.bgColor == 0u; }));
@@ -274,7 +298,7 @@ TEST_F(MediaPage, GalleryImportsPicturesATapProjectsOneAndAReimportShowsTheNewPi
     EXPECT_TRUE(item(u"sidebarImport"_s)->property("enabled").toBool());
     // The import's report is shown once.
     ASSERT_EQ(snacks.count(), 1);
-    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"3 fichier(s) ajouté(s) à la médiathèque."_s);
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), u"3 fichiers ajoutés à la médiathèque."_s);
     ASSERT_TRUE(test::processEventsUntil([&] {
         for (const QString& tile : {u"tile:rouge"_s, u"tile:vert"_s, u"tile:bleu"_s})
             if (!pictureOf(tile) || pictureOf(tile)->property("status").toInt() != 1 /* Image.Ready */)

@@ -87,7 +87,7 @@ TEST_F(NdiWindowTest, StartKeepsRestartsAndStopsTheSession)
     WindowController* other = create();
     EXPECT_EQ(call(other, "ndi-start", {{"ndi", ndiFormat(name)}}).toString(),
         QStringLiteral("NDI : impossible de créer la source « Salle (fenêtre) » : ce nom est peut-être déjà utilisé "
-                       "(une autre fenêtre de Sorel ouverte ?). Fermez-la ou changez le nom du flux."));
+                       "(une autre fenêtre de La Sorel ouverte ?). Fermez-la ou changez le nom du flux."));
     EXPECT_FALSE(appOf(other)->session());
 
     // A broken format ends the running session and is answered without a new one.

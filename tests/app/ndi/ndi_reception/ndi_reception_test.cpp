@@ -159,7 +159,7 @@ TEST(NdiReceiveSection, ListsTheNetworkOwnSourcesDisabledAndRebuildsOnlyOnChange
     // Sorted by their lower-case names; this process's own source is listed but cannot be chosen.
     EXPECT_EQ(f.row(0)["name"], QStringLiteral("REGIE (Sortie 1)"));
     EXPECT_FALSE(f.row(0)["enabled"].toBool());
-    EXPECT_EQ(f.row(0)["detail"], QStringLiteral("Cette Sorel (non sélectionnable : l'image tournerait en boucle)"));
+    EXPECT_EQ(f.row(0)["detail"], QStringLiteral("Ce poste La Sorel (non sélectionnable : l'image tournerait en boucle)"));
     EXPECT_EQ(f.row(1)["name"], studio);
     EXPECT_EQ(f.row(2)["name"], QStringLiteral("studio (Sortie 2)"));
     EXPECT_TRUE(f.section->clickHint());

@@ -363,7 +363,7 @@ TEST_F(ReaderWindow, TheSelectionBarAndTheNoteEditor)
     test::await(reader->saveNote(std::nullopt, 1020, QStringLiteral("Pour dimanche")));
     ASSERT_TRUE(test::processEventsUntil([&] { return page()->selectionHasNote(); }));
     ASSERT_TRUE(shown(QStringLiteral("readerSelectionBar")));
-    EXPECT_EQ(item(QStringLiteral("readerSelectionCount"))->property("text").toString(), QStringLiteral("2 phrase(s)"));
+    EXPECT_EQ(item(QStringLiteral("readerSelectionCount"))->property("text").toString(), QStringLiteral("2 phrases"));
 
     // Labelled buttons at 720 px, icons with their label as tooltip below.
     QQuickItem* bar = item(QStringLiteral("readerSelectionBar"));

@@ -103,7 +103,7 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
         return item(QStringLiteral("remoteRow"))->property("subtitle").toString().startsWith(QStringLiteral("En service"));
     }));
     EXPECT_EQ(item(QStringLiteral("remoteRow"))->property("subtitle").toString(),
-              QStringLiteral("En service (dans l'application) · 0 appareil(s) connecté(s)"));
+              QStringLiteral("En service (dans l'application) · 0 appareil connecté"));
     const QString code = item(QStringLiteral("remoteCode"))->property("text").toString();
     ASSERT_EQ(code.size(), 6);
     // Drawn on: the knob on the track's far side.
@@ -122,7 +122,7 @@ TEST_F(MainWindowRemote, TheSectionStartsTheHostAndAPhoneStepsTheProjection)
             .arg(code));
     ASSERT_TRUE(until(QStringLiteral("document.getElementById('overlay').hidden")));
     ASSERT_TRUE(processEventsUntil([&] {
-        return item(QStringLiteral("remoteRow"))->property("subtitle").toString().endsWith(QStringLiteral("1 appareil(s) connecté(s)"));
+        return item(QStringLiteral("remoteRow"))->property("subtitle").toString().endsWith(QStringLiteral("1 appareil connecté"));
     }));
     EXPECT_TRUE(until(QStringLiteral("document.getElementById('dot').classList.contains('on')")));
 

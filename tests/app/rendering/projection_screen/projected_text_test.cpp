@@ -2,6 +2,7 @@
 #include "core/models/rendering/screen_plan.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,49 @@ TEST(ProjectedText, MissingBandsAndHighlightsAsDrawn)
     };
     EXPECT_GT(highlighted(band.left(), band.left() + 120), 50);
     EXPECT_EQ(highlighted(band.right() - 400, band.right()), 0);
+}
+
+// At any width, no projected line ends on a one-letter word: the word goes to the next line with the word after it.
+TEST(ProjectedText, NoLineEndsOnAOneLetterWord)
+{
+    FittedSizes sizes;
+    const QString verse = QStringLiteral("Gloire à Dieu, ô mon âme : il y a une joie à chanter à toi, y compris "
+                                         "quand l'on a peur, à genoux ou debout, et à jamais");
+    const QRegularExpression oneLetterAtEnd(QStringLiteral("(^|[\\s«(])\\p{L}\\p{M}*\\s*$"));
+    ASSERT_TRUE(oneLetterAtEnd.isValid());
+    int lines = 0;
+    for (const ProjectionLayer layer : {ProjectionLayer::citations, ProjectionLayer::cantiques}) {
+        for (double width = 260; width < 1900; width += 41) {
+            ProjectedTextInputs in = inputsOf(contentOf({verse}, layer), QSizeF(width, 1080));
+            in.settings.autoSize = false;
+            in.settings.size = 48;
+            const ProjectedTextLayout layout(in, sizes);
+            const QStringList texts = layout.lineTexts();
+            ASSERT_FALSE(texts.isEmpty());
+            lines += int(texts.size());
+            for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+                EXPECT_FALSE(oneLetterAtEnd.match(texts[i]).hasMatch())
+                    << width << " px: \"" << texts[i].toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(lines, 200) << "the widths made many line ends";
+}
+
+// "Typographie française", on by default, sets projected punctuation and apostrophes without moving highlights.
+TEST(ProjectedText, FrenchTypographyIsAProjectionSetting)
+{
+    FittedSizes sizes;
+    const QString text = QStringLiteral("« Qui est-ce ? » dit l'ange : « Réjouis-toi ! »");
+    ProjectedTextInputs in = inputsOf(contentOf({text}), QSizeF(1920, 1080));
+    in.settings.autoSize = false;
+    in.settings.size = 40;
+    in.content.bands[0].marks = {{30, 40, 0xFF0000}};
+    ASSERT_TRUE(in.settings.frenchTypography);
+    const QString expected = QStringLiteral(
+        "«\u202FQui est-ce\u202F?\u202F» dit l’ange\u00A0: «\u202FRéjouis-toi\u202F!\u202F»");
+    EXPECT_EQ(ProjectedTextLayout(in, sizes).lineTexts().join(QString()), expected);
+    in.settings.frenchTypography = false;
+    EXPECT_EQ(ProjectedTextLayout(in, sizes).lineTexts().join(QString()), text);
 }
 
 TEST(ProjectedText, AFittedSizeIsNotReusedAtAnotherScale)

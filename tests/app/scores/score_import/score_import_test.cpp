@@ -177,7 +177,7 @@ TEST_F(ScoreImportWindow, EachFixtureReachesItsStateAndACancelledWaitOpensNothin
         {"Beni_soit_Dieu.docx", u"preview"_s, u"Partition tonic sol-fa"_s, u"BÉNI SOIT DIEU"_s},
         {"Cantique_imprime.pdf", u"preview"_s, u"Partition tonic sol-fa"_s, {}},
         {"Gloire_a_Dieu.musicxml", u"preview"_s, u"Partition MusicXML"_s, {}},
-        {"Psaume_23.json", u"preview"_s, u"Fichier JSON (Sorel ou Notavera)"_s, u"PSAUME 23"_s},
+        {"Psaume_23.json", u"preview"_s, u"Fichier JSON (La Sorel ou Notavera)"_s, u"PSAUME 23"_s},
         {"Ancien_cantique.doc", u"failed"_s, {},
             u"Ancien format Word (.doc) : enregistrez le document en .docx ou en PDF."_s},
         {"Partition_scannee.png", u"recognitionNeeded"_s, u"Partition sur portée (solfège)"_s,

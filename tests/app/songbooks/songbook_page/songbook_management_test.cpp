@@ -218,5 +218,5 @@ TEST_F(SongbookManagementDialogs, NewBookAndImportDialogs)
     ASSERT_TRUE(test::processEventsUntil([&] {
         return controller_->state().meta && controller_->state().meta->name == u"Recueil importé"_s && !controller_->state().busy;
     }));
-    EXPECT_EQ(controller_->state().message, std::optional<QString>(u"1 chant(s) importé(s) dans « Recueil importé »."_s));
+    EXPECT_EQ(controller_->state().message, std::optional<QString>(u"1 chant importé dans « Recueil importé »."_s));
 }

@@ -4,6 +4,7 @@
 #include "app/controllers/web/browser_settings_model.h"
 #include "core/app/router.h"
 #include "core/controllers/web/web_browser_controller.h"
+#include "core/models/theme/sorel_colors.h"
 #include "core/session/profile_session.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/quick_support.h"
@@ -82,9 +83,17 @@ TEST_F(BrowserSettingsPage, ControlsChangeTheOptionsAndClearingAsksThenSaysHowIt
     model()->setTicked(QStringLiteral("cookies"), false);
     model()->setTicked(QStringLiteral("cache"), false);
     EXPECT_FALSE(enabled(QStringLiteral("browserClear")));
+    // Its label keeps its contrast either way: the disabled colour on the surface, or the danger fill's own label
+    // (white on the faded salmon fill was 1.8:1).
+    const ThemeRoles roles = ThemeRoles::of(true);
+    auto labelColour = [&] { return item(QStringLiteral("browserClearLabel"))->property("color").value<QColor>().rgba(); };
+    ASSERT_TRUE(processEventsUntil([&] { return labelColour() == roles.disabled; }));
+    EXPECT_GE(contrastRatio(roles.disabled, SorelColors::dark().surface), 3.0);
     model()->setTicked(QStringLiteral("cookies"), true);
     model()->setTicked(QStringLiteral("cache"), true);
     ASSERT_TRUE(enabled(QStringLiteral("browserClear")));
+    ASSERT_TRUE(processEventsUntil([&] { return labelColour() == roles.onDanger; }));
+    EXPECT_GE(contrastRatio(roles.onDanger, roles.danger), 4.5);
 
     QSignalSpy snacks(app(), &app::LaSorelApp::snack);
     press(QStringLiteral("browserClear"));

@@ -99,7 +99,7 @@ TEST(AudioSettingsPage, theNdiStatusLineFollowsTheCaptureAndTheInspectorDevice)
         {{false, S::process}, true, "Son NDI indisponible ici."},
         {{true, S::idle}, true, "Le son de l'appareil principal (autres logiciels compris) partira"},
         {{true, S::idle}, false, "Inspecteur sur un autre appareil"},
-        {{true, S::process}, false, "Envoyé : le son de Sorel seul"},
+        {{true, S::process}, false, "Envoyé : le son de La Sorel seul"},
         {{true, S::device}, true, "Envoyé : tout le son de l'appareil principal (autres logiciels compris) — capture"},
         {{true, S::device}, false, "Envoyé : tout le son de l'appareil principal (autres logiciels compris)."},
         {{true, S::failed}, true, "Capture du son impossible"},

@@ -82,7 +82,7 @@ TEST_F(MediaControllerTest, ImportReportsWhatWasAddedAndWhatWasNot)
     const MediaState& done = published[1];
     EXPECT_FALSE(done.busy);
     EXPECT_EQ(done.revision, 1);
-    EXPECT_EQ(done.message, QStringLiteral("2 fichier(s) ajouté(s) à la médiathèque. Non ajouté : notes.txt (Format "
+    EXPECT_EQ(done.message, QStringLiteral("2 fichiers ajoutés à la médiathèque. Non ajouté : notes.txt (Format "
                                            "non pris en charge : .txt)."));
     EXPECT_EQ(namesOf(done.images).first(), QStringLiteral("fond.jpg"));
     EXPECT_EQ(namesOf(done.images).size(), 2);
@@ -92,7 +92,7 @@ TEST_F(MediaControllerTest, ImportReportsWhatWasAddedAndWhatWasNot)
 TEST_F(MediaControllerTest, ReportsOfFailedAndEmptyImports)
 {
     EXPECT_EQ(MediaController::importReport(0, {}), QString());
-    EXPECT_EQ(MediaController::importReport(3, {}), QStringLiteral("3 fichier(s) ajouté(s) à la médiathèque."));
+    EXPECT_EQ(MediaController::importReport(3, {}), QStringLiteral("3 fichiers ajoutés à la médiathèque."));
     test::writeFile(outside("a.txt"), "t");
     test::await(media.importFiles({outside("a.txt"), outside("absent.png")}));
     EXPECT_TRUE(media.state()->message->startsWith(

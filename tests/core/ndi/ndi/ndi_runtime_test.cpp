@@ -157,7 +157,7 @@ TEST_F(NdiRuntimeTest, SenderLifecycle)
     } catch (const NdiStateError& error) {
         EXPECT_EQ(error.message(),
             QStringLiteral("impossible de créer la source « Salle (cycle) » : ce nom est peut-être déjà utilisé "
-                           "(une autre fenêtre de Sorel ouverte ?). Fermez-la ou changez le nom du flux."));
+                           "(une autre fenêtre de La Sorel ouverte ?). Fermez-la ou changez le nom du flux."));
     }
 
     const int destroyed = standIn.destroyed();

@@ -83,6 +83,12 @@ TEST(ProjectionSettings, ReadingRules)
     EXPECT_EQ(read(R"({"align": "ailleurs"})").align, TextAlign::center);
     EXPECT_EQ(read(R"({"background": "vidéo"})").background, ProjectionBackground::color);
     EXPECT_EQ(read(R"({"animation": "explosion"})").animation, ProjectionAnimation::fade);
+    // French typography is on unless a file turns it off, and only its being off is written.
+    EXPECT_TRUE(read("{}").frenchTypography);
+    EXPECT_FALSE(read(R"({"frenchTypography": false})").frenchTypography);
+    ProjectionSettings plain;
+    plain.frenchTypography = false;
+    EXPECT_FALSE(ProjectionSettings::fromJson(plain.toJson()).frenchTypography);
 
     const auto s = read(R"({"transitions": {"cantiques": {"animation": "zoom"}, "hologramme": {}, "bible": 3}})");
     ASSERT_EQ(s.transitions.size(), 1u);

@@ -150,5 +150,5 @@ TEST(ProjectionLayer, NamesAndLabels)
 TEST(OutdatedWindowError, Message)
 {
     EXPECT_EQ(OutdatedWindowError().message(),
-              QStringLiteral("cet écran utilise une version précédente de Sorel : fermez complètement Sorel et relancez-le"));
+              QStringLiteral("cet écran utilise une version précédente de La Sorel : fermez complètement La Sorel et relancez-la"));
 }

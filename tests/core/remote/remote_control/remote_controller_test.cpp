@@ -126,10 +126,10 @@ TEST(RemoteState, ListsTheHostNameFirstWithTheSettingsPort)
     state.running = true;
     state.mode = QStringLiteral("isolat");
     state.clients = 2;
-    EXPECT_EQ(remoteStatusText(state), QStringLiteral("En service (dans l'application) · 2 appareil(s) connecté(s)"));
+    EXPECT_EQ(remoteStatusText(state), QStringLiteral("En service (dans l'application) · 2 appareils connectés"));
     state.mode = QStringLiteral("processus");
     EXPECT_EQ(remoteStatusText(state),
-              QStringLiteral("En service (Réseau : processus séparé) · 2 appareil(s) connecté(s)"));
+              QStringLiteral("En service (Réseau : processus séparé) · 2 appareils connectés"));
     state.running = false;
     state.settings.enabled = true;
     EXPECT_EQ(remoteStatusText(state), QStringLiteral("Démarrage…"));
@@ -177,7 +177,7 @@ TEST_F(RemoteControllerTest, RunsTheHostSendsOneSnapshotPerTurnAndObeysPhones)
     EXPECT_EQ(phone.text(1)["ok"], true);
     EXPECT_EQ(phone.text(2)["type"], "state");
     ASSERT_TRUE(processEventsUntil([&] { return remote->state().clients == 1; }));
-    EXPECT_EQ(remoteStatusText(remote->state()), QStringLiteral("En service (dans l'application) · 1 appareil(s) connecté(s)"));
+    EXPECT_EQ(remoteStatusText(remote->state()), QStringLiteral("En service (dans l'application) · 1 appareil connecté"));
 
     // Two changes in one turn: one snapshot, built from the end of the turn.
     const qsizetype before = phone.texts.size();

@@ -130,7 +130,7 @@ TEST_F(SongbookOperationsTest, ImportNamesEveryRefusedFileAndGoesOn)
     const QStringList paths{writeFile(u"un.cho"_s, chordPro), writeFile(u"deux.chopro"_s, chordPro),
                             writeFile(u"bible.json"_s, R"({"Books":[{"ID":1,"Chapters":[]}],"Text":"Bible"})")};
     test::await(c.importSongs(paths));
-    EXPECT_EQ(message(), u"2 chant(s) importé(s) dans « Alpha ». Non importé : bible.json : Ce n'est pas un recueil "
+    EXPECT_EQ(message(), u"2 chants importés dans « Alpha ». Non importé : bible.json : Ce n'est pas un recueil "
                          "VideoPsalm (champ « Songs » absent)."_s);
     const std::shared_ptr<Songbook> written = test::await(store_->load(u"alpha"_s));
     ASSERT_EQ(written->songCount(), 3);
@@ -161,12 +161,12 @@ TEST_F(SongbookOperationsTest, ImportWithoutAnOpenBookMakesOneNamedAfterTheFirst
     test::await(c.importSongs({writeFile(u"Louanges du soir.cho"_s, chordPro)}));
     ASSERT_TRUE(state().meta);
     EXPECT_EQ(state().meta->name, u"Louanges du soir"_s);
-    EXPECT_EQ(message(), u"1 chant(s) importé(s) dans « Louanges du soir »."_s);
+    EXPECT_EQ(message(), u"1 chant importé dans « Louanges du soir »."_s);
 
     // A whole book installs beside it under a code from its file name; the open book stays open.
     const QString openBefore = state().meta->code;
     test::await(c.importSongs({writeFile(u"Louanges du soir.json"_s, operationsBook(u"Autre"_s, 3))}));
-    EXPECT_EQ(message(), u"1 recueil(s) VideoPsalm importé(s)."_s);
+    EXPECT_EQ(message(), u"1 recueil VideoPsalm importé."_s);
     EXPECT_EQ(state().meta->code, openBefore);
     EXPECT_EQ(state().installed.size(), 2u);
     EXPECT_TRUE(meta(openBefore + u"-2"_s));
