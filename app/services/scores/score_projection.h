@@ -142,7 +142,6 @@ private:
     QVariantMap headline_;
 
     ScorePageLayout page_;
-    int pageSerial_ = 0;
     ScoreLineLayout line_;
     int lineSerial_ = 0;
     QString lineGeometryKey_;
