@@ -4,10 +4,12 @@
 // step with one update a turn, the bar, and what leaving the page keeps.
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/scores/score_editor_page_model.h"
+#include "app/services/scores/score_projection.h"
 #include "app/services/scores/cups_printing.h"
 #include "core/app/router.h"
 #include "core/app/state_notifier.h"
 #include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/controllers/scores/score_playback.h"
 #include "core/controllers/scores/score_preferences.h"
@@ -27,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -459,9 +462,25 @@ TEST_F(ScoreEditorPage, PrintingHandsThePdfToLpAsSeparateArgumentsAndWithoutAPri
 
 TEST_F(ScoreEditorPage, EditsInOneTurnReachTheProjectionAsOneUpdateWithTheLastText)
 {
+    // One audience output on the display, as the operator projects to.
+    const std::shared_ptr<ScreensController> screens = scope()->read(screensControllerProvider());
+    OutputScreen output = screens->state().setup.screens.front();
+    output.kind = OutputKind::display;
+    output.displayId = QGuiApplication::primaryScreen()->name();
+    screens->updateScreen(output);
     open(hymnId_);
     page()->toggleProjection();
     ASSERT_TRUE(processEventsUntil([&] { return page()->projected() && shown(u"projectionBar"_s); }));
+    // What the output window shows of the cell: its projected score's first row.
+    const auto shownCell = [&]() -> QString {
+        QQuickWindow* screen = shownOutputWindow();
+        QQuickItem* view = screen ? findItem(screen->contentItem(), u"scoreProjectionView"_s) : nullptr;
+        auto* model = view ? qobject_cast<app::ScoreProjection*>(view->property("projection").value<QObject*>()) : nullptr;
+        if (!model || !model->page().doc || model->page().doc->systems.empty())
+            return QString();
+        return model->page().doc->systems[0].measures[0].beats[0][0];
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return !shownCell().isNull(); }));
     const std::int64_t rev = projection()->state().score->rev;
     int updates = 0;
     std::int64_t seen = rev;
@@ -478,10 +497,12 @@ TEST_F(ScoreEditorPage, EditsInOneTurnReachTheProjectionAsOneUpdateWithTheLastTe
     QCoreApplication::processEvents();
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(projection()->state().score->rev, rev + 1);
+    EXPECT_TRUE(processEventsUntil([&] { return shownCell() == u"drmfs"_s; })) << shownCell().toStdString();
     editor().setText(cell, u"drmfsl"_s);
     ASSERT_TRUE(processEventsUntil([&] { return updates == 2; }));
     EXPECT_EQ(projection()->state().score->rev, rev + 2);
     EXPECT_EQ(projection()->state().score->doc->toJson(), editor().doc().toJson());
+    EXPECT_TRUE(processEventsUntil([&] { return shownCell() == u"drmfsl"_s; })) << shownCell().toStdString();
     // A cursor move sends nothing.
     editor().select(SolfaCursor{0, 1, 0, 0, std::nullopt});
     QCoreApplication::processEvents();
