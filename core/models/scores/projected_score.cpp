@@ -75,16 +75,21 @@ std::int64_t revOf(const Json& object)
 
 // The score's systems over `base`: the head's fields, the patch's systems read in the head's context (so they are
 // normalised as a whole document's would be), the others kept from `base`.
+[[noreturn]] void uncovered()
+{
+    throw JsonReadError(QStringLiteral("Le correctif de la partition projetée ne donne pas chacun de ses systèmes."));
+}
+
 std::shared_ptr<const SolfaDoc> patched(const SolfaDoc& base, const Json& patch)
 {
     const Json* head = present(patch, "head");
     const Json* count = present(patch, "count");
     const Json* systems = present(patch, "systems");
     if (!head || !head->is_object() || !count || !count->is_number_integer() || !systems || !systems->is_array())
-        wrongType("docPatch", "un objet « head », « count », « systems »");
+        wrongType("docPatch", "un objet avec « head », « count » et « systems »");
     const std::int64_t total = count->get<std::int64_t>();
     if (total < 0 || total > std::int64_t(base.systems.size()) + std::int64_t(systems->size()))
-        wrongType("docPatch", "un nombre de systèmes couvert par ses systèmes");
+        uncovered();
     Json changed = *head;
     changed["systems"] = Json::array();
     std::vector<std::size_t> at;
@@ -93,7 +98,7 @@ std::shared_ptr<const SolfaDoc> patched(const SolfaDoc& base, const Json& patch)
             wrongType("docPatch", "une liste de paires [indice, système]");
         const std::int64_t index = entry[0].get<std::int64_t>();
         if (index < 0 || index >= total)
-            wrongType("docPatch", "des indices de ses systèmes");
+            uncovered();
         at.push_back(std::size_t(index));
         changed["systems"].push_back(entry[1]);
     }
@@ -108,7 +113,7 @@ std::shared_ptr<const SolfaDoc> patched(const SolfaDoc& base, const Json& patch)
     }
     for (std::size_t i = base.systems.size(); i < given.size(); ++i)
         if (!given[i])
-            wrongType("docPatch", "chacun des systèmes ajoutés");
+            uncovered();
     return doc;
 }
 
