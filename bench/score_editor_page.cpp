@@ -3,7 +3,8 @@
 // system (goal on the anthem: median 400 ms, worst 700 ms); "key" a keystroke (a cell's text as the cell editor
 // writes it) to the frame that shows it (goal: median 25 ms, worst 50 ms), "key heard" with the typed note played as well; "key projected" the same while the score
 // is projected on one output window, which re-breaks the score for each new revision (goal: median 80 ms, worst
-// 160 ms); "idle" a frame that changes nothing, the floor the others stand on. Run it by hand on a virtual display:
+// 160 ms); "idle" a frame that changes nothing, the floor the others stand on, and "idle projected" the output
+// window's frame and then the main window's, with nothing changed: the floor of "key projected". Run it by hand on a virtual display:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_score_editor_page
 // (one command line).
@@ -106,6 +107,27 @@ public:
         return frameAfter(window_);
     }
 
+    // The floor of "key projected": the output window and then the main window redrawn with nothing changed.
+    std::optional<Clock::duration> idleProjected()
+    {
+        if (!key(true))
+            return std::nullopt;
+        QQuickWindow* output = outputWindow();
+        if (!output)
+            return std::nullopt;
+        std::optional<Clock::time_point> swapped;
+        const QMetaObject::Connection seen = QObject::connect(output, &QQuickWindow::frameSwapped, output,
+                                                              [&] { swapped = Clock::now(); });
+        const Clock::time_point from = Clock::now();
+        output->update();
+        const bool drawn = waitFor([&] { return swapped.has_value(); }, 5000);
+        QObject::disconnect(seen);
+        const std::optional<Clock::duration> main = frameAfter(window_);
+        if (!drawn || !main)
+            return std::nullopt;
+        return (*swapped - from) + *main;
+    }
+
     ~EditorPageWindow()
     {
         if (projection_)
@@ -142,15 +164,16 @@ private:
         router()->go(Routes::scoreEditor(id));
         return waitFor([&] { return firstSystemShown(id); }, 30000);
     }
-    bool outputShown() const
+    QQuickWindow* outputWindow() const
     {
         for (const app::WindowInfo& info : app::MultiWindow::instance().windows()) {
             app::WindowController* w = app::MultiWindow::instance().window(info.id);
             if (w && w->window() && w->window() != window_ && w->window()->isVisible())
-                return true;
+                return w->window();
         }
-        return false;
+        return nullptr;
     }
+    bool outputShown() const { return outputWindow() != nullptr; }
 
     std::shared_ptr<ProjectionController> projection_;
     int keys_ = 0;
@@ -171,6 +194,7 @@ const bool registered = [] {
         {"key heard", [](EditorPageWindow& w) { return w.key(false, true); }},
         {"key projected", [](EditorPageWindow& w) { return w.key(true); }},
         {"idle", [](EditorPageWindow& w) { return w.idle(); }},
+        {"idle projected", [](EditorPageWindow& w) { return w.idleProjected(); }},
     };
     for (const auto& [name, step] : steps)
         benchmark::RegisterBenchmark(name, measure, step)

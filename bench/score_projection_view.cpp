@@ -128,7 +128,7 @@ void rebreak(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const ScoreProjectionUnit unit = ScoreProjectionUnit::of(1920 - 10 * (i++ % 40), 1);
-        benchmark::DoNotOptimize(rebreakScore(QStringLiteral("s"), 1, *doc, unit.unit, unit.rowWidth));
+        benchmark::DoNotOptimize(rebreakScore(QStringLiteral("s"), 1, doc, unit.unit, unit.rowWidth));
     }
 }
 BENCHMARK(rebreak)->ArgName("anthem")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)

@@ -122,6 +122,14 @@ QString ScoreEditorPageModel::projectedMode() const
     return projected_ ? QString::fromLatin1(json::nameOf(projected_->mode).data()) : QStringLiteral("page");
 }
 
+QVariantList ScoreEditorPageModel::shortcuts()
+{
+    QVariantList lines;
+    for (const ScoreEditorShortcut& line : scoreEditorShortcuts())
+        lines.append(QVariant(QVariantList{line.keys, line.text}));
+    return lines;
+}
+
 QString ScoreEditorPageModel::projectedZoomText() const
 {
     return QStringLiteral("%1 %").arg(std::lround(projectedZoom() * 100));

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -61,6 +62,8 @@ class ScoreEditorPageModel : public QObject, public EditorActions {
     // The print dialog's printers, once listed.
     Q_PROPERTY(QStringList printers READ printers NOTIFY printersChanged)
     Q_PROPERTY(bool printersListed READ printersListed NOTIFY printersChanged)
+    // The lines of the editor's shortcuts dialog: [keys, text] pairs (`scoreEditorShortcuts`).
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
 public:
     struct Services {
         std::shared_ptr<ScoresController> scores;
@@ -95,6 +98,7 @@ public:
     bool locked() const { return projected() && !toolsShown_; }
     QStringList printers() const { return printers_; }
     bool printersListed() const { return printersListed_; }
+    static QVariantList shortcuts();
     const ScoreSheetFollower& follower() const { return follower_; }
 
     // ---- the ribbon's actions

@@ -184,8 +184,7 @@ bool ScoreProjection::relayout()
     if (score_->mode == ScoreProjectionMode::page) {
         const QString key = scorePageKey(score_->id, score_->rev, unit_.unit, unit_.rowWidth);
         if (key != page_.key || !page_.doc) {
-            page_ = rebreakScore(score_->id, score_->rev, doc, unit_.unit, unit_.rowWidth);
-            ++pageSerial_;
+            page_ = rebreakScore(score_->id, score_->rev, score_->doc, unit_.unit, unit_.rowWidth, &page_);
             changed = true;
         }
     } else {
@@ -241,7 +240,9 @@ void ScoreProjection::feedRow(int index)
         grid->setDocument(nullptr, 0);
         return;
     }
-    grid->setReadOnly({.doc = page_.doc, .revision = pageSerial_, .system = index, .zoom = unit_.unit,
+    // A row the edit did not touch keeps its revision, so its grid keeps its layout and its picture.
+    grid->setReadOnly({.doc = page_.doc, .revision = page_.rowRevisions[std::size_t(index)], .system = index,
+        .zoom = unit_.unit,
         .showLabels = true, .boldNotes = false, .widths = {}, .palette = palette(),
         .labels = page_.measureLabels.value(index), .typicalNeed = page_.typicalNeed});
     const std::optional<ScoreBeat> at = score_->beat ? scoreRowPlace(page_.rowBreaks, *score_->beat) : std::nullopt;

@@ -1,7 +1,7 @@
 // What one projected score view derives from the `ProjectedScore` it is given and the size of its output: the
 // size unit, the re-broken rows (page mode) or the flattened line (line mode) kept in caches keyed by id, revision
 // and scale, the palette (dark or light) and the grids it feeds, and the following that keeps the played beat in
-// view. A new beat changes no cache and repaints no grid: it moves each grid's playing cursor and asks the view to
+// view. A new revision re-breaks only the systems that changed, and only their rows' grids lay out and paint again. A new beat changes no cache and repaints no grid: it moves each grid's playing cursor and asks the view to
 // scroll. Every output window, NDI feed and the return preview has its own, on the one UI thread.
 #pragma once
 
@@ -142,7 +142,6 @@ private:
     QVariantMap headline_;
 
     ScorePageLayout page_;
-    int pageSerial_ = 0;
     ScoreLineLayout line_;
     int lineSerial_ = 0;
     QString lineGeometryKey_;

@@ -172,6 +172,7 @@ void SolfaSystemGrid::setDocument(std::shared_ptr<const SolfaDoc> doc, int revis
     revision_ = revision;
     labels_ = std::move(labels);
     typicalNeed_ = typicalNeed;
+    revisionNamesContent_ = false;
     refresh();
 }
 
@@ -190,6 +191,7 @@ void SolfaSystemGrid::setReadOnly(ReadOnlyInputs inputs)
     revision_ = inputs.revision;
     labels_ = std::move(inputs.labels);
     typicalNeed_ = inputs.typicalNeed;
+    revisionNamesContent_ = true;
     if (changed)
         emit inputsChanged();
     refresh();
@@ -222,7 +224,7 @@ void SolfaSystemGrid::refresh()
         return;
     }
     Key key;
-    key.doc = doc;
+    key.doc = revisionNamesContent_ && !controller_ ? nullptr : doc;
     key.system = system_;
     key.showLabels = showLabels_;
     key.boldNotes = boldNotes_;

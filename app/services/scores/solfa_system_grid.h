@@ -86,7 +86,9 @@ public:
     void setDocument(std::shared_ptr<const SolfaDoc> doc, int revision, QStringList labels = {},
         std::optional<double> typicalNeed = {});
 
-    // Every input of a read-only grid at once, laid out once (setting them one by one lays out after each).
+    // Every input of a read-only grid at once, laid out once (setting them one by one lays out after each). Here
+    // `revision` stands for what the system draws: a new document with the same revision and other inputs keeps
+    // the layout and the picture.
     struct ReadOnlyInputs {
         std::shared_ptr<const SolfaDoc> doc;
         int revision = 0;
@@ -172,6 +174,8 @@ private:
     SolfaGridPalette palette_;
     QRectF viewport_;
     std::optional<Key> key_;
+    // Given by `setReadOnly`: the revision alone names the document's content.
+    bool revisionNamesContent_ = false;
     std::shared_ptr<const SolfaGridLayout> layout_;
     // The picture's version (inputs, size, pixel ratio), its columns being painted, the columns the scene graph
     // holds and the last version counted in `paintCount_`.

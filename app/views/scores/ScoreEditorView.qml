@@ -88,6 +88,7 @@ FocusScope {
             projected: view.found && view.page.projected
             playOnly: view.found && view.page.locked
             onToggleProjection: view.page.toggleProjection()
+            onShowShortcuts: shortcutsDialog.open()
         }
         ProjectionBar {
             objectName: "projectionBar"
@@ -158,6 +159,18 @@ FocusScope {
     }
     SolfaChordDialog {
         id: chordDialog
+        onClosed: focusLater.restart()
+    }
+    ShortcutsDialog {
+        id: shortcutsDialog
+        objectName: "editorShortcutsDialog"
+        app: view.app
+        heading: "Raccourcis de l'éditeur"
+        rows: view.found ? view.page.shortcuts : []
+        width: Math.min(560, parent ? parent.width - 48 : 560)
+        listWidth: width - leftPadding - rightPadding
+        keyWidth: 210
+        monospaceKeys: true
         onClosed: focusLater.restart()
     }
 }

@@ -2,16 +2,22 @@ import QtQuick
 import QtQuick.Controls
 import LaSorel.Ui
 
-// "Raccourcis clavier": the keys of the program and what they do.
+// A list of keys and what they do, each passed through the interface translation: by default "Raccourcis clavier",
+// the keys of the program; a page gives its own heading, lines and widths (the score editor's).
 SorelDialog {
     id: dialog
     objectName: "shortcutsDialog"
     property var app
     modal: true
     anchors.centerIn: parent
-    title: app.tr("Raccourcis clavier", app.textRevision)
+    property string heading: "Raccourcis clavier"
+    property real listWidth: 420
+    property real keyWidth: 130
+    // Keys in a bold monospaced face rather than the text's semi-bold one.
+    property bool monospaceKeys: false
+    title: app.tr(heading, app.textRevision)
 
-    readonly property var rows: [
+    property var rows: [
         ["F5", "Démarrer ou arrêter la projection"],
         ["Ctrl+Entrée", "Afficher la sélection à l'écran"],
         ["F6", "Figer l'écran"],
@@ -34,10 +40,10 @@ SorelDialog {
 
     ScrollView {
         objectName: "shortcutsList"
-        width: 420
+        width: dialog.listWidth
         height: Math.min(contentHeight, 420)
         Column {
-            width: 420
+            width: dialog.listWidth
             spacing: 6
             Repeater {
                 model: dialog.rows
@@ -45,14 +51,16 @@ SorelDialog {
                     required property var modelData
                     spacing: 8
                     Text {
-                        width: 130
+                        width: dialog.keyWidth
                         text: dialog.app.tr(modelData[0], dialog.app.textRevision)
                         textFormat: Text.PlainText
-                        font.weight: Font.DemiBold
+                        font.family: dialog.monospaceKeys ? "monospace" : Qt.application.font.family
+                        font.weight: dialog.monospaceKeys ? Font.Bold : Font.DemiBold
+                        wrapMode: Text.Wrap
                         color: Theme.text
                     }
                     Text {
-                        width: 282
+                        width: dialog.listWidth - dialog.keyWidth - 8
                         text: dialog.app.tr(modelData[1], dialog.app.textRevision)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -65,6 +73,7 @@ SorelDialog {
 
     footer: DialogButtonBox {
         Button {
+            objectName: "shortcutsClose"
             text: dialog.app.tr("Fermer", dialog.app.textRevision)
             highlighted: true
             onClicked: dialog.close()

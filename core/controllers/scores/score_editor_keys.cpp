@@ -111,4 +111,29 @@ std::optional<ScoreEditorKeyAction> scoreEditorKeyAction(int key, Qt::KeyboardMo
     return std::nullopt;
 }
 
+const std::vector<ScoreEditorShortcut>& scoreEditorShortcuts()
+{
+    static const std::vector<ScoreEditorShortcut> lines = {
+        {QStringLiteral("Espace"), QStringLiteral("Lecture / pause (hors saisie) ; sur une note choisie : lecture depuis elle")},
+        {QStringLiteral("Ctrl+Espace ou F5"), QStringLiteral("Lecture / pause, même pendant la saisie ; Échap arrête la lecture")},
+        {QStringLiteral("Ctrl+Z / Ctrl+Y"), QStringLiteral("Annuler / rétablir (aussi Ctrl+Maj+Z)")},
+        {QStringLiteral("Ctrl+S"), QStringLiteral("Enregistrer maintenant (l'enregistrement est aussi automatique)")},
+        {QStringLiteral("Ctrl+P / Ctrl+E"), QStringLiteral("Imprimer / exporter en PDF")},
+        {QStringLiteral("Ctrl+I"), QStringLiteral("Panneau des indications (tempo, nuances, articulations…)")},
+        {QStringLiteral("Ctrl+K / Ctrl+L"), QStringLiteral("Accord (guitare) / liaison sur le temps choisi")},
+        {QStringLiteral("Ctrl+C / Ctrl+V"), QStringLiteral("Copier / coller la mesure (hors saisie)")},
+        {QStringLiteral("Ctrl+ + / Ctrl+ - / Ctrl+0"), QStringLiteral("Zoom avant / arrière / 100 % (aussi Ctrl + molette)")},
+        {QStringLiteral("Ctrl+M / Ctrl+D"), QStringLiteral("Insérer / dupliquer la mesure de la case")},
+        {QStringLiteral("Ctrl+Entrée"), QStringLiteral("Nouveau système après celui de la case")},
+        {QStringLiteral("Clic, flèches"), QStringLiteral("Choisir une note, se déplacer de case en case")},
+        {QStringLiteral("d r m f s l t, Entrée, F2"), QStringLiteral("Sur une note choisie : commencer la saisie (ou recliquer)")},
+        {QStringLiteral("Suppr"), QStringLiteral("Vider la case choisie")},
+        // Keys of the cell editor and the grid.
+        {QStringLiteral(": ou Tab"), QStringLiteral("Pendant la saisie : temps suivant (Maj+Tab : précédent)")},
+        {QStringLiteral("Entrée / Maj+Entrée"), QStringLiteral("Pendant la saisie : voix (ou couplet) suivante / précédente")},
+        {QStringLiteral("Échap"), QStringLiteral("Fin de la saisie, puis quitter la case")},
+    };
+    return lines;
+}
+
 } // namespace sorel

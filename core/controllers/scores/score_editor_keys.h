@@ -8,6 +8,7 @@
 #include <Qt>
 
 #include <optional>
+#include <vector>
 
 namespace sorel {
 
@@ -63,5 +64,15 @@ struct ScoreEditorKeyAction {
 // The action of the first row that takes the press, or none when it is passed on.
 std::optional<ScoreEditorKeyAction> scoreEditorKeyAction(int key, Qt::KeyboardModifiers modifiers,
                                                          const ScoreEditorKeyState& state);
+
+// One line of the editor's shortcuts dialog: the keys as written and what they do (both French, translated by the
+// view).
+struct ScoreEditorShortcut {
+    QString keys;
+    QString text;
+};
+
+// The lines of "Raccourcis de l'éditeur", in order: the keys above, then those of the cell editor and the grid.
+const std::vector<ScoreEditorShortcut>& scoreEditorShortcuts();
 
 } // namespace sorel

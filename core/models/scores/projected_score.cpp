@@ -4,8 +4,10 @@
 #include "core/models/scores/score_entry.h"
 #include "core/models/solfa/solfa_doc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sorel {
 
@@ -71,6 +73,50 @@ std::int64_t revOf(const Json& object)
     return rev ? truncated(*rev, "rev") : 0;
 }
 
+// The score's systems over `base`: the head's fields, the patch's systems read in the head's context (so they are
+// normalised as a whole document's would be), the others kept from `base`.
+[[noreturn]] void uncovered()
+{
+    throw JsonReadError(QStringLiteral("Le correctif de la partition projetée ne donne pas chacun de ses systèmes."));
+}
+
+std::shared_ptr<const SolfaDoc> patched(const SolfaDoc& base, const Json& patch)
+{
+    const Json* head = present(patch, "head");
+    const Json* count = present(patch, "count");
+    const Json* systems = present(patch, "systems");
+    if (!head || !head->is_object() || !count || !count->is_number_integer() || !systems || !systems->is_array())
+        wrongType("docPatch", "un objet avec « head », « count » et « systems »");
+    const std::int64_t total = count->get<std::int64_t>();
+    if (total < 0 || total > std::int64_t(base.systems.size()) + std::int64_t(systems->size()))
+        uncovered();
+    Json changed = *head;
+    changed["systems"] = Json::array();
+    std::vector<std::size_t> at;
+    for (const Json& entry : *systems) {
+        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer() || !entry[1].is_object())
+            wrongType("docPatch", "une liste de paires [indice, système]");
+        const std::int64_t index = entry[0].get<std::int64_t>();
+        if (index < 0 || index >= total)
+            uncovered();
+        at.push_back(std::size_t(index));
+        changed["systems"].push_back(entry[1]);
+    }
+    std::shared_ptr<SolfaDoc> doc = SolfaDoc::fromJson(changed);
+    std::vector<SolfaSystem> read = std::move(doc->systems);
+    doc->systems.assign(base.systems.begin(), base.systems.begin() + std::min<std::int64_t>(total, base.systems.size()));
+    doc->systems.resize(std::size_t(total));
+    std::vector<bool> given(std::size_t(total), false);
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        doc->systems[at[k]] = std::move(read[k]);
+        given[at[k]] = true;
+    }
+    for (std::size_t i = base.systems.size(); i < given.size(); ++i)
+        if (!given[i])
+            uncovered();
+    return doc;
+}
+
 } // namespace
 
 void ReceivedScores::record(const QString& id, std::int64_t rev, std::shared_ptr<const SolfaDoc> doc)
@@ -122,6 +168,15 @@ std::optional<ProjectedScore> ProjectedScore::fromJson(const Json& value, Receiv
         score.doc = SolfaDoc::fromJson(*doc);
         if (received)
             received->record(score.id, score.rev, score.doc);
+    } else if (const Json* patch = present(value, "docPatch"); patch && received) {
+        if (!patch->is_object())
+            wrongType("docPatch", "un objet");
+        const Json* base = present(*patch, "base");
+        const std::shared_ptr<const SolfaDoc> from = base ? received->find(score.id, truncated(*base, "base")) : nullptr;
+        if (!from)
+            return std::nullopt;
+        score.doc = patched(*from, *patch);
+        received->record(score.id, score.rev, score.doc);
     } else if (received) {
         score.doc = received->find(score.id, score.rev);
         if (!score.doc)
@@ -142,6 +197,19 @@ std::optional<ProjectedScore> ProjectedScore::fromJson(const Json& value, Receiv
     score.header = !(header && header->is_boolean() && !header->get<bool>());
     score.beat = beatOf(value);
     return score;
+}
+
+Json ProjectedScore::patchJson(const SolfaDoc& base, std::int64_t baseRev) const
+{
+    Json out = toJson(false);
+    Json systems = Json::array();
+    const std::size_t count = doc ? doc->systems.size() : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (i >= base.systems.size() || !(doc->systems[i] == base.systems[i]))
+            systems.push_back(Json::array({i, doc->systems[i].toJson()}));
+    out["docPatch"] = {{"base", baseRev}, {"head", doc ? doc->headJson() : Json::object()}, {"count", count},
+                       {"systems", std::move(systems)}};
+    return out;
 }
 
 QString ProjectedScore::key() const

@@ -1,6 +1,7 @@
 // The score on the projection outputs: which stored score, which revision of its document, the layout, zoom,
 // colours, header and the beat being played. It travels in the projection state and, as JSON, in each output's
-// payload; the document goes to an output only once per id and revision (`key`), and beats travel alone in
+// payload; the document goes to an output only once per id and revision (`key`), a later revision of the same score
+// as the systems that changed since the one the output holds (`patchJson`), and beats travel alone in
 // "score-beat" messages. An output window keeps the last document it received (`ReceivedScores`) to resolve the
 // payloads that come without one.
 #pragma once
@@ -61,9 +62,14 @@ struct ProjectedScore {
 
     // {"id", "rev", "doc" (only with `withDoc`), "mode", "zoom", "dark", "header", "beat" (only when set)}.
     Json toJson(bool withDoc = true) const;
+    // `toJson` without "doc" but with "docPatch": {"base": `baseRev`, "head": the document without its systems,
+    // "count": its number of systems, "systems": [[index, system], ...] for each system that differs from `base`'s
+    // at that index}. A keystroke sends one system rather than the whole score.
+    Json patchJson(const SolfaDoc& base, std::int64_t baseRev) const;
     // None when the value is not an object, or when it has no "doc" and `received` holds no document of its id and
-    // revision. A "doc" read replaces what `received` holds. Without `received`, a value without "doc" is read
-    // with a null document. Values of the wrong type throw JsonReadError.
+    // revision (of the patch's base revision for a "docPatch"). A "doc" read, or a patch applied, replaces what
+    // `received` holds. Without `received`, a value without "doc" is read with a null document. Values of the
+    // wrong type, and a patch that leaves a system out, throw JsonReadError.
     static std::optional<ProjectedScore> fromJson(const Json& value, ReceivedScores* received);
 
     // The id and revision that a document is sent once for: "<id>#<rev>".

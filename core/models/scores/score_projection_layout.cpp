@@ -82,10 +82,16 @@ QString scorePageKey(const QString& id, std::int64_t rev, double unit, double ro
         + QString::number(std::llround(rowWidth));
 }
 
-ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, const SolfaDoc& doc, double unit, double rowWidth)
+ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, std::shared_ptr<const SolfaDoc> score, double unit,
+    double rowWidth, const ScorePageLayout* previous)
 {
+    const SolfaDoc& doc = *score;
     ScorePageLayout out;
     out.key = scorePageKey(id, rev, unit, rowWidth);
+    out.id = id;
+    out.unit = unit;
+    out.rowWidth = rowWidth;
+    out.source = std::move(score);
     auto broken = std::make_shared<SolfaDoc>(sharedFields(doc));
     broken->author = doc.author;
     broken->choir = doc.choir;
@@ -93,9 +99,27 @@ ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, const SolfaDoc
     broken->mesPerSys = doc.mesPerSys;
     broken->sharpSuffix = doc.sharpSuffix;
     broken->brace = doc.brace;
+    const bool lends = previous && previous->doc && previous->source && previous->id == id
+        && threeDecimals(previous->unit) == threeDecimals(unit)
+        && std::llround(previous->rowWidth) == std::llround(rowWidth)
+        && previous->rowNeeds.size() == previous->doc->systems.size()
+        && previous->doc->headJson() == broken->headJson();
+    // Per row: lent by `previous`, or broken here (its need measured below).
+    std::vector<bool> lent;
 
     for (int s = 0; s < int(doc.systems.size()); ++s) {
         const SolfaSystem& system = doc.systems[std::size_t(s)];
+        if (lends && s < int(previous->source->systems.size()) && previous->rowBreaks[std::size_t(s)].firstRow
+                == int(broken->systems.size()) && previous->source->systems[std::size_t(s)] == system) {
+            const ScoreRowBreak& was = previous->rowBreaks[std::size_t(s)];
+            out.rowBreaks.push_back(was);
+            for (int j = 0; j < int(was.cuts.size()); ++j) {
+                broken->systems.push_back(previous->doc->systems[std::size_t(was.firstRow + j)]);
+                out.rowNeeds.push_back(previous->rowNeeds[std::size_t(was.firstRow + j)]);
+                lent.push_back(true);
+            }
+            continue;
+        }
         const QList<double> widths = solfaLineWidths(doc, s, unit);
         double total = 0;
         for (double w : widths)
@@ -113,6 +137,8 @@ ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, const SolfaDoc
             }
         }
         out.rowBreaks.push_back({int(broken->systems.size()), cuts});
+        out.rowNeeds.resize(out.rowNeeds.size() + std::size_t(cuts.size()), 0);
+        lent.resize(lent.size() + std::size_t(cuts.size()), false);
         if (cuts.size() == 1) {
             broken->systems.push_back(system);
             continue;
@@ -133,7 +159,24 @@ ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, const SolfaDoc
         }
     }
     out.measureLabels = broken->measureLabels();
-    out.typicalNeed = solfaTypicalSystemNeed(*broken);
+    for (std::size_t r = 0; r < lent.size(); ++r)
+        if (!lent[r])
+            out.rowNeeds[r] = solfaSystemNeed(*broken, int(r));
+    // The median, as `solfaTypicalSystemNeed` takes it.
+    if (!out.rowNeeds.empty()) {
+        std::vector<double> needs = out.rowNeeds;
+        std::sort(needs.begin(), needs.end());
+        out.typicalNeed = needs[needs.size() / 2];
+    }
+    const std::size_t rows = lent.size();
+    out.generation = previous ? previous->generation + 1 : 0;
+    out.rowRevisions.assign(rows, out.generation);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t before = previous ? previous->rowRevisions.size() : 0;
+        if (lent[r] && r + 1 < rows && r + 1 < before && previous->typicalNeed == out.typicalNeed
+            && previous->measureLabels.value(qsizetype(r)) == out.measureLabels.value(qsizetype(r)))
+            out.rowRevisions[r] = previous->rowRevisions[r];
+    }
     out.doc = std::move(broken);
     return out;
 }

@@ -57,14 +57,28 @@ struct ScorePageLayout {
     // The measure labels of every row, numbered through the whole score.
     QList<QStringList> measureLabels;
     double typicalNeed = 0;
+    // How many re-breaks this layout follows (one more than its `previous`), and per row the generation at which
+    // what the row draws last changed (its measures, its labels, the typical need, the score's own fields, being
+    // the last row): a grid keyed by it repaints only the rows an edit touched.
+    int generation = 0;
+    std::vector<int> rowRevisions;
+    // What the next re-break of the same score and width reuses: the score broken and each row's need.
+    QString id;
+    double unit = 0;
+    double rowWidth = 0;
+    std::shared_ptr<const SolfaDoc> source;
+    std::vector<double> rowNeeds;
 };
 
 // "<id>|<rev>|<unit with three decimals>|<width rounded>".
 QString scorePageKey(const QString& id, std::int64_t rev, double unit, double rowWidth);
 // Each system whose measures, at 0.85 of their natural width, exceed `rowWidth` is cut into rows; a measure too
 // wide alone makes a row of its own, so no row is empty. A system that fits keeps its id; the pieces of a cut one
-// are "<id>#<j>", and only the piece that ends the system keeps its end marker.
-ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, const SolfaDoc& doc, double unit, double rowWidth);
+// are "<id>#<j>", and only the piece that ends the system keeps its end marker. A `previous` layout of the same id,
+// unit and width, whose score had the same own fields, lends its rows to every system equal to the one it broke at
+// the same place, so an edit re-breaks and re-measures its own system alone.
+ScorePageLayout rebreakScore(const QString& id, std::int64_t rev, std::shared_ptr<const SolfaDoc> score, double unit,
+    double rowWidth, const ScorePageLayout* previous = nullptr);
 
 // The score as one line of measures.
 struct ScoreLineLayout {

@@ -386,6 +386,16 @@ QString SolfaDoc::soundingKey() const
 
 Json SolfaDoc::toJson() const
 {
+    Json object = headJson();
+    Json systemList = Json::array();
+    for (const SolfaSystem& system : systems)
+        systemList.push_back(system.toJson());
+    object["systems"] = std::move(systemList);
+    return object;
+}
+
+Json SolfaDoc::headJson() const
+{
     Json object = {{"title", json::utf8(title)}};
     const auto putTrimmed = [&object](const char* name, const QString& value) {
         if (const QString trimmed = value.trimmed(); !trimmed.isEmpty())
@@ -427,10 +437,6 @@ Json SolfaDoc::toJson() const
         object["margins"] = margins.toJson();
     if (headerStyle != SolfaHeaderStyle::classic)
         object["headerStyle"] = json::enumValue(headerStyle);
-    Json systemList = Json::array();
-    for (const SolfaSystem& system : systems)
-        systemList.push_back(system.toJson());
-    object["systems"] = std::move(systemList);
     return object;
 }
 

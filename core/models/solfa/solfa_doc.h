@@ -3,8 +3,8 @@
 // store, the projection, the exchange formats and sync.
 //
 // Editors change documents, systems and measures in place; a document is shared through std::shared_ptr and
-// deep-copied through its JSON form (`copy`). Documents, systems, measures and typographies compare by identity:
-// they have no value equality. Writing is lean (optional keys left out when empty, false or default); reading
+// deep-copied through its JSON form (`copy`). Systems and measures compare by value (what an output is sent again
+// of a changed score); documents and typographies have no value equality. Writing is lean (optional keys left out when empty, false or default); reading
 // (`fromJson`) is tolerant, clamps what it reads, accepts the legacy keys and ends with `normalized`; a member of
 // a kind the reader takes for granted fails the whole read with JsonReadError.
 #pragma once
@@ -183,6 +183,7 @@ struct SolfaMeasure {
     static SolfaMeasure fromJson(const Json& value);
     // A deep copy with a new id.
     SolfaMeasure copy() const;
+    bool operator==(const SolfaMeasure&) const = default;
 };
 
 // A row of a system as drawn: a note row (no verse) or verse row `verse` of a voice.
@@ -223,6 +224,7 @@ struct SolfaSystem {
 
     Json toJson() const;
     static SolfaSystem fromJson(const Json& value);
+    bool operator==(const SolfaSystem&) const = default;
 };
 
 struct SolfaMeasureAt {
@@ -291,6 +293,8 @@ public:
     void reflow(int measuresPerSystem);
 
     Json toJson() const;
+    // `toJson` without its "systems".
+    Json headJson() const;
     // The normalised document of a JSON object.
     static std::shared_ptr<SolfaDoc> fromJson(const Json& value);
     // A deep copy through the JSON form: normalised, with the same ids.

@@ -180,12 +180,18 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
     }
 
     if (frame.score) {
-        // A document is sent once per output and key (score id and revision).
-        const QString key = frame.score->key();
-        const bool withDocument = lastScore_.count(id) == 0 || lastScore_[id] != key;
-        lastScore_[id] = key;
+        // A document is sent once per output and key (score id and revision); a new revision of the score the
+        // output holds goes as the systems that changed.
+        const ProjectedScore& score = *frame.score;
+        const auto sent = lastScore_.find(id);
         Json withScore = frameJson;
-        withScore["score"] = frame.score->toJson(withDocument);
+        if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.rev == score.rev)
+            withScore["score"] = score.toJson(false);
+        else if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.doc && score.doc)
+            withScore["score"] = score.patchJson(*sent->second.doc, sent->second.rev);
+        else
+            withScore["score"] = score.toJson(true);
+        lastScore_[id] = {score.id, score.rev, score.doc};
         payload["frame"] = std::move(withScore);
     } else {
         payload["frame"] = frameJson;

@@ -19,6 +19,8 @@
 
 namespace sorel {
 
+class SolfaDoc;
+
 class OutputSynchronizer : public QObject, public OutputSync {
     Q_OBJECT
 public:
@@ -104,7 +106,13 @@ private:
 
     std::map<QString, QString> open_;
     std::map<QString, Json> lastPayload_;
-    std::map<QString, QString> lastScore_;
+    // Of each output, the score last sent with its document (or a patch to it), which the next revision patches.
+    struct SentScore {
+        QString id;
+        std::int64_t rev = 0;
+        std::shared_ptr<const SolfaDoc> doc;
+    };
+    std::map<QString, SentScore> lastScore_;
     std::map<QString, SharedJson> lastSettings_;
     std::map<QString, std::map<ProjectionLayer, SharedJson>> lastTemplates_;
     // The JSON of the newest settings and of each template id, kept while the value stays the same, so each

@@ -4,10 +4,12 @@
 // step with one update a turn, the bar, and what leaving the page keeps.
 #include "app/app/la_sorel_app.h"
 #include "app/controllers/scores/score_editor_page_model.h"
+#include "app/services/scores/score_projection.h"
 #include "app/services/scores/cups_printing.h"
 #include "core/app/router.h"
 #include "core/app/state_notifier.h"
 #include "core/controllers/projection/projection_controller.h"
+#include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/scores/score_editor_controller.h"
 #include "core/controllers/scores/score_playback.h"
 #include "core/controllers/scores/score_preferences.h"
@@ -27,13 +29,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QFont>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -455,9 +462,25 @@ TEST_F(ScoreEditorPage, PrintingHandsThePdfToLpAsSeparateArgumentsAndWithoutAPri
 
 TEST_F(ScoreEditorPage, EditsInOneTurnReachTheProjectionAsOneUpdateWithTheLastText)
 {
+    // One audience output on the display, as the operator projects to.
+    const std::shared_ptr<ScreensController> screens = scope()->read(screensControllerProvider());
+    OutputScreen output = screens->state().setup.screens.front();
+    output.kind = OutputKind::display;
+    output.displayId = QGuiApplication::primaryScreen()->name();
+    screens->updateScreen(output);
     open(hymnId_);
     page()->toggleProjection();
     ASSERT_TRUE(processEventsUntil([&] { return page()->projected() && shown(u"projectionBar"_s); }));
+    // What the output window shows of the cell: its projected score's first row.
+    const auto shownCell = [&]() -> QString {
+        QQuickWindow* screen = shownOutputWindow();
+        QQuickItem* view = screen ? findItem(screen->contentItem(), u"scoreProjectionView"_s) : nullptr;
+        auto* model = view ? qobject_cast<app::ScoreProjection*>(view->property("projection").value<QObject*>()) : nullptr;
+        if (!model || !model->page().doc || model->page().doc->systems.empty())
+            return QString();
+        return model->page().doc->systems[0].measures[0].beats[0][0];
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return !shownCell().isNull(); }));
     const std::int64_t rev = projection()->state().score->rev;
     int updates = 0;
     std::int64_t seen = rev;
@@ -474,10 +497,12 @@ TEST_F(ScoreEditorPage, EditsInOneTurnReachTheProjectionAsOneUpdateWithTheLastTe
     QCoreApplication::processEvents();
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(projection()->state().score->rev, rev + 1);
+    EXPECT_TRUE(processEventsUntil([&] { return shownCell() == u"drmfs"_s; })) << shownCell().toStdString();
     editor().setText(cell, u"drmfsl"_s);
     ASSERT_TRUE(processEventsUntil([&] { return updates == 2; }));
     EXPECT_EQ(projection()->state().score->rev, rev + 2);
     EXPECT_EQ(projection()->state().score->doc->toJson(), editor().doc().toJson());
+    EXPECT_TRUE(processEventsUntil([&] { return shownCell() == u"drmfsl"_s; })) << shownCell().toStdString();
     // A cursor move sends nothing.
     editor().select(SolfaCursor{0, 1, 0, 0, std::nullopt});
     QCoreApplication::processEvents();
@@ -521,6 +546,67 @@ TEST_F(ScoreEditorPage, LeavingSavesTheLastEditAndTakesTheBeatOffTheProjectedSco
     EXPECT_EQ(projection()->state().score->id, hymnId_);
     EXPECT_FALSE(projection()->state().score->beat);
     EXPECT_EQ(scores()->byId(hymnId_)->doc->systems[0].measures[0].beats[0][0], u"t"_s);
+}
+
+} // namespace
+} // namespace sorel::test
+
+namespace sorel::test {
+namespace {
+
+// The ribbon's help tool opens the editor's own shortcuts (not the program's), in their order, the keys in a bold
+// monospaced column; "Fermer" closes it and gives the keys back to the page.
+TEST_F(ScoreEditorPage, TheHelpToolShowsTheEditorsShortcutsAndClosesBackToThePage)
+{
+    open(hymnId_);
+    focusPage();
+    auto* ribbon = item(u"scoreRibbon"_s)->property("ribbon").value<QObject*>();
+    ASSERT_TRUE(ribbon);
+    QObject* dialog = item(u"scoreEditorView"_s)->findChild<QObject*>(u"editorShortcutsDialog"_s);
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(ribbon, "tap", Q_ARG(QString, u"help.shortcuts"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    EXPECT_FALSE(shown(u"shortcutsDialog"_s)) << "the program's own list stays closed";
+    EXPECT_EQ(dialog->property("title").toString(), u"Raccourcis de l'éditeur"_s);
+    EXPECT_DOUBLE_EQ(dialog->property("width").toDouble(), 560);
+
+    QStringList keys;
+    QStringList texts;
+    QQuickItem* list = findItem(dialog->property("contentItem").value<QQuickItem*>(), u"shortcutsList"_s);
+    ASSERT_TRUE(list);
+    QList<QQuickItem*> lines;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->inherits("QQuickRow"))
+                lines.append(child);
+            else
+                walk(child);
+        }
+    };
+    walk(list);
+    std::sort(lines.begin(), lines.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    for (QQuickItem* line : lines) {
+        const QList<QQuickItem*> cells = line->childItems();
+        ASSERT_GE(cells.size(), 2);
+        keys.append(cells[0]->property("text").toString());
+        texts.append(cells[1]->property("text").toString());
+        EXPECT_DOUBLE_EQ(cells[0]->width(), 210);
+        const QFont face = cells[0]->property("font").value<QFont>();
+        EXPECT_EQ(face.family(), u"monospace"_s);
+        EXPECT_EQ(face.weight(), QFont::Bold);
+    }
+    ASSERT_EQ(keys.size(), 17);
+    EXPECT_EQ(keys.first(), u"Espace"_s);
+    EXPECT_EQ(texts.first(), u"Lecture / pause (hors saisie) ; sur une note choisie : lecture depuis elle"_s);
+    EXPECT_EQ(keys[8], u"Ctrl+ + / Ctrl+ - / Ctrl+0"_s);
+    EXPECT_EQ(keys.last(), u"Échap"_s);
+    EXPECT_EQ(texts.last(), u"Fin de la saisie, puis quitter la case"_s);
+
+    QQuickItem* close = findItem(dialog->property("footer").value<QQuickItem*>(), u"shortcutsClose"_s);
+    ASSERT_TRUE(close);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return item(u"scoreEditorView"_s)->hasActiveFocus(); }));
 }
 
 } // namespace

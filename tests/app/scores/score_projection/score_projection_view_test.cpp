@@ -360,7 +360,7 @@ TEST_F(ScoreProjectionViewTest, TheSameScoreInTwoOutputsIsBrokenForEachWidth)
     for (const auto& [output, width] : {std::pair{wide, 1280}, std::pair{narrow, 480}}) {
         SCOPED_TRACE(width);
         const ScoreProjectionUnit unit = ScoreProjectionUnit::of(width, 1);
-        const ScorePageLayout expected = rebreakScore(score.id, score.rev, *score.doc, unit.unit, unit.rowWidth);
+        const ScorePageLayout expected = rebreakScore(score.id, score.rev, score.doc, unit.unit, unit.rowWidth);
         EXPECT_EQ(projection(output)->page().key, expected.key);
         EXPECT_EQ(projection(output)->page().rowBreaks, expected.rowBreaks);
         EXPECT_EQ(projection(output)->rowCount(), int(expected.doc->systems.size()));
@@ -368,4 +368,49 @@ TEST_F(ScoreProjectionViewTest, TheSameScoreInTwoOutputsIsBrokenForEachWidth)
             EXPECT_DOUBLE_EQ(grid->zoom(), unit.unit);
     }
     EXPECT_NE(projection(wide)->page().key, projection(narrow)->page().key);
+}
+
+// A keystroke on the operator's side reaches the output as the one system it changed: that system's rows are drawn
+// anew with the new note, and the rows around them keep their layout and their picture.
+TEST_F(ScoreProjectionViewTest, AnEditRepaintsTheEditedRowsAloneWithTheNewNote)
+{
+    const auto doc = hymn();
+    const ProjectedScore score = projected(doc, ScoreProjectionMode::page, false);
+    WindowController* output = show(score, {960, 540});
+    ASSERT_TRUE(output);
+    ScoreProjection* model = projection(output);
+    ASSERT_TRUE(test::processEventsUntil([&] { return grids(output, "rowGrid").size() == model->rowCount(); }));
+    const QList<SolfaSystemGrid*> rows = grids(output, "rowGrid");
+    ASSERT_TRUE(test::processEventsUntil([&] { return rows[0]->paintCount() > 0 && rows[2]->paintCount() > 0; }));
+    grab(output);
+    std::vector<int> painted;
+    std::vector<const SolfaGridLayout*> layouts;
+    const int generation = model->page().generation;
+    for (SolfaSystemGrid* grid : rows) {
+        painted.push_back(grid->paintCount());
+        layouts.push_back(grid->layout());
+    }
+
+    const auto edited = doc->copy();
+    edited->systems[1].measures[0].beats[0][1] = QStringLiteral("f");
+    ProjectedScore next = score;
+    next.rev = score.rev + 1;
+    next.doc = edited;
+    ScreenFrame frame;
+    frame.score = next;
+    Json json = frame.toJson();
+    json["score"] = next.patchJson(*doc, score.rev);
+    EXPECT_EQ(call(output, "update", {{"frame", variantFromJson(json)}}), QVariant(true));
+    ASSERT_TRUE(test::processEventsUntil([&] { return model->page().generation > generation; }));
+    const ScoreRowBreak edit = model->page().rowBreaks[1];
+    ASSERT_EQ(rows[edit.firstRow]->layout()->system().measures[0].beats[0][1], QStringLiteral("f"));
+    grab(output);
+    EXPECT_TRUE(test::processEventsUntil([&] { return rows[edit.firstRow]->paintCount() > painted[edit.firstRow]; }))
+        << rows[edit.firstRow]->paintCount() << " " << painted[edit.firstRow] << " " << edit.firstRow;
+    for (int i = 0; i + 1 < int(rows.size()); ++i) {
+        if (i >= edit.firstRow && i < edit.firstRow + int(edit.cuts.size()))
+            continue;
+        EXPECT_EQ(rows[i]->paintCount(), painted[std::size_t(i)]) << i;
+        EXPECT_EQ(rows[i]->layout(), layouts[std::size_t(i)]) << i;
+    }
 }

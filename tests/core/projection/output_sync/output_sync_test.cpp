@@ -243,6 +243,45 @@ TEST(OutputSync, ScoreDocumentGoesOncePerOutputAndAgainWhenMissing)
     EXPECT_FALSE(frameOf(f.windows->of("update", "b")[0]).at("score").contains("doc"));
 }
 
+// A new revision of the score an output holds goes as the systems that changed; an output that lacks the base
+// answers so and receives the whole document.
+TEST(OutputSync, ANewRevisionGoesAsItsChangedSystemsAndWholeWhenTheBaseIsMissing)
+{
+    Fixture f({displayOutput("a", "HDMI-1"), displayOutput("b", "HDMI-2")});
+    f.goLive();
+    ProjectedScore score = sampleScore();
+    auto doc = score.doc->copy();
+    doc->systems.push_back(doc->systems.front());
+    doc->systems.back().id = QStringLiteral("second");
+    score.doc = doc;
+    f.controller.setState(f.state().copyWith(ProjectionState::Changes().score(score)));
+    f.sync.sync(f.state());
+    settle();
+
+    auto edited = doc->copy();
+    edited->systems[1].measures[0].beats[0][0] = QStringLiteral("d");
+    ProjectedScore next = score;
+    next.rev = score.rev + 1;
+    next.doc = edited;
+    f.windows->answer = [](const Call& call) {
+        const Json frame = call.arguments.value("frame", Json::object());
+        const bool patch = frame.is_object() && frame.value("score", Json::object()).contains("docPatch");
+        return call.output == "a" && patch ? Json("score-missing") : Json(true);
+    };
+    f.clear();
+    f.controller.setState(f.state().copyWith(ProjectionState::Changes().score(next)));
+    f.sync.sync(f.state());
+    settle();
+    ASSERT_GE(f.windows->of("update", "b").size(), 1u);
+    const Json patched = frameOf(f.windows->of("update", "b")[0]).at("score");
+    EXPECT_FALSE(patched.contains("doc"));
+    EXPECT_EQ(patched.at("docPatch").at("base"), score.rev);
+    ASSERT_EQ(patched.at("docPatch").at("systems").size(), 1u);
+    EXPECT_EQ(patched.at("docPatch").at("systems")[0][0], 1);
+    ASSERT_EQ(f.windows->of("update", "a").size(), 2u);
+    EXPECT_EQ(frameOf(f.windows->of("update", "a")[1]).at("score").at("doc"), edited->toJson());
+}
+
 TEST(OutputSync, MaskedOutputsGetTheBareFrame)
 {
     Fixture f({displayOutput("a", "HDMI-1"), displayOutput("s", "HDMI-2", ScreenRole::stage)}, true);

@@ -86,7 +86,7 @@ TEST(ScoreProjectionLayout, RebreakingPutsEveryMeasureInOneRowInOrderAsManyAsFit
         for (const double zoom : {1.0, 1.5}) {
             SCOPED_TRACE(std::to_string(width) + " px at " + std::to_string(zoom));
             const ScoreProjectionUnit unit = ScoreProjectionUnit::of(width, zoom);
-            const ScorePageLayout page = rebreakScore(QStringLiteral("s1"), 3, *doc, unit.unit, unit.rowWidth);
+            const ScorePageLayout page = rebreakScore(QStringLiteral("s1"), 3, doc, unit.unit, unit.rowWidth);
             EXPECT_EQ(page.key, scorePageKey(QStringLiteral("s1"), 3, unit.unit, unit.rowWidth));
             ASSERT_EQ(page.rowBreaks.size(), doc->systems.size());
             int row = 0;
@@ -134,7 +134,7 @@ TEST(ScoreProjectionLayout, RebreakingPutsEveryMeasureInOneRowInOrderAsManyAsFit
 
     // At 800 px and zoom 1.5 the systems are cut, and the too-wide measure stands alone in its row.
     const ScoreProjectionUnit narrow = ScoreProjectionUnit::of(800, 1.5);
-    const ScorePageLayout page = rebreakScore(QStringLiteral("s1"), 3, *doc, narrow.unit, narrow.rowWidth);
+    const ScorePageLayout page = rebreakScore(QStringLiteral("s1"), 3, doc, narrow.unit, narrow.rowWidth);
     EXPECT_GT(page.doc->systems.size(), doc->systems.size());
     EXPECT_TRUE(page.rowBreaks[0].cuts.contains(2) && page.rowBreaks[0].cuts.contains(3))
         << page.rowBreaks[0].cuts.size();
@@ -142,7 +142,7 @@ TEST(ScoreProjectionLayout, RebreakingPutsEveryMeasureInOneRowInOrderAsManyAsFit
     const ScoreProjectionUnit wide = ScoreProjectionUnit::of(1920, 1);
     const auto roomy = hymn();
     roomy->systems[0].lyrics[0][0][2][0] = QStringLiteral("lu");
-    const ScorePageLayout whole = rebreakScore(QStringLiteral("s1"), 3, *roomy, wide.unit, wide.rowWidth);
+    const ScorePageLayout whole = rebreakScore(QStringLiteral("s1"), 3, roomy, wide.unit, wide.rowWidth);
     ASSERT_EQ(whole.doc->systems.size(), roomy->systems.size());
     for (std::size_t s = 0; s < roomy->systems.size(); ++s)
         EXPECT_EQ(whole.doc->systems[s].id, roomy->systems[s].id);
@@ -392,4 +392,43 @@ TEST(ScoreFollower, AStopForgetsThePlaySoTheNextTempoIsLearnedAfresh)
     follower.observe(again, playedAt(ScoreBeat{0, 1, 0}, 2));
     EXPECT_FALSE(follower.beatPeriod());
     EXPECT_FALSE(follower.nextRevealedRow());
+}
+
+// After an edit the other systems' rows are lent by the previous layout, which gives what breaking the whole score
+// gives; only the edited system's rows and the last row take the new generation, so only their grids repaint. A
+// new width or changed score fields lend nothing.
+TEST(ScoreProjectionLayout, ReBreakingAfterAnEditLendsTheOtherSystemsRows)
+{
+    const auto doc = hymn();
+    const ScoreProjectionUnit unit = ScoreProjectionUnit::of(800, 1.5);
+    const ScorePageLayout first = rebreakScore(QStringLiteral("s1"), 3, doc, unit.unit, unit.rowWidth);
+    EXPECT_EQ(first.generation, 0);
+    ASSERT_EQ(first.rowRevisions, std::vector<int>(first.doc->systems.size(), 0));
+
+    // One character for another: the needs, hence the typical need, stay.
+    const auto edited = doc->copy();
+    edited->systems[1].measures[0].beats[0][0] = QStringLiteral("f");
+    const ScorePageLayout second = rebreakScore(QStringLiteral("s1"), 4, edited, unit.unit, unit.rowWidth, &first);
+    const ScorePageLayout whole = rebreakScore(QStringLiteral("s1"), 4, edited, unit.unit, unit.rowWidth);
+    EXPECT_EQ(second.doc->toJson(), whole.doc->toJson());
+    EXPECT_EQ(second.rowBreaks, whole.rowBreaks);
+    EXPECT_EQ(second.measureLabels, whole.measureLabels);
+    EXPECT_EQ(second.rowNeeds, whole.rowNeeds);
+    EXPECT_EQ(second.typicalNeed, whole.typicalNeed);
+    EXPECT_EQ(second.generation, 1);
+    const int rows = int(second.rowRevisions.size());
+    const ScoreRowBreak& edit = second.rowBreaks[1];
+    for (int r = 0; r < rows; ++r) {
+        const bool touched = (r >= edit.firstRow && r < edit.firstRow + int(edit.cuts.size())) || r == rows - 1;
+        EXPECT_EQ(second.rowRevisions[std::size_t(r)], touched ? 1 : 0) << "row " << r;
+    }
+
+    const ScoreProjectionUnit wider = ScoreProjectionUnit::of(1280, 1.5);
+    const ScorePageLayout resized = rebreakScore(QStringLiteral("s1"), 4, edited, wider.unit, wider.rowWidth, &second);
+    EXPECT_EQ(resized.rowRevisions, std::vector<int>(resized.doc->systems.size(), 2));
+    const auto transposed = edited->copy();
+    transposed->transpose = 3;
+    const ScorePageLayout moved = rebreakScore(QStringLiteral("s1"), 5, transposed, unit.unit, unit.rowWidth, &second);
+    EXPECT_EQ(moved.rowRevisions, std::vector<int>(moved.doc->systems.size(), 2));
+    EXPECT_EQ(moved.doc->toJson(), rebreakScore(QStringLiteral("s1"), 5, transposed, unit.unit, unit.rowWidth).doc->toJson());
 }

@@ -337,3 +337,48 @@ TEST(ProjectedScore, PayloadsResolveFromTheReceivedDocument)
     EXPECT_FALSE(moved->withBeatJson(Json{{"id", "A"}, {"rev", 1'760'000'000'123}, {"beat", {1, 2}}})->beat);
     EXPECT_FALSE(score.withBeatJson(Json{{"id", "A"}, {"rev", 7}, {"beat", {2, 0, 1}}}));
 }
+
+// An edit travels as the systems it changed: the output that holds the base revision reads back the whole score,
+// one that does not holds nothing to patch, and a patch that leaves out a system it adds is refused.
+TEST(ProjectedScore, ALaterRevisionTravelsAsTheSystemsThatChanged)
+{
+    const std::shared_ptr<SolfaDoc> base = hymn({{{u"un"_s}}, {{u"deux"_s}}, {{u"trois"_s}}});
+    ProjectedScore sent{u"A"_s, 5, base};
+    ReceivedScores received;
+    ASSERT_TRUE(ProjectedScore::fromJson(sent.toJson(), &received));
+
+    std::shared_ptr<SolfaDoc> edited = base->copy();
+    edited->title = u"Louange"_s;
+    edited->systems[1].measures[0].beats[0][0] = u"d"_s;
+    edited->systems.push_back(edited->systems[2]);
+    edited->systems.back().lyrics[0][0][0][0] = u"quatre"_s;
+    ProjectedScore next{u"A"_s, 6, edited, ScoreProjectionMode::line};
+    const Json patch = next.patchJson(*base, 5);
+    EXPECT_FALSE(patch.contains("doc"));
+    const Json& systems = patch.at("docPatch").at("systems");
+    ASSERT_EQ(systems.size(), 2u);
+    EXPECT_EQ(systems[0][0], 1);
+    EXPECT_EQ(systems[1][0], 3);
+    EXPECT_EQ(patch.at("docPatch").at("count"), 4);
+
+    const auto read = ProjectedScore::fromJson(patch, &received);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->doc->toJson(), edited->toJson());
+    EXPECT_EQ(read->mode, ScoreProjectionMode::line);
+    EXPECT_TRUE(ProjectedScore::fromJson(Json{{"id", "A"}, {"rev", 6}}, &received)) << "the patched one is kept";
+
+    // A removed system goes by the count alone.
+    std::shared_ptr<SolfaDoc> shorter = edited->copy();
+    shorter->systems.pop_back();
+    const Json removal = ProjectedScore{u"A"_s, 7, shorter}.patchJson(*edited, 6);
+    EXPECT_TRUE(removal.at("docPatch").at("systems").empty());
+    EXPECT_EQ(ProjectedScore::fromJson(removal, &received)->doc->toJson(), shorter->toJson());
+
+    ReceivedScores elsewhere;
+    EXPECT_FALSE(ProjectedScore::fromJson(patch, &elsewhere)) << "no base to patch: the document is asked again";
+    Json gap = patch;
+    gap["docPatch"]["systems"].erase(1);
+    ReceivedScores holding;
+    ASSERT_TRUE(ProjectedScore::fromJson(sent.toJson(), &holding));
+    EXPECT_THROW(ProjectedScore::fromJson(gap, &holding), JsonReadError);
+}
