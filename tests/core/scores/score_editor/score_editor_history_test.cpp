@@ -162,8 +162,12 @@ TEST(ScoreEditorHistory, AFailedWriteStaysPendingAndTheNextChangeSavesIt)
     EXPECT_EQ(f.savedCalls, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !f.state().saveFailed; }));
     EXPECT_FALSE(f.state().dirty);
-    EXPECT_EQ(json::parse(readFile(QDir(f.store->folder()).filePath(f.entry->id + QStringLiteral(".json"))))["doc"],
-              f.docJson());
+    // The failed write may itself land once the folder is back, before this change's write does.
+    const QString path = QDir(f.store->folder()).filePath(f.entry->id + QStringLiteral(".json"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const QByteArray bytes = readFile(path);
+        return !bytes.isEmpty() && json::parse(bytes)["doc"] == f.docJson();
+    }));
 }
 
 TEST(ScoreEditorHistory, DisposeRetriesAWriteThatFailed)
