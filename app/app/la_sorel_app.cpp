@@ -117,6 +117,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
+    , importFolders_(readingState_.get())
     , openFiles_(readOptional(scope, openFileQueueProvider()))
     , tourRequest_(readOptional(scope, tourRequestProvider()))
     , account_(readOptional(scope, accountControllerProvider()))

@@ -416,3 +416,54 @@ TEST(CommonControls, TheFontMenuListsTheSystemFamiliesEachInItsOwnFace)
     })) << symbol->toStdString();
     EXPECT_TRUE(scene.grab().save(folder + u"/font_menu_symbol.png"_s));
 }
+
+TEST(ColorDialog, HasATitleOpensClearOfTheTabRowItIsGivenAndIsDrawnInBothThemes)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Rectangle {
+            id: page
+            color: Theme.background
+            // A tab row in the middle of the window, where a centred dialog would cover it.
+            Rectangle { id: tabs; objectName: "tabs"; x: 300; y: 260; width: 400; height: 36; color: Theme.accentSoft }
+            ColorDialog { id: dialog; objectName: "colorDialog"; title: "Couleur unie de l'écran"; clearOf: tabs }
+            function open() { dialog.pickColor("#2b5bcf", false, null) }
+            function openCentred() { dialog.clearOf = null; open() }
+        })", {1000, 900});
+    ASSERT_TRUE(scene.root());
+    auto* theme = scene.engine->singletonInstance<ui::Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false);
+    QMetaObject::invokeMethod(scene.root(), "open");
+    auto* dialog = scene.root()->findChild<QObject*>(u"colorDialog"_s);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    QQuickItem* title = item(scene, "colorDialogTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), u"Couleur unie de l'écran"_s);
+    QQuickItem* tabs = item(scene, "tabs");
+    const QRectF tabRow = tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height()));
+    const QRectF box(dialog->property("x").toReal(), dialog->property("y").toReal(), dialog->property("width").toReal(),
+                     dialog->property("height").toReal());
+    EXPECT_FALSE(box.intersects(tabRow)) << box.y() << " under " << tabRow.bottom();
+    EXPECT_LE(box.bottom(), 900);
+    EXPECT_NEAR(box.center().x(), 500, 1);
+
+    const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (bool dark : {true, false}) {
+        theme->setDark(dark);
+        const SorelColors palette = dark ? SorelColors::dark() : SorelColors::light();
+        const QPoint inPanel = title->mapToScene(QPointF(title->width() - 2, 2)).toPoint();
+        ASSERT_TRUE(test::processEventsUntil([&] { return test::sameColour(scene.grab().pixel(inPanel), palette.panel); }))
+            << (dark ? "dark" : "light");
+        EXPECT_TRUE(scene.grab().save(folder + (dark ? u"/color_dialog_dark.png"_s : u"/color_dialog_light.png"_s)));
+    }
+
+    // Without a row to leave in sight it stands in the middle of the window.
+    QMetaObject::invokeMethod(scene.root(), "openCentred");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return std::abs(dialog->property("y").toReal() + dialog->property("height").toReal() / 2 - 450) <= 1;
+    }));
+}

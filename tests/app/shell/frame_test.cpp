@@ -254,6 +254,24 @@ TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
         field = item(QStringLiteral("stageMessageField"));
         return field && field->isVisible();
     }));
+    // The new profile has no stage output: the message would show nowhere, and the dialog says where to add one.
+    EXPECT_FALSE(item(QStringLiteral("showStageMessage"))->isEnabled());
+    ASSERT_TRUE(item(QStringLiteral("noStageOutput"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("noStageOutput"))->property("text").toString(),
+              QStringLiteral("Aucun écran de scène : ajoutez-en un dans Écrans"));
+    QMetaObject::invokeMethod(item(QStringLiteral("stageMessageDialog")), "close");
+    auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
+    OutputScreen stageScreen = screens->state().setup.screens.front();
+    stageScreen.id = QStringLiteral("scene-1");
+    stageScreen.role = ScreenRole::stage;
+    stageScreen.kind = OutputKind::ndi;
+    screens->updateScreen(stageScreen);
+    app()->actions()->run(QStringLiteral("stageMessage"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* show = item(QStringLiteral("showStageMessage"));
+        return show && show->isVisible() && show->isEnabled();
+    }));
+    EXPECT_FALSE(item(QStringLiteral("noStageOutput"))->isVisible());
     field->setProperty("text", QStringLiteral("  Encore 5 minutes \n"));
     QMetaObject::invokeMethod(item(QStringLiteral("showStageMessage")), "clicked");
     auto projection = application_->profileHost()->scope()->read(projectionControllerProvider());
