@@ -577,7 +577,8 @@ QVariantList variantsOf(const std::vector<MenuEntry>& entries)
                         {QStringLiteral("enabled"), entry.enabled()},
                         {QStringLiteral("command"), entry.command ? entry.command->name : QString()},
                         {QStringLiteral("argument"), entry.command ? entry.command->argument : QString()},
-                        {QStringLiteral("tourKey"), entry.tourKey}};
+                        {QStringLiteral("tourKey"), entry.tourKey},
+                        {QStringLiteral("tooltip"), entry.tooltip}};
         if (entry.kind == MenuEntry::Kind::submenu)
             map.insert(QStringLiteral("children"), variantsOf(entry.children));
         list.append(map);

@@ -467,3 +467,63 @@ TEST(ColorDialog, HasATitleOpensClearOfTheTabRowItIsGivenAndIsDrawnInBothThemes)
         return std::abs(dialog->property("y").toReal() + dialog->property("height").toReal() / 2 - 450) <= 1;
     }));
 }
+
+// In one menu every label starts at one x, whether its entry has a tick, an icon or neither; an entry with a
+// tooltip tells it when the pointer rests on it.
+TEST(CommonControls, MenuLabelsShareOneStartAndAnEntryTellsItsTooltip)
+{
+    auto scene = test::renderQml(R"qml(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            function open() { menu.popup(20, 20) }
+            SorelMenu {
+                id: menu
+                SorelMenuItem { objectName: "plain"; text: "Configuration des écrans…" }
+                SorelMenuItem { objectName: "ticked"; text: "Écran noir"; markable: true; marked: true }
+                SorelMenuItem { objectName: "withIcon"; text: "Dossier"; glyph: Glyphs.folder }
+                SorelMenuItem { objectName: "told"; text: "Look"; tooltip: "Ce que chaque écran montre" }
+            }
+            SorelMenu {
+                id: plainMenu
+                SorelMenuItem { objectName: "alone"; text: "Sans colonne" }
+            }
+            function openPlain() { plainMenu.popup(20, 300) }
+        })qml", {600, 500});
+    ASSERT_TRUE(scene.root());
+    QMetaObject::invokeMethod(scene.root(), "open");
+    const auto labelX = [&](const char* name) -> qreal {
+        QQuickItem* entry = find(scene, name);
+        if (!entry)
+            return -1;
+        for (QQuickItem* text : entry->findChildren<QQuickItem*>())
+            if (text->inherits("QQuickText") && text->property("text").toString() == entry->property("text").toString())
+                return text->mapToScene(QPointF(0, 0)).x();
+        return -1;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "told") && find(scene, "told")->width() > 0; }));
+    const qreal start = labelX("plain");
+    EXPECT_GT(start, 0);
+    for (const char* name : {"ticked", "withIcon", "told"})
+        EXPECT_EQ(labelX(name), start) << name;
+    // A menu without ticks or icons keeps no empty column.
+    QMetaObject::invokeMethod(scene.root(), "openPlain");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "alone") && find(scene, "alone")->width() > 0; }));
+    EXPECT_LT(labelX("alone") - find(scene, "alone")->mapToScene(QPointF(0, 0)).x(), 16);
+
+    QMetaObject::invokeMethod(scene.root(), "open");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "told"); }));
+    QQuickItem* told = find(scene, "told");
+    QTest::mouseMove(scene.view.get(), centreOf(told));
+    std::function<QQuickItem*(QQuickItem*)> tip = [&](QQuickItem* root) -> QQuickItem* {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->isVisible() && child->inherits("QQuickText")
+                && child->property("text").toString() == u"Ce que chaque écran montre"_s)
+                return child;
+            if (QQuickItem* found = tip(child))
+                return found;
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return tip(scene.view->contentItem()) != nullptr; }));
+}
