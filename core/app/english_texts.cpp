@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2464> kEnglishTexts{{
+const std::array<EnglishText, 2465> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2468,6 +2468,7 @@ const std::array<EnglishText, 2464> kEnglishTexts{{
     {u"Couleur unie de l'écran", u"Screen's plain colour"},
     {u"Aucun écran de scène : ajoutez-en un dans Écrans", u"No stage screen: add one in Screens"},
     {u"Ce que chaque écran montre", u"What each screen shows"},
+    {u"Sauvegarde automatique", u"Automatic backup"},
 }};
 
 } // namespace sorel
