@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2465> kEnglishTexts{{
+const std::array<EnglishText, 2468> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2469,6 +2469,9 @@ const std::array<EnglishText, 2465> kEnglishTexts{{
     {u"Aucun écran de scène : ajoutez-en un dans Écrans", u"No stage screen: add one in Screens"},
     {u"Ce que chaque écran montre", u"What each screen shows"},
     {u"Sauvegarde automatique", u"Automatic backup"},
+    {u"Public", u"Audience"},
+    {u"{role} : {nom}", u"{role}: {nom}"},
+    {u"Écrans détectés", u"Detected monitors"},
 }};
 
 } // namespace sorel

@@ -12,7 +12,7 @@ struct EnglishText {
     const char16_t* english;
 };
 
-inline constexpr std::size_t kEnglishTextCount = 2465;
+inline constexpr std::size_t kEnglishTextCount = 2468;
 extern const std::array<EnglishText, kEnglishTextCount> kEnglishTexts;
 
 } // namespace sorel
