@@ -360,6 +360,18 @@ TEST_F(ScreensDialogTest, ThePreviewShowsWhatARealOutputWindowShows)
     EXPECT_LE(differing, reduced.width() * reduced.height() / 25);
     shoot("screens-preview.png", scene_.view.get());
     shoot("screens-output.png", output);
+    // The preview lays its text out at the output's own size, then scales it into its box, so its lines break
+    // where the output's break.
+    {
+        QQuickItem* preview = shownItem(QStringLiteral("previewOutput"));
+        QQuickItem* box = shownItem(QStringLiteral("previewBox"));
+        ASSERT_TRUE(preview && box);
+        const QVariantMap selected = model_->selected();
+        EXPECT_EQ(preview->width(), selected.value(QStringLiteral("width")).toDouble());
+        EXPECT_EQ(preview->height(), selected.value(QStringLiteral("height")).toDouble());
+        EXPECT_GT(preview->width(), box->width() * 2);
+        EXPECT_NEAR(preview->width() * preview->scale(), box->width(), 0.5);
+    }
 
     // The projected picture has the background colour, not black, where no text is.
     const QImage real = output->grabWindow().convertToFormat(QImage::Format_ARGB32);
