@@ -224,7 +224,7 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
         preview = window_->grabWindow().convertToFormat(QImage::Format_ARGB32).copy(crop);
         projected = output->grabWindow().convertToFormat(QImage::Format_ARGB32);
         return test::brightShare(preview, preview.rect()) > 0.002 && test::brightShare(projected, projected.rect()) > 0.002;
-    }, 10000)) << "the verse shows in both";
+    })) << "the verse shows in both";
     // Both at 96 px wide: text drawn small and text drawn large then reduced agree once the strokes are averaged.
     const QSize compared(96, qRound(96.0 * preview.height() / preview.width()));
     const auto reduce = [&](const QImage& image) {

@@ -339,7 +339,7 @@ TEST_F(ReaderWindow, AClickedSentenceProjectsItsParagraphAndTheStepsFollow)
     ASSERT_TRUE(test::processEventsUntil([&] {
         const QImage image = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
         return test::brightShare(image, image.rect()) > 0.001;
-    }, 10000));
+    }));
     shoot(outputWindow, "reader_output_paragraph.png");
     shoot(window_, "reader_projected_row.png");
 

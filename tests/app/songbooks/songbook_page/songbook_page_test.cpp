@@ -307,7 +307,7 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
     ASSERT_TRUE(test::processEventsUntil([&] {
         const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
         return test::brightShare(shown, shown.rect()) > 0.001;
-    }, 10000));
+    }));
     EXPECT_EQ(page()->projectedSlide(), 1);
     EXPECT_TRUE(page()->previewBlocks()[1].toMap().value(u"shown"_s).toBool());
     shoot(outputWindow, "songbook-output.png");
