@@ -6,12 +6,17 @@ import LaSorel.Ui
 // The colour dialog: a palette and standard colours, or the saturation-value square, the hue bar, the
 // hexadecimal field and one row per channel; the current and new colours side by side; "Annuler" and "OK".
 // `pickColor(color, alpha, done)` opens it; `done` receives the chosen colour, or null when it is dismissed.
+// It is centred in the window, but never over `clearOf` (a tab row it would hide): then it opens below it.
 Popup {
     id: dialog
     objectName: "colorDialog"
     property alias alpha: state.alpha
     property int tab: 0
     property var done: null
+    property string title: Texts.tr("Couleur", Texts.revision)
+    property Item clearOf: null
+    // Where the top of the dialog may start: below `clearOf`, measured as it opens.
+    property real lowestTop: 0
     readonly property alias state: state
     signal chosen(color color)
     signal dismissed()
@@ -21,6 +26,7 @@ Popup {
         state.start(color)
         tab = 0
         done = callback || null
+        lowestTop = clearOf && parent ? clearOf.mapToItem(parent, 0, clearOf.height).y + 8 : 0
         open()
     }
     function finish(result) {
@@ -39,7 +45,10 @@ Popup {
     // 300 px of content inside 12 px of padding on each side: room for the palette's twelve hues a row.
     width: 300 + 24
     padding: 0
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round(Math.max(8, Math.min(parent.height - height - 8,
+                                                  Math.max((parent.height - height) / 2, lowestTop)))) : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: if (done !== null) finish(null)
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90; easing.type: Easing.OutCubic } }
@@ -160,7 +169,20 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 8
         anchors.margins: 0
-        Item { Layout.preferredHeight: 2 }
+        Text {
+            objectName: "colorDialogTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 14
+            text: dialog.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
         Row {
             Layout.leftMargin: 12
             spacing: 4

@@ -67,6 +67,23 @@ Menu {
         return widest
     }
     implicitWidth: Math.min(480, Math.max(200, widestEntry + leftPadding + rightPadding))
+    // Whether any entry has a tick or an icon: then every entry keeps that column (see SorelMenuItem).
+    readonly property bool tickColumn: {
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry && !entry.divider && (entry.markable || entry.checkable))
+                return true
+        }
+        return false
+    }
+    readonly property bool iconColumn: {
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry && ((entry.iconName || "") !== "" || (entry.glyph || "") !== ""))
+                return true
+        }
+        return false
+    }
     delegate: SorelMenuItem { }
 
     readonly property ThemePalette themePalette: ThemePalette { target: menu }

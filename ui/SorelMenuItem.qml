@@ -17,6 +17,13 @@ MenuItem {
     property bool marked: false
     // A radio-style mark instead of the tick: a filled disc when marked, an empty circle otherwise.
     property bool radio: false
+    // What the entry is, told when the pointer rests on it.
+    property string tooltip: ""
+    // The columns the whole menu keeps before its labels (a tick, an icon), so every label of one menu starts at
+    // one x whether or not its own entry has a tick or an icon.
+    readonly property bool tickColumn: !divider && (markable || checkable || (menu !== null && menu.tickColumn === true))
+    readonly property bool iconColumn: !divider && (iconName !== "" || glyph !== ""
+                                                    || (menu !== null && menu.iconColumn === true))
 
     enabled: !divider
     height: divider ? 9 : implicitHeight
@@ -28,7 +35,7 @@ MenuItem {
     font.pixelSize: 13
 
     contentItem: Item {
-        readonly property real lead: (tick.visible ? tick.width + 10 : 0) + (icon.visible ? 16 + 10 : 0)
+        readonly property real lead: (entry.tickColumn ? tick.width + 10 : 0) + (entry.iconColumn ? 16 + 10 : 0)
         readonly property real tail: hintLabel.visible ? 24 + hintLabel.implicitWidth : 0
         implicitWidth: entry.divider ? 0 : lead + label.implicitWidth + tail
         implicitHeight: entry.divider ? 1 : Math.max(18, label.implicitHeight)
@@ -45,7 +52,7 @@ MenuItem {
         SorelIcon {
             id: icon
             visible: !entry.divider && (entry.iconName !== "" || entry.glyph !== "")
-            x: tick.visible ? tick.width + 10 : 0
+            x: entry.tickColumn ? tick.width + 10 : 0
             anchors.verticalCenter: parent.verticalCenter
             name: entry.iconName !== "" ? entry.iconName : "star_1"
             text: entry.glyph !== "" ? entry.glyph : Theme.iconGlyph(name)
@@ -102,4 +109,6 @@ MenuItem {
         font.pixelSize: 15
     }
     indicator: null
+    hoverEnabled: true
+    PlainToolTip { visible: entry.hovered && entry.tooltip !== ""; text: entry.tooltip; delay: 500 }
 }

@@ -259,8 +259,11 @@ void AppActions::run(const AppCommand& command)
     else if (name == u"clearLayer") {
         if (const std::optional<ProjectionLayer> layer = projectionLayerFromName(argument))
             projection->clearLayer(*layer);
-    } else if (name == u"stageMessage")
-        Q_EMIT stageMessageRequested(projection->state().stageMessage.value_or(QString()));
+    } else if (name == u"stageMessage") {
+        const auto screens = readOptional(scope_.data(), screensControllerProvider());
+        Q_EMIT stageMessageRequested(projection->state().stageMessage.value_or(QString()),
+                                     screens && hasStageOutput(screens->state().setup));
+    }
 }
 
 void AppActions::setStageMessage(const QString& text)

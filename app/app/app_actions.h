@@ -54,8 +54,9 @@ public:
     Q_INVOKABLE void setStageMessage(const QString& text);
 
 Q_SIGNALS:
-    // The frame opens the stage-message dialog with the message shown now (empty when none).
-    void stageMessageRequested(const QString& current);
+    // The frame opens the stage-message dialog with the message shown now (empty when none) and whether an
+    // output shows the stage (without one the message would show nowhere).
+    void stageMessageRequested(const QString& current, bool stageOutput);
     void shortcutsHelpRequested();
     // "sendFeedback", "reportProblem" or "whatsNew": the support dialogs of the root.
     void supportRequested(const QString& command);

@@ -117,6 +117,7 @@ LaSorelApp::LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQu
     , projectionMode_(readOptional(scope, projectionModeProvider()))
     , content_(readOptional(scope, contentControllerProvider()))
     , readingState_(readOptional(scope, readingStateStoreProvider()))
+    , importFolders_(readingState_.get())
     , openFiles_(readOptional(scope, openFileQueueProvider()))
     , tourRequest_(readOptional(scope, tourRequestProvider()))
     , account_(readOptional(scope, accountControllerProvider()))
@@ -576,7 +577,8 @@ QVariantList variantsOf(const std::vector<MenuEntry>& entries)
                         {QStringLiteral("enabled"), entry.enabled()},
                         {QStringLiteral("command"), entry.command ? entry.command->name : QString()},
                         {QStringLiteral("argument"), entry.command ? entry.command->argument : QString()},
-                        {QStringLiteral("tourKey"), entry.tourKey}};
+                        {QStringLiteral("tourKey"), entry.tourKey},
+                        {QStringLiteral("tooltip"), entry.tooltip}};
         if (entry.kind == MenuEntry::Kind::submenu)
             map.insert(QStringLiteral("children"), variantsOf(entry.children));
         list.append(map);

@@ -15,6 +15,7 @@
 #include "core/controllers/media/media_page.h"
 #include "core/app/app_menu.h"
 #include "core/app/router.h"
+#include "core/services/interface_state/import_folders.h"
 #include "core/models/library/category_tree.h"
 #include "core/models/projection/projection_layer.h"
 #include "core/models/templates/slide_template.h"
@@ -124,6 +125,8 @@ class LaSorelApp : public QObject {
     Q_PROPERTY(QObject* contentUpdates READ contentUpdatesObject CONSTANT)
     // The "Mes langues" area of the contents settings.
     Q_PROPERTY(QObject* myLanguages READ myLanguagesObject CONSTANT)
+    // The folder each kind of import opens its file dialog in (an ImportFolders).
+    Q_PROPERTY(QObject* importFolders READ importFoldersObject CONSTANT)
 public:
     LaSorelApp(ProviderScope* scope, const QString& initialLocation, QQuickWindow* window, WindowManager* manager,
                QuitLimits limits = {}, QObject* parent = nullptr);
@@ -144,6 +147,7 @@ public:
     QVariantList menus() const { return menus_; }
     AppActions* actions() { return &actions_; }
     QObject* actionsObject() { return &actions_; }
+    QObject* importFoldersObject() { return &importFolders_; }
     QString language() const;
     int textRevision() const { return textRevision_; }
     bool categoriesKnown() const { return categories_.has_value(); }
@@ -272,6 +276,7 @@ private:
     std::shared_ptr<StateNotifier<bool>> projectionMode_;
     std::shared_ptr<ContentController> content_;
     std::shared_ptr<StateStore> readingState_;
+    ImportFolders importFolders_;
     std::shared_ptr<OpenFileQueue> openFiles_;
     std::shared_ptr<ProjectionController> projection_;
     std::shared_ptr<ScreensController> screens_;

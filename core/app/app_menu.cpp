@@ -123,7 +123,10 @@ public:
         std::vector<MenuEntry> looks;
         for (const Look& look : in_.looks)
             looks.push_back(check(look.name, look.id == in_.activeLook, command(QStringLiteral("activateLook"), look.id)));
-        entries.push_back(submenu(QStringLiteral("Look"), std::move(looks)));
+        // Operators know the word from other presentation programs; the entry says what it means.
+        MenuEntry lookMenu = submenu(QStringLiteral("Look"), std::move(looks));
+        lookMenu.tooltip = QStringLiteral("Ce que chaque écran montre");
+        entries.push_back(std::move(lookMenu));
         std::vector<MenuEntry> layers;
         for (std::size_t i = allProjectionLayers.size(); i-- > 0;) {
             const ProjectionLayer layer = allProjectionLayers[i];

@@ -29,6 +29,7 @@ struct MenuEntry {
     std::optional<bool> checked; // absent: not a check entry
     std::optional<AppCommand> command; // absent: shown disabled
     QString tourKey;
+    QString tooltip; // French source text, told when the pointer rests on the entry
     std::vector<MenuEntry> children; // of a submenu
 
     bool enabled() const { return kind == Kind::submenu || command.has_value(); }

@@ -3,7 +3,7 @@
 
 namespace sorel {
 
-const std::array<EnglishText, 2441> kEnglishTexts{{
+const std::array<EnglishText, 2470> kEnglishTexts{{
     {u"Afficher ou masquer le panneau (Ctrl+B)", u"Show or hide the panel (Ctrl+B)"},
     {u"Sermons et ouvrages", u"Sermons and books"},
     {u"Bible", u"Bible"},
@@ -2445,6 +2445,35 @@ const std::array<EnglishText, 2441> kEnglishTexts{{
     {u"Agendas › Autre", u"Orders of service › Other"},
     {u"Typographie française", u"French typography"},
     {u"Espaces insécables avant ; : ! ? et dans « », apostrophe typographique", u"No-break spaces before ; : ! ? and inside « », typographic apostrophe"},
+    {u"Dossier introuvable : {dossier}", u"Folder not found: {dossier}"},
+    {u"Ce dossier ne peut pas être lu : {dossier}", u"This folder cannot be read: {dossier}"},
+    {u"{n} octets", u"{n} bytes"},
+    {u"{n} Go", u"{n} GB"},
+    {u"Dossier personnel", u"Home folder"},
+    {u"Documents", u"Documents"},
+    {u"Téléchargements", u"Downloads"},
+    {u"Musique", u"Music"},
+    {u"Bureau", u"Desktop"},
+    {u"Introuvable : {chemin}", u"Not found: {chemin}"},
+    {u"Dossier parent", u"Parent folder"},
+    {u"Chemin d'un dossier ou d'un fichier", u"Path of a folder or a file"},
+    {u"Chemin", u"Path"},
+    {u"Modifié le", u"Modified"},
+    {u"Aucun fichier de ce type dans ce dossier.", u"No file of this type in this folder."},
+    {u"Type de fichier", u"File type"},
+    {u"{n} fichiers choisis : {noms}", u"{n} files chosen: {noms}"},
+    {u"Importer des chants ou un recueil", u"Import songs or a songbook"},
+    {u"Importer des images, des vidéos ou des audios", u"Import pictures, videos or audio files"},
+    {u"Choisir l'image de fond", u"Choose the background picture"},
+    {u"Importer une Bible", u"Import a Bible"},
+    {u"Choisir le programme Audiveris", u"Choose the Audiveris program"},
+    {u"Couleur unie de l'écran", u"Screen's plain colour"},
+    {u"Aucun écran de scène : ajoutez-en un dans Écrans", u"No stage screen: add one in Screens"},
+    {u"Ce que chaque écran montre", u"What each screen shows"},
+    {u"Sauvegarde automatique", u"Automatic backup"},
+    {u"Public", u"Audience"},
+    {u"{role} : {nom}", u"{role}: {nom}"},
+    {u"Écrans détectés", u"Detected monitors"},
 }};
 
 } // namespace sorel

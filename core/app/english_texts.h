@@ -12,7 +12,7 @@ struct EnglishText {
     const char16_t* english;
 };
 
-inline constexpr std::size_t kEnglishTextCount = 2441;
+inline constexpr std::size_t kEnglishTextCount = 2470;
 extern const std::array<EnglishText, kEnglishTextCount> kEnglishTexts;
 
 } // namespace sorel

@@ -217,6 +217,21 @@ QVariantList ScreensDialogModel::groups() const
     return out;
 }
 
+QVariantList ScreensDialogModel::monitors(double width, double height) const
+{
+    QVariantList out;
+    for (const MonitorTile& tile : monitorTiles(screensState().setup, outputDisplays(displays_), {width, height}, language_))
+        out.append(QVariantMap{{QStringLiteral("id"), tile.id},
+                               {QStringLiteral("primary"), tile.primary},
+                               {QStringLiteral("x"), tile.box.x()},
+                               {QStringLiteral("y"), tile.box.y()},
+                               {QStringLiteral("width"), tile.box.width()},
+                               {QStringLiteral("height"), tile.box.height()},
+                               {QStringLiteral("label"), tile.label},
+                               {QStringLiteral("outputs"), tile.outputs}});
+    return out;
+}
+
 bool ScreensDialogModel::hasOutputs() const
 {
     return !screensState().setup.screens.empty();

@@ -124,6 +124,9 @@ public:
     Q_INVOKABLE bool applyCustomSize(const QString& width, const QString& height, const QString& fps);
     Q_INVOKABLE void setNdiName(const QString& text);
     Q_INVOKABLE void refreshDisplays();
+    // The connected monitors drawn in a `width` × `height` area ({id, primary, x, y, width, height, label, outputs}),
+    // see `monitorTiles`; asked again at each `changed`.
+    Q_INVOKABLE QVariantList monitors(double width, double height) const;
     Q_INVOKABLE void checkNdiRuntime();
     // "projection", "transparent" or "color".
     Q_INVOKABLE void setBackdrop(const QString& backdrop);

@@ -114,8 +114,12 @@ TemplateEditorPageModel::TemplateEditorPageModel(ProviderScope* scope, bool anno
             for (const QString& extension : extensions)
                 patterns << QStringLiteral("*.") + extension;
             auto answered = qCoro(this, &TemplateEditorPageModel::fileAnswered);
+            // Videos open where videos were last taken from, everything else where pictures were.
+            const QString kind = extensions == mediaExtensions(MediaKind::video) ? QStringLiteral("videos")
+                                                                                 : QStringLiteral("images");
             emit fileAsked(title, {QStringLiteral("%1 (%2)").arg(label, patterns.join(u' ')),
-                                   sorel::tr(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*)")});
+                                   sorel::tr(QStringLiteral("Tous les fichiers")) + QStringLiteral(" (*)")},
+                           kind);
             const QString path = co_await std::move(answered);
             co_return path.isEmpty() ? std::nullopt : std::optional(path);
         }

@@ -253,8 +253,9 @@ Q_SIGNALS:
     void panelChanged();
     void focusCanvas();
     void snack(const QString& message);
-    // A file to choose in the view's own dialog (no portal on this desktop): its title and name filters.
-    void fileAsked(const QString& title, const QStringList& nameFilters);
+    // A file to choose in the view's own dialog (no portal on this desktop): its title, name filters and the kind
+    // whose last folder it opens in ("images" or "videos").
+    void fileAsked(const QString& title, const QStringList& nameFilters, const QString& kind);
     void fileAnswered(const QString& path);
 
 private:

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import LaSorel.Ui
 
 // The Bible page of one library category: the versions and books in the sidebar, the chapter pane or the
@@ -134,11 +133,12 @@ Item {
     }
 
     // The toolkit's own dialog, on a desktop without the file-chooser portal.
-    FileDialog {
+    SorelFileDialog {
         id: fileDialog
         objectName: "bibleFileDialog"
-        title: bibleView.app.tr("Importer une Bible…", bibleView.app.textRevision)
-        fileMode: FileDialog.OpenFile
+        title: bibleView.app.tr("Importer une Bible", bibleView.app.textRevision)
+        kind: "bible"
+        folders: bibleView.app.importFolders
         nameFilters: bibleView.model ? bibleView.model.importNameFilters() : []
         onAccepted: bibleView.model.importFileAt(selectedFile)
     }

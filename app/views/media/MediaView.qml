@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
@@ -141,18 +140,25 @@ Item {
         id: browser
         BrowserPanel { app: view.app }
     }
-    FileDialog {
+    SorelFileDialog {
         id: importDialog
         objectName: "importDialog"
-        fileMode: FileDialog.OpenFiles
+        title: view.t("Importer des images, des vidéos ou des audios")
+        // Each section opens where its kind of file was last taken from (the pictures folder at first).
+        kind: view.model && (view.model.section === "videos" || view.model.section === "audios") ? view.model.section
+                                                                                                   : "images"
+        folders: view.app.importFolders
+        multiple: true
         nameFilters: view.model ? view.model.importFilters : []
         // The page may have gone while the dialog was open.
         onAccepted: if (view.model) view.model.importFiles(selectedFiles.map(file => file.toString()))
     }
-    FileDialog {
+    SorelFileDialog {
         id: imageFileDialog
         objectName: "imageFileDialog"
-        fileMode: FileDialog.OpenFile
+        title: view.t("Choisir l'image de fond")
+        kind: "images"
+        folders: view.app.importFolders
         nameFilters: view.model ? view.model.backgroundFilters : []
         onAccepted: if (view.model) view.model.chooseImageFile(selectedFile.toString())
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
@@ -531,11 +530,11 @@ SorelDialog {
     }
 
     // Any file may be the program; the model checks that it can be run.
-    FileDialog {
+    SorelFileDialog {
         id: programDialog
         objectName: "programDialog"
-        title: dialog.tr("Choisir le programme Audiveris…")
-        fileMode: FileDialog.OpenFile
+        title: dialog.tr("Choisir le programme Audiveris")
+        kind: "programme"
         nameFilters: [dialog.tr("Tous les fichiers") + " (*)"]
         onAccepted: dialog.model.chooseProgramFile(selectedFile)
     }

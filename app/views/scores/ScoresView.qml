@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
@@ -239,10 +238,11 @@ Item {
         }
     }
     // The toolkit's own chooser, on a desktop without the file-chooser portal.
-    FileDialog {
+    SorelFileDialog {
         id: importChooser
         objectName: "scoreImportChooser"
-        fileMode: FileDialog.OpenFile
+        kind: "partition"
+        folders: view.app.importFolders
         nameFilters: view.importer ? view.importer.nameFilters() : []
         onAccepted: view.importer.toolkitPicked(selectedFile)
         onRejected: view.importer.toolkitPicked("")
@@ -252,7 +252,7 @@ Item {
         function onToolkitPickerAsked(folder, title) {
             importChooser.title = title
             if (folder !== "")
-                importChooser.currentFolder = "file://" + folder
+                importChooser.currentFolder = folder
             importChooser.open()
         }
     }

@@ -2,7 +2,8 @@ import QtQuick
 import LaSorel
 
 // The preview's picture on black, bent by the output's corner pin and clipped to the box, with the four yellow
-// handles while the corners are edited. A drag moves its point by the same fraction of the box; the handles
+// handles while the corners are edited. The picture is laid out at the output's own size and scaled down, as the
+// return preview is, so a line breaks where it breaks on the output. A drag moves its point by the same fraction of the box; the handles
 // follow the stored cornerPreview.
 Item {
     id: cornerPreview
@@ -10,6 +11,11 @@ Item {
     // Eight numbers: top left, top right, bottom right, bottom left.
     property var corners: []
     property bool editing: false
+    // The output's size in pixels; the box's own size while it is unknown.
+    property real outputWidth: 0
+    property real outputHeight: 0
+    readonly property real layoutWidth: outputWidth > 0 && outputHeight > 0 ? outputWidth : width
+    readonly property real layoutHeight: outputWidth > 0 && outputHeight > 0 ? outputHeight : height
     // What the view that is not shown draws meanwhile: nothing.
     readonly property var emptyView: ({ main: "audienceLayers", projection: ({}), stage: ({}), screen: ({}) })
 
@@ -20,19 +26,26 @@ Item {
         // leaves a layer behind under the other when projection starts or stops showing content.
         Repeater {
             model: [true, false]
-            PayloadView {
+            Item {
+                id: pinned
                 required property bool modelData
                 readonly property bool shown: !!cornerPreview.model && cornerPreview.model.sampleMode === modelData
-                objectName: shown ? "previewOutput" : ""
                 visible: shown
                 width: cornerPreview.width
                 height: cornerPreview.height
-                payloadView: shown ? cornerPreview.model.preview : cornerPreview.emptyView
-                playVideo: false
-                animate: false
                 transform: Matrix4x4 {
                     matrix: OutputGeometry.isIdentityPin(cornerPreview.corners) ? Qt.matrix4x4()
                                                                       : OutputGeometry.cornerPin(cornerPreview.corners, cornerPreview.width, cornerPreview.height)
+                }
+                PayloadView {
+                    objectName: pinned.shown ? "previewOutput" : ""
+                    width: cornerPreview.layoutWidth
+                    height: cornerPreview.layoutHeight
+                    scale: cornerPreview.layoutWidth > 0 ? cornerPreview.width / cornerPreview.layoutWidth : 1
+                    transformOrigin: Item.TopLeft
+                    payloadView: pinned.shown ? cornerPreview.model.preview : cornerPreview.emptyView
+                    playVideo: false
+                    animate: false
                 }
             }
         }

@@ -49,6 +49,8 @@ ColumnLayout {
                 visible: pane.output.kind !== "none"
                 model: pane.model
                 corners: pane.output.corners || []
+                outputWidth: pane.output.width || 0
+                outputHeight: pane.output.height || 0
                 editing: pane.editingCorners && pane.output.kind !== "none"
             }
         }

@@ -85,6 +85,7 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
                 CompactChoice {
+                    id: editorTabs
                     objectName: "editorTabs"
                     Layout.margins: 12
                     labels: [editor.dialog.tr("Sortie vidéo"), editor.dialog.tr("Calques")]
@@ -122,7 +123,7 @@ Item {
 
     Component {
         id: outputTab
-        ScreenOutputTab { model: editor.model; dialog: editor.dialog }
+        ScreenOutputTab { model: editor.model; dialog: editor.dialog; tabRow: editorTabs }
     }
     Component {
         id: contentTab

@@ -9,6 +9,8 @@ ColumnLayout {
     id: tab
     property var model
     property var dialog
+    // The editor's tab row, which the colour dialog leaves in sight.
+    property Item tabRow: null
     readonly property var output: model ? model.selected : ({})
     spacing: 2
 
@@ -266,5 +268,5 @@ ColumnLayout {
     Item { Layout.preferredHeight: 16 }
 
     CustomSizeDialog { id: customSize; model: tab.model; dialog: tab.dialog }
-    ColorDialog { id: colorDialog; parent: Overlay.overlay; anchors.centerIn: Overlay.overlay }
+    ColorDialog { id: colorDialog; title: tab.dialog.tr("Couleur unie de l'écran"); clearOf: tab.tabRow }
 }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel.Ui
 
-// The outputs by role: a header with the group switch and the add button, then one tile per output (at half
-// opacity while the group is off), or the muted line of an empty group.
+// The connected monitors drawn as they stand on the desk, each naming the outputs shown on it by role, then the
+// outputs by role: a header with the group switch and the add button, then one tile per output (at half opacity
+// while the group is off), or the muted line of an empty group.
 Rectangle {
     id: list
     property var model
@@ -20,6 +21,67 @@ Rectangle {
             width: parent.width
             padding: 8
             spacing: 2
+            Text {
+                textFormat: Text.PlainText
+                height: 28
+                verticalAlignment: Text.AlignVCenter
+                text: list.dialog.tr("Écrans détectés")
+                color: Theme.muted
+                font.pixelSize: 12
+                font.bold: true
+            }
+            Item {
+                id: desk
+                objectName: "detectedMonitors"
+                width: column.width - 16
+                height: 96
+                Repeater {
+                    model: list.model ? (list.model.revision, list.model.monitors(desk.width, desk.height)) : []
+                    Rectangle {
+                        required property var modelData
+                        objectName: "monitor_" + modelData.id
+                        x: modelData.x
+                        y: modelData.y
+                        width: modelData.width
+                        height: modelData.height
+                        radius: 4
+                        color: modelData.outputs.length > 0 ? Theme.accentSoft : Theme.panel
+                        border.color: modelData.outputs.length > 0 ? Theme.accent : Theme.border
+                        clip: true
+                        Column {
+                            anchors { fill: parent; margins: 4 }
+                            spacing: 1
+                            Text {
+                                width: parent.width
+                                textFormat: Text.PlainText
+                                text: modelData.label
+                                elide: Text.ElideRight
+                                color: Theme.text
+                                font.pixelSize: 11
+                            }
+                            Repeater {
+                                model: modelData.outputs
+                                Text {
+                                    required property string modelData
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: modelData
+                                    elide: Text.ElideRight
+                                    color: Theme.text
+                                    font.pixelSize: 11
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
+                        PlainToolTip {
+                            visible: monitorHover.hovered
+                            text: [modelData.label].concat(modelData.outputs).join("\n")
+                            delay: 400
+                        }
+                        HoverHandler { id: monitorHover }
+                    }
+                }
+            }
             Repeater {
                 model: list.model ? list.model.groups : []
                 Column {

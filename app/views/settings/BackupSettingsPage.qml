@@ -37,21 +37,19 @@ Item {
                 x: 16; y: 16
                 width: parent.width - 32
                 spacing: 10
+                // The card is named for what it does; the folder it writes to follows under that name.
                 Row {
                     spacing: 10
                     width: parent.width
                     GlyphIcon { glyph: Glyphs.folder; size: 20; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
-                    TextEdit {
-                        objectName: "backupFolder"
-                        width: Math.min(implicitWidth, card.width - 70)
-                        wrapMode: TextEdit.WrapAnywhere
-                        readOnly: true
-                        selectByMouse: page.model && page.model.hasFolder
-                        textFormat: TextEdit.PlainText
+                    Text {
+                        objectName: "backupCardTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         color: Theme.text
-                        selectionColor: Theme.accent
+                        font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        text: page.model && page.model.hasFolder ? page.model.folder : page.t("Sauvegarde désactivée")
+                        text: page.t("Sauvegarde automatique")
                     }
                     BusyIndicator {
                         objectName: "backupRunning"
@@ -60,6 +58,17 @@ Item {
                         width: 20; height: 20
                         anchors.verticalCenter: parent.verticalCenter
                     }
+                }
+                TextEdit {
+                    objectName: "backupFolder"
+                    width: parent.width
+                    wrapMode: TextEdit.WrapAnywhere
+                    readOnly: true
+                    selectByMouse: page.model && page.model.hasFolder
+                    textFormat: TextEdit.PlainText
+                    color: Theme.text
+                    selectionColor: Theme.accent
+                    text: page.model && page.model.hasFolder ? page.model.folder : page.t("Sauvegarde désactivée")
                 }
                 Text {
                     objectName: "backupStatus"

@@ -18,6 +18,7 @@ SorelMenu {
         marked: entry.checkable && entry.checked
         text: app.tr(entry.label, app.textRevision, { app: "La Sorel" })
         hint: entry.keyHint !== "" ? app.tr(entry.keyHint, app.textRevision) : ""
+        tooltip: entry.tooltip ? app.tr(entry.tooltip, app.textRevision) : ""
         // The whole cascade closes first: the command may change the entries, which rebuilds this menu under it.
         onTriggered: {
             const command = entry.command
@@ -48,6 +49,10 @@ SorelMenu {
                 })
                 submenu.title = Qt.binding(() => menu.app.tr(entry.label, menu.app.textRevision))
                 menu.addMenu(submenu)
+                // The submenu's own entry in this menu, made by the menu's delegate.
+                const shown = menu.itemAt(menu.count - 1)
+                if (shown && entry.tooltip)
+                    shown.tooltip = Qt.binding(() => menu.app.tr(entry.tooltip, menu.app.textRevision))
             } else {
                 menu.addItem(entryComponent.createObject(menu.contentItem, { app: menu.app, entry: entry }))
             }

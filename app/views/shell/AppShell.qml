@@ -311,7 +311,7 @@ Item {
     }
     Connections {
         target: shell.app.actions
-        function onStageMessageRequested(current) { stageMessage.ask(current) }
+        function onStageMessageRequested(current, stageOutput) { stageMessage.ask(current, stageOutput) }
         function onShortcutsHelpRequested() { shortcuts.open() }
         function onScreensDialogRequested() { screensDialog.show(shell.app.openPage("screensDialog")) }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import LaSorel.Ui
 
 // The dialogs of the songbook management controls and their entry points: the server's books, a new book, the
@@ -57,9 +56,13 @@ Item {
         onConfirmed: if (action) action()
         onClosed: action = null
     }
-    FileDialog {
+    SorelFileDialog {
         id: fileDialog
-        fileMode: FileDialog.OpenFiles
+        objectName: "songFileDialog"
+        title: dialogs.tr("Importer des chants ou un recueil")
+        kind: "chants"
+        folders: dialogs.app.importFolders || null
+        multiple: true
         nameFilters: [dialogs.tr("Chants et recueils") + " (*.json *.vpc *.xml *.cho *.chopro *.chordpro *.crd *.pro *.chord *.sng *.usr *.txt *.csv *.sqlite *.db)",
                       dialogs.tr("Tous les fichiers (OpenSong sans extension…)") + " (*)"]
         onAccepted: dialogs.importFiles(selectedFiles.map(file => file.toString()))

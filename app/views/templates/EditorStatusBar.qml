@@ -14,7 +14,7 @@ Rectangle {
 
     implicitHeight: 36
 
-    ColorDialog { id: colorDialog; parent: Overlay.overlay; anchors.centerIn: Overlay.overlay }
+    ColorDialog { id: colorDialog }
     color: Theme.surface
 
     Flickable {

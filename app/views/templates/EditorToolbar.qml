@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import LaSorel
 import LaSorel.Ui
 
@@ -305,17 +304,18 @@ Rectangle {
     }
 
     // "Image…" and "Vidéo…" on a desktop without the file-chooser portal: the toolkit's own dialog.
-    FileDialog {
+    SorelFileDialog {
         id: fileDialog
         objectName: "editorFileDialog"
-        fileMode: FileDialog.OpenFile
+        folders: bar.app ? bar.app.importFolders : null
         onAccepted: if (bar.model) bar.model.answerFile(selectedFile)
         onRejected: if (bar.model) bar.model.answerFile("")
     }
     Connections {
         target: bar.model
-        function onFileAsked(title, nameFilters) {
+        function onFileAsked(title, nameFilters, kind) {
             fileDialog.title = title
+            fileDialog.kind = kind
             fileDialog.nameFilters = nameFilters
             fileDialog.open()
         }

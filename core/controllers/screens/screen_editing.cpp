@@ -273,6 +273,44 @@ QString outputLabel(const OutputScreen& screen, const std::vector<OutputDisplay>
     return (automatic ? QStringLiteral("Auto · ") : QString()) + displayLabel(*display, language);
 }
 
+std::vector<MonitorTile> monitorTiles(const ScreenSetup& setup, const std::vector<OutputDisplay>& displays, QSizeF area,
+                                      const QString& language)
+{
+    std::vector<MonitorTile> tiles;
+    QRectF desktop;
+    for (const OutputDisplay& display : displays)
+        desktop = desktop.united(display.rect);
+    if (displays.empty() || desktop.width() <= 0 || desktop.height() <= 0 || area.isEmpty())
+        return tiles;
+    const double scale = std::min(area.width() / desktop.width(), area.height() / desktop.height());
+    const QPointF offset((area.width() - desktop.width() * scale) / 2, (area.height() - desktop.height() * scale) / 2);
+    for (const OutputDisplay& display : displays) {
+        MonitorTile tile;
+        tile.id = display.id;
+        tile.primary = display.primary;
+        const QRectF scaled((display.rect.x() - desktop.x()) * scale + offset.x(),
+                            (display.rect.y() - desktop.y()) * scale + offset.y(), display.rect.width() * scale,
+                            display.rect.height() * scale);
+        // A gap between monitors that touch on the desktop.
+        tile.box = scaled.adjusted(2, 2, -2, -2);
+        tile.label = displayLabel(display, language);
+        for (const ScreenRole role : {ScreenRole::audience, ScreenRole::stage})
+            for (const OutputScreen& screen : setup.of(role)) {
+                const std::optional<OutputDisplay> shownOn =
+                    screen.kind == OutputKind::display ? resolveDisplay(screen, displays) : std::nullopt;
+                if (shownOn && shownOn->id == display.id)
+                    tile.outputs << translate(QStringLiteral("{role} : {nom}"), language,
+                                              {{QStringLiteral("role"), translate(role == ScreenRole::audience
+                                                                                      ? QStringLiteral("Public")
+                                                                                      : QStringLiteral("Scène"),
+                                                                                  language)},
+                                               {QStringLiteral("nom"), screen.name}});
+            }
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
 QString sampleAnnouncementMessage()
 {
     return QStringLiteral("Bienvenue ! Le culte commence à 10 h.");

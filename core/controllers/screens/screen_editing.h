@@ -12,8 +12,10 @@
 
 #include <QDateTime>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -74,6 +76,19 @@ ProjectionSettings withMaxVerses(const ProjectionSettings& settings, std::int64_
 QString displayLabel(const OutputDisplay& display, const QString& language);
 // The one-line description of where an output goes, over the displays connected now.
 QString outputLabel(const OutputScreen& screen, const std::vector<OutputDisplay>& displays, const QString& language);
+
+// One connected monitor as the screens dialog draws it: its rectangle in a drawing of `area` (the monitors'
+// arrangement on the desktop, scaled to fit and centred, proportions kept), its label, and the outputs shown on it
+// by role ("Public : Écran 1", "Scène : Retour"), audience first.
+struct MonitorTile {
+    QString id;
+    bool primary = false;
+    QRectF box;
+    QString label;
+    QStringList outputs;
+};
+std::vector<MonitorTile> monitorTiles(const ScreenSetup& setup, const std::vector<OutputDisplay>& displays, QSizeF area,
+                                      const QString& language);
 
 // The welcome message of the announcements sample, before translation.
 QString sampleAnnouncementMessage();

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/models/projection/output_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorel {
@@ -367,6 +368,13 @@ const Look& ScreenSetup::look() const
         if (candidate.id == activeLook)
             return candidate;
     return looks.front();
+}
+
+bool hasStageOutput(const ScreenSetup& setup)
+{
+    return std::any_of(setup.screens.begin(), setup.screens.end(), [](const OutputScreen& screen) {
+        return screen.role == ScreenRole::stage && screen.kind != OutputKind::none;
+    });
 }
 
 std::vector<OutputScreen> ScreenSetup::of(ScreenRole role) const

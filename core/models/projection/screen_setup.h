@@ -174,4 +174,7 @@ struct ScreenSetup {
     friend bool operator==(const ScreenSetup&, const ScreenSetup&) = default;
 };
 
+// Whether an output of the stage role goes somewhere (a display or a stream).
+bool hasStageOutput(const ScreenSetup& setup);
+
 } // namespace sorel

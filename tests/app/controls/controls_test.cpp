@@ -449,3 +449,114 @@ TEST(CommonControls, ASelectedRowsSecondaryLineKeepsItsContrast)
         EXPECT_EQ(plain.rgba(), (dark ? SorelColors::dark() : SorelColors::light()).muted);
     }
 }
+
+TEST(ColorDialog, HasATitleOpensClearOfTheTabRowItIsGivenAndIsDrawnInBothThemes)
+{
+    auto scene = test::renderQml(R"(
+        import QtQuick
+        import LaSorel.Ui
+        Rectangle {
+            id: page
+            color: Theme.background
+            // A tab row in the middle of the window, where a centred dialog would cover it.
+            Rectangle { id: tabs; objectName: "tabs"; x: 300; y: 260; width: 400; height: 36; color: Theme.accentSoft }
+            ColorDialog { id: dialog; objectName: "colorDialog"; title: "Couleur unie de l'écran"; clearOf: tabs }
+            function open() { dialog.pickColor("#2b5bcf", false, null) }
+            function openCentred() { dialog.clearOf = null; open() }
+        })", {1000, 900});
+    ASSERT_TRUE(scene.root());
+    auto* theme = scene.engine->singletonInstance<ui::Theme*>(qmlTypeId("LaSorel.Ui", 1, 0, "Theme"));
+    ASSERT_TRUE(theme);
+    theme->setAnimationsEnabled(false);
+    QMetaObject::invokeMethod(scene.root(), "open");
+    auto* dialog = scene.root()->findChild<QObject*>(u"colorDialog"_s);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    QQuickItem* title = item(scene, "colorDialogTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), u"Couleur unie de l'écran"_s);
+    QQuickItem* tabs = item(scene, "tabs");
+    const QRectF tabRow = tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height()));
+    const QRectF box(dialog->property("x").toReal(), dialog->property("y").toReal(), dialog->property("width").toReal(),
+                     dialog->property("height").toReal());
+    EXPECT_FALSE(box.intersects(tabRow)) << box.y() << " under " << tabRow.bottom();
+    EXPECT_LE(box.bottom(), 900);
+    EXPECT_NEAR(box.center().x(), 500, 1);
+
+    const QString folder = QStringLiteral(SOREL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (bool dark : {true, false}) {
+        theme->setDark(dark);
+        const SorelColors palette = dark ? SorelColors::dark() : SorelColors::light();
+        const QPoint inPanel = title->mapToScene(QPointF(title->width() - 2, 2)).toPoint();
+        ASSERT_TRUE(test::processEventsUntil([&] { return test::sameColour(scene.grab().pixel(inPanel), palette.panel); }))
+            << (dark ? "dark" : "light");
+        EXPECT_TRUE(scene.grab().save(folder + (dark ? u"/color_dialog_dark.png"_s : u"/color_dialog_light.png"_s)));
+    }
+
+    // Without a row to leave in sight it stands in the middle of the window.
+    QMetaObject::invokeMethod(scene.root(), "openCentred");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return std::abs(dialog->property("y").toReal() + dialog->property("height").toReal() / 2 - 450) <= 1;
+    }));
+}
+
+// In one menu every label starts at one x, whether its entry has a tick, an icon or neither; an entry with a
+// tooltip tells it when the pointer rests on it.
+TEST(CommonControls, MenuLabelsShareOneStartAndAnEntryTellsItsTooltip)
+{
+    auto scene = test::renderQml(R"qml(
+        import QtQuick
+        import LaSorel.Ui
+        Item {
+            function open() { menu.popup(20, 20) }
+            SorelMenu {
+                id: menu
+                SorelMenuItem { objectName: "plain"; text: "Configuration des écrans…" }
+                SorelMenuItem { objectName: "ticked"; text: "Écran noir"; markable: true; marked: true }
+                SorelMenuItem { objectName: "withIcon"; text: "Dossier"; glyph: Glyphs.folder }
+                SorelMenuItem { objectName: "told"; text: "Look"; tooltip: "Ce que chaque écran montre" }
+            }
+            SorelMenu {
+                id: plainMenu
+                SorelMenuItem { objectName: "alone"; text: "Sans colonne" }
+            }
+            function openPlain() { plainMenu.popup(20, 300) }
+        })qml", {600, 500});
+    ASSERT_TRUE(scene.root());
+    QMetaObject::invokeMethod(scene.root(), "open");
+    const auto labelX = [&](const char* name) -> qreal {
+        QQuickItem* entry = find(scene, name);
+        if (!entry)
+            return -1;
+        for (QQuickItem* text : entry->findChildren<QQuickItem*>())
+            if (text->inherits("QQuickText") && text->property("text").toString() == entry->property("text").toString())
+                return text->mapToScene(QPointF(0, 0)).x();
+        return -1;
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "told") && find(scene, "told")->width() > 0; }));
+    const qreal start = labelX("plain");
+    EXPECT_GT(start, 0);
+    for (const char* name : {"ticked", "withIcon", "told"})
+        EXPECT_EQ(labelX(name), start) << name;
+    // A menu without ticks or icons keeps no empty column.
+    QMetaObject::invokeMethod(scene.root(), "openPlain");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "alone") && find(scene, "alone")->width() > 0; }));
+    EXPECT_LT(labelX("alone") - find(scene, "alone")->mapToScene(QPointF(0, 0)).x(), 16);
+
+    QMetaObject::invokeMethod(scene.root(), "open");
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(scene, "told"); }));
+    QQuickItem* told = find(scene, "told");
+    QTest::mouseMove(scene.view.get(), centreOf(told));
+    std::function<QQuickItem*(QQuickItem*)> tip = [&](QQuickItem* root) -> QQuickItem* {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->isVisible() && child->inherits("QQuickText")
+                && child->property("text").toString() == u"Ce que chaque écran montre"_s)
+                return child;
+            if (QQuickItem* found = tip(child))
+                return found;
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return tip(scene.view->contentItem()) != nullptr; }));
+}

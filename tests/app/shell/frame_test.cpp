@@ -254,6 +254,26 @@ TEST_F(Shell, TheMenuBarFollowsTheModeAndItsStageMessageIsTrimmedAndCleared)
         field = item(QStringLiteral("stageMessageField"));
         return field && field->isVisible();
     }));
+    // The new profile has no stage output: the message would show nowhere, and the dialog says where to add one.
+    EXPECT_FALSE(item(QStringLiteral("showStageMessage"))->isEnabled());
+    ASSERT_TRUE(item(QStringLiteral("noStageOutput"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("noStageOutput"))->property("text").toString(),
+              QStringLiteral("Aucun écran de scène : ajoutez-en un dans Écrans"));
+    QMetaObject::invokeMethod(item(QStringLiteral("stageMessageDialog")), "close");
+    auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
+    ScreenSetup withStage = screens->state().setup;
+    OutputScreen stageScreen = withStage.screens.front();
+    stageScreen.id = QStringLiteral("scene-1");
+    stageScreen.role = ScreenRole::stage;
+    stageScreen.kind = OutputKind::ndi;
+    withStage.screens.push_back(stageScreen);
+    screens->setSetup(withStage);
+    app()->actions()->run(QStringLiteral("stageMessage"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* show = item(QStringLiteral("showStageMessage"));
+        return show && show->isVisible() && show->isEnabled();
+    }));
+    EXPECT_FALSE(item(QStringLiteral("noStageOutput"))->isVisible());
     field->setProperty("text", QStringLiteral("  Encore 5 minutes \n"));
     QMetaObject::invokeMethod(item(QStringLiteral("showStageMessage")), "clicked");
     auto projection = application_->profileHost()->scope()->read(projectionControllerProvider());
@@ -339,6 +359,20 @@ TEST_F(Shell, TheSettingsShowTheirPagesFollowTheLocationAndWriteEachSettingAtOnc
         EXPECT_TRUE(shown(QStringLiteral("settingsRow:") + key)) << key.toStdString();
     test::processEventsUntil([] { return false; }, 200);
     shoot("settings-apparence.png");
+
+    // A control sits right after its row's label column, not at the far edge of a wide card: every row of the
+    // page puts its control at one x, near its label.
+    {
+        QQuickItem* language = item(QStringLiteral("languageChoice"));
+        QQuickItem* keepAwakeControl = item(QStringLiteral("keepAwakeSwitch"));
+        ASSERT_TRUE(language && keepAwakeControl);
+        const auto left = [](QQuickItem* control) { return control->parentItem()->mapToScene(QPointF(0, 0)).x(); };
+        const QQuickItem* rowOfLanguage = language->parentItem()->parentItem()->parentItem();
+        const qreal rowLeft = rowOfLanguage->mapToScene(QPointF(0, 0)).x();
+        EXPECT_LE(left(language) - rowLeft, 16 + 360 + 12 + 1);
+        EXPECT_EQ(left(language), left(keepAwakeControl));
+        EXPECT_GT(rowOfLanguage->width(), 800) << "a wide card, where the far edge is far";
+    }
 
     // A switch writes its setting at once.
     const bool keepAwake = settings->state().keepAwake;

@@ -145,6 +145,8 @@ TEST(AppMenu, ProjectionEntriesFollowTheProjectionState)
         inputs.projection = MenuProjection::of(c.state);
         const std::vector<MenuEntry> menus = buildAppMenus(inputs);
         const MenuEntry* menu = find(menus, {u"Projection"_s});
+        // "Look" is the operators' word; its entry says what it means.
+        EXPECT_EQ(find(menus, {u"Projection"_s, u"Look"_s})->tooltip, u"Ce que chaque écran montre"_s);
         ASSERT_TRUE(menu) << c.what;
         EXPECT_EQ(menu->children[0].label, QString::fromUtf8(c.first)) << c.what;
         EXPECT_EQ(find(menus, {u"Projection"_s, u"Afficher la sélection à l'écran"_s})->enabled(), c.show) << c.what;

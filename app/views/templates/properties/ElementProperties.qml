@@ -120,7 +120,7 @@ Item {
         }
     }
 
-    ColorDialog { id: colorDialog; parent: Overlay.overlay; anchors.centerIn: Overlay.overlay }
+    ColorDialog { id: colorDialog }
     IconPicker { id: iconPicker; app: root.app; model: root.editorModel }
     PhotoPicker { id: photoPicker; app: root.app; model: root.editorModel }
     FontPicker { id: fontPicker; app: root.app }

@@ -95,7 +95,11 @@ TEST_F(BackupWindow, ThePageAfterTheAutomaticExportAndTheImportQuestion)
     ASSERT_TRUE(backup);
     router()->go(Routes::settingsPage(u"sauvegarde"_s));
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"backupStatus"_s); }));
+    // The card is titled by its name; the folder comes under it.
+    EXPECT_EQ(text(u"backupCardTitle"_s), u"Sauvegarde automatique"_s);
     EXPECT_EQ(text(u"backupFolder"_s), QDir(data_.path()).filePath(u"Sorel"_s));
+    EXPECT_GT(item(u"backupFolder"_s)->mapToScene(QPointF(0, 0)).y(),
+              item(u"backupCardTitle"_s)->mapToScene(QPointF(0, item(u"backupCardTitle"_s)->height())).y() - 1);
     EXPECT_TRUE(item(u"openBackupFolder"_s)->isEnabled());
     EXPECT_FALSE(shown(u"allowInWindows"_s));
 

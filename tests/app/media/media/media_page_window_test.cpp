@@ -10,6 +10,7 @@
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/models/theme/sorel_colors.h"
+#include "core/services/interface_state/import_folders.h"
 #include "core/services/projection/projection_store.h"
 #include "core/session/profile_session.h"
 #include "core/session/projection_providers.h"
@@ -18,6 +19,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -382,4 +384,56 @@ TEST_F(MediaPage, TheSectionChosenStaysAndTheSettingsOpenTheBackgrounds)
     // The panel's "Choisir une image" opens the gallery.
     click(u"chooseImage"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"mediaGallery"_s); }));
+}
+
+// A picture and a video taken in one selection of the import dialog opened from the sidebar: the dialog opens in
+// the folder the pictures section remembers, the path field takes the folder, Shift takes both files, and each
+// lands in its own list.
+TEST_F(MediaPage, APictureAndAVideoImportedAtOnceThroughTheFileDialog)
+{
+    QTemporaryDir incoming;
+    picture(u"vitrail.png"_s, QColor(0x20, 0x60, 0xC0));
+    ASSERT_TRUE(QFile::copy(sources_.filePath(u"vitrail.png"_s), incoming.filePath(u"vitrail.png"_s)));
+    // Its pictures are made after the import; the import itself takes any file of a video type.
+    test::writeFile(incoming.filePath(u"entree.mp4"_s), QByteArray(4096, '\0'));
+    test::writeFile(incoming.filePath(u"lisez-moi.txt"_s), "rien\n");
+    openThePage();
+    click(u"mediaRow:images"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"sidebarImport"_s); }));
+    click(u"sidebarImport"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"fileDialogPath"_s); }));
+    QObject* dialog = window_->findChild<QObject*>(u"importDialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), u"Importer des images, des vidéos ou des audios"_s);
+    EXPECT_EQ(item(u"fileDialogPath"_s)->property("text").toString(), ImportFolders::firstFolderFor(u"images"_s));
+
+    click(u"fileDialogPath"_s);
+    QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : incoming.path())
+        QTest::keyClick(window_, c.toLatin1());
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"entry:vitrail.png"_s) && shown(u"entry:entree.mp4"_s); }));
+    EXPECT_FALSE(item(u"entry:lisez-moi.txt"_s)) << "the media filter keeps other files out";
+    click(u"entry:entree.mp4"_s);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::ShiftModifier, centreOf(u"entry:vitrail.png"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return textOf(u"fileDialogSelection"_s) == u"2 fichiers choisis : entree.mp4, vitrail.png"_s;
+    })) << textOf(u"fileDialogSelection"_s).toStdString();
+    shoot(window_, "media-import-dialog.png");
+    QSignalSpy snacks(app(), &LaSorelApp::snack);
+    click(u"fileDialogOpen"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return media_->state()->images.size() == 1 && media_->state()->videos.size() == 1 && !media_->state()->busy;
+    }));
+    EXPECT_EQ(media_->state()->images.front().name(), u"vitrail"_s);
+    EXPECT_EQ(media_->state()->videos.front().name(), u"entree"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() > 0; }));
+    EXPECT_EQ(snacks.first().at(0).toString(), u"2 fichier(s) ajouté(s) à la médiathèque."_s);
+
+    // The pictures section now opens where these were taken from.
+    click(u"sidebarImport"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"fileDialogPath"_s); }));
+    EXPECT_EQ(textOf(u"fileDialogPath"_s), QDir::cleanPath(incoming.path()));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
 }

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <limits>
 
 using namespace sorel;
@@ -179,6 +182,24 @@ TEST_F(ScreensDialogTest, AnEmptySetupAddsAndSelectsTheFirstScreenAndClosingTurn
     ASSERT_TRUE(test::processEventsUntil([&] { return shownItem(QStringLiteral("screenNameField")) != nullptr; }));
     EXPECT_EQ(shownItem(QStringLiteral("screenNameField"))->property("text").toString(), QStringLiteral("Écran 1"));
     EXPECT_FALSE(shownItem(QStringLiteral("screensEmptyState")));
+
+    // The connected monitor is drawn, naming the output put on it by its role.
+    model_->chooseDisplay(0);
+    QQuickItem* monitor = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        monitor = shownItem(QStringLiteral("monitor_") + screenName_);
+        return monitor && monitor->width() > 20 && monitor->height() > 20;
+    }));
+    const QQuickItem* desk = shownItem(QStringLiteral("detectedMonitors"));
+    ASSERT_TRUE(desk);
+    EXPECT_TRUE(QRectF(0, 0, desk->width(), desk->height()).contains(QRectF(monitor->x(), monitor->y(), monitor->width(), monitor->height())));
+    std::function<bool(const QQuickItem*)> names = [&](const QQuickItem* root) {
+        const QList<QQuickItem*> children = root->childItems();
+        return std::any_of(children.begin(), children.end(), [&](const QQuickItem* child) {
+            return child->property("text").toString() == QStringLiteral("Public : Écran 1") || names(child);
+        });
+    };
+    EXPECT_TRUE(test::processEventsUntil([&] { return names(monitor); }));
 
     // "Mires" lights the test patterns on every output and in the preview; closing puts them out.
     click(QStringLiteral("testPatternToggle"));
@@ -339,6 +360,18 @@ TEST_F(ScreensDialogTest, ThePreviewShowsWhatARealOutputWindowShows)
     EXPECT_LE(differing, reduced.width() * reduced.height() / 25);
     shoot("screens-preview.png", scene_.view.get());
     shoot("screens-output.png", output);
+    // The preview lays its text out at the output's own size, then scales it into its box, so its lines break
+    // where the output's break.
+    {
+        QQuickItem* preview = shownItem(QStringLiteral("previewOutput"));
+        QQuickItem* box = shownItem(QStringLiteral("previewBox"));
+        ASSERT_TRUE(preview && box);
+        const QVariantMap selected = model_->selected();
+        EXPECT_EQ(preview->width(), selected.value(QStringLiteral("width")).toDouble());
+        EXPECT_EQ(preview->height(), selected.value(QStringLiteral("height")).toDouble());
+        EXPECT_GT(preview->width(), box->width() * 2);
+        EXPECT_NEAR(preview->width() * preview->scale(), box->width(), 0.5);
+    }
 
     // The projected picture has the background colour, not black, where no text is.
     const QImage real = output->grabWindow().convertToFormat(QImage::Format_ARGB32);

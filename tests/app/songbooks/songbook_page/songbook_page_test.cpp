@@ -931,3 +931,72 @@ TEST_F(SongbookPage, MenusAndDialogsAreReadableInTheDarkAndTheLightTheme)
         ASSERT_TRUE(test::processEventsUntil([&] { return !shownNow(u"newSongbookName"_s); }));
     }
 }
+
+// Two song files taken in one selection of the import dialog: its title names the import, the folder typed in its
+// path field is shown, Ctrl adds the second file, and both songs land in the open book; the next import opens
+// where these were taken from.
+TEST_F(SongbookPage, TwoSongsImportedAtOnceThroughTheFileDialog)
+{
+    QTemporaryDir incoming;
+    test::writeFile(incoming.filePath(u"grace.cho"_s), "{title: Grâce infinie}\n[C]Grâce infinie, ô doux chant\n");
+    test::writeFile(incoming.filePath(u"lumiere.cho"_s), "{title: Lumière du monde}\n[G]Lumière du monde\n");
+    test::writeFile(incoming.filePath(u"notes.pdf"_s), "%PDF-1.4\n");
+    openThePage();
+    const qsizetype before = page()->controller()->state().songbook->songCount();
+    const auto openTheImport = [&] {
+        click(u"songbookMenuButton"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            QQuickItem* entry = item(u"songbookMenu:importSongs"_s);
+            return entry && entry->isVisible();
+        }));
+        click(u"songbookMenu:importSongs"_s);
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            QQuickItem* path = item(u"fileDialogPath"_s);
+            return path && path->isVisible() && path->width() > 0;
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(openTheImport());
+    QObject* dialog = window_->findChild<QObject*>(u"songFileDialog"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->property("title").toString(), u"Importer des chants ou un recueil"_s);
+    click(u"fileDialogPath"_s);
+    QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+    type(incoming.path());
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* second = item(u"entry:lumiere.cho"_s);
+        return second && second->width() > 0 && item(u"entry:grace.cho"_s);
+    }));
+    EXPECT_FALSE(item(u"entry:notes.pdf"_s)) << "the songs' filter keeps other files out";
+    click(u"entry:grace.cho"_s);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::ControlModifier, centreOf(u"entry:lumiere.cho"_s));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return item(u"fileDialogSelection"_s)->property("text").toString()
+            == u"2 fichiers choisis : grace.cho, lumiere.cho"_s;
+    })) << item(u"fileDialogSelection"_s)->property("text").toString().toStdString();
+    shoot(window_, "song-import-dialog.png");
+    click(u"fileDialogOpen"_s);
+
+    // A book is open: the songs go into it.
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        QQuickItem* into = item(u"importIntoOpen"_s);
+        return into && into->isVisible();
+    }));
+    EXPECT_EQ(window_->findChild<QObject*>(u"importTargetDialog"_s)->property("title").toString(), u"Importer 2 fichier(s)"_s);
+    click(u"importIntoOpen"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        const auto& book = page()->controller()->state().songbook;
+        return book && book->songCount() == before + 2;
+    }));
+    const auto& book = page()->controller()->state().songbook;
+    QStringList titles;
+    for (qsizetype k = before; k < book->songCount(); ++k)
+        titles << book->song(k).title();
+    EXPECT_EQ(titles, (QStringList{u"Grâce infinie"_s, u"Lumière du monde"_s}));
+
+    // The next song import opens in that folder.
+    ASSERT_NO_FATAL_FAILURE(openTheImport());
+    EXPECT_EQ(item(u"fileDialogPath"_s)->property("text").toString(), QDir::cleanPath(incoming.path()));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    EXPECT_TRUE(test::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
+}

@@ -207,6 +207,43 @@ TEST(ScreenEditing, DestinationLabelsNameTheResolvedDisplay)
     EXPECT_EQ(outputLabel(ndi, displays, QStringLiteral("en")), QStringLiteral("NDI “SOREL (Écran 1)” · 1080p30"));
 }
 
+TEST(ScreenEditing, MonitorsAreDrawnInTheirArrangementNamingTheOutputsOnThemByRole)
+{
+    // A wide primary on the left, a smaller monitor to its right and lower, as a desk often has them.
+    const std::vector<OutputDisplay> displays{
+        display(QStringLiteral("DP-1"), {0, 0, 2560, 1440}, true, 1),
+        display(QStringLiteral("HDMI-2"), {2560, 360, 1920, 1080}, false, 2),
+    };
+    ScreenSetup setup;
+    OutputScreen audience = asAutomaticDisplay(reservedScreen(QStringLiteral("Salle")));
+    audience.id = QStringLiteral("salle");
+    OutputScreen stage = asDisplay(reservedScreen(QStringLiteral("Retour")), displays[1]);
+    stage.id = QStringLiteral("retour");
+    stage.role = ScreenRole::stage;
+    OutputScreen stream = asNdiStream(reservedScreen(QStringLiteral("Flux")), 1920, 1080, 30, 1);
+    stream.id = QStringLiteral("flux");
+    OutputScreen reserved = reservedScreen(QStringLiteral("Réserve"));
+    reserved.id = QStringLiteral("reserve");
+    setup.screens = {stage, audience, stream, reserved};
+
+    const std::vector<MonitorTile> tiles = monitorTiles(setup, displays, {448, 200}, QStringLiteral("fr"));
+    ASSERT_EQ(tiles.size(), 2u);
+    // 4,480 × 1,440 pixels into 448 × 200: a tenth, centred from top to bottom, 2 pixels apart at each edge.
+    EXPECT_EQ(tiles[0].box, QRectF(2, 28 + 2, 256 - 4, 144 - 4));
+    EXPECT_EQ(tiles[1].box, QRectF(256 + 2, 28 + 36 + 2, 192 - 4, 108 - 4));
+    EXPECT_TRUE(tiles[0].primary);
+    EXPECT_EQ(tiles[0].label, QStringLiteral("Écran 1 – 2560 × 1440 (principal)"));
+    EXPECT_TRUE(tiles[0].outputs.isEmpty()) << "nothing is shown on the primary monitor";
+    // The automatic audience output and the stage output share the second monitor, the audience first; the
+    // stream and the reserved output are on no monitor.
+    EXPECT_EQ(tiles[1].outputs, (QStringList{QStringLiteral("Public : Salle"), QStringLiteral("Scène : Retour")}));
+    EXPECT_EQ(monitorTiles(setup, displays, {448, 200}, QStringLiteral("en"))[1].outputs,
+              (QStringList{QStringLiteral("Audience: Salle"), QStringLiteral("Stage: Retour")}));
+
+    EXPECT_TRUE(monitorTiles(setup, {}, {448, 200}, QStringLiteral("fr")).empty());
+    EXPECT_TRUE(monitorTiles(setup, displays, {0, 0}, QStringLiteral("fr")).empty());
+}
+
 TEST(ScreenEditing, SampleFramesHoldOneLayerAndTheWelcomeCountdownForAnnouncements)
 {
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-04T09:55:00Z"), Qt::ISODate);
