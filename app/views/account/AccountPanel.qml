@@ -37,13 +37,12 @@ Column {
         font.pixelSize: 12
     }
     component Busy: BusyIndicator { width: 22; height: 22; anchors.centerIn: parent }
-    component EyeButton: Button {
+    component EyeButton: ToolIconButton {
         property bool shown: false
-        width: 44
-        flat: true
-        text: shown ? "◡" : "◉"
+        size: 40
+        glyph: Theme.iconGlyph(shown ? "conceal" : "reveal")
+        tooltip: panel.t(shown ? "Masquer le mot de passe" : "Afficher le mot de passe")
         onClicked: shown = !shown
-        PlainToolTip { visible: parent.hovered; text: panel.t(parent.shown ? "Masquer le mot de passe" : "Afficher le mot de passe") }
     }
 
     // The entry view.
@@ -183,7 +182,7 @@ Column {
         visible: panel.view === "registerCode"
         width: panel.width
         spacing: 12
-        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "sms"; size: 40; color: Theme.accent }
+        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "email"; size: 40; color: Theme.accent }
         Heading {
             title: panel.t("Vérifiez votre adresse e-mail")
             subtitle: panel.t("Saisissez le code à 6 chiffres envoyé à {email}. Pensez aux courriers indésirables.",
@@ -245,7 +244,7 @@ Column {
         visible: panel.view === "registerPassword"
         width: panel.width
         spacing: 10
-        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "key"; size: 40; color: Theme.accent }
+        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "password"; size: 40; color: Theme.accent }
         Heading {
             title: panel.t("Créez votre mot de passe")
             subtitle: panel.t("Adresse vérifiée : {email}. Choisissez un mot de passe d'au moins 8 caractères.",

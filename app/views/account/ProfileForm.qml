@@ -120,8 +120,8 @@ Column {
             visible: root.personal
             width: parent.width
             spacing: 10
-            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "profile_2user"; maximum: 80 }
-            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "profile_2user"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "person"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "person"; maximum: 80 }
         }
         Field { key: "church_name"; label: root.t("Nom de l'église"); icon: "building"; maximum: 150 }
         Field {

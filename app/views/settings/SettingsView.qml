@@ -253,7 +253,7 @@ Item {
                 SettingRow {
                     objectName: "accountTile"
                     visible: accountPage.signedIn
-                    icon: "profile_2user"
+                    icon: "account"
                     title: accountPage.panelModel.account.accountTitle || ""
                     subtitle: accountPage.panelModel.account.accountSubtitle || ""
                     Button {
