@@ -70,6 +70,9 @@ ICONS = [
     ("links", "link"),
     ("done", "check-circle"),
     ("tour", "map-trifold"),
+    # control marks
+    ("check", "check"),
+    ("partly", "minus"),
 ]
 
 

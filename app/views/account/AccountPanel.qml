@@ -56,17 +56,15 @@ Column {
                 ? "Renseignez ces informations : un code de vérification sera envoyé à votre adresse e-mail."
                 : "Un compte est nécessaire pour utiliser La Sorel : il garde votre configuration, vos agendas, modèles, recueils, partitions et annotations.")
         }
-        Row {
+        SegmentedControl {
             anchors.horizontalCenter: parent.horizontalCenter
             Repeater {
                 model: [{ registering: false, label: "Se connecter", name: "modeSignIn" },
                         { registering: true, label: "Créer un compte", name: "registerLink" }]
-                Button {
+                SegmentButton {
                     required property var modelData
                     objectName: modelData.name
-                    checkable: true
                     checked: panel.model.registering === modelData.registering
-                    highlighted: checked
                     text: panel.t(modelData.label)
                     onClicked: panel.model.chooseRegistration(modelData.registering)
                 }

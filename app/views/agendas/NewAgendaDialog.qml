@@ -72,7 +72,7 @@ SorelDialog {
             Layout.fillWidth: true
             model: dialog.kinds.map(k => dialog.app.tr(k.label, dialog.app.textRevision))
         }
-        CheckBox {
+        SorelCheckBox {
             objectName: "newAgendaDefault"
             visible: dialog.cardKind
             checked: dialog.makeDefault

@@ -229,7 +229,7 @@ Item {
                               : view.app.tr("Projection arrêtée : un clic choisit l'annonce (« Projeter » pour l'afficher).", view.app.textRevision)
                     }
                     GlyphIcon { glyph: "\ue4aa"; size: 16; color: Theme.muted }
-                    Slider {
+                    SorelSlider {
                         objectName: "tileWidth"
                         Layout.preferredWidth: 180
                         from: 180

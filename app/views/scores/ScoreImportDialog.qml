@@ -433,7 +433,7 @@ SorelDialog {
                             id: lyrics
                             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
                             spacing: 6
-                            CheckBox {
+                            SorelCheckBox {
                                 objectName: "extraire-paroles"
                                 Layout.fillWidth: true
                                 text: dialog.tr("Extraire les paroles dans un recueil de cantiques")

@@ -155,7 +155,7 @@ Item {
                 Layout.rightMargin: -16
                 title: card.tr("Mettre à jour automatiquement")
                 subtitle: card.present ? card.model.autoSubtitle : ""
-                Switch {
+                SorelSwitch {
                     objectName: "appUpdateAutoSwitch"
                     checked: card.present && card.model.autoUpdate
                     onToggled: card.model.setAutoUpdate(checked)

@@ -137,12 +137,12 @@ Item {
             }
             SettingRow {
                 title: view.t("Empêcher la mise en veille")
-                Switch { objectName: "keepAwakeSwitch"; checked: view.model.keepAwake; onToggled: view.model.setKeepAwake(checked) }
+                SorelSwitch { objectName: "keepAwakeSwitch"; checked: view.model.keepAwake; onToggled: view.model.setKeepAwake(checked) }
             }
             SettingRow {
                 title: view.t("Taille du texte de lecture")
                 subtitle: view.model.fontScaleText
-                Slider {
+                SorelSlider {
                     objectName: "fontScaleSlider"
                     width: 280
                     from: 0.8; to: 1.8; stepSize: 0.1; snapMode: Slider.SnapAlways
@@ -158,18 +158,18 @@ Item {
         SettingsSection {
             SettingRow {
                 title: view.t("Suivre l'audio")
-                Switch { objectName: "followAudioSwitch"; checked: view.model.followAudio; onToggled: view.model.setFollowAudio(checked) }
+                SorelSwitch { objectName: "followAudioSwitch"; checked: view.model.followAudio; onToggled: view.model.setFollowAudio(checked) }
             }
             SettingRow {
                 title: view.t("Numéros de paragraphe")
-                Switch { objectName: "paragraphNumbersSwitch"; checked: view.model.paragraphNumbers
+                SorelSwitch { objectName: "paragraphNumbersSwitch"; checked: view.model.paragraphNumbers
                          onToggled: view.model.setParagraphNumbers(checked) }
             }
             SettingRow {
                 title: view.t("Décalage de la surbrillance")
                 tooltip: view.t("Négatif : la surbrillance arrive plus tôt")
                 subtitle: view.model.syncOffsetText
-                Slider {
+                SorelSlider {
                     objectName: "syncOffsetSlider"
                     width: 280
                     from: -1000; to: 1000; stepSize: 50; snapMode: Slider.SnapAlways
@@ -221,12 +221,12 @@ Item {
             SettingRow {
                 icon: "notification"
                 title: view.t("Rechercher les mises à jour automatiquement")
-                Switch { objectName: "checkUpdatesSwitch"; checked: view.model.checkUpdates; onToggled: view.model.setCheckUpdates(checked) }
+                SorelSwitch { objectName: "checkUpdatesSwitch"; checked: view.model.checkUpdates; onToggled: view.model.setCheckUpdates(checked) }
             }
             SettingRow {
                 icon: "sound"
                 title: view.t("Télécharger aussi les audios lors des mises à jour")
-                Switch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
+                SorelSwitch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
                          onToggled: view.model.setAutoDownloadAudio(checked) }
             }
         }
@@ -362,7 +362,7 @@ Item {
             SettingRow {
                 title: view.t("Envoyer automatiquement les rapports de plantage")
                 subtitle: view.t("Le journal du plantage et les informations système, sans vos coordonnées.")
-                Switch { objectName: "crashReportsSwitch"; checked: view.model.autoCrashReports
+                SorelSwitch { objectName: "crashReportsSwitch"; checked: view.model.autoCrashReports
                          enabled: view.model.crashReportsChangeable; onToggled: view.model.setAutoCrashReports(checked) }
             }
             SettingRow {

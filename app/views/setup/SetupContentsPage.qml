@@ -83,7 +83,7 @@ SetupPage {
                         height: 60
                         enabled: !page.installing
                         TapHandler { onTapped: page.wizard.model.toggleLanguage(entry.modelData.code) }
-                        Switch {
+                        SorelSwitch {
                             objectName: "contentsLanguage_" + entry.modelData.code
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                             checked: entry.modelData.selected
@@ -101,7 +101,7 @@ SetupPage {
                             required property var modelData
                             width: entry.width
                             height: 48
-                            CheckBox {
+                            SorelCheckBox {
                                 objectName: "contentsFile_" + modelData.code
                                 anchors { left: parent.left; leftMargin: 56; verticalCenter: parent.verticalCenter }
                                 checked: modelData.ticked

@@ -55,7 +55,7 @@ SorelDialog {
                 delegate: RowLayout {
                     width: list.width
                     spacing: 8
-                    CheckBox {
+                    SorelCheckBox {
                         objectName: "linkScoreTick:" + modelData.id
                         checked: modelData.ticked
                         enabled: !modelData.here

@@ -83,7 +83,7 @@ SorelDialog {
                     onTriggered: dialog.model.tick()
                 }
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "feedbackAutoCrashReports"
                 visible: dialog.crash && dialog.model && dialog.model.reference === ""
                 text: dialog.t("Envoyer automatiquement les rapports de plantage")

@@ -134,3 +134,31 @@ TEST(QmlImports, TooltipsBoundToDataArePlainText)
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
 }
+
+// Every page draws the theme's own switch, check box, slider and combo box (`SorelSwitch`, `SorelCheckBox`,
+// `SorelSlider`, `PlainComboBox` in LaSorel.Ui): the style's own ones, square and in its own blue, are not left in
+// a view. Our controls are built on the templates (`T.Switch`), which are no style's.
+TEST(QmlImports, NoViewUsesTheStylesOwnSwitchCheckBoxSliderOrComboBox)
+{
+    static const QRegularExpression control(
+        QStringLiteral("(?:^|[^\\w.])(?:(\\w+)\\.)?(Switch|CheckBox|Slider|RangeSlider|ComboBox)\\s*\\{"));
+    static const QRegularExpression comment(QStringLiteral("//[^\\n]*|/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    // The one file that builds on the style's combo box, for its popup and keyboard handling.
+    const QString ownComboBox = QStringLiteral(":/qt/qml/LaSorel/Ui/PlainComboBox.qml");
+    QStringList offenders;
+    const QStringList files = qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/views"))
+                              + qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/Ui"));
+    ASSERT_GT(files.size(), 100);
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll()).remove(comment);
+        for (const QRegularExpressionMatch& m : control.globalMatch(text)) {
+            if (m.captured(1) == u"T" || (path == ownComboBox && m.captured(2) == u"ComboBox"))
+                continue;
+            offenders << QStringLiteral("%1: %2").arg(path, m.captured(0).trimmed());
+        }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
+}
