@@ -97,11 +97,10 @@ Column {
                 }
                 EyeButton { id: eye; objectName: "loginEye" }
             }
-            Button {
+            PrimaryButton {
                 id: signIn
                 objectName: "signInButton"
                 width: parent.width
-                highlighted: true
                 enabled: !panel.model.busy
                 text: panel.model.busy ? "" : panel.t("Se connecter")
                 onClicked: panel.model.signIn(login.text, password.text)
@@ -207,10 +206,9 @@ Column {
             }
         }
         FieldError { objectName: "codeError"; text: panel.model.codeError; maximumLineCount: 2; elide: Text.ElideRight }
-        Button {
+        PrimaryButton {
             objectName: "verifyButton"
             width: parent.width
-            highlighted: true
             enabled: !panel.model.codeBusy
             text: panel.model.codeBusy ? "" : panel.t("Vérifier")
             onClicked: panel.model.verifyCode(code.text)
@@ -296,11 +294,10 @@ Column {
         Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; color: Theme.muted; font.pixelSize: 12
                text: panel.t("Mélangez lettres, chiffres et symboles ; évitez votre nom et les mots de passe courants.") }
         FieldError { objectName: "passwordGeneral"; horizontalAlignment: Text.AlignHCenter; text: panel.model.passwordGeneral }
-        Button {
+        PrimaryButton {
             id: create
             objectName: "createAccountButton"
             width: parent.width
-            highlighted: true
             enabled: !panel.model.passwordBusy
             text: panel.model.passwordBusy ? "" : panel.t("Créer mon compte")
             onClicked: panel.model.completeRegistration(newPassword.text, confirmation.text)
@@ -372,11 +369,10 @@ Column {
                        text: panel.model.account.name || ""; color: Theme.text; font.pixelSize: 15 }
             }
         }
-        Button {
+        PrimaryButton {
             objectName: "accountContinueButton"
             width: parent.width
             visible: panel.done !== null
-            highlighted: true
             text: panel.t("Continuer")
             onClicked: panel.done()
         }

@@ -178,10 +178,9 @@ Column {
             font.pixelSize: 13
             text: root.form ? root.t(root.form.generalLine) : ""
         }
-        Button {
+        PrimaryButton {
             objectName: "profileSubmitButton"
             width: parent.width
-            highlighted: true
             enabled: root.form ? !root.form.submitting : false
             text: root.form && root.form.submitting ? "" : root.submitLabel
             onClicked: root.form.submit()

@@ -108,9 +108,8 @@ SorelDialog {
                 text: dialog.app.tr("Annuler", dialog.app.textRevision)
                 onClicked: dialog.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "newAgendaCreate"
-                highlighted: true
                 text: dialog.app.tr("Créer", dialog.app.textRevision)
                 onClicked: dialog.confirm()
             }

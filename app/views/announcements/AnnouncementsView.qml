@@ -174,10 +174,9 @@ Item {
                     text: view.app.tr("Éditer", view.app.textRevision)
                     onClicked: view.model.editSelected()
                 }
-                Button {
+                PrimaryButton {
                     objectName: "projectAnnouncement"
                     enabled: view.model.hasSelection
-                    highlighted: true
                     text: view.app.tr("Projeter", view.app.textRevision)
                     onClicked: view.model.projectSelected()
                 }
@@ -319,7 +318,7 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: view.app.tr("Annuler", view.app.textRevision); onClicked: nameDialog.answer(null) }
-                Button { objectName: "nameOk"; highlighted: true; text: "OK"; onClicked: nameDialog.answer(nameField.text) }
+                PrimaryButton { objectName: "nameOk";text: "OK"; onClicked: nameDialog.answer(nameField.text) }
             }
         }
     }
@@ -342,7 +341,7 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: view.app.tr("Annuler", view.app.textRevision); onClicked: confirmDialog.answer(false) }
-                Button { objectName: "confirmYes"; highlighted: true; text: view.app.tr("Supprimer", view.app.textRevision); onClicked: confirmDialog.answer(true) }
+                PrimaryButton { objectName: "confirmYes";text: view.app.tr("Supprimer", view.app.textRevision); onClicked: confirmDialog.answer(true) }
             }
         }
     }

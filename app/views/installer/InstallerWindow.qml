@@ -268,9 +268,8 @@ Window {
                 text: installer.secondaryButtonText
                 onClicked: installer.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "mainButton"
-                highlighted: true
                 palette.dark: installer.mainButtonDanger ? Theme.error : Theme.accent
                 text: installer.mainButtonText
                 onClicked: installer.mainAction()

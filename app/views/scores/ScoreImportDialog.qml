@@ -224,8 +224,7 @@ SorelDialog {
                             Flow {
                                 Layout.fillWidth: true
                                 spacing: 8
-                                Button {
-                                    highlighted: true
+                                PrimaryButton {
                                     text: dialog.tr("Télécharger Audiveris")
                                     onClicked: dialog.model.openDownloadPage()
                                 }
@@ -264,9 +263,8 @@ SorelDialog {
                                 }
                             }
                             SmallText { objectName: "programPath"; text: dialog.model ? dialog.model.program : "" }
-                            Button {
+                            PrimaryButton {
                                 objectName: "importTranscribe"
-                                highlighted: true
                                 text: dialog.tr("Transcrire en tonic sol-fa")
                                 onClicked: dialog.model.transcribe()
                             }
@@ -544,10 +542,9 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "importAndOpen"
             visible: dialog.state === "preview" || dialog.state === "importing"
-            highlighted: true
             enabled: dialog.model && dialog.model.canImport
             text: dialog.tr("Importer et ouvrir")
             contentItem: Row {

@@ -265,10 +265,9 @@ Column {
                         done: section.card.signedIn === true
                         title: section.card.signInTitle ?? ""
                         line: section.card.signInLine ?? ""
-                        Button {
+                        PrimaryButton {
                             objectName: "aiSignIn"
                             visible: section.card.canSignIn === true
-                            highlighted: true
                             text: section.t("Se connecter")
                             onClicked: section.model.openLogin()
                         }

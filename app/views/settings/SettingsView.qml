@@ -386,7 +386,7 @@ Item {
         Label { textFormat: Text.PlainText; text: view.t("Ils resteront disponibles en streaming tant que le serveur est joignable.") }
         footer: DialogButtonBox {
             Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "confirmClearButton"; text: view.t("Supprimer"); highlighted: true
+            PrimaryButton { objectName: "confirmClearButton"; text: view.t("Supprimer")
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: view.model.clearAudioCache()
@@ -404,7 +404,7 @@ Item {
             Button { text: view.t("Annuler"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "wipeSignOutButton"; text: view.t("Effacer de ce poste"); flat: true
                      onClicked: { confirmSignOut.close(); view.model.account.confirmSignOut(false) } }
-            Button { objectName: "confirmSignOutButton"; text: view.t("Garder"); highlighted: true
+            PrimaryButton { objectName: "confirmSignOutButton"; text: view.t("Garder")
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: view.model.account.confirmSignOut(true)

@@ -149,7 +149,9 @@ SetupPage {
             objectName: "contentsDownload"
             visible: !page.installing
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
+            // Once installed it only says so: "Continuer" is then the step's one filled button.
+            highlighted: !page.contents.installed
+            flat: page.contents.installed
             text: (page.contents.installed ? "\u2713 " : "\u2193 ") + page.contents.downloadText
             enabled: page.contents.downloadEnabled
             onClicked: page.wizard.model.installContents()
@@ -167,6 +169,7 @@ SetupPage {
         }
         Button {
             objectName: "contentsLater"
+            visible: !page.contents.installed
             Layout.topMargin: 8
             Layout.alignment: Qt.AlignHCenter
             flat: true

@@ -50,5 +50,5 @@ Item {
     HoverHandler { id: hover }
     TapHandler { onTapped: button.activated() }
     // Translated texts come from outside: drawn as plain text.
-    PlainToolTip { visible: hover.hovered; text: button.label }
+    PlainToolTip { visible: hover.hovered; text: button.label; placement: "right" }
 }

@@ -64,9 +64,8 @@ SorelDialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        PrimaryButton {
             text: dialog.app.tr("Fermer", dialog.app.textRevision)
-            highlighted: true
             onClicked: dialog.close()
         }
     }

@@ -44,10 +44,9 @@ SorelDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "showStageMessage"
             text: dialog.app.tr("Afficher", dialog.app.textRevision)
-            highlighted: true
             onClicked: { dialog.app.actions.setStageMessage(field.text); dialog.close() }
         }
     }

@@ -27,9 +27,8 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "confirmAccept"
-            highlighted: true
             palette.dark: dialog.danger ? Theme.error : dialog.palette.dark
             palette.brightText: dialog.danger ? "white" : dialog.palette.brightText
             text: dialog.confirmText

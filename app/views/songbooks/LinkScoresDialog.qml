@@ -103,9 +103,8 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "linkScoresAccept"
-            highlighted: true
             enabled: dialog.links !== null && dialog.links.chosenCount > 0
             text: dialog.links && dialog.links.chosenCount > 0
                   ? dialog.tr("Lier ({n})", { n: dialog.links.chosenCount }) : dialog.tr("Lier")

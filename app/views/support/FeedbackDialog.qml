@@ -238,10 +238,9 @@ SorelDialog {
             enabled: dialog.model && !dialog.model.sending
             onClicked: dialog.model.cancel()
         }
-        Button {
+        PrimaryButton {
             objectName: "feedbackSend"
             text: dialog.model && dialog.model.sending ? "" : dialog.t("Envoyer")
-            highlighted: true
             enabled: dialog.model && !dialog.model.sending
             onClicked: dialog.model.send()
             BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; visible: dialog.model && dialog.model.sending; running: visible }
