@@ -82,16 +82,13 @@ Column {
     }
 
     Text { textFormat: Text.PlainText; text: root.t("Type d'utilisation"); color: Theme.text; font.pixelSize: 13 }
-    Row {
-        spacing: 8
+    SegmentedControl {
         Repeater {
-            model: [{ value: "personal", label: "Personnel", icon: "profile_2user" }, { value: "church", label: "Église", icon: "building" }]
-            Button {
+            model: [{ value: "personal", label: "Personnel", icon: "person" }, { value: "church", label: "Église", icon: "building" }]
+            SegmentButton {
                 required property var modelData
                 objectName: "usage_" + modelData.value
-                checkable: true
                 checked: root.form ? root.form.usage === modelData.value : false
-                highlighted: checked
                 enabled: root.form ? !root.form.submitting : false
                 text: root.t(modelData.label)
                 onClicked: { root.form.chooseUsage(modelData.value); checked = Qt.binding(() => root.form && root.form.usage === modelData.value) }

@@ -122,16 +122,16 @@ Item {
             }
             SettingRow {
                 title: view.t("Mode")
-                Repeater {
-                    model: [{ dark: false, label: "Clair" }, { dark: true, label: "Sombre" }]
-                    Button {
-                        required property var modelData
-                        objectName: "theme:" + modelData.label
-                        checkable: true
-                        checked: Theme.dark === modelData.dark
-                        highlighted: checked
-                        text: view.t(modelData.label)
-                        onClicked: view.model.setDark(modelData.dark)
+                SegmentedControl {
+                    Repeater {
+                        model: [{ dark: false, label: "Clair" }, { dark: true, label: "Sombre" }]
+                        SegmentButton {
+                            required property var modelData
+                            objectName: "theme:" + modelData.label
+                            checked: Theme.dark === modelData.dark
+                            text: view.t(modelData.label)
+                            onClicked: view.model.setDark(modelData.dark)
+                        }
                     }
                 }
             }

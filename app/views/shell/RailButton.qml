@@ -34,6 +34,7 @@ Item {
             color: button.entry.selected ? Theme.accent : Theme.muted
         }
         SorelIcon {
+            objectName: "railIcon"
             anchors.centerIn: parent
             visible: button.entry.glyph === ""
             name: button.entry.selected ? button.entry.selectedIcon : button.entry.icon
