@@ -3,9 +3,11 @@ import QtQuick.Templates as T
 import LaSorel.Ui
 
 // The main action of a card or dialog ("Continuer", "Créer", "OK"): the one filled accent button there; the other
-// actions are flat or outlined buttons.
+// actions are flat or outlined buttons. `danger`: an action that cannot be undone, filled in the error colour.
 T.Button {
     id: control
+    property bool danger: false
+    readonly property color fill: danger ? Theme.error : Theme.accent
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
@@ -24,7 +26,7 @@ T.Button {
         implicitWidth: 88
         implicitHeight: 34
         radius: 8
-        color: control.down ? Qt.darker(Theme.accent, 1.12) : control.hovered ? Qt.lighter(Theme.accent, 1.06) : Theme.accent
+        color: control.down ? Qt.darker(control.fill, 1.12) : control.hovered ? Qt.lighter(control.fill, 1.06) : control.fill
         opacity: control.enabled ? 1 : 0.45
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.text
@@ -34,7 +36,7 @@ T.Button {
         textFormat: Text.PlainText
         font: control.font
         // The panel colour on the accent: dark on the dark theme's light blue, white on the light theme's blue.
-        color: Theme.panel
+        color: control.danger ? "white" : Theme.panel
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -270,7 +270,7 @@ Window {
             }
             PrimaryButton {
                 objectName: "mainButton"
-                palette.dark: installer.mainButtonDanger ? Theme.error : Theme.accent
+                danger: installer.mainButtonDanger
                 text: installer.mainButtonText
                 onClicked: installer.mainAction()
             }

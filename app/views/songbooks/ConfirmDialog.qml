@@ -29,8 +29,7 @@ SorelDialog {
         spacing: 8
         PrimaryButton {
             objectName: "confirmAccept"
-            palette.dark: dialog.danger ? Theme.error : dialog.palette.dark
-            palette.brightText: dialog.danger ? "white" : dialog.palette.brightText
+            danger: dialog.danger
             text: dialog.confirmText
             onClicked: dialog.accept()
         }

@@ -474,9 +474,7 @@ FocusScope {
             }
             PrimaryButton {
                 objectName: "browserProject"
-                palette.button: panel.model.activeProjected ? "#E5484D" : Theme.accent
-                palette.dark: panel.model.activeProjected ? "#E5484D" : Theme.accent
-                palette.buttonText: "white"
+                danger: panel.model.activeProjected
                 enabled: panel.model.activeProjected || (panel.model.ready && panel.model.url !== "")
                 text: panel.model.activeProjected ? panel.t("Retirer de l'écran")
                     : panel.model.anyProjected ? panel.t("Projeter cet onglet") : panel.t("Projeter")
