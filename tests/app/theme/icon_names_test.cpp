@@ -5,10 +5,10 @@
 #include "core/app/shell_navigation.h"
 #include "core/models/library/category_tree.h"
 #include "core/models/settings/app_settings.h"
+#include "tests/support/quick_support.h"
 #include "ui/guided_tour.h"
 #include "ui/icon_catalog.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -20,16 +20,6 @@ using namespace sorel;
 using namespace sorel::ui;
 
 namespace {
-
-QStringList qmlFilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
 
 // The index just past the brace that closes the one at `open`.
 qsizetype closingBrace(const QString& text, qsizetype open)
@@ -128,15 +118,10 @@ TEST(IconTables, EveryNameAViewWritesIsInTheTables)
                                               "Row { icon: \"w\"; Item { iconName: \"v\" } }")),
               (QStringList{QStringLiteral("w"), QStringLiteral("v"), QStringLiteral("x"), QStringLiteral("y")}));
 
-    const QStringList files = qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/views"))
-                              + qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/Ui"));
-    ASSERT_GT(files.size(), 100);
     int found = 0;
     QStringList unknown;
-    for (const QString& path : files) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        for (const QString& name : iconNamesWritten(QString::fromUtf8(file.readAll()))) {
+    for (const auto& [path, text] : test::programQmlSources()) {
+        for (const QString& name : iconNamesWritten(text)) {
             ++found;
             if (!findIcon(name))
                 unknown << path + QStringLiteral(": ") + name;
