@@ -32,9 +32,10 @@ T.CheckBox {
         Text {
             anchors.centerIn: parent
             visible: parent.marked
-            text: Theme.iconGlyph(control.checkState === Qt.PartiallyChecked ? "bold:partly" : "bold:check")
-            font.family: Theme.iconFamily("bold:check")
-            font.pixelSize: 13
+            text: Theme.iconGlyph(control.checkState === Qt.PartiallyChecked ? "partly" : "check")
+            font.family: Theme.iconFamily("check")
+            font.pixelSize: 14
+            font.bold: true
             color: "white"
             textFormat: Text.PlainText
         }
