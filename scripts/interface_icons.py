@@ -60,6 +60,8 @@ ICONS = [
     ("new", "plus-circle"),
     ("import", "download-simple"),
     ("server", "cloud"),
+    ("copy", "copy"),
+    ("share", "export"),
     # settings
     ("language", "translate"),
     ("audio", "headphones"),

@@ -982,9 +982,9 @@ QVariantList SongbookPageModel::songMenu(int index) const
         entries << menuEntry(sorel::tr(QStringLiteral("Projeter")), QStringLiteral("project"),
                              QStringLiteral("monitor"));
     entries << menuEntry(sorel::tr(QStringLiteral("Copier les paroles")), QStringLiteral("copy"),
-                         QStringLiteral("book_1"));
+                         QStringLiteral("copy"));
     entries << menuEntry(sorel::tr(QStringLiteral("Partager (enregistrer en texte)…")), QStringLiteral("share"),
-                         QStringLiteral("arrow_right_1"));
+                         QStringLiteral("share"));
     if (sources_.agendaShown && sources_.agendaShown->state() && sources_.agenda) {
         entries << menuEntry(QString(), QStringLiteral("divider"), QString());
         // Songs go to the agendas of singers and of the other kinds, never to those of passages or quotations.
