@@ -18,8 +18,14 @@ Item {
         tip.bottomPadding = 6
         tip.leftPadding = 10
         tip.rightPadding = 10
-        tip.background = background.createObject(shared)
-        tip.contentItem = content.createObject(shared, { tip: tip })
+        // Made as children of this item, which keeps them, and taken out of its scene so that the tooltip, which
+        // only places parts that have no visual parent, takes them.
+        const ground = background.createObject(shared)
+        const label = content.createObject(shared, { tip: tip })
+        ground.parent = null
+        label.parent = null
+        tip.background = ground
+        tip.contentItem = label
         tip.x = Qt.binding(() => tip.parent ? (tip.parent.width - tip.width) / 2 : 0)
         tip.y = Qt.binding(() => tip.parent ? tip.parent.height + 6 : 0)
     }
