@@ -35,6 +35,8 @@ packages=(
   cups-client
   # digests of large downloads (libcrypto)
   libssl-dev
+  # scripts/interface_icons.py reads the icon font's glyph names
+  python3-fonttools
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl

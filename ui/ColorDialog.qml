@@ -144,7 +144,7 @@ Popup {
             font.pixelSize: 12
             color: Theme.text
         }
-        Slider {
+        SorelSlider {
             objectName: "channelSlider" + channelRow.shift
             Layout.fillWidth: true
             from: 0

@@ -27,7 +27,7 @@ Item {
         color: bar.textColor
         font.pixelSize: 12
     }
-    Slider {
+    SorelSlider {
         id: slider
         objectName: "seekSlider"
         anchors { left: elapsed.right; right: total.left; leftMargin: 8; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -23,7 +23,7 @@ RowLayout {
         onClicked: control.muteAsked()
         PlainToolTip { visible: parent.hovered && parent.tooltip !== ""; text: parent.tooltip; delay: 400 }
     }
-    Slider {
+    SorelSlider {
         objectName: "volumeSlider"
         Layout.preferredWidth: control.sliderWidth
         from: 0

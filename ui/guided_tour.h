@@ -27,7 +27,7 @@ namespace sorel::ui {
 
 struct TourStep {
     QString key;   // the tour key of the control shown; empty for a step that points at nothing
-    QString icon;  // catalogue icon name
+    QString icon;  // catalogue or interface icon name
     QString title; // French, with the placeholder {app}
     QString text;  // French
 };

@@ -16,6 +16,20 @@ constexpr Row kRows[] = {
 #include "core/models/templates/icon_table.inc"
 };
 
+struct InterfaceRow {
+    const char* name;
+    const char* fontName;
+    char32_t codePoint;
+};
+
+constexpr InterfaceRow kInterfaceRows[] = {
+#include "ui/interface_icon_table.inc"
+};
+
+// The font's "square": an empty box.
+constexpr IconGlyph kUnknownIcon{0xE45E, IconStyle::Linear};
+const QString kBoldPrefix = QStringLiteral("bold:");
+
 } // namespace
 
 QString iconFontFamily(IconStyle style)
@@ -50,7 +64,37 @@ const QHash<QString, IconGlyph>& iconsByName()
     return byName;
 }
 
-IconGlyph iconNamed(const QString& name)
+const QList<InterfaceIcon>& interfaceIcons()
+{
+    static const QList<InterfaceIcon> icons = [] {
+        QList<InterfaceIcon> result;
+        for (const InterfaceRow& row : kInterfaceRows)
+            result.append({QString::fromUtf8(row.name), QString::fromUtf8(row.fontName), row.codePoint});
+        return result;
+    }();
+    return icons;
+}
+
+std::optional<IconGlyph> findIcon(const QString& name)
+{
+    static const QHash<QString, char32_t> interfaceByName = [] {
+        QHash<QString, char32_t> result;
+        for (const InterfaceIcon& icon : interfaceIcons())
+            result.insert(icon.name, icon.codePoint);
+        return result;
+    }();
+    if (const auto it = iconsByName().constFind(name); it != iconsByName().constEnd())
+        return *it;
+    const bool bold = name.startsWith(kBoldPrefix);
+    const auto it = interfaceByName.constFind(bold ? name.mid(kBoldPrefix.size()) : name);
+    if (it == interfaceByName.constEnd())
+        return std::nullopt;
+    return IconGlyph{*it, bold ? IconStyle::Bold : IconStyle::Linear};
+}
+
+IconGlyph iconNamed(const QString& name) { return findIcon(name).value_or(kUnknownIcon); }
+
+IconGlyph documentIconNamed(const QString& name)
 {
     const auto& byName = iconsByName();
     const auto it = byName.constFind(name);

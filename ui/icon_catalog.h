@@ -1,12 +1,17 @@
-// The catalogue of named icons that templates, announcements and the designer refer to by name.
+// The named icons: the catalogue that templates, announcements and the designer refer to by name, and the
+// interface's own icons, named by what they do.
 //
-// Names are stored in documents as they stand, so they never change; each maps to a glyph of the bundled icon
-// font in its linear or bold (filled) style.
+// Catalogue names are stored in documents as they stand, so they never change; each maps to a glyph of the bundled
+// icon font in its linear or bold (filled) style. Interface names (ui/interface_icon_table.inc, written by
+// scripts/interface_icons.py from any glyph of the font) never meet a catalogue name; "bold:<name>" draws an
+// interface icon filled.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace sorel::ui {
 
@@ -35,7 +40,21 @@ QString iconFontFamily(IconStyle style);
 const QList<IconGroup>& iconGroups();
 // All groups merged into one map from name to glyph.
 const QHash<QString, IconGlyph>& iconsByName();
-// The glyph of `name`, or that of "star_1" when the name is unknown.
+// The interface's icons in the table's order, each with the font's name of its glyph.
+struct InterfaceIcon {
+    QString name;
+    QString fontName;
+    char32_t codePoint = 0;
+};
+const QList<InterfaceIcon>& interfaceIcons();
+
+// The glyph of a catalogue or interface name (an interface name with "bold:" before it in the filled style);
+// nothing when neither table holds the name.
+std::optional<IconGlyph> findIcon(const QString& name);
+// The glyph of `name`, or an empty box when it is unknown, so a missing icon shows as missing.
 IconGlyph iconNamed(const QString& name);
+// A document's icon: its catalogue glyph, or the star that a template's icon element starts with when the document
+// names an icon this version does not hold.
+IconGlyph documentIconNamed(const QString& name);
 
 } // namespace sorel::ui

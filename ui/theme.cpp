@@ -100,6 +100,17 @@ QString Theme::iconGlyph(const QString& name) const
 
 QString Theme::iconFamily(const QString& name) const { return iconFontFamily(iconNamed(name).style); }
 
+QString Theme::documentIconGlyph(const QString& name) const
+{
+    const char32_t cp = documentIconNamed(name).codePoint;
+    return QString::fromUcs4(&cp, 1);
+}
+
+QString Theme::documentIconFamily(const QString& name) const
+{
+    return iconFontFamily(documentIconNamed(name).style);
+}
+
 QStringList Theme::iconNames() const
 {
     QStringList names;

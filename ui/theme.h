@@ -82,10 +82,14 @@ public:
     Q_INVOKABLE double skeletonLongWidth(int k) const;
     Q_INVOKABLE double skeletonShortWidth(int k) const;
 
-    // Icon look-up by catalogue name: the glyph as a one-character text and the font family of its style.
+    // Icon look-up by catalogue or interface name: the glyph as a one-character text (an empty box for an unknown
+    // name) and the font family of its style.
     Q_INVOKABLE QString iconGlyph(const QString& name) const;
     Q_INVOKABLE QString iconFamily(const QString& name) const;
     Q_INVOKABLE QStringList iconNames() const;
+    // A document's icon (a template's icon element): unknown names show the star it starts with.
+    Q_INVOKABLE QString documentIconGlyph(const QString& name) const;
+    Q_INVOKABLE QString documentIconFamily(const QString& name) const;
 
     static QColor argb(json::Argb value) { return QColor::fromRgba(value); }
 

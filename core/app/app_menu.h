@@ -25,7 +25,7 @@ struct MenuEntry {
     Kind kind = Kind::item;
     QString label;   // French source text
     QString keyHint; // French source text; a label only, the keys are bound elsewhere
-    QString icon;    // icon name of the catalogue, empty for none
+    QString icon;    // catalogue or interface icon name, empty for none
     std::optional<bool> checked; // absent: not a check entry
     std::optional<AppCommand> command; // absent: shown disabled
     QString tourKey;

@@ -12,17 +12,17 @@ const QList<SettingsPage>& settingsPageTable()
 {
     static const QList<SettingsPage> table{
         {QStringLiteral("apparence"), QStringLiteral("sun_1"), QStringLiteral("Apparence"), false},
-        {QStringLiteral("lecture"), QStringLiteral("book_1"), QStringLiteral("Lecture et audio"), false},
+        {QStringLiteral("lecture"), QStringLiteral("sermons"), QStringLiteral("Lecture et audio"), false},
         {QStringLiteral("audio"), QStringLiteral("headphone"), QStringLiteral("Audio"), true},
         {QStringLiteral("projection"), QStringLiteral("monitor"), QStringLiteral("Projection"), true},
         {QStringLiteral("reseau"), QStringLiteral("wifi"), QStringLiteral("Télécommande et réseau"), false},
         {QStringLiteral("navigateur"), QStringLiteral("global"), QStringLiteral("Navigateur"), false},
-        {QStringLiteral("agenda"), QStringLiteral("calendar_1"), QStringLiteral("Agenda"), true},
-        {QStringLiteral("contenu"), QStringLiteral("book"), QStringLiteral("Bibliothèques et contenu"), false},
+        {QStringLiteral("agenda"), QStringLiteral("agenda"), QStringLiteral("Agenda"), true},
+        {QStringLiteral("contenu"), QStringLiteral("library"), QStringLiteral("Bibliothèques et contenu"), false},
         {QStringLiteral("ia"), QStringLiteral("magic_star"), QStringLiteral("Assistant IA"), false},
         {QStringLiteral("sauvegarde"), QStringLiteral("shield_tick"), QStringLiteral("Sauvegarde"), true},
-        {QStringLiteral("compte"), QStringLiteral("profile_2user"), QStringLiteral("Mon compte"), false},
-        {QStringLiteral("apropos"), QStringLiteral("info_circle"), QStringLiteral("À propos"), false},
+        {QStringLiteral("compte"), QStringLiteral("account"), QStringLiteral("Mon compte"), false},
+        {QStringLiteral("apropos"), QStringLiteral("about"), QStringLiteral("À propos"), false},
     };
     return table;
 }
@@ -98,7 +98,7 @@ QList<QPair<QString, QString>> languageChoices(const QStringList& chosen, const 
 
 namespace {
 
-const QString kDefaultLibraryIcon = QStringLiteral("book");
+const QString kDefaultLibraryIcon = QStringLiteral("library");
 
 QString libraryIconOf(const CategoryTree* tree, const QString& category)
 {

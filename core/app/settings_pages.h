@@ -23,7 +23,7 @@ namespace sorel {
 
 struct SettingsPage {
     QString key;   // the "page" argument of "/parametres"
-    QString icon;  // catalogue icon name
+    QString icon;  // catalogue or interface icon name
     QString title; // French, shown through the translation
     bool alone = false; // the page fills the content pane by itself, without the title above it
 };

@@ -115,7 +115,8 @@ SetupFooter setupFooter(const SetupWizardState& state, const SetupContext& conte
     SetupFooter footer;
     footer.backShown = state.step != SetupStep::welcome;
     footer.backEnabled = footer.backShown && !context.busy;
-    footer.skipShown = !closing && context.accountReady;
+    footer.skipShown =
+        !closing && context.accountReady && !(state.step == SetupStep::contents && context.contentsInstalled);
     footer.skipEnabled = footer.skipShown && !context.busy;
     footer.continueShown = !closing;
     footer.continueEnabled =

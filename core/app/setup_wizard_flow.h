@@ -39,6 +39,8 @@ struct SetupContext {
     bool busy = false; // contents installing or a cloud sync running
     // Whether the contents step has its page; without it the wizard passes over that step both ways.
     bool contentsOffered = false;
+    // The contents step's choice is installed: "Continuer" is then its only way on.
+    bool contentsInstalled = false;
 };
 
 // The state after "Continuer"; none when it does nothing (the closing step, or the account step without a ready

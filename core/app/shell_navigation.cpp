@@ -132,7 +132,7 @@ NavRail navRailFor(const QString& path, const AppSettings& settings, const Categ
             selected = category
                 && (category->kind == CategoryKind::sermons || category->kind == CategoryKind::ouvrages);
         }
-        add({QStringLiteral("Sermons et ouvrages"), QStringLiteral("book_1"), QStringLiteral("bold:book_1"), {},
+        add({QStringLiteral("Sermons et ouvrages"), QStringLiteral("sermons"), QStringLiteral("bold:sermons"), {},
              QStringLiteral("/"), QStringLiteral("rail.bibliotheque"), selected});
     }
     if (categories) {
@@ -145,12 +145,12 @@ NavRail navRailFor(const QString& path, const AppSettings& settings, const Categ
             QString selectedIcon = root.selectedIcon();
             QString tour;
             if (root.kind == CategoryKind::bibles) {
-                icon = QStringLiteral("book");
-                selectedIcon = QStringLiteral("bold:book");
+                icon = QStringLiteral("bible");
+                selectedIcon = QStringLiteral("bold:bible");
                 tour = QStringLiteral("rail.bibles");
             } else if (root.kind == CategoryKind::cantiques) {
-                icon = QStringLiteral("music");
-                selectedIcon = QStringLiteral("bold:music");
+                icon = QStringLiteral("songbook");
+                selectedIcon = QStringLiteral("bold:songbook");
                 tour = QStringLiteral("rail.cantiques");
             }
             add({root.name, icon, selectedIcon, {}, Routes::category(root.code), tour,
@@ -158,32 +158,32 @@ NavRail navRailFor(const QString& path, const AppSettings& settings, const Categ
         }
     }
     if (settings.shows(AppModule::partitions))
-        // The G clef of "Segoe UI Symbol" is missing from Linux systems: the icon font's note stands in for it.
-        add({QStringLiteral("Partitions solfa"), QStringLiteral("musicnote"), QStringLiteral("bold:music"), {},
+        // The G clef of "Segoe UI Symbol" is missing from Linux systems: the icon font's notes stand in for it.
+        add({QStringLiteral("Partitions solfa"), QStringLiteral("scores"), QStringLiteral("bold:scores"), {},
              QStringLiteral("/partitions"), QStringLiteral("rail.partitions"), path.startsWith(u"/partitions")});
     if (settings.shows(AppModule::agenda))
-        add({QStringLiteral("Agenda"), QStringLiteral("calendar_1"), QStringLiteral("bold:calendar_1"), {},
+        add({QStringLiteral("Agenda"), QStringLiteral("agenda"), QStringLiteral("bold:agenda"), {},
              QStringLiteral("/agenda"), QStringLiteral("rail.agenda"), path.startsWith(u"/agenda")});
     if (settings.shows(AppModule::sermons))
-        add({QStringLiteral("Recherche"), QStringLiteral("global"), QStringLiteral("bold:global"), {},
+        add({QStringLiteral("Recherche"), QStringLiteral("search"), QStringLiteral("bold:search"), {},
              QStringLiteral("/recherche"), QStringLiteral("rail.recherche"), path.startsWith(u"/recherche")});
     if (settings.mode == AppMode::projection)
-        add({QStringLiteral("Médiathèque (images et vidéos)"), QStringLiteral("video"), QStringLiteral("bold:video"),
+        add({QStringLiteral("Médiathèque (images et vidéos)"), QStringLiteral("media"), QStringLiteral("bold:media"),
              {}, QStringLiteral("/mediatheque"), QStringLiteral("rail.medias"), path.startsWith(u"/mediatheque")});
 
     if (settings.shows(AppModule::editeur))
-        rail.menu.push_back({QStringLiteral("Éditeur"), QStringLiteral("magic_star"), QStringLiteral("/modeles")});
+        rail.menu.push_back({QStringLiteral("Éditeur"), QStringLiteral("editor"), QStringLiteral("/modeles")});
     if (settings.shows(AppModule::annonces))
-        rail.menu.push_back({QStringLiteral("Annonces"), QStringLiteral("notification"), QStringLiteral("/annonces")});
+        rail.menu.push_back({QStringLiteral("Annonces"), QStringLiteral("announcements"), QStringLiteral("/annonces")});
     if (settings.shows(AppModule::annotations))
         rail.menu.push_back(
-            {QStringLiteral("Annotations"), QStringLiteral("message_text"), QStringLiteral("/annotations")});
+            {QStringLiteral("Annotations"), QStringLiteral("annotations"), QStringLiteral("/annotations")});
     if (!rail.menu.empty())
-        add({QStringLiteral("Plus : éditeur, annonces, annotations"), QStringLiteral("magic_star"),
-             QStringLiteral("bold:magic_star"), {}, {}, QStringLiteral("rail.annotations"),
+        add({QStringLiteral("Plus : éditeur, annonces, annotations"), QStringLiteral("more"),
+             QStringLiteral("bold:more"), {}, {}, QStringLiteral("rail.annotations"),
              path.startsWith(u"/modeles") || path.startsWith(u"/annonces") || path.startsWith(u"/annotations")});
 
-    rail.settings = {QStringLiteral("Paramètres"), QStringLiteral("info_circle"), QStringLiteral("info_circle"), {},
+    rail.settings = {QStringLiteral("Paramètres"), QStringLiteral("settings"), QStringLiteral("bold:settings"), {},
                      QStringLiteral("/parametres"), QStringLiteral("rail.parametres"),
                      path.startsWith(u"/parametres"), updatesPending};
     return rail;

@@ -24,7 +24,7 @@ std::optional<QString> categoryOfKind(const QString& path, CategoryKind kind, co
 
 struct RailButton {
     QString label;         // French source text, shown through the translation function
-    QString icon;          // outline icon name of the catalogue
+    QString icon;          // outline icon name (catalogue or interface)
     QString selectedIcon;  // filled icon name
     QString glyph;         // a character drawn instead of the icons, when not empty
     QString location;      // where it goes; empty for the menu of secondary pages

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
@@ -115,6 +117,29 @@ void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QL
 }
 
 } // namespace
+
+QStringList qmlFilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QList<QmlSource> programQmlSources()
+{
+    QList<QmlSource> sources;
+    for (const QString& path : qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/views"))
+                                   + qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/Ui"))) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        sources.append({path, QString::fromUtf8(file.readAll())});
+    }
+    EXPECT_GT(sources.size(), 100);
+    return sources;
+}
 
 QQuickItem* findItem(QQuickItem* root, const QString& name)
 {

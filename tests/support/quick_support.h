@@ -75,6 +75,16 @@ struct AdoptedMainWindow {
     void close();
 };
 
+// The program's QML files below a resource folder (":/qt/qml/LaSorel/views"), sorted.
+QStringList qmlFilesUnder(const QString& folder);
+// Every QML file of the program, the views' and the shared controls', each with its text: for checks that read
+// every view. Fails the test when the resources hold too few files to test anything.
+struct QmlSource {
+    QString path;
+    QString text;
+};
+QList<QmlSource> programQmlSources();
+
 // Repeater and Loader items are visual children only, so QObject::findChild misses them.
 QQuickItem* findItem(QQuickItem* root, const QString& name);
 QList<QQuickItem*> visibleItemsNamed(QQuickItem* root, const QString& name);

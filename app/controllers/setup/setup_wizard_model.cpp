@@ -109,6 +109,7 @@ SetupContext SetupWizardModel::context() const
     context.projectionMode = projectionMode_ ? projectionMode_->state() : true;
     context.busy = finishing_ || (setup_ && setup_->state().installing) || (cloudSync_ && cloudSync_->state().busy);
     context.contentsOffered = true;
+    context.contentsInstalled = setup_ && setup_->state().installed;
     return context;
 }
 

@@ -134,7 +134,7 @@ QVariantMap ElementPropertiesModel::iconGlyph() const
     const TemplateElement* e = panel_.primary();
     if (!e)
         return {};
-    const ui::IconGlyph glyph = ui::iconNamed(e->icon);
+    const ui::IconGlyph glyph = ui::documentIconNamed(e->icon);
     const char32_t point = glyph.codePoint;
     return {{QStringLiteral("glyph"), QString::fromUcs4(&point, 1)},
             {QStringLiteral("family"), ui::iconFontFamily(glyph.style)}};

@@ -37,13 +37,12 @@ Column {
         font.pixelSize: 12
     }
     component Busy: BusyIndicator { width: 22; height: 22; anchors.centerIn: parent }
-    component EyeButton: Button {
+    component EyeButton: ToolIconButton {
         property bool shown: false
-        width: 44
-        flat: true
-        text: shown ? "◡" : "◉"
+        size: 40
+        glyph: Theme.iconGlyph(shown ? "conceal" : "reveal")
+        tooltip: panel.t(shown ? "Masquer le mot de passe" : "Afficher le mot de passe")
         onClicked: shown = !shown
-        PlainToolTip { visible: parent.hovered; text: panel.t(parent.shown ? "Masquer le mot de passe" : "Afficher le mot de passe") }
     }
 
     // The entry view.
@@ -57,17 +56,15 @@ Column {
                 ? "Renseignez ces informations : un code de vérification sera envoyé à votre adresse e-mail."
                 : "Un compte est nécessaire pour utiliser La Sorel : il garde votre configuration, vos agendas, modèles, recueils, partitions et annotations.")
         }
-        Row {
+        SegmentedControl {
             anchors.horizontalCenter: parent.horizontalCenter
             Repeater {
                 model: [{ registering: false, label: "Se connecter", name: "modeSignIn" },
                         { registering: true, label: "Créer un compte", name: "registerLink" }]
-                Button {
+                SegmentButton {
                     required property var modelData
                     objectName: modelData.name
-                    checkable: true
                     checked: panel.model.registering === modelData.registering
-                    highlighted: checked
                     text: panel.t(modelData.label)
                     onClicked: panel.model.chooseRegistration(modelData.registering)
                 }
@@ -100,11 +97,10 @@ Column {
                 }
                 EyeButton { id: eye; objectName: "loginEye" }
             }
-            Button {
+            PrimaryButton {
                 id: signIn
                 objectName: "signInButton"
                 width: parent.width
-                highlighted: true
                 enabled: !panel.model.busy
                 text: panel.model.busy ? "" : panel.t("Se connecter")
                 onClicked: panel.model.signIn(login.text, password.text)
@@ -183,7 +179,7 @@ Column {
         visible: panel.view === "registerCode"
         width: panel.width
         spacing: 12
-        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "sms"; size: 40; color: Theme.accent }
+        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "email"; size: 40; color: Theme.accent }
         Heading {
             title: panel.t("Vérifiez votre adresse e-mail")
             subtitle: panel.t("Saisissez le code à 6 chiffres envoyé à {email}. Pensez aux courriers indésirables.",
@@ -210,10 +206,9 @@ Column {
             }
         }
         FieldError { objectName: "codeError"; text: panel.model.codeError; maximumLineCount: 2; elide: Text.ElideRight }
-        Button {
+        PrimaryButton {
             objectName: "verifyButton"
             width: parent.width
-            highlighted: true
             enabled: !panel.model.codeBusy
             text: panel.model.codeBusy ? "" : panel.t("Vérifier")
             onClicked: panel.model.verifyCode(code.text)
@@ -245,7 +240,7 @@ Column {
         visible: panel.view === "registerPassword"
         width: panel.width
         spacing: 10
-        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "key"; size: 40; color: Theme.accent }
+        SorelIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "password"; size: 40; color: Theme.accent }
         Heading {
             title: panel.t("Créez votre mot de passe")
             subtitle: panel.t("Adresse vérifiée : {email}. Choisissez un mot de passe d'au moins 8 caractères.",
@@ -299,11 +294,10 @@ Column {
         Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.WordWrap; color: Theme.muted; font.pixelSize: 12
                text: panel.t("Mélangez lettres, chiffres et symboles ; évitez votre nom et les mots de passe courants.") }
         FieldError { objectName: "passwordGeneral"; horizontalAlignment: Text.AlignHCenter; text: panel.model.passwordGeneral }
-        Button {
+        PrimaryButton {
             id: create
             objectName: "createAccountButton"
             width: parent.width
-            highlighted: true
             enabled: !panel.model.passwordBusy
             text: panel.model.passwordBusy ? "" : panel.t("Créer mon compte")
             onClicked: panel.model.completeRegistration(newPassword.text, confirmation.text)
@@ -375,11 +369,10 @@ Column {
                        text: panel.model.account.name || ""; color: Theme.text; font.pixelSize: 15 }
             }
         }
-        Button {
+        PrimaryButton {
             objectName: "accountContinueButton"
             width: parent.width
             visible: panel.done !== null
-            highlighted: true
             text: panel.t("Continuer")
             onClicked: panel.done()
         }

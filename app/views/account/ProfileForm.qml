@@ -82,16 +82,13 @@ Column {
     }
 
     Text { textFormat: Text.PlainText; text: root.t("Type d'utilisation"); color: Theme.text; font.pixelSize: 13 }
-    Row {
-        spacing: 8
+    SegmentedControl {
         Repeater {
-            model: [{ value: "personal", label: "Personnel", icon: "profile_2user" }, { value: "church", label: "Église", icon: "building" }]
-            Button {
+            model: [{ value: "personal", label: "Personnel", icon: "person" }, { value: "church", label: "Église", icon: "building" }]
+            SegmentButton {
                 required property var modelData
                 objectName: "usage_" + modelData.value
-                checkable: true
                 checked: root.form ? root.form.usage === modelData.value : false
-                highlighted: checked
                 enabled: root.form ? !root.form.submitting : false
                 text: root.t(modelData.label)
                 onClicked: { root.form.chooseUsage(modelData.value); checked = Qt.binding(() => root.form && root.form.usage === modelData.value) }
@@ -120,8 +117,8 @@ Column {
             visible: root.personal
             width: parent.width
             spacing: 10
-            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "profile_2user"; maximum: 80 }
-            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "profile_2user"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "first_name"; label: root.t("Prénom"); icon: "person"; maximum: 80 }
+            Field { width: (parent.width - 10) / 2; key: "last_name"; label: root.t("Nom de famille"); icon: "person"; maximum: 80 }
         }
         Field { key: "church_name"; label: root.t("Nom de l'église"); icon: "building"; maximum: 150 }
         Field {
@@ -178,10 +175,9 @@ Column {
             font.pixelSize: 13
             text: root.form ? root.t(root.form.generalLine) : ""
         }
-        Button {
+        PrimaryButton {
             objectName: "profileSubmitButton"
             width: parent.width
-            highlighted: true
             enabled: root.form ? !root.form.submitting : false
             text: root.form && root.form.submitting ? "" : root.submitLabel
             onClicked: root.form.submit()

@@ -255,7 +255,7 @@ Item {
                                        cardsView.app.textRevision, { n: cardsView.model.cards.length })
             }
             GlyphIcon { glyph: "\ue4aa"; size: 12; color: Theme.muted }
-            Slider {
+            SorelSlider {
                 Layout.preferredWidth: 160
                 from: 180; to: 560
                 value: cardsView.model.cardWidth

@@ -198,7 +198,7 @@ Item {
         }
         footer: DialogButtonBox {
             Button { text: editor.app.tr("Annuler", editor.app.textRevision); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "confirmDelete"; text: editor.app.tr("Supprimer", editor.app.textRevision); highlighted: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            PrimaryButton { objectName: "confirmDelete"; text: editor.app.tr("Supprimer", editor.app.textRevision);DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: editor.model.deleteCurrent()
     }

@@ -53,10 +53,9 @@ Item {
                             title: view.app.tr("Aucun agenda", view.app.textRevision)
                             message: view.app.tr("Créez un agenda pour les versets, les citations, la chorale ou les chants d'ensemble. Il prend la date du jour et se projette comme un cantique.", view.app.textRevision)
                         }
-                        Button {
+                        PrimaryButton {
                             objectName: "emptyNewAgenda"
                             anchors.horizontalCenter: parent.horizontalCenter
-                            highlighted: true
                             text: view.app.tr("Nouvel agenda", view.app.textRevision)
                             onClicked: view.newAgenda()
                         }

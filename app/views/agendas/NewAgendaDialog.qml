@@ -72,7 +72,7 @@ SorelDialog {
             Layout.fillWidth: true
             model: dialog.kinds.map(k => dialog.app.tr(k.label, dialog.app.textRevision))
         }
-        CheckBox {
+        SorelCheckBox {
             objectName: "newAgendaDefault"
             visible: dialog.cardKind
             checked: dialog.makeDefault
@@ -108,9 +108,8 @@ SorelDialog {
                 text: dialog.app.tr("Annuler", dialog.app.textRevision)
                 onClicked: dialog.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "newAgendaCreate"
-                highlighted: true
                 text: dialog.app.tr("Créer", dialog.app.textRevision)
                 onClicked: dialog.confirm()
             }

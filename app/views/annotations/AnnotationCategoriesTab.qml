@@ -94,9 +94,8 @@ Item {
                 text: tab.app.tr("Annuler", tab.app.textRevision)
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            PrimaryButton {
                 objectName: "categorySave"
-                highlighted: true
                 text: tab.app.tr("Enregistrer", tab.app.textRevision)
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }

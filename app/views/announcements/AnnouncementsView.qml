@@ -174,10 +174,9 @@ Item {
                     text: view.app.tr("Éditer", view.app.textRevision)
                     onClicked: view.model.editSelected()
                 }
-                Button {
+                PrimaryButton {
                     objectName: "projectAnnouncement"
                     enabled: view.model.hasSelection
-                    highlighted: true
                     text: view.app.tr("Projeter", view.app.textRevision)
                     onClicked: view.model.projectSelected()
                 }
@@ -229,7 +228,7 @@ Item {
                               : view.app.tr("Projection arrêtée : un clic choisit l'annonce (« Projeter » pour l'afficher).", view.app.textRevision)
                     }
                     GlyphIcon { glyph: "\ue4aa"; size: 16; color: Theme.muted }
-                    Slider {
+                    SorelSlider {
                         objectName: "tileWidth"
                         Layout.preferredWidth: 180
                         from: 180
@@ -319,7 +318,7 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: view.app.tr("Annuler", view.app.textRevision); onClicked: nameDialog.answer(null) }
-                Button { objectName: "nameOk"; highlighted: true; text: "OK"; onClicked: nameDialog.answer(nameField.text) }
+                PrimaryButton { objectName: "nameOk";text: "OK"; onClicked: nameDialog.answer(nameField.text) }
             }
         }
     }
@@ -342,7 +341,7 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: view.app.tr("Annuler", view.app.textRevision); onClicked: confirmDialog.answer(false) }
-                Button { objectName: "confirmYes"; highlighted: true; text: view.app.tr("Supprimer", view.app.textRevision); onClicked: confirmDialog.answer(true) }
+                PrimaryButton { objectName: "confirmYes";text: view.app.tr("Supprimer", view.app.textRevision); onClicked: confirmDialog.answer(true) }
             }
         }
     }

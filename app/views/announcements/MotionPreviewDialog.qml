@@ -110,9 +110,8 @@ SorelDialog {
                 onClicked: dialog.leaving = true
             }
             Item { Layout.preferredWidth: 8 }
-            Button {
+            PrimaryButton {
                 objectName: "closePreview"
-                highlighted: true
                 text: dialog.app.tr("Fermer", dialog.app.textRevision)
                 onClicked: dialog.close()
             }

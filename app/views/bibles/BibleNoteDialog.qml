@@ -50,9 +50,8 @@ SorelDialog {
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: { dialog.close(); dialog.model.closeNote(false, true, "") }
         }
-        Button {
+        PrimaryButton {
             objectName: "noteSave"
-            highlighted: true
             text: dialog.app.tr("Enregistrer", dialog.app.textRevision)
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             onClicked: { dialog.close(); dialog.model.closeNote(false, false, field.text) }

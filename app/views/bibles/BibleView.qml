@@ -109,9 +109,8 @@ Item {
                 Flow {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 12
-                    Button {
+                    PrimaryButton {
                         objectName: "noBibleServer"
-                        highlighted: true
                         text: bibleView.app.tr("Bibles du serveur", bibleView.app.textRevision)
                         onClicked: serverDialog.open()
                     }

@@ -46,9 +46,8 @@ Item {
         glyph: Glyphs.globe
         title: catalogueGrid.t("Le Catalogue est injoignable")
         message: catalogueGrid.catalogue ? catalogueGrid.catalogue.error : ""
-        Button {
+        PrimaryButton {
             objectName: "catalogueRetry"
-            highlighted: true
             text: catalogueGrid.t("Réessayer")
             onClicked: catalogueGrid.catalogue.refresh()
         }
@@ -144,10 +143,9 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { objectName: "folderClose"; text: catalogueGrid.t("Fermer"); onClicked: folderDialog.close() }
-                Button {
+                PrimaryButton {
                     objectName: "folderDownload"
                     visible: folderDialog.downloadable
-                    highlighted: true
                     text: catalogueGrid.t("Télécharger")
                     onClicked: {
                         folderDialog.close()

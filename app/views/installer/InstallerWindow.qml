@@ -118,13 +118,13 @@ Window {
                     onClicked: folderDialog.open()
                 }
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "desktopBox"
                 text: installer.text("Raccourci sur le Bureau")
                 checked: installer.desktop
                 onToggled: installer.desktop = checked
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "startMenuBox"
                 text: installer.text("Raccourci dans le menu des applications")
                 checked: installer.startMenu
@@ -149,7 +149,7 @@ Window {
             StageText {
                 text: installer.text("La Sorel sera retirée de cet ordinateur : fichiers du programme, raccourcis et association des fichiers .bas.")
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "removeDataBox"
                 text: installer.text("Supprimer aussi mes données (bibliothèques, réglages, profils)")
                 checked: installer.removeData
@@ -268,10 +268,9 @@ Window {
                 text: installer.secondaryButtonText
                 onClicked: installer.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "mainButton"
-                highlighted: true
-                palette.dark: installer.mainButtonDanger ? Theme.error : Theme.accent
+                danger: installer.mainButtonDanger
                 text: installer.mainButtonText
                 onClicked: installer.mainAction()
             }

@@ -516,9 +516,8 @@ FocusScope {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: panel.t("Annuler"); onClicked: deleteDialog.close() }
-                Button {
+                PrimaryButton {
                     objectName: "playlistDeleteYes"
-                    highlighted: true
                     text: panel.t("Supprimer")
                     onClicked: {
                         deleteDialog.close()

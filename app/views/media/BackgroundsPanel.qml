@@ -65,7 +65,7 @@ Item {
                 color: Theme.muted
             }
         }
-        Slider {
+        SorelSlider {
             objectName: darkening.sliderName
             Layout.fillWidth: true
             Layout.maximumWidth: 320

@@ -61,9 +61,8 @@ Item {
             glyph: Glyphs.image
             title: gallery.t("Aucune image")
             message: gallery.model.imageFormats
-            Button {
+            PrimaryButton {
                 objectName: "emptyImport"
-                highlighted: true
                 text: gallery.t("Importer")
                 onClicked: gallery.importAsked()
             }

@@ -173,9 +173,8 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { flat: true; text: view.t("Annuler"); onClicked: removeDialog.close() }
-                Button {
+                PrimaryButton {
                     objectName: "removeYes"
-                    highlighted: true
                     text: view.t("Retirer")
                     onClicked: {
                         removeDialog.close()

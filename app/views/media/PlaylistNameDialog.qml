@@ -53,9 +53,8 @@ SorelDialog {
                 text: dialog.app.tr("Annuler", dialog.app.textRevision)
                 onClicked: dialog.close()
             }
-            Button {
+            PrimaryButton {
                 objectName: "playlistNameOk"
-                highlighted: true
                 text: dialog.app.tr("OK", dialog.app.textRevision)
                 onClicked: dialog.confirm(nameField.text)
             }

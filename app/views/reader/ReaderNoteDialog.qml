@@ -57,9 +57,8 @@ SorelDialog {
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: dialog.finish("cancel")
         }
-        Button {
+        PrimaryButton {
             objectName: "readerNoteSave"
-            highlighted: true
             text: dialog.app.tr("Enregistrer", dialog.app.textRevision)
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             onClicked: dialog.finish("save")

@@ -18,6 +18,7 @@ Item {
         objectName: "iconGlyph"
         anchors.centerIn: parent
         name: icon.view.icon || ""
+        documentIcon: true
         size: Math.max(Math.min(icon.width, icon.height) - 2 * (icon.view.padding || 0) * icon.unit, 1)
         color: icon.view.color || "white"
         layer.enabled: !!icon.view.shadow

@@ -20,7 +20,7 @@ Rectangle {
         anchors.topMargin: 1
         anchors.bottomMargin: 1
         spacing: 0
-        CheckBox {
+        SorelCheckBox {
             objectName: "facetTick"
             implicitWidth: 28
             implicitHeight: 28

@@ -206,9 +206,8 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "newScoreCreate"
-            highlighted: true
             text: dialog.tr("Créer")
             onClicked: dialog.create()
         }

@@ -79,11 +79,10 @@ SorelDialog {
                 dialog.exportWanted()
             }
         }
-        Button {
+        PrimaryButton {
             objectName: "printConfirm"
             visible: !dialog.none
             enabled: dialog.listed && printer.currentText !== ""
-            highlighted: true
             text: dialog.t("Imprimer")
             onClicked: {
                 dialog.page.printOn(printer.currentText, copies.value, pages.text.replace(/ /g, ""))

@@ -120,9 +120,8 @@ SorelDialog {
     }
     footer: DialogButtonBox {
         background: null
-        Button {
+        PrimaryButton {
             objectName: "propertiesClose"
-            highlighted: true
             text: dialog.tr("Fermer")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             onClicked: dialog.close()

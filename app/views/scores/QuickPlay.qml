@@ -16,10 +16,9 @@ Row {
     readonly property bool preparing: player ? player.preparing : false
 
     spacing: 4
-    Button {
+    PrimaryButton {
         id: play
         objectName: "quickPlayButton"
-        highlighted: true
         enabled: !quick.preparing
         height: 30
         text: quick.ribbon ? quick.ribbon.playLabel(quick.playing, quick.paused) : ""

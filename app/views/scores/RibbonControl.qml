@@ -160,7 +160,7 @@ Loader {
     }
     Component {
         id: slider
-        Slider {
+        SorelSlider {
             width: control.tool.width
             height: 24
             from: control.tool.minimum

@@ -62,12 +62,11 @@ FocusScope {
         anchors.centerIn: parent
         glyph: Glyphs.musicNotes
         title: view.t("Partition introuvable")
-        Button {
+        PrimaryButton {
             objectName: "backToScores"
             anchors.top: parent.bottom
             anchors.topMargin: 12
             anchors.horizontalCenter: parent.horizontalCenter
-            highlighted: true
             text: view.t("Retour au répertoire")
             onClicked: view.app.go("/partitions")
         }

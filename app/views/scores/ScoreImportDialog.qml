@@ -223,8 +223,7 @@ SorelDialog {
                             Flow {
                                 Layout.fillWidth: true
                                 spacing: 8
-                                Button {
-                                    highlighted: true
+                                PrimaryButton {
                                     text: dialog.tr("Télécharger Audiveris")
                                     onClicked: dialog.model.openDownloadPage()
                                 }
@@ -263,9 +262,8 @@ SorelDialog {
                                 }
                             }
                             SmallText { objectName: "programPath"; text: dialog.model ? dialog.model.program : "" }
-                            Button {
+                            PrimaryButton {
                                 objectName: "importTranscribe"
-                                highlighted: true
                                 text: dialog.tr("Transcrire en tonic sol-fa")
                                 onClicked: dialog.model.transcribe()
                             }
@@ -432,7 +430,7 @@ SorelDialog {
                             id: lyrics
                             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
                             spacing: 6
-                            CheckBox {
+                            SorelCheckBox {
                                 objectName: "extraire-paroles"
                                 Layout.fillWidth: true
                                 text: dialog.tr("Extraire les paroles dans un recueil de cantiques")
@@ -543,10 +541,9 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "importAndOpen"
             visible: dialog.state === "preview" || dialog.state === "importing"
-            highlighted: true
             enabled: dialog.model && dialog.model.canImport
             text: dialog.tr("Importer et ouvrir")
             contentItem: Row {

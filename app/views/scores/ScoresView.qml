@@ -102,9 +102,8 @@ Item {
                     enabled: view.importer && !view.importer.running
                     onClicked: view.importer.start()
                 }
-                Button {
+                PrimaryButton {
                     objectName: "newScore"
-                    highlighted: true
                     text: view.t("Nouvelle partition")
                     onClicked: newScoreDialog.open()
                 }
@@ -186,10 +185,9 @@ Item {
                         enabled: view.importer && !view.importer.running
                         onClicked: view.importer.start()
                     }
-                    Button {
+                    PrimaryButton {
                         id: emptyNew
                         objectName: "emptyNewScore"
-                        highlighted: true
                         text: view.t("Nouvelle partition")
                         onClicked: newScoreDialog.open()
                     }

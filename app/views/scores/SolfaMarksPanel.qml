@@ -109,7 +109,7 @@ Rectangle {
             color: Theme.muted
             font.pixelSize: 12
         }
-        Switch {
+        SorelSwitch {
             id: allVoices
             objectName: "marksAllVoices"
             text: panel.marks.text("Articulations sur toutes les voix")

@@ -37,10 +37,9 @@ SorelDialog {
     }
     footer: DialogButtonBox {
         Button { text: box.dialog.tr("Annuler"); flat: true; onClicked: box.close() }
-        Button {
+        PrimaryButton {
             objectName: "customSizeOk"
             text: box.dialog.tr("OK")
-            highlighted: true
             onClicked: {
                 box.close()
                 box.model.applyCustomSize(widthField.text, heightField.text, fpsField.text)

@@ -33,7 +33,7 @@ RowLayout {
         value: split.s.sermonSentences || 0
         onSubmitted: (text) => split.model.submitSermonSentences(text)
     }
-    CheckBox {
+    SorelCheckBox {
         objectName: "guidedReading"
         visible: split.layerName === "citations"
         text: split.dialog.tr("Projeter la lecture guidée")
@@ -59,7 +59,7 @@ RowLayout {
         value: split.s.songSentences || 0
         onSubmitted: (text) => split.model.submitSongSentences(text)
     }
-    CheckBox {
+    SorelCheckBox {
         objectName: "forceLines"
         visible: split.layerName === "cantiques" && split.s.songSentences > 0
         text: split.dialog.tr("Forcer {n}", { n: split.s.songSentences })
@@ -79,7 +79,7 @@ RowLayout {
         value: split.s.maxVerses || 1
         onSubmitted: (text) => split.model.submitMaxVerses(text)
     }
-    CheckBox {
+    SorelCheckBox {
         objectName: "verseNumbers"
         visible: split.layerName === "bible"
         text: split.dialog.tr("Numéros")

@@ -233,7 +233,7 @@ ColumnLayout {
                 label: tab.dialog.tr(modelData.label)
                 RowLayout {
                     width: parent.width
-                    Slider {
+                    SorelSlider {
                         objectName: "colorSlider_" + modelData.field
                         Layout.fillWidth: true
                         from: tab.model.sliderMinimum(index)

@@ -131,11 +131,10 @@ Popup {
                             color: Theme.muted
                             font.pixelSize: 14
                         }
-                        Button {
+                        PrimaryButton {
                             objectName: "addFirstScreen"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: root.tr("Ajouter un écran")
-                            highlighted: true
                             onClicked: root.model.add("audience")
                         }
                     }

@@ -40,6 +40,6 @@ SorelDialog {
     }
     footer: DialogButtonBox {
         Button { text: box.dialog.tr("Annuler"); flat: true; onClicked: box.answer(false) }
-        Button { objectName: "screensNameOk"; text: box.dialog.tr("OK"); highlighted: true; onClicked: box.answer(true) }
+        PrimaryButton { objectName: "screensNameOk"; text: box.dialog.tr("OK");onClicked: box.answer(true) }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import LaSorel.Ui
 
 // A switch scaled down to 36 x 22 px; `toggled(on)` reports the new value, the caller stores it.
 Item {
@@ -10,7 +11,7 @@ Item {
     implicitWidth: 36
     implicitHeight: 22
 
-    Switch {
+    SorelSwitch {
         id: control
         objectName: small.objectName + "_switch"
         anchors.centerIn: parent

@@ -85,19 +85,17 @@ Item {
         Flow {
             width: parent.width
             spacing: 6
-            Button {
+            SorelChip {
                 objectName: "searchChipAll"
                 text: searchPage.app.tr("Toutes les bibliothèques", searchPage.app.textRevision)
-                checkable: true
                 checked: searchPage.model ? searchPage.model.allLibraries : true
                 onClicked: searchPage.model.setCategory("")
             }
             Repeater {
                 model: searchPage.model ? searchPage.model.categories : []
-                delegate: Button {
+                delegate: SorelChip {
                     objectName: "searchChip:" + modelData.code
                     text: modelData.name
-                    checkable: true
                     checked: modelData.selected
                     onClicked: searchPage.model.setCategory(modelData.code)
                 }
@@ -109,19 +107,17 @@ Item {
             spacing: 6
             Repeater {
                 model: searchPage.model ? searchPage.model.suggestions : []
-                delegate: Button {
+                delegate: SorelChip {
                     objectName: "searchSuggestion:" + modelData
                     text: modelData
-                    flat: true
                     onClicked: field.text = searchPage.model.chooseSuggestion(field.text, modelData)
                 }
             }
             Repeater {
                 model: searchPage.model ? searchPage.model.history : []
-                delegate: Button {
+                delegate: SorelChip {
                     objectName: "searchHistory:" + modelData
                     text: modelData
-                    flat: true
                     onClicked: searchPage.submit(modelData)
                 }
             }

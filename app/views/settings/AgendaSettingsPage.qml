@@ -33,7 +33,7 @@ Column {
                 textFormat: Text.PlainText
                 text: page.app.tr("Noter les versets et citations projetés", page.app.textRevision)
             }
-            Switch {
+            SorelSwitch {
                 objectName: "recordProjection"
                 checked: page.model.recordProjection
                 onToggled: page.model.setRecordProjection(checked)

@@ -42,21 +42,18 @@ Column {
         }
     }
     // Two or more choices side by side, the current one filled.
-    component Segments: Row {
+    component Segments: SegmentedControl {
         id: segments
         property var choices: [] // {key, label}
         property string current
         signal chosen(string key)
-        spacing: 0
         Repeater {
             model: segments.choices
-            Button {
+            SegmentButton {
                 required property var modelData
                 objectName: "segment:" + modelData.key
                 text: modelData.label
-                checkable: true
                 checked: segments.current === modelData.key
-                highlighted: checked
                 onClicked: { if (segments.current !== modelData.key) segments.chosen(modelData.key); checked = Qt.binding(() => segments.current === modelData.key) }
             }
         }
@@ -265,10 +262,9 @@ Column {
                         done: section.card.signedIn === true
                         title: section.card.signInTitle ?? ""
                         line: section.card.signInLine ?? ""
-                        Button {
+                        PrimaryButton {
                             objectName: "aiSignIn"
                             visible: section.card.canSignIn === true
-                            highlighted: true
                             text: section.t("Se connecter")
                             onClicked: section.model.openLogin()
                         }

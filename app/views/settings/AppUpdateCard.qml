@@ -121,11 +121,10 @@ Item {
             Flow {
                 Layout.fillWidth: true
                 spacing: 8
-                Button {
+                PrimaryButton {
                     objectName: "appUpdatePrimary"
                     visible: card.present && card.model.primaryLabel !== ""
                     text: card.present ? card.model.primaryLabel : ""
-                    highlighted: true
                     onClicked: card.model.primary()
                 }
                 Button {
@@ -155,7 +154,7 @@ Item {
                 Layout.rightMargin: -16
                 title: card.tr("Mettre à jour automatiquement")
                 subtitle: card.present ? card.model.autoSubtitle : ""
-                Switch {
+                SorelSwitch {
                     objectName: "appUpdateAutoSwitch"
                     checked: card.present && card.model.autoUpdate
                     onToggled: card.model.setAutoUpdate(checked)
@@ -193,11 +192,10 @@ Item {
             layoutDirection: Qt.RightToLeft
             padding: 12
             spacing: 8
-            Button {
+            PrimaryButton {
                 id: confirmButton
                 objectName: "appUpdateConfirm"
                 text: card.tr("Mettre à jour")
-                highlighted: true
                 focus: true
                 onClicked: { confirmation.close(); card.model.confirm() }
             }

@@ -44,7 +44,7 @@ SorelDialog {
                         SorelMenuItem { objectName: "routeMono"; text: dialog.page.t("Mono (tout sur chaque sortie)"); onTriggered: dialog.model.routeMono() }
                     }
                 }
-                CheckBox {
+                SorelCheckBox {
                     objectName: "monoMix"
                     text: dialog.page.t("Mélange mono")
                     checked: dialog.model.mono

@@ -68,7 +68,7 @@ Item {
             }
             AudioRow {
                 label: page.t("Nombre de canaux")
-                ComboBox {
+                PlainComboBox {
                     objectName: "channelsChoice"
                     width: parent.width
                     model: page.model.channelChoices
@@ -106,7 +106,7 @@ Item {
             description: page.t("Son joint à chaque flux NDI : ce que joue la sortie principale, avec son niveau et son délai.")
             AudioRow {
                 label: page.t("Activer")
-                CheckBox {
+                SorelCheckBox {
                     objectName: "ndiSwitch"
                     checked: page.model.ndiEnabled
                     onToggled: { const on = checked; checked = Qt.binding(() => page.model.ndiEnabled); page.model.setNdiEnabled(on) }
@@ -223,7 +223,7 @@ Item {
     }
 
     // A drop-down of {value, text} entries over the row's width; texts too long end in an ellipsis.
-    component DeviceMenu: ComboBox {
+    component DeviceMenu: PlainComboBox {
         id: menu
         property var entries: []
         property string selected
@@ -284,7 +284,7 @@ Item {
         property var handler: null
         width: parent ? parent.width : 0
         implicitHeight: 40
-        Slider {
+        SorelSlider {
             id: slider
             objectName: level.objectName + "_slider"
             anchors.left: parent.left

@@ -20,7 +20,7 @@ Column {
         font.weight: Font.DemiBold
         topPadding: 8
     }
-    component OptionSwitch: Switch {
+    component OptionSwitch: SorelSwitch {
         property string option
         objectName: "browserSwitch:" + option
         checked: section.model ? section.model.switches[option] === true : false
@@ -104,7 +104,7 @@ Column {
                 required property var modelData
                 title: modelData.title
                 subtitle: modelData.text
-                CheckBox {
+                SorelCheckBox {
                     objectName: "browserData:" + dataRow.modelData.key
                     checked: dataRow.modelData.ticked
                     onToggled: section.model.setTicked(dataRow.modelData.key, checked)

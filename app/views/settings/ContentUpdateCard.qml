@@ -62,11 +62,10 @@ Item {
             }
             RowLayout {
                 spacing: 8
-                Button {
+                PrimaryButton {
                     objectName: "contentUpdateAll"
                     visible: card.model.canUpdate
                     enabled: !card.model.running
-                    highlighted: true
                     text: card.tr("Mettre à jour")
                     onClicked: card.model.updateAll()
                 }

@@ -60,7 +60,7 @@ Column {
                     Text { textFormat: Text.PlainText; Layout.fillWidth: true; visible: text !== ""; text: modelData.subtitle
                            color: Theme.muted; font.pixelSize: 12; wrapMode: Text.WordWrap }
                 }
-                CheckBox {
+                SorelCheckBox {
                     objectName: "myLanguage_" + modelData.code
                     checked: modelData.checked
                     enabled: !area.model.installing

@@ -31,7 +31,7 @@ SettingsSection {
             Text { textFormat: Text.PlainText; width: parent.width; color: Theme.muted; font.pixelSize: 12; wrapMode: Text.WordWrap
                    text: section.t("Recevoir une source NDI (un autre poste La Sorel, vMix, OBS…), image et son, puis basculer dessus d'un clic dans l'écran retour : toutes les sorties de cette machine la montrent.") }
         }
-        Switch {
+        SorelSwitch {
             id: allowSwitch
             objectName: "ndi-receive-enabled"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }

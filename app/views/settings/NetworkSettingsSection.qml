@@ -16,7 +16,7 @@ Column {
             objectName: "remoteRow"
             title: section.t("Télécommande réseau")
             subtitle: section.model.status
-            Switch {
+            SorelSwitch {
                 id: remoteSwitch
                 objectName: "remoteSwitch"
                 checked: section.model.enabled

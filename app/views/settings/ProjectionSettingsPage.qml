@@ -56,7 +56,7 @@ Item {
                     ProjectionSettingRow {
                         title: page.t("Fenêtre « Retour projection »")
                         explanation: page.t("Affiche ou masque l'écran retour (aperçu de ce qui est projeté) dans la fenêtre principale ; la projection continue même masqué. Le bouton ⊗ du retour le masque aussi.")
-                        Switch { objectName: "returnWindowSwitch"; checked: page.model.showReturnWindow
+                        SorelSwitch { objectName: "returnWindowSwitch"; checked: page.model.showReturnWindow
                                  onToggled: page.model.setShowReturnWindow(checked) }
                     }
                 }
@@ -73,7 +73,7 @@ Item {
                     Layout.fillWidth: true
                     ProjectionSettingRow {
                         title: page.t("Afficher les surlignages à l'écran")
-                        Switch { objectName: "annotationsSwitch"; checked: page.model.showAnnotations
+                        SorelSwitch { objectName: "annotationsSwitch"; checked: page.model.showAnnotations
                                  onToggled: page.model.setShowAnnotations(checked) }
                     }
                 }
@@ -84,13 +84,13 @@ Item {
                     ProjectionSettingRow {
                         title: page.t("Superposer les textes")
                         explanation: page.t("Le texte d'une page s'ajoute à ceux des autres pages au lieu de les remplacer")
-                        Switch { objectName: "stackTextLayersSwitch"; checked: page.model.stackTextLayers
+                        SorelSwitch { objectName: "stackTextLayersSwitch"; checked: page.model.stackTextLayers
                                  onToggled: page.model.setStackTextLayers(checked) }
                     }
                     ProjectionSettingRow {
                         title: page.t("Chants : garder les lignes")
                         explanation: page.t("Chaque ligne d'un chant reste sur une ligne, à une même taille pour tout le chant")
-                        Switch { objectName: "songKeepLinesSwitch"; checked: page.model.songKeepLines
+                        SorelSwitch { objectName: "songKeepLinesSwitch"; checked: page.model.songKeepLines
                                  onToggled: page.model.setSongKeepLines(checked) }
                     }
                     ProjectionSettingRow {

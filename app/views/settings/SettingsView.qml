@@ -122,27 +122,27 @@ Item {
             }
             SettingRow {
                 title: view.t("Mode")
-                Repeater {
-                    model: [{ dark: false, label: "Clair" }, { dark: true, label: "Sombre" }]
-                    Button {
-                        required property var modelData
-                        objectName: "theme:" + modelData.label
-                        checkable: true
-                        checked: Theme.dark === modelData.dark
-                        highlighted: checked
-                        text: view.t(modelData.label)
-                        onClicked: view.model.setDark(modelData.dark)
+                SegmentedControl {
+                    Repeater {
+                        model: [{ dark: false, label: "Clair" }, { dark: true, label: "Sombre" }]
+                        SegmentButton {
+                            required property var modelData
+                            objectName: "theme:" + modelData.label
+                            checked: Theme.dark === modelData.dark
+                            text: view.t(modelData.label)
+                            onClicked: view.model.setDark(modelData.dark)
+                        }
                     }
                 }
             }
             SettingRow {
                 title: view.t("Empêcher la mise en veille")
-                Switch { objectName: "keepAwakeSwitch"; checked: view.model.keepAwake; onToggled: view.model.setKeepAwake(checked) }
+                SorelSwitch { objectName: "keepAwakeSwitch"; checked: view.model.keepAwake; onToggled: view.model.setKeepAwake(checked) }
             }
             SettingRow {
                 title: view.t("Taille du texte de lecture")
                 subtitle: view.model.fontScaleText
-                Slider {
+                SorelSlider {
                     objectName: "fontScaleSlider"
                     width: 280
                     from: 0.8; to: 1.8; stepSize: 0.1; snapMode: Slider.SnapAlways
@@ -158,18 +158,18 @@ Item {
         SettingsSection {
             SettingRow {
                 title: view.t("Suivre l'audio")
-                Switch { objectName: "followAudioSwitch"; checked: view.model.followAudio; onToggled: view.model.setFollowAudio(checked) }
+                SorelSwitch { objectName: "followAudioSwitch"; checked: view.model.followAudio; onToggled: view.model.setFollowAudio(checked) }
             }
             SettingRow {
                 title: view.t("Numéros de paragraphe")
-                Switch { objectName: "paragraphNumbersSwitch"; checked: view.model.paragraphNumbers
+                SorelSwitch { objectName: "paragraphNumbersSwitch"; checked: view.model.paragraphNumbers
                          onToggled: view.model.setParagraphNumbers(checked) }
             }
             SettingRow {
                 title: view.t("Décalage de la surbrillance")
                 tooltip: view.t("Négatif : la surbrillance arrive plus tôt")
                 subtitle: view.model.syncOffsetText
-                Slider {
+                SorelSlider {
                     objectName: "syncOffsetSlider"
                     width: 280
                     from: -1000; to: 1000; stepSize: 50; snapMode: Slider.SnapAlways
@@ -221,12 +221,12 @@ Item {
             SettingRow {
                 icon: "notification"
                 title: view.t("Rechercher les mises à jour automatiquement")
-                Switch { objectName: "checkUpdatesSwitch"; checked: view.model.checkUpdates; onToggled: view.model.setCheckUpdates(checked) }
+                SorelSwitch { objectName: "checkUpdatesSwitch"; checked: view.model.checkUpdates; onToggled: view.model.setCheckUpdates(checked) }
             }
             SettingRow {
                 icon: "sound"
                 title: view.t("Télécharger aussi les audios lors des mises à jour")
-                Switch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
+                SorelSwitch { objectName: "autoAudioSwitch"; checked: view.model.autoDownloadAudio
                          onToggled: view.model.setAutoDownloadAudio(checked) }
             }
         }
@@ -253,7 +253,7 @@ Item {
                 SettingRow {
                     objectName: "accountTile"
                     visible: accountPage.signedIn
-                    icon: "profile_2user"
+                    icon: "account"
                     title: accountPage.panelModel.account.accountTitle || ""
                     subtitle: accountPage.panelModel.account.accountSubtitle || ""
                     Button {
@@ -362,7 +362,7 @@ Item {
             SettingRow {
                 title: view.t("Envoyer automatiquement les rapports de plantage")
                 subtitle: view.t("Le journal du plantage et les informations système, sans vos coordonnées.")
-                Switch { objectName: "crashReportsSwitch"; checked: view.model.autoCrashReports
+                SorelSwitch { objectName: "crashReportsSwitch"; checked: view.model.autoCrashReports
                          enabled: view.model.crashReportsChangeable; onToggled: view.model.setAutoCrashReports(checked) }
             }
             SettingRow {
@@ -386,7 +386,7 @@ Item {
         Label { textFormat: Text.PlainText; text: view.t("Ils resteront disponibles en streaming tant que le serveur est joignable.") }
         footer: DialogButtonBox {
             Button { text: view.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "confirmClearButton"; text: view.t("Supprimer"); highlighted: true
+            PrimaryButton { objectName: "confirmClearButton"; text: view.t("Supprimer")
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: view.model.clearAudioCache()
@@ -404,7 +404,7 @@ Item {
             Button { text: view.t("Annuler"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "wipeSignOutButton"; text: view.t("Effacer de ce poste"); flat: true
                      onClicked: { confirmSignOut.close(); view.model.account.confirmSignOut(false) } }
-            Button { objectName: "confirmSignOutButton"; text: view.t("Garder"); highlighted: true
+            PrimaryButton { objectName: "confirmSignOutButton"; text: view.t("Garder")
                      DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: view.model.account.confirmSignOut(true)

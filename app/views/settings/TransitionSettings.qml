@@ -53,7 +53,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: editor.page.t("Transition propre : {contenu}", { contenu: editor.model.targetLabel })
         explanation: editor.model.ownTransition ? "" : editor.page.t("Désactivée : la transition par défaut")
-        Switch {
+        SorelSwitch {
             objectName: "ownTransitionSwitch"
             checked: editor.model.ownTransition
             onToggled: { const on = checked; checked = Qt.binding(() => editor.model.ownTransition); editor.model.setOwnTransition(on) }
@@ -79,7 +79,7 @@ ColumnLayout {
         title: editor.page.t("Durée")
         Row {
             spacing: 8
-            Slider {
+            SorelSlider {
                 id: duration
                 objectName: "durationSlider"
                 width: 220

@@ -83,7 +83,7 @@ SetupPage {
                         height: 60
                         enabled: !page.installing
                         TapHandler { onTapped: page.wizard.model.toggleLanguage(entry.modelData.code) }
-                        Switch {
+                        SorelSwitch {
                             objectName: "contentsLanguage_" + entry.modelData.code
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                             checked: entry.modelData.selected
@@ -101,7 +101,7 @@ SetupPage {
                             required property var modelData
                             width: entry.width
                             height: 48
-                            CheckBox {
+                            SorelCheckBox {
                                 objectName: "contentsFile_" + modelData.code
                                 anchors { left: parent.left; leftMargin: 56; verticalCenter: parent.verticalCenter }
                                 checked: modelData.ticked
@@ -149,7 +149,9 @@ SetupPage {
             objectName: "contentsDownload"
             visible: !page.installing
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
+            // Once installed it only says so: "Continuer" is then the step's one filled button.
+            highlighted: !page.contents.installed
+            flat: page.contents.installed
             text: (page.contents.installed ? "\u2713 " : "\u2193 ") + page.contents.downloadText
             enabled: page.contents.downloadEnabled
             onClicked: page.wizard.model.installContents()
@@ -167,6 +169,7 @@ SetupPage {
         }
         Button {
             objectName: "contentsLater"
+            visible: !page.contents.installed
             Layout.topMargin: 8
             Layout.alignment: Qt.AlignHCenter
             flat: true

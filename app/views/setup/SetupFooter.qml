@@ -53,11 +53,10 @@ Item {
             palette.buttonText: Theme.muted
             onClicked: footer.wizard.model.finish(false)
         }
-        Button {
+        PrimaryButton {
             objectName: "continueButton"
             visible: footer.buttons.continueShown
             enabled: footer.buttons.continueEnabled
-            highlighted: true
             text: footer.wizard.t("Continuer") + "  ›"
             onClicked: footer.wizard.model.next()
         }

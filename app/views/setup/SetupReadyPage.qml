@@ -38,10 +38,9 @@ Item {
                 text: page.wizard.t("Découvrez l'application en quelques étapes : la visite montre où cliquer pour chaque action.")
             }
             Item { width: 1; height: 28 }
-            Button {
+            PrimaryButton {
                 objectName: "tourButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                highlighted: true
                 leftPadding: 24
                 rightPadding: 24
                 topPadding: 18

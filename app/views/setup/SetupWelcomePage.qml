@@ -53,19 +53,16 @@ Item {
                 color: Theme.text
                 font.weight: Font.DemiBold
             }
-            Row {
+            SegmentedControl {
                 objectName: "languageChoice"
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 0
                 Repeater {
                     model: page.wizard.model.interfaceLanguages
-                    Button {
+                    SegmentButton {
                         required property var modelData
                         objectName: "language_" + modelData.code
                         text: modelData.name
-                        checkable: true
                         checked: page.wizard.model.language === modelData.code
-                        highlighted: checked
                         onClicked: page.wizard.model.setLanguage(modelData.code)
                     }
                 }

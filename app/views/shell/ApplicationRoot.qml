@@ -88,10 +88,9 @@ Item {
                 flat: true
                 onClicked: root.app.answerClose(false)
             }
-            Button {
+            PrimaryButton {
                 objectName: "confirmQuit"
                 text: root.app.tr("Quitter", root.app.textRevision)
-                highlighted: true
                 focus: true
                 onClicked: root.app.answerClose(true)
                 // Enter confirms, like Space.

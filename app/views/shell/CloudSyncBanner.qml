@@ -32,11 +32,10 @@ Rectangle {
                 text: banner.sync.bannerText
                 color: Theme.text
             }
-            Button {
+            PrimaryButton {
                 id: retry
                 objectName: "cloudSyncRetry"
                 visible: banner.sync.banner === 2
-                highlighted: true
                 text: banner.t("Réessayer")
                 onClicked: banner.sync.retry()
             }

@@ -22,7 +22,7 @@ SorelDialog {
     }
     footer: DialogButtonBox {
         Button { objectName: "importAllCancel"; text: dialog.t("Annuler"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-        Button { objectName: "importAllConfirm"; text: dialog.t("Importer"); highlighted: true
+        PrimaryButton { objectName: "importAllConfirm"; text: dialog.t("Importer")
                  DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
     }
     onAccepted: if (confirmation) confirmation.answer(true)

@@ -20,6 +20,8 @@ Window {
     visible: false
     // Every control of the window, its pop-ups and dialogs included, takes the theme's colours.
     ThemePalette { target: window }
+    // Controls' own tooltips take the look of ours.
+    SharedToolTip {}
 
     // The browser's tab views live here, beneath everything, so that a tab goes on without its panel.
     WebViewHost {

@@ -59,7 +59,7 @@ Item {
             objectName: "rail:theme"
             app: rail.app
             entry: ({ label: Theme.dark ? "Passer en mode clair" : "Passer en mode sombre",
-                      icon: Theme.dark ? "sun_1" : "moon", selectedIcon: "", glyph: "", location: "",
+                      icon: Theme.dark ? "light_mode" : "dark_mode", selectedIcon: "", glyph: "", location: "",
                       selected: false, badge: false })
             onActivated: rail.app.toggleTheme()
         }

@@ -25,7 +25,7 @@ Item {
         color: Theme.text
         font.pixelSize: 12
     }
-    Slider {
+    SorelSlider {
         id: bar
         objectName: "positionBar"
         anchors { left: elapsed.right; right: total.left; leftMargin: 8; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -34,6 +34,7 @@ Item {
             color: button.entry.selected ? Theme.accent : Theme.muted
         }
         SorelIcon {
+            objectName: "railIcon"
             anchors.centerIn: parent
             visible: button.entry.glyph === ""
             name: button.entry.selected ? button.entry.selectedIcon : button.entry.icon
@@ -50,5 +51,5 @@ Item {
     HoverHandler { id: hover }
     TapHandler { onTapped: button.activated() }
     // Translated texts come from outside: drawn as plain text.
-    PlainToolTip { visible: hover.hovered; text: button.label }
+    PlainToolTip { visible: hover.hovered; text: button.label; placement: "right" }
 }

@@ -72,10 +72,9 @@ SorelDialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        PrimaryButton {
             objectName: "shortcutsClose"
             text: dialog.app.tr("Fermer", dialog.app.textRevision)
-            highlighted: true
             onClicked: dialog.close()
         }
     }

@@ -59,10 +59,9 @@ SorelDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "showStageMessage"
             text: dialog.app.tr("Afficher", dialog.app.textRevision)
-            highlighted: true
             enabled: dialog.stageOutput
             onClicked: { dialog.app.actions.setStageMessage(field.text); dialog.close() }
         }

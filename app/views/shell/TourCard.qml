@@ -115,11 +115,10 @@ Rectangle {
                 text: "‹  " + card.t("Précédent")
                 onClicked: card.previous()
             }
-            Button {
+            PrimaryButton {
                 id: nextButton
                 objectName: "tourNext"
                 anchors.right: parent.right
-                highlighted: true
                 text: card.last ? card.t("Terminer") + "  ✓" : card.t("Suivant") + "  ›"
                 onClicked: card.next()
             }

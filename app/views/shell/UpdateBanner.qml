@@ -47,10 +47,9 @@ Rectangle {
             text: banner.t("Plus tard")
             onClicked: banner.updates.dismiss()
         }
-        Button {
+        PrimaryButton {
             objectName: "updateNow"
             visible: banner.updates.banner === "available"
-            highlighted: true
             Layout.leftMargin: -4
             text: "\u21BB " + banner.t("Mettre à jour")
             onClicked: banner.updates.updateAll()

@@ -27,11 +27,9 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "confirmAccept"
-            highlighted: true
-            palette.dark: dialog.danger ? Theme.danger : dialog.palette.dark
-            palette.brightText: dialog.danger ? Theme.onDanger : dialog.palette.brightText
+            danger: dialog.danger
             text: dialog.confirmText
             onClicked: dialog.accept()
         }

@@ -43,10 +43,9 @@ SorelDialog {
             Layout.fillWidth: true
             placeholderText: dialog.tr("Nom du nouveau recueil")
         }
-        Button {
+        PrimaryButton {
             objectName: "importIntoNew"
             Layout.fillWidth: true
-            highlighted: true
             text: dialog.tr("Dans un nouveau recueil")
             onClicked: {
                 dialog.manage.importIntoNew(dialog.files, nameField.text)

@@ -55,7 +55,7 @@ SorelDialog {
                 delegate: RowLayout {
                     width: list.width
                     spacing: 8
-                    CheckBox {
+                    SorelCheckBox {
                         objectName: "linkScoreTick:" + modelData.id
                         checked: modelData.ticked
                         enabled: !modelData.here
@@ -103,9 +103,8 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "linkScoresAccept"
-            highlighted: true
             enabled: dialog.links !== null && dialog.links.chosenCount > 0
             text: dialog.links && dialog.links.chosenCount > 0
                   ? dialog.tr("Lier ({n})", { n: dialog.links.chosenCount }) : dialog.tr("Lier")

@@ -59,9 +59,8 @@ SorelDialog {
         layoutDirection: Qt.RightToLeft
         padding: 12
         spacing: 8
-        Button {
+        PrimaryButton {
             objectName: "newSongbookCreate"
-            highlighted: true
             enabled: dialog.problem === ""
             text: dialog.tr("Créer")
             onClicked: dialog.create()

@@ -23,10 +23,9 @@ Item {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
-            Button {
+            PrimaryButton {
                 objectName: "noSongbook:newSongbook"
                 text: "+ " + none.tr("Nouveau recueil")
-                highlighted: true
                 onClicked: none.page.runSongbookAction("newSongbook")
             }
             Button {

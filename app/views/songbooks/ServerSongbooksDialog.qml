@@ -80,9 +80,8 @@ SorelDialog {
                                                          () => dialog.manage.restore(row))
                         }
                     }
-                    Button {
+                    PrimaryButton {
                         objectName: "serverSongbookInstall:" + index
-                        highlighted: true
                         text: dialog.tr(modelData.installLabel)
                         onClicked: {
                             const row = index

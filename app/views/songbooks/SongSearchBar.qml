@@ -43,49 +43,33 @@ Item {
     }
 
     // The scope switch covers the field's own icon, which is drawn again after it.
-    Rectangle {
-        anchors { fill: scope; margins: -3 }
-        radius: 10
-        color: Theme.surface
-        border.color: Theme.border
-    }
     GlyphIcon {
-        anchors { left: scope.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        anchors { left: scope.right; leftMargin: 9; verticalCenter: parent.verticalCenter }
         glyph: Glyphs.search
         size: 20
         color: Theme.muted
     }
-    Row {
+    SegmentedControl {
         id: scope
         objectName: "searchScope"
-        anchors { left: parent.left; leftMargin: 9; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
         readonly property bool compact: bar.width < 520
+        segmentHeight: 28
         Repeater {
             model: [
                 { all: false, label: scope.compact ? "Ce recueil" : "Dans ce recueil", tip: "Chercher dans le recueil ouvert" },
                 { all: true, label: "Tout", tip: "Chercher dans tous les recueils" },
             ]
-            delegate: Rectangle {
+            delegate: SegmentButton {
                 required property var modelData
                 objectName: "scope:" + modelData.all
                 readonly property bool chosen: modelData.all === bar.all
-                width: option.implicitWidth + 16
-                height: 28
-                radius: 8
-                color: chosen ? Theme.accent : "transparent"
-                Behavior on color { enabled: Theme.animationsEnabled; ColorAnimation { duration: 200 } }
-                Text {
-                    id: option
-                    anchors.centerIn: parent
-                    text: bar.tr(modelData.label)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.bold: parent.chosen
-                    color: parent.chosen ? Theme.panel : Theme.text
-                }
-                ToolTip.visible: optionHover.hovered
-                ToolTip.text: bar.tr(modelData.tip)
-                HoverHandler { id: optionHover }
+                checked: chosen
+                font.pixelSize: 12
+                text: bar.tr(modelData.label)
+                tooltip: bar.tr(modelData.tip)
+                // Pressed, not clicked: the field keeps the keyboard while the scope changes.
+                focusPolicy: Qt.NoFocus
                 PressTap {
                     anchors.fill: parent
                     onTapped: bar.model.setAll(modelData.all, field.text, field.activeFocus)

@@ -83,7 +83,7 @@ SorelDialog {
                     onTriggered: dialog.model.tick()
                 }
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "feedbackAutoCrashReports"
                 visible: dialog.crash && dialog.model && dialog.model.reference === ""
                 text: dialog.t("Envoyer automatiquement les rapports de plantage")
@@ -238,10 +238,9 @@ SorelDialog {
             enabled: dialog.model && !dialog.model.sending
             onClicked: dialog.model.cancel()
         }
-        Button {
+        PrimaryButton {
             objectName: "feedbackSend"
             text: dialog.model && dialog.model.sending ? "" : dialog.t("Envoyer")
-            highlighted: true
             enabled: dialog.model && !dialog.model.sending
             onClicked: dialog.model.send()
             BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; visible: dialog.model && dialog.model.sending; running: visible }

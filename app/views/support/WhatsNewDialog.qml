@@ -187,10 +187,9 @@ SorelDialog {
                 enabled: dialog.model && !dialog.model.lastPage
                 onClicked: dialog.model.next()
             }
-            Button {
+            PrimaryButton {
                 objectName: "whatsNewContinue"
                 text: dialog.t("Continuer")
-                highlighted: true
                 onClicked: dialog.model.proceed()
             }
             Item { Layout.fillWidth: true }

@@ -190,11 +190,10 @@ SorelDialog {
             enabled: dialog.model && !dialog.model.busy
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             id: runButton
             objectName: "aiDesignRun"
             text: dialog.model ? dialog.model.actionText : ""
-            highlighted: true
             enabled: dialog.model && !dialog.model.busy && dialog.model.ready
             onClicked: dialog.model.run()
             contentItem: Row {

@@ -74,10 +74,9 @@ Rectangle {
             actionable: bar.model.aiAvailable
             onClicked: bar.model.editWithAi()
         }
-        Button {
+        PrimaryButton {
             id: insertButton
             objectName: "toolInsert"
-            highlighted: true
             text: "+  " + bar.t("Insérer")
             onClicked: insertMenu.opened ? insertMenu.close() : insertMenu.popup(insertButton, 0, insertButton.height)
         }
@@ -182,10 +181,9 @@ Rectangle {
             onClicked: bar.model.toggleTimeline()
         }
         Item { width: 6; height: 1; visible: bar.model.announcement }
-        Button {
+        PrimaryButton {
             objectName: "toolProject"
             visible: bar.model.announcement
-            highlighted: true
             text: bar.t("Projeter")
             onClicked: bar.model.project()
         }

@@ -25,7 +25,7 @@ ColumnLayout {
             Label { text: settings.t("Grille"); color: Theme.text }
             Label { text: settings.t("Les éléments s'y aimantent"); color: Theme.muted; font.pixelSize: 12 }
         }
-        Switch {
+        SorelSwitch {
             objectName: "gridSwitch"
             checked: !!settings.model.grid.on
             onToggled: settings.model.toggleGrid()

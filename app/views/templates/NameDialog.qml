@@ -51,9 +51,8 @@ SorelDialog {
                 text: dialog.app.tr("Annuler", dialog.app.textRevision)
                 onClicked: dialog.finish(null)
             }
-            Button {
+            PrimaryButton {
                 objectName: "nameOk"
-                highlighted: true
                 text: dialog.app.tr("OK", dialog.app.textRevision)
                 onClicked: dialog.finish(field.text)
             }

@@ -72,9 +72,8 @@ Item {
                         anchors.centerIn: parent
                         spacing: 12
                         visible: !!view.model && !view.model.hasTemplate
-                        Button {
+                        PrimaryButton {
                             objectName: "createTemplate"
-                            highlighted: true
                             text: view.t(view.announcements ? "Créer une annonce" : "Créer un modèle")
                             onClicked: view.model.createTemplate()
                         }

@@ -311,9 +311,8 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { objectName: "confirmCancel"; flat: true; text: list.t("Annuler"); onClicked: confirm.close() }
-                Button {
+                PrimaryButton {
                     objectName: "confirmRemove"
-                    highlighted: true
                     text: list.t("Supprimer")
                     onClicked: {
                         const run = confirm.action

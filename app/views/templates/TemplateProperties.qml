@@ -60,7 +60,7 @@ Item {
                 color: Theme.muted
                 text: panel.t("Le modèle n'est lié à aucune catégorie : chaque zone de texte est libre, ou liée à un nom logique (« cantiques.titre », « bible.reference »…). Chaque écran choisit le modèle de chaque calque (Configuration des écrans › Calques).")
             }
-            Switch {
+            SorelSwitch {
                 objectName: "backgroundSwitch"
                 Layout.fillWidth: true
                 checked: !!panel.shown.background
@@ -74,7 +74,7 @@ Item {
                 color: Theme.muted
                 text: panel.t("Sinon sur un damier (éditeur seulement : le fond de l'écran vient du look)")
             }
-            Switch {
+            SorelSwitch {
                 objectName: "alwaysVisibleSwitch"
                 Layout.fillWidth: true
                 checked: !!panel.shown.alwaysVisible

@@ -65,11 +65,10 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
             }
             Item { width: 1; height: 8; visible: message.buttonText !== "" }
-            Button {
+            PrimaryButton {
                 objectName: "browserMessageButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: message.buttonText !== ""
-                highlighted: true
                 text: message.buttonText
                 onClicked: message.pressed()
             }
@@ -473,12 +472,9 @@ FocusScope {
                                  : "Retenir la page projetée (naviguer ailleurs sans changer les écrans)")
                 run: () => panel.model.toggleHeld()
             }
-            Button {
+            PrimaryButton {
                 objectName: "browserProject"
-                highlighted: true
-                palette.button: panel.model.activeProjected ? "#E5484D" : Theme.accent
-                palette.dark: panel.model.activeProjected ? "#E5484D" : Theme.accent
-                palette.buttonText: "white"
+                danger: panel.model.activeProjected
                 enabled: panel.model.activeProjected || (panel.model.ready && panel.model.url !== "")
                 text: panel.model.activeProjected ? panel.t("Retirer de l'écran")
                     : panel.model.anyProjected ? panel.t("Projeter cet onglet") : panel.t("Projeter")

@@ -842,26 +842,26 @@ QVariantList SongbookPageModel::songbookMenu() const
     };
     QVariantList entries{
         entry(sorel::tr(QStringLiteral("Recueils du serveur…")), QStringLiteral("serverSongbooks"),
-              QStringLiteral("book")),
-        entry(sorel::tr(QStringLiteral("Nouveau recueil…")), QStringLiteral("newSongbook"), QStringLiteral("book_1")),
+              QStringLiteral("server")),
+        entry(sorel::tr(QStringLiteral("Nouveau recueil…")), QStringLiteral("newSongbook"), QStringLiteral("new")),
         entry(sorel::tr(QStringLiteral("Importer des chants ou un recueil…")), QStringLiteral("importSongs"),
-              QStringLiteral("music_play")),
+              QStringLiteral("import")),
     };
     if (!songbook_->state().meta)
         return entries;
     const std::optional<RemoteLibraryFile> file = serverFile();
     entries << entry(QString(), QStringLiteral("divider"), QString())
             << entry(sorel::tr(QStringLiteral("Enregistrer ma version sur mon compte")), QStringLiteral("upload"),
-                     QStringLiteral("profile_2user"))
+                     QStringLiteral("save"))
             << entry(sorel::tr(QStringLiteral("Récupérer ma version depuis mon compte")), QStringLiteral("restore"),
-                     QStringLiteral("profile_2user"), file && file->myCopy.has_value())
+                     QStringLiteral("restore"), file && file->myCopy.has_value())
             << entry(sorel::tr(QStringLiteral("Revenir au recueil commun du serveur")), QStringLiteral("revert"),
-                     QStringLiteral("book"), file.has_value())
+                     QStringLiteral("revert"), file.has_value())
             << entry(QString(), QStringLiteral("divider"), QString())
             << entry(sorel::tr(QStringLiteral("Emplacement du fichier JSON")), QStringLiteral("location"),
-                     QStringLiteral("location"))
+                     QStringLiteral("open_folder"))
             << entry(sorel::tr(QStringLiteral("Supprimer de ce poste")), QStringLiteral("remove"),
-                     QStringLiteral("info_circle"));
+                     QStringLiteral("delete"));
     return entries;
 }
 
@@ -982,9 +982,9 @@ QVariantList SongbookPageModel::songMenu(int index) const
         entries << menuEntry(sorel::tr(QStringLiteral("Projeter")), QStringLiteral("project"),
                              QStringLiteral("monitor"));
     entries << menuEntry(sorel::tr(QStringLiteral("Copier les paroles")), QStringLiteral("copy"),
-                         QStringLiteral("book_1"));
+                         QStringLiteral("copy"));
     entries << menuEntry(sorel::tr(QStringLiteral("Partager (enregistrer en texte)…")), QStringLiteral("share"),
-                         QStringLiteral("arrow_right_1"));
+                         QStringLiteral("share"));
     if (sources_.agendaShown && sources_.agendaShown->state() && sources_.agenda) {
         entries << menuEntry(QString(), QStringLiteral("divider"), QString());
         // Songs go to the agendas of singers and of the other kinds, never to those of passages or quotations.

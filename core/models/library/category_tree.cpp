@@ -19,14 +19,14 @@ struct IconPair {
     const char* filled;
 };
 
-// Category icon names to the catalogue's glyph names; the seed categories use "mic", "article", "bible",
-// "music" and "mail".
+// Category icon names to the interface's icons, outlined and filled (ui/interface_icon_table.inc); the seed
+// categories use "mic", "article", "bible", "music" and "mail".
 constexpr IconPair kIconPairs[] = {
-    {"folder", "book_1", "bold:book_1"},     {"book", "book", "bold:book"},
-    {"library", "book_1", "bold:book_1"},    {"bible", "book", "bold:book"},
-    {"music", "music", "bold:music"},        {"mail", "sms", "bold:sms"},
-    {"article", "message_text", "bold:message_text"}, {"person", "people", "bold:people"},
-    {"school", "teacher", "bold:teacher"},   {"mic", "microphone", "bold:microphone"},
+    {"folder", "folder", "bold:folder"},       {"book", "library", "bold:library"},
+    {"library", "library", "bold:library"},    {"bible", "bible", "bold:bible"},
+    {"music", "songs", "bold:songs"},          {"mail", "mail", "bold:mail"},
+    {"article", "article", "bold:article"},    {"person", "person", "bold:person"},
+    {"school", "teaching", "bold:teaching"},   {"mic", "preaching", "bold:preaching"},
 };
 
 const IconPair& iconPairOf(const QString& name)

@@ -1,6 +1,7 @@
 // Every QML file of the program, the shared controls included, loads with the program's import paths and is
 // created, and the dialogs it shows find what their implementation imports: a QML module that no installed package
 // provides fails here rather than on the user's machine, where a missing one crashed the song import.
+#include "tests/support/quick_support.h"
 #include "ui/theme.h"
 
 #include <QDirIterator>
@@ -15,17 +16,9 @@
 
 #include <memory>
 
-namespace {
+using sorel::test::qmlFilesUnder;
 
-QStringList qmlFilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
+namespace {
 
 QString errorsOf(const QQmlComponent& component)
 {
@@ -118,19 +111,47 @@ TEST(QmlImports, TooltipsBoundToDataArePlainText)
     static const QRegularExpression data(
         QStringLiteral("[Tt]itle\\b|\\bmodelData\\.(name|tooltip)\\b|\\bmodel\\.\\w*[Tt]ooltip\\b"));
     QStringList offenders;
-    const QStringList files = qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/views"))
-                              + qmlFilesUnder(QStringLiteral(":/qt/qml/LaSorel/Ui"));
-    ASSERT_GT(files.size(), 100);
-    for (const QString& path : files) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    for (const auto& [path, text] : sorel::test::programQmlSources()) {
         int number = 0;
-        for (const QByteArray& line : file.readAll().split('\n')) {
+        for (const QString& line : text.split(u'\n')) {
             ++number;
-            const QRegularExpressionMatch found = attachedText.match(QString::fromUtf8(line));
+            const QRegularExpressionMatch found = attachedText.match(line);
             if (found.hasMatch() && data.match(found.captured(1)).hasMatch())
                 offenders << QStringLiteral("%1:%2: %3").arg(path).arg(number).arg(found.captured(0).trimmed());
         }
     }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
+}
+
+// Every page draws the theme's own switch, check box, slider and combo box (`SorelSwitch`, `SorelCheckBox`,
+// `SorelSlider`, `PlainComboBox` in LaSorel.Ui): the style's own ones, square and in its own blue, are not left in
+// a view. Our controls are built on the templates (`T.Switch`), which are no style's.
+TEST(QmlImports, NoViewUsesTheStylesOwnSwitchCheckBoxSliderOrComboBox)
+{
+    static const QRegularExpression control(
+        QStringLiteral("(?:^|[^\\w.])(?:(\\w+)\\.)?(Switch|CheckBox|Slider|RangeSlider|ComboBox)\\s*\\{"));
+    static const QRegularExpression comment(QStringLiteral("//[^\\n]*|/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    // The one file that builds on the style's combo box, for its popup and keyboard handling.
+    const QString ownComboBox = QStringLiteral(":/qt/qml/LaSorel/Ui/PlainComboBox.qml");
+    const auto styleControlsIn = [&](const QString& path, const QString& source) {
+        QStringList found;
+        const QString text = QString(source).remove(comment);
+        for (const QRegularExpressionMatch& m : control.globalMatch(text))
+            if (m.captured(1) != u"T" && !(path == ownComboBox && m.captured(2) == u"ComboBox"))
+                found << QStringLiteral("%1: %2").arg(path, m.captured(0).trimmed());
+        return found;
+    };
+    // The check finds the style's controls, bare or qualified, and passes over ours, the templates and comments.
+    EXPECT_EQ(styleControlsIn(QStringLiteral("a.qml"),
+                              QStringLiteral("Row { Switch { }\n  C.CheckBox {}\n  SorelSlider {} T.Slider {}\n"
+                                             "  // ComboBox {\n  delegate: ComboBox{} }"))
+                  .size(),
+              3);
+    EXPECT_TRUE(styleControlsIn(ownComboBox, QStringLiteral("ComboBox {}")).isEmpty());
+
+    QStringList offenders;
+    for (const auto& [path, source] : sorel::test::programQmlSources())
+        offenders << styleControlsIn(path, source);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
 }

@@ -140,16 +140,6 @@ TEST(MarkupChoices, AFontMenuDrawsANameWithoutLatinLettersInTheInterfaceFont)
             EXPECT_EQ(choices.menuFamily(QString::fromUtf8(entry.family)), QString::fromUtf8(entry.drawnIn)) << entry.family;
 }
 
-TEST(IconCatalog, UnknownOrEmptyNameGivesTheStar)
-{
-    const IconGlyph star = iconsByName().value("star_1");
-    EXPECT_NE(star.codePoint, 0u);
-    EXPECT_EQ(iconNamed("nope"), star);
-    EXPECT_EQ(iconNamed(""), star);
-    EXPECT_EQ(iconNamed("Star_1"), star); // names are case-sensitive
-    EXPECT_NE(iconNamed("bold:star_1"), star);
-}
-
 TEST(ThemeFonts, BundledFamiliesAreRegisteredAndSegoeResolves)
 {
     registerThemeFonts();

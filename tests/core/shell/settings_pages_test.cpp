@@ -124,11 +124,11 @@ TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWitho
 
     const QList<InstalledLibraryRow> named = installedLibraryRows(packages, {imported, published}, songbooks, &tree);
     const QList<InstalledLibraryRow> expected{
-        {u"book_1"_s, u"Sermons › Prédications — Français"_s, u"Version 3"_s, packages[0]},
-        {u"book"_s, u"Bibles françaises — Segond 1910"_s, u"Importée"_s, std::nullopt},
-        {u"book"_s, u"Bibles françaises — Darby"_s, u"Version 2"_s, std::nullopt},
-        {u"music"_s, u"Cantiques — Chants de victoire"_s, u"Recueil installé"_s, std::nullopt},
-        {u"music"_s, u"Cantiques — Mes chants"_s, u"Modifié sur ce poste"_s, std::nullopt},
+        {u"folder"_s, u"Sermons › Prédications — Français"_s, u"Version 3"_s, packages[0]},
+        {u"library"_s, u"Bibles françaises — Segond 1910"_s, u"Importée"_s, std::nullopt},
+        {u"library"_s, u"Bibles françaises — Darby"_s, u"Version 2"_s, std::nullopt},
+        {u"songs"_s, u"Cantiques — Chants de victoire"_s, u"Recueil installé"_s, std::nullopt},
+        {u"songs"_s, u"Cantiques — Mes chants"_s, u"Modifié sur ce poste"_s, std::nullopt},
     };
     EXPECT_EQ(named, expected);
 
@@ -139,7 +139,7 @@ TEST(SettingsPages, installedLibrariesAreNamedByTheirCategoryPathOrFallBackWitho
     EXPECT_EQ(bare[1].title, u"Bibles — Segond 1910"_s);
     EXPECT_EQ(bare[2].title, u"Cantiques — Chants de victoire"_s);
     for (const InstalledLibraryRow& row : bare)
-        EXPECT_EQ(row.icon, u"book"_s);
+        EXPECT_EQ(row.icon, u"library"_s);
 }
 
 } // namespace sorel

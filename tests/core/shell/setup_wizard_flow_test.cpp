@@ -86,6 +86,7 @@ TEST(SetupWizardFlow, footerFollowsAccountReadinessAndBusyness)
         bool accountReady;
         bool busy;
         SetupFooter footer; // back shown/enabled, skip shown/enabled, continue shown/enabled, dots
+        bool contentsInstalled = false;
     };
     const Case cases[] = {
         {S::welcome, true, false, {false, false, true, true, true, true, false}},
@@ -99,12 +100,18 @@ TEST(SetupWizardFlow, footerFollowsAccountReadinessAndBusyness)
         // Installing or syncing disables every button.
         {S::screens, true, true, {true, false, true, false, true, false, false}},
         {S::ready, true, false, {true, true, false, false, false, false, false}},
+        // Once the contents are installed, "Continuer" alone goes on from their step; elsewhere nothing changes.
+        {S::contents, true, false, {true, true, true, true, true, true, false}},
+        {S::contents, true, false, {true, true, false, false, true, true, false}, true},
+        {S::screens, true, false, {true, true, true, true, true, true, false}, true},
     };
     for (const Case& c : cases) {
         SetupContext context;
         context.accountReady = c.accountReady;
         context.busy = c.busy;
+        context.contentsInstalled = c.contentsInstalled;
         EXPECT_EQ(setupFooter(SetupWizardState{c.step, 0, true}, context), c.footer)
-            << setupStepName(c.step).toStdString() << " ready=" << c.accountReady << " busy=" << c.busy;
+            << setupStepName(c.step).toStdString() << " ready=" << c.accountReady << " busy=" << c.busy
+            << " installed=" << c.contentsInstalled;
     }
 }

@@ -180,7 +180,7 @@ RowLayout {
         id: linkBox
         Layout.alignment: Qt.AlignTop
         spacing: 0
-        CheckBox {
+        SorelCheckBox {
             objectName: "linkedBox"
             anchors.horizontalCenter: parent.horizontalCenter
             checked: root.linked

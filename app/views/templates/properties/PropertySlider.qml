@@ -41,7 +41,7 @@ RowLayout {
         color: Theme.text
         elide: Text.ElideRight
     }
-    Slider {
+    SorelSlider {
         id: slider
         objectName: "sliderControl"
         Layout.fillWidth: true

@@ -36,7 +36,7 @@ RowLayout {
             wrapMode: Text.Wrap
         }
     }
-    Switch {
+    SorelSwitch {
         objectName: "switchControl"
         checked: row.on && !row.mixed
         onToggled: {

@@ -15,7 +15,7 @@ PropertySection {
 
     objectName: "section:" + prefix
     title: panel.t("Ombre")
-    trailing: Switch {
+    trailing: SorelSwitch {
         objectName: "shadowSwitch"
         checked: section.on
         onToggled: {

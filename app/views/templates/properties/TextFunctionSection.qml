@@ -50,7 +50,7 @@ PropertySection {
                 label: "Heure"
                 options: section.model.revision >= 0 ? section.model.textOptions("timeFormat", section.hour24) : []
             }
-            CheckBox {
+            SorelCheckBox {
                 objectName: "hour24"
                 checked: section.hour24
                 text: section.panel.t("24 heures")

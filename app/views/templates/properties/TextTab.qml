@@ -201,7 +201,7 @@ ColumnLayout {
                 Layout.preferredWidth: 80
             }
             PropertySwatch { visible: tab.strokeWidth > 0; panel: tab.panel; key: "textStroke" }
-            Switch {
+            SorelSwitch {
                 objectName: "strokeSwitch"
                 checked: tab.strokeWidth > 0
                 onToggled: {
@@ -218,7 +218,7 @@ ColumnLayout {
         objectName: "section:lineFill"
         panel: tab.panel
         title: tab.panel.t("Lignes uniquement")
-        trailing: Switch {
+        trailing: SorelSwitch {
             objectName: "lineFillSwitch"
             checked: tab.lineFill
             onToggled: {
@@ -285,7 +285,7 @@ ColumnLayout {
         objectName: "section:scroll"
         panel: tab.panel
         title: tab.panel.t("Défilement")
-        trailing: Switch {
+        trailing: SorelSwitch {
             objectName: "scrollSwitch"
             checked: tab.scrolling
             onToggled: {

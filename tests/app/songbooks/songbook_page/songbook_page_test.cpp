@@ -28,6 +28,7 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
+#include "ui/icon_catalog.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -495,6 +496,12 @@ TEST_F(SongbookPage, TheSongbookMenuTellsWhereTheOpenBookIsKept)
     ASSERT_TRUE(item(u"songbookMenu:restore"_s));
     EXPECT_FALSE(item(u"songbookMenu:restore"_s)->isEnabled());
     EXPECT_TRUE(item(u"songbookMenu:upload"_s)->isEnabled());
+    // Each entry of the book's and of a song's menu draws an icon of the tables.
+    for (const QVariant& entry : page()->songbookMenu() + page()->songMenu(0)) {
+        const QString icon = entry.toMap().value(u"icon"_s).toString();
+        EXPECT_TRUE(icon.isEmpty() || ui::findIcon(icon)) << icon.toStdString();
+    }
+    EXPECT_FALSE(page()->songMenu(0).isEmpty());
     QSignalSpy snacks(page(), &SongbookPageModel::message);
     click(u"songbookMenu:location"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !snacks.isEmpty(); }));
