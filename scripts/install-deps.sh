@@ -35,6 +35,9 @@ packages=(
   cups-client
   # digests of large downloads (libcrypto)
   libssl-dev
+  # the server's shared store of a deployment (its client library; the engine itself for the server tests'
+  # own cluster) and the proxy in front of its instances
+  libpq-dev postgresql nginx
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl

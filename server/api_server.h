@@ -1,5 +1,5 @@
-// The project's own API server: the routes of the program's server API over one SQLite store, served on loopback
-// unless told otherwise. No e-mail leaves this machine: a registration code is written to the console and to
+// The project's own API server: the routes of the program's server API over one store (SQLite, or PostgreSQL
+// shared by several instances), served on loopback unless told otherwise. Each request is one transaction. No e-mail leaves this machine: a registration code is written to the console and to
 // "server.log" in the data folder.
 #pragma once
 
@@ -24,6 +24,10 @@ namespace sorel::server {
 
 struct ServerOptions {
     QString dataFolder;
+    // The database that several instances share ("postgresql://…"); empty: "server.sqlite" in the data folder.
+    QString database;
+    // The stored files' folder, shared by the instances of one database; empty: "files" in the data folder.
+    QString filesFolder;
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8000;
     qint64 maxBodyBytes = 64LL * 1024 * 1024;

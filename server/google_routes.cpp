@@ -116,7 +116,7 @@ void ApiServer::addGoogleRoutes()
         qint64 userId = 0;
         Json pair;
         bool taken = false;
-        store_.transaction([&](SqliteDb& db) {
+        store_.transaction([&](StoreDb& db) {
             // A Google identity signs in only to the account it made: a password account with the same address is
             // never taken over by whoever types that address on the stand-in's page.
             const SqlResult linked = db.query(QStringLiteral("SELECT id FROM users WHERE google_subject = ?"), {grant->email});
@@ -126,10 +126,12 @@ void ApiServer::addGoogleRoutes()
                 taken = true;
                 return;
             } else {
-                db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, google_subject, created_at) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {grant->email, freeUserName(db, grant->email), grant->email, grant->email, nowSeconds()});
-                userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+                userId = cellInt(db.query(QStringLiteral("INSERT INTO users (email, username, display_name, "
+                                                         "google_subject, created_at) VALUES (?, ?, ?, ?, ?) RETURNING id"),
+                                          {grant->email, freeUserName(db, grant->email), grant->email, grant->email,
+                                           nowSeconds()})
+                                     .rows.at(0)
+                                     .at(0));
             }
             pair = tokenPair(userId, newToken());
         });

@@ -82,8 +82,12 @@ QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, 
                                             {kind, code});
     const qint64 version = old.rows.empty() ? 1 : cellInt(old.rows[0][0]) + 1;
     store_.writeFile(relative, bytes);
-    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO library_files (kind, code, name, language, language_code, version, "
-                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    store_.db().exec(QStringLiteral("INSERT INTO library_files (kind, code, name, language, language_code, version, sha256, "
+                                    "size_bytes, item_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (kind, code) "
+                                    "DO UPDATE SET name = excluded.name, language = excluded.language, "
+                                    "language_code = excluded.language_code, version = excluded.version, "
+                                    "sha256 = excluded.sha256, size_bytes = excluded.size_bytes, "
+                                    "item_count = excluded.item_count"),
                      {kind, code, name, AppLanguages::nameOf(languageCode), languageCode, version, sha256Of(bytes),
                       qint64(bytes.size()), count});
     log(QStringLiteral("Ajouté au catalogue : %1 %2 (version %3)").arg(kind, code).arg(version));
@@ -148,8 +152,10 @@ void ApiServer::addLibraryRoutes()
         const QString sha = sha256Of(file.data);
         const QString updated = nowIsoText();
         store_.writeFile(userFilePath(*call.userId, QStringLiteral("mine"), code, QStringLiteral("json")), file.data);
-        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO user_files (user_id, area, code, sha256, updated_at) "
-                                        "VALUES (?, 'mine', ?, ?, ?)"),
+        store_.db().exec(QStringLiteral("INSERT INTO user_files (user_id, area, code, sha256, updated_at) VALUES (?, 'mine', ?, ?, ?) "
+                                        "ON CONFLICT (user_id, area, code) DO UPDATE SET name = '', "
+                                        "sha256 = excluded.sha256, meta = '{}', client_updated_at = '', "
+                                        "updated_at = excluded.updated_at, deleted = 0"),
                          {*call.userId, code, sha, updated});
         Json copy = Json::object();
         copy["sha256"] = json::utf8(sha);
@@ -181,7 +187,8 @@ void ApiServer::addLibraryRoutes()
             if (!sent)
                 throw ClientError(400, {{QStringLiteral("client_updated_at"), QStringLiteral("Date invalide.")}});
             const SqlResult stored = store_.db().query(
-                QStringLiteral("SELECT client_updated_at FROM user_files WHERE user_id = ? AND area = ? AND code = ?"),
+                QStringLiteral("SELECT client_updated_at FROM user_files WHERE user_id = ? AND area = ? AND code = ?")
+                    + store_.db().forUpdate(),
                 {*call.userId, area, code});
             if (!stored.rows.empty()) {
                 const std::optional<QDateTime> current = parsedTime(cellText(stored.rows[0][0]));
@@ -195,8 +202,12 @@ void ApiServer::addLibraryRoutes()
                     meta[key] = json::utf8(textField(form, QString::fromLatin1(key)));
             store_.writeFile(userFilePath(*call.userId, area, code, score ? QStringLiteral("musicxml") : QStringLiteral("json")),
                              file.data);
-            store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO user_files (user_id, area, code, name, sha256, meta, "
-                                            "client_updated_at, updated_at, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            store_.db().exec(QStringLiteral("INSERT INTO user_files (user_id, area, code, name, sha256, meta, client_updated_at, "
+                                            "updated_at, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) "
+                                            "ON CONFLICT (user_id, area, code) DO UPDATE SET name = excluded.name, "
+                                            "sha256 = excluded.sha256, meta = excluded.meta, "
+                                            "client_updated_at = excluded.client_updated_at, "
+                                            "updated_at = excluded.updated_at, deleted = 0"),
                              {*call.userId, area, code, name, sha256Of(file.data), QString::fromUtf8(json::dump(meta)),
                               utcIsoText(*sent), nowIsoText()});
             return jsonResponse(200, Json::object());

@@ -1,5 +1,6 @@
 // la-sorel-server: serves the program's API from a data folder.
-//   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS]
+//   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS] [--database postgresql://…] [--files DIR]
+//     (the database is also read from LASOREL_DATABASE; without one, "server.sqlite" in the data folder)
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME] [--language CODE]
 //   la-sorel-server [--data DIR] add category CODE [--name NAME] [--parent CODE] [--kind sermons|ouvrages]
 //                                [--language CODE]
@@ -126,14 +127,25 @@ int main(int argc, char** argv)
     const QCommandLineOption parent(QStringLiteral("parent"), QStringLiteral("Catégorie parente d'une catégorie ajoutée."),
                                     QStringLiteral("CODE"));
     const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Base PostgreSQL partagée par plusieurs instances "
+                                                     "(postgresql://… ; sinon LASOREL_DATABASE, sinon SQLite dans "
+                                                     "le dossier des données)."),
+                                      QStringLiteral("URL"));
+    const QCommandLineOption files(QStringLiteral("files"),
+                                   QStringLiteral("Dossier des fichiers stockés, partagé par les instances "
+                                                  "(files dans le dossier des données)."),
+                                   QStringLiteral("DIR"));
     parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
-                       parent, noGoogle});
+                       parent, noGoogle, database, files});
     parser.addPositionalArgument(QStringLiteral("add"),
                                  QStringLiteral("add bible|songbook|category|package|audio|release|content FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
     options.dataFolder = parser.value(data);
+    options.database = parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("LASOREL_DATABASE");
+    options.filesFolder = parser.value(files);
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
     if (!portOk || portNumber > 65535) {
