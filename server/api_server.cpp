@@ -48,6 +48,7 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     addContentRoutes();
     addDocumentRoutes();
     addGoogleRoutes();
+    connect(&http_, &HttpServer::drained, this, &ApiServer::stopped);
     if (store_.createdNow())
         addDemoCatalogue();
     if (store_.openedAtVersion() < 2)
@@ -64,6 +65,12 @@ bool ApiServer::start()
         return false;
     log(QStringLiteral("Serveur à l'écoute sur %1 (base %2)").arg(origin(), store_.db().engineName()));
     return true;
+}
+
+void ApiServer::stop()
+{
+    http_.drain();
+    log(QStringLiteral("Arrêt : plus de nouvelles connexions, fin des requêtes en cours."));
 }
 
 QString ApiServer::errorText() const

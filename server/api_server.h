@@ -52,6 +52,8 @@ public:
 
     // Starts listening; false (with `errorText`) when the port cannot be taken.
     bool start();
+    // Stops accepting and lets the requests under way finish; `stopped` follows once every connection closed.
+    void stop();
     QString errorText() const;
     quint16 port() const;
     QString origin() const;
@@ -107,6 +109,7 @@ public:
 signals:
     // One line of the server's journal (also appended to "server.log").
     void logged(const QString& line);
+    void stopped();
 
 private:
     void log(const QString& line);

@@ -10,6 +10,7 @@
 //   la-sorel-server [--data DIR] add content FILE --kind KIND [--name TITLE] [--preview IMAGE] [--code ID]
 //     (for the kind "color", FILE is the colour code, or the stops of a gradient separated by commas)
 #include "server/api_server.h"
+#include "server/termination_signal.h"
 
 #include "core/app/translations.h"
 #include "core/error.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -231,6 +233,14 @@ int main(int argc, char** argv)
             printLine(QStringLiteral("Écoute impossible sur le port %1 : %2").arg(options.port).arg(server.errorText()), stderr);
             return 1;
         }
+        // SIGTERM: no new connection; the requests under way get 10 s to finish, then the process ends with 0.
+        sorel::server::TerminationSignal termination;
+        QObject::connect(&termination, &sorel::server::TerminationSignal::received, &server, [&server] {
+            server.stop();
+            QTimer::singleShot(10'000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        });
+        QObject::connect(&server, &sorel::server::ApiServer::stopped, QCoreApplication::instance(),
+                         [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return QCoreApplication::exec();
     } catch (const sorel::SorelError& error) {
         printLine(error.message(), stderr);

@@ -73,6 +73,21 @@ void ServerProcess::stop()
         kill();
 }
 
+void ServerProcess::terminate()
+{
+    if (process_)
+        process_->terminate();
+}
+
+int ServerProcess::exitCode(int timeoutMs)
+{
+    if (!process_ || !process_->waitForFinished(timeoutMs) || process_->exitStatus() != QProcess::NormalExit)
+        return process_ && process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit
+                   ? process_->exitCode()
+                   : -1;
+    return process_->exitCode();
+}
+
 qint64 ServerProcess::pid() const
 {
     return process_ && process_->state() != QProcess::NotRunning ? process_->processId() : 0;
