@@ -28,10 +28,10 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     , store_(options_.dataFolder, options_.database, options_.filesFolder)
     , routes_([this](const HttpRequest& request) { return callerOf(request); })
     , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes, options_.connections)
-    , loginFailures_(5, 300)
-    , loginFailuresByPeer_(20, 300)
-    , registrationsByPeer_(10, 3600)
-    , feedbackByPeer_(30, 3600)
+    , loginFailures_(store_.db(), QStringLiteral("login"), 5, 300)
+    , loginFailuresByPeer_(store_.db(), QStringLiteral("login:peer"), 20, 300)
+    , registrationsByPeer_(store_.db(), QStringLiteral("registration:peer"), 10, 3600)
+    , feedbackByPeer_(store_.db(), QStringLiteral("feedback:peer"), 30, 3600)
 {
     logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
     logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);

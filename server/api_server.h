@@ -152,14 +152,13 @@ private:
     RateLimiter registrationsByPeer_;
     RateLimiter feedbackByPeer_;
     qint64 feedbackBytes_ = 0; // attachments kept so far
-    // Codes of the Google stand-in not yet exchanged, by digest.
+    // A code of the Google stand-in not yet exchanged.
     struct GoogleGrant {
         QString email;
         QString challenge;
         QString redirectUri;
         qint64 expiresAt = 0;
     };
-    QHash<QString, GoogleGrant> googleGrants_;
     // The parsed catalogue lists, valid while the database's data version (other connections' commits) stays.
     std::map<QString, Json> catalogueLists_;
     qint64 catalogueDataVersion_ = -1;

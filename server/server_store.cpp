@@ -13,7 +13,7 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 5;
+constexpr int schemaVersion = 6;
 
 // The schema's steps, written once for both engines ("{serial}" and "{rowid}": see `StoreDb::schemaText`).
 
@@ -151,6 +151,25 @@ CREATE TABLE catalog_version (
 INSERT INTO catalog_version (id, version) VALUES (1, 0);
 )";
 
+// Version 6: what an instance kept between requests, in the store with its expiry, so that any instance answers
+// any request: the rate limits' failures and the Google stand-in's grants not yet exchanged.
+const char* const sharedStateSchema = R"(
+CREATE TABLE rate_failures (
+  kind TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX rate_failures_subject ON rate_failures (kind, subject, expires_at);
+CREATE INDEX rate_failures_expiry ON rate_failures (kind, expires_at);
+CREATE TABLE google_grants (
+  digest TEXT PRIMARY KEY,
+  email TEXT NOT NULL,
+  challenge TEXT NOT NULL,
+  redirect_uri TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+)";
+
 } // namespace
 
 qint64 cellInt(const SqlValue& value, qint64 fallback)
@@ -195,6 +214,8 @@ ServerStore::ServerStore(const QString& dataFolder, const QString& database, con
             db.execScript(db.schemaText(journalCursorSchema));
         if (openedAtVersion_ < 5)
             db.execScript(db.schemaText(catalogueVersionSchema));
+        if (openedAtVersion_ < 6)
+            db.execScript(db.schemaText(sharedStateSchema));
         db.setSchemaVersion(schemaVersion);
     });
 }
