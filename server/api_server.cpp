@@ -108,8 +108,20 @@ void ApiServer::log(const QString& line)
     emit logged(stamped);
 }
 
-HttpResponse ApiServer::handle(const HttpRequest& request)
+QHostAddress ApiServer::clientAddress(const HttpRequest& request) const
 {
+    const bool proxied = std::any_of(options_.trustedProxies.begin(), options_.trustedProxies.end(),
+                                     [&](const QHostAddress& proxy) { return proxy.isEqual(request.peer); });
+    if (!proxied)
+        return request.peer;
+    const QHostAddress client(QString::fromLatin1(request.header("x-real-ip").trimmed()));
+    return client.isNull() ? request.peer : client;
+}
+
+HttpResponse ApiServer::handle(const HttpRequest& received)
+{
+    HttpRequest request = received;
+    request.peer = clientAddress(received);
     try {
         // A route's answer, refusals included, commits what it wrote; a failure leaves nothing.
         HttpResponse response;

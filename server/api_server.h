@@ -41,6 +41,9 @@ struct ServerOptions {
     bool google = true;
     // The address the program's catalogue downloads point to; empty: "http://<address>:<port>".
     QString publicOrigin;
+    // The proxies in front (nginx): from them, the client's address is their "X-Real-IP" header, which the limits
+    // per address count; from anyone else the header is ignored.
+    QList<QHostAddress> trustedProxies;
 };
 
 class ApiServer : public QObject {
@@ -113,6 +116,7 @@ signals:
 
 private:
     void log(const QString& line);
+    QHostAddress clientAddress(const HttpRequest& request) const;
     std::optional<qint64> callerOf(const HttpRequest& request);
     Json tokenPair(qint64 userId, const QString& family);
     Json accountJson(qint64 userId);

@@ -1,5 +1,6 @@
 // la-sorel-server: serves the program's API from a data folder.
 //   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS] [--database postgresql://…] [--files DIR]
+//                   [--proxy ADDRESS]…
 //     (the database is also read from LASOREL_DATABASE; without one, "server.sqlite" in the data folder)
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME] [--language CODE]
 //   la-sorel-server [--data DIR] add category CODE [--name NAME] [--parent CODE] [--kind sermons|ouvrages]
@@ -138,8 +139,12 @@ int main(int argc, char** argv)
                                    QStringLiteral("Dossier des fichiers stockés, partagé par les instances "
                                                   "(files dans le dossier des données)."),
                                    QStringLiteral("DIR"));
+    const QCommandLineOption proxy(QStringLiteral("proxy"),
+                                   QStringLiteral("Adresse d'un mandataire (nginx) dont l'en-tête X-Real-IP donne "
+                                                  "l'adresse du client (répétable)."),
+                                   QStringLiteral("ADDRESS"));
     parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
-                       parent, noGoogle, database, files});
+                       parent, noGoogle, database, files, proxy});
     parser.addPositionalArgument(QStringLiteral("add"),
                                  QStringLiteral("add bible|songbook|category|package|audio|release|content FICHIER"));
     parser.process(application);
@@ -148,6 +153,14 @@ int main(int argc, char** argv)
     options.dataFolder = parser.value(data);
     options.database = parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("LASOREL_DATABASE");
     options.filesFolder = parser.value(files);
+    for (const QString& address : parser.values(proxy)) {
+        const QHostAddress trusted(address);
+        if (trusted.isNull()) {
+            printLine(QStringLiteral("Adresse de mandataire invalide : %1").arg(address), stderr);
+            return 2;
+        }
+        options.trustedProxies << trusted;
+    }
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
     if (!portOk || portNumber > 65535) {

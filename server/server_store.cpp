@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 
 namespace sorel::server {
 
@@ -239,10 +241,12 @@ void ServerStore::transaction(const std::function<void(StoreDb&)>& work)
         db_->execScript(QStringLiteral("SAVEPOINT %1;").arg(savepoint));
     }
     ++depth_;
+    const qsizetype removalsBefore = removals_.size();
     try {
         work(*db_);
     } catch (...) {
         --depth_;
+        removals_.resize(removalsBefore);
         try {
             db_->execScript(depth_ == 0 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO SAVEPOINT %1;").arg(savepoint));
         } catch (...) {
@@ -251,7 +255,26 @@ void ServerStore::transaction(const std::function<void(StoreDb&)>& work)
         throw;
     }
     --depth_;
-    db_->execScript(depth_ == 0 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE SAVEPOINT %1;").arg(savepoint));
+    if (depth_ > 0) {
+        db_->execScript(QStringLiteral("RELEASE SAVEPOINT %1;").arg(savepoint));
+        return;
+    }
+    try {
+        db_->execScript(QStringLiteral("COMMIT;"));
+    } catch (...) {
+        removals_.clear();
+        throw;
+    }
+    for (const QString& relative : std::exchange(removals_, {}))
+        removeFile(relative);
+}
+
+void ServerStore::removeFileAfterCommit(const QString& relative)
+{
+    if (depth_ == 0)
+        removeFile(relative);
+    else
+        removals_ << relative;
 }
 
 bool ServerStore::answers()

@@ -6,6 +6,7 @@
 #include "server/store_db.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     void writeFile(const QString& relative, const QByteArray& bytes) const;
     QByteArray readFile(const QString& relative) const;
     void removeFile(const QString& relative) const;
+    // Removes a stored file once the transaction open now commits (at once outside one); a rollback keeps it.
+    void removeFileAfterCommit(const QString& relative);
     QString dataFolder() const { return dataFolder_; }
     // True when this opening created the database.
     bool createdNow() const { return createdNow_; }
@@ -46,6 +49,7 @@ private:
     QString filesFolder_;
     std::unique_ptr<StoreDb> db_;
     int depth_ = 0; // transactions open
+    QStringList removals_; // files to remove at the outermost commit
     bool createdNow_ = false;
     int openedAtVersion_ = 0;
 };

@@ -22,12 +22,14 @@ struct SharedStateTest : ServerFixture {
         options.dataFolder = folder.path();
         options.database = serverDatabaseFor(folder.path());
         options.port = 0;
+        options.trustedProxies = {QHostAddress(QHostAddress::LocalHost)};
         other = std::make_unique<server::ApiServer>(options);
         ASSERT_TRUE(other->start()) << other->errorText().toStdString();
     }
 
     static server::HttpResponse call(server::ApiServer& instance, const QByteArray& method, const QString& path,
-                                     const Json& body = {}, const QList<QPair<QString, QString>>& query = {})
+                                     const Json& body = {}, const QList<QPair<QString, QString>>& query = {},
+                                     const QByteArray& realAddress = {})
     {
         server::HttpRequest request;
         request.method = method;
@@ -36,6 +38,8 @@ struct SharedStateTest : ServerFixture {
         request.query = query;
         request.peer = QHostAddress::LocalHost;
         request.headers.insert("content-type", "application/json");
+        if (!realAddress.isEmpty())
+            request.headers.insert("x-real-ip", realAddress);
         if (!body.is_null())
             request.body = json::dump(body);
         return instance.handle(request);
@@ -53,6 +57,23 @@ TEST_F(SharedStateTest, aSignInLimitCountedOnOneInstanceHoldsOnTheOther)
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(json::parse(refused.body).value("detail", ""),
               "Trop de tentatives de connexion : réessayez dans quelques minutes.");
+}
+
+// The limits per address count the client's address that the proxy in front gives, and only the proxy's: a
+// client that names an address of its own is counted as itself.
+TEST_F(SharedStateTest, theLimitsPerAddressCountTheAddressTheProxyGives)
+{
+    const auto registration = [](int n) {
+        Json body = json::parse(json::dump(ServerFixture::personalProfile().toJson()));
+        body["email"] = json::utf8(u"eglise%1@exemple.fr"_s.arg(n));
+        return body;
+    };
+    for (int n = 0; n < 10; ++n)
+        ASSERT_EQ(call(*server, "POST", u"/api/auth/register/start/"_s, registration(n), {},
+                       "203.0.113." + QByteArray::number(n + 1)).status, 200);
+    EXPECT_EQ(call(*server, "POST", u"/api/auth/register/start/"_s, registration(10), {}, "203.0.113.11").status, 429);
+    // Behind the proxy, that many churches are as many addresses.
+    EXPECT_EQ(call(*other, "POST", u"/api/auth/register/start/"_s, registration(11), {}, "203.0.113.12").status, 200);
 }
 
 TEST_F(SharedStateTest, aGoogleCodeGivenByOneInstanceIsExchangedOnceThroughTheOther)
