@@ -27,7 +27,12 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     , options_(std::move(options))
     , store_(options_.dataFolder, options_.database, options_.filesFolder)
     , routes_([this](const HttpRequest& request) { return callerOf(request); })
-    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes, options_.connections)
+    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes,
+            [this] {
+                ConnectionLimits limits = options_.connections;
+                limits.proxies = options_.trustedProxies;
+                return limits;
+            }())
     , loginFailures_(store_.db(), QStringLiteral("login"), 5, 300)
     , loginFailuresByPeer_(store_.db(), QStringLiteral("login:peer"), 20, 300)
     , registrationsByPeer_(store_.db(), QStringLiteral("registration:peer"), 10, 3600)
