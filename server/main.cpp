@@ -1,6 +1,6 @@
 // la-sorel-server: serves the program's API from a data folder.
 //   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS] [--database postgresql://…] [--files DIR]
-//                   [--proxy ADDRESS]…
+//                   [--proxy ADDRESS]… [--public-origin URL]
 //     (the database is also read from LASOREL_DATABASE; without one, "server.sqlite" in the data folder)
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME] [--language CODE]
 //   la-sorel-server [--data DIR] add category CODE [--name NAME] [--parent CODE] [--kind sermons|ouvrages]
@@ -143,8 +143,12 @@ int main(int argc, char** argv)
                                    QStringLiteral("Adresse d'un mandataire (nginx) dont l'en-tête X-Real-IP donne "
                                                   "l'adresse du client (répétable)."),
                                    QStringLiteral("ADDRESS"));
+    const QCommandLineOption publicOrigin(QStringLiteral("public-origin"),
+                                          QStringLiteral("Adresse publique des téléchargements annoncés "
+                                                         "(ex. https://sorel.exemple.org ; sinon celle d'écoute)."),
+                                          QStringLiteral("URL"));
     parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
-                       parent, noGoogle, database, files, proxy});
+                       parent, noGoogle, database, files, proxy, publicOrigin});
     parser.addPositionalArgument(QStringLiteral("add"),
                                  QStringLiteral("add bible|songbook|category|package|audio|release|content FICHIER"));
     parser.process(application);
@@ -153,6 +157,9 @@ int main(int argc, char** argv)
     options.dataFolder = parser.value(data);
     options.database = parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("LASOREL_DATABASE");
     options.filesFolder = parser.value(files);
+    options.publicOrigin = parser.value(publicOrigin);
+    if (options.publicOrigin.endsWith(u'/'))
+        options.publicOrigin.chop(1);
     for (const QString& address : parser.values(proxy)) {
         const QHostAddress trusted(address);
         if (trusted.isNull()) {

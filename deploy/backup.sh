@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Nightly backup of a deployment: the database (pg_dump's own format, for pg_restore) and the stored files, kept
+# 14 days. Run as the lasorel user, e.g. from /etc/cron.d/la-sorel-server:
+#   30 3 * * * lasorel /opt/la-sorel/deploy/backup.sh /var/backups/la-sorel
+set -euo pipefail
+target="${1:-/var/backups/la-sorel}"
+day="$(date +%F)"
+mkdir -p "$target"
+pg_dump --format=custom --file="$target/lasorel-$day.dump" "${LASOREL_DATABASE:-lasorel}"
+tar -C /var/lib/la-sorel-server -czf "$target/files-$day.tar.gz" files
+find "$target" -name 'lasorel-*.dump' -o -name 'files-*.tar.gz' | sort | head -n -28 | xargs -r rm --
