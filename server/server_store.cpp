@@ -192,8 +192,9 @@ ServerStore::ServerStore(const QString& dataFolder, const QString& database, con
     : dataFolder_(dataFolder)
     , filesFolder_(filesFolder.isEmpty() ? QDir(dataFolder).filePath(QStringLiteral("files")) : filesFolder)
 {
-    if (!QDir().mkpath(filesFolder_))
-        throw StoreError(QStringLiteral("Dossier de données impossible à créer : %1").arg(filesFolder_));
+    for (const QString& folder : {dataFolder, filesFolder_})
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("Dossier de données impossible à créer : %1").arg(folder));
     if (database.isEmpty())
         db_ = std::make_unique<SqliteStoreDb>(QDir(dataFolder).filePath(QStringLiteral("server.sqlite")));
     else if (isPostgresAddress(database))
