@@ -132,7 +132,7 @@ HttpResponse ApiServer::handle(const HttpRequest& received)
         HttpResponse response;
         store_.transaction([&](StoreDb&) { response = routes_.dispatch(request); });
         return response;
-    } catch (const StoreError& error) {
+    } catch (const StoreUnavailableError& error) {
         log(QStringLiteral("Erreur sur %1 %2 : %3").arg(QString::fromLatin1(request.method), request.path, error.message()));
         return detailResponse(503, QStringLiteral("Base de données indisponible : réessayez plus tard."));
     } catch (const SorelError& error) {

@@ -74,7 +74,7 @@ PostgresStoreDb::PostgresStoreDb(const QString& address)
         const QString engine = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
         PQfinish(connection_);
         connection_ = nullptr;
-        throw StoreError(QStringLiteral("Base PostgreSQL injoignable : %1").arg(engine));
+        throw StoreUnavailableError(QStringLiteral("Base PostgreSQL injoignable : %1").arg(engine));
     }
     PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
 }
@@ -115,7 +115,10 @@ void PostgresStoreDb::fail(const QString& what, PGresult* result)
     const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     if (result)
         PQclear(result);
-    throw StoreError(QStringLiteral("Échec de la base PostgreSQL (%1, %2) : %3").arg(what, state, engine));
+    const QString message = QStringLiteral("Échec de la base PostgreSQL (%1, %2) : %3").arg(what, state, engine);
+    if (PQstatus(connection_) != CONNECTION_OK)
+        throw StoreUnavailableError(message);
+    throw StoreError(message);
 }
 
 PGresult* PostgresStoreDb::run(const QString& sql, const std::vector<SqlValue>& params)
@@ -233,8 +236,8 @@ void PostgresStoreDb::reconnectIfLost()
     PQreset(connection_);
     prepared_.clear();
     if (PQstatus(connection_) != CONNECTION_OK)
-        throw StoreError(QStringLiteral("Base PostgreSQL injoignable : %1")
-                             .arg(QString::fromUtf8(PQerrorMessage(connection_)).trimmed()));
+        throw StoreUnavailableError(QStringLiteral("Base PostgreSQL injoignable : %1")
+                                        .arg(QString::fromUtf8(PQerrorMessage(connection_)).trimmed()));
 }
 
 } // namespace sorel::server

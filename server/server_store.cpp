@@ -236,8 +236,14 @@ void ServerStore::transaction(const std::function<void(StoreDb&)>& work)
     // leaves nothing, and the request's commit makes it durable.
     const QString savepoint = QStringLiteral("step%1").arg(depth_);
     if (depth_ == 0) {
-        db_->reconnectIfLost();
-        db_->execScript(db_->beginStatement());
+        // A connection the engine dropped since the last request shows when used: nothing is begun yet, so it is
+        // opened again and the transaction begun on the new one.
+        try {
+            db_->execScript(db_->beginStatement());
+        } catch (const StoreUnavailableError&) {
+            db_->reconnectIfLost();
+            db_->execScript(db_->beginStatement());
+        }
     } else {
         db_->execScript(QStringLiteral("SAVEPOINT %1;").arg(savepoint));
     }

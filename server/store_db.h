@@ -12,8 +12,14 @@
 
 namespace sorel::server {
 
-// A failing statement or connection of the server's database.
+// A failing statement of the server's database.
 class StoreError : public ErrorOf<StoreError> {
+public:
+    using ErrorOf::ErrorOf;
+};
+
+// A database the server cannot reach (its connection lost, its engine stopped): the request may be sent again.
+class StoreUnavailableError : public ErrorOf<StoreUnavailableError, StoreError> {
 public:
     using ErrorOf::ErrorOf;
 };
@@ -46,7 +52,7 @@ public:
     virtual void setSchemaVersion(int version) = 0;
     // Inside the migration transaction: no other instance migrates the same database at once.
     virtual void lockSchema() = 0;
-    // Before a request's transaction: a connection the engine lost is opened again.
+    // A connection the engine lost is opened again.
     virtual void reconnectIfLost() {}
 };
 

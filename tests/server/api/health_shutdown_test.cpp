@@ -24,6 +24,26 @@ TEST_F(HealthTest, answersWhileTheDatabaseAnswers)
     reply->deleteLater();
 }
 
+// PostgreSQL may end the server's connection (a restart, a failover, an administrator): the next request opens
+// another one.
+TEST_F(HealthTest, aDatabaseConnectionEndedByTheEngineIsOpenedAgain)
+{
+    if (!serverTestsOnPostgres())
+        GTEST_SKIP() << "the embedded engine has no connection to lose";
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    server::ServerStore administrator(folder.filePath(u"administrateur"_s), serverDatabaseFor(folder.path()));
+    const SqlResult ended = administrator.db().query(
+        u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'la-sorel-server' "
+        u"AND pid <> pg_backend_pid()"_s);
+    ASSERT_FALSE(ended.rows.empty());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return administrator.db()
+            .query(u"SELECT 1 FROM pg_stat_activity WHERE application_name = 'la-sorel-server' AND pid <> pg_backend_pid()"_s)
+            .rows.empty();
+    }));
+    EXPECT_EQ(await(anne.client->me()).email, u"anne@exemple.fr"_s);
+}
+
 // A connection to the program, written to as a slow client writes.
 struct RawConnection {
     QTcpSocket socket;
