@@ -158,7 +158,7 @@ Load runChurches(const QString& origin, int churches, int seconds)
     for (int w = 0; w < concurrency; ++w)
         running.push_back(worker());
     while (workersLeft > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     load.seconds = double(wall.nsecsElapsed()) / 1e9;
     return load;
 }
