@@ -8,4 +8,6 @@ day="$(date +%F)"
 mkdir -p "$target"
 pg_dump --format=custom --file="$target/lasorel-$day.dump" "${LASOREL_DATABASE:-lasorel}"
 tar -C /var/lib/la-sorel-server -czf "$target/files-$day.tar.gz" files
-find "$target" -name 'lasorel-*.dump' -o -name 'files-*.tar.gz' | sort | head -n -28 | xargs -r rm --
+for pattern in 'lasorel-*.dump' 'files-*.tar.gz'; do
+  find "$target" -maxdepth 1 -name "$pattern" | sort | head -n -14 | xargs -r rm --
+done
