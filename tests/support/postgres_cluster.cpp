@@ -45,11 +45,6 @@ pid_t spawn(const QString& program, const QStringList& arguments, const QString&
     if (child != 0)
         return child;
     // The child: only calls that are safe between fork and exec.
-    if (deathSignal != 0) {
-        prctl(PR_SET_PDEATHSIG, deathSignal);
-        if (getppid() != parent)
-            _exit(127);
-    }
     const int out = open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
         dup2(out, STDOUT_FILENO);
@@ -57,6 +52,12 @@ pid_t spawn(const QString& program, const QStringList& arguments, const QString&
     }
     if (root && (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 || setuid(unprivileged) != 0))
         _exit(126);
+    // After the change of user, which clears it.
+    if (deathSignal != 0) {
+        prctl(PR_SET_PDEATHSIG, deathSignal);
+        if (getppid() != parent)
+            _exit(127);
+    }
     execv(argv[0], argv.data());
     _exit(127);
 }
