@@ -37,6 +37,9 @@ packages=(
   libssl-dev
   # scripts/interface_icons.py reads the icon font's glyph names
   python3-fonttools
+  # the server's shared store of a deployment (its client library; the engine itself for the server tests'
+  # own cluster) and the proxy in front of its instances
+  libpq-dev postgresql nginx
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 fonts-dejavu-core ffmpeg gnome-keyring openssl

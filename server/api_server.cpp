@@ -25,17 +25,22 @@ QString nowIsoText()
 ApiServer::ApiServer(ServerOptions options, QObject* parent)
     : QObject(parent)
     , options_(std::move(options))
-    , store_(options_.dataFolder)
+    , store_(options_.dataFolder, options_.database, options_.filesFolder)
     , routes_([this](const HttpRequest& request) { return callerOf(request); })
-    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes, options_.connections)
-    , loginFailures_(5, 300)
-    , loginFailuresByPeer_(20, 300)
-    , registrationsByPeer_(10, 3600)
-    , feedbackByPeer_(30, 3600)
+    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes,
+            [this] {
+                ConnectionLimits limits = options_.connections;
+                limits.proxies = options_.trustedProxies;
+                return limits;
+            }())
+    , loginFailures_(store_.db(), QStringLiteral("login"), 5, 300)
+    , loginFailuresByPeer_(store_.db(), QStringLiteral("login:peer"), 20, 300)
+    , registrationsByPeer_(store_.db(), QStringLiteral("registration:peer"), 10, 3600)
+    , feedbackByPeer_(store_.db(), QStringLiteral("feedback:peer"), 30, 3600)
 {
     logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
     logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    for (QDirIterator kept(QDir(options_.dataFolder).filePath(QStringLiteral("files/feedback")), QDir::Files,
+    for (QDirIterator kept(store_.filePath(QStringLiteral("feedback")), QDir::Files,
                            QDirIterator::Subdirectories);
          kept.hasNext();) {
         kept.next();
@@ -48,6 +53,7 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     addContentRoutes();
     addDocumentRoutes();
     addGoogleRoutes();
+    connect(&http_, &HttpServer::drained, this, &ApiServer::stopped);
     if (store_.createdNow())
         addDemoCatalogue();
     if (store_.openedAtVersion() < 2)
@@ -62,8 +68,14 @@ bool ApiServer::start()
 {
     if (!http_.listen(options_.address, options_.port))
         return false;
-    log(QStringLiteral("Serveur à l'écoute sur %1").arg(origin()));
+    log(QStringLiteral("Serveur à l'écoute sur %1 (base %2)").arg(origin(), store_.db().engineName()));
     return true;
+}
+
+void ApiServer::stop()
+{
+    http_.drain();
+    log(QStringLiteral("Arrêt : plus de nouvelles connexions, fin des requêtes en cours."));
 }
 
 QString ApiServer::errorText() const
@@ -101,10 +113,28 @@ void ApiServer::log(const QString& line)
     emit logged(stamped);
 }
 
-HttpResponse ApiServer::handle(const HttpRequest& request)
+QHostAddress ApiServer::clientAddress(const HttpRequest& request) const
 {
+    const bool proxied = std::any_of(options_.trustedProxies.begin(), options_.trustedProxies.end(),
+                                     [&](const QHostAddress& proxy) { return proxy.isEqual(request.peer); });
+    if (!proxied)
+        return request.peer;
+    const QHostAddress client(QString::fromLatin1(request.header("x-real-ip").trimmed()));
+    return client.isNull() ? request.peer : client;
+}
+
+HttpResponse ApiServer::handle(const HttpRequest& received)
+{
+    HttpRequest request = received;
+    request.peer = clientAddress(received);
     try {
-        return routes_.dispatch(request);
+        // A route's answer, refusals included, commits what it wrote; a failure leaves nothing.
+        HttpResponse response;
+        store_.transaction([&](StoreDb&) { response = routes_.dispatch(request); });
+        return response;
+    } catch (const StoreUnavailableError& error) {
+        log(QStringLiteral("Erreur sur %1 %2 : %3").arg(QString::fromLatin1(request.method), request.path, error.message()));
+        return detailResponse(503, QStringLiteral("Base de données indisponible : réessayez plus tard."));
     } catch (const SorelError& error) {
         log(QStringLiteral("Erreur sur %1 %2 : %3").arg(QString::fromLatin1(request.method), request.path, error.message()));
         return detailResponse(500, QStringLiteral("Erreur interne du serveur."));
@@ -177,6 +207,10 @@ AccountProfile profileOf(const Json& body)
     }
 }
 
+const QString installationUpsert = QStringLiteral(
+    "INSERT INTO installations (user_id, machine_id, description, reported_at) VALUES (?, ?, ?, ?) "
+    "ON CONFLICT (user_id, machine_id) DO UPDATE SET description = excluded.description, reported_at = excluded.reported_at");
+
 QString displayNameOf(const AccountProfile& profile, const QString& email)
 {
     if (profile.usage == AccountUsage::church && !profile.churchName.trimmed().isEmpty())
@@ -239,8 +273,11 @@ void ApiServer::addAuthRoutes()
         SqlValue installation;
         if (const auto found = body.find("installation"); found != body.end() && found->is_object())
             installation = QString::fromUtf8(json::dump(*found));
-        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO registrations (email, code_digest, profile, installation, "
-                                        "attempts, sent_at, expires_at) VALUES (?, ?, ?, ?, 0, ?, ?)"),
+        store_.db().exec(QStringLiteral("INSERT INTO registrations (email, code_digest, profile, installation, attempts, "
+                                        "sent_at, expires_at) VALUES (?, ?, ?, ?, 0, ?, ?) ON CONFLICT (email) DO UPDATE "
+                                        "SET code_digest = excluded.code_digest, profile = excluded.profile, "
+                                        "installation = excluded.installation, attempts = 0, sent_at = excluded.sent_at, "
+                                        "expires_at = excluded.expires_at, token_digest = NULL"),
                          {email, tokenDigest(email + u':' + code), QString::fromUtf8(json::dump(profile.toJson())),
                           installation, now, now + 15 * 60});
         log(QStringLiteral("Code d'inscription pour %1 : %2").arg(email, code));
@@ -291,17 +328,18 @@ void ApiServer::addAuthRoutes()
         const AccountProfile profile = AccountProfile::fromJson(json::parse(profileText.toUtf8()));
         const QString installation = cellText(found.rows[0][2]);
         Json pair;
-        store_.transaction([&](SqliteDb& db) {
-            db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, profile, created_at) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {email, freeUserName(db, email), displayNameOf(profile, email), hashPassword(password), profileText,
-                     nowSeconds()});
-            const qint64 userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+        store_.transaction([&](StoreDb& db) {
+            const qint64 userId = cellInt(
+                db.query(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, profile, "
+                                        "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                         {email, freeUserName(db, email), displayNameOf(profile, email), hashPassword(password),
+                          profileText, nowSeconds()})
+                    .rows.at(0)
+                    .at(0));
             if (!installation.isEmpty()) {
                 const Json description = json::parseOrDiscarded(installation.toUtf8());
                 const QString machine = textOr(description, "machine_id");
-                db.exec(QStringLiteral("INSERT OR REPLACE INTO installations VALUES (?, ?, ?, ?)"),
-                        {userId, machine, installation, nowSeconds()});
+                db.exec(installationUpsert, {userId, machine, installation, nowSeconds()});
             }
             db.exec(QStringLiteral("DELETE FROM registrations WHERE email = ?"), {email});
             pair = tokenPair(userId, newToken());
@@ -343,9 +381,10 @@ void ApiServer::addAuthRoutes()
         const QString digest = tokenDigest(requiredText(body, "refresh"));
         Json pair;
         bool reused = false;
-        store_.transaction([&](SqliteDb& db) {
+        store_.transaction([&](StoreDb& db) {
             const SqlResult found = db.query(
-                QStringLiteral("SELECT user_id, family, expires_at, used FROM tokens WHERE digest = ? AND kind = 'refresh'"),
+                QStringLiteral("SELECT user_id, family, expires_at, used FROM tokens WHERE digest = ? AND kind = 'refresh'")
+                    + db.forUpdate(),
                 {digest});
             if (found.rows.empty() || cellInt(found.rows[0][2]) <= nowSeconds())
                 return;
@@ -375,6 +414,13 @@ void ApiServer::addAuthRoutes()
         return jsonResponse(200, Json::object());
     });
 
+    // The keepers' question (the proxy's, the service manager's): 200 while the database answers.
+    routes_.add("GET", QStringLiteral("/health/"), Access::open, [this](const RouteCall&) {
+        if (!store_.answers())
+            return detailResponse(503, QStringLiteral("Base de données indisponible."));
+        return jsonResponse(200, Json{{"status", "ok"}});
+    });
+
     routes_.add("GET", QStringLiteral("/api/auth/me/"), Access::signedIn,
                 [this](const RouteCall& call) { return jsonResponse(200, accountJson(*call.userId)); });
 
@@ -390,8 +436,7 @@ void ApiServer::addAuthRoutes()
     routes_.add("POST", QStringLiteral("/api/auth/installations/"), Access::signedIn, [this](const RouteCall& call) {
         const Json body = jsonBody(call.request);
         const QString machine = requiredText(body, "machine_id");
-        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO installations VALUES (?, ?, ?, ?)"),
-                         {*call.userId, machine, QString::fromUtf8(json::dump(body)), nowSeconds()});
+        store_.db().exec(installationUpsert, {*call.userId, machine, QString::fromUtf8(json::dump(body)), nowSeconds()});
         return jsonResponse(201, Json::object());
     });
 }

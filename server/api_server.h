@@ -1,5 +1,5 @@
-// The project's own API server: the routes of the program's server API over one SQLite store, served on loopback
-// unless told otherwise. No e-mail leaves this machine: a registration code is written to the console and to
+// The project's own API server: the routes of the program's server API over one store (SQLite, or PostgreSQL
+// shared by several instances), served on loopback unless told otherwise. Each request is one transaction. No e-mail leaves this machine: a registration code is written to the console and to
 // "server.log" in the data folder.
 #pragma once
 
@@ -24,6 +24,10 @@ namespace sorel::server {
 
 struct ServerOptions {
     QString dataFolder;
+    // The database that several instances share ("postgresql://…"); empty: "server.sqlite" in the data folder.
+    QString database;
+    // The stored files' folder, shared by the instances of one database; empty: "files" in the data folder.
+    QString filesFolder;
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 8000;
     qint64 maxBodyBytes = 64LL * 1024 * 1024;
@@ -37,6 +41,9 @@ struct ServerOptions {
     bool google = true;
     // The address the program's catalogue downloads point to; empty: "http://<address>:<port>".
     QString publicOrigin;
+    // The proxies in front (nginx): from them, the client's address is their "X-Real-IP" header, which the limits
+    // per address count; from anyone else the header is ignored.
+    QList<QHostAddress> trustedProxies;
 };
 
 class ApiServer : public QObject {
@@ -48,6 +55,8 @@ public:
 
     // Starts listening; false (with `errorText`) when the port cannot be taken.
     bool start();
+    // Stops accepting and lets the requests under way finish; `stopped` follows once every connection closed.
+    void stop();
     QString errorText() const;
     quint16 port() const;
     QString origin() const;
@@ -103,9 +112,11 @@ public:
 signals:
     // One line of the server's journal (also appended to "server.log").
     void logged(const QString& line);
+    void stopped();
 
 private:
     void log(const QString& line);
+    QHostAddress clientAddress(const HttpRequest& request) const;
     std::optional<qint64> callerOf(const HttpRequest& request);
     Json tokenPair(qint64 userId, const QString& family);
     Json accountJson(qint64 userId);
@@ -145,14 +156,13 @@ private:
     RateLimiter registrationsByPeer_;
     RateLimiter feedbackByPeer_;
     qint64 feedbackBytes_ = 0; // attachments kept so far
-    // Codes of the Google stand-in not yet exchanged, by digest.
+    // A code of the Google stand-in not yet exchanged.
     struct GoogleGrant {
         QString email;
         QString challenge;
         QString redirectUri;
         qint64 expiresAt = 0;
     };
-    QHash<QString, GoogleGrant> googleGrants_;
     // The parsed catalogue lists, valid while the database's data version (other connections' commits) stays.
     std::map<QString, Json> catalogueLists_;
     qint64 catalogueDataVersion_ = -1;

@@ -87,8 +87,12 @@ void ApiServer::setCatalogueList(const QString& name, const Json& body)
 {
     if (!body.is_array())
         throw SorelError(QStringLiteral("Liste attendue pour %1").arg(name));
-    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_lists (name, body, updated_at) VALUES (?, ?, ?)"),
-                     {name, QString::fromUtf8(json::dump(body)), nowIsoText()});
+    store_.transaction([&](StoreDb& db) {
+        db.exec(QStringLiteral("INSERT INTO catalog_lists (name, body, updated_at) VALUES (?, ?, ?) ON CONFLICT (name) "
+                               "DO UPDATE SET body = excluded.body, updated_at = excluded.updated_at"),
+                {name, QString::fromUtf8(json::dump(body)), nowIsoText()});
+        db.exec(QStringLiteral("UPDATE catalog_version SET version = version + 1"));
+    });
     catalogueLists_.insert_or_assign(name, body);
 }
 
@@ -121,7 +125,7 @@ QString ApiServer::addRelease(const QString& platform, const QString& version, c
 const Json& ApiServer::catalogueList(const QString& name)
 {
     // A preview or a page asks for its whole list: parsing it at each request cost more than serving it.
-    const qint64 dataVersion = cellInt(store_.db().query(QStringLiteral("PRAGMA data_version")).rows.at(0).at(0));
+    const qint64 dataVersion = cellInt(store_.db().query(QStringLiteral("SELECT version FROM catalog_version")).rows.at(0).at(0));
     if (dataVersion != catalogueDataVersion_) {
         catalogueLists_.clear();
         catalogueDataVersion_ = dataVersion;
@@ -200,8 +204,12 @@ QString ApiServer::addContentPackage(const QByteArray& bytes, const QString& cat
         shownName = listed ? QString::fromStdString(listed->value("name", json::utf8(category))) : category;
     const qint64 messages = qint64(r.array("messages").size());
     store_.writeFile(packagePath(category, language), bytes);
-    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO catalog_packages (category, language, category_name, language_name, "
-                                    "version, sha256, size_bytes, message_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+    store_.db().exec(QStringLiteral("INSERT INTO catalog_packages (category, language, category_name, language_name, version, "
+                                    "sha256, size_bytes, message_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                                    "ON CONFLICT (category, language) DO UPDATE SET category_name = excluded.category_name, "
+                                    "language_name = excluded.language_name, version = excluded.version, "
+                                    "sha256 = excluded.sha256, size_bytes = excluded.size_bytes, "
+                                    "message_count = excluded.message_count"),
                      {category, language, shownName, r.text("languageName", language),
                       r.integer("version", 1, 0, std::numeric_limits<int>::max()), sha256Of(bytes), qint64(bytes.size()),
                       messages});
@@ -261,9 +269,9 @@ void ApiServer::addCatalogueRoutes()
                                    .query(QStringLiteral(
                                        "SELECT code, COALESCE(MAX(CASE WHEN p = 0 THEN name END), MAX(name)), SUM(b), "
                                        "SUM(s), SUM(p) FROM ("
-                                       "SELECT language_code AS code, language AS name, kind = 'bible' AS b, "
-                                       "kind = 'songbook' AS s, 0 AS p FROM library_files "
-                                       "UNION ALL SELECT language, language_name, 0, 0, 1 FROM catalog_packages) "
+                                       "SELECT language_code AS code, language AS name, CASE WHEN kind = 'bible' THEN 1 ELSE 0 END AS b, "
+                                       "CASE WHEN kind = 'songbook' THEN 1 ELSE 0 END AS s, 0 AS p FROM library_files "
+                                       "UNION ALL SELECT language, language_name, 0, 0, 1 FROM catalog_packages) AS listed "
                                        "GROUP BY code ORDER BY code"))
                                    .rows) {
             Json language = Json::object();

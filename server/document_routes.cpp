@@ -115,10 +115,12 @@ void ApiServer::addDocumentRoutes()
         if (call.userId)
             owner = *call.userId;
         qint64 id = 0;
-        store_.transaction([&](SqliteDb& db) {
-            db.exec(QStringLiteral("INSERT INTO feedback (user_id, fields, attachments, created_at) VALUES (?, ?, ?, ?)"),
-                    {owner, QString::fromUtf8(json::dump(fields)), qint64(attachments), nowSeconds()});
-            id = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+        store_.transaction([&](StoreDb& db) {
+            id = cellInt(db.query(QStringLiteral("INSERT INTO feedback (user_id, fields, attachments, created_at) "
+                                                 "VALUES (?, ?, ?, ?) RETURNING id"),
+                                  {owner, QString::fromUtf8(json::dump(fields)), qint64(attachments), nowSeconds()})
+                             .rows.at(0)
+                             .at(0));
         });
         int index = 0;
         for (const FormField& field : form)

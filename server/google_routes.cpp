@@ -92,13 +92,14 @@ void ApiServer::addGoogleRoutes()
         if (!email.contains(u'@'))
             throw ClientError(400, QStringLiteral("Adresse e-mail invalide."));
         // Grants last five minutes: expired ones go as new ones come, and a flood of them is refused.
-        googleGrants_.removeIf([now = nowSeconds()](const auto& entry) { return entry.value().expiresAt <= now; });
-        if (googleGrants_.size() >= 10'000)
+        store_.db().exec(QStringLiteral("DELETE FROM google_grants WHERE expires_at <= ?"), {nowSeconds()});
+        if (cellInt(store_.db().query(QStringLiteral("SELECT COUNT(*) FROM google_grants")).rows.at(0).at(0)) >= 10'000)
             throw ClientError(429, QStringLiteral("Trop de connexions Google en cours : réessayez plus tard."));
         const QString code = newToken();
-        googleGrants_.insert(tokenDigest(code),
-                             GoogleGrant{email, call.request.queryValue(QStringLiteral("code_challenge")), redirect,
-                                         nowSeconds() + 300});
+        store_.db().exec(QStringLiteral("INSERT INTO google_grants (digest, email, challenge, redirect_uri, expires_at) "
+                                        "VALUES (?, ?, ?, ?, ?)"),
+                         {tokenDigest(code), email, call.request.queryValue(QStringLiteral("code_challenge")), redirect,
+                          nowSeconds() + 300});
         return redirectTo(redirect, {{QStringLiteral("code"), code}, {QStringLiteral("state"), state}});
     });
 
@@ -108,15 +109,19 @@ void ApiServer::addGoogleRoutes()
         const QString verifier = requiredText(body, "code_verifier");
         const QString redirect = requiredText(body, "redirect_uri");
         // A code serves once, whatever the outcome.
-        const std::optional<GoogleGrant> grant = googleGrants_.contains(tokenDigest(code))
-                                                     ? std::optional(googleGrants_.take(tokenDigest(code)))
-                                                     : std::nullopt;
+        const SqlResult spent = store_.db().query(
+            QStringLiteral("DELETE FROM google_grants WHERE digest = ? RETURNING email, challenge, redirect_uri, expires_at"),
+            {tokenDigest(code)});
+        std::optional<GoogleGrant> grant;
+        if (!spent.rows.empty())
+            grant = GoogleGrant{cellText(spent.rows[0][0]), cellText(spent.rows[0][1]), cellText(spent.rows[0][2]),
+                                cellInt(spent.rows[0][3])};
         if (!grant || grant->expiresAt <= nowSeconds() || grant->redirectUri != redirect || s256(verifier) != grant->challenge)
             throw ClientError(400, QStringLiteral("Connexion Google refusée : code invalide ou expiré."));
         qint64 userId = 0;
         Json pair;
         bool taken = false;
-        store_.transaction([&](SqliteDb& db) {
+        store_.transaction([&](StoreDb& db) {
             // A Google identity signs in only to the account it made: a password account with the same address is
             // never taken over by whoever types that address on the stand-in's page.
             const SqlResult linked = db.query(QStringLiteral("SELECT id FROM users WHERE google_subject = ?"), {grant->email});
@@ -126,10 +131,12 @@ void ApiServer::addGoogleRoutes()
                 taken = true;
                 return;
             } else {
-                db.exec(QStringLiteral("INSERT INTO users (email, username, display_name, google_subject, created_at) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {grant->email, freeUserName(db, grant->email), grant->email, grant->email, nowSeconds()});
-                userId = cellInt(db.query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0]);
+                userId = cellInt(db.query(QStringLiteral("INSERT INTO users (email, username, display_name, "
+                                                         "google_subject, created_at) VALUES (?, ?, ?, ?, ?) RETURNING id"),
+                                          {grant->email, freeUserName(db, grant->email), grant->email, grant->email,
+                                           nowSeconds()})
+                                     .rows.at(0)
+                                     .at(0));
             }
             pair = tokenPair(userId, newToken());
         });

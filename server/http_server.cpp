@@ -88,7 +88,14 @@ HttpServer::HttpServer(Handler handler, qint64 maxBodyBytes, ConnectionLimits li
     connect(server_.get(), &QTcpServer::newConnection, this, &HttpServer::accept);
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer()
+{
+    // The connections end with the listening server, whose children their sockets are: not one tells this
+    // server, whose members are going.
+    for (Connection* c : connections_)
+        disconnect(c, nullptr, this, nullptr);
+    server_.reset();
+}
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
@@ -105,6 +112,28 @@ QString HttpServer::errorText() const
     return server_->errorString();
 }
 
+void HttpServer::drain()
+{
+    if (draining_)
+        return;
+    draining_ = true;
+    server_->close();
+    if (connections_.empty()) {
+        emit drained();
+        return;
+    }
+    const std::set<Connection*> open = connections_;
+    for (Connection* c : open) {
+        // Bytes that arrived but were not read yet may begin a request.
+        c->socket->waitForReadyRead(0);
+        if (connections_.contains(c) && !c->closing && !c->clock.inRequest() && c->buffer.isEmpty()
+            && c->discarding <= 0) {
+            c->closing = true;
+            c->socket->disconnectFromHost();
+        }
+    }
+}
+
 void HttpServer::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
@@ -113,7 +142,17 @@ void HttpServer::accept()
             send(socket, HttpResponse{503, "application/json", R"({"detail":"Trop de connexions ouvertes."})", {}, true});
             continue;
         }
+        if (draining_) {
+            socket->disconnectFromHost();
+            continue;
+        }
         auto* connection = new Connection(socket, gate_);
+        connections_.insert(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] {
+            connections_.erase(connection);
+            if (draining_ && connections_.empty())
+                emit drained();
+        });
         connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
         connect(&connection->clock, &ConnectionClock::expired, connection, [this, connection] {
             connection->closing = true;
@@ -217,7 +256,7 @@ void HttpServer::readFrom(Connection* c)
         c->reserved = 0;
         c->clock.idle();
         HttpResponse response = handler_(c->request);
-        if (c->request.header("connection").toLower() == "close")
+        if (draining_ || c->request.header("connection").toLower() == "close")
             response.close = true;
         c->closing = response.close;
         send(c->socket, response);

@@ -4,7 +4,8 @@
 // and the connection is closed. Request bodies must carry a Content-Length (chunked uploads are refused with 411).
 // Connections are admitted, timed and their buffered bodies bounded by a `ConnectionGate`: a peer over its cap
 // gets 503, a request slower than its deadline 408, and a connection silent between requests is closed.
-// Each complete request is handed to the handler, whose answer is sent at once.
+// Each complete request is handed to the handler, whose answer is sent at once. Draining stops the accepting and
+// lets the requests under way finish, each connection closing after its answer.
 #pragma once
 
 #include "core/network/connection_gate.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class QTcpServer;
 class QTcpSocket;
@@ -58,6 +60,12 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
     QString errorText() const;
+    // Stops accepting; a connection between requests closes now, one in a request after its answer. `drained`
+    // follows once every connection has closed.
+    void drain();
+
+signals:
+    void drained();
 
 private:
     struct Connection;
@@ -69,6 +77,8 @@ private:
     qint64 maxBodyBytes_;
     ConnectionGate gate_; // before the server: connections release their counts as the server deletes them
     std::unique_ptr<QTcpServer> server_;
+    std::set<Connection*> connections_;
+    bool draining_ = false;
 };
 
 // The reason phrase of a status ("Not Found").

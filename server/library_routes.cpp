@@ -12,6 +12,7 @@
 #include "server/responses.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QDateTime>
 
 namespace sorel::server {
@@ -31,9 +32,42 @@ QString checkedCode(const QString& code)
     return code;
 }
 
-QString userFilePath(qint64 userId, const QString& area, const QString& code, const QString& extension)
+// A user's stored file is named by its digest too: two instances saving one file at once write two names, never
+// one name with two contents, and the file is the one its row names. Data folders of earlier versions named it
+// without the digest.
+QString userFilePath(qint64 userId, const QString& area, const QString& code, const QString& sha, const QString& extension)
+{
+    return QStringLiteral("users/%1/%2/%3.%4.%5").arg(userId).arg(area, code, sha, extension);
+}
+
+QString legacyUserFilePath(qint64 userId, const QString& area, const QString& code, const QString& extension)
 {
     return QStringLiteral("users/%1/%2/%3.%4").arg(userId).arg(area, code, extension);
+}
+
+QByteArray readUserFile(const ServerStore& store, qint64 userId, const QString& area, const QString& code,
+                        const QString& sha, const QString& extension)
+{
+    const QString named = userFilePath(userId, area, code, sha, extension);
+    return QFile::exists(store.filePath(named)) ? store.readFile(named)
+                                                : store.readFile(legacyUserFilePath(userId, area, code, extension));
+}
+
+// The copy a row named before, removed once the row names another (or none).
+void dropUserFileAfterCommit(ServerStore& store, qint64 userId, const QString& area, const QString& code,
+                             const QString& sha, const QString& extension)
+{
+    store.removeFileAfterCommit(userFilePath(userId, area, code, sha, extension));
+    store.removeFileAfterCommit(legacyUserFilePath(userId, area, code, extension));
+}
+
+// The digest of the user file a row names, locked until the request ends; empty when there is none.
+QString storedDigest(StoreDb& db, qint64 userId, const QString& area, const QString& code)
+{
+    const SqlResult found = db.query(
+        QStringLiteral("SELECT sha256 FROM user_files WHERE user_id = ? AND area = ? AND code = ?") + db.forUpdate(),
+        {userId, area, code});
+    return found.rows.empty() ? QString() : cellText(found.rows[0][0]);
 }
 
 // The "file" part of an upload; without one the request is a 400.
@@ -82,8 +116,12 @@ QString ApiServer::addLibraryFile(const QString& kind, const QByteArray& bytes, 
                                             {kind, code});
     const qint64 version = old.rows.empty() ? 1 : cellInt(old.rows[0][0]) + 1;
     store_.writeFile(relative, bytes);
-    store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO library_files (kind, code, name, language, language_code, version, "
-                                    "sha256, size_bytes, item_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    store_.db().exec(QStringLiteral("INSERT INTO library_files (kind, code, name, language, language_code, version, sha256, "
+                                    "size_bytes, item_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (kind, code) "
+                                    "DO UPDATE SET name = excluded.name, language = excluded.language, "
+                                    "language_code = excluded.language_code, version = excluded.version, "
+                                    "sha256 = excluded.sha256, size_bytes = excluded.size_bytes, "
+                                    "item_count = excluded.item_count"),
                      {kind, code, name, AppLanguages::nameOf(languageCode), languageCode, version, sha256Of(bytes),
                       qint64(bytes.size()), count});
     log(QStringLiteral("Ajouté au catalogue : %1 %2 (version %3)").arg(kind, code).arg(version));
@@ -147,9 +185,15 @@ void ApiServer::addLibraryRoutes()
         const FormField& file = filePart(form);
         const QString sha = sha256Of(file.data);
         const QString updated = nowIsoText();
-        store_.writeFile(userFilePath(*call.userId, QStringLiteral("mine"), code, QStringLiteral("json")), file.data);
-        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO user_files (user_id, area, code, sha256, updated_at) "
-                                        "VALUES (?, 'mine', ?, ?, ?)"),
+        const QString area = QStringLiteral("mine");
+        const QString old = storedDigest(store_.db(), *call.userId, area, code);
+        store_.writeFile(userFilePath(*call.userId, area, code, sha, QStringLiteral("json")), file.data);
+        if (!old.isEmpty() && old != sha)
+            dropUserFileAfterCommit(store_, *call.userId, area, code, old, QStringLiteral("json"));
+        store_.db().exec(QStringLiteral("INSERT INTO user_files (user_id, area, code, sha256, updated_at) VALUES (?, 'mine', ?, ?, ?) "
+                                        "ON CONFLICT (user_id, area, code) DO UPDATE SET name = '', "
+                                        "sha256 = excluded.sha256, meta = '{}', client_updated_at = '', "
+                                        "updated_at = excluded.updated_at, deleted = 0"),
                          {*call.userId, code, sha, updated});
         Json copy = Json::object();
         copy["sha256"] = json::utf8(sha);
@@ -159,10 +203,10 @@ void ApiServer::addLibraryRoutes()
     });
     routes_.add("GET", QStringLiteral("/api/library/songbooks/{code}/mine/"), Access::signedIn, [this](const RouteCall& call) {
         const QString code = checkedCode(call.param(QStringLiteral("code")));
-        if (store_.db().query(QStringLiteral("SELECT 1 FROM user_files WHERE user_id = ? AND area = 'mine' AND code = ?"),
-                              {*call.userId, code}).rows.empty())
+        const QString sha = storedDigest(store_.db(), *call.userId, QStringLiteral("mine"), code);
+        if (sha.isEmpty())
             throw ClientError(404, QStringLiteral("Aucune copie de ce recueil."));
-        return bytesResponse(store_.readFile(userFilePath(*call.userId, QStringLiteral("mine"), code, QStringLiteral("json"))),
+        return bytesResponse(readUserFile(store_, *call.userId, QStringLiteral("mine"), code, sha, QStringLiteral("json")),
                              "application/json");
     });
 
@@ -181,7 +225,8 @@ void ApiServer::addLibraryRoutes()
             if (!sent)
                 throw ClientError(400, {{QStringLiteral("client_updated_at"), QStringLiteral("Date invalide.")}});
             const SqlResult stored = store_.db().query(
-                QStringLiteral("SELECT client_updated_at FROM user_files WHERE user_id = ? AND area = ? AND code = ?"),
+                QStringLiteral("SELECT client_updated_at, sha256 FROM user_files WHERE user_id = ? AND area = ? AND code = ?")
+                    + store_.db().forUpdate(),
                 {*call.userId, area, code});
             if (!stored.rows.empty()) {
                 const std::optional<QDateTime> current = parsedTime(cellText(stored.rows[0][0]));
@@ -193,34 +238,45 @@ void ApiServer::addLibraryRoutes()
             if (score)
                 for (const char* key : {"number", "language", "themes", "hymn_type", "songbook", "song_guid"})
                     meta[key] = json::utf8(textField(form, QString::fromLatin1(key)));
-            store_.writeFile(userFilePath(*call.userId, area, code, score ? QStringLiteral("musicxml") : QStringLiteral("json")),
-                             file.data);
-            store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO user_files (user_id, area, code, name, sha256, meta, "
-                                            "client_updated_at, updated_at, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                             {*call.userId, area, code, name, sha256Of(file.data), QString::fromUtf8(json::dump(meta)),
+            const QString extension = score ? QStringLiteral("musicxml") : QStringLiteral("json");
+            const QString sha = sha256Of(file.data);
+            store_.writeFile(userFilePath(*call.userId, area, code, sha, extension), file.data);
+            if (!stored.rows.empty() && cellText(stored.rows[0][1]) != sha)
+                dropUserFileAfterCommit(store_, *call.userId, area, code, cellText(stored.rows[0][1]), extension);
+            store_.db().exec(QStringLiteral("INSERT INTO user_files (user_id, area, code, name, sha256, meta, client_updated_at, "
+                                            "updated_at, deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) "
+                                            "ON CONFLICT (user_id, area, code) DO UPDATE SET name = excluded.name, "
+                                            "sha256 = excluded.sha256, meta = excluded.meta, "
+                                            "client_updated_at = excluded.client_updated_at, "
+                                            "updated_at = excluded.updated_at, deleted = 0"),
+                             {*call.userId, area, code, name, sha, QString::fromUtf8(json::dump(meta)),
                               utcIsoText(*sent), nowIsoText()});
             return jsonResponse(200, Json::object());
         });
         routes_.add("DELETE", pattern, Access::signedIn, [this, score](const RouteCall& call) {
             const QString area = score ? QStringLiteral("score") : call.param(QStringLiteral("kind"));
             const QString code = checkedCode(call.param(score ? QStringLiteral("key") : QStringLiteral("code")));
+            const QString sha = storedDigest(store_.db(), *call.userId, area, code);
             const int changed = store_.db().exec(
                 QStringLiteral("UPDATE user_files SET deleted = 1, updated_at = ? WHERE user_id = ? AND area = ? AND code = ? "
                                "AND deleted = 0"),
                 {nowIsoText(), *call.userId, area, code});
             if (changed == 0)
                 throw ClientError(404, QStringLiteral("Fichier introuvable."));
-            store_.removeFile(userFilePath(*call.userId, area, code, score ? QStringLiteral("musicxml") : QStringLiteral("json")));
+            dropUserFileAfterCommit(store_, *call.userId, area, code, sha,
+                                    score ? QStringLiteral("musicxml") : QStringLiteral("json"));
             return HttpResponse{204, {}, {}, {}, false};
         });
         routes_.add("GET", pattern, Access::signedIn, [this, score](const RouteCall& call) {
             const QString area = score ? QStringLiteral("score") : call.param(QStringLiteral("kind"));
             const QString code = checkedCode(call.param(score ? QStringLiteral("key") : QStringLiteral("code")));
-            if (store_.db().query(QStringLiteral("SELECT 1 FROM user_files WHERE user_id = ? AND area = ? AND code = ? AND deleted = 0"),
-                                  {*call.userId, area, code}).rows.empty())
+            const SqlResult found = store_.db().query(
+                QStringLiteral("SELECT sha256 FROM user_files WHERE user_id = ? AND area = ? AND code = ? AND deleted = 0"),
+                {*call.userId, area, code});
+            if (found.rows.empty())
                 throw ClientError(404, QStringLiteral("Fichier introuvable."));
-            return bytesResponse(
-                store_.readFile(userFilePath(*call.userId, area, code, score ? QStringLiteral("musicxml") : QStringLiteral("json"))));
+            return bytesResponse(readUserFile(store_, *call.userId, area, code, cellText(found.rows[0][0]),
+                                              score ? QStringLiteral("musicxml") : QStringLiteral("json")));
         });
     };
     saveRoute(QStringLiteral("/api/library/files/{kind}/{code}/"), false);

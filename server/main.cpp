@@ -1,5 +1,7 @@
 // la-sorel-server: serves the program's API from a data folder.
-//   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS]
+//   la-sorel-server [--port N] [--data DIR] [--listen ADDRESS] [--database postgresql://…] [--files DIR]
+//                   [--proxy ADDRESS]… [--public-origin URL]
+//     (the database is also read from LASOREL_DATABASE; without one, "server.sqlite" in the data folder)
 //   la-sorel-server [--data DIR] add bible|songbook FILE [--code CODE] [--name NAME] [--language CODE]
 //   la-sorel-server [--data DIR] add category CODE [--name NAME] [--parent CODE] [--kind sermons|ouvrages]
 //                                [--language CODE]
@@ -9,6 +11,7 @@
 //   la-sorel-server [--data DIR] add content FILE --kind KIND [--name TITLE] [--preview IMAGE] [--code ID]
 //     (for the kind "color", FILE is the colour code, or the stops of a gradient separated by commas)
 #include "server/api_server.h"
+#include "server/termination_signal.h"
 
 #include "core/app/translations.h"
 #include "core/error.h"
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -126,14 +130,44 @@ int main(int argc, char** argv)
     const QCommandLineOption parent(QStringLiteral("parent"), QStringLiteral("Catégorie parente d'une catégorie ajoutée."),
                                     QStringLiteral("CODE"));
     const QCommandLineOption noGoogle(QStringLiteral("no-google"), QStringLiteral("Sans connexion Google."));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Base PostgreSQL partagée par plusieurs instances "
+                                                     "(postgresql://… ; sinon LASOREL_DATABASE, sinon SQLite dans "
+                                                     "le dossier des données)."),
+                                      QStringLiteral("URL"));
+    const QCommandLineOption files(QStringLiteral("files"),
+                                   QStringLiteral("Dossier des fichiers stockés, partagé par les instances "
+                                                  "(files dans le dossier des données)."),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption proxy(QStringLiteral("proxy"),
+                                   QStringLiteral("Adresse d'un mandataire (nginx) dont l'en-tête X-Real-IP donne "
+                                                  "l'adresse du client (répétable)."),
+                                   QStringLiteral("ADDRESS"));
+    const QCommandLineOption publicOrigin(QStringLiteral("public-origin"),
+                                          QStringLiteral("Adresse publique des téléchargements annoncés "
+                                                         "(ex. https://sorel.exemple.org ; sinon celle d'écoute)."),
+                                          QStringLiteral("URL"));
     parser.addOptions({port, data, listen, code, name, message, language, resend, version, platform, kind, preview,
-                       parent, noGoogle});
+                       parent, noGoogle, database, files, proxy, publicOrigin});
     parser.addPositionalArgument(QStringLiteral("add"),
                                  QStringLiteral("add bible|songbook|category|package|audio|release|content FICHIER"));
     parser.process(application);
 
     sorel::server::ServerOptions options;
     options.dataFolder = parser.value(data);
+    options.database = parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("LASOREL_DATABASE");
+    options.filesFolder = parser.value(files);
+    options.publicOrigin = parser.value(publicOrigin);
+    if (options.publicOrigin.endsWith(u'/'))
+        options.publicOrigin.chop(1);
+    for (const QString& address : parser.values(proxy)) {
+        const QHostAddress trusted(address);
+        if (trusted.isNull()) {
+            printLine(QStringLiteral("Adresse de mandataire invalide : %1").arg(address), stderr);
+            return 2;
+        }
+        options.trustedProxies << trusted;
+    }
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
     if (!portOk || portNumber > 65535) {
@@ -219,6 +253,14 @@ int main(int argc, char** argv)
             printLine(QStringLiteral("Écoute impossible sur le port %1 : %2").arg(options.port).arg(server.errorText()), stderr);
             return 1;
         }
+        // SIGTERM: no new connection; the requests under way get 10 s to finish, then the process ends with 0.
+        sorel::server::TerminationSignal termination;
+        QObject::connect(&termination, &sorel::server::TerminationSignal::received, &server, [&server] {
+            server.stop();
+            QTimer::singleShot(10'000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        });
+        QObject::connect(&server, &sorel::server::ApiServer::stopped, QCoreApplication::instance(),
+                         [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return QCoreApplication::exec();
     } catch (const sorel::SorelError& error) {
         printLine(error.message(), stderr);

@@ -1,44 +1,42 @@
 #include "server/rate_limiter.h"
 
-#include <algorithm>
+#include "server/server_store.h"
 
 namespace sorel::server {
 
-RateLimiter::RateLimiter(int maxFailures, qint64 windowSeconds)
-    : maxFailures_(maxFailures)
+RateLimiter::RateLimiter(StoreDb& db, QString kind, int maxFailures, qint64 windowSeconds)
+    : db_(db)
+    , kind_(std::move(kind))
+    , maxFailures_(maxFailures)
     , windowSeconds_(windowSeconds)
 {
 }
 
 bool RateLimiter::allows(const QString& key, qint64 nowSeconds) const
 {
-    auto found = failures_.find(key);
-    if (found == failures_.end())
-        return true;
-    QList<qint64>& times = found.value();
-    while (!times.isEmpty() && times.first() <= nowSeconds - windowSeconds_)
-        times.removeFirst();
-    if (times.isEmpty()) {
-        failures_.erase(found);
-        return true;
-    }
-    return times.size() < maxFailures_;
+    const SqlResult counted = db_.query(
+        QStringLiteral("SELECT COUNT(*) FROM rate_failures WHERE kind = ? AND subject = ? AND expires_at > ?"),
+        {kind_, key, nowSeconds});
+    return cellInt(counted.rows.at(0).at(0)) < maxFailures_;
 }
 
 void RateLimiter::fail(const QString& key, qint64 nowSeconds)
 {
-    failures_[key].append(nowSeconds);
-    if (failures_.size() >= nextSweep_)
-        sweep(nowSeconds);
+    db_.exec(QStringLiteral("DELETE FROM rate_failures WHERE kind = ? AND expires_at <= ?"), {kind_, nowSeconds});
+    db_.exec(QStringLiteral("INSERT INTO rate_failures (kind, subject, expires_at) VALUES (?, ?, ?)"),
+             {kind_, key, nowSeconds + windowSeconds_});
 }
 
-void RateLimiter::sweep(qint64 nowSeconds)
+void RateLimiter::clear(const QString& key)
 {
-    failures_.removeIf([&](const auto& entry) {
-        return entry.value().isEmpty() || entry.value().last() <= nowSeconds - windowSeconds_;
-    });
-    // Sweeping again only once the table doubled keeps the cost per failure constant.
-    nextSweep_ = std::max<qsizetype>(1024, 2 * failures_.size());
+    db_.exec(QStringLiteral("DELETE FROM rate_failures WHERE kind = ? AND subject = ?"), {kind_, key});
+}
+
+qint64 RateLimiter::keys() const
+{
+    return cellInt(db_.query(QStringLiteral("SELECT COUNT(DISTINCT subject) FROM rate_failures WHERE kind = ?"), {kind_})
+                       .rows.at(0)
+                       .at(0));
 }
 
 } // namespace sorel::server

@@ -1,74 +1,79 @@
 #include "server/server_store.h"
 
 #include "core/io/atomic_file.h"
+#include "server/postgres_store_db.h"
+#include "server/sqlite_store_db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
+#include <utility>
+
 
 namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 4;
+constexpr int schemaVersion = 6;
+
+// The schema's steps, written once for both engines ("{serial}" and "{rowid}": see `StoreDb::schemaText`).
 
 // Version 1: accounts, sync, the library's Bibles and songbooks, feedback.
 const char* const schema = R"(
 CREATE TABLE users (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id {serial},
   email TEXT NOT NULL UNIQUE,
   username TEXT NOT NULL DEFAULT '',
   display_name TEXT NOT NULL DEFAULT '',
   password_hash TEXT NOT NULL DEFAULT '',
   google_subject TEXT UNIQUE,
   profile TEXT NOT NULL DEFAULT '{}',
-  created_at INTEGER NOT NULL
+  created_at BIGINT NOT NULL
 );
 CREATE TABLE registrations (
   email TEXT PRIMARY KEY,
   code_digest TEXT NOT NULL,
   profile TEXT NOT NULL,
   installation TEXT,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  sent_at INTEGER NOT NULL,
-  expires_at INTEGER NOT NULL,
+  attempts BIGINT NOT NULL DEFAULT 0,
+  sent_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL,
   token_digest TEXT
 );
 CREATE TABLE tokens (
   digest TEXT PRIMARY KEY,
   kind TEXT NOT NULL,
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  user_id BIGINT NOT NULL REFERENCES users(id),
   family TEXT NOT NULL,
-  expires_at INTEGER NOT NULL,
-  used INTEGER NOT NULL DEFAULT 0
+  expires_at BIGINT NOT NULL,
+  used BIGINT NOT NULL DEFAULT 0
 );
 CREATE INDEX tokens_family ON tokens(family);
 CREATE TABLE installations (
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  user_id BIGINT NOT NULL REFERENCES users(id),
   machine_id TEXT NOT NULL,
   description TEXT NOT NULL,
-  reported_at INTEGER NOT NULL,
+  reported_at BIGINT NOT NULL,
   PRIMARY KEY (user_id, machine_id)
 );
 CREATE TABLE devices (
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  user_id BIGINT NOT NULL REFERENCES users(id),
   device_id TEXT NOT NULL,
   name TEXT NOT NULL,
   platform TEXT NOT NULL,
   PRIMARY KEY (user_id, device_id)
 );
 CREATE TABLE journal (
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  seq {serial},
+  user_id BIGINT NOT NULL REFERENCES users(id),
   device_id TEXT NOT NULL,
   client_entry_id TEXT NOT NULL,
   entry TEXT NOT NULL,
   UNIQUE (user_id, client_entry_id)
 );
 CREATE TABLE user_files (
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  user_id BIGINT NOT NULL REFERENCES users(id),
   area TEXT NOT NULL,
   code TEXT NOT NULL,
   name TEXT NOT NULL DEFAULT '',
@@ -76,13 +81,13 @@ CREATE TABLE user_files (
   meta TEXT NOT NULL DEFAULT '{}',
   client_updated_at TEXT NOT NULL DEFAULT '',
   updated_at TEXT NOT NULL,
-  deleted INTEGER NOT NULL DEFAULT 0,
+  deleted BIGINT NOT NULL DEFAULT 0,
   PRIMARY KEY (user_id, area, code)
 );
 CREATE TABLE sections (
-  user_id INTEGER NOT NULL REFERENCES users(id),
+  user_id BIGINT NOT NULL REFERENCES users(id),
   name TEXT NOT NULL,
-  version INTEGER NOT NULL,
+  version BIGINT NOT NULL,
   data TEXT NOT NULL,
   device_name TEXT,
   client_updated_at TEXT NOT NULL,
@@ -94,18 +99,18 @@ CREATE TABLE library_files (
   name TEXT NOT NULL,
   language TEXT NOT NULL DEFAULT '',
   language_code TEXT NOT NULL DEFAULT '',
-  version INTEGER NOT NULL,
+  version BIGINT NOT NULL,
   sha256 TEXT NOT NULL,
-  size_bytes INTEGER NOT NULL,
-  item_count INTEGER NOT NULL DEFAULT 0,
+  size_bytes BIGINT NOT NULL,
+  item_count BIGINT NOT NULL DEFAULT 0,
   PRIMARY KEY (kind, code)
 );
 CREATE TABLE feedback (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  user_id INTEGER,
+  id {serial},
+  user_id BIGINT,
   fields TEXT NOT NULL,
-  attachments INTEGER NOT NULL,
-  created_at INTEGER NOT NULL
+  attachments BIGINT NOT NULL,
+  created_at BIGINT NOT NULL
 );
 )";
 
@@ -119,14 +124,15 @@ CREATE TABLE catalog_lists (
   updated_at TEXT NOT NULL
 );
 CREATE TABLE catalog_packages (
+  {rowid}
   category TEXT NOT NULL,
   language TEXT NOT NULL,
   category_name TEXT NOT NULL,
   language_name TEXT NOT NULL,
-  version INTEGER NOT NULL,
+  version BIGINT NOT NULL,
   sha256 TEXT NOT NULL,
-  size_bytes INTEGER NOT NULL,
-  message_count INTEGER NOT NULL,
+  size_bytes BIGINT NOT NULL,
+  message_count BIGINT NOT NULL,
   PRIMARY KEY (category, language)
 );
 )";
@@ -135,6 +141,35 @@ CREATE TABLE catalog_packages (
 // through its (user, client entry) index and sorted every entry of the account before taking a page.
 const char* const journalCursorSchema = R"(
 CREATE INDEX journal_cursor ON journal (user_id, seq);
+)";
+
+// Version 5: the version of the catalogue's lists, raised by every write of one, so that every instance serving
+// the database knows when the lists it parsed are stale.
+const char* const catalogueVersionSchema = R"(
+CREATE TABLE catalog_version (
+  id BIGINT PRIMARY KEY,
+  version BIGINT NOT NULL
+);
+INSERT INTO catalog_version (id, version) VALUES (1, 0);
+)";
+
+// Version 6: what an instance kept between requests, in the store with its expiry, so that any instance answers
+// any request: the rate limits' failures and the Google stand-in's grants not yet exchanged.
+const char* const sharedStateSchema = R"(
+CREATE TABLE rate_failures (
+  kind TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX rate_failures_subject ON rate_failures (kind, subject, expires_at);
+CREATE INDEX rate_failures_expiry ON rate_failures (kind, expires_at);
+CREATE TABLE google_grants (
+  digest TEXT PRIMARY KEY,
+  email TEXT NOT NULL,
+  challenge TEXT NOT NULL,
+  redirect_uri TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
 )";
 
 } // namespace
@@ -153,61 +188,114 @@ QString cellText(const SqlValue& value)
     return {};
 }
 
-ServerStore::ServerStore(const QString& dataFolder)
+ServerStore::ServerStore(const QString& dataFolder, const QString& database, const QString& filesFolder)
     : dataFolder_(dataFolder)
-    , db_(nullptr)
+    , filesFolder_(filesFolder.isEmpty() ? QDir(dataFolder).filePath(QStringLiteral("files")) : filesFolder)
 {
-    if (!QDir().mkpath(QDir(dataFolder).filePath(QStringLiteral("files"))))
-        throw SqliteError(QStringLiteral("Dossier de données impossible à créer : %1").arg(dataFolder));
-    const QByteArray path = QDir(dataFolder).filePath(QStringLiteral("server.sqlite")).toUtf8();
-    const int opened = sqlite3_open_v2(path.constData(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (opened != SQLITE_OK) {
-        const QString engine = QString::fromUtf8(sqlite3_errmsg(handle_));
-        sqlite3_close(handle_);
-        handle_ = nullptr;
-        throw SqliteError(QStringLiteral("Base du serveur impossible à ouvrir : %1").arg(sqliteCause(opened)), opened,
-                          engine);
-    }
-    sqlite3_busy_timeout(handle_, 5000);
-    db_ = SqliteDb(handle_);
-    db_.execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"));
-    openedAtVersion_ = db_.userVersion();
-    createdNow_ = openedAtVersion_ == 0;
-    if (openedAtVersion_ < schemaVersion) {
-        // Numbered steps, all in one transaction: a failed step leaves the database at its old version.
-        transaction([this](SqliteDb& db) {
-            if (openedAtVersion_ < 1)
-                db.execScript(QString::fromLatin1(schema));
-            if (openedAtVersion_ < 2)
-                db.execScript(QString::fromLatin1(catalogueSchema));
-            if (openedAtVersion_ < 4)
-                db.execScript(QString::fromLatin1(journalCursorSchema));
-            db.execScript(QStringLiteral("PRAGMA user_version=%1;").arg(schemaVersion));
-        });
-    }
+    for (const QString& folder : {dataFolder, filesFolder_})
+        if (!QDir().mkpath(folder))
+            throw StoreError(QStringLiteral("Dossier de données impossible à créer : %1").arg(folder));
+    if (database.isEmpty())
+        db_ = std::make_unique<SqliteStoreDb>(QDir(dataFolder).filePath(QStringLiteral("server.sqlite")));
+    else if (isPostgresAddress(database))
+        db_ = std::make_unique<PostgresStoreDb>(database);
+    else
+        throw StoreError(QStringLiteral("Base de données inconnue : %1 (attendu : postgresql://…)").arg(database.left(40)));
+    // Numbered steps, all in one transaction: a failed step leaves the database at its old version. Instances
+    // started together migrate one after the other.
+    transaction([this](StoreDb& db) {
+        db.lockSchema();
+        openedAtVersion_ = db.schemaVersion();
+        createdNow_ = openedAtVersion_ == 0;
+        if (openedAtVersion_ >= schemaVersion)
+            return;
+        if (openedAtVersion_ < 1)
+            db.execScript(db.schemaText(schema));
+        if (openedAtVersion_ < 2)
+            db.execScript(db.schemaText(catalogueSchema));
+        if (openedAtVersion_ < 4)
+            db.execScript(db.schemaText(journalCursorSchema));
+        if (openedAtVersion_ < 5)
+            db.execScript(db.schemaText(catalogueVersionSchema));
+        if (openedAtVersion_ < 6)
+            db.execScript(db.schemaText(sharedStateSchema));
+        db.setSchemaVersion(schemaVersion);
+    });
 }
 
-ServerStore::~ServerStore()
+ServerStore::~ServerStore() = default;
+
+bool ServerStore::isPostgresAddress(const QString& database)
 {
-    if (handle_)
-        sqlite3_close(handle_);
+    return database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://"));
 }
 
-void ServerStore::transaction(const std::function<void(SqliteDb&)>& work)
+void ServerStore::transaction(const std::function<void(StoreDb&)>& work)
 {
-    db_.execScript(QStringLiteral("BEGIN IMMEDIATE;"));
+    // A transaction inside another (a route's own, inside its request's) is a savepoint: it stays whole or
+    // leaves nothing, and the request's commit makes it durable.
+    const QString savepoint = QStringLiteral("step%1").arg(depth_);
+    if (depth_ == 0) {
+        // A connection the engine dropped since the last request shows when used: nothing is begun yet, so it is
+        // opened again and the transaction begun on the new one.
+        try {
+            db_->execScript(db_->beginStatement());
+        } catch (const StoreUnavailableError&) {
+            db_->reconnectIfLost();
+            db_->execScript(db_->beginStatement());
+        }
+    } else {
+        db_->execScript(QStringLiteral("SAVEPOINT %1;").arg(savepoint));
+    }
+    ++depth_;
+    const qsizetype removalsBefore = removals_.size();
     try {
-        work(db_);
+        work(*db_);
     } catch (...) {
-        db_.execScript(QStringLiteral("ROLLBACK;"));
+        --depth_;
+        removals_.resize(removalsBefore);
+        try {
+            db_->execScript(depth_ == 0 ? QStringLiteral("ROLLBACK;") : QStringLiteral("ROLLBACK TO SAVEPOINT %1;").arg(savepoint));
+        } catch (...) {
+            // The engine lost the transaction with the connection: the first failure is the one to tell.
+        }
         throw;
     }
-    db_.execScript(QStringLiteral("COMMIT;"));
+    --depth_;
+    if (depth_ > 0) {
+        db_->execScript(QStringLiteral("RELEASE SAVEPOINT %1;").arg(savepoint));
+        return;
+    }
+    try {
+        db_->execScript(QStringLiteral("COMMIT;"));
+    } catch (...) {
+        removals_.clear();
+        throw;
+    }
+    for (const QString& relative : std::exchange(removals_, {}))
+        removeFile(relative);
+}
+
+void ServerStore::removeFileAfterCommit(const QString& relative)
+{
+    if (depth_ == 0)
+        removeFile(relative);
+    else
+        removals_ << relative;
+}
+
+bool ServerStore::answers()
+{
+    try {
+        return !db_->query(QStringLiteral("SELECT 1")).rows.empty();
+    } catch (const SorelError&) {
+        return false;
+    }
 }
 
 QString ServerStore::filePath(const QString& relative) const
 {
-    return QDir(dataFolder_).filePath(QStringLiteral("files/") + relative);
+    return QDir(filesFolder_).filePath(relative);
 }
 
 void ServerStore::writeFile(const QString& relative, const QByteArray& bytes) const
@@ -230,7 +318,7 @@ void ServerStore::removeFile(const QString& relative) const
     QFile::remove(filePath(relative));
 }
 
-QString freeUserName(SqliteDb& db, const QString& email)
+QString freeUserName(StoreDb& db, const QString& email)
 {
     const QString base = email.section(u'@', 0, 0);
     QString name = base;

@@ -1,34 +1,43 @@
-// The server's state: one SQLite database in WAL mode with full synchronous commits (an answered write survives a
-// crash of the server), plus a folder of stored files beside it. Used on the server's one thread.
+// The server's state: its database (an embedded SQLite file in the data folder, or a PostgreSQL database that
+// several instances share) at the schema's latest version, plus a folder of stored files. Used on the server's
+// one thread.
 #pragma once
 
-#include "core/services/database/sqlite_connection.h"
+#include "server/store_db.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
-
-struct sqlite3;
+#include <memory>
 
 namespace sorel::server {
 
 class ServerStore {
 public:
-    // Opens or creates "server.sqlite" and the "files" folder in `dataFolder`; a failure is a `SqliteError`.
-    explicit ServerStore(const QString& dataFolder);
+    // Opens `database` ("postgresql://…"), or when empty creates or opens "server.sqlite" in `dataFolder`, and
+    // brings it to the schema's version; the stored files lie in `filesFolder` ("files" in `dataFolder` when
+    // empty). A failure is a `SorelError`.
+    explicit ServerStore(const QString& dataFolder, const QString& database = {}, const QString& filesFolder = {});
     ~ServerStore();
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
 
-    SqliteDb& db() { return db_; }
-    // Runs `work` inside one transaction, committed when it returns and rolled back when it throws.
-    void transaction(const std::function<void(SqliteDb&)>& work);
+    StoreDb& db() { return *db_; }
+    // Runs `work` inside one transaction, committed when it returns and rolled back when it throws; inside
+    // another transaction, as a part of it that stays whole or leaves nothing.
+    void transaction(const std::function<void(StoreDb&)>& work);
+    // True when the database answers a statement.
+    bool answers();
+    static bool isPostgresAddress(const QString& database);
     // The path of a stored file, below the files folder; `relative` is made of checked names only.
     QString filePath(const QString& relative) const;
     // Writes a stored file atomically, creating its folder.
     void writeFile(const QString& relative, const QByteArray& bytes) const;
     QByteArray readFile(const QString& relative) const;
     void removeFile(const QString& relative) const;
+    // Removes a stored file once the transaction open now commits (at once outside one); a rollback keeps it.
+    void removeFileAfterCommit(const QString& relative);
     QString dataFolder() const { return dataFolder_; }
     // True when this opening created the database.
     bool createdNow() const { return createdNow_; }
@@ -37,15 +46,17 @@ public:
 
 private:
     QString dataFolder_;
-    sqlite3* handle_ = nullptr;
+    QString filesFolder_;
+    std::unique_ptr<StoreDb> db_;
+    int depth_ = 0; // transactions open
+    QStringList removals_; // files to remove at the outermost commit
     bool createdNow_ = false;
     int openedAtVersion_ = 0;
-    SqliteDb db_;
 };
 
 // The user name of a new account: the e-mail's local part, followed by the first free number ("anne", "anne2"…)
 // when another account has it already, since a name signs in one account only.
-QString freeUserName(SqliteDb& db, const QString& email);
+QString freeUserName(StoreDb& db, const QString& email);
 
 // Typed reading of result cells.
 qint64 cellInt(const SqlValue& value, qint64 fallback = 0);

@@ -63,7 +63,9 @@ void ApiServer::addSyncRoutes()
         const QString device = deviceOf(requiredText(body, "device_id"));
         const QString name = requiredText(body, "name");
         const QString platform = textOr(body, "platform");
-        store_.db().exec(QStringLiteral("INSERT OR REPLACE INTO devices VALUES (?, ?, ?, ?)"),
+        store_.db().exec(QStringLiteral("INSERT INTO devices (user_id, device_id, name, platform) VALUES (?, ?, ?, ?) "
+                                        "ON CONFLICT (user_id, device_id) DO UPDATE SET name = excluded.name, "
+                                        "platform = excluded.platform"),
                          {*call.userId, device, name, platform});
         return jsonResponse(201, Json::object());
     });
@@ -87,9 +89,9 @@ void ApiServer::addSyncRoutes()
             }
             rows.push_back({*call.userId, device, entry.clientEntryId, QString::fromUtf8(json::dump(entry.toJson()))});
         }
-        store_.transaction([&](SqliteDb& db) {
-            db.execBatch(QStringLiteral("INSERT OR IGNORE INTO journal (user_id, device_id, client_entry_id, entry) "
-                                        "VALUES (?, ?, ?, ?)"),
+        store_.transaction([&](StoreDb& db) {
+            db.execBatch(QStringLiteral("INSERT INTO journal (user_id, device_id, client_entry_id, entry) "
+                                        "VALUES (?, ?, ?, ?) ON CONFLICT (user_id, client_entry_id) DO NOTHING"),
                          rows);
         });
         log(QStringLiteral("Journal reçu de %1 : %2 entrée(s)").arg(device).arg(rows.size()));
@@ -155,8 +157,8 @@ void ApiServer::addSyncRoutes()
         const QString select = QStringLiteral("SELECT version, data, device_name FROM sections WHERE user_id = ? AND name = ?");
         int status = 200;
         Json section;
-        store_.transaction([&](SqliteDb& db) {
-            const SqlResult current = db.query(select, {*call.userId, name});
+        store_.transaction([&](StoreDb& db) {
+            const SqlResult current = db.query(select + db.forUpdate(), {*call.userId, name});
             const qint64 version = current.rows.empty() ? 0 : cellInt(current.rows[0][0]);
             const auto base = body.find("base_version");
             if (base != body.end() && base->is_number_integer() && base->get<qint64>() != version) {
@@ -166,7 +168,10 @@ void ApiServer::addSyncRoutes()
             }
             const QString device = textOr(body, "device_name");
             const QString clientTime = textOr(body, "client_updated_at", nowIsoText());
-            db.exec(QStringLiteral("INSERT OR REPLACE INTO sections VALUES (?, ?, ?, ?, ?, ?)"),
+            db.exec(QStringLiteral("INSERT INTO sections (user_id, name, version, data, device_name, client_updated_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, name) DO UPDATE SET "
+                                   "version = excluded.version, data = excluded.data, "
+                                   "device_name = excluded.device_name, client_updated_at = excluded.client_updated_at"),
                     {*call.userId, name, version + 1, QString::fromUtf8(json::dump(*data)), device, clientTime});
             section = sectionJson(name, db.query(select, {*call.userId, name}));
         });

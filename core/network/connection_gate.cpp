@@ -26,7 +26,9 @@ bool ConnectionGate::admit(const QHostAddress& peer)
 {
     const QString key = peerKey(peer);
     int& count = perPeer_[key];
-    if (open_ >= limits_.total || count >= limits_.perPeer) {
+    const bool proxy = std::any_of(limits_.proxies.begin(), limits_.proxies.end(),
+                                   [&](const QHostAddress& address) { return address.isEqual(peer); });
+    if (open_ >= limits_.total || (count >= limits_.perPeer && !proxy)) {
         if (count == 0)
             perPeer_.remove(key);
         return false;

@@ -4,7 +4,8 @@
 // A connection is admitted while its peer holds fewer than `perPeer` and the server fewer than `total`; a
 // request head must be complete within `headMs` of its first byte, and a body within a time that grows with its
 // announced length (never under `bodyMinMs`), whatever the client trickles meanwhile. Between requests a
-// connection may stay silent for `idleMs`. Body bytes buffered by all connections together are bounded.
+// connection may stay silent for `idleMs`. Body bytes buffered by all connections together are bounded. A proxy
+// in front (`proxies`) carries many clients: only the total bounds it.
 #pragma once
 
 #include <QHash>
@@ -22,6 +23,7 @@ struct ConnectionLimits {
     qint64 bodyBytesPerSecond = 64 * 1024;
     int idleMs = 30'000;
     qint64 bufferedBodyBytes = 256LL * 1024 * 1024;
+    QList<QHostAddress> proxies;
 };
 
 class ConnectionGate {

@@ -1,5 +1,6 @@
 #include "tests/support/server_process.h"
 
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/test_support.h"
 
 #include <QRegularExpression>
@@ -7,6 +8,17 @@
 #include <gtest/gtest.h>
 
 namespace sorel::test {
+
+namespace {
+
+// The server families' second run puts the program on the tests' PostgreSQL too.
+QStringList databaseArguments(const QString& dataFolder)
+{
+    const QString database = serverDatabaseFor(dataFolder);
+    return database.isEmpty() ? QStringList() : QStringList{QStringLiteral("--database"), database};
+}
+
+} // namespace
 
 ServerProcess::ServerProcess(QString dataFolder)
     : dataFolder_(std::move(dataFolder))
@@ -30,7 +42,7 @@ bool ServerProcess::start(const QStringList& extraArguments)
     printed_.clear();
     origin_.clear();
     process_->start(programPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                                               dataFolder_} + extraArguments);
+                                               dataFolder_} + databaseArguments(dataFolder_) + extraArguments);
     static const QRegularExpression listening(QStringLiteral("à l'écoute sur (http://127\\.0\\.0\\.1:\\d+)"));
     const bool ready = processEventsUntil(
         [&] {
@@ -59,6 +71,21 @@ void ServerProcess::stop()
     process_->terminate();
     if (!process_->waitForFinished(10'000))
         kill();
+}
+
+void ServerProcess::terminate()
+{
+    if (process_)
+        process_->terminate();
+}
+
+int ServerProcess::exitCode(int timeoutMs)
+{
+    if (!process_ || !process_->waitForFinished(timeoutMs) || process_->exitStatus() != QProcess::NormalExit)
+        return process_ && process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit
+                   ? process_->exitCode()
+                   : -1;
+    return process_->exitCode();
 }
 
 qint64 ServerProcess::pid() const
@@ -112,7 +139,8 @@ QString registrationCodeIn(const QString& text, const QString& email)
 ServerCommandRun runServerCommand(const QString& dataFolder, const QStringList& arguments)
 {
     QProcess program;
-    program.start(ServerProcess::programPath(), QStringList{QStringLiteral("--data"), dataFolder} + arguments);
+    program.start(ServerProcess::programPath(),
+                  QStringList{QStringLiteral("--data"), dataFolder} + databaseArguments(dataFolder) + arguments);
     ServerCommandRun run;
     if (!program.waitForFinished(60'000)) {
         program.kill();

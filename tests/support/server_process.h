@@ -24,6 +24,10 @@ public:
     void kill();
     // A normal stop.
     void stop();
+    // SIGTERM, as the service manager stops it, without waiting.
+    void terminate();
+    // Its exit code once it ended within `timeoutMs`; -1 when it did not end so, or crashed.
+    int exitCode(int timeoutMs);
     QString origin() const { return origin_; }
     // The program's process id, 0 when it does not run.
     qint64 pid() const;

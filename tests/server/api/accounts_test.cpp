@@ -35,10 +35,18 @@ TEST_F(AccountsTest, nothingSecretIsStoredInTheClear)
     ServerUser anne = registered(u"anne@exemple.fr"_s, u"secret-de-anne"_s);
     const std::optional<QString> refresh = await(anne.tokens->refresh());
     ASSERT_TRUE(refresh);
-    QFile database(folder.filePath(u"server.sqlite"_s));
-    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
-    QByteArray stored = database.readAll();
-    stored += readFile(folder.filePath(u"server.sqlite-wal"_s));
+    // What the tables hold, on either engine, and on the embedded one every byte of its files.
+    QByteArray stored;
+    for (const QString& table : {u"users"_s, u"tokens"_s, u"registrations"_s})
+        for (const auto& row : server->store().db().query(u"SELECT * FROM "_s + table).rows)
+            for (const SqlValue& cell : row)
+                stored += server::cellText(cell).toUtf8() + '\n';
+    if (!serverTestsOnPostgres()) {
+        QFile database(folder.filePath(u"server.sqlite"_s));
+        ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+        stored += database.readAll();
+        stored += readFile(folder.filePath(u"server.sqlite-wal"_s));
+    }
     EXPECT_FALSE(stored.contains("secret-de-anne"));
     EXPECT_FALSE(stored.contains(refresh->toLatin1()));
     EXPECT_TRUE(stored.contains("pbkdf2_sha256$"));

@@ -106,11 +106,16 @@ TEST_F(DocumentsTest, feedbackIsBoundedPerPeerAndInTotal)
 
 TEST(RateLimiter, forgetsKeysWhoseFailuresLeftTheWindow)
 {
-    server::RateLimiter limiter(3, 60);
-    for (int i = 0; i < 5000; ++i)
-        limiter.fail(QString::number(i), 0);
-    for (int i = 0; i < 5000; ++i)
-        limiter.fail(u"nouveau-"_s + QString::number(i), 1000);
+    QTemporaryDir folder;
+    server::ServerStore store(folder.path(), serverDatabaseFor(folder.path()));
+    server::RateLimiter limiter(store.db(), u"essai"_s, 3, 60);
+    // Counted inside one transaction, as a request does.
+    store.transaction([&](server::StoreDb&) {
+        for (int i = 0; i < 5000; ++i)
+            limiter.fail(QString::number(i), 0);
+        for (int i = 0; i < 5000; ++i)
+            limiter.fail(u"nouveau-"_s + QString::number(i), 1000);
+    });
     // The first wave left the window long ago: the table holds the second one, not both.
     EXPECT_LE(limiter.keys(), 5000);
     limiter.fail(u"nouveau-1"_s, 1000);

@@ -2,6 +2,8 @@
 // files, songbook copies, scores, sync records or sections; requests from outside are bounded and checked.
 #include "tests/server/api/server_fixture.h"
 
+#include <QCryptographicHash>
+
 using namespace Qt::StringLiterals;
 
 namespace sorel::test {
@@ -110,6 +112,37 @@ TEST_F(OwnershipTest, outsideInputIsBoundedAndChecked)
             failureOf(anne.client->saveUserFile(LibraryFileKind::songbook, code, "{}", u"x"_s, now));
         EXPECT_EQ(refused.status(), 400) << code.toStdString();
     }
+}
+
+} // namespace
+} // namespace sorel::test
+
+namespace sorel::test {
+namespace {
+
+// A user file is stored under a name that carries its digest: a new content is a new file, the one it replaces
+// goes once the new one is recorded, a delete takes the last one, and a file of a data folder made before the
+// digests were in the names is still served.
+TEST_F(OwnershipTest, userFilesAreStoredUnderTheirContentsName)
+{
+    ServerUser anne = registered(u"anne@exemple.fr"_s);
+    const qint64 id = await(anne.client->me()).id;
+    const QDir stored(folder.filePath(u"files/users/%1/bible"_s.arg(id)));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(await(anne.client->saveUserFile(LibraryFileKind::bible, u"lsg"_s, "{\"v\":1}", u"Ma Bible"_s, now)));
+    ASSERT_TRUE(await(anne.client->saveUserFile(LibraryFileKind::bible, u"lsg"_s, "{\"v\":2}", u"Ma Bible"_s,
+                                                now.addSecs(1))));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("{\"v\":2}", QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(stored.entryList(QDir::Files), QStringList{u"lsg.%1.json"_s.arg(digest)});
+    EXPECT_EQ(await(anne.client->downloadUserFile(LibraryFileKind::bible, u"lsg"_s)), QByteArray("{\"v\":2}"));
+    await(anne.client->deleteUserFile(LibraryFileKind::bible, u"lsg"_s));
+    EXPECT_TRUE(stored.entryList(QDir::Files).isEmpty());
+
+    ASSERT_TRUE(await(anne.client->saveUserFile(LibraryFileKind::bible, u"ancien"_s, "{\"v\":3}", u"Ancienne"_s, now)));
+    const QString named = stored.filePath(u"ancien.%1.json"_s.arg(QString::fromLatin1(
+        QCryptographicHash::hash("{\"v\":3}", QCryptographicHash::Sha256).toHex())));
+    ASSERT_TRUE(QFile::rename(named, stored.filePath(u"ancien.json"_s)));
+    EXPECT_EQ(await(anne.client->downloadUserFile(LibraryFileKind::bible, u"ancien"_s)), QByteArray("{\"v\":3}"));
 }
 
 } // namespace

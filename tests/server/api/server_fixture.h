@@ -5,6 +5,7 @@
 #include "core/services/api/api_client.h"
 #include "server/api_server.h"
 
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
@@ -32,6 +33,7 @@ struct ServerFixture : ::testing::Test {
     void startServer(server::ServerOptions options)
     {
         options.dataFolder = folder.path();
+        options.database = serverDatabaseFor(folder.path());
         options.port = 0;
         server = std::make_unique<server::ApiServer>(options);
         QObject::connect(server.get(), &server::ApiServer::logged, [this](const QString& line) { printed += line + u'\n'; });

@@ -134,6 +134,8 @@ QString pullPlan(const QString& folder)
 // made before the cursor index gets it when it opens, its journal kept.
 TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
 {
+    if (serverTestsOnPostgres())
+        GTEST_SKIP() << "the plan read here is the embedded engine's";
     ServerUser anne = registered(u"anne@exemple.fr"_s);
     registerAll(*anne.client, {u"portable"_s, u"bureau"_s});
     await(anne.client->push(u"portable"_s, entries(0, 250)));
@@ -144,7 +146,8 @@ TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
             sqlite3* handle = nullptr;
             ASSERT_EQ(sqlite3_open(QDir(folder.path()).filePath(u"server.sqlite"_s).toUtf8().constData(), &handle),
                       SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(handle, "DROP INDEX journal_cursor; PRAGMA user_version=3;", nullptr, nullptr, nullptr),
+            ASSERT_EQ(sqlite3_exec(handle, "DROP INDEX journal_cursor; DROP TABLE catalog_version; DROP TABLE rate_failures; "
+                                             "DROP TABLE google_grants; PRAGMA user_version=3;", nullptr, nullptr, nullptr),
                       SQLITE_OK);
             sqlite3_close(handle);
             startServer({});

@@ -9,6 +9,7 @@
 #include "core/services/database/app_databases.h"
 #include "server/api_server.h"
 
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
@@ -56,6 +57,7 @@ struct CloudFixture : ::testing::Test {
     {
         server::ServerOptions options;
         options.dataFolder = data;
+        options.database = serverDatabaseFor(data);
         options.port = 0;
         auto made = std::make_unique<server::ApiServer>(options);
         QObject::connect(made.get(), &server::ApiServer::logged, [this](const QString& line) { printed += line + u'\n'; });

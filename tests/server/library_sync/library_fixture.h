@@ -8,6 +8,7 @@
 #include "core/services/reader/content_repository.h"
 #include "server/api_server.h"
 
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ struct LibrarySync : ::testing::Test {
     {
         server::ServerOptions options;
         options.dataFolder = folder.filePath(QStringLiteral("serveur"));
+        options.database = serverDatabaseFor(options.dataFolder);
         options.port = 0;
         server = std::make_unique<server::ApiServer>(options);
         QObject::connect(server.get(), &server::ApiServer::logged, [this](const QString& line) { printed += line + u'\n'; });
