@@ -1,7 +1,6 @@
 // The motion preview opened from the motion tab of the announcement editor: a glass lower-third played over the
 // projection background of the current settings, its glass refracting that background (a pixel at the glass
 // element's centre follows the background's colour).
-#include "app/controllers/templates/template_editor_page_model.h"
 #include "app/services/rendering/glass_backdrop_item.h"
 #include "core/app/router.h"
 #include "core/controllers/announcements/announcements_controller.h"
@@ -9,7 +8,7 @@
 #include "core/controllers/templates/template_editor.h"
 #include "core/models/templates/announcement_presets.h"
 #include "core/session/projection_providers.h"
-#include "tests/support/main_window_test.h"
+#include "tests/app/templates/template_editor_page/panel_page.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemModel>
@@ -43,13 +42,8 @@ SlideTemplate glassLowerThird()
     return t;
 }
 
-class MotionPreviewPage : public test::MainWindowTest {
+class MotionPreviewPage : public test::PanelPageTest {
 protected:
-    TemplateEditorPageModel* page() const
-    {
-        QQuickItem* view = item(u"templateEditorView"_s);
-        return view ? qobject_cast<TemplateEditorPageModel*>(view->property("model").value<QObject*>()) : nullptr;
-    }
     void setBackground(json::Argb colour)
     {
         scope()->read(projectionControllerProvider())->updateSettings([&](ProjectionSettings s) {
@@ -66,8 +60,8 @@ protected:
             router()->go(Routes::announcementEditor(u"bandeau"_s));
             ASSERT_TRUE(test::processEventsUntil([&] { return page() && page()->hasTemplate(); }, 10000));
         }
-        page()->editor().setSelected(u"verre"_s);
-        page()->editor().setTab(2);
+        editor().setSelected(u"verre"_s);
+        editor().setTab(2);
         ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"previewMotion"_s); }, 10000));
         click(u"previewMotion"_s);
         ASSERT_TRUE(test::processEventsUntil([&] {
