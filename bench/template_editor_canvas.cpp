@@ -166,9 +166,12 @@ public:
             page_->release();
     }
 
-    // Every element with an entry, staggered, and 5 keys; the timeline shown at 0 ms.
+    // Every element with an entry, staggered, and 5 keys; the timeline shown at 0 ms. Once: each repetition of
+    // the benchmark asks again.
     bool startPlayback()
     {
+        if (playbackReady_)
+            return true;
         page_->release();
         page_->editor().edit([](const SlideTemplate& t) {
             SlideTemplate out = t;
@@ -186,7 +189,8 @@ public:
         page_->editor().setPlayhead(0);
         for (int i = 0; i < 10; ++i)
             frameAfter(window_);
-        return bool(findNamed(window_->contentItem(), QStringLiteral("animationTimeline")));
+        playbackReady_ = bool(findNamed(window_->contentItem(), QStringLiteral("animationTimeline")));
+        return playbackReady_;
     }
 
     // The next frame of 10 s played at 30 frames per second, around again after the end.
@@ -269,6 +273,7 @@ private:
     QPointF from_;
     int step_ = 0;
     int frame_ = 0;
+    bool playbackReady_ = false;
     Clock::time_point last_ = Clock::now();
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/app/read_optional.h"
 #include "app/services/rendering/template_layer_item.h"
+#include "app/services/templates/motion_preview_map.h"
 #include "core/app/router.h"
 #include "core/app/translations.h"
 #include "core/controllers/announcements/announcements_controller.h"
@@ -253,16 +254,12 @@ QVariantMap AnnouncementsPageModel::motionPreview(const QString& id) const
     const SlideTemplate* announcement = find(id);
     if (!announcement)
         return {};
-    auto scene = std::make_shared<TemplateScene>();
-    scene->slideTemplate = *announcement;
-    // No fixed time: the preview's clocks show the present.
-    scene->data = sampleTemplateData();
-    scene->layer = ProjectionLayer::annonces;
-    scene->settings = projection_ ? projection_->state().settings : ProjectionSettings{};
-    scene->data.animate = true;
-    return {{QStringLiteral("caption"), motionPreviewCaption(*announcement)},
-            {QStringLiteral("background"), announcement->background},
-            {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{std::move(scene)})}};
+    TemplateScene scene;
+    scene.slideTemplate = *announcement;
+    scene.data = sampleTemplateData();
+    scene.layer = ProjectionLayer::annonces;
+    scene.settings = projection_ ? projection_->state().settings : ProjectionSettings{};
+    return motionPreviewMap(std::move(scene));
 }
 
 QVariantMap AnnouncementsPageModel::selectedMotionPreview() const

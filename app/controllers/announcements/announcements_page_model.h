@@ -76,8 +76,8 @@ public:
     Q_INVOKABLE void edit(const QString& id);
     Q_INVOKABLE void editSelected();
     Q_INVOKABLE void newAnnouncement();
-    // What the animation preview plays: {caption, background, scene}, the scene live, with the projection settings
-    // and the sample data at the present time; empty for an unknown id.
+    // What the animation preview plays (see motionPreviewMap): the announcement with the projection settings and
+    // the sample data at the present time; empty for an unknown id.
     Q_INVOKABLE QVariantMap motionPreview(const QString& id) const;
     Q_INVOKABLE QVariantMap selectedMotionPreview() const;
     // The menu of a tile: {label, action} or {divider: true}; an action "move:" names the target folder after it.

@@ -4,11 +4,11 @@
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "app/services/native_file_dialog.h"
 #include "app/services/rendering/template_layer_item.h"
+#include "app/services/templates/motion_preview_map.h"
 #include "core/app/translations.h"
 #include "core/app/uncaught_error.h"
 #include "core/controllers/agendas/agenda_controller.h"
 #include "core/controllers/announcements/announcements_controller.h"
-#include "core/controllers/announcements/announcements_page.h"
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screen_editing.h"
 #include "core/controllers/screens/screens_controller.h"
@@ -457,9 +457,7 @@ QVariantMap TemplateListPageModel::preview(const QString& id) const
     if (!t)
         return {};
     auto* self = const_cast<TemplateListPageModel*>(this);
-    return {{QStringLiteral("caption"), motionPreviewCaption(*t)},
-            {QStringLiteral("background"), t->background},
-            {QStringLiteral("scene"), QVariant::fromValue(TemplateSceneHandle{self->sceneOf(*t, false)})}};
+    return motionPreviewMap(*self->sceneOf(*t, false));
 }
 
 QVariantMap TemplateListPageModel::openPreview() const

@@ -104,7 +104,7 @@ public:
     Q_INVOKABLE bool remove(const QString& id);
     Q_INVOKABLE void renameFolder(const QString& current, const QVariant& typed);
     Q_INVOKABLE void removeFolder(const QString& name);
-    // {caption, background, scene} of the animated preview dialog; `openPreview` for the open template, with its
+    // The motion preview's inputs (see motionPreviewMap); `openPreview` for the open template, with its
     // unsaved edits (empty when none is open).
     Q_INVOKABLE QVariantMap preview(const QString& id) const;
     Q_INVOKABLE QVariantMap openPreview() const;

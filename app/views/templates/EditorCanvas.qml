@@ -13,6 +13,8 @@ Item {
     property var model
     readonly property var stage: model.stage
     readonly property bool zoomed: stage.contentWidth > width || stage.contentHeight > height
+    // The timeline holds a time: the animated layer stands in for the still elements and their background.
+    readonly property bool animating: model.timeline && model.playhead !== null && model.playhead !== undefined
 
     onWidthChanged: model.setArea(width, height)
     onHeightChanged: model.setArea(width, height)
@@ -100,7 +102,7 @@ Item {
                         id: background
                         objectName: "canvasBackground"
                         anchors.fill: parent
-                        visible: !canvas.model.transparent
+                        visible: !canvas.model.transparent && !canvas.animating
                         settings: canvas.model.settings || ({})
                     }
 
@@ -123,6 +125,7 @@ Item {
                             required property real viewTop
                             required property bool hidden
                             objectName: "element:" + elementId
+                            visible: !canvas.animating
                             x: box.x
                             y: box.y
                             width: box.width
@@ -141,11 +144,12 @@ Item {
                     }
                 }
 
-                // The template animated at the timeline's time, over the still elements while a time is set.
+                // The template animated at the timeline's time, in place of the still elements while a time is set.
                 Loader {
+                    objectName: "canvasAnimated"
                     anchors.fill: parent
                     active: canvas.model.timeline
-                    visible: canvas.model.playhead !== null && canvas.model.playhead !== undefined
+                    visible: canvas.animating
                     sourceComponent: GlassBackdrop {
                         clip: true
                         enabled: false

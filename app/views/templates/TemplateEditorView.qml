@@ -140,6 +140,7 @@ Item {
                                             anchors.fill: parent
                                             app: view.app
                                             editorModel: view.model
+                                            onPreviewAsked: templateList.previewOpenTemplate()
                                         }
                                     }
                                 }

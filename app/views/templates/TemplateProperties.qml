@@ -13,6 +13,8 @@ Item {
     property var editorModel: null
     property var model: null
     function t(text) { return panel.app.tr(text, panel.app.textRevision) }
+    // The motion preview of the edited template is asked for.
+    signal previewAsked()
     readonly property var shown: panel.model ? panel.model.template : ({})
 
     onEditorModelChanged: if (editorModel && !model) model = app.openPage("templateProperties", [editorModel])
@@ -23,6 +25,7 @@ Item {
         app: panel.app
         editorModel: panel.editorModel
         banner: panel.model ? panel.model.banner : ({})
+        onPreviewAsked: panel.previewAsked()
     }
 
     Flickable {

@@ -1,6 +1,5 @@
 #include "core/controllers/announcements/announcements_page.h"
 
-#include "core/app/translations.h"
 #include "core/models/ids.h"
 
 #include <algorithm>
@@ -25,25 +24,6 @@ std::vector<AnnouncementGroup> announcementGroups(const AnnouncementsState& stat
 bool announcementGroupHeaded(const std::vector<AnnouncementGroup>& groups, const AnnouncementGroup& group)
 {
     return groups.size() > 1 || group.label.has_value();
-}
-
-namespace {
-
-// Milliseconds as seconds with one decimal, a half rounded up: 1250 gives "1.3".
-QString secondsWithOneDecimal(int ms)
-{
-    const int tenths = (std::max(0, ms) + 50) / 100;
-    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
-}
-
-} // namespace
-
-QString motionPreviewCaption(const SlideTemplate& announcement)
-{
-    return sorel::tr(QStringLiteral("{nom} — entrée {entree} s, sortie {sortie} s"),
-                     {{QStringLiteral("nom"), announcement.name},
-                      {QStringLiteral("entree"), secondsWithOneDecimal(announcement.enterMs())},
-                      {QStringLiteral("sortie"), secondsWithOneDecimal(announcement.exitMs())}});
 }
 
 int announcementColumns(double available, double tileWidth)

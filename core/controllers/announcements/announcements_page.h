@@ -27,10 +27,6 @@ inline constexpr double announcementGridMargins = 40;
 // Tiles of `tileWidth` in a row of `available` pixels, 14 pixels apart inside margins of 20; at least one.
 int announcementColumns(double available, double tileWidth);
 
-// The line under the animation preview: "{nom} — entrée {entree} s, sortie {sortie} s", both durations in seconds
-// with one decimal (a half rounded up).
-QString motionPreviewCaption(const SlideTemplate& announcement);
-
 // The texts of a new announcement, already in the interface language.
 struct NewAnnouncementTexts {
     QString name;

@@ -20,6 +20,8 @@ Item {
     readonly property alias photoPicker: photoPicker
     readonly property alias fontPicker: fontPicker
     function t(text) { return root.app.tr(text, root.app.textRevision) }
+    // The motion tab's "Aperçu des animations".
+    signal previewAsked()
     // "Choisir une police" on `current`; `answer` gets the family chosen, and is not called on a cancel.
     function pickFont(current, answer) { fontPicker.pick(current, answer) }
 
@@ -90,6 +92,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "propertiesScroller"
         anchors { left: parent.left; right: parent.right; top: frame.bottom; bottom: parent.bottom; topMargin: 10 }
         visible: root.visible
         contentHeight: body.implicitHeight + 24

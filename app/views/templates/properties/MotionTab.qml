@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import LaSorel.Ui
 
-// The "Animation" tab: the entry and exit sections (effect, then curve, duration, delay and amplitude while the
+// The "Animation" tab: the button that opens the motion preview, the entry and exit sections (effect, then curve, duration, delay and amplitude while the
 // primary element has an effect), the keyframe cards with the add button at the timeline's time, and the
 // continuous motion. Made again with the panel, so its lists never keep a value picked for another element.
 ColumnLayout {
@@ -61,6 +61,15 @@ ColumnLayout {
         }
     }
 
+    PanelButton {
+        objectName: "previewMotion"
+        Layout.topMargin: 6
+        glyph: Glyphs.play
+        iconSize: 18
+        tonal: true
+        text: tab.panel.t("Aperçu des animations")
+        onClicked: tab.panel.previewAsked()
+    }
     MotionSection { side: "enter"; title: tab.panel.t("Animation d'entrée") }
     MotionSection { side: "exit"; title: tab.panel.t("Animation de sortie") }
 

@@ -199,8 +199,12 @@ TEST_F(AnimationTimelinePage, PlaybackAdvancesThePlayheadAndStopsWithTheTimeline
 TEST_F(AnimationTimelinePage, PlaybackStopsAtTheEndAndBackClearsTheTime)
 {
     openTheTimeline();
-    // Near the end: the next play runs out at the length and stops there.
+    // Near the end: the next play runs out at the length and stops there. While a time is set the animated layer
+    // stands in for the still elements, which a transparent template would otherwise show beneath it.
+    EXPECT_TRUE(shown(u"element:fondu"_s));
     page()->editor().setPlayhead(5900);
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"canvasAnimated"_s); }, 5000));
+    EXPECT_FALSE(shown(u"element:fondu"_s));
     click(u"timelinePlay"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return !timeline()->playing(); }, 10000));
     EXPECT_EQ(page()->editor().playhead(), std::optional(6000.0));
@@ -212,6 +216,8 @@ TEST_F(AnimationTimelinePage, PlaybackStopsAtTheEndAndBackClearsTheTime)
     EXPECT_FALSE(timeline()->playing());
     EXPECT_FALSE(page()->editor().playhead());
     EXPECT_EQ(item(u"timelineReadout"_s)->property("text").toString(), u"—"_s);
+    EXPECT_TRUE(shown(u"element:fondu"_s));
+    EXPECT_FALSE(shown(u"canvasAnimated"_s));
     // A tap on the ruler sets the time where it lands.
     const double px = timeline()->pxPerMs();
     QQuickItem* ruler = item(u"timelineRuler"_s);

@@ -129,11 +129,20 @@ TEST_F(MotionTabPage, KeyCardsStaySortedAndAKeyIsAddedAtThePreviewTime)
     motion()->addKey();
     EXPECT_EQ(times(u"boite"_s), (std::vector<int>{1000, 1235, 600000}));
     EXPECT_TRUE(shown(u"switch:keysLoop"_s));
+    // The three cards and the continuous motion below them, the entry above.
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"keyCard:2"_s); }, 5000));
+    QQuickItem* scroller = item(u"propertiesScroller"_s);
+    QQuickItem* keys = item(u"section:keys"_s);
+    const double top = keys->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+    scroller->setProperty("contentY", top - 200);
+    shoot(window_, "motion-tab-keys.png");
+    scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - scroller->height());
+    shoot(window_, "motion-tab-keys-loop.png");
+    scroller->setProperty("contentY", 0);
     motion()->removeKey(2);
     EXPECT_EQ(times(u"boite"_s), (std::vector<int>{1000, 1235}));
     motion()->setKeysLoop(true);
     EXPECT_TRUE(working(u"boite"_s).keysLoop);
-    shoot(window_, "motion-tab-keys.png");
     motion()->clearKeys();
     EXPECT_TRUE(working(u"boite"_s).keys.empty());
     EXPECT_FALSE(working(u"boite"_s).keysLoop);

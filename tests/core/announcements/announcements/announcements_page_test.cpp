@@ -98,20 +98,3 @@ TEST(AnnouncementsPage, ANewAnnouncementIsAGradientBehindBoldTextInTheFolderShow
     EXPECT_NE(made.elements[0].id, made.elements[1].id);
     EXPECT_NE(made.elements[0].id, made.id);
 }
-
-TEST(AnnouncementsPage, ThePreviewCaptionGivesBothDurationsWithOneDecimal)
-{
-    SlideTemplate still = announcement(u"Culte"_s);
-    still.elements.resize(1);
-    EXPECT_EQ(motionPreviewCaption(still), u"Culte — entrée 0.0 s, sortie 0.0 s"_s);
-
-    SlideTemplate moving = still;
-    moving.elements.resize(2);
-    moving.elements[0].enter.kind = MotionKind::fade;
-    moving.elements[0].enter.delayMs = 250;
-    moving.elements[0].enter.durationMs = 1000;
-    moving.elements[1].exit.kind = MotionKind::fade;
-    moving.elements[1].exit.durationMs = 800;
-    // 1,250 ms is halfway between 1.2 and 1.3 s: rounded up.
-    EXPECT_EQ(motionPreviewCaption(moving), u"Culte — entrée 1.3 s, sortie 0.8 s"_s);
-}

@@ -4,17 +4,19 @@ import QtQuick.Layouts
 import LaSorel
 import LaSorel.Ui
 
-// Plays an announcement as an output would, without projecting it: its entry from the moment the dialog opens,
-// its loops and keyframes, and its exit on request. "Rejouer l'entrée" starts a new layer from 0; "Jouer la
-// sortie" makes the same layer leave, once until the entry is played again.
+// Plays a template as an output would, without projecting it: its entry from the moment the dialog opens, its
+// loops and keyframes, and its exit on request, over the projection background (or the checkerboard for a
+// template without background), its glass refracting that background. "Rejouer l'entrée" starts a new layer from
+// 0; "Jouer la sortie" makes the same layer leave, once until the entry is played again.
 SorelDialog {
     id: dialog
     objectName: "motionPreview"
     property var app
-    // {caption, background, scene}: fixed while the dialog is open.
+    // {caption, background, scene, screen} (see motionPreviewMap): fixed while the dialog is open.
     property var preview: ({})
     property int replays: 0
     property bool leaving: false
+    readonly property var settings: preview.screen ? preview.screen.settings : ({})
     modal: true
     padding: 0
     anchors.centerIn: Overlay.overlay
@@ -54,33 +56,40 @@ SorelDialog {
             Layout.fillWidth: true
             Layout.preferredHeight: width * 9 / 16
             clip: true
-            // A template without background is seen over the checkerboard; one with it over the black of a screen.
-            Rectangle { anchors.fill: parent; color: "black"; visible: dialog.preview.background === true }
-            Canvas {
+            Checkerboard {
                 anchors.fill: parent
                 visible: dialog.preview.background !== true
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.fillStyle = "#2A2A2A"
-                    ctx.fillRect(0, 0, width, height)
-                    const s = width / 24
-                    ctx.fillStyle = "#1E1E1E"
-                    for (let r = 0; r * s < height; ++r)
-                        for (let c = r % 2; c * s < width; c += 2)
-                            ctx.fillRect(c * s, r * s, s, s)
-                }
+                paints: visible
             }
-            Repeater {
-                // One layer per replay: a new one plays the entry from 0.
-                model: dialog.opened && dialog.preview.scene ? [dialog.replays] : []
-                TemplateLayer {
-                    objectName: "motionPreviewLayer"
-                    width: stage.width
-                    height: stage.height
-                    scene: dialog.preview.scene
-                    animate: true
-                    exiting: dialog.leaving
-                    playVideo: true
+            GlassBackdrop {
+                objectName: "motionPreviewGlass"
+                anchors.fill: parent
+                backdropId: dialog.preview.screen ? Backgrounds.describe(dialog.settings).identity : null
+                aspect: 16 / 9
+                settings: dialog.settings
+                pictured: screenBackground
+
+                ProjectionScreen {
+                    id: screenBackground
+                    objectName: "motionPreviewBackground"
+                    anchors.fill: parent
+                    visible: dialog.preview.background === true
+                    inputs: visible && dialog.preview.screen ? dialog.preview.screen : ({})
+                    animate: false
+                    playVideo: false
+                }
+                Repeater {
+                    // One layer per replay: a new one plays the entry from 0.
+                    model: dialog.opened && dialog.preview.scene ? [dialog.replays] : []
+                    TemplateLayer {
+                        objectName: "motionPreviewLayer"
+                        width: stage.width
+                        height: stage.height
+                        scene: dialog.preview.scene
+                        animate: true
+                        exiting: dialog.leaving
+                        playVideo: true
+                    }
                 }
             }
         }
