@@ -96,7 +96,7 @@ Item {
                     ProjectionSettingRow {
                         title: page.t("Typographie française")
                         explanation: page.t("Espaces insécables avant ; : ! ? et dans « », apostrophe typographique")
-                        Switch { objectName: "frenchTypographySwitch"; checked: page.model.frenchTypography
+                        SorelSwitch { objectName: "frenchTypographySwitch"; checked: page.model.frenchTypography
                                  onToggled: page.model.setFrenchTypography(checked) }
                     }
                 }

@@ -405,7 +405,9 @@ TEST_F(MediaPage, APictureAndAVideoImportedAtOnceThroughTheFileDialog)
     QObject* dialog = window_->findChild<QObject*>(u"importDialog"_s);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->property("title").toString(), u"Importer des images, des vidéos ou des audios"_s);
-    EXPECT_EQ(item(u"fileDialogPath"_s)->property("text").toString(), ImportFolders::firstFolderFor(u"images"_s));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return textOf(u"fileDialogPath"_s) == ImportFolders::firstFolderFor(u"images"_s);
+    })) << textOf(u"fileDialogPath"_s).toStdString();
 
     click(u"fileDialogPath"_s);
     QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
@@ -428,7 +430,7 @@ TEST_F(MediaPage, APictureAndAVideoImportedAtOnceThroughTheFileDialog)
     EXPECT_EQ(media_->state()->images.front().name(), u"vitrail"_s);
     EXPECT_EQ(media_->state()->videos.front().name(), u"entree"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return snacks.count() > 0; }));
-    EXPECT_EQ(snacks.first().at(0).toString(), u"2 fichier(s) ajouté(s) à la médiathèque."_s);
+    EXPECT_EQ(snacks.first().at(0).toString(), u"2 fichiers ajoutés à la médiathèque."_s);
 
     // The pictures section now opens where these were taken from.
     click(u"sidebarImport"_s);

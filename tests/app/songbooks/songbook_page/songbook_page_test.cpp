@@ -989,7 +989,7 @@ TEST_F(SongbookPage, TwoSongsImportedAtOnceThroughTheFileDialog)
         QQuickItem* into = item(u"importIntoOpen"_s);
         return into && into->isVisible();
     }));
-    EXPECT_EQ(window_->findChild<QObject*>(u"importTargetDialog"_s)->property("title").toString(), u"Importer 2 fichier(s)"_s);
+    EXPECT_EQ(window_->findChild<QObject*>(u"importTargetDialog"_s)->property("title").toString(), u"Importer 2 fichiers"_s);
     click(u"importIntoOpen"_s);
     ASSERT_TRUE(test::processEventsUntil([&] {
         const auto& book = page()->controller()->state().songbook;
