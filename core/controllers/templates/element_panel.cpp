@@ -263,7 +263,7 @@ std::optional<TemplateElement> ElementPanel::withChanges(const TemplateElement& 
             map[it.key()] = it.value();
     }
     try {
-        return TemplateElement::fromJson(unflatten(map, element));
+        return elementFromProperties(map, element);
     } catch (const std::exception&) {
         return std::nullopt;
     }

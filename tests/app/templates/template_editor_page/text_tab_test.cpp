@@ -254,6 +254,8 @@ TEST_F(TextTabPage, ANameInBracesTypedFreelyTurnsLinkedAndAGroupChosenOpensItsNa
 
     typeOver(u"logicalName"_s, u"agenda."_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"logicalOption:agendas.tous."_s); }));
+    EXPECT_EQ(text().text, u"{agenda.}"_s);
+    EXPECT_EQ(textOf(u"logicalName"_s), u"agenda."_s);
     EXPECT_EQ(textOf(u"logicalHelp"_s), u"Nom logique inconnu : la zone restera vide"_s);
     shoot(window_, "template-editor-logical-names.png");
     // Enter takes the highlighted group, whose names the list then shows.
