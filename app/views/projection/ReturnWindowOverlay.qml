@@ -2,7 +2,7 @@ import QtQuick
 import LaSorel
 import LaSorel.Ui
 
-// Laid over the whole page panel: the return preview window while projection is live and its switch is on,
+// Laid over the page's area of the panel: the return preview window while projection is live and its switch is on,
 // with its resize handles. Outside the window the pointer reaches the page. After each change it tells its model
 // where the window stands in the main window, after the next frame, so that a docked window's area is kept free
 // by flowing reading text.
@@ -13,6 +13,8 @@ Item {
     // Null outside projection mode.
     readonly property var model: app && app.projectionMode ? app.returnPreview() : null
     readonly property bool shown: !!model && model.shown
+    // The width the page leaves free at its right for the window.
+    readonly property real room: shown ? model.room : 0
 
     onWidthChanged: if (model) model.setArea(width, height)
     onHeightChanged: if (model) model.setArea(width, height)

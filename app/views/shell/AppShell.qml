@@ -100,6 +100,8 @@ Item {
             objectName: "page"
             property string identity: ""
             anchors { left: parent.left; right: parent.right; top: updateBanner.bottom; bottom: playerBar.top }
+            // The return preview in its corner keeps a column of its own: no control of the page lies under it.
+            anchors.rightMargin: returnOverlay.room
             active: false
         }
         // The message player, below the page while a message is loaded.
@@ -126,9 +128,10 @@ Item {
             app: shell.app
             onOpened: shell.app.openLibraryVideos()
         }
-        // The return preview of the outputs, above the page.
+        // The return preview of the outputs, over the page's area: the banners and the player bars stay clear.
         ReturnWindowOverlay {
-            anchors.fill: parent
+            id: returnOverlay
+            anchors { left: parent.left; right: parent.right; top: page.top; bottom: page.bottom }
             z: 1
             app: shell.app
         }
