@@ -2,7 +2,7 @@ import QtQuick
 import LaSorel
 import LaSorel.Ui
 
-// Laid over the page's area of the panel: the return preview window while projection is live and its switch is on,
+// Laid over the whole page panel: the return preview window while projection is live and its switch is on,
 // with its resize handles. Outside the window the pointer reaches the page. After each change it tells its model
 // where the window stands in the main window, after the next frame, so that a docked window's area is kept free
 // by flowing reading text.

@@ -250,8 +250,8 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
 }
 
 // In its corner, docked or floating where it first appeared, the window keeps a column at the right of the page
-// to itself: the page (here the switches of the projection settings) lies beside it, never under it. Placed by
-// the operator elsewhere it floats over the page, which takes its whole width again.
+// and the player bars to itself: the page (here the switches of the projection settings) lies beside it, never
+// under it. Placed by the operator elsewhere it floats over the page, which takes its whole width again.
 TEST_F(ReturnPreview, InItsCornerThePreviewKeepsAColumnOfThePageAndPlacedItFloatsOverIt)
 {
     router()->go(Routes::settingsPage(QStringLiteral("projection")));
@@ -269,8 +269,6 @@ TEST_F(ReturnPreview, InItsCornerThePreviewKeepsAColumnOfThePageAndPlacedItFloat
     };
     ASSERT_FALSE(model()->property("pinned").toBool());
     ASSERT_TRUE(test::processEventsUntil(pageClear)) << "floating where it first appeared";
-    // The window stands over the page's area only: the panel's bottom edge with its player bars stays clear.
-    EXPECT_DOUBLE_EQ(sceneRect(QStringLiteral("returnWindow")).bottom(), sceneRect(QStringLiteral("page")).bottom() - 16);
     shoot(window_, "retour-projection-colonne.png");
 
     // Dragged by its header, it is placed: the page takes its whole width again.
