@@ -372,6 +372,7 @@ ColumnLayout {
                     delegate: Text {
                         required property string modelData
                         required property int index
+                        objectName: "fadeEdge:" + index
                         Layout.fillWidth: true
                         horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
                         text: tab.panel.t(modelData)
