@@ -22,7 +22,8 @@ ColumnLayout {
     readonly property string direction: model.revision >= 0 ? String(v("scrollDir") || "left") : "left"
     readonly property real fadeA: model.revision >= 0 ? Math.max(0, Math.min(50, Number(v("scrollFadeA") || 0))) : 0
     readonly property real fadeB: model.revision >= 0 ? Math.max(0, Math.min(50, Number(v("scrollFadeB") || 0))) : 0
-    // The two fade edges move together until the link button parts them; a new tab starts linked.
+    // The two fade edges move together until the link button parts them; the tab, made again for another element,
+    // tab or one/several mode, starts linked.
     property bool linkEdges: true
 
     objectName: "textTab"
