@@ -67,4 +67,6 @@ QtObject {
     readonly property string moon: "\ue330"
     readonly property string bookmark: "\ue0e8"
     readonly property string wifiSlash: "\ue4f2"
+    readonly property string link: "\ue2e2"
+    readonly property string linkBreak: "\ue2e4"
 }

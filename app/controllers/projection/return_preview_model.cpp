@@ -81,7 +81,10 @@ ReturnPreviewModel::ReturnPreviewModel(ProjectionController* projection, Screens
 
 ReturnPreviewModel::~ReturnPreviewModel()
 {
-    // The overlay clears its area as it goes; the exclusion area follows while this object still listens.
+    // The overlay clears its area as it goes: it is no longer heard (its pointer is already empty while it is
+    // destroyed), and the exclusion area is cleared here.
+    if (overlay_)
+        disconnect(overlay_.get(), nullptr, this, nullptr);
     overlay_.reset();
     ui::ExclusionArea::instance().clear();
 }
@@ -168,6 +171,11 @@ bool ReturnPreviewModel::pinned() const
 QRectF ReturnPreviewModel::box() const
 {
     return overlay_ ? overlay_->geometry().box() : QRectF();
+}
+
+double ReturnPreviewModel::room() const
+{
+    return overlay_ ? overlay_->room() : 0;
 }
 
 bool ReturnPreviewModel::frozen() const

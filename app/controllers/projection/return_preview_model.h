@@ -41,6 +41,8 @@ class ReturnPreviewModel : public QObject {
     Q_PROPERTY(bool pinned READ pinned NOTIFY changed)
     // The window's box in the panel, chrome included.
     Q_PROPERTY(QRectF box READ box NOTIFY geometryChanged)
+    // The width the page leaves free at its right while the window is shown in its corner; 0 once placed.
+    Q_PROPERTY(double room READ room NOTIFY geometryChanged)
     Q_PROPERTY(bool frozen READ frozen NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // Width over height of the audience display; 16/9 without one.
@@ -80,6 +82,7 @@ public:
     bool shown() const;
     bool pinned() const;
     QRectF box() const;
+    double room() const;
     bool frozen() const;
     QString error() const;
     double aspect() const { return aspect_; }

@@ -91,6 +91,11 @@ public:
     Q_INVOKABLE void begin() { panel_.begin(); }
     Q_INVOKABLE void update(const QString& key, const QVariant& value);
     Q_INVOKABLE void end() { panel_.end(); }
+    // A step of the "Retouches" range slider's drag, its thumbs at `first` and `second` (0 … 100).
+    Q_INVOKABLE void dragScrollFades(double first, double second, bool linked)
+    {
+        panel_.dragScrollFades(first, second, linked);
+    }
     // The dial's angle for a pointer at (x, y) from its centre, or null near the centre.
     Q_INVOKABLE QVariant dialAngle(double x, double y) const;
 

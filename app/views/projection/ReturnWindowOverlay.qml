@@ -13,6 +13,8 @@ Item {
     // Null outside projection mode.
     readonly property var model: app && app.projectionMode ? app.returnPreview() : null
     readonly property bool shown: !!model && model.shown
+    // The width the page leaves free at its right for the window.
+    readonly property real room: shown ? model.room : 0
 
     onWidthChanged: if (model) model.setArea(width, height)
     onHeightChanged: if (model) model.setArea(width, height)

@@ -100,19 +100,22 @@ Item {
             objectName: "page"
             property string identity: ""
             anchors { left: parent.left; right: parent.right; top: updateBanner.bottom; bottom: playerBar.top }
+            // The return preview in its corner keeps a column of its own at the right of the page and of the
+            // player bars below it: no control lies under it.
+            anchors.rightMargin: returnOverlay.room
             active: false
         }
         // The message player, below the page while a message is loaded.
         PlayerBar {
             id: playerBar
-            anchors { left: parent.left; right: parent.right; bottom: audioMiniBar.top }
+            anchors { left: parent.left; right: parent.right; bottom: audioMiniBar.top; rightMargin: returnOverlay.room }
             height: implicitHeight
             app: shell.app
         }
         // The library audio player follows the operator on the pages outside the media screen.
         LibraryAudioMiniBar {
             id: audioMiniBar
-            anchors { left: parent.left; right: parent.right; bottom: videoMiniBar.top }
+            anchors { left: parent.left; right: parent.right; bottom: videoMiniBar.top; rightMargin: returnOverlay.room }
             height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
             visible: shown && height > 0
             app: shell.app
@@ -120,7 +123,7 @@ Item {
         }
         LibraryVideoMiniBar {
             id: videoMiniBar
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; rightMargin: returnOverlay.room }
             height: !shell.router.location.startsWith("/mediatheque") ? implicitHeight : 0
             visible: shown && height > 0
             app: shell.app
@@ -128,6 +131,7 @@ Item {
         }
         // The return preview of the outputs, above the page.
         ReturnWindowOverlay {
+            id: returnOverlay
             anchors.fill: parent
             z: 1
             app: shell.app

@@ -44,6 +44,12 @@ ReturnWindowGeometry ReturnWindowOverlay::geometry() const
     return restingReturnWindow(s.pinned, s.position, s.width, s.screenHeight, area_);
 }
 
+double ReturnWindowOverlay::room() const
+{
+    const ReturnWindowState& s = window_.state();
+    return returnWindowRoom(geometry(), s.pinned, s.position.has_value());
+}
+
 void ReturnWindowOverlay::setLive(const std::optional<ReturnWindowGeometry>& live)
 {
     live_ = live;

@@ -29,6 +29,8 @@ public:
     bool pinned() const;
     // The live geometry during a gesture, else the resting one.
     ReturnWindowGeometry geometry() const;
+    // The width the page leaves free at its right for the window (`returnWindowRoom`).
+    double room() const;
 
     void begin();
     void move(QPointF delta);

@@ -263,7 +263,7 @@ std::optional<TemplateElement> ElementPanel::withChanges(const TemplateElement& 
             map[it.key()] = it.value();
     }
     try {
-        return TemplateElement::fromJson(unflatten(map, element));
+        return elementFromProperties(map, element);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -483,6 +483,26 @@ void ElementPanel::setFillMode(int mode)
     }
     setMany({{"fill.a", first >> 24}, {"fill.rgb", first & 0xFFFFFFu}, {"fill2.a", second >> 24},
              {"fill2.rgb", second & 0xFFFFFFu}, {"radial", mode == 3}});
+}
+
+ScrollFades scrollFadesAt(double first, double second, double currentStart, bool linked)
+{
+    const double a = std::clamp(first, 0.0, 50.0);
+    const double b = std::clamp(100 - second, 0.0, 50.0);
+    if (!linked)
+        return {int(std::lround(a)), int(std::lround(b))};
+    const int v = int(std::lround(a == currentStart ? b : a));
+    return {v, v};
+}
+
+void ElementPanel::dragScrollFades(double first, double second, bool linked)
+{
+    if (!primary_)
+        return;
+    const ScrollFades fades = scrollFadesAt(first, second, primary_->scrollFadeA, linked);
+    if (const std::optional<TemplateElement> to =
+            withChanges(*primary_, {{"scrollFadeA", fades.start}, {"scrollFadeB", fades.end}}))
+        carry(*to, std::nullopt, false);
 }
 
 void ElementPanel::begin() { editor_.beginGesture(); }

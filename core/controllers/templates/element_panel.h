@@ -28,6 +28,17 @@ namespace sorel {
 
 class TemplateEditor;
 
+// The scrolling text's two fades from the "Retouches" range slider (0 … 100), its start thumb at `first` and its
+// end thumb at `second`: the start fade is `first`, the end fade what `second` leaves before 100, each held to
+// 0 … 50 and rounded. Linked, both edges take one value: the start thumb's, or the end thumb's when the start
+// thumb stands at `currentStart` (the end one moved).
+struct ScrollFades {
+    int start = 0;
+    int end = 0;
+    bool operator==(const ScrollFades&) const = default;
+};
+ScrollFades scrollFadesAt(double first, double second, double currentStart, bool linked);
+
 class ElementPanel {
 public:
     explicit ElementPanel(TemplateEditor& editor);
@@ -73,6 +84,9 @@ public:
     void begin();
     void update(const QString& key, const Json& value) { set(key, value, false); }
     void end();
+    // A step of a "Retouches" drag (inside `begin` … `end`), its thumbs at `first` and `second`: the fades of
+    // `scrollFadesAt` for the primary element's start fade.
+    void dragScrollFades(double first, double second, bool linked);
 
     // The size fields' proportion lock; it changes nothing in the template.
     bool lockRatio() const { return lockRatio_; }

@@ -75,6 +75,11 @@ ReturnWindowGeometry resizedReturnWindow(
     return g;
 }
 
+double returnWindowRoom(const ReturnWindowGeometry& g, bool pinned, bool placed)
+{
+    return pinned || !placed ? g.width + 2 * returnWindowMargin : 0;
+}
+
 QRectF returnWindowExclusion(const QRectF& box)
 {
     return box.adjusted(-16, -12, 16, 28);

@@ -44,6 +44,10 @@ ReturnWindowGeometry movedReturnWindow(const ReturnWindowGeometry& from, QPointF
 ReturnWindowGeometry resizedReturnWindow(
     const ReturnWindowGeometry& from, ReturnWindowEdge edge, QPointF delta, QSizeF area, bool pinned);
 
+// The width the page leaves free at its right for the window: its own width and a margin on each side while it
+// stands in the corner, docked or floating where it first appeared; none once the operator has placed it.
+double returnWindowRoom(const ReturnWindowGeometry& g, bool pinned, bool placed);
+
 // The area flowing text keeps clear beside a docked window whose box is `box` in main-window coordinates.
 QRectF returnWindowExclusion(const QRectF& box);
 

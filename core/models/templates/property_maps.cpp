@@ -150,6 +150,15 @@ Json unflatten(const PropertyMap& t, const TemplateElement& element)
     return object;
 }
 
+TemplateElement elementFromProperties(const PropertyMap& properties, const TemplateElement& element)
+{
+    const Json object = unflatten(properties, element);
+    TemplateElement made = TemplateElement::fromJson(object);
+    const auto text = object.find("text");
+    made.text = text == object.end() ? QString() : QString::fromStdString(text->get_ref<const std::string&>());
+    return made;
+}
+
 TemplateElement applyPropertyChange(const TemplateElement& target, const TemplateElement& before,
     const TemplateElement& after)
 {
@@ -176,7 +185,7 @@ TemplateElement applyPropertyChange(const TemplateElement& target, const Templat
     });
     if (!changed)
         return target;
-    return TemplateElement::fromJson(unflatten(t, target));
+    return elementFromProperties(t, target);
 }
 
 std::vector<TemplateElement> reorderElements(

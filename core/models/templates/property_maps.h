@@ -32,6 +32,10 @@ QStringList mixedProperties(const std::vector<TemplateElement>& elements);
 TemplateElement applyPropertyChange(const TemplateElement& target, const TemplateElement& before,
     const TemplateElement& after);
 Json unflatten(const PropertyMap& properties, const TemplateElement& element);
+// The element the properties describe (`element` gives its id, type and the keys the map leaves out), its text
+// exactly as the map holds it: old placeholder prefixes are rewritten where stored templates are read, never in
+// what is being edited ("{agenda." typed stays "{agenda.").
+TemplateElement elementFromProperties(const PropertyMap& properties, const TemplateElement& element);
 // Moves the chosen elements one step (±1..998) or all the way (±999) to the front (positive) or back.
 std::vector<TemplateElement> reorderElements(
     const std::vector<TemplateElement>& elements, const QSet<QString>& chosen, int step);

@@ -1,8 +1,13 @@
-// The real program on a desktop of its own (a window manager on a virtual display): projection goes live from
-// the phone's remote with a clip as background, then the program is quit through its confirmation or by SIGTERM.
+// The real program on a desktop of its own (a window manager on a virtual display), on a profile left on the
+// songbook page with a song open: projection goes live from the phone's remote with a clip as background, the
+// remote's "next" projects the song, then the program is quit through its confirmation or by SIGTERM.
 // It must end with code 0 within 2 s of its last write, logging each bounded wait of the quit sequence, and the
 // main window keeps the keyboard while live, also while the output fills a second monitor.
 #include "core/json/json.h"
+#include "core/models/songbooks/video_psalm.h"
+#include "core/services/database/app_databases.h"
+#include "core/services/database/sqlite_connection.h"
+#include "core/services/songbooks/songbook_store.h"
 #include "tests/support/desktop.h"
 #include "tests/support/server_address.h"
 #include "tests/support/test_support.h"
@@ -32,6 +37,16 @@ using sorel::test::readFile;
 using sorel::test::writeFile;
 
 constexpr char kCode[] = "482913";
+
+// One song of two blocks.
+QByteArray songbook()
+{
+    const sorel::Json verses = sorel::Json::array({sorel::Json{{"ID", 1}, {"Text", "Éternel, tu es bon\nTa grâce dure à toujours"}},
+                                                   sorel::Json{{"ID", 2}, {"Text", "Ta fidélité\nDemeure à jamais"}}});
+    const sorel::Json songs = sorel::Json::array(
+        {sorel::Json{{"ID", 1}, {"Guid", "eternel"}, {"Text", "Éternel, tu es bon"}, {"Verses", verses}}});
+    return sorel::VideoPsalm::encodeBytes(sorel::Json{{"Text", "Chants de fête"}, {"Songs", songs}});
+}
 
 quint16 freePort()
 {
@@ -68,6 +83,24 @@ protected:
         writeFile(data_.filePath(QStringLiteral("projection/projection.json")),
                   sorel::json::dump(sorel::Json{
                       {"background", "video"}, {"bgVideo", clip_.toStdString()}, {"showReturnWindow", false}}));
+        restoreOntoTheSong();
+    }
+
+    // The profile as a previous run left it: set up, on the songbook page, its one book open at its one song.
+    void restoreOntoTheSong()
+    {
+        sorel::SongbookStore books(data_.filePath(QStringLiteral("songbooks")));
+        sorel::test::await(books.install(QStringLiteral("fete"), songbook(), {}));
+        QFuture<std::shared_ptr<sorel::SqliteConnection>> opening =
+            sorel::AppDatabases::openUser(data_.filePath(QStringLiteral("data")));
+        opening.waitForFinished();
+        const std::shared_ptr<sorel::SqliteConnection> user = opening.result();
+        ASSERT_TRUE(user);
+        QFuture<int> writing = user->exec(QStringLiteral(
+            R"(INSERT OR REPLACE INTO kv (key, value) VALUES ('etat:installation', '{"done":true}'),
+                 ('etat:interface', '{"location":"/categorie/cantiques"}'),
+                 ('etat:cantiques:cantiques', '{"code":"fete","song":0}'))"));
+        writing.waitForFinished();
     }
 
     void startLive()
@@ -81,8 +114,45 @@ protected:
         ASSERT_TRUE(journalSays("Démarrage terminé", 60000));
         ASSERT_TRUE(processEventsUntil([&] { return !desktop_.windowsNamed(QStringLiteral("^La Sorel$")).isEmpty(); },
                                        30000));
-        // The phone's "live" command: projection starts.
+        // The phone's "live" command: projection starts. Its "next" prepares a slide of the open song (asked
+        // again each second until the page has shown the song) and "show" puts it on the outputs.
         ASSERT_TRUE(processEventsUntil([&] { return command("live"); }, 30000)) << "remote control never answered";
+        const auto song = [](const QByteArray& text) {
+            return text.contains("Éternel, tu es bon") || text.contains("Ta fidélité");
+        };
+        QElapsedTimer asked;
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                if (song(projected("current")))
+                    return true;
+                if (!asked.isValid() || asked.elapsed() > 1000) {
+                    command(song(projected("staged")) ? "show" : "next");
+                    asked.start();
+                }
+                return false;
+            },
+            30000))
+            << "the song never reached the output: " << lastState_.toStdString();
+    }
+
+    // The text of the remote's state's "current" (on the outputs) or "staged" (prepared) content.
+    QByteArray projected(const char* which)
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/etat").arg(port_)));
+        request.setRawHeader("x-sorel-code", kCode);
+        std::unique_ptr<QNetworkReply> reply(network_.get(request));
+        if (!processEventsUntil([&] { return reply->isFinished(); }, 5000) || reply->error() != QNetworkReply::NoError)
+            return {};
+        lastState_ = reply->readAll();
+        try {
+            const sorel::Json state = sorel::json::parse(lastState_);
+            const auto content = state.find(which);
+            if (content == state.end() || !content->is_object() || !content->contains("text"))
+                return {};
+            return QByteArray::fromStdString((*content)["text"].get<std::string>());
+        } catch (const std::exception&) {
+            return {};
+        }
     }
 
     bool command(const char* action)
@@ -139,6 +209,7 @@ protected:
     quint16 port_ = 0;
     QProcess program_;
     QNetworkAccessManager network_;
+    QByteArray lastState_;
 };
 
 TEST_F(LiveQuit, TheMainWindowKeepsTheKeyboardAndQuitterEndsTheProcess)

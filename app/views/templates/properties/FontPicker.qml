@@ -90,7 +90,7 @@ SorelDialog {
                         spacing: 10
                         Text {
                             objectName: "fontName"
-                            width: row.ownGlyphs ? parent.width : Math.min(implicitWidth, parent.width * 0.6)
+                            width: row.ownGlyphs ? parent.width : Math.min(nameWidth.advanceWidth, parent.width * 0.6)
                             text: row.family
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -111,6 +111,14 @@ SorelDialog {
                             font.pixelSize: 15
                             color: Theme.muted
                         }
+                    }
+                    // The width of a name written in the interface font, beside its sample: measured apart, as a
+                    // width bound to the text's own implicit width loops while the row lays it out.
+                    TextMetrics {
+                        id: nameWidth
+                        text: row.ownGlyphs ? "" : row.family
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
                     }
                     MouseArea {
                         id: rowArea

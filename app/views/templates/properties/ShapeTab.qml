@@ -12,7 +12,6 @@ ColumnLayout {
     readonly property var model: panel.model
     readonly property string kind: model.kind
     readonly property bool locked: model.revision >= 0 && !!model.value("locked")
-    readonly property int fillMode: model.revision >= 0 ? Number(model.value("fillMode") || 0) : 0
     readonly property color stroke: model.revision >= 0 && model.value("stroke") ? model.value("stroke") : "transparent"
 
     objectName: "shapeTab"
@@ -93,43 +92,7 @@ ColumnLayout {
         title: tab.panel.t("Remplissage")
         fit: "filled"
         visible: ["line", "spectrum", "video", "effect"].indexOf(tab.kind) < 0
-        RowLayout {
-            objectName: "fillModes"
-            Layout.fillWidth: true
-            spacing: 0
-            Repeater {
-                model: ["Aucun", "Couleur", "Dégradé", "Lueur"]
-                delegate: Button {
-                    required property int index
-                    required property string modelData
-                    objectName: "fillMode:" + index
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    leftPadding: 4
-                    rightPadding: 4
-                    checkable: false
-                    highlighted: tab.fillMode === index
-                    text: tab.panel.t(modelData)
-                    font.pixelSize: 12
-                    onClicked: tab.model.setFillMode(index)
-                }
-            }
-        }
-        RowLayout {
-            visible: tab.fillMode !== 0
-            spacing: 6
-            PropertySwatch { panel: tab.panel; key: "fill" }
-            GlyphIcon { visible: tab.fillMode >= 2; glyph: Glyphs.arrowRight; size: 14; color: Theme.muted }
-            PropertySwatch { panel: tab.panel; key: "fill2"; visible: tab.fillMode >= 2 }
-        }
-        PropertySlider {
-            panel: tab.panel; key: "fillTransparency"; label: "Transparence"; from: 0; to: 99; unit: " %"
-            visible: tab.fillMode !== 0
-        }
-        PropertySlider {
-            panel: tab.panel; key: "gradientAngle"; label: "Angle"; from: 0; to: 360; unit: "°"
-            visible: tab.fillMode === 2
-        }
+        FillControls { panel: tab.panel }
     }
 
     SpectrumSection { panel: tab.panel; visible: tab.kind === "spectrum" }

@@ -19,6 +19,12 @@ ColumnLayout {
     readonly property bool scrolling: model.revision >= 0 && !!v("scroll") && !model.mixed("scroll")
     readonly property bool repeats: model.revision >= 0 && v("scrollRepeat") !== false
     property bool typing: false
+    readonly property string direction: model.revision >= 0 ? String(v("scrollDir") || "left") : "left"
+    readonly property real fadeA: model.revision >= 0 ? Math.max(0, Math.min(50, Number(v("scrollFadeA") || 0))) : 0
+    readonly property real fadeB: model.revision >= 0 ? Math.max(0, Math.min(50, Number(v("scrollFadeB") || 0))) : 0
+    // The two fade edges move together until the link button parts them; the tab, made again for another element,
+    // tab or one/several mode, starts linked.
+    property bool linkEdges: true
 
     objectName: "textTab"
     spacing: 14
@@ -249,11 +255,7 @@ ColumnLayout {
             PropertySection {
                 panel: tab.panel
                 title: tab.panel.t("Remplissage")
-                RowLayout {
-                    spacing: 6
-                    PropertySwatch { panel: tab.panel; key: "fill" }
-                    PropertySwatch { panel: tab.panel; key: "fill2" }
-                }
+                FillControls { panel: tab.panel }
             }
             PropertySection {
                 panel: tab.panel
@@ -297,11 +299,89 @@ ColumnLayout {
             Layout.fillWidth: true
             visible: tab.scrolling
             spacing: 8
-            OptionList { panel: tab.panel; key: "scrollDir"; label: "Direction"; options: tab.model.textOptions("scrollDir") }
+            // The four directions, an arrow each, the direction's name in its tooltip.
+            Row {
+                objectName: "scrollDirs"
+                spacing: 2
+                Repeater {
+                    model: tab.model.textOptions("scrollDir")
+                    delegate: ToolIconButton {
+                        id: direction
+                        required property var modelData
+                        objectName: "scrollDir:" + modelData.key
+                        size: 32
+                        iconSize: 18
+                        tooltip: modelData.label
+                        selected: tab.direction === modelData.key
+                        contentItem: GlyphIcon {
+                            glyph: direction.modelData.key === "left" ? Glyphs.arrowLeft : Glyphs.arrowRight
+                            rotation: direction.modelData.key === "up" ? -90 : direction.modelData.key === "down" ? 90 : 0
+                            size: direction.iconSize
+                            filled: direction.selected
+                            color: direction.selected ? Theme.accent : Theme.muted
+                        }
+                        onClicked: tab.model.choose("scrollDir", modelData.key)
+                        PlainToolTip { visible: direction.hovered; text: direction.tooltip; delay: 400 }
+                    }
+                }
+            }
             OptionList { panel: tab.panel; key: "scrollStart"; label: "Position de départ"; options: tab.model.textOptions("scrollStart") }
             PropertySlider { panel: tab.panel; key: "scrollSpeed"; label: "Vitesse"; from: 20; to: 800 }
-            PropertySlider { panel: tab.panel; key: "scrollFadeA"; label: "Retouche au début"; from: 0; to: 50; unit: " %" }
-            PropertySlider { panel: tab.panel; key: "scrollFadeB"; label: "Retouche à la fin"; from: 0; to: 50; unit: " %" }
+            // The fades of the two edges on one range: the start thumb is the first edge's, the end thumb leaves the
+            // second's before 100; linked, moving one moves both. A drag is one step.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    Layout.preferredWidth: 96
+                    text: tab.panel.t("Retouches")
+                    font.pixelSize: 13
+                    color: Theme.text
+                }
+                RangeSlider {
+                    id: fades
+                    objectName: "scrollFades"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 100
+                    first.value: tab.fadeA
+                    second.value: 100 - tab.fadeB
+                    function moved() { tab.model.dragScrollFades(first.value, second.value, tab.linkEdges) }
+                    first.onMoved: moved()
+                    second.onMoved: moved()
+                    first.onPressedChanged: first.pressed ? tab.model.begin() : tab.model.end()
+                    second.onPressedChanged: second.pressed ? tab.model.begin() : tab.model.end()
+                }
+                ToolIconButton {
+                    id: linkButton
+                    objectName: "linkEdges"
+                    size: 28
+                    iconSize: 16
+                    glyph: tab.linkEdges ? Glyphs.link : Glyphs.linkBreak
+                    tooltip: tab.panel.t(tab.linkEdges ? "Bords liés" : "Bords indépendants")
+                    onClicked: tab.linkEdges = !tab.linkEdges
+                    PlainToolTip { visible: linkButton.hovered; text: linkButton.tooltip; delay: 400 }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 96
+                Layout.rightMargin: 40
+                Layout.topMargin: -6
+                Repeater {
+                    model: tab.direction === "up" || tab.direction === "down" ? ["HAUT", "BAS"] : ["GAUCHE", "DROITE"]
+                    delegate: Text {
+                        required property string modelData
+                        required property int index
+                        objectName: "fadeEdge:" + index
+                        Layout.fillWidth: true
+                        horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
+                        text: tab.panel.t(modelData)
+                        font.pixelSize: 11
+                        color: Theme.muted
+                    }
+                }
+            }
             PropertySwitch { panel: tab.panel; key: "scrollRepeat"; label: "Répétition" }
             NumField {
                 visible: tab.repeats

@@ -249,6 +249,42 @@ TEST_F(ReturnPreview, TheDockedPreviewShowsWhatTheOutputShowsAndKeepsItsAreaFree
     ASSERT_TRUE(test::processEventsUntil([&] { return !exclusion.present(); }));
 }
 
+// In its corner, docked or floating where it first appeared, the window keeps a column at the right of the page
+// and the player bars to itself: the page (here the switches of the projection settings) lies beside it, never
+// under it. Placed by the operator elsewhere it floats over the page, which takes its whole width again.
+TEST_F(ReturnPreview, InItsCornerThePreviewKeepsAColumnOfThePageAndPlacedItFloatsOverIt)
+{
+    router()->go(Routes::settingsPage(QStringLiteral("projection")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return shown(QStringLiteral("songKeepLinesSwitch")); }));
+    const double fullWidth = sceneRect(QStringLiteral("page")).width();
+    goLive();
+    for (const char* name : {"page", "returnWindow", "songKeepLinesSwitch", "returnWindowSwitch"})
+        ASSERT_TRUE(item(QString::fromLatin1(name))) << name;
+    const auto pageClear = [&] {
+        waitForFrame(window_);
+        const QRectF box = sceneRect(QStringLiteral("returnWindow"));
+        const QRectF page = sceneRect(QStringLiteral("page"));
+        return page.right() <= box.left() - 16 && !sceneRect(QStringLiteral("songKeepLinesSwitch")).intersects(box)
+            && !sceneRect(QStringLiteral("returnWindowSwitch")).intersects(box);
+    };
+    ASSERT_FALSE(model()->property("pinned").toBool());
+    ASSERT_TRUE(test::processEventsUntil(pageClear)) << "floating where it first appeared";
+    shoot(window_, "retour-projection-colonne.png");
+
+    // Dragged by its header, it is placed: the page takes its whole width again.
+    QMetaObject::invokeMethod(model(), "begin");
+    QMetaObject::invokeMethod(model(), "move", Q_ARG(double, -400), Q_ARG(double, -200));
+    QMetaObject::invokeMethod(model(), "end");
+    ASSERT_TRUE(test::processEventsUntil([&] { return sceneRect(QStringLiteral("page")).width() == fullWidth; }));
+    EXPECT_FALSE(ui::ExclusionArea::instance().present());
+
+    // Docked, it takes its column back, and flowing text keeps clear of it too.
+    click(QStringLiteral("pinButton"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return model()->property("pinned").toBool(); }));
+    ASSERT_TRUE(test::processEventsUntil(pageClear)) << "docked";
+    EXPECT_TRUE(test::processEventsUntil([&] { return ui::ExclusionArea::instance().present(); }));
+}
+
 TEST_F(ReturnPreview, ALongLineBreaksInThePreviewWhereItBreaksOnTheOutput)
 {
     projection_->updateSettings([](const ProjectionSettings& s) {

@@ -304,8 +304,12 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
         << outputsNow() << " projected slide " << page()->projectedSlide();
     QQuickWindow* outputWindow = windowOf(output);
     ASSERT_TRUE(outputWindow);
-    // The chorus is drawn in light text over the dark background.
+    // The chorus is drawn in light text over the dark background. The output draws a frame of its own between two
+    // looks: a grab alone never moves its slide's entrance on.
     ASSERT_TRUE(test::processEventsUntil([&] {
+        QSignalSpy frames(outputWindow, &QQuickWindow::frameSwapped);
+        outputWindow->update();
+        test::processEventsUntil([&] { return frames.count() > 0; }, 1000);
         const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
         return test::brightShare(shown, shown.rect()) > 0.001;
     }));

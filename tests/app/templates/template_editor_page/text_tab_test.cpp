@@ -254,6 +254,8 @@ TEST_F(TextTabPage, ANameInBracesTypedFreelyTurnsLinkedAndAGroupChosenOpensItsNa
 
     typeOver(u"logicalName"_s, u"agenda."_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"logicalOption:agendas.tous."_s); }));
+    EXPECT_EQ(text().text, u"{agenda.}"_s);
+    EXPECT_EQ(textOf(u"logicalName"_s), u"agenda."_s);
     EXPECT_EQ(textOf(u"logicalHelp"_s), u"Nom logique inconnu : la zone restera vide"_s);
     shoot(window_, "template-editor-logical-names.png");
     // Enter takes the highlighted group, whose names the list then shows.
@@ -311,6 +313,7 @@ TEST_F(TextTabPage, TheTabsSectionsShowWhatTheElementHas)
     openText(t);
     EXPECT_EQ(textOf(u"maxCharsHint"_s), u"Ex. : « Apoc… »"_s);
     EXPECT_TRUE(shown(u"options:lineFillWidth"_s));
+    EXPECT_TRUE(shown(u"fillMode:2"_s)) << "the bands take the shape tab's fill controls";
     EXPECT_FALSE(shown(u"noGradient"_s));
     shoot(window_, "template-editor-text-tab.png");
     // "Lignes uniquement" off then on again for a text without fill: bands in black at 60 %.
@@ -323,6 +326,51 @@ TEST_F(TextTabPage, TheTabsSectionsShowWhatTheElementHas)
     panel()->setTextStroke(true);
     ASSERT_TRUE(test::processEventsUntil([&] { return text().textStrokeWidth == 2; }));
     EXPECT_EQ(text().textStroke, 0xFF000000u);
+}
+
+// The direction is one of four arrows, which also names the fade range's ends; the range's start thumb moves both
+// fades while the edges are linked, and each thumb its own once they are not, each drag one step.
+TEST_F(TextTabPage, ScrollingTakesItsDirectionFromAnArrowAndItsFadesFromOneRange)
+{
+    SlideTemplate t = oneText();
+    t.elements[0].scroll = true;
+    openText(t);
+    EXPECT_EQ(textOf(u"fadeEdge:0"_s), u"GAUCHE"_s);
+    press(u"scrollDir:up"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().scrollDir == ScrollDir::up; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return textOf(u"fadeEdge:0"_s) == u"HAUT"_s; }));
+    EXPECT_EQ(textOf(u"fadeEdge:1"_s), u"BAS"_s);
+
+    press(u"scrollFades"_s);
+    QQuickItem* range = item(u"scrollFades"_s);
+    // The centre of a thumb of the range, and where it stands at the value `v`.
+    const auto thumb = [&](const char* which) {
+        return range->property(which).value<QObject*>()->property("handle").value<QQuickItem*>();
+    };
+    const auto at = [&](const char* which, double v) {
+        QQuickItem* handle = thumb(which);
+        const double travel = range->property("availableWidth").toDouble() - handle->width();
+        const double x = range->property("leftPadding").toDouble() + handle->width() / 2 + v / 100 * travel;
+        return range->mapToScene(QPointF(x, range->height() / 2)).toPoint();
+    };
+    const auto drag = [&](const char* which, double from, double to) {
+        QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, at(which, from));
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(window_, at(which, from + (to - from) * i / 4));
+        QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, at(which, to));
+    };
+    const std::size_t before = editor().undoCount();
+    drag("first", 0, 20);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().scrollFadeA == 20 && text().scrollFadeB == 20; }))
+        << text().scrollFadeA << " " << text().scrollFadeB;
+    EXPECT_EQ(editor().undoCount(), before + 1);
+    shoot(window_, "template-editor-scrolling.png");
+
+    click(u"linkEdges"_s);
+    drag("second", 80, 70);
+    ASSERT_TRUE(test::processEventsUntil([&] { return text().scrollFadeB == 30; })) << text().scrollFadeB;
+    EXPECT_EQ(text().scrollFadeA, 20);
+    EXPECT_EQ(editor().undoCount(), before + 2);
 }
 
 TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndSetsTheClickedOne)

@@ -96,6 +96,15 @@ TEST(ReturnWindowGeometry, ExclusionWidensTheDockedBox)
     EXPECT_EQ(returnWindowExclusion(QRectF(100, 200, 300, 294)), QRectF(84, 188, 332, 334));
 }
 
+TEST(ReturnWindowGeometry, TheWindowInItsCornerKeepsAColumnOfThePage)
+{
+    const ReturnWindowGeometry g{900, 400, 360, 200};
+    EXPECT_EQ(returnWindowRoom(g, true, false), 392);
+    EXPECT_EQ(returnWindowRoom(g, true, true), 392) << "docked, a stored place does not count";
+    EXPECT_EQ(returnWindowRoom(g, false, false), 392) << "floating where it first appeared";
+    EXPECT_EQ(returnWindowRoom(g, false, true), 0) << "placed by the operator";
+}
+
 TEST(LayerBar, ButtonsTopDownAndTheClearAll)
 {
     EXPECT_TRUE(layerBarButtons(0, ProjectionBackground::color, {}).empty());

@@ -333,3 +333,40 @@ TEST(ElementPanel, TheShadowIsEditedAsOpacityAngleDistanceAndSoftness)
     EXPECT_EQ(r.at(1).shadowDy, 4);
     EXPECT_EQ(r.at(1).shadowBlur, 12);
 }
+
+// The "Retouches" range slider: each thumb its own edge, or, linked, the thumb that moved sets both; each fade is
+// held to 0 … 50 and whole, and a drag is one step.
+TEST(ElementPanel, TheFadeRangeSetsTheTwoEdgesLinkedOrApart)
+{
+    struct Case {
+        double first, second, currentStart;
+        bool linked;
+        ScrollFades fades;
+    } cases[] = {
+        {20, 70, 0, false, {20, 30}},
+        {20, 80, 0, true, {20, 20}},    // the start thumb moved: both edges follow it
+        {10, 60, 10, true, {40, 40}},   // the start thumb stayed: the end thumb's value
+        {70, 20, 0, false, {50, 50}},   // past the middle, each edge stops at 50
+        {-5, 104, 0, false, {0, 0}},
+        {12.4, 87.6, 0, false, {12, 12}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scrollFadesAt(c.first, c.second, c.currentStart, c.linked), c.fades)
+            << c.first << " " << c.second << " " << c.linked;
+
+    TemplateElement a = made("a", ElementType::text);
+    a.scroll = true;
+    TemplateElement b = made("b", ElementType::text, QRectF(0, 200, 200, 100));
+    b.scroll = true;
+    b.scrollFadeA = 5;
+    Panel p({a, b});
+    p.panel->begin();
+    for (double s : {5.0, 10.0, 20.0})
+        p.panel->dragScrollFades(s, 100, true);
+    p.panel->end();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(p.at(i).scrollFadeA, 20) << i;
+        EXPECT_DOUBLE_EQ(p.at(i).scrollFadeB, 20) << i;
+    }
+    EXPECT_EQ(p.steps(), 1u);
+}

@@ -85,6 +85,26 @@ TEST(PropertyMaps, ApplyCarriesOnlyWhatChanged)
     EXPECT_EQ(unflatten(map, other)["color"], 0xFF00FF00u);
 }
 
+// Old placeholder prefixes are rewritten when a stored element is read, never in a text being edited: the
+// panel's edits and the changes carried to other elements keep the text as typed.
+TEST(PropertyMaps, AnEditedTextKeepsOldPrefixesAsTyped)
+{
+    TemplateElement stored(QStringLiteral("t"), ElementType::text, QRectF(0, 0, 10, 10));
+    stored.text = QStringLiteral("{agenda.titre}");
+    EXPECT_EQ(TemplateElement::fromJson(stored.toJson()).text, QStringLiteral("{agendas.tous.titre}"));
+    for (const char* typed : {"{agenda.}", "{cantique.titre}", "{citation.texte}", "Annonce : {annonce.titre}"}) {
+        PropertyMap map = elementProperties(stored);
+        map["text"] = typed;
+        EXPECT_EQ(elementFromProperties(map, stored).text, QString::fromUtf8(typed)) << typed;
+        TemplateElement after = stored;
+        after.text = QString::fromUtf8(typed);
+        EXPECT_EQ(applyPropertyChange(shape("a"), stored, after).text, QString::fromUtf8(typed)) << typed;
+    }
+    PropertyMap empty = elementProperties(stored);
+    empty.erase("text");
+    EXPECT_TRUE(elementFromProperties(empty, stored).text.isEmpty());
+}
+
 TEST(ReorderElements, Table)
 {
     auto list = [](const char* ids) {
