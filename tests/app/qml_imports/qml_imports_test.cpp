@@ -123,9 +123,9 @@ TEST(QmlImports, TooltipsBoundToDataArePlainText)
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
 }
 
-// Every page draws the theme's own switch, check box, slider and combo box (`SorelSwitch`, `SorelCheckBox`,
-// `SorelSlider`, `PlainComboBox` in LaSorel.Ui): the style's own ones, square and in its own blue, are not left in
-// a view. Our controls are built on the templates (`T.Switch`), which are no style's.
+// Every page draws the theme's own switch, check box, sliders and combo box (`SorelSwitch`, `SorelCheckBox`,
+// `SorelSlider`, `SorelRangeSlider`, `PlainComboBox` in LaSorel.Ui): the style's own ones, square and in its own
+// blue, are not left in a view. Our controls are built on the templates (`T.Switch`), which are no style's.
 TEST(QmlImports, NoViewUsesTheStylesOwnSwitchCheckBoxSliderOrComboBox)
 {
     static const QRegularExpression control(

@@ -338,7 +338,7 @@ ColumnLayout {
                     font.pixelSize: 13
                     color: Theme.text
                 }
-                RangeSlider {
+                SorelRangeSlider {
                     id: fades
                     objectName: "scrollFades"
                     Layout.fillWidth: true
