@@ -12,10 +12,11 @@
 
 static void ColdStartToRevealedFrame(benchmark::State& state)
 {
+    sorel::test::ClosedPort closed;
     for (auto _ : state) {
         QTemporaryDir data;
         QProcess process;
-        const std::optional<double> seconds = sorel::bench::startProgram(process, data.path());
+        const std::optional<double> seconds = sorel::bench::startProgram(process, data.path(), closed);
         if (!seconds) {
             state.SkipWithError("la fenêtre principale n'est pas apparue");
             break;

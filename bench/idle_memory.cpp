@@ -109,13 +109,11 @@ void printMappings()
 
 void firstStart(benchmark::State& state)
 {
-    // The profile's server is a port that refuses: the program works offline and starts no server of its own.
     test::ClosedPort closed;
     for (auto _ : state) {
         QTemporaryDir data;
-        test::giveServerAddress(data.path(), closed.origin());
         QProcess process;
-        const std::optional<double> seconds = bench::startProgram(process, data.path());
+        const std::optional<double> seconds = bench::startProgram(process, data.path(), closed);
         if (!seconds) {
             state.SkipWithError("la fenêtre principale n'est pas apparue");
             break;
