@@ -102,16 +102,22 @@ inline double residentMb()
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
-// A size line of /proc/self/status ("VmRSS:" now, "VmHWM:" its peak since the last reset), in megabytes.
-inline double statusMb(const char* field)
+// A size line in kB of a file of /proc ("Rss:" of /proc/<pid>/smaps_rollup), in megabytes.
+inline double procFieldMb(const QString& path, const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
+    for (const QByteArray& line : file.readAll().split('\n'))
         if (line.startsWith(field))
             return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024;
     return 0;
+}
+
+// A size line of /proc/self/status ("VmRSS:" now, "VmHWM:" its peak since the last reset), in megabytes.
+inline double statusMb(const char* field)
+{
+    return procFieldMb(QStringLiteral("/proc/self/status"), field);
 }
 
 // Starts a new peak ("VmHWM:") at the present resident size.

@@ -37,6 +37,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace sorel::app {
 
 namespace {
@@ -60,6 +62,13 @@ MainApplication::MainApplication(EngineHost host, OpenFileQueue* queue)
     , host_(std::move(host))
     , queue_(queue)
 {
+    releaseAtRest_.setSingleShot(true);
+    releaseAtRest_.setInterval(releaseAtRestMs);
+    connect(&releaseAtRest_, &QTimer::timeout, this, [this] {
+        host_.engine->collectGarbage();
+        host_.engine->trimComponentCache();
+        malloc_trim(0);
+    });
     // Every profile's media library makes its video thumbnails with the media engine.
     installMpvFrameGrabbers();
     // The message player of every profile plays through the media engine.
@@ -197,6 +206,7 @@ void MainApplication::mountShell()
     shell_->setProperty("scopeKey", profileHost_->scopeKey());
     QQmlEngine::setObjectOwnership(shell_.get(), QQmlEngine::CppOwnership);
     connect(shell_.get(), &LaSorelApp::ready, startup_.get(), &StartupHost::ready);
+    connect(shell_->router(), &Router::changed, &releaseAtRest_, qOverload<>(&QTimer::start));
     Q_EMIT shellChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QVariant>
 #include <QPointer>
+#include <QTimer>
 #include <QQuickWindow>
 
 #include <functional>
@@ -44,6 +45,8 @@ class MainApplication : public QObject {
 public:
     // How long the steps wait for the splash's first frame before they begin anyway.
     static constexpr int splashFrameTimeoutMs = 3000;
+    // How long the window rests on a page before what the earlier pages left behind is given back.
+    static constexpr int releaseAtRestMs = 3000;
 
     MainApplication(EngineHost host, OpenFileQueue* queue);
     ~MainApplication() override;
@@ -97,6 +100,9 @@ private:
     std::unique_ptr<ProfileHost> profileHost_;
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<LaSorelApp> shell_;
+    // Restarted at each change of location: once the window has rested on a page, what the pages left behind is
+    // given back (script objects, components no view uses, the allocator's free memory).
+    QTimer releaseAtRest_;
     bool loaded_ = false;
     bool revealed_ = false;
 };

@@ -209,7 +209,9 @@ Item {
                         Text {
                             width: parent.width
                             // Built by the page model: every piece of content escaped, only the matches marked.
-                            text: hitRow.snippet
+                            // Given once the row has its width: a rich text is laid out anew at each width, and a
+                            // row is made at width 0.
+                            text: width > 0 ? hitRow.snippet : ""
                             textFormat: Text.RichText
                             wrapMode: Text.Wrap
                             color: Theme.muted

@@ -279,25 +279,25 @@ Item {
     Connections {
         target: shell.app
         function onTourRequestChanged() { shell.scheduleTour() }
-        function onAiDesignDialogRequested(model) { aiDesignDialog.show(model) }
+        function onAiDesignDialogRequested(model) { shell.made(aiDesignDialog).show(model) }
     }
-    AiDesignDialog { id: aiDesignDialog }
+    // The frame's dialogs are made the first time they are asked for: the frame starts without them. Each loader
+    // fills the frame, which the dialog is placed in.
+    function made(loader) {
+        loader.active = true
+        return loader.item
+    }
+    Loader { id: aiDesignDialog; anchors.fill: parent; active: false; sourceComponent: AiDesignDialog {} }
     Connections {
         target: tourOverlay
         function onVisibleChanged() { if (!tourOverlay.visible) shell.forceActiveFocus() }
     }
 
-    StageMessageDialog {
-        id: stageMessage
-        app: shell.app
-    }
-    ShortcutsDialog {
-        id: shortcuts
-        app: shell.app
-    }
-    ScreensDialog { id: screensDialog }
-    FeedbackDialog { id: feedbackDialog; app: shell.app }
-    WhatsNewDialog { id: whatsNewDialog; app: shell.app }
+    Loader { id: stageMessage; anchors.fill: parent; active: false; sourceComponent: StageMessageDialog { app: shell.app } }
+    Loader { id: shortcuts; anchors.fill: parent; active: false; sourceComponent: ShortcutsDialog { app: shell.app } }
+    Loader { id: screensDialog; anchors.fill: parent; active: false; sourceComponent: ScreensDialog {} }
+    Loader { id: feedbackDialog; anchors.fill: parent; active: false; sourceComponent: FeedbackDialog { app: shell.app } }
+    Loader { id: whatsNewDialog; anchors.fill: parent; active: false; sourceComponent: WhatsNewDialog { app: shell.app } }
     // The feedback dialog opens on a picture of the page area, 1,920 pixels wide where the display allows.
     function grabPage() {
         const ratio = shell.app.support.screenshotRatio(panel.width, Screen.devicePixelRatio)
@@ -310,13 +310,13 @@ Item {
     Connections {
         target: shell.app.support
         function onScreenshotRequested() { shell.grabPage() }
-        function onFeedbackDialogOpened(model) { feedbackDialog.show(model) }
-        function onWhatsNewDialogOpened(model) { whatsNewDialog.show(model) }
+        function onFeedbackDialogOpened(model) { shell.made(feedbackDialog).show(model) }
+        function onWhatsNewDialogOpened(model) { shell.made(whatsNewDialog).show(model) }
     }
     Connections {
         target: shell.app.actions
-        function onStageMessageRequested(current, stageOutput) { stageMessage.ask(current, stageOutput) }
-        function onShortcutsHelpRequested() { shortcuts.open() }
-        function onScreensDialogRequested() { screensDialog.show(shell.app.openPage("screensDialog")) }
+        function onStageMessageRequested(current, stageOutput) { shell.made(stageMessage).ask(current, stageOutput) }
+        function onShortcutsHelpRequested() { shell.made(shortcuts).open() }
+        function onScreensDialogRequested() { shell.made(screensDialog).show(shell.app.openPage("screensDialog")) }
     }
 }

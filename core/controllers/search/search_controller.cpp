@@ -144,19 +144,12 @@ QCoro::Task<void> SearchController::search(QString query)
     }
     if (!current())
         co_return;
-    if (!error && !page.hits.isEmpty()) {
-        try {
-            QFuture<void> recording = annotations->addSearchHistory(query, int(std::min<qint64>(page.total, INT_MAX)));
-            co_await recording;
-        } catch (...) {
-            qWarning().noquote() << "Recherche non enregistrée dans l'historique :"
-                                 << describeError(std::current_exception());
-        }
-        if (!current())
-            co_return;
-    }
-    // Only a search with hits changes the history.
+    // Only a search with hits changes the history. The write is queued before the hits are published, so the
+    // user database runs it before any later read, but the hits do not wait for its commit.
     const bool recorded = !error && !page.hits.isEmpty();
+    QFuture<void> recording;
+    if (recorded)
+        recording = annotations->addSearchHistory(query, int(std::min<qint64>(page.total, INT_MAX)));
     categoryCodes_ = std::move(codes);
     SearchState next = state();
     next.hits = std::move(page.hits);
@@ -165,10 +158,18 @@ QCoro::Task<void> SearchController::search(QString query)
     next.searched = true;
     next.error = std::move(error);
     setState(std::move(next));
-    if (recorded) {
-        QCoro::Task<void> reloading = reloadHistory();
-        co_await reloading;
+    if (!recorded)
+        co_return;
+    try {
+        co_await recording;
+    } catch (...) {
+        qWarning().noquote() << "Recherche non enregistrée dans l'historique :"
+                             << describeError(std::current_exception());
     }
+    if (!self)
+        co_return;
+    QCoro::Task<void> reloading = reloadHistory();
+    co_await reloading;
 }
 
 QCoro::Task<void> SearchController::loadMore()

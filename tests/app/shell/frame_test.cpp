@@ -521,12 +521,15 @@ TEST_F(Shell, TheScreensMenuEntryOpensTheScreensDialogOnTheProfilesOutputs)
 {
     QQuickItem* frame = item(QStringLiteral("appShell"));
     ASSERT_TRUE(frame);
-    QObject* dialog = frame->findChild<QObject*>(QStringLiteral("screensDialog"));
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(dialog->property("opened").toBool());
+    // The frame starts without its dialogs: this one is made when first asked for.
+    EXPECT_FALSE(frame->findChild<QObject*>(QStringLiteral("screensDialog")));
     ASSERT_TRUE(AppActions::canRun(QStringLiteral("screens")));
     app()->actions()->run(QStringLiteral("screens"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    QObject* dialog = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        dialog = frame->findChild<QObject*>(QStringLiteral("screensDialog"));
+        return dialog && dialog->property("opened").toBool();
+    }));
     // The profile's own setup: its first output is the one selected.
     auto screens = application_->profileHost()->scope()->read(screensControllerProvider());
     ASSERT_FALSE(screens->state().setup.screens.empty());

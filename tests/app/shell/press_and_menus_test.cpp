@@ -1,12 +1,17 @@
 // The started program under the pointer and the keys: a press acts at once also while a popup shows, the quit
 // confirmation answers Enter, the hidden-module redirects and the menu bar follow the library's categories, the
-// menu entries reach the pages' dialogs, and names holding markup are drawn as plain text.
+// menu entries reach the pages' dialogs, the projection menu follows what its entries show and not the slides, and
+// names holding markup are drawn as plain text.
 #include "tests/app/shell/shell_fixture.h"
 
 #include "app/app/app_actions.h"
+#include "core/app/app_menu.h"
+#include "core/controllers/projection/projection_controller.h"
+#include "core/session/projection_providers.h"
 #include "core/session/profile_host.h"
 #include "core/session/shell_providers.h"
 #include "core/services/settings/settings_controller.h"
+#include "tests/support/projected_verse.h"
 #include "tests/support/test_support.h"
 #include "ui/instant_press.h"
 
@@ -230,6 +235,53 @@ TEST_F(Shell, TheLanguageMenuNamesPackageLanguagesAndTheFileEntriesOpenThePagesD
             EXPECT_TRUE(test::processEventsUntil([&] { return !popupShown(window_, QString::fromUtf8(c.dialog)); })) << c.label;
         }
     }
+}
+
+// The menus are rebuilt when what their projection entries show changes, and left alone by a change of slide: a
+// slide change keeps the menus' view of the projection as it was, and each check entry follows its toggle.
+TEST_F(Shell, TheProjectionMenuFollowsItsTogglesAndNotTheSlides)
+{
+    auto settings = application_->profileHost()->scope()->read(settingsControllerProvider());
+    settings->setMode(AppMode::projection).waitForFinished();
+    auto checked = [&](const char* label) {
+        const QVariantList entries
+            = entryNamed(app()->menus(), QStringLiteral("Projection")).value(QStringLiteral("children")).toList();
+        return entryNamed(entries, QString::fromUtf8(label)).value(QStringLiteral("checked")).toBool();
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return !entryNamed(app()->menus(), QStringLiteral("Projection")).isEmpty(); }));
+    auto projection = application_->profileHost()->scope()->read(projectionControllerProvider());
+    projection->start();
+    projection->show(test::verse());
+    ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().live && projection->state().content(); }));
+    test::processEventsUntil([] { return false; }, 100);
+
+    QSignalSpy rebuilt(app(), &app::LaSorelApp::menusChanged);
+    const MenuProjection before = MenuProjection::of(projection->state());
+    for (int slide = 1; slide <= 5; ++slide) {
+        ProjectedContent next = test::verse();
+        next.key = QStringLiteral("jn3-%1").arg(16 + slide);
+        next.bands.front().text += QStringLiteral(" %1").arg(slide);
+        projection->show(next);
+        ASSERT_TRUE(test::processEventsUntil([&] { return projection->state().content()->key == next.key; }));
+        EXPECT_EQ(MenuProjection::of(projection->state()), before) << "slide " << slide;
+    }
+    test::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(rebuilt.count(), 0);
+
+    struct Toggle {
+        const char* label;
+        void (ProjectionController::*toggle)();
+    };
+    for (const Toggle& t : {Toggle{"Écran noir", &ProjectionController::toggleBlack},
+                            Toggle{"Figer l'écran", &ProjectionController::toggleFreeze},
+                            Toggle{"Fond seul", &ProjectionController::toggleTextHidden}}) {
+        ASSERT_FALSE(checked(t.label)) << t.label;
+        (projection.get()->*t.toggle)();
+        EXPECT_TRUE(test::processEventsUntil([&] { return checked(t.label); })) << t.label;
+        (projection.get()->*t.toggle)();
+        EXPECT_TRUE(test::processEventsUntil([&] { return !checked(t.label); })) << t.label;
+    }
+    projection->stop();
 }
 
 TEST_F(Shell, NamesHoldingMarkupAreDrawnAsTheyAreAndFetchNothing)

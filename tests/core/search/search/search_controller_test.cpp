@@ -215,7 +215,8 @@ TEST_F(SearchOnContent, SuggestionsReplaceOnlyWhileNothingLaterHappened)
 TEST_F(SearchOnContent, OnlyTheLatestSearchPublishesAndNoneAfterAReset)
 {
     auto search = controller(false);
-    // The first search finds its hits, then waits for its history write behind a held user database.
+    // The first search finds its hits and publishes them, then waits for its history write behind a held user
+    // database; the second one, published later, is what stays.
     auto held = std::make_unique<HeldWorker>(databases_.user());
     QCoro::Task<void> slow = search->search(u"dieu"_s);
     databases_.content()->run([](SqliteDb&) {}).waitForFinished();
@@ -239,6 +240,21 @@ TEST_F(SearchOnContent, OnlyTheLatestSearchPublishesAndNoneAfterAReset)
     EXPECT_TRUE(search->state().hits.isEmpty());
     EXPECT_FALSE(search->state().searched);
     EXPECT_FALSE(search->state().loading);
+}
+
+// The hits show while the user database is still busy with the history write; the history follows once written.
+TEST_F(SearchOnContent, TheHitsShowBeforeTheirHistoryIsWritten)
+{
+    auto search = controller();
+    auto held = std::make_unique<HeldWorker>(databases_.user());
+    QCoro::Task<void> searching = search->search(u"dieu"_s);
+    ASSERT_TRUE(processEventsUntil([&] { return search->state().searched; }));
+    EXPECT_EQ(search->state().hits.size(), 5);
+    EXPECT_FALSE(search->state().loading);
+    EXPECT_TRUE(search->state().history.isEmpty());
+    held->release();
+    await(std::move(searching));
+    EXPECT_EQ(search->state().history, QStringList{u"dieu"_s});
 }
 
 TEST_F(SearchOnContent, AHistoryThatCannotBeWrittenKeepsTheHits)
