@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
+#include <QThread>
 #include <QTextStream>
 
 namespace sorel::server {
@@ -27,7 +27,8 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
     , options_(std::move(options))
     , store_(options_.dataFolder, options_.database, options_.filesFolder)
     , routes_([this](const HttpRequest& request) { return callerOf(request); })
-    , http_([this](const HttpRequest& request) { return handle(request); }, options_.maxBodyBytes,
+    , http_([this](const HttpRequest& request, const HttpServer::Reply& reply) { answer(request, reply); },
+            options_.maxBodyBytes,
             [this] {
                 ConnectionLimits limits = options_.connections;
                 limits.proxies = options_.trustedProxies;
@@ -40,12 +41,7 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
 {
     logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
     logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    for (QDirIterator kept(store_.filePath(QStringLiteral("feedback")), QDir::Files,
-                           QDirIterator::Subdirectories);
-         kept.hasNext();) {
-        kept.next();
-        feedbackBytes_ += kept.fileInfo().size();
-    }
+    workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     addAuthRoutes();
     addLibraryRoutes();
     addSyncRoutes();
@@ -62,7 +58,12 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
         addDemoRecordings();
 }
 
-ApiServer::~ApiServer() = default;
+ApiServer::~ApiServer()
+{
+    // The work not begun is dropped, the work under way finished; the answers it posted go with this server.
+    workers_.clear();
+    workers_.waitForDone();
+}
 
 bool ApiServer::start()
 {
@@ -123,15 +124,72 @@ QHostAddress ApiServer::clientAddress(const HttpRequest& request) const
     return client.isNull() ? request.peer : client;
 }
 
+namespace {
+
+// A step's answer, its refusal included.
+RouteAnswer stepAnswer(const AnswerStep& step)
+{
+    try {
+        return step();
+    } catch (const ClientError& error) {
+        return error.response();
+    }
+}
+
+// Runs work handed off the server's thread; what it throws is thrown again by the step it returns, where the
+// failures of a request are answered.
+AnswerStep workDone(const OffThreadWork& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        return [failure = std::current_exception()]() -> HttpResponse { std::rethrow_exception(failure); };
+    }
+}
+
+} // namespace
+
+void ApiServer::answer(const HttpRequest& received, const HttpServer::Reply& reply)
+{
+    auto [request, first] = firstStep(received);
+    if (!first.work) {
+        reply(first.response);
+        return;
+    }
+    // The first step's transaction is over: the store serves the other requests while the work runs.
+    workers_.start([this, request, work = std::move(first.work), reply] {
+        AnswerStep step = workDone(work);
+        QMetaObject::invokeMethod(
+            this, [this, request, step = std::move(step), reply] { reply(lastStep(request, step)); },
+            Qt::QueuedConnection);
+    });
+}
+
 HttpResponse ApiServer::handle(const HttpRequest& received)
+{
+    const auto [request, first] = firstStep(received);
+    return first.work ? lastStep(request, workDone(first.work)) : first.response;
+}
+
+std::pair<HttpRequest, RouteAnswer> ApiServer::firstStep(const HttpRequest& received)
 {
     HttpRequest request = received;
     request.peer = clientAddress(received);
+    RouteAnswer first = inTransaction(request, [&] { return routes_.dispatch(request); });
+    return {std::move(request), std::move(first)};
+}
+
+HttpResponse ApiServer::lastStep(const HttpRequest& request, const AnswerStep& step)
+{
+    return inTransaction(request, [&] { return stepAnswer(step); }).response;
+}
+
+RouteAnswer ApiServer::inTransaction(const HttpRequest& request, const std::function<RouteAnswer()>& step)
+{
     try {
-        // A route's answer, refusals included, commits what it wrote; a failure leaves nothing.
-        HttpResponse response;
-        store_.transaction([&](StoreDb&) { response = routes_.dispatch(request); });
-        return response;
+        RouteAnswer answer;
+        store_.transaction([&](StoreDb&) { answer = step(); });
+        return answer;
     } catch (const StoreUnavailableError& error) {
         log(QStringLiteral("Erreur sur %1 %2 : %3").arg(QString::fromLatin1(request.method), request.path, error.message()));
         return detailResponse(503, QStringLiteral("Base de données indisponible : réessayez plus tard."));
@@ -211,6 +269,8 @@ const QString installationUpsert = QStringLiteral(
     "INSERT INTO installations (user_id, machine_id, description, reported_at) VALUES (?, ?, ?, ?) "
     "ON CONFLICT (user_id, machine_id) DO UPDATE SET description = excluded.description, reported_at = excluded.reported_at");
 
+const QString tooManySignIns = QStringLiteral("Trop de tentatives de connexion : réessayez dans quelques minutes.");
+
 QString displayNameOf(const AccountProfile& profile, const QString& email)
 {
     if (profile.usage == AccountUsage::church && !profile.churchName.trimmed().isEmpty())
@@ -246,6 +306,34 @@ Json ApiServer::accountJson(qint64 userId)
         account["missing_fields"].push_back(json::utf8(field));
     account["roles"] = Json::array();
     return account;
+}
+
+HttpResponse ApiServer::signInChecked(qint64 userId, bool matches, const QString& key, const QString& peer)
+{
+    if (!matches) {
+        // Every program of one computer is one peer: past its limit the peer's wrong tries wait (still counted for
+        // their account), but a right password signs in, so guesses at unknown names cannot lock out the
+        // computer's own users.
+        const qint64 now = nowSeconds();
+        if (!loginFailuresByPeer_.allows(peer, now))
+            throw ClientError(429, tooManySignIns);
+        loginFailuresByPeer_.fail(peer, now);
+        // 400, not 401: a refused sign-in is no expired token to renew.
+        throw ClientError(400, QStringLiteral("Identifiant ou mot de passe incorrect."));
+    }
+    loginFailures_.clear(key);
+    return jsonResponse(200, tokenPair(userId, newToken()));
+}
+
+SqlResult ApiServer::pendingRegistration(const QString& token)
+{
+    const SqlResult found = store_.db().query(
+        QStringLiteral("SELECT email, profile, installation, expires_at FROM registrations WHERE token_digest = ?")
+            + store_.db().forUpdate(),
+        {tokenDigest(token)});
+    if (found.rows.empty() || cellInt(found.rows[0][3]) <= nowSeconds())
+        throw ClientError(400, QStringLiteral("Inscription expirée : recommencez depuis le début."));
+    return found;
 }
 
 void ApiServer::addAuthRoutes()
@@ -314,66 +402,65 @@ void ApiServer::addAuthRoutes()
         const QString token = requiredText(body, "registration_token");
         const QString password = requiredText(body, "password");
         const QString confirmation = requiredText(body, "password_confirm");
-        const SqlResult found = store_.db().query(
-            QStringLiteral("SELECT email, profile, installation, expires_at FROM registrations WHERE token_digest = ?"),
-            {tokenDigest(token)});
-        if (found.rows.empty() || cellInt(found.rows[0][3]) <= nowSeconds())
-            throw ClientError(400, QStringLiteral("Inscription expirée : recommencez depuis le début."));
+        pendingRegistration(token);
         if (password.size() < 8)
             throw ClientError(400, {{QStringLiteral("password"), QStringLiteral("Le mot de passe doit compter au moins 8 caractères.")}});
         if (password != confirmation)
             throw ClientError(400, {{QStringLiteral("password_confirm"), QStringLiteral("Les deux mots de passe diffèrent.")}});
-        const QString email = cellText(found.rows[0][0]);
-        const QString profileText = cellText(found.rows[0][1]);
-        const AccountProfile profile = AccountProfile::fromJson(json::parse(profileText.toUtf8()));
-        const QString installation = cellText(found.rows[0][2]);
-        Json pair;
-        store_.transaction([&](StoreDb& db) {
-            const qint64 userId = cellInt(
-                db.query(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, profile, "
-                                        "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-                         {email, freeUserName(db, email), displayNameOf(profile, email), hashPassword(password),
-                          profileText, nowSeconds()})
-                    .rows.at(0)
-                    .at(0));
-            if (!installation.isEmpty()) {
-                const Json description = json::parseOrDiscarded(installation.toUtf8());
-                const QString machine = textOr(description, "machine_id");
-                db.exec(installationUpsert, {userId, machine, installation, nowSeconds()});
-            }
-            db.exec(QStringLiteral("DELETE FROM registrations WHERE email = ?"), {email});
-            pair = tokenPair(userId, newToken());
+        return RouteAnswer::afterWork([this, token, password] {
+            const QString digest = hashPassword(password);
+            return [this, token, digest] {
+                // Read again: a request answered meanwhile may have finished this registration.
+                const SqlResult found = pendingRegistration(token);
+                const QString email = cellText(found.rows[0][0]);
+                const QString profileText = cellText(found.rows[0][1]);
+                const AccountProfile profile = AccountProfile::fromJson(json::parse(profileText.toUtf8()));
+                const QString installation = cellText(found.rows[0][2]);
+                Json pair;
+                store_.transaction([&](StoreDb& db) {
+                    const qint64 userId = cellInt(
+                        db.query(QStringLiteral("INSERT INTO users (email, username, display_name, password_hash, "
+                                                "profile, created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                                 {email, freeUserName(db, email), displayNameOf(profile, email), digest, profileText,
+                                  nowSeconds()})
+                            .rows.at(0)
+                            .at(0));
+                    if (!installation.isEmpty()) {
+                        const Json description = json::parseOrDiscarded(installation.toUtf8());
+                        const QString machine = textOr(description, "machine_id");
+                        db.exec(installationUpsert, {userId, machine, installation, nowSeconds()});
+                    }
+                    db.exec(QStringLiteral("DELETE FROM registrations WHERE email = ?"), {email});
+                    pair = tokenPair(userId, newToken());
+                });
+                log(QStringLiteral("Compte créé : %1").arg(email));
+                return jsonResponse(200, pair);
+            };
         });
-        log(QStringLiteral("Compte créé : %1").arg(email));
-        return jsonResponse(200, pair);
     });
 
-    routes_.add("POST", QStringLiteral("/api/auth/token/"), Access::open, [this](const RouteCall& call) {
+    routes_.add("POST", QStringLiteral("/api/auth/token/"), Access::open, [this](const RouteCall& call) -> RouteAnswer {
         const Json body = jsonBody(call.request);
         const QString login = requiredText(body, "login");
         const QString password = requiredText(body, "password");
         const QString key = login.trimmed().toLower();
         const QString peer = call.request.peer.toString();
         const qint64 now = nowSeconds();
-        const QString tooMany = QStringLiteral("Trop de tentatives de connexion : réessayez dans quelques minutes.");
         if (!loginFailures_.allows(key, now))
-            throw ClientError(429, tooMany);
+            throw ClientError(429, tooManySignIns);
         const SqlResult found = store_.db().query(
             QStringLiteral("SELECT id, password_hash FROM users WHERE email = ? OR username = ? ORDER BY id LIMIT 1"),
             {key, login.trimmed()});
-        if (found.rows.empty() || !passwordMatches(password, cellText(found.rows[0][1]))) {
-            // Every program of one computer is one peer: past its limit the peer's wrong tries wait (still counted
-            // for their account), but a right password signs in, so guesses at unknown names cannot lock out the
-            // computer's own users.
-            loginFailures_.fail(key, now);
-            if (!loginFailuresByPeer_.allows(peer, now))
-                throw ClientError(429, tooMany);
-            loginFailuresByPeer_.fail(peer, now);
-            // 400, not 401: a refused sign-in is no expired token to renew.
-            throw ClientError(400, QStringLiteral("Identifiant ou mot de passe incorrect."));
-        }
-        loginFailures_.clear(key);
-        return jsonResponse(200, tokenPair(cellInt(found.rows[0][0]), newToken()));
+        // The try counts as failed for its account until its password is checked (a right one clears the count),
+        // so that tries checked side by side cannot pass the limit together.
+        loginFailures_.fail(key, now);
+        if (found.rows.empty())
+            return signInChecked(0, false, key, peer);
+        return RouteAnswer::afterWork(
+            [this, userId = cellInt(found.rows[0][0]), stored = cellText(found.rows[0][1]), password, key, peer] {
+                const bool matches = passwordMatches(password, stored);
+                return [this, userId, matches, key, peer] { return signInChecked(userId, matches, key, peer); };
+            });
     });
 
     routes_.add("POST", QStringLiteral("/api/auth/token/refresh/"), Access::open, [this](const RouteCall& call) {

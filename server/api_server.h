@@ -14,11 +14,13 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace sorel::server {
 
@@ -63,8 +65,13 @@ public:
     const RouteTable& routes() const { return routes_; }
     ServerStore& store() { return store_; }
 
-    // Answers one request as the network server would (used by the network server and by tests).
+    // Answers one request: `reply` is called once, at once, or on a later turn of the event loop when the route
+    // hands work off this thread (a password's digest), so that the other requests are answered meanwhile.
+    void answer(const HttpRequest& request, const HttpServer::Reply& reply);
+    // The same answer at once, any work off the thread done on this one (used by tests).
     HttpResponse handle(const HttpRequest& request);
+    // The workers of the routes' slow work: as many as the machine has cores.
+    QThreadPool& workers() { return workers_; }
 
     // Adds a Bible or songbook file to the catalogue: `kind` "bible" or "songbook", the file in the program's own
     // JSON form, listed under `languageCode` with that language's own name; returns its code. A file that cannot be
@@ -117,12 +124,23 @@ signals:
 private:
     void log(const QString& line);
     QHostAddress clientAddress(const HttpRequest& request) const;
+    // Runs one step of a request in a transaction of its own: what it wrote is committed with its answer,
+    // refusals included; a failure leaves nothing and is answered 503 (the store unreachable) or 500.
+    RouteAnswer inTransaction(const HttpRequest& request, const std::function<RouteAnswer()>& step);
+    // The request as the routes see it (the client's address behind a trusted proxy) and the route's answer.
+    std::pair<HttpRequest, RouteAnswer> firstStep(const HttpRequest& received);
+    // The answer of the step that follows work done off the server's thread.
+    HttpResponse lastStep(const HttpRequest& request, const AnswerStep& step);
     std::optional<qint64> callerOf(const HttpRequest& request);
     Json tokenPair(qint64 userId, const QString& family);
     Json accountJson(qint64 userId);
     QString downloadOrigin() const;
 
     void addAuthRoutes();
+    // The sign-in's answer once its password was checked (`matches`) against account `userId`'s digest.
+    HttpResponse signInChecked(qint64 userId, bool matches, const QString& key, const QString& peer);
+    // The registration that `token` finishes, still pending: its e-mail, profile and installation.
+    SqlResult pendingRegistration(const QString& token);
     void addLibraryRoutes();
     void addSyncRoutes();
     // `device` when the caller registered it, else a 404 "Appareil inconnu.".
@@ -155,7 +173,6 @@ private:
     RateLimiter loginFailuresByPeer_;
     RateLimiter registrationsByPeer_;
     RateLimiter feedbackByPeer_;
-    qint64 feedbackBytes_ = 0; // attachments kept so far
     // A code of the Google stand-in not yet exchanged.
     struct GoogleGrant {
         QString email;
@@ -166,6 +183,7 @@ private:
     // The parsed catalogue lists, valid while the database's data version (other connections' commits) stays.
     std::map<QString, Json> catalogueLists_;
     qint64 catalogueDataVersion_ = -1;
+    QThreadPool workers_;
 };
 
 // Seconds since the epoch, and the ISO 8601 UTC text the API writes.

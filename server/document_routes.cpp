@@ -107,10 +107,13 @@ void ApiServer::addDocumentRoutes()
                 fields[json::utf8(field.name)] = json::utf8(QString::fromUtf8(field.data));
             }
         }
-        if (attachedBytes > options_.maxFeedbackBytes - feedbackBytes_)
+        // The room is the store's, spent in one statement: instances of one database never grant it twice.
+        if (store_.db().exec(QStringLiteral("UPDATE feedback_space SET used_bytes = used_bytes + ? "
+                                            "WHERE id = 1 AND used_bytes + ? <= ?"),
+                             {attachedBytes, attachedBytes, options_.maxFeedbackBytes})
+            == 0)
             throw ClientError(503, QStringLiteral("La place réservée aux avis est pleine : réessayez plus tard."));
         feedbackByPeer_.fail(peer, now);
-        feedbackBytes_ += attachedBytes;
         SqlValue owner;
         if (call.userId)
             owner = *call.userId;

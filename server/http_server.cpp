@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -75,6 +76,8 @@ struct HttpServer::Connection : QObject {
     qint64 bodyLength = 0;
     qint64 reserved = 0; // body bytes counted against the gate's buffer bound
     bool closing = false;
+    bool answering = false;   // a request is handed to the handler, its answer not sent yet
+    bool dispatching = false; // inside the handler's call
     qint64 discarding = 0; // body bytes of a refused request still to read before closing
 };
 
@@ -175,7 +178,8 @@ void HttpServer::readFrom(Connection* c)
             c->socket->disconnectFromHost();
         return;
     }
-    if (c->closing)
+    // While an answer is being made, what the client sends next waits in the socket.
+    if (c->closing || c->answering)
         return;
     c->buffer.append(c->socket->readAll());
     for (;;) {
@@ -254,15 +258,30 @@ void HttpServer::readFrom(Connection* c)
         c->haveHead = false;
         gate_.releaseBody(c->reserved);
         c->reserved = 0;
-        c->clock.idle();
-        HttpResponse response = handler_(c->request);
-        if (draining_ || c->request.header("connection").toLower() == "close")
-            response.close = true;
-        c->closing = response.close;
-        send(c->socket, response);
-        if (c->closing)
+        c->clock.answering();
+        c->answering = true;
+        c->dispatching = true;
+        handler_(c->request, [this, connection = QPointer<Connection>(c)](HttpResponse response) {
+            if (connection)
+                answer(connection, std::move(response));
+        });
+        c->dispatching = false;
+        if (c->answering || c->closing)
             return;
     }
+}
+
+void HttpServer::answer(Connection* c, HttpResponse response)
+{
+    c->answering = false;
+    c->clock.idle();
+    if (draining_ || c->request.header("connection").toLower() == "close")
+        response.close = true;
+    c->closing = response.close;
+    send(c->socket, response);
+    // An answer given later: the requests the client sent meanwhile are read now.
+    if (!c->closing && !c->dispatching)
+        readFrom(c);
 }
 
 void HttpServer::send(QTcpSocket* socket, const HttpResponse& response)

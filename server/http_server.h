@@ -4,7 +4,8 @@
 // and the connection is closed. Request bodies must carry a Content-Length (chunked uploads are refused with 411).
 // Connections are admitted, timed and their buffered bodies bounded by a `ConnectionGate`: a peer over its cap
 // gets 503, a request slower than its deadline 408, and a connection silent between requests is closed.
-// Each complete request is handed to the handler, whose answer is sent at once. Draining stops the accepting and
+// Each complete request is handed to the handler, which answers at once or on a later turn of the event loop (its
+// work done off this thread); the connection reads its next request after the answer. Draining stops the accepting and
 // lets the requests under way finish, each connection closing after its answer.
 #pragma once
 
@@ -51,7 +52,10 @@ struct HttpResponse {
 class HttpServer : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // Sends the answer of the request handed over; called once, on the server's thread. A connection closed
+    // meanwhile drops it.
+    using Reply = std::function<void(HttpResponse)>;
+    using Handler = std::function<void(const HttpRequest&, Reply)>;
 
     HttpServer(Handler handler, qint64 maxBodyBytes, ConnectionLimits limits = {}, QObject* parent = nullptr);
     ~HttpServer() override;
@@ -71,6 +75,7 @@ private:
     struct Connection;
     void accept();
     void readFrom(Connection* connection);
+    void answer(Connection* connection, HttpResponse response);
     void send(QTcpSocket* socket, const HttpResponse& response);
 
     Handler handler_;

@@ -39,7 +39,7 @@ std::optional<QHash<QString, QString>> RouteTable::match(const QString& pattern,
     return params;
 }
 
-HttpResponse RouteTable::dispatch(const HttpRequest& request) const
+RouteAnswer RouteTable::dispatch(const HttpRequest& request) const
 {
     bool pathKnown = false;
     for (const Route& route : routes_) {

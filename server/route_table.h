@@ -21,7 +21,31 @@ struct RouteCall {
     QString param(const QString& name) const { return params.value(name); }
 };
 
-using RouteHandler = std::function<HttpResponse(const RouteCall&)>;
+// The second step of an answer that waited for work off the server's thread: run on the server's thread, in a
+// transaction of its own; a `ClientError` it throws is its answer, as a handler's is.
+using AnswerStep = std::function<HttpResponse()>;
+// Work too slow for the server's thread (a password's digest): run on a worker, it reads no store and returns
+// the step that answers with its result.
+using OffThreadWork = std::function<AnswerStep()>;
+
+// A route's answer: a response now, or the work whose step gives it.
+struct RouteAnswer {
+    RouteAnswer() = default;
+    RouteAnswer(HttpResponse response)
+        : response(std::move(response))
+    {
+    }
+    static RouteAnswer afterWork(OffThreadWork work)
+    {
+        RouteAnswer answer;
+        answer.work = std::move(work);
+        return answer;
+    }
+    HttpResponse response;
+    OffThreadWork work; // when set, the answer is its step's
+};
+
+using RouteHandler = std::function<RouteAnswer(const RouteCall&)>;
 
 // `either`: open, but the caller is known when a valid token comes with the request.
 enum class Access { open, either, signedIn };
@@ -42,7 +66,7 @@ public:
     void add(QByteArray method, QString pattern, Access access, RouteHandler handler);
     // Finds the route and calls it: 404 for an unknown path, 405 for a known path with another method, 401 on a
     // signed-in route without a valid token.
-    HttpResponse dispatch(const HttpRequest& request) const;
+    RouteAnswer dispatch(const HttpRequest& request) const;
     const std::vector<Route>& routes() const { return routes_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "server/sqlite_store_db.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 6;
+constexpr int schemaVersion = 7;
 
 // The schema's steps, written once for both engines ("{serial}" and "{rowid}": see `StoreDb::schemaText`).
 
@@ -172,6 +173,26 @@ CREATE TABLE google_grants (
 );
 )";
 
+// Version 7: the room the feedback's attachments take, one count that every instance of the database spends from.
+// A database of an earlier version counts the attachments kept in the files folder.
+const char* const feedbackSpaceSchema = R"(
+CREATE TABLE feedback_space (
+  id BIGINT PRIMARY KEY,
+  used_bytes BIGINT NOT NULL
+);
+INSERT INTO feedback_space (id, used_bytes) VALUES (1, 0);
+)";
+
+qint64 bytesUnder(const QString& folder)
+{
+    qint64 bytes = 0;
+    for (QDirIterator kept(folder, QDir::Files, QDirIterator::Subdirectories); kept.hasNext();) {
+        kept.next();
+        bytes += kept.fileInfo().size();
+    }
+    return bytes;
+}
+
 } // namespace
 
 qint64 cellInt(const SqlValue& value, qint64 fallback)
@@ -219,6 +240,10 @@ ServerStore::ServerStore(const QString& dataFolder, const QString& database, con
             db.execScript(db.schemaText(catalogueVersionSchema));
         if (openedAtVersion_ < 6)
             db.execScript(db.schemaText(sharedStateSchema));
+        if (openedAtVersion_ < 7) {
+            db.execScript(db.schemaText(feedbackSpaceSchema));
+            db.exec(QStringLiteral("UPDATE feedback_space SET used_bytes = ?"), {bytesUnder(filePath(QStringLiteral("feedback")))});
+        }
         db.setSchemaVersion(schemaVersion);
     });
 }

@@ -96,4 +96,10 @@ void ConnectionClock::bodyStarted(qint64 bytes)
     timer_.start(gate_.bodyDeadlineMs(bytes));
 }
 
+void ConnectionClock::answering()
+{
+    inRequest_ = true;
+    timer_.stop();
+}
+
 } // namespace sorel

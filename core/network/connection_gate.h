@@ -66,6 +66,9 @@ public:
     void headStarted();
     // The head is read: the body of `bytes` gets its own deadline.
     void bodyStarted(qint64 bytes);
+    // The request is read and its answer is being made: no limit runs until `idle`, the server's own work
+    // bounding the wait.
+    void answering();
     bool inRequest() const { return inRequest_; }
 
 Q_SIGNALS:

@@ -1,8 +1,14 @@
 // Accounts on the real server through the program's client: registration with the code from the server's journal,
-// sign-in, the rate limits of codes and sign-ins, renewal with rotation and the end of a sign-in.
+// sign-in, the rate limits of codes and sign-ins, renewal with rotation and the end of a sign-in, and passwords
+// checked off the server's thread.
 #include "tests/server/api/server_fixture.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +89,84 @@ TEST_F(AccountsTest, wrongPasswordsAreRefusedThenRateLimited)
     // Even the right password waits now.
     EXPECT_EQ(failureOf(u.client->login(u"carla@exemple.fr"_s, u"mot de passe sûr"_s)).status(), 429);
     EXPECT_FALSE(await(u.client->isLoggedIn()));
+}
+
+// Keeps every worker of a pool busy until released: the work handed to the pool meanwhile surely waits.
+class HeldWorkers {
+public:
+    explicit HeldWorkers(QThreadPool& pool)
+        : count_(pool.maxThreadCount())
+    {
+        for (int i = 0; i < count_; ++i)
+            pool.start([this] { gate_.acquire(); });
+    }
+    ~HeldWorkers() { release(); }
+    void release()
+    {
+        if (!std::exchange(released_, true))
+            gate_.release(count_);
+    }
+
+private:
+    QSemaphore gate_;
+    int count_;
+    bool released_ = false;
+};
+
+// A password is checked on a worker, not on the thread that answers: sign-ins waiting for their check hold up no
+// other request, and tries checked side by side still cannot pass an account's limit together.
+TEST_F(AccountsTest, signInsWaitingForTheirPasswordCheckHoldUpNoOtherRequest)
+{
+    registered(u"dora@exemple.fr"_s);
+    registered(u"elie@exemple.fr"_s);
+    registered(u"fanny@exemple.fr"_s);
+    HeldWorkers held(server->workers());
+
+    QStringList finished; // each sign-in's name and outcome, in the order they were answered
+    std::vector<ServerUser> clients;
+    std::vector<QCoro::Task<>> signIns;
+    const auto signIn = [&](QString name, QCoro::Task<> login) -> QCoro::Task<> {
+        try {
+            co_await std::move(login);
+            finished << name + u" 200"_s;
+        } catch (const ApiException& error) {
+            finished << name + u' ' + QString::number(error.status().value_or(0));
+        }
+    };
+    const auto start = [&](const QString& name, const QString& login, const QString& password) {
+        clients.push_back(user());
+        signIns.push_back(signIn(name, clients.back().client->login(login, password)));
+    };
+    start(u"dora"_s, u"dora@exemple.fr"_s, u"mot de passe sûr"_s);
+    start(u"elie"_s, u"elie"_s, u"mot de passe sûr"_s);
+    for (int i = 0; i < 6; ++i)
+        start(u"devine%1"_s.arg(i), u"fanny@exemple.fr"_s, u"devinette"_s);
+    // The server has read them all: each try waiting for its check counts as a failure of its account until then,
+    // and the sixth wrong one, past fanny's five, was refused at once.
+    const auto failuresCounted = [&] {
+        return server::cellInt(server->store().db().query(u"SELECT COUNT(*) FROM rate_failures WHERE kind = 'login'"_s)
+                                   .rows.at(0)
+                                   .at(0));
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return failuresCounted() == 1 + 1 + 5 && finished.size() == 1; }))
+        << failuresCounted() << ' ' << finished.join(u", "_s).toStdString();
+    EXPECT_TRUE(finished.front().endsWith(u" 429"_s)) << finished.front().toStdString();
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> health(network.get(QNetworkRequest(QUrl(server->origin() + u"/health/"_s))));
+    std::unique_ptr<QNetworkReply> packages(network.get(QNetworkRequest(QUrl(server->origin() + u"/api/catalog/packages/"_s))));
+    ASSERT_TRUE(processEventsUntil([&] { return health->isFinished() && packages->isFinished(); }));
+    EXPECT_EQ(health->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(packages->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(finished.size(), 1) << "a sign-in was answered before its password was checked";
+
+    held.release();
+    ASSERT_TRUE(processEventsUntil([&] { return finished.size() == 8; })) << finished.join(u", "_s).toStdString();
+    finished.replaceInStrings(QRegularExpression(u"^devine\\d"_s), u"devine"_s);
+    finished.sort();
+    EXPECT_EQ(finished, QStringList({u"devine 400"_s, u"devine 400"_s, u"devine 400"_s, u"devine 400"_s,
+                                     u"devine 400"_s, u"devine 429"_s, u"dora 200"_s, u"elie 200"_s}));
+    EXPECT_EQ(failuresCounted(), 5) << "a right password clears its account's count";
 }
 
 TEST_F(AccountsTest, renewalRotatesAndAReplayedRefreshTokenEndsTheSignIn)

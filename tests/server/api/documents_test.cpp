@@ -5,12 +5,15 @@
 #include "core/app/app_version.h"
 #include "core/json/json.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimeZone>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +105,27 @@ TEST_F(DocumentsTest, feedbackIsBoundedPerPeerAndInTotal)
     const ApiException often = failureOf(anne.client->sendFeedback(fields, {}));
     EXPECT_EQ(often.status(), 429);
     EXPECT_EQ(server->store().db().query(u"SELECT 1 FROM feedback"_s).rows.size(), 30u);
+}
+
+// A database of the version before the room was counted in the store counts the attachments already kept.
+TEST_F(DocumentsTest, anUpgradedDatabaseCountsTheFeedbackAlreadyKept)
+{
+    if (serverTestsOnPostgres())
+        GTEST_SKIP() << "the earlier version is made here on the embedded engine";
+    server::ServerOptions small;
+    small.maxFeedbackBytes = 100;
+    startServer(small);
+    const QList<QPair<QString, QString>> fields{{u"kind"_s, u"issue"_s}, {u"message"_s, u"Bonjour"_s}};
+    const auto attached = [](int bytes) { return QList{FeedbackAttachment{u"a.log"_s, QByteArray(bytes, 'x'), {}}}; };
+    await(user().client->sendFeedback(fields, attached(60)));
+    server.reset();
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(folder.path()).filePath(u"server.sqlite"_s).toUtf8().constData(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE feedback_space; PRAGMA user_version=6;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    startServer(small);
+    EXPECT_EQ(failureOf(user().client->sendFeedback(fields, attached(41))).status(), 503);
+    await(user().client->sendFeedback(fields, attached(40)));
 }
 
 TEST(RateLimiter, forgetsKeysWhoseFailuresLeftTheWindow)

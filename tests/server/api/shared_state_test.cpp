@@ -102,6 +102,34 @@ TEST_F(SharedStateTest, aGoogleCodeGivenByOneInstanceIsExchangedOnceThroughTheOt
     EXPECT_EQ(call(*server, "POST", u"/api/auth/google/"_s, exchange).status, 400);
 }
 
+// The room kept for feedback is the store's: what one instance granted, the other one counts.
+TEST_F(SharedStateTest, theRoomForFeedbackIsSpentOnceAcrossInstances)
+{
+    server::ServerOptions small;
+    small.maxFeedbackBytes = 100;
+    startServer(small);
+    small.dataFolder = folder.path();
+    small.database = serverDatabaseFor(folder.path());
+    small.port = 0;
+    other = std::make_unique<server::ApiServer>(small);
+    ASSERT_TRUE(other->start()) << other->errorText().toStdString();
+    const auto send = [](server::ApiServer& instance, int bytes) {
+        ApiClient client(instance.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        try {
+            await(client.sendFeedback({{u"kind"_s, u"issue"_s}, {u"message"_s, u"Bonjour"_s}},
+                                      {FeedbackAttachment{u"journal.log"_s, QByteArray(bytes, 'x'), {}}}));
+            return 201;
+        } catch (const ApiException& error) {
+            return error.status().value_or(0);
+        }
+    };
+    EXPECT_EQ(send(*server, 60), 201);
+    EXPECT_EQ(send(*other, 60), 503);
+    EXPECT_EQ(send(*other, 40), 201);
+    EXPECT_EQ(send(*server, 1), 503);
+    EXPECT_EQ(server->store().db().query(u"SELECT 1 FROM feedback"_s).rows.size(), 2u);
+}
+
 TEST_F(SharedStateTest, aCatalogueListWrittenThroughOneInstanceIsServedByTheOther)
 {
     const auto categories = [](server::ApiServer& instance) {

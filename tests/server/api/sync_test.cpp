@@ -146,8 +146,10 @@ TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
             sqlite3* handle = nullptr;
             ASSERT_EQ(sqlite3_open(QDir(folder.path()).filePath(u"server.sqlite"_s).toUtf8().constData(), &handle),
                       SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(handle, "DROP INDEX journal_cursor; DROP TABLE catalog_version; DROP TABLE rate_failures; "
-                                             "DROP TABLE google_grants; PRAGMA user_version=3;", nullptr, nullptr, nullptr),
+            ASSERT_EQ(sqlite3_exec(handle,
+                                   "DROP INDEX journal_cursor; DROP TABLE catalog_version; DROP TABLE rate_failures; "
+                                   "DROP TABLE google_grants; DROP TABLE feedback_space; PRAGMA user_version=3;",
+                                   nullptr, nullptr, nullptr),
                       SQLITE_OK);
             sqlite3_close(handle);
             startServer({});
