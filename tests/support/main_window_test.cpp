@@ -13,14 +13,64 @@
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include <xcb/xproto.h>
+
+#include <functional>
+
 namespace sorel::test {
 
 using namespace app;
+
+namespace {
+
+// The display's own focus events of one window. The toolkit reports a window inactive only 400 ms after the
+// display took its focus away, unless the focus comes back first: a window hidden and shown again (the splash
+// becoming the main window) may still be reported active while the loss of its focus is on its way.
+class DisplayFocus : public QAbstractNativeEventFilter {
+public:
+    explicit DisplayFocus(std::function<bool()> counts)
+        : counts_(std::move(counts))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DisplayFocus() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    DisplayFocus(const DisplayFocus&) = delete;
+    DisplayFocus& operator=(const DisplayFocus&) = delete;
+
+    void follow(QWindow* window) { window_ = window; }
+    // The window gained the focus once `counts` held: any loss before that gain has been taken into account.
+    bool regained() const { return regained_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (!window_ || type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & ~0x80;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (kind == XCB_FOCUS_IN && focus->event == xcb_window_t(window_->winId()) && counts_())
+            regained_ = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> counts_;
+    QPointer<QWindow> window_;
+    bool regained_ = false;
+};
+
+} // namespace
 
 void MainWindowTest::SetUp()
 {
@@ -60,11 +110,18 @@ void MainWindowTest::start()
     prepareHost(host);
     application_ = new MainApplication(host, &queue_);
     MultiWindow::instance().setEntryPoint({});
+    DisplayFocus focus([this] { return application_->isRevealed(); });
     window_ = application_->start();
     ASSERT_TRUE(window_);
+    focus.follow(window_);
     // Adopted as the runner adopts it, before the profile opens: its output windows are made from it.
     MultiWindow::instance().adoptWindow(engine_.get(), window_);
     ASSERT_TRUE(processEventsUntil([&] { return application_->isRevealed(); }, 30000));
+    // The revealed window had the keyboard again: a test's first keys and drags are not met by the late loss of
+    // the splash's focus. (On a display shared with other programs, one of theirs may take it back afterwards.)
+    if (QGuiApplication::platformName() == u"xcb")
+        ASSERT_TRUE(processEventsUntil([&] { return focus.regained(); }, 30000))
+            << "the revealed window never had the display's focus";
 }
 
 void MainWindowTest::stop()
