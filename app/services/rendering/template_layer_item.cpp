@@ -324,10 +324,11 @@ void TemplateLayerItem::setTimeSource(const QVariant& ms)
         return;
     timeSource_ = ms;
     emit inputsChanged();
-    if (const std::optional<double> at = optionalOf<double>(ms)) {
-        timeline_.follow(*at);
+    const std::optional<double> at = optionalOf<double>(ms);
+    timeline_.follow(at);
+    if (at)
         frame();
-    }
+    announceRunning();
 }
 
 bool TemplateLayerItem::running() const
@@ -365,7 +366,7 @@ void TemplateLayerItem::inputsUpdated()
         timeline_.update(shownScene(), inputs_, QDateTime::currentDateTime());
     }
     if (const std::optional<double> at = optionalOf<double>(timeSource_))
-        timeline_.follow(*at);
+        timeline_.follow(at);
     schedule();
     refreshRows();
 }

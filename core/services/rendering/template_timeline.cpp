@@ -119,9 +119,15 @@ void TemplateTimeline::tick(std::chrono::microseconds sinceStart)
         clock_.stop();
 }
 
-void TemplateTimeline::follow(double ms)
+void TemplateTimeline::follow(std::optional<double> ms)
 {
-    elapsedMs_ = ms;
+    following_ = ms.has_value();
+    if (!ms) {
+        animate();
+        return;
+    }
+    clock_.stop();
+    elapsedMs_ = *ms;
 }
 
 bool TemplateTimeline::swapRunning(const TemplateElement& e) const
@@ -140,7 +146,7 @@ bool TemplateTimeline::swapping() const
 
 bool TemplateTimeline::moving() const
 {
-    if (!scene_ || !inputs_.animate || inputs_.timeMs)
+    if (!scene_ || !inputs_.animate || inputs_.timeMs || following_)
         return false;
     if (!exitAtMs_ && swapping())
         return true;

@@ -61,8 +61,10 @@ public:
     void update(Scene scene, const TimelineInputs& inputs, const QDateTime& wallNow);
     // The clock's time since it was last started.
     void tick(std::chrono::microseconds sinceStart);
-    // The followed play head moved.
-    void follow(double ms);
+    // The time is a followed play head's from now on, or again the clock's when there is none. While a play head
+    // is followed no clock runs: the elements stand where the play head puts them, an endless effect included,
+    // so a play head at rest needs no frames.
+    void follow(std::optional<double> ms);
 
     double elapsedMs() const { return elapsedMs_; }
     std::optional<double> exitAtMs() const { return exitAtMs_; }
@@ -102,6 +104,7 @@ private:
     double elapsedMs_ = 0;
     double baseMs_ = 0;
     std::optional<double> exitAtMs_;
+    bool following_ = false;
     QDateTime shownSince_;
     std::map<QString, Swap> swaps_;
 };

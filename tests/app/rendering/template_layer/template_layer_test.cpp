@@ -101,7 +101,7 @@ TEST(TemplateLayer, UpdatesKeepEachElementsView)
     EXPECT_TRUE(test::processEventsUntil([&] { return QColor(scene.grab().pixel(100, 100)) == QColor(Qt::red); }));
 }
 
-TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClock)
+TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClockUnlessAPlayHeadIsFollowed)
 {
     const auto still = showLayer(sceneOf({box(QStringLiteral("a"), ElementType::rect, QRectF(0, 0, 400, 400))}));
     auto* layer = qobject_cast<TemplateLayerItem*>(still.root());
@@ -127,6 +127,20 @@ TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClock)
     EXPECT_GT(effectLayer->timeline().elapsedMs(), 0);
     const QImage before = effect.grab();
     EXPECT_TRUE(test::processEventsUntil([&] { return effect.grab() != before; })) << "the effect stands still";
+
+    // Following a play head, the effect stands at the play head's time: no clock, no frames until it moves.
+    effectLayer->setProperty("timeSource", 500.0);
+    EXPECT_FALSE(effectLayer->running());
+    const QImage atHead = effect.grab();
+    effectFrames = 0;
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_LE(effectFrames, 1);
+    EXPECT_EQ(effect.grab(), atHead);
+    effectLayer->setProperty("timeSource", 900.0);
+    EXPECT_NE(effect.grab(), atHead) << "the effect follows the play head";
+    effectLayer->setProperty("timeSource", QVariant());
+    EXPECT_TRUE(effectLayer->running()) << "let go, the clock runs again";
 }
 
 TEST(TemplateLayer, AStillEffectShowsItsStillMoment)

@@ -260,6 +260,34 @@ TEST(TemplateTimeline, StillTemplatesNeedNoFramesAndEffectsKeepTheClock)
     }
 }
 
+TEST(TemplateTimeline, AFollowedPlayHeadIsTheTimeAndNoClockRuns)
+{
+    // An endless effect keeps the clock; a play head followed stops it and holds the time where the play head is,
+    // through new view descriptions too, so a play head at rest needs no frames. Let go, the clock runs again.
+    SlideTemplate t = stillTemplate();
+    t.elements[0].type = ElementType::effect;
+    SteppedClock clock;
+    TemplateTimeline timeline(clock);
+    timeline.start(sceneOf(t, QStringLiteral("v1")), {}, wall);
+    ASSERT_TRUE(clock.isActive());
+
+    timeline.follow(1200);
+    EXPECT_FALSE(clock.isActive());
+    EXPECT_FALSE(timeline.moving());
+    clock.advance(timeline, 500);
+    EXPECT_EQ(timeline.elapsedMs(), 1200);
+    timeline.update(sceneOf(t, QStringLiteral("v1")), {}, wall);
+    EXPECT_FALSE(clock.isActive()) << "a new description keeps the play head's time";
+    EXPECT_EQ(timeline.elapsedMs(), 1200);
+    timeline.follow(3400);
+    EXPECT_EQ(timeline.elapsedMs(), 3400);
+
+    timeline.follow(std::nullopt);
+    EXPECT_TRUE(clock.isActive());
+    clock.advance(timeline, 100);
+    EXPECT_EQ(timeline.elapsedMs(), 3500) << "the clock goes on from the play head's last time";
+}
+
 TEST(TemplateTimeline, ClockTextsTickEverySecondUnlessTimeIsFixed)
 {
     SlideTemplate t = stillTemplate();
