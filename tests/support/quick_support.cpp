@@ -195,6 +195,17 @@ QList<QQuickItem*> layerSwitchHolders(QQuickItem* layerSwitch)
     return out;
 }
 
+bool waitForBrightPicture(QQuickWindow* window, double share)
+{
+    return processEventsUntil([&] {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        processEventsUntil([&] { return frames.count() > 0; }, 1000);
+        const QImage shown = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        return brightShare(shown, shown.rect()) > share;
+    });
+}
+
 double brightShare(const QImage& image, const QRect& rect)
 {
     const QRect r = rect.intersected(image.rect());

@@ -102,6 +102,9 @@ std::optional<QPoint> restingPoint(QQuickWindow* window, const std::function<QQu
 inline bool isBright(QRgb pixel) { return qGray(pixel) > 160; }
 // The share of the pixels of `rect` (clipped to the picture) that are bright.
 double brightShare(const QImage& image, const QRect& rect);
+// Waits until more than `share` of `window`'s picture is bright. The window draws a frame of its own before each
+// look: a grab alone never moves its animations (a slide's entrance) on.
+bool waitForBrightPicture(QQuickWindow* window, double share = 0.001);
 bool sameColour(QRgb a, QRgb b, int tolerance = 3);
 
 // A two-second 25 frames/s clip `name` in `dir` from ffmpeg's lavfi `source` graph; fails the test when ffmpeg is

@@ -203,6 +203,16 @@ TEST_F(NdiOutputSound, TheLiveOutputsSourceGetsThePictureAndTheToneWhileNdiSound
     ASSERT_GE(pulse_->loadSink(leftover, u"reste"_s), 0);
 
     // On: the program's own sound, through a sink of its own; the leftover is gone.
+    // The audio page is taller than the window: its NDI row is scrolled into view before the click.
+    QQuickItem* box = item(u"ndiSwitch"_s);
+    for (QQuickItem* up = box->parentItem(); up; up = up->parentItem()) {
+        if (up->metaObject()->indexOfProperty("contentY") < 0 || up->metaObject()->indexOfProperty("contentHeight") < 0)
+            continue;
+        const double inContent = box->mapToItem(up->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        const double most = std::max(0.0, up->property("contentHeight").toDouble() - up->height());
+        up->setProperty("contentY", std::clamp(inContent - up->height() / 2, 0.0, most));
+        break;
+    }
     click(u"ndiSwitch"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return NdiAudio::process().status() == NdiAudioStatus::process; }));
     EXPECT_TRUE(pulse_->modules().contains(u"sorel_propre_"_s));

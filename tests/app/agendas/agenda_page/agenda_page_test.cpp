@@ -89,15 +89,12 @@ protected:
     bool projected(ProjectionLayer layer, const QString& key, const char* shot)
     {
         ProjectorApp* output = nullptr;
-        if (!test::processEventsUntil([&] { return (output = outputShowing(layer, key)) != nullptr; }, 15000))
+        if (!test::processEventsUntil([&] { return (output = outputShowing(layer, key)) != nullptr; }))
             return false;
         QQuickWindow* outputWindow = windowOf(output);
         if (!outputWindow)
             return false;
-        const bool drawn = test::processEventsUntil([&] {
-            const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
-            return test::brightShare(shown, shown.rect()) > 0.001;
-        }, 10000);
+        const bool drawn = test::waitForBrightPicture(outputWindow);
         shoot(outputWindow, shot);
         return drawn;
     }

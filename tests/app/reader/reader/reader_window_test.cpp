@@ -336,10 +336,7 @@ TEST_F(ReaderWindow, AClickedSentenceProjectsItsParagraphAndTheStepsFollow)
     }, 15000));
     QQuickWindow* outputWindow = windowOf(output);
     ASSERT_TRUE(outputWindow);
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        const QImage image = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
-        return test::brightShare(image, image.rect()) > 0.001;
-    }));
+    ASSERT_TRUE(test::waitForBrightPicture(outputWindow));
     shoot(outputWindow, "reader_output_paragraph.png");
     shoot(window_, "reader_projected_row.png");
 

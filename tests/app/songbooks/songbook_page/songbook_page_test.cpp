@@ -304,15 +304,8 @@ TEST_F(SongbookPage, TheRailLeadsToTheBookTheSearchFindsSongsAndASlidePressShows
         << outputsNow() << " projected slide " << page()->projectedSlide();
     QQuickWindow* outputWindow = windowOf(output);
     ASSERT_TRUE(outputWindow);
-    // The chorus is drawn in light text over the dark background. The output draws a frame of its own between two
-    // looks: a grab alone never moves its slide's entrance on.
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        QSignalSpy frames(outputWindow, &QQuickWindow::frameSwapped);
-        outputWindow->update();
-        test::processEventsUntil([&] { return frames.count() > 0; }, 1000);
-        const QImage shown = outputWindow->grabWindow().convertToFormat(QImage::Format_ARGB32);
-        return test::brightShare(shown, shown.rect()) > 0.001;
-    }));
+    // The chorus is drawn in light text over the dark background.
+    ASSERT_TRUE(test::waitForBrightPicture(outputWindow));
     EXPECT_EQ(page()->projectedSlide(), 1);
     EXPECT_TRUE(page()->previewBlocks()[1].toMap().value(u"shown"_s).toBool());
     shoot(outputWindow, "songbook-output.png");
