@@ -228,8 +228,7 @@ TEST_F(LiveQuit, TheMainWindowKeepsTheKeyboardAndQuitterEndsTheProcess)
                 asking.start();
             }
             return journal().contains("Fermeture : relâchement");
-        },
-        20000))
+        }))
         << "the confirmation never confirmed";
     expectPromptEnd();
 }
