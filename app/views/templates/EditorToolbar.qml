@@ -301,7 +301,7 @@ Rectangle {
         model: bar.model
     }
 
-    // "Image…" and "Vidéo…" on a desktop without the file-chooser portal: the toolkit's own dialog.
+    // "Image…" and "Vidéo…" on a desktop without the file-chooser portal: our own file dialog.
     SorelFileDialog {
         id: fileDialog
         objectName: "editorFileDialog"
