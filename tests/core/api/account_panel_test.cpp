@@ -2,6 +2,7 @@
 // out to signed in with a complete profile, a refused step that keeps the form and says why, and the server out of
 // reach.
 #include "tests/support/api_test_server.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/controllers/account/account_panel.h"
 #include "core/services/api/api_client.h"
@@ -38,7 +39,7 @@ struct AccountServer {
     {
         return std::make_shared<ApiClient>(
             server.origin(), signedIn ? std::make_shared<SessionTokenStore>(u"a1"_s, u"r1"_s) : std::make_shared<SessionTokenStore>(),
-            ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+            test::loopbackTimeouts());
     }
 };
 
@@ -182,7 +183,7 @@ TEST(AccountPanel, withoutAServerAStoredSignInWorksOfflineAndNoneStaysSignedOut)
         server.route("GET", u"/api/auth/me/"_s, [](const test::LoggedRequest&) { return test::ScriptedResponse::dropped(); });
         AccountPanel unreachable(std::make_shared<ApiClient>(
             server.origin(), stored ? std::make_shared<SessionTokenStore>(u"a1"_s, u"r1"_s) : std::make_shared<SessionTokenStore>(),
-            ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
+            test::loopbackTimeouts()));
         test::await(unreachable.refresh());
         EXPECT_EQ(unreachable.state().view(), AccountPanelView::signIn) << stored;
         EXPECT_EQ(unreachable.state().offline(), stored);

@@ -2,6 +2,7 @@
 // refused (the tokens are forgotten, never "offline"), or out of reach (offline, the tokens kept); without a stored
 // sign-in, signed out at once; and the account gate and the set-up's readiness that follow.
 #include "tests/support/api_test_server.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/controllers/account/account_controller.h"
 #include "core/services/api/account_state.h"
@@ -51,7 +52,7 @@ TEST(AccountState, restoringFollowsTheServersAnswer)
                      [](const test::LoggedRequest&) { return test::ScriptedResponse::json(200, R"({"access":"a2"})"); });
         auto tokens = std::make_shared<SessionTokenStore>();
         test::await(tokens->save(u"a1"_s, u"r1"_s));
-        ApiClient client(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+        ApiClient client(server.origin(), tokens, test::loopbackTimeouts());
         const AccountState state = test::await(readAccountState(client));
         EXPECT_EQ(state.offline, c.offline) << c.what;
         EXPECT_EQ(state.account.has_value(), c.signedIn) << c.what;
@@ -74,7 +75,7 @@ TEST(AccountState, withoutAStoredSignInTheServerIsNotAsked)
             return reachable ? test::ScriptedResponse::json(200, R"({"id":1,"email":"a@b.c","profile_complete":true})")
                              : test::ScriptedResponse::dropped();
         });
-        ApiClient client(server.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+        ApiClient client(server.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
         const AccountState state = test::await(readAccountState(client));
         EXPECT_TRUE(server.log().isEmpty()) << reachable;
         EXPECT_FALSE(state.offline) << reachable;
@@ -95,7 +96,7 @@ TEST(AccountController, restoresThenReportsThisComputerAndWorksWithoutAServer)
                  [](const test::LoggedRequest&) { return test::ScriptedResponse::json(201, "{}"); });
     auto tokens = std::make_shared<SessionTokenStore>();
     test::await(tokens->save(u"a1"_s, u"r1"_s));
-    auto client = std::make_shared<ApiClient>(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    auto client = std::make_shared<ApiClient>(server.origin(), tokens, test::loopbackTimeouts());
     QStringList steps;
     AccountController controller(
         client,

@@ -1,6 +1,7 @@
 // The API client against a real HTTP server on 127.0.0.1: where the Bearer goes, renewal on 401, the error
 // messages, time-outs, the streamed downloads, and a client that ends while the keyring is being read.
 #include "tests/support/api_test_server.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/services/api/api_client.h"
 
@@ -29,7 +30,7 @@ using test::ScriptedResponse;
 struct ClientFixture : ::testing::Test {
     ApiTestServer server;
     std::shared_ptr<SessionTokenStore> tokens = std::make_shared<SessionTokenStore>();
-    ApiClient client{server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000}};
+    ApiClient client{server.origin(), tokens, test::loopbackTimeouts()};
 
     void signIn(const QString& access = u"old"_s, const QString& refresh = u"r0"_s)
     {
@@ -377,7 +378,7 @@ TEST(ApiClientTls, theBearerGoesOverHttpsToAServerTrustedThroughItsAuthority)
     test::await(tokens->save(u"tok"_s, u"ref"_s));
     ASSERT_TRUE(server.origin().startsWith(u"https://"_s));
 
-    ApiClient stranger(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    ApiClient stranger(server.origin(), tokens, test::loopbackTimeouts());
     try {
         test::await(stranger.me());
         ADD_FAILURE() << "a certificate of an unknown authority must be refused";
@@ -386,7 +387,7 @@ TEST(ApiClientTls, theBearerGoesOverHttpsToAServerTrustedThroughItsAuthority)
     }
     EXPECT_TRUE(server.log().isEmpty()) << "nothing was sent before the certificate was checked";
 
-    ApiClient trusting(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    ApiClient trusting(server.origin(), tokens, test::loopbackTimeouts());
     trusting.trustAuthorities({authority.certificate});
     EXPECT_EQ(test::await(trusting.me()).email, u"a@b.c"_s);
     ASSERT_EQ(server.log().size(), 1);
@@ -414,7 +415,7 @@ TEST(ApiClientLifetime, aTokenReadAnsweredAfterTheClientEndedReachesNothingOfIt)
     ApiTestServer server;
     server.route("GET", u"/api/auth/me/"_s, [](const LoggedRequest&) { return ScriptedResponse::json(200, R"({"id": 7, "email": "a@b.c"})"); });
     auto tokens = std::make_shared<HeldTokenStore>();
-    auto client = std::make_unique<ApiClient>(server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+    auto client = std::make_unique<ApiClient>(server.origin(), tokens, test::loopbackTimeouts());
     bool answered = false;
     auto asking = [&answered, c = client.get()]() -> QCoro::Task<> {
         try {

@@ -5,6 +5,7 @@
 #include "core/services/interface_state/state_store.h"
 #include "core/session/profile_host.h"
 #include "tests/support/api_test_server.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -249,7 +250,7 @@ TEST_F(Host, SigningInOpensTheAccountsProfileAndSigningOutTheGuests)
         return test::ScriptedResponse::json(200, R"({"id":7,"email":"ana@example.org","display_name":"Ana","profile_complete":true})");
     });
     auto client = std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+                                              test::loopbackTimeouts());
     AccountPanel panel(client, host_->scope()->read(profileSwitcherProvider()));
     test::await(panel.refresh());
     const QString first = host_->session()->activeKey();

@@ -3,6 +3,7 @@
 // gets a new version, another program's song file added from the command line is served as a songbook, and a
 // package and a recording added from the command line are served.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/server_process.h"
 
 #include "core/models/bibles/bible_json.h"
@@ -129,7 +130,7 @@ TEST(CatalogueCommand, aPackageAndItsRecordingAddedFromTheCommandLineAreServed)
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     const auto packages = await(client.catalog());
     const auto added = std::find_if(packages.begin(), packages.end(),
         [](const RemotePackage& p) { return p.category == u"veillees"_s; });
@@ -177,7 +178,7 @@ TEST(CatalogueCommand, theReadmesExamplePackageIsServedAndListed)
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     const auto packages = await(client.catalog());
     const auto served = std::find_if(packages.begin(), packages.end(),
                                      [](const RemotePackage& p) { return p.category == u"annonces"_s; });
@@ -221,7 +222,7 @@ TEST(CatalogueCommand, anotherProgramsSongFileIsServedAsASongbookOfTheGivenName)
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     const QList<RemoteLibraryFile> books = await(client.songbooks());
     const auto added = std::find_if(books.begin(), books.end(),
         [](const RemoteLibraryFile& book) { return book.code == u"louanges"_s; });
@@ -272,7 +273,7 @@ TEST(CatalogueCommand, aBibleIsFiledUnderItsOwnLanguageWithACodeWithoutExtension
     }
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     const QList<RemoteLibraryFile> bibles = await(client.bibles());
     for (const auto& c : cases) {
         const auto added = std::find_if(bibles.begin(), bibles.end(), [&](const RemoteLibraryFile& b) { return b.code == c.code; });

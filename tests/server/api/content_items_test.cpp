@@ -1,6 +1,7 @@
 // The online content catalogue of the server as the program reads it: pages of a kind, files checked against their
 // digest, previews, the download notice of a signed-in user, and items added from the command line.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/server_process.h"
 
 #include <QCryptographicHash>
@@ -87,7 +88,7 @@ TEST(ContentCommand, aGradientAndAPictureAddedFromTheCommandLineAreServed)
 
     ServerProcess program(data);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     const ContentItemsPage images = await(client.contentItems(ContentKind::image, 0));
     ASSERT_EQ(images.items.size(), 1);
     EXPECT_EQ(images.items[0].id, pictureId);

@@ -1,6 +1,7 @@
 // The real server program under hostile input: each request is refused as a client error and the program still
 // answers a normal request afterwards.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/connection_flood.h"
 
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ struct HostileInputTest : ::testing::Test {
     // A client signed in to a new account of `email` through the three steps of registration.
     std::unique_ptr<ApiClient> registered(const QString& email, std::shared_ptr<SessionTokenStore> store)
     {
-        auto signedIn = std::make_unique<ApiClient>(program.origin(), std::move(store), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        auto signedIn = std::make_unique<ApiClient>(program.origin(), std::move(store), test::loopbackTimeouts());
         await(signedIn->registerStart(email, ServerFixture::personalProfile(), std::nullopt));
         const QString token = await(signedIn->registerVerify(email, program.registrationCode(email)));
         await(signedIn->registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
@@ -167,7 +168,7 @@ TEST_F(HostileInputTest, aDocumentThatInflatesPastItsCapIsRefusedEarly)
 // for minutes, right passwords included. The limit of one account still holds.
 TEST_F(HostileInputTest, badLoginsOfThePeerNeverRefuseARightPassword)
 {
-    ApiClient stranger(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient stranger(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     for (int i = 0; i < 25; ++i)
         EXPECT_NE(ServerFixture::failureOf(stranger.login(u"inconnu%1@exemple.fr"_s.arg(i), u"mauvais"_s)).status(), 200);
     EXPECT_EQ(ServerFixture::failureOf(stranger.login(u"anne@exemple.fr"_s, u"mauvais"_s)).status(), 429);
@@ -188,7 +189,7 @@ TEST_F(HostileInputTest, accountsOfTheSameLocalPartEachSignInByTheirOwnName)
     EXPECT_EQ(names, (QStringList{u"anne"_s, u"anne2"_s, u"anne3"_s}));
     const QStringList emails{u"anne@exemple.fr"_s, u"anne@a.fr"_s, u"anne@b.fr"_s};
     for (qsizetype i = 0; i < names.size(); ++i) {
-        ApiClient byName(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        ApiClient byName(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
         await(byName.login(names[i], u"mot de passe sûr"_s));
         EXPECT_EQ(await(byName.me()).email, emails[i]) << names[i].toStdString();
     }
@@ -207,7 +208,7 @@ TEST_F(HostileInputTest, halfOpenConnectionsOfOnePeerNeverKeepAnotherOut)
 
     QElapsedTimer clock;
     clock.start();
-    ApiClient anne(program.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient anne(program.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
     await(anne.login(u"anne@exemple.fr"_s, u"mot de passe sûr"_s));
     // A client kept out waits for its 10 s deadline; half of it leaves room for a loaded machine.
     EXPECT_LT(clock.elapsed(), 5000);

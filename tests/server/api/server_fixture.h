@@ -6,6 +6,7 @@
 #include "server/api_server.h"
 
 #include "tests/support/postgres_cluster.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
@@ -43,7 +44,7 @@ struct ServerFixture : ::testing::Test {
     ServerUser user()
     {
         ServerUser u;
-        u.client = std::make_unique<ApiClient>(server->origin(), u.tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        u.client = std::make_unique<ApiClient>(server->origin(), u.tokens, test::loopbackTimeouts());
         return u;
     }
 

@@ -1,6 +1,7 @@
 // Two instances of the server on one store, as a deployment runs them behind its proxy: whatever one instance
 // keeps between requests, the other one reads.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/json/json.h"
 
@@ -114,7 +115,7 @@ TEST_F(SharedStateTest, theRoomForFeedbackIsSpentOnceAcrossInstances)
     other = std::make_unique<server::ApiServer>(small);
     ASSERT_TRUE(other->start()) << other->errorText().toStdString();
     const auto send = [](server::ApiServer& instance, int bytes) {
-        ApiClient client(instance.origin(), std::make_shared<SessionTokenStore>(), ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        ApiClient client(instance.origin(), std::make_shared<SessionTokenStore>(), test::loopbackTimeouts());
         try {
             await(client.sendFeedback({{u"kind"_s, u"issue"_s}, {u"message"_s, u"Bonjour"_s}},
                                       {FeedbackAttachment{u"journal.log"_s, QByteArray(bytes, 'x'), {}}}));

@@ -1,6 +1,7 @@
 // The annotation journal: pushes are kept once per entry, pulls page through the other devices' entries with a
 // cursor, and an entry the server acknowledged survives a crash of the server program.
 #include "tests/server/api/server_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "server/server_store.h"
 
@@ -158,7 +159,7 @@ TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
         EXPECT_TRUE(plan.contains(u"seq>?"_s)) << plan.toStdString();
         EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
         // The same sign-in against the server as it listens now (a restart takes another port).
-        ApiClient client(server->origin(), anne.tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        ApiClient client(server->origin(), anne.tokens, test::loopbackTimeouts());
         EXPECT_EQ(pullAll(client, u"bureau"_s).size(), 250);
     }
 }
@@ -169,7 +170,7 @@ TEST(SyncCrashTest, aKilledServerKeepsEveryEntryItAcknowledged)
     ServerProcess program(folder.path());
     ASSERT_TRUE(program.start()) << program.output().toStdString();
     auto tokens = std::make_shared<SessionTokenStore>();
-    ApiClient client(program.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient client(program.origin(), tokens, test::loopbackTimeouts());
     await(client.registerStart(u"anne@exemple.fr"_s, ServerFixture::personalProfile(), std::nullopt));
     const QString token = await(client.registerVerify(u"anne@exemple.fr"_s, program.registrationCode(u"anne@exemple.fr"_s)));
     await(client.registerComplete(token, u"mot de passe sûr"_s, u"mot de passe sûr"_s));
@@ -199,7 +200,7 @@ TEST(SyncCrashTest, aKilledServerKeepsEveryEntryItAcknowledged)
     ASSERT_TRUE(processEventsUntil([&] { return !running; }, 30'000));
 
     ASSERT_TRUE(program.start()) << program.output().toStdString();
-    ApiClient again(program.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    ApiClient again(program.origin(), tokens, test::loopbackTimeouts());
     QSet<QString> stored;
     qint64 cursor = 0;
     for (;;) {

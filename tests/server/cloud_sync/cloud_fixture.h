@@ -10,6 +10,7 @@
 #include "server/api_server.h"
 
 #include "tests/support/postgres_cluster.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 
@@ -81,7 +82,7 @@ struct CloudFixture : ::testing::Test {
             return self->clock;
         });
         made->api = std::make_shared<ApiClient>(origin.isEmpty() ? server->origin() : origin, made->tokens,
-                                                ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+                                                test::loopbackTimeouts());
         return made;
     }
 

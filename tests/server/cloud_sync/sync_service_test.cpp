@@ -3,6 +3,7 @@
 // registered again once, a large pull written in a few commits, a failed pull keeping the pages before it, and a
 // server whose cursor stands still stopped with an error.
 #include "tests/server/cloud_sync/cloud_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/json/json.h"
 #include "core/services/sync/sync_service.h"
@@ -167,7 +168,7 @@ TEST_F(AnnotationSync, anotherAccountOrServerRegistersAgainAndPullsFromTheStart)
     savedNote(*c, std::nullopt, u"sur l'autre serveur"_s);
     synced(*c, u"anne@exemple.fr"_s);
     Computer& moved = *b;
-    moved.api = std::make_shared<ApiClient>(other->origin(), moved.tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+    moved.api = std::make_shared<ApiClient>(other->origin(), moved.tokens, test::loopbackTimeouts());
     signIn(moved, u"anne@exemple.fr"_s);
     EXPECT_EQ(synced(moved, u"anne@exemple.fr"_s).applied, 1);
     EXPECT_EQ(moved.value(SyncService::registeredKey), other->origin() + u"|anne@exemple.fr"_s);

@@ -1,6 +1,7 @@
 // The categories kept in step with the server: the stored tree at once, the server's list when it differs, and
 // nothing written when it does not; categories still holding messages stay; a failing server changes nothing.
 #include "tests/server/library_sync/library_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/controllers/library/category_controller.h"
 #include "core/json/json.h"
@@ -102,7 +103,7 @@ TEST_F(CategoryRefresh, aFailingOrUnreadableAnswerChangesNothing)
     std::optional<ScriptedResponse> answer;
     scripted.route("GET", u"/api/catalog/categories/"_s, [&](const LoggedRequest&) { return *answer; });
     auto client = std::make_shared<ApiClient>(scripted.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+                                              test::loopbackTimeouts());
     answer = cases[0].answer;
     std::unique_ptr<CategoryController> categories = controller(client);
     const CategoryTree seeds = *categories->state().tree;

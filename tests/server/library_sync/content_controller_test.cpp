@@ -2,6 +2,7 @@
 // packages with their audio, updates that download nothing, digests that refuse a download, operations run in
 // call order, and an import that always reaches the installed list and the dependents.
 #include "tests/server/library_sync/library_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/controllers/content/chosen_languages.h"
 #include "core/controllers/content/content_controller.h"
@@ -194,7 +195,7 @@ TEST_F(ContentOperations, anAudioListFailureAfterAGoodImportStillListsThePackage
         return ScriptedResponse::json(500, R"({"detail":"Liste indisponible."})");
     });
     auto client = std::make_shared<ApiClient>(scripted.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+                                              test::loopbackTimeouts());
     std::unique_ptr<ContentController> content = controller(client);
     RemotePackage offered;
     offered.category = u"predications"_s;

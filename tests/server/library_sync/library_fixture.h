@@ -9,6 +9,7 @@
 #include "server/api_server.h"
 
 #include "tests/support/postgres_cluster.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ struct LibrarySync : ::testing::Test {
         QDir().mkpath(app);
         databases = await(AppDatabases::open(app, app));
         api = std::make_shared<ApiClient>(server->origin(), std::make_shared<SessionTokenStore>(),
-                                          ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+                                          test::loopbackTimeouts());
     }
 
     std::shared_ptr<ContentRepository> repository() const { return std::make_shared<ContentRepository>(databases.content()); }

@@ -1,6 +1,7 @@
 // The speakers kept in step with the server: portraits downloaded only when new or moved, dropped with their
 // address; speakers of messages survive the server's list, the others go with it; a failing server changes nothing.
 #include "tests/server/library_sync/library_fixture.h"
+#include "tests/support/loopback_timeouts.h"
 
 #include "core/controllers/library/speaker_controller.h"
 #include "core/json/json.h"
@@ -74,7 +75,7 @@ TEST_F(SpeakerRefresh, aFailingServerOrAnUnreadableListChangesNothing)
     std::optional<ScriptedResponse> answer = ScriptedResponse::json(500, R"({"detail":"en panne"})");
     scripted.route("GET", u"/api/catalog/speakers/"_s, [&](const LoggedRequest&) { return *answer; });
     auto client = std::make_shared<ApiClient>(scripted.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+                                              test::loopbackTimeouts());
     std::unique_ptr<SpeakerController> speakers = controller(client);
     const QList<Speaker> before = speakers->state().speakers;
     ASSERT_EQ(before.size(), 2);

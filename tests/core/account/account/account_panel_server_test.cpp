@@ -10,6 +10,7 @@
 #include "core/services/support/journal.h"
 
 #include "tests/support/server_address.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
@@ -42,7 +43,7 @@ struct Fixture {
     {
         if (!server.start(arguments))
             return false;
-        client = std::make_shared<ApiClient>(server.origin(), tokens, ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+        client = std::make_shared<ApiClient>(server.origin(), tokens, test::loopbackTimeouts());
         controller = std::make_shared<AccountController>(client);
         auto opening = AppDatabases::openUser(profile.path());
         opening.waitForFinished();
@@ -282,7 +283,7 @@ TEST(AccountPanelServer, aRefusedRegistrationComesBackToTheFormByField)
 
     // A second panel registering the same address hears of it under the e-mail field.
     auto client = std::make_shared<ApiClient>(f.server.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+                                              test::loopbackTimeouts());
     AccountPanel second(std::make_shared<AccountController>(client));
     second.chooseRegistration(true);
     const ApiFieldMessages errors =
@@ -305,7 +306,7 @@ TEST(AccountPanelServer, googleSignInIsOfferedOnlyWhenTheServerHasAClientId)
     // A server out of reach: not offered either.
     const test::ClosedPort closed;
     AccountPanel unreachable(std::make_shared<ApiClient>(closed.origin(), std::make_shared<SessionTokenStore>(),
-                                                         ApiTimeouts{5'000, 5'000, 5'000, 5'000}));
+                                                         test::loopbackTimeouts()));
     ASSERT_TRUE(test::processEventsUntil([&] { return unreachable.state().google.has_value(); }, 10'000));
     EXPECT_EQ(unreachable.state().google, false);
 }

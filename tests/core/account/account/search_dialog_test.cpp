@@ -7,6 +7,7 @@
 #include "core/services/api/api_client.h"
 
 #include "tests/support/server_process.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/test_support.h"
 #include "tests/support/virtual_timer.h"
 
@@ -77,7 +78,7 @@ TEST(CityPicker, asksTheServerOnce250msAfterTheLastKeyAndOffersTheFreeLocalityFi
     test::ServerProcess server(data.path());
     ASSERT_TRUE(server.start()) << server.output().toStdString();
     auto client = std::make_shared<ApiClient>(server.origin(), std::make_shared<SessionTokenStore>(),
-                                              ApiTimeouts{10'000, 10'000, 10'000, 10'000});
+                                              test::loopbackTimeouts());
     auto clock = std::make_shared<test::VirtualTimer::Clock>();
     SearchDialogModel dialog(citySearch(client, u"CD"_s), true, {}, std::make_unique<test::VirtualTimer>(clock));
     const auto searches = [&] { return server.output().count(u"Recherche de villes : CD"_s); };

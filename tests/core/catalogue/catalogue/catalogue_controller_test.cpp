@@ -6,6 +6,7 @@
 #include "core/services/catalogue/catalogue_store.h"
 
 #include "tests/support/api_test_server.h"
+#include "tests/support/loopback_timeouts.h"
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
@@ -99,7 +100,7 @@ protected:
     std::shared_ptr<CatalogueStore> store = std::make_shared<CatalogueStore>(root.filePath(u"catalogue"_s));
     std::shared_ptr<SessionTokenStore> tokens = std::make_shared<SessionTokenStore>();
     std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>(
-        server.origin(), tokens, ApiTimeouts{5'000, 5'000, 5'000, 5'000});
+        server.origin(), tokens, test::loopbackTimeouts());
     std::shared_ptr<RecordingInstaller> installer = std::make_shared<RecordingInstaller>(installed.path());
     bool signedIn = false;
 };
