@@ -141,6 +141,7 @@ void HttpServer::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!gate_.admit(socket->peerAddress())) {
             send(socket, HttpResponse{503, "application/json", R"({"detail":"Trop de connexions ouvertes."})", {}, true});
             continue;

@@ -78,16 +78,16 @@ void createBackupTree(const QString& root)
     }
 }
 
-// The indices of the documents whose file does not hold exactly these bytes already.
-QList<int> documentsToWrite(const QString& root, const QList<std::pair<QString, QByteArray>>& documents)
+// The documents whose file does not hold exactly these bytes already, with their absolute paths.
+QList<std::pair<QString, QByteArray>> documentsToWrite(const QString& root,
+                                                       const QList<std::pair<QString, QByteArray>>& documents)
 {
-    QList<int> changed;
-    for (int i = 0; i < documents.size(); ++i) {
-        QFile existing(absoluteIn(root, documents[i].first));
-        if (existing.size() == documents[i].second.size() && existing.open(QIODevice::ReadOnly)
-            && existing.readAll() == documents[i].second)
+    QList<std::pair<QString, QByteArray>> changed;
+    for (const auto& [relative, bytes] : documents) {
+        QFile existing(absoluteIn(root, relative));
+        if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
             continue;
-        changed.append(i);
+        changed.append({existing.fileName(), bytes});
     }
     return changed;
 }
@@ -237,6 +237,25 @@ QList<T> listOf(T value)
 }
 
 using DocumentList = QList<std::pair<QString, BasFile>>;
+
+// What an export holds by the hundred (documents, their paths and hashes, the list of the export before), mostly
+// made on workers. Freed on a worker once the export ends, whichever way it ends: this thread neither walks them
+// nor waits, piece by piece, on the allocator the workers are busy with.
+struct ExportLeftovers {
+    QList<BasFile> files;
+    DocumentList docs;
+    QSet<QString> hashes;
+    std::optional<QStringList> listed;
+};
+
+class FreedAtEnd {
+public:
+    FreedAtEnd() = default;
+    FreedAtEnd(const FreedAtEnd&) = delete;
+    FreedAtEnd& operator=(const FreedAtEnd&) = delete;
+    ~FreedAtEnd() { freeOffMainThread(std::move(held)); }
+    ExportLeftovers held;
+};
 
 QString noServerText() { return QStringLiteral("Aucun serveur n'est configuré."); }
 
@@ -429,14 +448,13 @@ QCoro::Task<void> BackupController::runExport()
 
 QCoro::Task<void> BackupController::writeDocuments(QString root, WriteDocuments targets)
 {
-    QFuture<QList<int>> comparing
-        = offMainThread(offMainThreadThreshold, [root, targets] { return documentsToWrite(root, targets); });
-    const QList<int> changed = co_await comparing;
+    // The list goes to the worker and ends there: hundreds of paths and documents are not freed on this thread.
+    QFuture<WriteDocuments> comparing = offMainThread(
+        offMainThreadThreshold, [root, targets = std::move(targets)] { return documentsToWrite(root, targets); });
+    const WriteDocuments changed = co_await comparing;
     QList<std::pair<QString, QFuture<void>>> writes;
-    for (int i : changed) {
-        const QString path = absoluteIn(root, targets[i].first);
-        writes.append(std::make_pair(path, FileWriteChain::write(path, targets[i].second)));
-    }
+    for (const auto& [path, bytes] : changed)
+        writes.append(std::make_pair(path, FileWriteChain::write(path, bytes)));
     for (auto& write : writes) {
         try {
             QFuture<void> pending = write.second;
@@ -460,12 +478,15 @@ QCoro::Task<void> BackupController::exportOnce()
     if (!*alive)
         co_return;
 
+    FreedAtEnd leftovers;
     QCoro::Task<DocumentList> building = documents();
-    DocumentList docs = co_await std::move(building);
+    leftovers.held.docs = co_await std::move(building);
+    DocumentList& docs = leftovers.held.docs;
     if (!*alive)
         co_return;
     // Moved, not copied: a document may hold tens of thousands of annotation rows.
-    QList<BasFile> files;
+    QList<BasFile>& files = leftovers.held.files;
+    files.reserve(docs.size());
     for (auto& doc : docs)
         files.append(std::move(doc.second));
 
@@ -479,19 +500,19 @@ QCoro::Task<void> BackupController::exportOnce()
     } catch (const BasFormatError& error) {
         apiError = error.message();
     }
-    // Freed on a worker: the annotations alone may be tens of thousands of rows.
-    freeOffMainThread(std::move(files));
     if (!*alive)
         co_return;
 
     QStringList paths;
     if (!apiError) {
         WriteDocuments targets;
+        targets.reserve(docs.size());
+        paths.reserve(docs.size());
         for (int i = 0; i < docs.size(); ++i) {
             targets.append(std::make_pair(docs.at(i).first, encoded.value(i)));
             paths.append(docs.at(i).first);
         }
-        QCoro::Task<void> writing = writeDocuments(root, targets);
+        QCoro::Task<void> writing = writeDocuments(root, std::move(targets));
         co_await std::move(writing);
         if (!*alive)
             co_return;
@@ -538,11 +559,12 @@ QCoro::Task<void> BackupController::exportOnce()
         co_return;
     QStringList remembered = paths;
     remembered.append(backupIndexPath);
+    leftovers.held.listed = std::exchange(remembered_, std::nullopt);
     rememberIndex(remembered);
 
     for (auto it = cache_.begin(); it != cache_.end();)
         it = used_.contains(it.key()) ? std::next(it) : cache_.erase(it);
-    used_.clear();
+    leftovers.held.hashes = std::exchange(used_, {});
     const int count = int(paths.size());
     setState(state().copyWith(false, QDateTime::currentDateTime(), count, [](const auto&) { return std::nullopt; }));
 }
@@ -580,13 +602,14 @@ QCoro::Task<QList<QByteArray>> BackupController::encodeAll(QList<BasFile> files)
             co_return QList<QByteArray>();
         for (int i = 0; i < missingHashes.size() && i < made.size(); ++i)
             cache_.insert(missingHashes[i], made[i]);
+        // Copies of the changed documents: freed on a worker, as the caller's are.
+        freeOffMainThread(std::move(missing));
     }
     QList<QByteArray> out;
+    out.reserve(hashes.size());
     for (const QString& hash : hashes)
         out.append(cache_.value(hash));
-    // This copy may be the documents' last: freed on a worker, as the caller's is.
-    freeOffMainThread(std::move(files));
-    freeOffMainThread(std::move(missing));
+    // The caller holds the documents, and frees them.
     co_return out;
 }
 

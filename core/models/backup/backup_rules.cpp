@@ -2,6 +2,9 @@
 
 #include <QCryptographicHash>
 
+#include <memory>
+#include <string>
+
 namespace sorel {
 
 QString safeFileName(const QString& title)
@@ -38,10 +41,67 @@ bool isSafeBackupPath(const QString& relative)
     return true;
 }
 
+namespace {
+
+// Feeds the compact text of a value to a hash as the serializer writes it, through a small buffer: a document of
+// tens of thousands of rows is neither copied nor written out whole to be hashed.
+class HashOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit HashOutput(QCryptographicHash& hash)
+        : hash_(hash)
+    {
+        buffer_.reserve(capacity);
+    }
+    ~HashOutput() override { flush(); }
+    void write_character(char c) override
+    {
+        buffer_.push_back(c);
+        if (buffer_.size() >= capacity)
+            flush();
+    }
+    void write_characters(const char* s, std::size_t length) override
+    {
+        if (buffer_.size() + length > capacity)
+            flush();
+        if (length >= capacity)
+            hash_.addData(QByteArrayView(s, qsizetype(length)));
+        else
+            buffer_.append(s, length);
+    }
+    void flush()
+    {
+        hash_.addData(QByteArrayView(buffer_.data(), qsizetype(buffer_.size())));
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t capacity = 16384;
+    QCryptographicHash& hash_;
+    std::string buffer_;
+};
+
+void addCompactText(QCryptographicHash& hash, const Json& value)
+{
+    auto output = std::make_shared<HashOutput>(hash);
+    nlohmann::detail::serializer<Json> writer(output, ' ', Json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+    output->flush();
+}
+
+} // namespace
+
 QString backupDocumentHash(const QString& kind, const QString& name, const Json& data)
 {
-    const Json triple = Json::array({json::value(kind), json::value(name), data});
-    return QString::fromLatin1(QCryptographicHash::hash(json::dump(triple), QCryptographicHash::Sha256).toHex());
+    // The bytes of json::dump([kind, name, data]), written piece by piece.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("[");
+    addCompactText(hash, json::value(kind));
+    hash.addData(",");
+    addCompactText(hash, json::value(name));
+    hash.addData(",");
+    addCompactText(hash, data);
+    hash.addData("]");
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 const QStringList& backupFolders()

@@ -1,5 +1,7 @@
 #include "core/services/database/sqlite_connection.h"
 
+#include "core/services/database/statement_cache.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +23,6 @@ QString lastError(sqlite3* handle)
 {
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
-
-// Closes a statement on every path out of a helper.
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
 
 // Open file connections by absolute path, so each database file has one connection in the process.
 struct OpenConnections {
@@ -106,6 +102,36 @@ DatabaseOpenError DatabaseOpenError::namedAs(const QString& shownPath) const
     return DatabaseOpenError(shownPath, cause_, code(), engineText());
 }
 
+// One statement of a helper, from the cache or prepared; on every path out it goes back to the cache reset, or is
+// finalized without one.
+class SqliteDb::Prepared {
+public:
+    Prepared(SqliteDb& db, const QString& sql)
+        : statements_(db.statements_)
+        , text_(sql.toUtf8())
+    {
+        if (statements_)
+            stmt_ = statements_->take(text_);
+        if (!stmt_ && sqlite3_prepare_v2(db.handle_, text_.constData(), int(text_.size()), &stmt_, nullptr) != SQLITE_OK)
+            db.fail(QStringLiteral("préparation"));
+    }
+    ~Prepared()
+    {
+        if (statements_)
+            statements_->giveBack(text_, stmt_);
+        else
+            sqlite3_finalize(stmt_);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    StatementCache* statements_;
+    QByteArray text_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 void SqliteDb::fail(const QString& what)
 {
     const QString text = lastError(handle_);
@@ -147,21 +173,20 @@ void SqliteDb::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params)
 
 void SqliteDb::execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows)
 {
-    const QByteArray text = sql.toUtf8();
-    Statement s;
-    if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("préparation"));
+    const Prepared s(*this, sql);
     for (const std::vector<SqlValue>& row : rows) {
-        bind(s.stmt, row);
-        if (sqlite3_step(s.stmt) != SQLITE_DONE)
+        bind(s.get(), row);
+        if (sqlite3_step(s.get()) != SQLITE_DONE)
             fail(QStringLiteral("exécution"));
-        sqlite3_reset(s.stmt);
-        sqlite3_clear_bindings(s.stmt);
+        sqlite3_reset(s.get());
+        sqlite3_clear_bindings(s.get());
     }
 }
 
 void SqliteDb::resetToEmpty()
 {
+    if (statements_)
+        statements_->clear();
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 1, 0);
     const int rc = sqlite3_exec(handle_, "VACUUM", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 0, 0);
@@ -171,40 +196,42 @@ void SqliteDb::resetToEmpty()
 
 SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& params)
 {
-    const QByteArray text = sql.toUtf8();
-    Statement s;
-    if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("préparation"));
-    if (!s.stmt)
+    const Prepared prepared(*this, sql);
+    sqlite3_stmt* const stmt = prepared.get();
+    if (!stmt)
         return {};
-    bind(s.stmt, params);
+    bind(stmt, params);
     SqlResult result;
-    const int count = sqlite3_column_count(s.stmt);
-    for (int c = 0; c < count; ++c)
-        result.columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
-    for (;;) {
-        const int rc = sqlite3_step(s.stmt);
+    int count = 0;
+    for (bool first = true;; first = false) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            fail(QStringLiteral("exécution"));
+        // Read after the first step: a kept statement is prepared again there when the schema changed since.
+        if (first) {
+            count = sqlite3_column_count(stmt);
+            for (int c = 0; c < count; ++c)
+                result.columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        }
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
-            fail(QStringLiteral("exécution"));
         std::vector<SqlValue> row;
         row.reserve(size_t(count));
         for (int c = 0; c < count; ++c) {
-            switch (sqlite3_column_type(s.stmt, c)) {
+            switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                row.emplace_back(qint64(sqlite3_column_int64(s.stmt, c)));
+                row.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
                 break;
             case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(s.stmt, c));
+                row.emplace_back(sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT:
-                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c)),
-                                                   sqlite3_column_bytes(s.stmt, c)));
+                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                   sqlite3_column_bytes(stmt, c)));
                 break;
             case SQLITE_BLOB:
-                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.stmt, c)),
-                                            sqlite3_column_bytes(s.stmt, c)));
+                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                            sqlite3_column_bytes(stmt, c)));
                 break;
             default:
                 row.emplace_back(std::monostate{});
@@ -265,8 +292,12 @@ SqliteConnection::~SqliteConnection()
     {
         std::lock_guard lock(worker_->mutex);
         worker_->stopping = true;
-        // Closing is the last job, so statements queued before run first.
-        worker_->jobs.push_back([handle = handle_] { sqlite3_close_v2(handle); });
+        // Closing is the last job, so statements queued before run first; the kept statements go just before.
+        worker_->jobs.push_back([handle = handle_, statements = statements_] {
+            if (statements)
+                statements->clear();
+            sqlite3_close_v2(handle);
+        });
     }
     worker_->wake.notify_all();
     if (worker_->thread.get_id() == std::this_thread::get_id())
@@ -361,6 +392,7 @@ QFuture<std::shared_ptr<SqliteConnection>> SqliteConnection::open(const QString&
             throw;
         }
         raw->handle_ = handle;
+        raw->statements_ = std::make_shared<StatementCache>();
         return self;
     });
 }

@@ -68,11 +68,16 @@ struct SqlResult {
     std::vector<std::vector<SqlValue>> rows;
 };
 
-// The handle of an open database, used only on its worker inside a job.
+class StatementCache;
+
+// The handle of an open database, used only on its worker inside a job. With a statement cache (a connection's
+// jobs have one), `query`, `exec` and `execBatch` reuse the statements of the same text instead of preparing them
+// again.
 class SqliteDb {
 public:
-    explicit SqliteDb(sqlite3* handle)
+    explicit SqliteDb(sqlite3* handle, StatementCache* statements = nullptr)
         : handle_(handle)
+        , statements_(statements)
     {
     }
     sqlite3* handle() const { return handle_; }
@@ -86,13 +91,16 @@ public:
     // Runs one statement once per row of parameters, prepared once (bulk inserts inside a transaction).
     void execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows);
     int userVersion();
-    // Empties the database, even a damaged one, keeping its file and this connection open.
+    // Empties the database, even a damaged one, keeping its file and this connection open (and forgetting the
+    // kept statements).
     void resetToEmpty();
 
 private:
+    class Prepared;
     [[noreturn]] void fail(const QString& what);
     void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params);
     sqlite3* handle_;
+    StatementCache* statements_;
 };
 
 class SqliteConnection {
@@ -125,7 +133,7 @@ public:
         promise->start();
         post([this, promise, job = std::move(job)]() mutable {
             try {
-                SqliteDb db(handle_);
+                SqliteDb db(handle_, statements_.get());
                 if constexpr (std::is_void_v<T>)
                     job(db);
                 else
@@ -159,6 +167,8 @@ private:
     QString path_;
     std::shared_ptr<Worker> worker_;
     sqlite3* handle_ = nullptr;
+    // Made with the handle on the worker, and finalized there just before it closes.
+    std::shared_ptr<StatementCache> statements_;
 };
 
 // A value's text form for messages and tests.

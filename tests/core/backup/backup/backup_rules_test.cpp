@@ -1,6 +1,8 @@
 // The pure rules of the backups: file names from titles, the relative paths an index may name, the import summary.
 #include "core/models/backup/backup_rules.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,16 @@ TEST(BackupRules, DocumentHashFollowsKindNameAndData)
     EXPECT_NE(hash, backupDocumentHash(u"theme"_s, u"Culte"_s, data));
     EXPECT_NE(hash, backupDocumentHash(u"agenda"_s, u"Culte2"_s, data));
     EXPECT_NE(hash, backupDocumentHash(u"agenda"_s, u"Culte"_s, json::parse(R"({"a":2})")));
+
+    // The hash of the document's whole text, written in pieces: long texts, escapes and every kind of value.
+    Json rows = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(Json{{"GUID", "note-" + std::to_string(i)}, {"Notes", "« Amen » \"dit\"\n\t\u00e9\x01"},
+                            {"n", i}, {"r", i / 7.0}, {"b", i % 2 == 0}, {"z", nullptr}});
+    const Json tree = Json{{"rows", rows}, {"long", std::string(40000, 'x')}, {"bad", std::string("\xff\xfe")}};
+    const QByteArray text = json::dump(Json::array({"annotations", "Annotations", tree}));
+    EXPECT_EQ(backupDocumentHash(u"annotations"_s, u"Annotations"_s, tree),
+              QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
 }
 
 } // namespace sorel
