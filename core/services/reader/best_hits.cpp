@@ -1,12 +1,16 @@
 #include "core/services/reader/best_hits.h"
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <queue>
-#include <set>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,10 @@ struct Ranking {
     double averageLength = 0;
     std::vector<double> idf;
     std::vector<double> frequency;
+    // The expression's phrases in their order, the rows known to hold some of them, and those counted now.
+    QStringList phrases;
+    QHash<QString, qint64> known;
+    QHash<QString, qint64> counted;
     std::priority_queue<Kept> kept; // the `wanted` best so far, the worst on top
     // While the weight waits: rows just below the worst kept one, which the weight's rounding could bring level
     // with it. Their row id then decides.
@@ -69,11 +77,21 @@ int prepare(const Fts5ExtensionApi* api, Fts5Context* fts, Ranking& ranking)
     ranking.weightAtEnd = ranking.weightAtEnd && phrases == 1;
     ranking.idf.assign(size_t(phrases), 1.0);
     ranking.frequency.assign(size_t(phrases), 0.0);
+    // A phrase's count comes from an earlier search while the database is unchanged; the phrases are named only
+    // when the expression gives as many as the index found.
+    const bool named = ranking.phrases.size() == phrases;
     for (int i = 0; i < phrases && !ranking.weightAtEnd; ++i) {
+        const auto knownHits = named ? ranking.known.constFind(ranking.phrases[i]) : ranking.known.cend();
         qint64 hits = 0;
-        rc = api->xQueryPhrase(fts, i, &hits, countRow);
-        if (rc != SQLITE_OK)
-            return rc;
+        if (knownHits != ranking.known.cend()) {
+            hits = *knownHits;
+        } else {
+            rc = api->xQueryPhrase(fts, i, &hits, countRow);
+            if (rc != SQLITE_OK)
+                return rc;
+            if (named)
+                ranking.counted.insert(ranking.phrases[i], hits);
+        }
         ranking.idf[size_t(i)] = weight(ranking.rows, hits);
     }
     ranking.ready = true;
@@ -187,12 +205,52 @@ void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* res
     }
 }
 
-// The connections that have the function; a connection leaves the set when it closes.
+// What a connection keeps between searches: the rows holding each phrase (by its text in the expression), valid
+// while nothing has changed the database, on this connection or another.
+struct PhraseCounts {
+    sqlite3_int64 changes = -1;
+    qint64 version = -1;
+    QHash<QString, qint64> hits;
+};
+
+// The connections that have the function; a connection leaves the map when it closes.
 std::mutex registeredMutex;
-std::set<sqlite3*>& registered()
+std::map<sqlite3*, PhraseCounts>& registered()
 {
-    static std::set<sqlite3*> handles;
+    static std::map<sqlite3*, PhraseCounts> handles;
     return handles;
+}
+
+// The quoted phrases of an expression in their order ("de" and "d"* of `"de" AND "d"*`), as the index numbers them,
+// each named with its table.
+QStringList phrasesOf(const QString& table, const QString& expression)
+{
+    static const QRegularExpression phrase(QStringLiteral(R"re("(?:[^"]|"")*"\*?)re"));
+    QStringList found;
+    for (auto it = phrase.globalMatch(expression); it.hasNext();)
+        found << table + u' ' + it.next().captured(0);
+    return found;
+}
+
+// The counts this connection knows, forgotten once the database has changed.
+QHash<QString, qint64> knownCounts(SqliteDb& db)
+{
+    const sqlite3_int64 changes = sqlite3_total_changes64(db.handle());
+    const qint64 version = std::get<qint64>(db.query(QStringLiteral("PRAGMA data_version")).rows.at(0).at(0));
+    const std::lock_guard lock(registeredMutex);
+    PhraseCounts& counts = registered()[db.handle()];
+    if (counts.changes != changes || counts.version != version)
+        counts = PhraseCounts{changes, version, {}};
+    return counts.hits;
+}
+
+void learn(SqliteDb& db, const QHash<QString, qint64>& counted)
+{
+    if (counted.isEmpty())
+        return;
+    const std::lock_guard lock(registeredMutex);
+    PhraseCounts& counts = registered()[db.handle()];
+    counts.hits.insert(counted);
 }
 
 void forget(void* handle)
@@ -219,7 +277,7 @@ void ensureRegistered(SqliteDb& db)
     if (!api || api->xCreateFunction(api, kFunction, handle, rankRow, forget) != SQLITE_OK)
         throw SqliteError(QStringLiteral("Erreur de la base de données : le classement de la recherche est indisponible."));
     const std::lock_guard lock(registeredMutex);
-    registered().insert(handle);
+    registered().try_emplace(handle);
 }
 
 } // namespace
@@ -231,6 +289,10 @@ BestRows bestFullTextRows(SqliteDb& db, const QString& table, const QString& fil
     Ranking ranking;
     ranking.wanted = offset + count;
     ranking.weightAtEnd = filter.isEmpty();
+    if (const QString* expression = params.empty() ? nullptr : std::get_if<QString>(&params.front())) {
+        ranking.phrases = phrasesOf(table, *expression);
+        ranking.known = knownCounts(db);
+    }
     current = &ranking;
     struct Clear {
         ~Clear() { current = nullptr; }
@@ -241,6 +303,7 @@ BestRows bestFullTextRows(SqliteDb& db, const QString& table, const QString& fil
     const QString sql = QStringLiteral(R"(SELECT rowid FROM "%1" WHERE "%1" MATCH ?1 AND %2("%1"%3) IS NOT NULL)")
                             .arg(table, QString::fromLatin1(kFunction), argument);
     db.query(sql, params);
+    learn(db, ranking.counted);
     std::vector<Kept> best;
     best.reserve(ranking.kept.size() + ranking.near.size());
     for (; !ranking.kept.empty(); ranking.kept.pop())

@@ -113,6 +113,21 @@ TEST_F(ContentSearch, aPageWithinACategoryEqualsTheFullRankingOfThatCategory)
     }
 }
 
+TEST_F(ContentSearch, aChangedIndexWeighsItsWordsAnew)
+{
+    // The words' weights of a search are kept for the next ones; paragraphs added since must change them.
+    const QString text = u"grâce OU paix"_s;
+    ASSERT_EQ(await(repository().search(u"fr"_s, text)), slowly(text, 0));
+    std::vector<std::vector<SqlValue>> added;
+    for (int p = 1; p <= 600; ++p)
+        added.push_back({u"La paix, la paix."_s, qint64(1), qint64(1000 + p), qint64(1)});
+    databases_.content()->run([&](SqliteDb& db) {
+        db.execBatch(uR"(INSERT INTO "Recherche_Contenu" ("Contenu", "Type", "IDContenu", "Abrev", "NumContenu",
+  "PremierePhrase") VALUES (?, 'sermon', ?, 'fr', ?, ?))"_s, added);
+    }).waitForFinished();
+    EXPECT_EQ(await(repository().search(u"fr"_s, text)), slowly(text, 0));
+}
+
 TEST_F(ContentSearch, aPageBeyondTheLastHitIsEmptyAndKeepsTheCount)
 {
     const SearchPage all = slowly(u"Melchisédek"_s, 0);
