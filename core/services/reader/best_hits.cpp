@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <queue>
-#include <map>
 #include <utility>
 #include <vector>
 
