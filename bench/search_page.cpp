@@ -1,7 +1,7 @@
 // The search page of the real main window on a content database of 420,000 sentences of made-up French preaching:
 // Enter on each query of the search table, timed from the submission to the frame that shows its first hit (goal
-// 400 ms median, 600 ms worst), with the number of paragraphs found ("count"). Each repetition clears the page
-// first, so every search runs anew. "redraw" is the floor beside them: the page showing the hits of "dieu", asked for
+// 400 ms median, 600 ms worst, with p90), with the number of paragraphs found ("count"). Each repetition clears the
+// page first, so every search runs anew (with the words' counts the search keeps from earlier ones). "redraw" is the floor beside them: the page showing the hits of "dieu", asked for
 // a frame with nothing changed, to the swap (what the renderer alone costs).
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -151,7 +151,7 @@ const bool registered = [] {
     for (const char* query : bench::kSearchQueries)
         benchmark::RegisterBenchmark(query, enterOn, QString::fromUtf8(query))
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
-            ->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
+            ->ComputeStatistics("p90", benchP90)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("redraw", redraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
         ->Repetitions(30)->ComputeStatistics("max", benchMax)->ReportAggregatesOnly(true);
     return true;

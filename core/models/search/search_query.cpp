@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 
 namespace sorel {
 
@@ -27,6 +29,7 @@ SearchQuery SearchQuery::parse(const QString& text)
     QStringList excluded;
     int proximity = -1; // none while negative
     bool alternative = false;
+    int longestPrefix = 0;
     for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch token = it.next();
         QString term;
@@ -54,6 +57,8 @@ SearchQuery SearchQuery::parse(const QString& text)
             word.remove(uncleanRe);
             if (word.isEmpty())
                 continue;
+            if (prefix)
+                longestPrefix = std::max(longestPrefix, int(word.toUcs4().size()));
             term = quotedSearchTerm(word) + (prefix ? QStringLiteral("*") : QString());
         } else {
             const QString phrase = token.captured(1).trimmed();
@@ -80,7 +85,7 @@ SearchQuery SearchQuery::parse(const QString& text)
     QString expression = positive.join(QStringLiteral(" AND "));
     for (const QString& term : excluded)
         expression += QStringLiteral(" NOT ") + term;
-    return {expression};
+    return {expression, longestPrefix, !excluded.isEmpty()};
 }
 
 } // namespace sorel

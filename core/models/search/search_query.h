@@ -11,6 +11,10 @@ namespace sorel {
 struct SearchQuery {
     // The right-hand side of MATCH; empty when the text holds nothing searchable (callers then query nothing).
     QString expression;
+    // The characters of the longest word searched as a prefix ("pro*": 3); 0 without one.
+    int longestPrefix = 0;
+    // Some words are excluded ("-mot").
+    bool excluding = false;
 
     // Any text is accepted; never fails.
     static SearchQuery parse(const QString& text);

@@ -2,7 +2,9 @@
 // without scoring every matching row: once the wanted number of rows is kept, a row whose term counts alone
 // (with the shortest length its positions allow) cannot beat the worst kept row is passed over before its length
 // is read. The work then follows the page asked for more than the size of the library, and the count of every
-// matching row comes from the same scan.
+// matching row comes from the same scan, one statement that returns no row. The weight of a lone phrase comes from
+// that count; the number of rows holding each phrase of a longer expression is kept for later searches on the
+// same connection until the database changes.
 #pragma once
 
 #include "core/services/database/sqlite_connection.h"

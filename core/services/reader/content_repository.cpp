@@ -200,6 +200,8 @@ QString foldedLikeIndex(const QString& word)
 }
 
 constexpr qint64 kSearchLimit = 200;
+// From this many matches for each row of the page, the page's rows are looked up one by one rather than scanned for.
+constexpr qint64 kSeekingMatches = 50;
 constexpr qint64 kSuggestionLimit = 8;
 
 } // namespace
@@ -384,10 +386,14 @@ QFuture<QHash<QString, StoredInterfaceTexts>> ContentRepository::interfaceTransl
 QFuture<SearchPage> ContentRepository::search(const QString& language, const QString& text,
                                               const std::optional<QStringList>& categories, qint64 offset) const
 {
-    const QString expression = SearchQuery::parse(text).expression;
-    if (expression.isEmpty())
+    const SearchQuery query = SearchQuery::parse(text);
+    if (query.expression.isEmpty())
         return QtFuture::makeReadyFuture(SearchPage());
-    return content_->run([expression, language, categories, offset](SqliteDb& db) {
+    // Whether the page's rows can be looked up one by one in the index: not when a prefix is longer than the
+    // index's own prefix lists (one or two letters), since each look-up would merge the lists of every word it
+    // starts, nor with an excluded word, whose list each look-up would read from its start.
+    const bool seekable = query.longestPrefix <= 2 && !query.excluding;
+    return content_->run([expression = query.expression, seekable, language, categories, offset](SqliteDb& db) {
         // The page's rows are ranked on the index alone, with the count of every match; only they are joined to
         // the catalogue and cut into excerpts. Reading the language of every matching row costs as much as the
         // ranking, so it is left out while every installed package is of that language: the index holds no other.
@@ -415,15 +421,21 @@ QFuture<SearchPage> ContentRepository::search(const QString& language, const QSt
         page.total = best.matched;
         if (best.rowids.empty())
             return page;
-        // One scan over the page's span of rows: a prefix expanded once, excerpts cut for the page's rows only.
-        const auto [low, high] = std::minmax_element(best.rowids.begin(), best.rowids.end());
-        std::vector<SqlValue> wanted{expression, *low, *high};
+        // Excerpts are cut for the page's rows only. They are looked up one by one when the matches are many,
+        // where each word's list has its own index to seek in; else found by one scan over the rows' span.
+        std::vector<SqlValue> wanted{expression};
+        QString rows = QStringLiteral("r.rowid IN (%1)").arg(sqlPlaceholders(best.rowids.size()));
+        if (!seekable || best.matched < kSeekingMatches * qint64(best.rowids.size())) {
+            const auto [low, high] = std::minmax_element(best.rowids.begin(), best.rowids.end());
+            wanted.insert(wanted.end(), {*low, *high});
+            rows = QStringLiteral("r.rowid BETWEEN ?2 AND ?3 AND +") + rows;
+        }
         wanted.insert(wanted.end(), best.rowids.begin(), best.rowids.end());
         const QString sql = QStringLiteral(R"(SELECT r.rowid, r."NumContenu", r."PremierePhrase",
   snippet("Recherche_Contenu", 0, '[', ']', '…', 40) AS snippet, v.id, v.titre, v.code_date, v.categorie
 FROM "Recherche_Contenu" r CROSS JOIN "Vue_Contenus" v ON v.type = r."Type" AND v.rid = r."IDContenu"
-WHERE "Recherche_Contenu" MATCH ?1 AND r.rowid BETWEEN ?2 AND ?3 AND +r.rowid IN (%1))")
-                                .arg(sqlPlaceholders(best.rowids.size()));
+WHERE "Recherche_Contenu" MATCH ?1 AND %1)")
+                                .arg(rows);
         QHash<qint64, SearchHit> found;
         for (const auto& row : db.query(sql, wanted).rows)
             found.insert(requiredInteger(row[0], QStringLiteral("rowid")),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace sorel;
 
 TEST(SearchQuery, everyExampleCompilesToItsExpression)
@@ -44,4 +46,16 @@ TEST(SearchQuery, everyExampleCompilesToItsExpression)
     };
     for (const auto& [text, expression] : examples)
         EXPECT_EQ(SearchQuery::parse(QString::fromUtf8(text)).expression, QString::fromUtf8(expression)) << text;
+}
+
+TEST(SearchQuery, theLongestPrefixIsCountedInCharactersAndAnExclusionIsKnown)
+{
+    const std::tuple<const char*, int, bool> cases[] = {{"dieu", 0, false}, {"d*", 1, false}, {"é* foi", 1, false},
+                                                        {"sem* d*", 3, false}, {"-grâ* foi", 3, true},
+                                                        {"\"de la\"*", 0, false}, {"foi -", 0, false}};
+    for (const auto& [text, longest, excluding] : cases) {
+        const SearchQuery query = SearchQuery::parse(QString::fromUtf8(text));
+        EXPECT_EQ(query.longestPrefix, longest) << text;
+        EXPECT_EQ(query.excluding, excluding) << text;
+    }
 }
