@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <vector>
 
 namespace sorel::server {
 
@@ -22,11 +22,10 @@ constexpr int digestBytes = 32;
 
 QByteArray randomBytes(int count)
 {
-    QByteArray bytes(count, Qt::Uninitialized);
-    QRandomGenerator* system = QRandomGenerator::system();
-    for (char& byte : bytes)
-        byte = static_cast<char>(system->bounded(256));
-    return bytes;
+    // Drawn in 32-bit words by one call, not a call per byte.
+    std::vector<quint32> words(size_t(count + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char*>(words.data()), count);
 }
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
