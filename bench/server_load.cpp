@@ -373,16 +373,20 @@ void BM_paced(benchmark::State& state, bool postgres, int instances)
 void BM_password_digest(benchmark::State& state)
 {
     std::vector<double> ms;
+    std::vector<double> cpuMs;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const double cpuAtStart = benchThreadCpuMs();
         benchmark::DoNotOptimize(server::hashPassword(password));
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpuMs.push_back(benchThreadCpuMs() - cpuAtStart);
         state.SetIterationTime(ms.back() / 1e3);
     }
     state.counters["median_ms"] = benchMedian(ms);
     state.counters["p90_ms"] = benchP90(ms);
     state.counters["worst_ms"] = benchMax(ms);
+    state.counters["cpu_median_ms"] = benchMedian(cpuMs);
 }
 
 enum class Route { signIn, pull, push, catalogue, download };
@@ -426,6 +430,7 @@ void BM_route(benchmark::State& state, bool postgres, Route route)
     const server::HttpResponse listed = server.handle(request("GET", QStringLiteral("/api/catalog/packages/")));
     const QString package = QUrl(QString::fromStdString(json::parse(listed.body).at(0)["download_url"].get<std::string>())).path();
     std::vector<double> ms;
+    std::vector<double> cpuMs; // the thread's own processor time, which a loaded machine does not lengthen
     int call = 0;
     for (auto _ : state) {
         server::HttpRequest asked;
@@ -449,8 +454,10 @@ void BM_route(benchmark::State& state, bool postgres, Route route)
         ++call;
         QElapsedTimer clock;
         clock.start();
+        const double cpuAtStart = benchThreadCpuMs();
         const server::HttpResponse answered = server.handle(asked);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpuMs.push_back(benchThreadCpuMs() - cpuAtStart);
         state.SetIterationTime(ms.back() / 1e3);
         if (answered.status != 200) {
             state.SkipWithError(("answered " + std::to_string(answered.status) + ": " + answered.body.toStdString()).c_str());
@@ -463,6 +470,7 @@ void BM_route(benchmark::State& state, bool postgres, Route route)
     state.counters["median_ms"] = benchMedian(ms);
     state.counters["p90_ms"] = benchP90(ms);
     state.counters["worst_ms"] = benchMax(ms);
+    state.counters["cpu_median_ms"] = benchMedian(cpuMs);
 }
 
 BENCHMARK(BM_password_digest)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

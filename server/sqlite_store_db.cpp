@@ -23,23 +23,55 @@ SqliteStoreDb::SqliteStoreDb(const QString& path)
 
 SqliteStoreDb::~SqliteStoreDb()
 {
+    forgetStatements();
     if (handle_)
         sqlite3_close(handle_);
 }
 
+sqlite3_stmt* SqliteStoreDb::prepared(const QString& sql)
+{
+    if (sqlite3_stmt* known = statements_.value(sql))
+        return known;
+    // The server's statements are its own texts, a few dozen; a bound keeps a mistake from growing it.
+    if (statements_.size() >= 500)
+        forgetStatements();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* made = nullptr;
+    const int rc = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &made, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(handle_));
+        throw SqliteError(QStringLiteral("Erreur de la base de données (préparation) : %1").arg(engine),
+                          sqlite3_extended_errcode(handle_), engine);
+    }
+    if (made)
+        statements_.insert(sql, made);
+    return made;
+}
+
+void SqliteStoreDb::forgetStatements()
+{
+    for (sqlite3_stmt* statement : std::as_const(statements_))
+        sqlite3_finalize(statement);
+    statements_.clear();
+}
+
 SqlResult SqliteStoreDb::query(const QString& sql, const std::vector<SqlValue>& params)
 {
-    return db_.query(sql, params);
+    sqlite3_stmt* statement = prepared(sql);
+    return statement ? db_.run(statement, params) : SqlResult{};
 }
 
 int SqliteStoreDb::exec(const QString& sql, const std::vector<SqlValue>& params)
 {
-    return db_.exec(sql, params);
+    query(sql, params);
+    return sqlite3_changes(handle_);
 }
 
 void SqliteStoreDb::execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows)
 {
-    db_.execBatch(sql, rows);
+    if (sqlite3_stmt* statement = prepared(sql))
+        for (const std::vector<SqlValue>& row : rows)
+            db_.run(statement, row);
 }
 
 void SqliteStoreDb::execScript(const QString& sql)

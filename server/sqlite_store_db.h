@@ -1,10 +1,14 @@
 // The embedded engine: one SQLite file in WAL mode with full synchronous commits (an answered write survives a
-// crash of the server). A write transaction holds the whole database.
+// crash of the server). A write transaction holds the whole database. Each statement is prepared once, as the
+// other engine's are: preparing took an eighth of the server's thread under load.
 #pragma once
 
 #include "server/store_db.h"
 
+#include <QHash>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sorel::server {
 
@@ -30,8 +34,13 @@ public:
     void lockSchema() override {}
 
 private:
+    // The statement of `sql`, prepared at its first run and kept; none for text without a statement.
+    sqlite3_stmt* prepared(const QString& sql);
+    void forgetStatements();
+
     sqlite3* handle_ = nullptr;
     SqliteDb db_;
+    QHash<QString, sqlite3_stmt*> statements_;
 };
 
 } // namespace sorel::server

@@ -177,6 +177,20 @@ SqlResult SqliteDb::query(const QString& sql, const std::vector<SqlValue>& param
         fail(QStringLiteral("préparation"));
     if (!s.stmt)
         return {};
+    return run(s.stmt, params);
+}
+
+SqlResult SqliteDb::run(sqlite3_stmt* prepared, const std::vector<SqlValue>& params)
+{
+    // Reset after the failure's text was read.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } const s{prepared};
     bind(s.stmt, params);
     SqlResult result;
     const int count = sqlite3_column_count(s.stmt);

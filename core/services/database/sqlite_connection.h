@@ -85,6 +85,9 @@ public:
     int exec(const QString& sql, const std::vector<SqlValue>& params = {});
     // Runs one statement once per row of parameters, prepared once (bulk inserts inside a transaction).
     void execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows);
+    // Runs a statement that the caller prepared on this handle and keeps between runs, with bound parameters;
+    // returns every row and leaves the statement reset for its next run, also when it fails.
+    SqlResult run(sqlite3_stmt* prepared, const std::vector<SqlValue>& params);
     int userVersion();
     // Empties the database, even a damaged one, keeping its file and this connection open.
     void resetToEmpty();
