@@ -34,6 +34,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +164,24 @@ struct Deployment {
         return true;
     }
 
+    // The processor time the instances have used so far, in seconds (their every thread; PostgreSQL's and
+    // nginx's apart).
+    double instanceSeconds() const
+    {
+        double seconds = 0;
+        for (const auto& instance : instances) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(instance->pid()));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // After the command's closing parenthesis: the state is field 3, utime and stime fields 14 and 15.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                seconds += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        }
+        return seconds;
+    }
+
     // Entries stored, and distinct entry ids among them.
     std::pair<qint64, qint64> journal()
     {
@@ -187,6 +206,7 @@ struct Load {
     qint64 acknowledgedEntries = 0;
     double seconds = 0;
     double churchCpuSeconds = 0;
+    double instanceCpuSeconds = 0;
 };
 
 // Resumes once the run's clock reaches `dueNs`.
@@ -326,6 +346,9 @@ void report(benchmark::State& state, Deployment& deployment, const Load& load)
     state.counters["entries_twice"] = double(stored - distinct);
     // Near 100 %, the churches' own thread is what limits the run.
     state.counters["churches_cpu_percent"] = 100 * load.churchCpuSeconds / load.seconds;
+    // Near the server side's cores, the instances are bound by the processor, which more of them cannot help.
+    state.counters["instance_cores_used"] = load.instanceCpuSeconds / load.seconds;
+    state.counters["server_cores"] = CPU_COUNT(&Cores::plan().servers);
 }
 
 // Requests per second of one instance on PostgreSQL at full load, for the four instances' ratio.
@@ -342,7 +365,9 @@ void BM_churches(benchmark::State& state, bool postgres, int instances)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        const Load load = runChurches(deployment.origin, churches, seconds);
+        const double instanceCpu = deployment.instanceSeconds();
+        Load load = runChurches(deployment.origin, churches, seconds);
+        load.instanceCpuSeconds = deployment.instanceSeconds() - instanceCpu;
         report(state, deployment, load);
         const double throughput = double(load.latenciesMs.size()) / load.seconds;
         if (postgres && instances == 1)
@@ -364,7 +389,9 @@ void BM_paced(benchmark::State& state, bool postgres, int instances)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        const Load load = runPaced(deployment.origin, churches, seconds, rate);
+        const double instanceCpu = deployment.instanceSeconds();
+        Load load = runPaced(deployment.origin, churches, seconds, rate);
+        load.instanceCpuSeconds = deployment.instanceSeconds() - instanceCpu;
         report(state, deployment, load);
         state.counters["due_per_s"] = rate;
     }
