@@ -43,6 +43,9 @@ using namespace sorel;
 const QString password = QStringLiteral("mot de passe sûr");
 constexpr int concurrency = 64;
 constexpr int requestsPerChurch = 5;
+// Below the server's 256 open connections (each church has its own): past them it refuses, which would measure
+// its protection instead of its answers.
+constexpr int maxPacedChurches = 200;
 
 int environmentNumber(const char* name, int fallback)
 {
@@ -312,6 +315,10 @@ Load runPaced(const QString& origin, int churches, int seconds, int rate)
     const auto begin = [&]() -> QCoro::Task<> {
         for (int c = 0; c < churches; ++c) {
             co_await untilDue(wall, c * churchEveryNs);
+            // Past this many churches under way, a server that fell behind only has the next ones wait (late,
+            // which their latencies show).
+            while (running > maxPacedChurches)
+                co_await untilDue(wall, wall.nsecsElapsed() + 1'000'000);
             ++running;
             tasks.push_back(paced(c));
         }
@@ -354,7 +361,8 @@ void report(benchmark::State& state, Deployment& deployment, const Load& load)
 // Requests per second of one instance on PostgreSQL at full load, for the four instances' ratio.
 double oneInstanceThroughput = 0;
 
-void BM_churches(benchmark::State& state, bool postgres, int instances)
+// One run against a deployment: at full load, or requests due `rate` per second when `rate` is set.
+void measure(benchmark::State& state, bool postgres, int instances, std::optional<int> rate)
 {
     const int churches = environmentNumber("SOREL_BENCH_CHURCHES", 2000);
     const int seconds = environmentNumber("SOREL_BENCH_SECONDS", 120);
@@ -366,9 +374,13 @@ void BM_churches(benchmark::State& state, bool postgres, int instances)
             return;
         }
         const double instanceCpu = deployment.instanceSeconds();
-        Load load = runChurches(deployment.origin, churches, seconds);
+        Load load = rate ? runPaced(deployment.origin, churches, seconds, *rate) : runChurches(deployment.origin, churches, seconds);
         load.instanceCpuSeconds = deployment.instanceSeconds() - instanceCpu;
         report(state, deployment, load);
+        if (rate) {
+            state.counters["due_per_s"] = *rate;
+            continue;
+        }
         const double throughput = double(load.latenciesMs.size()) / load.seconds;
         if (postgres && instances == 1)
             oneInstanceThroughput = throughput;
@@ -377,24 +389,14 @@ void BM_churches(benchmark::State& state, bool postgres, int instances)
     }
 }
 
+void BM_churches(benchmark::State& state, bool postgres, int instances)
+{
+    measure(state, postgres, instances, std::nullopt);
+}
+
 void BM_paced(benchmark::State& state, bool postgres, int instances)
 {
-    const int churches = environmentNumber("SOREL_BENCH_CHURCHES", 2000);
-    const int seconds = environmentNumber("SOREL_BENCH_SECONDS", 120);
-    const int rate = environmentNumber("SOREL_BENCH_RATE", 500);
-    for (auto _ : state) {
-        Deployment deployment;
-        QString error;
-        if (!deployment.start(postgres, instances, churches, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        const double instanceCpu = deployment.instanceSeconds();
-        Load load = runPaced(deployment.origin, churches, seconds, rate);
-        load.instanceCpuSeconds = deployment.instanceSeconds() - instanceCpu;
-        report(state, deployment, load);
-        state.counters["due_per_s"] = rate;
-    }
+    measure(state, postgres, instances, environmentNumber("SOREL_BENCH_RATE", 500));
 }
 
 void BM_password_digest(benchmark::State& state)
