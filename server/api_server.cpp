@@ -41,7 +41,8 @@ ApiServer::ApiServer(ServerOptions options, QObject* parent)
 {
     logFile_.setFileName(QDir(options_.dataFolder).filePath(QStringLiteral("server.log")));
     logFile_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // A core is left to the server's own thread, which answers every other request while sign-ins queue here.
+    workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     addAuthRoutes();
     addLibraryRoutes();
     addSyncRoutes();

@@ -70,7 +70,7 @@ public:
     void answer(const HttpRequest& request, const HttpServer::Reply& reply);
     // The same answer at once, any work off the thread done on this one (used by tests).
     HttpResponse handle(const HttpRequest& request);
-    // The workers of the routes' slow work: as many as the machine has cores.
+    // The workers of the routes' slow work: one fewer than the cores the server may run on (at least one).
     QThreadPool& workers() { return workers_; }
 
     // Adds a Bible or songbook file to the catalogue: `kind` "bible" or "songbook", the file in the program's own

@@ -316,6 +316,12 @@ void ApiServer::addCatalogueRoutes()
         return jsonResponse(200, list);
     });
     routes_.add("GET", QStringLiteral("/api/catalog/packages/"), Access::open, [this](const RouteCall&) {
+        // The recordings' lists are counted from their parsed copies, which stay while the catalogue does.
+        std::map<QString, QString> audioUpdated;
+        for (const auto& row : store_.db()
+                                   .query(QStringLiteral("SELECT name, updated_at FROM catalog_lists WHERE name LIKE 'audio:%'"))
+                                   .rows)
+            audioUpdated.emplace(cellText(row[0]), cellText(row[1]));
         Json list = Json::array();
         for (const auto& row : store_.db()
                                    .query(QStringLiteral("SELECT rowid, category, category_name, language, language_name, version, "
@@ -324,10 +330,8 @@ void ApiServer::addCatalogueRoutes()
                                    .rows) {
             const QString category = cellText(row[1]);
             const QString language = cellText(row[3]);
-            const QString audioList = QStringLiteral("audio:") + language;
-            const SqlResult audio = store_.db().query(
-                QStringLiteral("SELECT body, updated_at FROM catalog_lists WHERE name = ?"), {audioList});
-            const qint64 audioCount = audio.rows.empty() ? 0 : qint64(json::parse(cellText(audio.rows[0][0]).toUtf8()).size());
+            const auto audio = audioUpdated.find(QStringLiteral("audio:") + language);
+            const qint64 audioCount = audio == audioUpdated.end() ? 0 : qint64(catalogueList(audio->first).size());
             Json package = Json::object();
             package["id"] = cellInt(row[0]);
             package["category"] = json::utf8(category);
@@ -341,7 +345,7 @@ void ApiServer::addCatalogueRoutes()
             package["audio_count"] = audioCount;
             package["audio_url"] = audioCount > 0 ? Json(json::utf8(QStringLiteral("%1/api/catalog/audio/%2/").arg(downloadOrigin(), language)))
                                                   : Json();
-            package["audio_updated_at"] = audioCount > 0 ? Json(json::utf8(cellText(audio.rows[0][1]))) : Json();
+            package["audio_updated_at"] = audioCount > 0 ? Json(json::utf8(audio->second)) : Json();
             package["message_count"] = cellInt(row[8]);
             list.push_back(package);
         }

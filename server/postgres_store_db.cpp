@@ -121,7 +121,7 @@ void PostgresStoreDb::fail(const QString& what, PGresult* result)
     throw StoreError(message);
 }
 
-PGresult* PostgresStoreDb::run(const QString& sql, const std::vector<SqlValue>& params)
+QByteArray PostgresStoreDb::statementOf(const QString& sql)
 {
     auto name = prepared_.find(sql);
     if (name == prepared_.end()) {
@@ -132,32 +132,60 @@ PGresult* PostgresStoreDb::run(const QString& sql, const std::vector<SqlValue>& 
         PQclear(made);
         name = prepared_.insert(sql, statement);
     }
-    // Every value goes as text of a type the statement infers, bytes as binary bytea.
-    std::vector<QByteArray> texts(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    std::vector<int> lengths(params.size(), 0);
-    std::vector<int> formats(params.size(), 0);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const SqlValue& value = params[i];
-        if (std::holds_alternative<std::monostate>(value))
-            continue;
-        if (const qint64* number = std::get_if<qint64>(&value))
-            texts[i] = QByteArray::number(*number);
-        else if (const double* real = std::get_if<double>(&value))
-            texts[i] = QByteArray::number(*real, 'g', 17);
-        else if (const QString* text = std::get_if<QString>(&value))
-            texts[i] = text->toUtf8();
-        else if (const QByteArray* bytes = std::get_if<QByteArray>(&value)) {
-            texts[i] = *bytes;
-            formats[i] = 1;
+    return *name;
+}
+
+namespace {
+
+// Every value goes as text of a type the statement infers, bytes as binary bytea.
+struct BoundValues {
+    explicit BoundValues(const std::vector<SqlValue>& params)
+        : texts(params.size())
+        , values(params.size(), nullptr)
+        , lengths(params.size(), 0)
+        , formats(params.size(), 0)
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const SqlValue& value = params[i];
+            if (std::holds_alternative<std::monostate>(value))
+                continue;
+            if (const qint64* number = std::get_if<qint64>(&value))
+                texts[i] = QByteArray::number(*number);
+            else if (const double* real = std::get_if<double>(&value))
+                texts[i] = QByteArray::number(*real, 'g', 17);
+            else if (const QString* text = std::get_if<QString>(&value))
+                texts[i] = text->toUtf8();
+            else if (const QByteArray* bytes = std::get_if<QByteArray>(&value)) {
+                texts[i] = *bytes;
+                formats[i] = 1;
+            }
+            values[i] = texts[i].constData();
+            lengths[i] = int(texts[i].size());
         }
-        values[i] = texts[i].constData();
-        lengths[i] = int(texts[i].size());
     }
-    PGresult* result = PQexecPrepared(connection_, name->constData(), int(params.size()), values.data(), lengths.data(),
-                                      formats.data(), 0);
+    int count() const { return int(values.size()); }
+
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+bool succeeded(const PGresult* result)
+{
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
+
+PGresult* PostgresStoreDb::run(const QString& sql, const std::vector<SqlValue>& params)
+{
+    const QByteArray name = statementOf(sql);
+    const BoundValues bound(params);
+    PGresult* result = PQexecPrepared(connection_, name.constData(), bound.count(), bound.values.data(),
+                                      bound.lengths.data(), bound.formats.data(), 0);
+    if (!succeeded(result))
         fail(QStringLiteral("exécution"), result);
     return result;
 }
@@ -189,8 +217,50 @@ int PostgresStoreDb::exec(const QString& sql, const std::vector<SqlValue>& param
 
 void PostgresStoreDb::execBatch(const QString& sql, const std::vector<std::vector<SqlValue>>& rows)
 {
-    for (const std::vector<SqlValue>& row : rows)
-        PQclear(run(sql, row));
+    if (rows.size() < 2) {
+        for (const std::vector<SqlValue>& row : rows)
+            PQclear(run(sql, row));
+        return;
+    }
+    // Sent together in one pipeline and answered together: one round trip to the server, not one per row.
+    const QByteArray name = statementOf(sql);
+    if (PQenterPipelineMode(connection_) != 1)
+        fail(QStringLiteral("envoi groupé"), nullptr);
+    bool sent = true;
+    for (const std::vector<SqlValue>& row : rows) {
+        const BoundValues bound(row);
+        if (PQsendQueryPrepared(connection_, name.constData(), bound.count(), bound.values.data(), bound.lengths.data(),
+                                bound.formats.data(), 0)
+            != 1) {
+            sent = false;
+            break;
+        }
+    }
+    const bool synced = PQpipelineSync(connection_) == 1;
+    // Every answer is read up to the pipeline's end, after a failed row too (the rest are refused with it); each
+    // row's answer ends with an empty result.
+    PGresult* failure = nullptr;
+    for (size_t ends = 0; synced && ends <= rows.size();) {
+        PGresult* result = PQgetResult(connection_);
+        if (!result) {
+            if (PQstatus(connection_) != CONNECTION_OK)
+                break;
+            ++ends;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (!failure && !succeeded(result) && status != PGRES_PIPELINE_ABORTED)
+            failure = result;
+        else
+            PQclear(result);
+    }
+    PQexitPipelineMode(connection_);
+    if (failure || !sent || !synced || PQstatus(connection_) != CONNECTION_OK)
+        fail(QStringLiteral("envoi groupé"), failure);
 }
 
 void PostgresStoreDb::execScript(const QString& sql)

@@ -40,6 +40,8 @@ public:
     static QByteArray numberedParameters(const QString& sql);
 
 private:
+    // The name of `sql`'s statement on this connection, prepared at its first use.
+    QByteArray statementOf(const QString& sql);
     // Runs a prepared statement; the result belongs to the caller.
     PGresult* run(const QString& sql, const std::vector<SqlValue>& params);
     [[noreturn]] void fail(const QString& what, PGresult* result);

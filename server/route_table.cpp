@@ -13,26 +13,24 @@ RouteTable::RouteTable(Authenticator authenticator)
 
 void RouteTable::add(QByteArray method, QString pattern, Access access, RouteHandler handler)
 {
-    routes_.push_back(Route{std::move(method), std::move(pattern), access, std::move(handler)});
+    QStringList segments = pattern.split(u'/');
+    routes_.push_back(Route{std::move(method), std::move(pattern), access, std::move(handler), std::move(segments)});
 }
 
-std::optional<QHash<QString, QString>> RouteTable::match(const QString& pattern, const QString& path)
+std::optional<QHash<QString, QString>> RouteTable::match(const QStringList& pattern, const QStringList& path)
 {
-    // Split before decoding: an encoded "/" inside a segment stays inside it.
-    const QStringList want = pattern.split(u'/');
-    QStringList have = path.split(u'/');
-    for (QString& segment : have)
-        segment = QUrl::fromPercentEncoding(segment.toUtf8());
-    if (want.size() != have.size())
+    if (pattern.size() != path.size())
         return std::nullopt;
     QHash<QString, QString> params;
-    for (qsizetype i = 0; i < want.size(); ++i) {
-        const QString& segment = want[i];
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QString& segment = pattern[i];
+        // Decoded after the split: an encoded "/" inside a segment stays inside it.
+        const QString have = path[i].contains(u'%') ? QUrl::fromPercentEncoding(path[i].toUtf8()) : path[i];
         if (segment.startsWith(u'{') && segment.endsWith(u'}')) {
-            if (have[i].isEmpty())
+            if (have.isEmpty())
                 return std::nullopt;
-            params.insert(segment.mid(1, segment.size() - 2), have[i]);
-        } else if (segment != have[i]) {
+            params.insert(segment.mid(1, segment.size() - 2), have);
+        } else if (segment != have) {
             return std::nullopt;
         }
     }
@@ -42,8 +40,9 @@ std::optional<QHash<QString, QString>> RouteTable::match(const QString& pattern,
 RouteAnswer RouteTable::dispatch(const HttpRequest& request) const
 {
     bool pathKnown = false;
+    const QStringList path = request.rawPath.split(u'/');
     for (const Route& route : routes_) {
-        std::optional<QHash<QString, QString>> params = match(route.pattern, request.rawPath);
+        std::optional<QHash<QString, QString>> params = match(route.segments, path);
         if (!params)
             continue;
         pathKnown = true;

@@ -55,6 +55,7 @@ struct Route {
     QString pattern;
     Access access;
     RouteHandler handler;
+    QStringList segments; // the pattern split at "/", once
 };
 
 class RouteTable {
@@ -70,8 +71,8 @@ public:
     const std::vector<Route>& routes() const { return routes_; }
 
 private:
-    // The braced segments of `path` (percent-encoded) when it has the pattern's shape.
-    static std::optional<QHash<QString, QString>> match(const QString& pattern, const QString& path);
+    // The braced segments of a path, split at "/" before decoding, when it has the pattern's shape.
+    static std::optional<QHash<QString, QString>> match(const QStringList& pattern, const QStringList& path);
     Authenticator authenticator_;
     std::vector<Route> routes_;
 };

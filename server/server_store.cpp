@@ -16,7 +16,7 @@ namespace sorel::server {
 
 namespace {
 
-constexpr int schemaVersion = 7;
+constexpr int schemaVersion = 8;
 
 // The schema's steps, written once for both engines ("{serial}" and "{rowid}": see `StoreDb::schemaText`).
 
@@ -183,6 +183,12 @@ CREATE TABLE feedback_space (
 INSERT INTO feedback_space (id, used_bytes) VALUES (1, 0);
 )";
 
+// Version 8: the tokens found by their expiry, which every sign-in and renewal clears; without it each of them
+// read the whole table, which grows with the accounts signed in.
+const char* const tokenExpirySchema = R"(
+CREATE INDEX tokens_expiry ON tokens (expires_at);
+)";
+
 qint64 bytesUnder(const QString& folder)
 {
     qint64 bytes = 0;
@@ -244,6 +250,8 @@ ServerStore::ServerStore(const QString& dataFolder, const QString& database, con
             db.execScript(db.schemaText(feedbackSpaceSchema));
             db.exec(QStringLiteral("UPDATE feedback_space SET used_bytes = ?"), {bytesUnder(filePath(QStringLiteral("feedback")))});
         }
+        if (openedAtVersion_ < 8)
+            db.execScript(db.schemaText(tokenExpirySchema));
         db.setSchemaVersion(schemaVersion);
     });
 }

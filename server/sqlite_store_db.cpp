@@ -17,12 +17,13 @@ SqliteStoreDb::SqliteStoreDb(const QString& path)
                           engine);
     }
     sqlite3_busy_timeout(handle_, 5000);
-    db_ = SqliteDb(handle_);
+    db_ = SqliteDb(handle_, &statements_);
     db_.execScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"));
 }
 
 SqliteStoreDb::~SqliteStoreDb()
 {
+    statements_.clear();
     if (handle_)
         sqlite3_close(handle_);
 }

@@ -1,8 +1,11 @@
 // The embedded engine: one SQLite file in WAL mode with full synchronous commits (an answered write survives a
-// crash of the server). A write transaction holds the whole database.
+// crash of the server). A write transaction holds the whole database. Each statement is prepared once, as the
+// other engine's are: preparing took an eighth of the server's thread under load.
 #pragma once
 
 #include "server/store_db.h"
+
+#include "core/services/database/statement_cache.h"
 
 struct sqlite3;
 
@@ -31,6 +34,8 @@ public:
 
 private:
     sqlite3* handle_ = nullptr;
+    // The server's statements are its own texts, about a hundred: each is kept once prepared.
+    StatementCache statements_{256};
     SqliteDb db_;
 };
 

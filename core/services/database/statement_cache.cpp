@@ -33,7 +33,7 @@ void StatementCache::giveBack(const QByteArray& sql, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
         return;
     }
-    if (int(kept_.size()) >= capacity) {
+    if (int(kept_.size()) >= capacity_) {
         sqlite3_finalize(kept_.front().stmt);
         kept_.erase(kept_.begin());
     }

@@ -17,9 +17,12 @@ namespace sorel {
 
 class StatementCache {
 public:
-    static constexpr int capacity = 32;
+    static constexpr int defaultCapacity = 32;
 
-    StatementCache() = default;
+    explicit StatementCache(int capacity = defaultCapacity)
+        : capacity_(capacity)
+    {
+    }
     ~StatementCache();
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
@@ -37,6 +40,7 @@ private:
         QByteArray sql;
         sqlite3_stmt* stmt = nullptr;
     };
+    int capacity_;
     // From the least to the most recently given back.
     std::vector<Kept> kept_;
 };

@@ -103,17 +103,17 @@ TEST(KeptStatements, EachIsHandedOutOnceAndTheLeastRecentGoesFirst)
         EXPECT_EQ(keptStatements(handle), 1);
 
         QList<QByteArray> texts;
-        for (int i = 0; i < StatementCache::capacity; ++i)
+        for (int i = 0; i < StatementCache::defaultCapacity; ++i)
             texts << "SELECT " + QByteArray::number(i + 2);
         for (const QByteArray& text : texts)
             cache.giveBack(text, prepare(handle, text.constData()));
-        EXPECT_EQ(cache.size(), StatementCache::capacity);
-        EXPECT_EQ(keptStatements(handle), StatementCache::capacity);
+        EXPECT_EQ(cache.size(), StatementCache::defaultCapacity);
+        EXPECT_EQ(keptStatements(handle), StatementCache::defaultCapacity);
         EXPECT_EQ(cache.take(one), nullptr); // the least recently given back
         sqlite3_stmt* last = cache.take(texts.last());
         ASSERT_NE(last, nullptr);
         ASSERT_EQ(sqlite3_step(last), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(last, 0), StatementCache::capacity + 1);
+        EXPECT_EQ(sqlite3_column_int(last, 0), StatementCache::defaultCapacity + 1);
         cache.giveBack(texts.last(), last);
 
         cache.clear();

@@ -121,7 +121,7 @@ TEST_F(DocumentsTest, anUpgradedDatabaseCountsTheFeedbackAlreadyKept)
     server.reset();
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open(QDir(folder.path()).filePath(u"server.sqlite"_s).toUtf8().constData(), &handle), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE feedback_space; PRAGMA user_version=6;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "DROP TABLE feedback_space; DROP INDEX tokens_expiry; PRAGMA user_version=6;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
     startServer(small);
     EXPECT_EQ(failureOf(user().client->sendFeedback(fields, attached(41))).status(), 503);

@@ -32,6 +32,28 @@ TEST(StoreTest, boundValuesComeBackAsTheyWent)
     EXPECT_EQ(server::cellText(store.db().query(u"SELECT '?' || ?"_s, {u"!"_s}).rows.at(0).at(0)), u"?!"_s);
 }
 
+// A batch is sent in one go on PostgreSQL: its rows are all stored, or, when one fails, none is and the store
+// answers the next request as before.
+TEST(StoreTest, aBatchStoresEveryRowOrNoneAndTheStoreGoesOn)
+{
+    QTemporaryDir folder;
+    server::ServerStore store(folder.path(), serverDatabaseFor(folder.path()));
+    store.db().execScript(u"CREATE TABLE cells (n BIGINT PRIMARY KEY, t TEXT NOT NULL);"_s);
+    const QString insert = u"INSERT INTO cells (n, t) VALUES (?, ?)"_s;
+    const auto rows = [](std::initializer_list<qint64> numbers) {
+        std::vector<std::vector<SqlValue>> made;
+        for (const qint64 n : numbers)
+            made.push_back({n, u"ligne %1"_s.arg(n)});
+        return made;
+    };
+    store.transaction([&](server::StoreDb& db) { db.execBatch(insert, rows({1, 2, 3, 4, 5})); });
+    EXPECT_THROW(store.transaction([&](server::StoreDb& db) { db.execBatch(insert, rows({6, 7, 3, 8})); }), SorelError);
+    const auto count = [&] { return server::cellInt(store.db().query(u"SELECT COUNT(*) FROM cells"_s).rows.at(0).at(0)); };
+    EXPECT_EQ(count(), 5);
+    store.transaction([&](server::StoreDb& db) { db.execBatch(insert, rows({6, 7})); });
+    EXPECT_EQ(count(), 7);
+}
+
 TEST(StoreTest, instancesOpeningOneEmptyDatabaseAtOnceMigrateItOnce)
 {
     QTemporaryDir folder;

@@ -112,7 +112,7 @@ TEST_F(SyncTest, malformedEntriesAreRefusedWhole)
 }
 
 // How the server's own database answers a pull page's question, read from its file beside the running server.
-QString pullPlan(const QString& folder)
+QString queryPlan(const QString& folder, const QString& sql, const std::vector<SqlValue>& params)
 {
     sqlite3* handle = nullptr;
     const QByteArray path = QDir(folder).filePath(u"server.sqlite"_s).toUtf8();
@@ -120,9 +120,7 @@ QString pullPlan(const QString& folder)
     QString plan;
     {
         SqliteDb db(handle);
-        const SqlResult rows = db.query(u"EXPLAIN QUERY PLAN SELECT seq, device_id, entry FROM journal "
-                                        u"WHERE user_id = ? AND seq > ? ORDER BY seq LIMIT ?"_s,
-                                        {qint64(1), qint64(0), qint64(201)});
+        const SqlResult rows = db.query(u"EXPLAIN QUERY PLAN "_s + sql, params);
         for (const auto& row : rows.rows)
             plan += server::cellText(row.back()) + u'\n';
     }
@@ -130,10 +128,17 @@ QString pullPlan(const QString& folder)
     return plan;
 }
 
+QString pullPlan(const QString& folder)
+{
+    return queryPlan(folder, u"SELECT seq, device_id, entry FROM journal WHERE user_id = ? AND seq > ? ORDER BY seq LIMIT ?"_s,
+                     {qint64(1), qint64(0), qint64(201)});
+}
+
 // A page is read from the cursor on, whatever the account holds: neither the account's other entries nor a sort
-// of all of them (a first pull of 50,000 entries read the whole account 250 times). A server whose database was
-// made before the cursor index gets it when it opens, its journal kept.
-TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
+// of all of them (a first pull of 50,000 entries read the whole account 250 times); and the expired tokens that
+// each sign-in clears are found by their expiry, not by reading every token. A server whose database was made
+// before those indexes gets them when it opens, its journal kept.
+TEST_F(SyncTest, aPullPageAndTheExpiredTokensAreReadWithoutGoingThroughEverything)
 {
     if (serverTestsOnPostgres())
         GTEST_SKIP() << "the plan read here is the embedded engine's";
@@ -149,7 +154,8 @@ TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
                       SQLITE_OK);
             ASSERT_EQ(sqlite3_exec(handle,
                                    "DROP INDEX journal_cursor; DROP TABLE catalog_version; DROP TABLE rate_failures; "
-                                   "DROP TABLE google_grants; DROP TABLE feedback_space; PRAGMA user_version=3;",
+                                   "DROP TABLE google_grants; DROP TABLE feedback_space; DROP INDEX tokens_expiry; "
+                                   "PRAGMA user_version=3;",
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
             sqlite3_close(handle);
@@ -158,6 +164,8 @@ TEST_F(SyncTest, aPullPageIsReadFromTheCursorWithoutSortingTheAccount)
         const QString plan = pullPlan(folder.path());
         EXPECT_TRUE(plan.contains(u"seq>?"_s)) << plan.toStdString();
         EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+        const QString expired = queryPlan(folder.path(), u"DELETE FROM tokens WHERE expires_at <= ?"_s, {qint64(0)});
+        EXPECT_TRUE(expired.contains(u"tokens_expiry"_s)) << expired.toStdString();
         // The same sign-in against the server as it listens now (a restart takes another port).
         ApiClient client(server->origin(), anne.tokens, test::loopbackTimeouts());
         EXPECT_EQ(pullAll(client, u"bureau"_s).size(), 250);
