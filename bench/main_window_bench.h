@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -79,25 +80,37 @@ protected:
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [this] {
-                lastSwap_ = Clock::now();
-                swaps_ = syncs_.load();
+                const Clock::time_point now = Clock::now();
+                const int synced = syncs_;
+                if (swaps_ <= awaited_ && synced > awaited_)
+                    awaitedSwap_ = now;
+                lastSwap_ = now;
+                swaps_ = synced;
             },
             Qt::DirectConnection);
     }
 
     // The time from `change` (none: a redraw with nothing changed) to the next counted frame on screen, `window`
-    // asked for one meanwhile; nothing when no frame came within 5 s.
+    // asked for one meanwhile; nothing when no frame came within 5 s. A frame that the window asks for after that
+    // one (a layer drawn anew during it asks for one more) is not counted: when the window's frames follow one
+    // another, as while something plays, the next change is drawn in it.
     std::optional<Clock::duration> frameAfter(QQuickWindow* window, const std::function<void()>& change = {})
     {
         const int seen = syncs_;
+        awaited_ = seen;
         const Clock::time_point from = Clock::now();
         if (change)
             change();
         window->update();
         if (!waitFor([&] { return swaps_ > seen; }, 5000))
             return std::nullopt;
-        return lastSwap_.load() - from;
+        from_ = from;
+        return awaitedSwap_.load() - from;
     }
+
+    // From the last `frameAfter`'s change to the last frame on screen since, the frames it asked for after its own
+    // included.
+    Clock::duration untilLastFrame() const { return lastSwap_.load() - from_; }
 
     // From `change` to the first frame of the main window synchronised once `ready` holds; nothing within 10 s.
     std::optional<Clock::duration> timeTo(const std::function<void()>& change, const std::function<bool()>& ready)
@@ -140,6 +153,10 @@ protected:
     std::unique_ptr<app::MainApplication> application_;
     QQuickWindow* window_ = nullptr;
     std::atomic<Clock::time_point> lastSwap_;
+    // The frame `frameAfter` waits for: the first on screen synchronised after `awaited_` frames.
+    std::atomic<int> awaited_ = std::numeric_limits<int>::max();
+    std::atomic<Clock::time_point> awaitedSwap_;
+    Clock::time_point from_;
     std::atomic<int> syncs_ = 0;
     std::atomic<int> swaps_ = 0;
 };

@@ -11,8 +11,9 @@
 // frame, each frame timed (goal: none over 50 ms), beside the window's redraw with nothing changed.
 // The last plays the timeline on the canvas: every element given an entry and 5 keyframes, the timeline shown
 // and 10 s of preview time played at 30 frames per second; each repetition is one frame, from the new time to
-// the frame on screen (goal: 16 ms median, 33 ms worst). "idle" is a frame that changes nothing on the same page,
-// the floor those frames stand on.
+// the frame on screen (goal: 16 ms median, 33 ms worst); "untilQuiet_ms" adds the frame that the glass's layers
+// ask for after it, which a following time shares while playing. "idle" is a frame that changes nothing on the
+// same page, the floor those frames stand on.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -203,6 +204,8 @@ public:
 
     std::optional<Clock::duration> idleFrame() { return frameAfter(window_, [&] { window_->update(); }); }
 
+    using MainWindowBench::untilLastFrame;
+
     // The photo picker opened with every tile built (the grid builds what its cache reaches), until all are
     // decoded; then closed.
     std::optional<Clock::duration> openPhotoPicker()
@@ -377,6 +380,8 @@ void timelinePlayback(benchmark::State& state)
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
+        // With the frame the window asks for after it, when nothing follows (see frameAfter).
+        state.counters["untilQuiet_ms"] = std::chrono::duration<double, std::milli>(window->untilLastFrame()).count();
     }
 }
 

@@ -11,9 +11,6 @@ namespace sorel::app {
 
 namespace {
 
-// A capture's texture stays within what every renderer takes.
-constexpr int largestTexture = 2048;
-
 bool sameWishes(const std::vector<GlassCaptures::Wish>& a, const std::vector<GlassCaptures::Wish>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {

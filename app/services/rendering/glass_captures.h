@@ -20,6 +20,9 @@ namespace sorel::app {
 class GlassCaptures : public QObject {
     Q_OBJECT
 public:
+    // A capture's texture stays within what every renderer takes.
+    static constexpr int largestTexture = 2048;
+
     // The captures are items of `box`, never shown themselves.
     explicit GlassCaptures(QQuickItem* box);
     ~GlassCaptures() override;

@@ -1,5 +1,6 @@
 #include "app/services/rendering/glass_underlay.h"
 
+#include "app/services/rendering/glass_captures.h"
 #include "app/services/rendering/liquid_glass_item.h"
 
 #include <QVariant>
@@ -56,6 +57,36 @@ QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
     return bounds;
 }
 
+// The item that draws what `item` draws, taken as deep as what it draws stays the same while the items above it
+// move, turn or fade it: through items that draw nothing themselves, clip nothing and hold one child that draws.
+// Its capture is then drawn again only when its drawing changes, never when a pose only moves it; the moves go
+// into where the capture is laid.
+QQuickItem* drawingOf(QQuickItem* item, const QQuickItem* root)
+{
+    while (!item->flags().testFlag(QQuickItem::ItemHasContents) && !item->clip()
+           && !qobject_cast<const LiquidGlassItem*>(item)) {
+        QQuickItem* drawing = nullptr;
+        for (QQuickItem* child : item->childItems()) {
+            if (!child->isVisible() || drawnBounds(child, root).isEmpty())
+                continue;
+            if (drawing)
+                return item;
+            drawing = child;
+        }
+        if (!drawing || drawnThroughLayer(drawing) || drawing->width() <= 0 || drawing->height() <= 0)
+            return item;
+        item = drawing;
+    }
+    return item;
+}
+
+// Capture texels per unit of an item, rounded up to a power of the square root of two, so that an item that
+// grows or shrinks a little keeps its capture.
+double steppedDensity(double density)
+{
+    return std::pow(std::sqrt(2.0), std::ceil(std::log(density) / std::log(std::sqrt(2.0)) - 1e-9));
+}
+
 } // namespace
 
 std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQuickItem* root, QQuickItem* picture,
@@ -85,6 +116,7 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
                         take(held);
                 return;
             }
+            item = drawingOf(item, root);
             const double opacity = opacityInsideBox(item, root);
             // Items that draw nothing under the grab cost a capture for nothing.
             if (opacity <= 0 || !drawnBounds(item, root).intersects(grab))
@@ -94,10 +126,15 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
             const QTransform fromBox = toBox.inverted(&invertible);
             if (!invertible)
                 return;
-            const QRectF part = fromBox.mapRect(grab);
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
-            const QSize texture(std::max(1, int(std::ceil(part.width() * zoom * density))),
-                std::max(1, int(std::ceil(part.height() * zoom * density))));
+            const double texels = steppedDensity(zoom * density);
+            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
+            // under the grab when the whole would be too large a texture.
+            QRectF part = drawnBounds(item, item);
+            if (std::max(part.width(), part.height()) * texels > GlassCaptures::largestTexture)
+                part = fromBox.mapRect(grab);
+            const QSize texture(std::max(1, int(std::ceil(part.width() * texels - 1e-6))),
+                std::max(1, int(std::ceil(part.height() * texels - 1e-6))));
             const QTransform placed = QTransform::fromTranslate(part.left(), part.top()) * toBox * toGrab;
             level.push_back({item, part, texture, QMatrix4x4(placed), opacity, nullptr});
         };
