@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace sorel {
 
@@ -36,13 +37,38 @@ std::uint64_t nextIdMicroseconds()
     return next;
 }
 
+// The UTF-8 of a cell, a syllable or a name. Most are ASCII and are copied straight, without the conversion's
+// own buffer: a score holds tens of thousands of them.
+std::string utf8Text(const QString& text)
+{
+    const char16_t* units = QStringView(text).utf16();
+    const size_t size = size_t(text.size());
+    std::string bytes(size, '\0');
+    char* at = bytes.data();
+    for (size_t i = 0; i < size; ++i) {
+        if (units[i] >= 0x80)
+            return json::utf8(text);
+        at[i] = char(units[i]);
+    }
+    return bytes;
+}
+
 Json textList(const QStringList& texts)
 {
     Json list = Json::array();
     list.get_ref<Json::array_t&>().reserve(size_t(texts.size()));
     for (const QString& text : texts)
-        list.push_back(json::utf8(text));
+        list.push_back(utf8Text(text));
     return list;
+}
+
+// An empty object with room for `members` members. An object's members are pairs with a constant key, which its
+// vector copies, values and all, each time it grows: an object that holds large values is given its room first.
+Json objectWithRoom(size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
 }
 
 } // namespace
@@ -212,7 +238,10 @@ Json SolfaMeasure::toJson() const
     Json rows = Json::array();
     for (const QStringList& row : beats)
         rows.push_back(textList(row));
-    Json object = {{"id", json::utf8(id)}, {"beats", std::move(rows)}};
+    // Room for every member below.
+    Json object = objectWithRoom(16);
+    object["id"] = json::utf8(id);
+    object["beats"] = std::move(rows);
     if (bc)
         object["bc"] = *bc;
     if (segno)
@@ -279,11 +308,14 @@ Json SolfaSystem::toJson() const
     Json measureList = Json::array();
     for (const SolfaMeasure& measure : measures)
         measureList.push_back(measure.toJson());
-    Json object = {{"id", json::utf8(id)}, {"maxMeasures", measures.size()}};
+    // Room for every member below.
+    Json object = objectWithRoom(8);
+    object["id"] = json::utf8(id);
+    object["maxMeasures"] = measures.size();
     if (voices)
         object["voices"] = *voices;
     object["measures"] = std::move(measureList);
-    Json lyricsMap = Json::object();
+    Json lyricsMap = objectWithRoom(lyrics.size());
     for (const auto& [voice, verses] : lyrics) {
         Json verseList = Json::array();
         for (const QList<QStringList>& verse : verses) {
@@ -297,7 +329,7 @@ Json SolfaSystem::toJson() const
     object["lyricsBetween"] = std::move(lyricsMap);
     object["endMarker"] = json::utf8(endMarker);
     if (!verseStyles.empty()) {
-        Json styles = Json::object();
+        Json styles = objectWithRoom(verseStyles.size());
         for (const auto& [voice, list] : verseStyles) {
             Json styleList = Json::array();
             for (const SolfaVerseStyle& style : list)
