@@ -37,19 +37,36 @@ std::uint64_t nextIdMicroseconds()
     return next;
 }
 
-// The UTF-8 of a cell, a syllable or a name. Most are ASCII and are copied straight, without the conversion's
-// own buffer: a score holds tens of thousands of them.
+// The UTF-8 of a cell, a syllable or a name, encoded straight into its string: a score holds tens of thousands of
+// them. A text with a lone surrogate is left to the toolkit's conversion, which replaces it.
 std::string utf8Text(const QString& text)
 {
     const char16_t* units = QStringView(text).utf16();
-    const size_t size = size_t(text.size());
-    std::string bytes(size, '\0');
+    const char16_t* const end = units + text.size();
+    std::string bytes(3 * size_t(text.size()), '\0');
     char* at = bytes.data();
-    for (size_t i = 0; i < size; ++i) {
-        if (units[i] >= 0x80)
+    while (units < end) {
+        const char16_t c = *units++;
+        if (c < 0x80) {
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xC0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *at++ = char(0xE0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3F));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && units < end && QChar::isLowSurrogate(*units)) {
+            const char32_t code = QChar::surrogateToUcs4(c, *units++);
+            *at++ = char(0xF0 | (code >> 18));
+            *at++ = char(0x80 | ((code >> 12) & 0x3F));
+            *at++ = char(0x80 | ((code >> 6) & 0x3F));
+            *at++ = char(0x80 | (code & 0x3F));
+        } else {
             return json::utf8(text);
-        at[i] = char(units[i]);
+        }
     }
+    bytes.resize(size_t(at - bytes.data()));
     return bytes;
 }
 

@@ -35,7 +35,11 @@ public:
     // The start tag, the text and the end tag.
     void textElement(std::string_view name, QStringView text);
     void textElement(std::string_view name, std::string_view ascii);
-    void textElement(std::string_view name, const char* ascii) { textElement(name, std::string_view(ascii)); }
+    template <size_t size>
+    void textElement(std::string_view name, const char (&ascii)[size])
+    {
+        textElement(name, std::string_view(ascii, size - 1));
+    }
     void textElement(std::string_view name, int number);
     // Closes every open element; the document's bytes.
     QByteArray endDocument();

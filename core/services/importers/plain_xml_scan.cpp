@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -500,6 +501,23 @@ private:
     // Characters up to the next markup.
     void text()
     {
+        // Indentation, line feeds and spaces up to a tag, is most of the text of a written document: where it
+        // would be dropped, it is passed four spaces at a time.
+        if (!capturing() && (!document_ || (dropBlanks_ && !pendingText_))) {
+            constexpr std::uint64_t fourSpaces = 0x0020002000200020;
+            const char16_t* blank = at_;
+            while (blank < end_ && (*blank == u' ' || *blank == u'\n')) {
+                std::uint64_t four = 0;
+                if (end_ - blank >= 4 && (std::memcpy(&four, blank, sizeof four), four == fourSpaces))
+                    blank += 4;
+                else
+                    ++blank;
+            }
+            if (blank < end_ && *blank == u'<') {
+                at_ = blank;
+                return;
+            }
+        }
         const char16_t* from = at_;
         // 2 once a character other than white space is met.
         unsigned char kinds = 0;

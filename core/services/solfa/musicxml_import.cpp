@@ -179,27 +179,36 @@ void readLyrics(const XmlNode& note, bool scanned, XNote& target, bool& carriesL
     for (const XmlNode& lyric : note.children) {
         if (lyric.isText || lyric.qualifiedName != lyricName)
             continue;
-        // The texts, the first syllabic and whether there is an elision, in one pass.
-        QStringList texts;
+        // The texts, the first syllabic and whether there is an elision, in one pass. Most lyrics have one text.
+        QString text;
+        QStringList more;
+        int textCount = 0;
         const XmlNode* syllabic = nullptr;
         bool elision = false;
         for (const XmlNode& child : lyric.children) {
             if (child.isText)
                 continue;
             if (child.qualifiedName == textName) {
-                texts.push_back(innerText(child));
-                carriesLyrics = carriesLyrics || !texts.back().trimmed().isEmpty();
+                const QString piece = innerText(child);
+                carriesLyrics = carriesLyrics || !QStringView(piece).trimmed().isEmpty();
+                if (textCount++ == 0)
+                    text = piece;
+                else
+                    more.push_back(piece);
             } else if (child.qualifiedName == syllabicName) {
                 syllabic = syllabic ? syllabic : &child;
             } else if (child.qualifiedName == elisionName) {
                 elision = true;
             }
         }
-        bool ok = true;
-        const int verse = lyric.hasAttribute(numberName) ? lyric.attribute(numberName).trimmed().toInt(&ok) : 1;
-        QString text = texts.size() == 1 ? texts.front() : texts.join(elision ? QStringLiteral("‿") : QString());
-        if (text.trimmed().isEmpty())
+        if (!more.isEmpty()) {
+            more.prepend(text);
+            text = more.join(elision ? QStringLiteral("‿") : QString());
+        }
+        if (QStringView(text).trimmed().isEmpty())
             continue;
+        bool ok = false;
+        const int verse = lyric.attributes.value(numberName).trimmed().toInt(&ok);
         if (scanned)
             text = fixOcr(text);
         const QString syllabicText = syllabic ? innerText(*syllabic) : QString();
