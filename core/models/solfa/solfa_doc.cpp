@@ -37,16 +37,33 @@ std::uint64_t nextIdMicroseconds()
     return next;
 }
 
-// The UTF-8 of a cell, a syllable or a name, encoded straight into its string: a score holds tens of thousands of
-// them. A text with a lone surrogate is left to the toolkit's conversion, which replaces it.
+// The UTF-8 of a cell, a syllable or a name, encoded straight into a string of its exact length (short ones stay
+// inside the string): a score holds tens of thousands of them. A text with a lone surrogate is left to the
+// toolkit's conversion, which replaces it.
 std::string utf8Text(const QString& text)
 {
-    const char16_t* units = QStringView(text).utf16();
-    const char16_t* const end = units + text.size();
-    std::string bytes(3 * size_t(text.size()), '\0');
+    const char16_t* const begin = QStringView(text).utf16();
+    const char16_t* const end = begin + text.size();
+    size_t length = 0;
+    for (const char16_t* unit = begin; unit < end; ++unit) {
+        const char16_t c = *unit;
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(c)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(c) && unit + 1 < end && QChar::isLowSurrogate(unit[1])) {
+            length += 4;
+            ++unit;
+        } else {
+            return json::utf8(text);
+        }
+    }
+    std::string bytes(length, '\0');
     char* at = bytes.data();
-    while (units < end) {
-        const char16_t c = *units++;
+    for (const char16_t* unit = begin; unit < end; ++unit) {
+        const char16_t c = *unit;
         if (c < 0x80) {
             *at++ = char(c);
         } else if (c < 0x800) {
@@ -56,17 +73,14 @@ std::string utf8Text(const QString& text)
             *at++ = char(0xE0 | (c >> 12));
             *at++ = char(0x80 | ((c >> 6) & 0x3F));
             *at++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && units < end && QChar::isLowSurrogate(*units)) {
-            const char32_t code = QChar::surrogateToUcs4(c, *units++);
+        } else {
+            const char32_t code = QChar::surrogateToUcs4(c, *++unit);
             *at++ = char(0xF0 | (code >> 18));
             *at++ = char(0x80 | ((code >> 12) & 0x3F));
             *at++ = char(0x80 | ((code >> 6) & 0x3F));
             *at++ = char(0x80 | (code & 0x3F));
-        } else {
-            return json::utf8(text);
         }
     }
-    bytes.resize(size_t(at - bytes.data()));
     return bytes;
 }
 
