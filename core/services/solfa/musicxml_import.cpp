@@ -146,8 +146,24 @@ Pitch readPitch(const XmlNode& pitch)
 {
     static const QString letters = QStringLiteral("CDEFGAB");
     static constexpr int semitones[7] = {0, 2, 4, 5, 7, 9, 11};
-    const QString step = childText(pitch, QStringLiteral("step")).trimmed();
-    const XmlNode* octaveNode = childNamed(pitch, QStringLiteral("octave"));
+    static const QString stepName = QStringLiteral("step");
+    static const QString octaveName = QStringLiteral("octave");
+    static const QString alterName = QStringLiteral("alter");
+    // The first step, octave and alter, in one pass.
+    const XmlNode* stepNode = nullptr;
+    const XmlNode* octaveNode = nullptr;
+    const XmlNode* alterNode = nullptr;
+    for (const XmlNode& child : pitch.children) {
+        if (child.isText)
+            continue;
+        if (!stepNode && child.qualifiedName == stepName)
+            stepNode = &child;
+        else if (!octaveNode && child.qualifiedName == octaveName)
+            octaveNode = &child;
+        else if (!alterNode && child.qualifiedName == alterName)
+            alterNode = &child;
+    }
+    const QString step = stepNode ? innerText(*stepNode).trimmed() : QString();
     if (step.isEmpty() || !octaveNode)
         failUnreadable(QStringLiteral("une hauteur de note n'a pas de pas ou pas d'octave."));
     if (step.size() != 1 || !letters.contains(step.front()))
@@ -156,7 +172,7 @@ Pitch readPitch(const XmlNode& pitch)
     if (!octave)
         failUnreadable(QStringLiteral("octave « %1 » non entière.").arg(innerText(*octaveNode).trimmed()));
     bool ok = false;
-    const double alterValue = childText(pitch, QStringLiteral("alter")).trimmed().toDouble(&ok);
+    const double alterValue = alterNode ? innerText(*alterNode).trimmed().toDouble(&ok) : 0;
     const int alter = ok && std::isfinite(alterValue) ? int(std::clamp<double>(std::round(alterValue), -12, 12)) : 0;
     const int clampedOctave = int(std::clamp<std::int64_t>(*octave, -1, 10));
     return {clampedOctave * 12 + semitones[letters.indexOf(step.front())] + alter + 12, step.front(), alter};
