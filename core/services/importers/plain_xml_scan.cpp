@@ -439,6 +439,8 @@ private:
                 if (next == u'/') {
                     at_ += 2;
                     // The name of the open element, and no more of a name, then ">".
+                    if (open.empty())
+                        giveUp();
                     const std::u16string_view opened = open.back();
                     if (size_t(end_ - at_) < opened.size() + 1
                         || std::memcmp(at_, opened.data(), opened.size() * sizeof(char16_t)) != 0)
@@ -501,7 +503,7 @@ private:
     // Characters up to the next markup.
     void text()
     {
-        // Indentation, line feeds and spaces up to a tag, is most of the text of a written document: where it
+        // Indentation (line feeds and spaces up to a tag) is most of the text of a written document: where it
         // would be dropped, it is passed four spaces at a time.
         if (!capturing() && (!document_ || (dropBlanks_ && !pendingText_))) {
             constexpr std::uint64_t fourSpaces = 0x0020002000200020;
