@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace sorel {
 
@@ -36,13 +37,69 @@ std::uint64_t nextIdMicroseconds()
     return next;
 }
 
+// The UTF-8 of a cell, a syllable or a name, encoded straight into a string of its exact length (short ones stay
+// inside the string): a score holds tens of thousands of them. A text with a lone surrogate is left to the
+// toolkit's conversion, which replaces it.
+std::string utf8Text(const QString& text)
+{
+    const char16_t* const begin = QStringView(text).utf16();
+    const char16_t* const end = begin + text.size();
+    size_t length = 0;
+    for (const char16_t* unit = begin; unit < end; ++unit) {
+        const char16_t c = *unit;
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (!QChar::isSurrogate(c)) {
+            length += 3;
+        } else if (QChar::isHighSurrogate(c) && unit + 1 < end && QChar::isLowSurrogate(unit[1])) {
+            length += 4;
+            ++unit;
+        } else {
+            return json::utf8(text);
+        }
+    }
+    std::string bytes(length, '\0');
+    char* at = bytes.data();
+    for (const char16_t* unit = begin; unit < end; ++unit) {
+        const char16_t c = *unit;
+        if (c < 0x80) {
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xC0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *at++ = char(0xE0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3F));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else {
+            const char32_t code = QChar::surrogateToUcs4(c, *++unit);
+            *at++ = char(0xF0 | (code >> 18));
+            *at++ = char(0x80 | ((code >> 12) & 0x3F));
+            *at++ = char(0x80 | ((code >> 6) & 0x3F));
+            *at++ = char(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
 Json textList(const QStringList& texts)
 {
     Json list = Json::array();
     list.get_ref<Json::array_t&>().reserve(size_t(texts.size()));
     for (const QString& text : texts)
-        list.push_back(json::utf8(text));
+        list.push_back(utf8Text(text));
     return list;
+}
+
+// An empty object with room for `members` members. An object's members are pairs with a constant key, which its
+// vector copies, values and all, each time it grows: an object that holds large values is given its room first.
+Json objectWithRoom(size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
 }
 
 } // namespace
@@ -212,7 +269,10 @@ Json SolfaMeasure::toJson() const
     Json rows = Json::array();
     for (const QStringList& row : beats)
         rows.push_back(textList(row));
-    Json object = {{"id", json::utf8(id)}, {"beats", std::move(rows)}};
+    // Room for every member below.
+    Json object = objectWithRoom(16);
+    object["id"] = json::utf8(id);
+    object["beats"] = std::move(rows);
     if (bc)
         object["bc"] = *bc;
     if (segno)
@@ -279,11 +339,14 @@ Json SolfaSystem::toJson() const
     Json measureList = Json::array();
     for (const SolfaMeasure& measure : measures)
         measureList.push_back(measure.toJson());
-    Json object = {{"id", json::utf8(id)}, {"maxMeasures", measures.size()}};
+    // Room for every member below.
+    Json object = objectWithRoom(8);
+    object["id"] = json::utf8(id);
+    object["maxMeasures"] = measures.size();
     if (voices)
         object["voices"] = *voices;
     object["measures"] = std::move(measureList);
-    Json lyricsMap = Json::object();
+    Json lyricsMap = objectWithRoom(lyrics.size());
     for (const auto& [voice, verses] : lyrics) {
         Json verseList = Json::array();
         for (const QList<QStringList>& verse : verses) {
@@ -297,7 +360,7 @@ Json SolfaSystem::toJson() const
     object["lyricsBetween"] = std::move(lyricsMap);
     object["endMarker"] = json::utf8(endMarker);
     if (!verseStyles.empty()) {
-        Json styles = Json::object();
+        Json styles = objectWithRoom(verseStyles.size());
         for (const auto& [voice, list] : verseStyles) {
             Json styleList = Json::array();
             for (const SolfaVerseStyle& style : list)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,18 @@ constexpr auto nameCharacters = [] {
     for (char c = '0'; c <= '9'; ++c)
         table[size_t(c)] = 2;
     table['-'] = table['.'] = 2;
+    return table;
+}();
+
+// Of the ASCII characters in a text, 1 for white space and 2 for the others that pass as they are; 0 for those
+// that need a closer look: markup, "]" (which may end a CDATA section), the carriage return and the controls.
+constexpr auto textCharacters = [] {
+    std::array<unsigned char, 128> table{};
+    for (char c = ' '; c < 127; ++c)
+        table[size_t(c)] = 2;
+    table[' '] = table['\t'] = table['\n'] = 1;
+    table['<'] = table['&'] = table[']'] = 0;
+    table[127] = 2;
     return table;
 }();
 
@@ -106,7 +120,7 @@ private:
         const char16_t* from = at_;
         if (at_ == end_ || !isNameStart(*at_))
             giveUp();
-        while (at_ < end_ && isNameChar(*at_))
+        while (at_ < end_ && *at_ < 128 && nameCharacters[*at_] != 0)
             ++at_;
         if (at_ - from >= 3 && (from[0] | 0x20) == u'x' && (from[1] | 0x20) == u'm' && (from[2] | 0x20) == u'l')
             giveUp();
@@ -161,7 +175,9 @@ private:
     char16_t valueQuote()
     {
         skipSpace();
-        expect(u"=");
+        if (at_ == end_ || *at_ != u'=')
+            giveUp();
+        ++at_;
         skipSpace();
         if (at_ == end_ || (*at_ != u'"' && *at_ != u'\''))
             giveUp();
@@ -339,16 +355,38 @@ private:
     bool strict() const { return capturing() || document_; }
 
     // One string per distinct name or short value, shared by all the nodes that bear it: a score repeats the same
-    // few ("1", "quarter", "up") many thousand times. The key views the kept string's own characters.
-    QString interned(QStringView text)
+    // few ("1", "quarter", "up") many thousand times. The key views the kept string's own characters. A small
+    // table of the last strings met by a cheap hash answers most look-ups before the map.
+    struct Interned {
+        QString text;
+        std::u16string_view key;
+        // The children of the last element of this name, room made for as many in the next one.
+        size_t children = 0;
+    };
+
+    Interned& internedEntry(QStringView text)
     {
-        const auto found = names_.find(std::u16string_view(text.utf16(), size_t(text.size())));
-        if (found != names_.end())
-            return found->second;
-        QString kept = text.toString();
-        const std::u16string_view key(QStringView(kept).utf16(), size_t(kept.size()));
-        return names_.emplace(key, std::move(kept)).first->second;
+        const char16_t* units = text.utf16();
+        const size_t size = size_t(text.size());
+        const size_t slot = size == 0
+            ? 0
+            : (size * 31 + units[0] * 7 + units[size - 1] * 3 + units[size / 2]) % recentSlots;
+        Interned* recent = recent_[slot];
+        if (recent && recent->key.size() == size
+            && std::memcmp(recent->key.data(), units, size * sizeof(char16_t)) == 0)
+            return *recent;
+        auto found = names_.find(std::u16string_view(units, size));
+        if (found == names_.end()) {
+            Interned entry{text.toString(), {}, 0};
+            const std::u16string_view key(QStringView(entry.text).utf16(), size);
+            entry.key = key;
+            found = names_.emplace(key, std::move(entry)).first;
+        }
+        recent_[slot] = &found->second;
+        return found->second;
     }
+
+    QString interned(QStringView text) { return internedEntry(text).text; }
 
     // A value is shared when short; a longer one (a lyric line, a copy) is rarely met twice.
     QString valueString(QStringView text) { return text.size() <= 16 ? interned(text) : text.toString(); }
@@ -374,30 +412,49 @@ private:
         if (int(nodes_.size()) > maxXmlDepth)
             giveUp();
         XmlNode& element = nodes_.back()->children.emplace_back();
-        element.value = interned(name);
-        element.qualifiedName = element.value;
+        Interned& entry = internedEntry(name);
+        element.value = entry.text;
+        element.qualifiedName = entry.text;
+        // Elements of one name mostly have as many children each: room for them saves growing the list.
+        element.children.reserve(entry.children);
         nodes_.push_back(&element);
+        openEntries_.push_back(&entry);
+    }
+
+    void closeNode()
+    {
+        openEntries_.back()->children = nodes_.back()->children.size();
+        openEntries_.pop_back();
+        nodes_.pop_back();
     }
 
     // The root element and everything in it, without recursion: the open elements are kept on a stack.
     void root()
     {
-        std::vector<QStringView> open;
+        std::vector<std::u16string_view> open;
         do {
             if (*at_ == u'<') {
                 const char16_t next = at_ + 1 < end_ ? at_[1] : u'\0';
                 flushText();
                 if (next == u'/') {
                     at_ += 2;
-                    const QStringView closed = name();
-                    skipSpace();
-                    expect(u">");
-                    if (open.empty() || open.back().size() != closed.size()
-                        || !std::equal(closed.begin(), closed.end(), open.back().begin()))
+                    // The name of the open element, and no more of a name, then ">".
+                    if (open.empty())
                         giveUp();
+                    const std::u16string_view opened = open.back();
+                    if (size_t(end_ - at_) < opened.size() + 1
+                        || std::memcmp(at_, opened.data(), opened.size() * sizeof(char16_t)) != 0)
+                        giveUp();
+                    at_ += opened.size();
+                    if (isNameChar(*at_))
+                        giveUp();
+                    skipSpace();
+                    if (at_ == end_ || *at_ != u'>')
+                        giveUp();
+                    ++at_;
                     open.pop_back();
                     if (document_)
-                        nodes_.pop_back();
+                        closeNode();
                     if (capturing() && int(open.size()) < captureDepth_) {
                         field_ = QString::fromUtf16(captured_.data(), qsizetype(captured_.size()));
                         captureDepth_ = 0;
@@ -413,14 +470,16 @@ private:
                         openNode(opened);
                     const bool wanted = attributes(!field_ && !capturing() && opened == element_);
                     if (*at_ == u'/') {
-                        expect(u"/>");
+                        if (at_ + 1 == end_ || at_[1] != u'>')
+                            giveUp();
+                        at_ += 2;
                         if (document_)
-                            nodes_.pop_back();
+                            closeNode();
                         if (wanted)
                             field_ = QString();
                     } else {
                         ++at_;
-                        open.push_back(opened);
+                        open.emplace_back(opened.utf16(), size_t(opened.size()));
                         if (wanted)
                             captureDepth_ = int(open.size());
                     }
@@ -444,27 +503,64 @@ private:
     // Characters up to the next markup.
     void text()
     {
+        // Indentation (line feeds and spaces up to a tag) is most of the text of a written document: where it
+        // would be dropped, it is passed four spaces at a time.
+        if (!capturing() && (!document_ || (dropBlanks_ && !pendingText_))) {
+            constexpr std::uint64_t fourSpaces = 0x0020002000200020;
+            const char16_t* blank = at_;
+            while (blank < end_ && (*blank == u' ' || *blank == u'\n')) {
+                std::uint64_t four = 0;
+                if (end_ - blank >= 4 && (std::memcpy(&four, blank, sizeof four), four == fourSpaces))
+                    blank += 4;
+                else
+                    ++blank;
+            }
+            if (blank < end_ && *blank == u'<') {
+                at_ = blank;
+                return;
+            }
+        }
         const char16_t* from = at_;
+        // 2 once a character other than white space is met.
+        unsigned char kinds = 0;
         while (at_ < end_) {
             const char16_t c = *at_;
-            // The common characters first, in one test each.
-            if ((c > u']' && c < 0xD800) || (c >= u' ' && c < u']' && c != u'<' && c != u'&') || c == u'\n') {
-                ++at_;
-                continue;
+            // The common characters first, in one look each.
+            if (c < 128) {
+                if (const unsigned char kind = textCharacters[c]) {
+                    kinds |= kind;
+                    ++at_;
+                    continue;
+                }
+                if (c == u'<' || c == u'&')
+                    break;
+                if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && strict()))
+                    giveUp();
+                if (c != u'\r')
+                    kinds |= 2;
+            } else {
+                kinds |= 2;
+                if (c < 0xD800) {
+                    ++at_;
+                    continue;
+                }
             }
-            if (c == u'<' || c == u'&')
-                break;
-            if ((c == u']' && startsWith(u"]]>")) || (c == u'\r' && strict()))
-                giveUp();
             passCharacter();
         }
         if (capturing())
             captured_.append(from, at_);
-        if (document_) {
-            pending_.append(from, at_);
-            pendingText_ = true;
-            pendingBlank_ = pendingBlank_ && std::all_of(from, at_, isSpace);
+        if (!document_)
+            return;
+        const bool blank = kinds < 2;
+        // A whole text, with nothing gathered before it and markup after it, goes to the tree as it stands.
+        if (!pendingText_ && at_ < end_ && *at_ == u'<') {
+            if (!(dropBlanks_ && blank))
+                addText(QStringView(from, at_));
+            return;
         }
+        pending_.append(from, at_);
+        pendingText_ = true;
+        pendingBlank_ = pendingBlank_ && blank;
     }
 
     const char16_t* at_;
@@ -485,7 +581,11 @@ private:
     std::u16string pending_;
     bool pendingText_ = false;
     bool pendingBlank_ = true;
-    std::unordered_map<std::u16string_view, QString> names_;
+    std::unordered_map<std::u16string_view, Interned> names_;
+    static constexpr size_t recentSlots = 509;
+    std::array<Interned*, recentSlots> recent_{};
+    // The names of the open elements, beside `nodes_`.
+    std::vector<Interned*> openEntries_;
 };
 
 } // namespace

@@ -27,6 +27,9 @@ QString symbolOf(const VoiceNote& event, const Key& key, int voiceOctave, const 
         return {};
     if (event.note->tieStop)
         return QStringLiteral("-");
+    // A single pitch, as most notes have, is its own order.
+    if (event.note->pitches.size() == 1)
+        return solfaOf(event.note->pitches.front(), key, voiceOctave, sharpSuffix);
     std::vector<Pitch> sorted = event.note->pitches;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Pitch& a, const Pitch& b) { return a.midi > b.midi; });
     const int index = std::clamp(*event.pitch, 0, int(sorted.size()) - 1);

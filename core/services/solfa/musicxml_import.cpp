@@ -146,8 +146,24 @@ Pitch readPitch(const XmlNode& pitch)
 {
     static const QString letters = QStringLiteral("CDEFGAB");
     static constexpr int semitones[7] = {0, 2, 4, 5, 7, 9, 11};
-    const QString step = childText(pitch, QStringLiteral("step")).trimmed();
-    const XmlNode* octaveNode = childNamed(pitch, QStringLiteral("octave"));
+    static const QString stepName = QStringLiteral("step");
+    static const QString octaveName = QStringLiteral("octave");
+    static const QString alterName = QStringLiteral("alter");
+    // The first step, octave and alter, in one pass.
+    const XmlNode* stepNode = nullptr;
+    const XmlNode* octaveNode = nullptr;
+    const XmlNode* alterNode = nullptr;
+    for (const XmlNode& child : pitch.children) {
+        if (child.isText)
+            continue;
+        if (!stepNode && child.qualifiedName == stepName)
+            stepNode = &child;
+        else if (!octaveNode && child.qualifiedName == octaveName)
+            octaveNode = &child;
+        else if (!alterNode && child.qualifiedName == alterName)
+            alterNode = &child;
+    }
+    const QString step = stepNode ? innerText(*stepNode).trimmed() : QString();
     if (step.isEmpty() || !octaveNode)
         failUnreadable(QStringLiteral("une hauteur de note n'a pas de pas ou pas d'octave."));
     if (step.size() != 1 || !letters.contains(step.front()))
@@ -156,7 +172,7 @@ Pitch readPitch(const XmlNode& pitch)
     if (!octave)
         failUnreadable(QStringLiteral("octave « %1 » non entière.").arg(innerText(*octaveNode).trimmed()));
     bool ok = false;
-    const double alterValue = childText(pitch, QStringLiteral("alter")).trimmed().toDouble(&ok);
+    const double alterValue = alterNode ? innerText(*alterNode).trimmed().toDouble(&ok) : 0;
     const int alter = ok && std::isfinite(alterValue) ? int(std::clamp<double>(std::round(alterValue), -12, 12)) : 0;
     const int clampedOctave = int(std::clamp<std::int64_t>(*octave, -1, 10));
     return {clampedOctave * 12 + semitones[letters.indexOf(step.front())] + alter + 12, step.front(), alter};
@@ -171,31 +187,48 @@ QString fixOcr(QString text)
 
 void readLyrics(const XmlNode& note, bool scanned, XNote& target, bool& carriesLyrics)
 {
+    static const QString lyricName = QStringLiteral("lyric");
+    static const QString textName = QStringLiteral("text");
+    static const QString elisionName = QStringLiteral("elision");
+    static const QString syllabicName = QStringLiteral("syllabic");
+    static const QString numberName = QStringLiteral("number");
     for (const XmlNode& lyric : note.children) {
-        if (lyric.isText || lyric.qualifiedName != QStringLiteral("lyric"))
+        if (lyric.isText || lyric.qualifiedName != lyricName)
             continue;
-        for (const XmlNode& child : lyric.children)
-            if (!child.isText && child.qualifiedName == QStringLiteral("text") && !innerText(child).trimmed().isEmpty())
-                carriesLyrics = true;
-    }
-    for (const XmlNode& lyric : note.children) {
-        if (lyric.isText || lyric.qualifiedName != QStringLiteral("lyric"))
+        // The texts, the first syllabic and whether there is an elision, in one pass. Most lyrics have one text.
+        QString text;
+        QStringList more;
+        int textCount = 0;
+        const XmlNode* syllabic = nullptr;
+        bool elision = false;
+        for (const XmlNode& child : lyric.children) {
+            if (child.isText)
+                continue;
+            if (child.qualifiedName == textName) {
+                const QString piece = innerText(child);
+                carriesLyrics = carriesLyrics || !QStringView(piece).trimmed().isEmpty();
+                if (textCount++ == 0)
+                    text = piece;
+                else
+                    more.push_back(piece);
+            } else if (child.qualifiedName == syllabicName) {
+                syllabic = syllabic ? syllabic : &child;
+            } else if (child.qualifiedName == elisionName) {
+                elision = true;
+            }
+        }
+        if (!more.isEmpty()) {
+            more.prepend(text);
+            text = more.join(elision ? QStringLiteral("‿") : QString());
+        }
+        if (QStringView(text).trimmed().isEmpty())
             continue;
-        bool ok = true;
-        const int verse = lyric.hasAttribute(QStringLiteral("number"))
-            ? lyric.attribute(QStringLiteral("number")).trimmed().toInt(&ok)
-            : 1;
-        QStringList texts;
-        for (const XmlNode& child : lyric.children)
-            if (!child.isText && child.qualifiedName == QStringLiteral("text"))
-                texts.push_back(innerText(child));
-        QString text = texts.join(childNamed(lyric, QStringLiteral("elision")) ? QStringLiteral("‿") : QString());
-        if (text.trimmed().isEmpty())
-            continue;
+        bool ok = false;
+        const int verse = lyric.attributes.value(numberName).trimmed().toInt(&ok);
         if (scanned)
             text = fixOcr(text);
-        const QString syllabic = childText(lyric, QStringLiteral("syllabic"));
-        if (syllabic == QStringLiteral("begin") || syllabic == QStringLiteral("middle"))
+        const QString syllabicText = syllabic ? innerText(*syllabic) : QString();
+        if (syllabicText == QStringLiteral("begin") || syllabicText == QStringLiteral("middle"))
             text += u'-';
         target.lyrics[ok ? verse : 1] = text;
     }
@@ -215,11 +248,70 @@ struct Reading {
     int measureCount = 0;
 };
 
+// The children of a note that its reading looks at: the first of each name, whether a tie stops, and whether
+// there are notations and lyrics, found in one pass.
+struct NoteChildren {
+    const XmlNode* grace = nullptr;
+    const XmlNode* cue = nullptr;
+    const XmlNode* duration = nullptr;
+    const XmlNode* staff = nullptr;
+    const XmlNode* voice = nullptr;
+    const XmlNode* chord = nullptr;
+    const XmlNode* pitch = nullptr;
+    const XmlNode* notations = nullptr;
+    const XmlNode* lyric = nullptr;
+    bool tieStop = false;
+
+    explicit NoteChildren(const XmlNode& note)
+    {
+        // Each wanted name with its length and first letter, which tell most names apart before the compare.
+        struct Wanted {
+            QString name;
+            const XmlNode* NoteChildren::*first;
+            qsizetype size = name.size();
+            char16_t letter = name.front().unicode();
+        };
+        static const Wanted wanted[] = {{QStringLiteral("grace"), &NoteChildren::grace},
+            {QStringLiteral("cue"), &NoteChildren::cue}, {QStringLiteral("duration"), &NoteChildren::duration},
+            {QStringLiteral("staff"), &NoteChildren::staff}, {QStringLiteral("voice"), &NoteChildren::voice},
+            {QStringLiteral("chord"), &NoteChildren::chord}, {QStringLiteral("pitch"), &NoteChildren::pitch},
+            {QStringLiteral("notations"), &NoteChildren::notations}, {QStringLiteral("lyric"), &NoteChildren::lyric},
+            {QStringLiteral("tie"), nullptr}};
+        static const QString type = QStringLiteral("type");
+        static const QString stop = QStringLiteral("stop");
+        for (const XmlNode& child : note.children) {
+            if (child.isText)
+                continue;
+            const QString& name = child.qualifiedName;
+            const qsizetype size = name.size();
+            const char16_t letter = size > 0 ? name.constData()->unicode() : u'\0';
+            for (const Wanted& each : wanted) {
+                if (each.size != size || each.letter != letter || name != each.name)
+                    continue;
+                if (!each.first)
+                    tieStop = tieStop || child.attribute(type) == stop;
+                else if (!(this->*each.first))
+                    this->*each.first = &child;
+                break;
+            }
+        }
+    }
+};
+
+// The stream the last note went to, by what picks it.
+struct StreamKey {
+    int part = 0;
+    QString staff;
+    QString voice;
+    int stream = 0;
+};
+
 void readMeasure(const XmlNode& measure, int index, int part, bool scanned, std::int64_t& divisions, Reading& reading)
 {
     std::int64_t cursor = 0;
     std::int64_t furthest = 0;
     XNote* last = nullptr;
+    std::optional<StreamKey> lastStream;
     const auto position = [&] { return Position{index, cursor, divisions}; };
     for (const XmlNode& child : measure.children) {
         if (child.isText)
@@ -253,51 +345,54 @@ void readMeasure(const XmlNode& measure, int index, int part, bool scanned, std:
             cursor = std::clamp<std::int64_t>(cursor + (name == QStringLiteral("backup") ? -amount : amount),
                 -(std::int64_t(1) << 40), std::int64_t(1) << 40);
         } else if (name == QStringLiteral("note")) {
-            if (childNamed(child, QStringLiteral("grace")) || childNamed(child, QStringLiteral("cue")))
+            const NoteChildren parts(child);
+            if (parts.grace || parts.cue)
                 continue;
             const std::int64_t duration = std::clamp<std::int64_t>(
-                integerOf(childText(child, QStringLiteral("duration"))).value_or(0), 0, std::int64_t(1) << 40);
-            const QString staff = childNamed(child, QStringLiteral("staff"))
-                ? childText(child, QStringLiteral("staff")).trimmed()
-                : QStringLiteral("1");
-            const QString voice = childNamed(child, QStringLiteral("voice"))
-                ? childText(child, QStringLiteral("voice")).trimmed()
-                : QStringLiteral("1");
-            if (!childNamed(child, QStringLiteral("chord")) || !last) {
-                const QString key = QStringLiteral("%1/%2/%3").arg(part).arg(staff, voice);
-                auto found = reading.streamOfKey.find(key);
-                if (found == reading.streamOfKey.end()) {
-                    found = reading.streamOfKey.insert(key, int(reading.streams.size()));
-                    reading.streams.emplace_back();
-                    reading.partOfStream.push_back(part);
+                integerOf(parts.duration ? innerText(*parts.duration) : QString()).value_or(0), 0,
+                std::int64_t(1) << 40);
+            const QString staff = parts.staff ? innerText(*parts.staff).trimmed() : QStringLiteral("1");
+            const QString voice = parts.voice ? innerText(*parts.voice).trimmed() : QStringLiteral("1");
+            if (!parts.chord || !last) {
+                // Most notes follow one of the same stream.
+                if (!lastStream || lastStream->part != part || lastStream->staff != staff
+                    || lastStream->voice != voice) {
+                    const QString key = QStringLiteral("%1/%2/%3").arg(part).arg(staff, voice);
+                    auto found = reading.streamOfKey.find(key);
+                    if (found == reading.streamOfKey.end()) {
+                        found = reading.streamOfKey.insert(key, int(reading.streams.size()));
+                        reading.streams.emplace_back();
+                        reading.partOfStream.push_back(part);
+                    }
+                    lastStream = StreamKey{part, staff, voice, *found};
                 }
                 XNote note;
                 note.measure = index;
                 note.start = noteTicks(cursor, divisions);
                 note.duration = noteTicks(duration, divisions);
                 note.part = part;
-                auto& stream = reading.streams[size_t(*found)];
+                auto& stream = reading.streams[size_t(lastStream->stream)];
                 stream.push_back(std::move(note));
                 last = &stream.back();
                 cursor = std::min(cursor + duration, std::int64_t(1) << 40);
             }
-            if (const XmlNode* pitch = childNamed(child, QStringLiteral("pitch")))
-                last->pitches.push_back(readPitch(*pitch));
-            for (const XmlNode& tie : child.children)
-                if (!tie.isText && tie.qualifiedName == QStringLiteral("tie")
-                    && tie.attribute(QStringLiteral("type")) == QStringLiteral("stop"))
-                    last->tieStop = true;
+            if (parts.pitch)
+                last->pitches.push_back(readPitch(*parts.pitch));
+            last->tieStop = last->tieStop || parts.tieStop;
             forEachDescendant(child, QStringLiteral("tied"), [&](const XmlNode& tied) {
                 if (tied.attribute(QStringLiteral("type")) == QStringLiteral("stop"))
                     last->tieStop = true;
             });
-            for (const XmlNode& notations : child.children)
-                if (!notations.isText && notations.qualifiedName == QStringLiteral("notations"))
-                    readNotations(notations, scanned, *last);
-            bool carries = false;
-            readLyrics(child, scanned, *last, carries);
-            if (carries)
-                reading.lyricParts.insert(part);
+            if (parts.notations)
+                for (const XmlNode& notations : child.children)
+                    if (!notations.isText && notations.qualifiedName == QStringLiteral("notations"))
+                        readNotations(notations, scanned, *last);
+            if (parts.lyric) {
+                bool carries = false;
+                readLyrics(child, scanned, *last, carries);
+                if (carries)
+                    reading.lyricParts.insert(part);
+            }
         } else if (name == QStringLiteral("harmony")) {
             readHarmony(child, position(), reading.tables);
         } else if (name == QStringLiteral("direction")) {
@@ -341,6 +436,14 @@ struct ScoreHeader {
             if (child.isText)
                 continue;
             const QString& name = child.qualifiedName;
+            // The names looked for are of 4 ("mode"), 7, 10, 12 and 14 letters: most elements are passed on their
+            // length and first letter.
+            const qsizetype size = name.size();
+            if ((size != 4 && size != 7 && size != 10 && size != 12 && size != 14)
+                || (size == 4 && name.constData()->unicode() != u'm')) {
+                gather(child);
+                continue;
+            }
             if (name == QStringLiteral("score-part")) {
                 partNames.push_back(childText(child, QStringLiteral("part-name")).toLower());
             } else if (name == QStringLiteral("work-title")) {

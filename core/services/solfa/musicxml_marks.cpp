@@ -112,6 +112,9 @@ QString innerText(const XmlNode& node)
 {
     if (node.isText)
         return node.value;
+    // Most elements with text hold it alone.
+    if (node.children.size() == 1 && node.children.front().isText)
+        return node.children.front().value;
     QString text;
     for (const XmlNode& child : node.children)
         text += innerText(child);

@@ -47,11 +47,13 @@ qsizetype forbiddenAt(QStringView text, qsizetype at)
 // The text without the characters XML 1.0 forbids.
 QString cleaned(const QString& text)
 {
+    const char16_t* units = QStringView(text).utf16();
+    const qsizetype size = text.size();
     qsizetype at = 0;
     // Most texts hold only characters from space to the surrogates, which are all allowed.
-    while (at < text.size() && ((text[at] >= u' ' && text[at] < QChar(0xD800)) || !forbiddenAt(text, at)))
+    while (at < size && ((units[at] >= u' ' && units[at] < 0xD800) || !forbiddenAt(text, at)))
         ++at;
-    if (at == text.size())
+    if (at == size)
         return text;
     QString out = text.left(at);
     for (; at < text.size(); ++at)
@@ -204,6 +206,8 @@ public:
             measures.push_back(std::move(out));
             PartMeasure& current = measures.back();
             if (voice_ < system.voiceCount(doc_.voiceCount())) {
+                // Most beats hold one or two notes.
+                current.notes.reserve(2 * size_t(current.beats));
                 for (int beat = 0; beat < current.beats; ++beat)
                     collectBeat(measures, measure, system, at.measure, beat, beatLength);
             } else {
@@ -262,6 +266,7 @@ private:
         const auto verses = system.lyrics.find(voice_);
         if (verses == system.lyrics.end())
             return;
+        note.lyrics.reserve(size_t(verses->second.size()));
         for (qsizetype w = 0; w < verses->second.size(); ++w) {
             const QList<QStringList>& perMeasure = verses->second.at(w);
             if (measureInSystem >= perMeasure.size() || beat >= perMeasure.at(measureInSystem).size())
@@ -283,7 +288,7 @@ class DocumentWriter {
 public:
     explicit DocumentWriter(size_t expectedBytes) : xml_(expectedBytes) {}
 
-    std::string write(const ScoreEntry& entry, const QByteArray& json)
+    QByteArray write(const ScoreEntry& entry, const QByteArray& json)
     {
         xml_.startDocument();
         xml_.startElement("score-partwise");
@@ -504,9 +509,9 @@ QString xmlCleaned(const QString& text) { return cleaned(text); }
 QString ScoreMusicXml::exportScore(const ScoreEntry& entry)
 {
     const QByteArray json = escapedJson(json::dump(entry.toJson()));
-    // The notes take about twice the bytes of the JSON, written in XML.
-    const std::string bytes = DocumentWriter(size_t(json.size()) * 3).write(entry, json);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    // The notes take about twice the bytes of the JSON, written in XML; the rest is room for the writer's look
+    // ahead, so that the buffer is not grown near its end.
+    return QString::fromUtf8(DocumentWriter(size_t(json.size()) * 4).write(entry, json));
 }
 
 ScoreEntry ScoreMusicXml::read(const QByteArray& bytes, const QString& id)

@@ -15,6 +15,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace sorel;
@@ -245,8 +247,13 @@ TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
 {
     static const char* const names[] = {"a", "note", "b-c", "miscellaneous-field"};
     static const char* const asciiTexts[] = {"", "1", "Sorel", "a\"b<c>&d'e", "\t\n\r"};
+    // Beside the short texts, two longer than the pieces the writer escapes at once, one with a surrogate pair
+    // across the first piece's end.
+    const QString longText = QString(65535, u'a') + QStringLiteral("\U0001D11E \"é\" <") + QString(70000, u'&');
+    const std::string longUtf8 = std::string(65535, 'x') + "\"\xC3\xA9\" <" + std::string(70000, '&');
     const QString texts[] = {QString(), QStringLiteral("Gloire à toi"), QStringLiteral("\U0001D11E & « x »"),
-        QStringLiteral("l'a \"deux\" <3> ]]>"), QStringLiteral("ligne\nsuite\ttab\r"), QStringLiteral("\u00A0\uFFFD")};
+        QStringLiteral("l'a \"deux\" <3> ]]>"), QStringLiteral("ligne\nsuite\ttab\r"), QStringLiteral("\u00A0\uFFFD"),
+        longText};
     QRandomGenerator random(7);
     for (int run = 0; run < 300; ++run) {
         QByteArray expected;
@@ -255,7 +262,8 @@ TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
         QXmlStreamWriter theirs(&buffer);
         theirs.setAutoFormatting(true);
         theirs.setAutoFormattingIndent(2);
-        IndentedXmlWriter ours;
+        // Half the runs start with no room reserved, so that the buffer grows on the way.
+        IndentedXmlWriter ours(run % 2 ? 0 : 4096);
         theirs.writeStartDocument();
         ours.startDocument();
         theirs.writeStartElement(QStringLiteral("root"));
@@ -263,8 +271,11 @@ TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
         int depth = 1;
         bool tagOpen = true;
         for (int step = 0; step < 40; ++step) {
-            const int choice = random.bounded(tagOpen ? 8 : 6);
+            const int choice = random.bounded(tagOpen ? 12 : 10);
             const char* name = names[random.bounded(int(std::size(names)))];
+            const char* ascii = asciiTexts[random.bounded(int(std::size(asciiTexts)))];
+            const QString& text = texts[random.bounded(int(std::size(texts)))];
+            const int number = int(random.bounded(2000)) - 1000;
             if (choice == 0 || (choice == 1 && depth < 6)) {
                 theirs.writeStartElement(QLatin1StringView(name));
                 ours.startElement(name);
@@ -278,32 +289,45 @@ TEST(IndentedXmlWriter, writesWhatTheToolkitsWriterWritesForTheSameCalls)
                 tagOpen = true;
                 continue;
             }
+            if (choice == 10) {
+                theirs.writeAttribute(QLatin1StringView(name), QLatin1StringView(ascii));
+                ours.attribute(name, ascii);
+                continue;
+            }
+            if (choice == 11) {
+                theirs.writeAttribute(QLatin1StringView(name), QString::number(number));
+                ours.attribute(name, number);
+                continue;
+            }
             if (choice == 3 && depth > 1) {
                 theirs.writeEndElement();
                 ours.endElement();
                 --depth;
             } else if (choice == 4) {
-                const QString& text = texts[random.bounded(int(std::size(texts)))];
                 theirs.writeCharacters(text);
                 ours.characters(text);
             } else if (choice == 5) {
-                const int number = int(random.bounded(2000)) - 1000;
                 theirs.writeTextElement(QLatin1StringView(name), QString::number(number));
                 ours.textElement(name, number);
             } else if (choice == 6) {
-                const char* value = asciiTexts[random.bounded(int(std::size(asciiTexts)))];
-                theirs.writeAttribute(QLatin1StringView(name), QLatin1StringView(value));
-                ours.attribute(name, value);
-                continue;
+                theirs.writeTextElement(QLatin1StringView(name), QLatin1StringView(ascii));
+                ours.textElement(name, ascii);
             } else if (choice == 7) {
-                const char* value = asciiTexts[random.bounded(int(std::size(asciiTexts)))];
-                theirs.writeTextElement(QLatin1StringView(name), QLatin1StringView(value));
-                ours.textElement(name, value);
+                theirs.writeTextElement(QLatin1StringView(name), text);
+                ours.textElement(name, text);
+            } else if (choice == 8) {
+                const bool isLong = random.bounded(4) == 0;
+                const std::string utf8 = isLong ? longUtf8 : std::string(ascii);
+                theirs.writeCharacters(QString::fromStdString(utf8));
+                ours.characters(std::string_view(utf8));
+            } else if (choice == 9) {
+                theirs.writeCharacters(QString::number(number));
+                ours.characters(number);
             }
             tagOpen = false;
         }
         theirs.writeEndDocument();
         ASSERT_FALSE(theirs.hasError());
-        ASSERT_EQ(ours.endDocument(), expected.toStdString()) << run;
+        ASSERT_EQ(ours.endDocument(), expected) << run;
     }
 }
