@@ -1,7 +1,6 @@
 #include "app/controllers/templates/font_picker_model.h"
 
 #include <QFont>
-#include <QRawFont>
 
 namespace sorel::app {
 
@@ -38,10 +37,15 @@ const FontPickerModel::Look& FontPickerModel::lookOf(const QString& family) cons
 {
     auto known = looks_.constFind(family);
     if (known == looks_.constEnd()) {
+        // The font a row's text asks for: the application's font in the family, at the rows' size.
+        QFont font;
+        font.setFamily(family);
+        font.setPixelSize(rowPixelSize());
+        const QRawFont raw = QRawFont::fromFont(font);
         Look look;
-        look.ownGlyphs = writesOwnName(family);
+        look.ownGlyphs = writesOwnName(family, raw);
         if (!look.ownGlyphs)
-            look.sample = sampleOf(family);
+            look.sample = sampleOf(raw);
         known = looks_.insert(family, look);
     }
     return *known;
@@ -68,11 +72,10 @@ void FontPickerModel::setQuery(const QString& query)
     Q_EMIT queryChanged();
 }
 
-bool FontPickerModel::writesOwnName(const QString& family)
+bool FontPickerModel::writesOwnName(const QString& family, const QRawFont& raw)
 {
     // QFontMetrics::inFont answers through the fallback fonts too, so a symbol font would seem to have every
     // letter; the raw font is the family's own file alone.
-    const QRawFont raw = QRawFont::fromFont(QFont(family));
     if (!raw.isValid())
         return false;
     for (const QChar c : family)
@@ -81,9 +84,8 @@ bool FontPickerModel::writesOwnName(const QString& family)
     return true;
 }
 
-QString FontPickerModel::sampleOf(const QString& family)
+QString FontPickerModel::sampleOf(const QRawFont& raw)
 {
-    const QRawFont raw = QRawFont::fromFont(QFont(family));
     if (!raw.isValid())
         return {};
     static const std::pair<char32_t, char32_t> ranges[] = {{U'A', U'Z'}, {U'a', U'z'}, {U'0', U'9'},

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@ class FontPickerModel : public QAbstractListModel {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QString current READ current CONSTANT)
     Q_PROPERTY(int count READ rowCount NOTIFY queryChanged)
+    Q_PROPERTY(int rowPixelSize READ rowPixelSize CONSTANT)
 public:
     // family: the name; selected: the current family; ownGlyphs: false when the family lacks the glyphs of its
     // own name (symbol fonts), whose row names it in the interface font beside `sample`, a few of its own glyphs.
@@ -32,11 +34,10 @@ public:
     QString current() const { return current_; }
     // The row of the current family among those shown, or -1.
     Q_INVOKABLE int currentRow() const { return int(shown_.indexOf(current_)); }
-
-    // The family has a glyph of its own for every character of its name (fallback fonts not counted).
-    static bool writesOwnName(const QString& family);
-    // Up to six characters the family draws itself, letters first, then arrows, shapes and symbols.
-    static QString sampleOf(const QString& family);
+    // The pixel size the rows write the families in. The glyphs are looked up in the family at that size: the
+    // font loaded for the look-up is the one the row's text then finds in Qt's font cache, so a row scrolled into
+    // view loads its family once.
+    static constexpr int rowPixelSize() { return 15; }
 
 Q_SIGNALS:
     void queryChanged();
@@ -51,6 +52,10 @@ private:
         QString sample;
     };
     const Look& lookOf(const QString& family) const;
+    // The family has a glyph of its own for every character of its name (fallback fonts not counted).
+    static bool writesOwnName(const QString& family, const QRawFont& raw);
+    // Up to six characters the family draws itself, letters first, then arrows, shapes and symbols.
+    static QString sampleOf(const QRawFont& raw);
     mutable QHash<QString, Look> looks_;
 };
 

@@ -37,24 +37,42 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
     return opacity;
 }
 
-// Where the item and what it holds draw, in `root`'s coordinates: the boxes of the item and of its visible
+// `rect`, in the item's own coordinates, in its parent's: a move alone for an item neither turned, scaled nor
+// transformed (nearly all of them), else through the scene.
+QRectF inParent(const QQuickItem* item, const QRectF& rect)
+{
+    QQmlListProperty<QQuickTransform> transforms = const_cast<QQuickItem*>(item)->transform();
+    if (item->rotation() == 0 && item->scale() == 1 && transforms.count(&transforms) == 0)
+        return rect.translated(item->position());
+    return item->mapRectToItem(item->parentItem(), rect);
+}
+
+// Where the item and what it holds draw, in its own coordinates: the boxes of the item and of its visible
 // descendants that have something to draw; empty when none has (an empty layer, a slot with nothing in it). A glass
 // pane draws its glass and light inside its own box and its element's drawing in its content item; the stack and
-// blur passes it draws only into textures are left out.
-QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
+// blur passes it draws only into textures are left out. Each level is brought into its parent's coordinates as a
+// whole (a turned level by the box around it), so the walk, made for every pane at every frame, costs a few
+// operations an item.
+QRectF drawnInside(const QQuickItem* item)
 {
-    const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    const QRectF box(0, 0, item->width(), item->height());
     if (qobject_cast<const LiquidGlassItem*>(item)) {
         QRectF bounds = box;
         if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
-            bounds |= drawnBounds(content, root);
+            bounds |= content->mapRectToItem(item, drawnInside(content));
         return bounds;
     }
     QRectF bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
     for (const QQuickItem* child : item->childItems())
         if (child->isVisible())
-            bounds |= drawnBounds(child, root);
+            bounds |= inParent(child, drawnInside(child));
     return bounds;
+}
+
+// The same in `root`'s coordinates.
+QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
+{
+    return item->mapRectToItem(root, drawnInside(item));
 }
 
 // The item that draws what `item` draws, taken as deep as what it draws stays the same while the items above it
@@ -130,7 +148,7 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
             const double texels = steppedDensity(zoom * density);
             // All that the item draws, so that the capture stays while the item or the pane moves; only the part
             // under the grab when the whole would be too large a texture.
-            QRectF part = drawnBounds(item, item);
+            QRectF part = drawnInside(item);
             if (std::max(part.width(), part.height()) * texels > GlassCaptures::largestTexture)
                 part = fromBox.mapRect(grab);
             const QSize texture(std::max(1, int(std::ceil(part.width() * texels - 1e-6))),

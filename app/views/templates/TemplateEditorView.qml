@@ -17,6 +17,11 @@ Item {
     property string note
     property var model: null
     readonly property bool announcements: !!view.arguments.announcement
+    // While a picker of the editor stands over the page, the page is drawn from a picture of itself, made again
+    // only when something in it changes: each frame of the picker (a list scrolled through) then draws the page
+    // as one texture, not its canvas, panels and list of templates anew. The editor sets `choosing` while it is there.
+    property bool choosing: false
+    layer.enabled: choosing
     function t(text) { return view.app.tr(text, view.app.textRevision) }
     // `done` receives the text typed, or null.
     function askName(title, initial, done) { nameDialog.ask(title, initial, done) }
@@ -98,6 +103,11 @@ Item {
                             id: editorArea
                             objectName: "editorArea"
                             focus: true
+                            Binding {
+                                target: view
+                                property: "choosing"
+                                value: properties.choosing
+                            }
                             Keys.onPressed: (event) => {
                                 event.accepted = view.model.key(event.key, event.modifiers, event.text, false, false)
                             }
@@ -137,6 +147,7 @@ Item {
                                         implicitWidth: 330
                                         color: Theme.surface
                                         TemplateProperties {
+                                            id: properties
                                             anchors.fill: parent
                                             app: view.app
                                             editorModel: view.model

@@ -16,11 +16,14 @@ Item {
     // The motion preview of the edited template is asked for.
     signal previewAsked()
     readonly property var shown: panel.model ? panel.model.template : ({})
+    // See ElementProperties.choosing.
+    readonly property bool choosing: elementProperties.choosing
 
     onEditorModelChanged: if (editorModel && !model) model = app.openPage("templateProperties", [editorModel])
     Component.onDestruction: if (model) app.closePage(model)
 
     ElementProperties {
+        id: elementProperties
         anchors.fill: parent
         app: panel.app
         editorModel: panel.editorModel

@@ -19,6 +19,8 @@ Item {
     readonly property alias iconPicker: iconPicker
     readonly property alias photoPicker: photoPicker
     readonly property alias fontPicker: fontPicker
+    // The font picker stands over the editor: nothing beneath it changes while the user looks through it.
+    readonly property bool choosing: fontPicker.visible
     function t(text) { return root.app.tr(text, root.app.textRevision) }
     // The motion tab's "Aperçu des animations".
     signal previewAsked()

@@ -14,12 +14,15 @@ SorelDialog {
     property var app
     property var rows: null
     property var done: null
+    // The size the rows write the families in: the model looks their glyphs up at that size, in the same font.
+    property int rowTextSize: 15
     function t(text) { return dialog.app.tr(text, dialog.app.textRevision) }
 
     // `answer` receives the chosen family; it is not called when the dialog closes without a choice.
     function pick(current, answer) {
         release()
         rows = app.openPage("fontPicker", [current || ""])
+        rowTextSize = rows.rowPixelSize
         search.text = ""
         done = answer
         open()
@@ -79,6 +82,13 @@ SorelDialog {
                     required property bool selected
                     required property bool ownGlyphs
                     required property string sample
+                    // Blank while the list keeps the row aside for another family. The new family's values then
+                    // arrive one at a time: a name laid out in the last family's font, or the last family's
+                    // glyphs in the new one, would have the font database search every font for glyphs no row
+                    // shows.
+                    property bool pooled: false
+                    ListView.onPooled: pooled = true
+                    ListView.onReused: pooled = false
                     objectName: "fontRow:" + family
                     width: families.width
                     height: 36
@@ -91,24 +101,24 @@ SorelDialog {
                         Text {
                             objectName: "fontName"
                             width: row.ownGlyphs ? parent.width : Math.min(nameWidth.advanceWidth, parent.width * 0.6)
-                            text: row.family
+                            text: row.pooled ? "" : row.family
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: row.ownGlyphs ? row.family : Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: dialog.rowTextSize
                             color: Theme.text
                         }
                         Text {
                             objectName: "fontSample"
                             visible: !row.ownGlyphs
                             width: parent.width - x
-                            text: row.sample
+                            text: row.pooled ? "" : row.sample
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: row.family
-                            font.pixelSize: 15
+                            font.pixelSize: dialog.rowTextSize
                             color: Theme.muted
                         }
                     }
@@ -116,9 +126,9 @@ SorelDialog {
                     // width bound to the text's own implicit width loops while the row lays it out.
                     TextMetrics {
                         id: nameWidth
-                        text: row.ownGlyphs ? "" : row.family
+                        text: row.ownGlyphs || row.pooled ? "" : row.family
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: dialog.rowTextSize
                     }
                     MouseArea {
                         id: rowArea
