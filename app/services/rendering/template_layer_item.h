@@ -145,4 +145,3 @@ private:
 } // namespace sorel::app
 
 Q_DECLARE_METATYPE(sorel::app::TemplateSceneHandle)
-Q_DECLARE_METATYPE(sorel::TemplateElement)

@@ -8,6 +8,7 @@
 #include "core/json/json_fwd.h"
 #include "core/models/templates/motion.h"
 
+#include <QMetaType>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -291,3 +292,6 @@ struct SlideTemplate {
 };
 
 } // namespace sorel
+
+// Carried in a QVariant by the views that draw one element; declared with the type so that every file sees it first.
+Q_DECLARE_METATYPE(sorel::TemplateElement)
