@@ -135,9 +135,10 @@ TEST_F(VideoThumbnailTest, AFileThatIsNoVideoGivesFalseAndOneInformationLine)
     test::writeFile(fake, "ceci n'est pas une vidéo\n");
     JournalLines journal;
     EXPECT_FALSE(test::await(library.ensureThumbnail(video(fake))));
-    ASSERT_EQ(JournalLines::lines().size(), 1) << JournalLines::lines().join('\n').toStdString();
-    EXPECT_TRUE(JournalLines::lines().first().startsWith("INFO Miniature impossible pour " + fake + " : "))
-        << JournalLines::lines().first().toStdString();
+    // Only the lines about this file: a window of an earlier test may still journal its last request meanwhile.
+    const QStringList about = JournalLines::lines().filter(fake);
+    ASSERT_EQ(about.size(), 1) << JournalLines::lines().join('\n').toStdString();
+    EXPECT_TRUE(about.first().startsWith("INFO Miniature impossible pour " + fake + " : ")) << about.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(videoThumbnailPath(fake)));
 }
 
