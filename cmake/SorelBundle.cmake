@@ -5,7 +5,7 @@
 set_target_properties(LaSorel sorel_reseau la-sorel-server PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
 set_target_properties(sorel_app sorel_ui sorel_core sorel_pdf sorel_error sorel_version PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS LaSorel sorel_reseau la-sorel-server RUNTIME DESTINATION . COMPONENT bundle)
-install(TARGETS sorel_app sorel_ui sorel_core sorel_pdf sorel_error sorel_version LIBRARY DESTINATION lib COMPONENT bundle)
+install(TARGETS sorel_app sorel_web sorel_ui sorel_core sorel_pdf sorel_error sorel_version LIBRARY DESTINATION lib COMPONENT bundle)
 install(FILES assets/branding/la-sorel.svg DESTINATION share COMPONENT bundle)
 install(FILES ${SOREL_PHOTOS} assets/photos/CREDITS.md DESTINATION data/assets/photos COMPONENT bundle)
 
