@@ -1,7 +1,7 @@
 // The browser's web engine on Qt WebEngine, compiled into the engine's library of its own (web_engine_module.h):
 // one persistent profile for the process (every window, the outputs' views too) keeping cookies, cache and history
-// in "navigateur" of the data folder, and tab views made in the main window's WebViewHost. A view's page messages come through a web channel that exists only in the world of
-// our own scripts: the page's scripts cannot reach it.
+// in "navigateur" of the data folder, and tab views made in the main window's WebViewHost. A view's page messages
+// come through a web channel that exists only in the world of our own scripts: the page's scripts cannot reach it.
 #pragma once
 
 #include "core/controllers/web/web_view.h"

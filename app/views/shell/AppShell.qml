@@ -140,28 +140,20 @@ Item {
         // page yet shows the placeholder. Pages are loaded from their files on first use, so that the frame starts
         // without compiling the pages it does not show.
         readonly property var pages: ({
-            "SetupWizard": ["../setup/SetupWizard.qml", () => ({ app: shell.app })],
-            "AccountGateView": ["AccountGateView.qml", () => ({ app: shell.app })],
-            "CategoryView": ["CategoryView.qml", () => ({ app: shell.app, title: Qt.binding(() => shell.router.title),
-                                                          arguments: Qt.binding(() => shell.router.arguments) })],
-            "LibraryView": ["../library/LibraryView.qml", () => ({ app: shell.app,
-                                                                   title: Qt.binding(() => shell.router.title),
-                                                                   arguments: Qt.binding(() => shell.router.arguments) })],
-            "SearchView": ["../search/SearchView.qml", () => ({ app: shell.app })],
-            "AnnotationsView": ["../annotations/AnnotationsView.qml", () => ({ app: shell.app })],
-            "SettingsView": ["../settings/SettingsView.qml", () => ({ app: shell.app,
-                                                                      arguments: Qt.binding(() => shell.router.arguments) })],
-            "AgendaView": ["../agendas/AgendaView.qml", () => ({ app: shell.app })],
-            "AnnouncementsView": ["../announcements/AnnouncementsView.qml", () => ({ app: shell.app })],
-            "MediaView": ["../media/MediaView.qml", () => ({ app: shell.app })],
-            "PresentationView": ["../reader/PresentationView.qml", () => ({ app: shell.app,
-                                                                            arguments: Qt.binding(() => shell.router.arguments) })],
-            "ScoresView": ["../scores/ScoresView.qml", () => ({ app: shell.app })],
-            "ScoreEditorView": ["../scores/ScoreEditorView.qml", () => ({ app: shell.app,
-                                                                          arguments: Qt.binding(() => shell.router.arguments) })],
-            "TemplateEditorView": ["../templates/TemplateEditorView.qml", () => ({
-                app: shell.app,
-                arguments: Qt.binding(() => shell.router.arguments),
+            "SetupWizard": ["../setup/SetupWizard.qml", shell.appOnly],
+            "AccountGateView": ["AccountGateView.qml", shell.appOnly],
+            "CategoryView": ["CategoryView.qml", shell.titled],
+            "LibraryView": ["../library/LibraryView.qml", shell.titled],
+            "SearchView": ["../search/SearchView.qml", shell.appOnly],
+            "AnnotationsView": ["../annotations/AnnotationsView.qml", shell.appOnly],
+            "SettingsView": ["../settings/SettingsView.qml", shell.withArguments],
+            "AgendaView": ["../agendas/AgendaView.qml", shell.appOnly],
+            "AnnouncementsView": ["../announcements/AnnouncementsView.qml", shell.appOnly],
+            "MediaView": ["../media/MediaView.qml", shell.appOnly],
+            "PresentationView": ["../reader/PresentationView.qml", shell.withArguments],
+            "ScoresView": ["../scores/ScoresView.qml", shell.appOnly],
+            "ScoreEditorView": ["../scores/ScoreEditorView.qml", shell.withArguments],
+            "TemplateEditorView": ["../templates/TemplateEditorView.qml", () => Object.assign(shell.withArguments(), {
                 title: Qt.binding(() => shell.app.tr(shell.router.title, shell.app.textRevision)),
                 note: Qt.binding(() => shell.laterNote)
             })],
@@ -173,6 +165,11 @@ Item {
             arguments: Qt.binding(() => shell.router.arguments)
         })]
     }
+
+    // The properties a page is made with: the root, and bound to the location its arguments and title.
+    function appOnly() { return { app: shell.app } }
+    function withArguments() { return { app: shell.app, arguments: Qt.binding(() => shell.router.arguments) } }
+    function titled() { return Object.assign(withArguments(), { title: Qt.binding(() => shell.router.title) }) }
 
     function showPage() {
         if (page.active && page.identity === router.identity)
@@ -230,7 +227,9 @@ Item {
     Connections {
         target: shell.app
         function onTourRequestChanged() { shell.scheduleTour() }
-        function onAiDesignDialogRequested(model) { shell.made(aiDesignDialog, "../templates/AiDesignDialog.qml").show(model) }
+        function onAiDesignDialogRequested(model) {
+            shell.made(aiDesignDialog, "../templates/AiDesignDialog.qml").show(model)
+        }
     }
     // The frame's dialogs are made the first time they are asked for: the frame starts without them. Each loader
     // fills the frame, which the dialog is placed in.
@@ -262,13 +261,21 @@ Item {
     Connections {
         target: shell.app.support
         function onScreenshotRequested() { shell.grabPage() }
-        function onFeedbackDialogOpened(model) { shell.made(feedbackDialog, "../support/FeedbackDialog.qml", { app: shell.app }).show(model) }
-        function onWhatsNewDialogOpened(model) { shell.made(whatsNewDialog, "../support/WhatsNewDialog.qml", { app: shell.app }).show(model) }
+        function onFeedbackDialogOpened(model) {
+            shell.made(feedbackDialog, "../support/FeedbackDialog.qml", shell.appOnly()).show(model)
+        }
+        function onWhatsNewDialogOpened(model) {
+            shell.made(whatsNewDialog, "../support/WhatsNewDialog.qml", shell.appOnly()).show(model)
+        }
     }
     Connections {
         target: shell.app.actions
-        function onStageMessageRequested(current, stageOutput) { shell.made(stageMessage, "StageMessageDialog.qml", { app: shell.app }).ask(current, stageOutput) }
-        function onShortcutsHelpRequested() { shell.made(shortcuts, "ShortcutsDialog.qml", { app: shell.app }).open() }
-        function onScreensDialogRequested() { shell.made(screensDialog, "../screens/ScreensDialog.qml").show(shell.app.openPage("screensDialog")) }
+        function onStageMessageRequested(current, stageOutput) {
+            shell.made(stageMessage, "StageMessageDialog.qml", shell.appOnly()).ask(current, stageOutput)
+        }
+        function onShortcutsHelpRequested() { shell.made(shortcuts, "ShortcutsDialog.qml", shell.appOnly()).open() }
+        function onScreensDialogRequested() {
+            shell.made(screensDialog, "../screens/ScreensDialog.qml").show(shell.app.openPage("screensDialog"))
+        }
     }
 }
