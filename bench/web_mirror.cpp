@@ -3,6 +3,7 @@
 // of the page runs its scroll script until it stands at the same offset. Both views are real web views of one
 // process on a local page; the hop between processes is left out.
 #include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "app/services/web/web_view_host.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"

@@ -1,6 +1,7 @@
 // The browser's tabs on the real web engine: waking a sleeping tab on a local page until its first frame is
 // drawn, and the memory of fifteen tabs of which twelve sleep (this process and the engine's processes).
 #include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "app/services/web/web_view_host.h"
 #include "bench/wait_for.h"
 #include "bench/window_main.h"

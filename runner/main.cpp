@@ -4,7 +4,7 @@
 #include "app/app/app_module.h"
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
-#include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "core/controllers/account/account_controller.h"
 #include "core/io/atomic_file.h"
 #include "runner/engine_window.h"

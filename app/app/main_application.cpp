@@ -13,7 +13,7 @@
 #include "app/services/window_manager.h"
 #include "app/app/window_reveal.h"
 #include "app/services/projection/output_windows_binding.h"
-#include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "core/controllers/web/web_browser_controller.h"
 #include "core/app/open_file_queue.h"
 #include "core/io/atomic_file.h"
@@ -125,7 +125,8 @@ QCoro::Task<void> MainApplication::openDataFolder()
     if (const std::optional<QString> id = installId())
         qInfo("Copie installée (installation %s)", qPrintable(*id));
     // The browser keeps its cookies, cache and history beside the data, so two data folders never share them.
-    setWebEngine(std::make_shared<QtWebEngine>(QDir(dataFolder_).filePath(QStringLiteral("navigateur"))));
+    // The engine's library is loaded when the browser first needs it.
+    setWebEngine(std::make_shared<DeferredWebEngine>(QDir(dataFolder_).filePath(QStringLiteral("navigateur"))));
     // "Mettre à jour" ends the run through the application's own quit sequence, as the window's close does.
     AppUpdater::start(dataFolder_, installId().has_value()).setQuit([]() -> QCoro::Task<void> {
         if (const QuitRoutine& quit = quitHook()) {

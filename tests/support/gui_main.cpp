@@ -1,4 +1,4 @@
-#include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "tests/support/server_address.h"
 #include "tests/support/server_guard.h"
 

@@ -1,5 +1,6 @@
 #include "app/services/web/qt_web_engine.h"
 
+#include "app/services/web/web_engine_module.h"
 #include "app/services/web/web_view_host.h"
 #include "core/json/json.h"
 #include "core/json/variant_json.h"
@@ -17,9 +18,7 @@
 #include <QtWebEngineCore/QWebEngineCookieStore>
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <unistd.h>
 
 namespace sorel::app {
 
@@ -84,24 +83,7 @@ std::optional<Json> jsonOf(QVariant value)
     return jsonFromVariant(value);
 }
 
-QString& processFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 } // namespace
-
-void prepareWebEngine()
-{
-    // Chromium's sandbox refuses to run as root; anyone else keeps it.
-    if (::geteuid() == 0) {
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--no-sandbox"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
-    }
-    QtWebEngineQuick::initialize();
-}
 
 QQuickWebEngineProfile* webProfile(const QString& folder)
 {
@@ -121,11 +103,6 @@ void WebPageBridge::post(const QString& text)
 {
     if (std::optional<Json> message = readPageMessage(text))
         emit received(*message);
-}
-
-QString webDataFolder()
-{
-    return processFolder();
 }
 
 QQuickItem* createTabViewItem(QQuickItem* parent, const QString& folder, bool popups)
@@ -334,8 +311,7 @@ QtWebEngine::QtWebEngine(QString folder, WebViewHost* host)
     : folder_(std::move(folder))
     , host_(host)
 {
-    if (processFolder().isEmpty())
-        processFolder() = folder_;
+    rememberWebDataFolder(folder_);
 }
 
 bool QtWebEngine::available()
@@ -383,5 +359,19 @@ void QtWebEngine::clearData(bool cookies, bool cache, std::function<void(bool do
 }
 
 } // namespace sorel::app
+
+// The library's one entry, found by name by the application once it needs the engine.
+extern "C" Q_DECL_EXPORT const sorel::app::WebEngineModule* sorelWebEngineModule()
+{
+    using namespace sorel::app;
+    static const WebEngineModule module{
+        [](const QString& folder, WebViewHost* host) -> std::shared_ptr<sorel::WebEngine> {
+            return std::make_shared<QtWebEngine>(folder, host);
+        },
+        &createTabViewItem,
+        [](QQuickItem* item) -> std::unique_ptr<sorel::WebView> { return std::make_unique<QtWebView>(item); },
+    };
+    return &module;
+}
 
 #include "moc_qt_web_engine.cpp"

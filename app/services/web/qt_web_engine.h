@@ -1,7 +1,7 @@
-// The browser's web engine on Qt WebEngine: one persistent profile for the process (every window, the outputs'
-// views too) keeping cookies, cache and history in "navigateur" of the data folder, and tab views made in the
-// main window's WebViewHost. A view's page messages come through a web channel that exists only in the world of
-// our own scripts: the page's scripts cannot reach it.
+// The browser's web engine on Qt WebEngine, compiled into the engine's library of its own (web_engine_module.h):
+// one persistent profile for the process (every window, the outputs' views too) keeping cookies, cache and history
+// in "navigateur" of the data folder, and tab views made in the main window's WebViewHost. A view's page messages
+// come through a web channel that exists only in the world of our own scripts: the page's scripts cannot reach it.
 #pragma once
 
 #include "core/controllers/web/web_view.h"
@@ -18,15 +18,9 @@ namespace sorel::app {
 
 class WebViewHost;
 
-// Before the application object: shares OpenGL contexts with the engine and, as root only (the sandbox refuses
-// root), starts it without sandbox.
-void prepareWebEngine();
-
 // The process's profile over `folder` (created on first use; later calls give the same profile). An empty folder
 // keeps nothing on disk.
 QQuickWebEngineProfile* webProfile(const QString& folder);
-// The folder the application's engine keeps its data in, empty before one exists: the outputs' views share it.
-QString webDataFolder();
 // A tab view (WebTabView.qml) made in `parent`'s engine and drawn in it, over the process's profile, hidden; null when the engine
 // has no web view. `popups` false refuses the page's new windows.
 QQuickItem* createTabViewItem(QQuickItem* parent, const QString& folder, bool popups);

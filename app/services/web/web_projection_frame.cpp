@@ -1,6 +1,6 @@
 #include "app/services/web/web_projection_frame.h"
 
-#include "app/services/web/qt_web_engine.h"
+#include "app/services/web/web_engine_module.h"
 #include "core/controllers/web/web_projection_mirror.h"
 #include "core/json/variant_json.h"
 #include "core/models/web/projected_web.h"
@@ -112,7 +112,8 @@ void WebProjectionFrame::create()
 {
     if (!mirror_ || mirror_->view() || !window())
         return;
-    QQuickItem* item = createTabViewItem(this, webDataFolder(), false);
+    const WebEngineModule* module = webEngineModule();
+    QQuickItem* item = module ? module->tabViewItem(this, webDataFolder(), false) : nullptr;
     if (!item)
         return; // The layer stays black; the reason is in the journal.
     item->setSize(size());
@@ -122,7 +123,7 @@ void WebProjectionFrame::create()
     item->setProperty("backgroundColor", QColor(Qt::black));
     item->setSmooth(true);
     view_ = item;
-    mirror_->attach(std::make_unique<QtWebView>(item));
+    mirror_->attach(module->viewOver(item));
     mirror_->setViewWidth(width());
     refresh();
 }

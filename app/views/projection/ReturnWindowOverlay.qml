@@ -19,7 +19,10 @@ Item {
     onWidthChanged: if (model) model.setArea(width, height)
     onHeightChanged: if (model) model.setArea(width, height)
     onModelChanged: if (model) { model.setArea(width, height); askReport() }
-    onShownChanged: askReport()
+    onShownChanged: {
+        returnWindow.follow()
+        askReport()
+    }
 
     function askReport() {
         afterFrame.enabled = true
@@ -57,13 +60,18 @@ Item {
         width: overlay.model ? overlay.model.box.width : 0
         height: overlay.model ? overlay.model.box.height : 0
 
+        // Loaded from its file while shown: a window that never projects never compiles the preview's views.
         Loader {
+            id: returnWindow
             anchors.fill: parent
-            active: overlay.shown
-            sourceComponent: ReturnWindow {
-                model: overlay.model
-                app: overlay.app
+            function follow() {
+                if (!overlay.shown)
+                    source = ""
+                else if (!item)
+                    setSource(Qt.resolvedUrl("ReturnWindow.qml"),
+                              { model: Qt.binding(() => overlay.model), app: Qt.binding(() => overlay.app) })
             }
+            Component.onCompleted: follow()
         }
 
         // Transparent drag areas on the free edges; the header keeps no side handle, so that it stays free for moving.

@@ -68,8 +68,9 @@ Item {
                     leave.target.destroy()
                 }
                 const previous = current
-                const component = pageComponents[setupRoot.model.step]
-                const properties = { width: pages.width, height: pages.height, opacity: 0 }
+                // Each page is compiled when first shown: the wizard opens without the later pages' views.
+                const component = Qt.createComponent(Qt.resolvedUrl(pageFiles[setupRoot.model.step]))
+                const properties = { wizard: setupRoot, width: pages.width, height: pages.height, opacity: 0 }
                 if (setupRoot.model.step === "discover")
                     properties.slide = setupRoot.model.slide
                 current = component.createObject(pages, properties)
@@ -84,9 +85,10 @@ Item {
                     leave.restart()
                 }
             }
-            readonly property var pageComponents: ({
-                welcome: welcomePage, discover: discoverPage, account: accountPage, usage: usagePage,
-                screens: screensPage, contents: contentsPage, ready: readyPage
+            readonly property var pageFiles: ({
+                welcome: "SetupWelcomePage.qml", discover: "SetupDiscoverPage.qml", account: "SetupAccountPage.qml",
+                usage: "SetupUsagePage.qml", screens: "SetupScreensPage.qml", contents: "SetupContentsPage.qml",
+                ready: "SetupReadyPage.qml"
             })
             onWidthChanged: if (current) current.width = width
             onHeightChanged: if (current) current.height = height
@@ -126,11 +128,4 @@ Item {
                   leftMargin: 24; rightMargin: 24; bottomMargin: 24 }
     }
 
-    Component { id: welcomePage; SetupWelcomePage { wizard: setupRoot } }
-    Component { id: discoverPage; SetupDiscoverPage { wizard: setupRoot } }
-    Component { id: accountPage; SetupAccountPage { wizard: setupRoot } }
-    Component { id: usagePage; SetupUsagePage { wizard: setupRoot } }
-    Component { id: screensPage; SetupScreensPage { wizard: setupRoot } }
-    Component { id: contentsPage; SetupContentsPage { wizard: setupRoot } }
-    Component { id: readyPage; SetupReadyPage { wizard: setupRoot } }
 }

@@ -136,94 +136,40 @@ Item {
             z: 1
             app: shell.app
         }
-        // The page of each route's page name; a name without a page yet shows the placeholder.
+        // The page of each route's page name, as its file and the properties it is made with; a name without a
+        // page yet shows the placeholder. Pages are loaded from their files on first use, so that the frame starts
+        // without compiling the pages it does not show.
         readonly property var pages: ({
-            "SetupWizard": setupWizardPage,
-            "AccountGateView": accountGatePage,
-            "CategoryView": categoryPage,
-            "LibraryView": libraryPage,
-            "SearchView": searchPage,
-            "AnnotationsView": annotationsPage,
-            "SettingsView": settingsPage,
-            "AgendaView": agendaPage,
-            "AnnouncementsView": announcementsPage,
-            "MediaView": mediaPage,
-            "PresentationView": presentationPage,
-            "ScoresView": scoresPage,
-            "ScoreEditorView": scoreEditorPage,
-            "TemplateEditorView": templateEditorPage,
+            "SetupWizard": ["../setup/SetupWizard.qml", shell.appOnly],
+            "AccountGateView": ["AccountGateView.qml", shell.appOnly],
+            "CategoryView": ["CategoryView.qml", shell.titled],
+            "LibraryView": ["../library/LibraryView.qml", shell.titled],
+            "SearchView": ["../search/SearchView.qml", shell.appOnly],
+            "AnnotationsView": ["../annotations/AnnotationsView.qml", shell.appOnly],
+            "SettingsView": ["../settings/SettingsView.qml", shell.withArguments],
+            "AgendaView": ["../agendas/AgendaView.qml", shell.appOnly],
+            "AnnouncementsView": ["../announcements/AnnouncementsView.qml", shell.appOnly],
+            "MediaView": ["../media/MediaView.qml", shell.appOnly],
+            "PresentationView": ["../reader/PresentationView.qml", shell.withArguments],
+            "ScoresView": ["../scores/ScoresView.qml", shell.appOnly],
+            "ScoreEditorView": ["../scores/ScoreEditorView.qml", shell.withArguments],
+            "TemplateEditorView": ["../templates/TemplateEditorView.qml", () => Object.assign(shell.withArguments(), {
+                title: Qt.binding(() => shell.app.tr(shell.router.title, shell.app.textRevision)),
+                note: Qt.binding(() => shell.laterNote)
+            })],
         })
-        Component {
-            id: setupWizardPage
-            SetupWizard { app: shell.app }
-        }
-        Component {
-            id: accountGatePage
-            AccountGateView { app: shell.app }
-        }
-        Component {
-            id: annotationsPage
-            AnnotationsView { app: shell.app }
-        }
-        Component {
-            id: announcementsPage
-            AnnouncementsView { app: shell.app }
-        }
-        Component {
-            id: agendaPage
-            AgendaView { app: shell.app }
-        }
-        Component {
-            id: settingsPage
-            SettingsView { app: shell.app; arguments: shell.router.arguments }
-        }
-        Component {
-            id: categoryPage
-            CategoryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
-        }
-        Component {
-            id: libraryPage
-            LibraryView { app: shell.app; title: shell.router.title; arguments: shell.router.arguments }
-        }
-        Component {
-            id: searchPage
-            SearchView { app: shell.app }
-        }
-        Component {
-            id: mediaPage
-            MediaView { app: shell.app }
-        }
-        Component {
-            id: presentationPage
-            PresentationView { app: shell.app; arguments: shell.router.arguments }
-        }
-        Component {
-            id: scoresPage
-            ScoresView { app: shell.app }
-        }
-        Component {
-            id: scoreEditorPage
-            ScoreEditorView { app: shell.app; arguments: shell.router.arguments }
-        }
-        Component {
-            id: templateEditorPage
-            TemplateEditorView {
-                app: shell.app
-                arguments: shell.router.arguments
-                title: shell.app.tr(shell.router.title, shell.app.textRevision)
-                note: shell.laterNote
-            }
-        }
-        Component {
-            id: placeholderPage
-            PlaceholderPage {
-                title: shell.app.tr(shell.router.title, shell.app.textRevision)
-                note: shell.laterNote
-                pageName: shell.router.page
-                arguments: shell.router.arguments
-            }
-        }
+        readonly property var placeholderPage: ["PlaceholderPage.qml", () => ({
+            title: Qt.binding(() => shell.app.tr(shell.router.title, shell.app.textRevision)),
+            note: Qt.binding(() => shell.laterNote),
+            pageName: Qt.binding(() => shell.router.page),
+            arguments: Qt.binding(() => shell.router.arguments)
+        })]
     }
+
+    // The properties a page is made with: the root, and bound to the location its arguments and title.
+    function appOnly() { return { app: shell.app } }
+    function withArguments() { return { app: shell.app, arguments: Qt.binding(() => shell.router.arguments) } }
+    function titled() { return Object.assign(withArguments(), { title: Qt.binding(() => shell.router.title) }) }
 
     function showPage() {
         if (page.active && page.identity === router.identity)
@@ -232,8 +178,10 @@ Item {
         page.identity = router.identity
         // Set here rather than bound: a page that changes the location while it is made would otherwise
         // re-enter the binding that is making it.
-        page.sourceComponent = panel.pages[router.page] ?? placeholderPage
+        const [file, properties] = panel.pages[router.page] ?? panel.placeholderPage
+        page.source = ""
         page.active = true
+        page.setSource(Qt.resolvedUrl(file), properties())
     }
     Connections {
         target: shell.router
@@ -279,25 +227,28 @@ Item {
     Connections {
         target: shell.app
         function onTourRequestChanged() { shell.scheduleTour() }
-        function onAiDesignDialogRequested(model) { shell.made(aiDesignDialog).show(model) }
+        function onAiDesignDialogRequested(model) {
+            shell.made(aiDesignDialog, "../templates/AiDesignDialog.qml").show(model)
+        }
     }
     // The frame's dialogs are made the first time they are asked for: the frame starts without them. Each loader
     // fills the frame, which the dialog is placed in.
-    function made(loader) {
-        loader.active = true
+    function made(loader, file, properties) {
+        if (!loader.item)
+            loader.setSource(Qt.resolvedUrl(file), properties ?? {})
         return loader.item
     }
-    Loader { id: aiDesignDialog; anchors.fill: parent; active: false; sourceComponent: AiDesignDialog {} }
+    Loader { id: aiDesignDialog; anchors.fill: parent }
     Connections {
         target: tourOverlay
         function onVisibleChanged() { if (!tourOverlay.visible) shell.forceActiveFocus() }
     }
 
-    Loader { id: stageMessage; anchors.fill: parent; active: false; sourceComponent: StageMessageDialog { app: shell.app } }
-    Loader { id: shortcuts; anchors.fill: parent; active: false; sourceComponent: ShortcutsDialog { app: shell.app } }
-    Loader { id: screensDialog; anchors.fill: parent; active: false; sourceComponent: ScreensDialog {} }
-    Loader { id: feedbackDialog; anchors.fill: parent; active: false; sourceComponent: FeedbackDialog { app: shell.app } }
-    Loader { id: whatsNewDialog; anchors.fill: parent; active: false; sourceComponent: WhatsNewDialog { app: shell.app } }
+    Loader { id: stageMessage; anchors.fill: parent }
+    Loader { id: shortcuts; anchors.fill: parent }
+    Loader { id: screensDialog; anchors.fill: parent }
+    Loader { id: feedbackDialog; anchors.fill: parent }
+    Loader { id: whatsNewDialog; anchors.fill: parent }
     // The feedback dialog opens on a picture of the page area, 1,920 pixels wide where the display allows.
     function grabPage() {
         const ratio = shell.app.support.screenshotRatio(panel.width, Screen.devicePixelRatio)
@@ -310,13 +261,21 @@ Item {
     Connections {
         target: shell.app.support
         function onScreenshotRequested() { shell.grabPage() }
-        function onFeedbackDialogOpened(model) { shell.made(feedbackDialog).show(model) }
-        function onWhatsNewDialogOpened(model) { shell.made(whatsNewDialog).show(model) }
+        function onFeedbackDialogOpened(model) {
+            shell.made(feedbackDialog, "../support/FeedbackDialog.qml", shell.appOnly()).show(model)
+        }
+        function onWhatsNewDialogOpened(model) {
+            shell.made(whatsNewDialog, "../support/WhatsNewDialog.qml", shell.appOnly()).show(model)
+        }
     }
     Connections {
         target: shell.app.actions
-        function onStageMessageRequested(current, stageOutput) { shell.made(stageMessage).ask(current, stageOutput) }
-        function onShortcutsHelpRequested() { shell.made(shortcuts).open() }
-        function onScreensDialogRequested() { shell.made(screensDialog).show(shell.app.openPage("screensDialog")) }
+        function onStageMessageRequested(current, stageOutput) {
+            shell.made(stageMessage, "StageMessageDialog.qml", shell.appOnly()).ask(current, stageOutput)
+        }
+        function onShortcutsHelpRequested() { shell.made(shortcuts, "ShortcutsDialog.qml", shell.appOnly()).open() }
+        function onScreensDialogRequested() {
+            shell.made(screensDialog, "../screens/ScreensDialog.qml").show(shell.app.openPage("screensDialog"))
+        }
     }
 }

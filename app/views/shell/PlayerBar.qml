@@ -85,21 +85,29 @@ Rectangle {
             objectName: "rateChip"
             text: bar.player.rateText
             tip: bar.t("Vitesse de lecture")
-            onClicked: rateMenu.open()
-            Menu {
+            onClicked: {
+                rateMenu.active = true
+                rateMenu.item.open()
+            }
+            // Made when first opened: its items' tick pictures would otherwise be the start's first pictures, and
+            // the first picture loads every picture format's plug-in.
+            Loader {
                 id: rateMenu
-                y: -height
-                enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90 } }
-                exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
-                Repeater {
-                    model: bar.player.rates
-                    delegate: MenuItem {
-                        required property var modelData
-                        text: modelData.label
-                        height: 32
-                        checkable: true
-                        checked: modelData.value === bar.player.rate
-                        onTriggered: bar.player.setRate(modelData.value)
+                active: false
+                sourceComponent: Menu {
+                    y: -height
+                    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 90 } }
+                    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 60 } }
+                    Repeater {
+                        model: bar.player.rates
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.label
+                            height: 32
+                            checkable: true
+                            checked: modelData.value === bar.player.rate
+                            onTriggered: bar.player.setRate(modelData.value)
+                        }
                     }
                 }
             }
