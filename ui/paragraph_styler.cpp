@@ -227,10 +227,12 @@ void ParagraphStyler::placePlaying()
                 const int lineTo = std::min(to, line.textStart() + line.textLength());
                 if (lineFrom >= lineTo)
                     continue;
-                const qreal left = line.cursorToX(lineFrom);
-                const qreal right = line.cursorToX(lineTo);
-                rects << QRectF(origin.x() + std::min(left, right), origin.y() + line.y(), std::abs(right - left),
-                                line.height());
+                // As the text draws a background: the spaces that end a wrapped line are not tinted.
+                const qreal textEnd = line.x() + line.naturalTextWidth();
+                const qreal left = std::min(line.cursorToX(lineFrom), textEnd);
+                const qreal right = std::min(line.cursorToX(lineTo), textEnd);
+                if (right > left)
+                    rects << QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
             }
         }
     }
