@@ -257,24 +257,6 @@ TEST_F(ReaderWindow, ANewCurrentSentenceRedrawsOnlyTheRowsItLeavesAndEnters)
     test::await(player->close());
 }
 
-// The most frequent colour of a rectangle of the picture: the paper or the tint under the glyphs.
-QRgb commonColour(const QImage& image, const QRect& rect)
-{
-    QHash<QRgb, int> counts;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xFF000000];
-    QRgb common = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
-    return common;
-}
-
 TEST_F(ReaderWindow, TheCurrentSentenceIsTintedUnderItsOwnWordsAfterAChangeAndANewWidth)
 {
     window_->resize(1400, 900);
@@ -334,16 +316,16 @@ TEST_F(ReaderWindow, TheCurrentSentenceIsTintedUnderItsOwnWordsAfterAChangeAndAN
         const bool drawn = test::processEventsUntil([&] {
             QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 11), Q_ARG(int, 0 /* ListView.Beginning */));
             picture = window_->grabWindow().convertToFormat(QImage::Format_ARGB32);
-            paper = commonColour(picture, cellOf(outside.front()));
+            paper = test::commonestColour(picture, cellOf(outside.front()));
             for (const int offset : inside)
-                if (!test::sameColour(commonColour(picture, cellOf(offset)), tinted(paper), 4))
+                if (!test::sameColour(test::commonestColour(picture, cellOf(offset)), tinted(paper), 4))
                     return false;
             return true;
         });
         EXPECT_TRUE(drawn);
         EXPECT_NE(cellOf(inside.front()).top(), cellOf(inside.back()).top()) << "the sentence fits on one line";
         for (const int offset : outside)
-            EXPECT_TRUE(test::sameColour(commonColour(picture, cellOf(offset)), paper, 2)) << offset;
+            EXPECT_TRUE(test::sameColour(test::commonestColour(picture, cellOf(offset)), paper, 2)) << offset;
     }
     shoot(window_, "reader_current_tint.png");
     test::await(player->close());
