@@ -44,11 +44,26 @@ TextEdit {
     Component.onCompleted: showSelection()
 
     ParagraphStyler {
+        id: styler
         document: piece.textDocument
         rows: piece.readingView.textModel
         row: piece.paragraphRow.index
         active: piece.visible
         pieceStart: piece.start
         playingStyle: piece.readingView.playingStyle
+    }
+
+    // A background-only playing sentence, drawn under the text (see ParagraphStyler).
+    Repeater {
+        model: styler.playingRects
+        Rectangle {
+            required property rect modelData
+            z: -1
+            x: piece.leftPadding + modelData.x
+            y: piece.topPadding + modelData.y
+            width: modelData.width
+            height: modelData.height
+            color: piece.readingView.playingStyle.background
+        }
     }
 }

@@ -1,9 +1,13 @@
 #include "ui/paragraph_styler.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QRectF>
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -50,10 +54,8 @@ protected:
         const int blockStart = currentBlock().position();
         const int shift = styler_.pieceStart_ + blockStart;
         const int length = int(text.size());
-        for (const QVariant& value : styler_.spans_) {
-            QVariantMap run = value.toMap();
-            if (run.value(QStringLiteral("playing")).toBool())
-                run.insert(styler_.playingStyle_);
+        for (const QVariant& value : styler_.textRuns()) {
+            const QVariantMap run = value.toMap();
             const int start = std::clamp(run.value(QStringLiteral("start")).toInt() - shift, 0, length);
             const int end = std::clamp(run.value(QStringLiteral("end")).toInt() - shift, 0, length);
             if (start >= end)
@@ -87,8 +89,14 @@ void ParagraphStyler::setDocument(QQuickTextDocument* document)
     if (document == document_)
         return;
     highlighter_.reset();
+    QObject::disconnect(layoutWatch_);
     document_ = document;
+    // Each new layout (a new width, font or text, a restyle) moves the lines the playing sentence lies on.
+    if (document_)
+        layoutWatch_ = connect(document_->textDocument()->documentLayout(), &QAbstractTextDocumentLayout::update,
+                               this, &ParagraphStyler::placePlaying);
     restyle();
+    placePlaying();
     emit documentChanged();
 }
 
@@ -103,7 +111,8 @@ void ParagraphStyler::setRows(QObject* object)
         rowsWatch_ = connect(rows_, &QAbstractItemModel::dataChanged, this,
                              [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
                                  if (row_ >= first.row() && row_ <= last.row()
-                                     && (roles.isEmpty() || roles.contains(ReadingTextModel::SpansRole)))
+                                     && (roles.isEmpty() || roles.contains(ReadingTextModel::SpansRole)
+                                         || roles.contains(ReadingTextModel::PlayingRole)))
                                      readRuns();
                              });
     if (rows_)
@@ -133,12 +142,21 @@ void ParagraphStyler::setActive(bool active)
 void ParagraphStyler::readRuns()
 {
     QVariantList spans;
-    if (active_ && rows_ && row_ >= 0 && row_ < rows_->rowCount())
-        spans = rows_->data(rows_->index(row_), ReadingTextModel::SpansRole).toList();
-    if (spans == spans_)
+    QVariantMap playing;
+    if (active_ && rows_ && row_ >= 0 && row_ < rows_->rowCount()) {
+        const QModelIndex index = rows_->index(row_);
+        spans = rows_->data(index, ReadingTextModel::SpansRole).toList();
+        playing = rows_->data(index, ReadingTextModel::PlayingRole).toMap();
+    }
+    const bool newSpans = spans != spans_;
+    const bool newPlaying = playing != playing_;
+    if (!newSpans && !newPlaying)
         return;
     spans_ = std::move(spans);
-    restyle();
+    playing_ = std::move(playing);
+    if (newSpans || !playingBehind())
+        restyle();
+    placePlaying();
 }
 
 void ParagraphStyler::setPlayingStyle(const QVariantMap& style)
@@ -147,6 +165,7 @@ void ParagraphStyler::setPlayingStyle(const QVariantMap& style)
         return;
     playingStyle_ = style;
     restyle();
+    placePlaying();
     emit playingStyleChanged();
 }
 
@@ -156,7 +175,22 @@ void ParagraphStyler::setPieceStart(int start)
         return;
     pieceStart_ = start;
     restyle();
+    placePlaying();
     emit pieceStartChanged();
+}
+
+bool ParagraphStyler::playingBehind() const
+{
+    return playingStyle_.size() == 1 && playingStyle_.contains(QStringLiteral("background"));
+}
+
+QVariantList ParagraphStyler::textRuns() const
+{
+    if (playing_.isEmpty() || playingBehind())
+        return spans_;
+    QVariantMap run = playing_;
+    run.insert(playingStyle_);
+    return spans_ + QVariantList{run};
 }
 
 void ParagraphStyler::restyle()
@@ -165,11 +199,47 @@ void ParagraphStyler::restyle()
         return;
     // Plain paragraphs, the most of a long text, carry no highlighter at all.
     if (!highlighter_) {
-        if (spans_.isEmpty())
+        if (textRuns().isEmpty())
             return;
         highlighter_ = std::make_unique<Highlighter>(*this, document_->textDocument());
     }
     highlighter_->rehighlight();
+}
+
+void ParagraphStyler::placePlaying()
+{
+    QVariantList rects;
+    if (document_ && !playing_.isEmpty() && playingBehind()) {
+        QTextDocument* text = document_->textDocument();
+        const int start = playing_.value(QStringLiteral("start")).toInt() - pieceStart_;
+        const int end = playing_.value(QStringLiteral("end")).toInt() - pieceStart_;
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+            const int last = block.length() - 1; // less the block's separator
+            const int from = std::clamp(start - block.position(), 0, last);
+            const int to = std::clamp(end - block.position(), 0, last);
+            if (from >= to)
+                continue;
+            const QPointF origin = text->documentLayout()->blockBoundingRect(block).topLeft();
+            const QTextLayout* layout = block.layout();
+            for (int n = 0; n < layout->lineCount(); ++n) {
+                const QTextLine line = layout->lineAt(n);
+                const int lineFrom = std::max(from, line.textStart());
+                const int lineTo = std::min(to, line.textStart() + line.textLength());
+                if (lineFrom >= lineTo)
+                    continue;
+                // As the text draws a background: the spaces that end a wrapped line are not tinted.
+                const qreal textEnd = line.x() + line.naturalTextWidth();
+                const qreal left = std::min(line.cursorToX(lineFrom), textEnd);
+                const qreal right = std::min(line.cursorToX(lineTo), textEnd);
+                if (right > left)
+                    rects << QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
+            }
+        }
+    }
+    if (rects == playingRects_)
+        return;
+    playingRects_ = std::move(rects);
+    emit playingRectsChanged();
 }
 
 } // namespace sorel::ui

@@ -49,7 +49,7 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
     case TextRole:
         return paragraphs_.at(row);
     case SpansRole:
-        return spansOf(row);
+        return stylesByRow_.value(row);
     case SelectionStartRole:
     case SelectionEndRole: {
         const auto span = selection_.spanIn(row);
@@ -59,6 +59,10 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
     }
     case InfoRole:
         return info_.value(row);
+    case PlayingRole:
+        if (playing_ && playing_->paragraph == row && playing_->start < playing_->end)
+            return QVariantMap{{QStringLiteral("start"), playing_->start}, {QStringLiteral("end"), playing_->end}};
+        return QVariantMap();
     default:
         return {};
     }
@@ -67,7 +71,7 @@ QVariant ReadingTextModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReadingTextModel::roleNames() const
 {
     return {{TextRole, "text"}, {SpansRole, "spans"}, {SelectionStartRole, "selectionStart"},
-            {SelectionEndRole, "selectionEnd"}, {InfoRole, "info"}};
+            {SelectionEndRole, "selectionEnd"}, {InfoRole, "info"}, {PlayingRole, "playing"}};
 }
 
 void ReadingTextModel::setParagraphs(const QStringList& paragraphs)
@@ -170,8 +174,8 @@ void ReadingTextModel::setPlaying(int paragraph, int start, int end)
     const std::optional<Playing> before = playing_;
     playing_ = next;
     if (before && before->paragraph != paragraph)
-        rowsChanged(before->paragraph, before->paragraph, {SpansRole});
-    rowsChanged(paragraph, paragraph, {SpansRole});
+        rowsChanged(before->paragraph, before->paragraph, {PlayingRole});
+    rowsChanged(paragraph, paragraph, {PlayingRole});
     emit playingChanged();
 }
 
@@ -181,21 +185,10 @@ void ReadingTextModel::clearPlaying()
         return;
     const int row = playing_->paragraph;
     playing_.reset();
-    rowsChanged(row, row, {SpansRole});
+    rowsChanged(row, row, {PlayingRole});
     emit playingChanged();
 }
 
-QVariantList ReadingTextModel::spansOf(int row) const
-{
-    QVariantList spans = stylesByRow_.value(row);
-    if (playing_ && playing_->paragraph == row && playing_->start < playing_->end) {
-        QVariantMap span = run(row, playing_->start, playing_->end);
-        span.remove(QStringLiteral("paragraph"));
-        span.insert(QStringLiteral("playing"), true);
-        spans.append(span);
-    }
-    return spans;
-}
 
 void ReadingTextModel::press(int paragraph, int offset, bool primary, bool secondary, bool extend)
 {

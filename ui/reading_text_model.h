@@ -34,10 +34,11 @@ class ReadingTextModel : public QAbstractListModel {
 public:
     enum Role {
         TextRole = Qt::UserRole + 1,
-        SpansRole,          // the row's styled runs, offsets within the row; the playing one has playing: true
+        SpansRole,          // the row's styled runs, offsets within the row
         SelectionStartRole, // the row's selected span, -1 and -1 when the row is not selected
         SelectionEndRole,
         InfoRole,           // the row's own settings (see setRowInfo); an empty map when none
+        PlayingRole,        // the playing sentence's {start, end} within the row; an empty map in other rows
     };
 
     explicit ReadingTextModel(QObject* parent = nullptr);
@@ -64,6 +65,7 @@ public:
     QString selectedText() const { return selection_.text(); }
     bool hasSelection() const { return selection_.range().has_value(); }
 
+    // A new playing sentence changes the playing role of the rows it leaves and enters, never their runs.
     Q_INVOKABLE void setPlaying(int paragraph, int start, int end);
     Q_INVOKABLE void clearPlaying();
 
@@ -102,7 +104,6 @@ private:
     void selectionMoved(const std::optional<TextRange>& before);
     void rowsChanged(qsizetype first, qsizetype last, const QList<int>& roles);
     void applyRowStyles(QHash<int, QVariantList> next);
-    QVariantList spansOf(int row) const;
     bool validRow(int row) const { return row >= 0 && row < paragraphs_.size(); }
 
     QStringList paragraphs_;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
@@ -216,6 +217,23 @@ double brightShare(const QImage& image, const QRect& rect)
         for (int x = r.left(); x <= r.right(); ++x)
             count += isBright(image.pixel(x, y));
     return double(count) / (r.width() * r.height());
+}
+
+QRgb commonestColour(const QImage& image, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    QRgb commonest = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    return commonest;
 }
 
 bool sameColour(QRgb a, QRgb b, int tolerance)

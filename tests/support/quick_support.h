@@ -106,6 +106,8 @@ double brightShare(const QImage& image, const QRect& rect);
 // look: a grab alone never moves its animations (a slide's entrance) on.
 bool waitForBrightPicture(QQuickWindow* window, double share = 0.001);
 bool sameColour(QRgb a, QRgb b, int tolerance = 3);
+// The commonest colour of `rect` (clipped to the picture), opaque: the ground under text. 0 when nothing is left.
+QRgb commonestColour(const QImage& image, const QRect& rect);
 
 // A two-second 25 frames/s clip `name` in `dir` from ffmpeg's lavfi `source` graph; fails the test when ffmpeg is
 // missing.

@@ -328,6 +328,8 @@ QColor ReaderPageModel::rowTextColor() const
     return following() ? withAlpha(textColour_, 0.28) : textColour_;
 }
 
+QColor ReaderPageModel::currentColor() const { return withAlpha(accentColour_, 0.22); }
+
 void ReaderPageModel::attachText(QObject* textModel)
 {
     text_ = qobject_cast<ui::ReadingTextModel*>(textModel);
@@ -435,8 +437,7 @@ QVariantList ReaderPageModel::runsOf(int row) const
         case SentenceLook::Background::projected:
             run.insert(QStringLiteral("background"), withAlpha(accentColour_, 0.14));
             break;
-        case SentenceLook::Background::current:
-            run.insert(QStringLiteral("background"), withAlpha(accentColour_, 0.22));
+        case SentenceLook::Background::current: // drawn under the text (showCurrent), hiding any other background
             break;
         case SentenceLook::Background::none:
             break;
@@ -485,13 +486,28 @@ void ReaderPageModel::layOut(bool everyRow)
             runs_[row] = runsOf(row);
         if (text_)
             text_->setRowStyles(runs_);
+    } else {
+        for (const int row : rows) {
+            runs_[row] = runsOf(row);
+            if (text_)
+                text_->setRowStyle(row, runs_[row]);
+        }
+    }
+    showCurrent();
+}
+
+void ReaderPageModel::showCurrent()
+{
+    if (!text_)
         return;
-    }
-    for (const int row : rows) {
-        runs_[row] = runsOf(row);
-        if (text_)
-            text_->setRowStyle(row, runs_[row]);
-    }
+    const std::optional<std::int64_t> current = drawnMarks_.following ? std::nullopt : drawnMarks_.current;
+    if (const int row = current ? map_.rowOfSentence(*current) : -1; row >= 0)
+        for (const ReaderSentenceSpan& sentence : map_.rows()[row].sentences)
+            if (sentence.id == *current) {
+                text_->setPlaying(row, sentence.start, sentence.end - 1);
+                return;
+            }
+    text_->clearPlaying();
 }
 
 void ReaderPageModel::pushRows()
@@ -510,6 +526,7 @@ void ReaderPageModel::pushRows()
     }
     text_->setRowInfo(info);
     text_->setParagraphs(texts);
+    showCurrent();
 }
 
 void ReaderPageModel::readerMoved()

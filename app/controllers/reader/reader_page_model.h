@@ -74,6 +74,8 @@ class ReaderPageModel : public QObject {
     Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
     // The text colour of the rows: dimmed while the audio is followed.
     Q_PROPERTY(QColor rowTextColor READ rowTextColor NOTIFY changed)
+    // The background of the current sentence while the audio is not followed, drawn under the text.
+    Q_PROPERTY(QColor currentColor READ currentColor NOTIFY changed)
 public:
     ReaderPageModel(ProviderScope* scope, QString messageId, std::optional<int> sentenceId, QObject* parent = nullptr);
     // Records the reading position and saves what waits.
@@ -101,6 +103,7 @@ public:
     bool textHidden() const;
     int selectionCount() const;
     QColor rowTextColor() const;
+    QColor currentColor() const;
     bool selectionBarShown() const;
     bool selectionHasNote() const;
     QString selectionNoteText() const;
@@ -179,6 +182,8 @@ private:
     // Rebuilds the rows when the message or the numbers changed; the runs of every row whose look changed.
     void layOut(bool everyRow);
     QVariantList runsOf(int row) const;
+    // The current sentence, when drawn as a background, given to the text as its playing sentence.
+    void showCurrent();
     void pushRows();
     void pushRuns(const QList<int>& rows);
     ReaderMarks marks() const;

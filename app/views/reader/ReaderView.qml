@@ -189,6 +189,7 @@ Item {
             followPlaying: false
             font: Qt.font({ family: Theme.readingFamily, pixelSize: 18.5 * (readerView.model ? readerView.model.fontScale : 1) })
             textColor: readerView.model ? readerView.model.rowTextColor : Theme.text
+            playingStyle: ({ background: readerView.model ? readerView.model.currentColor : Theme.accentSoft })
             // Rows 1,500 px beyond each edge are built ahead.
             Component.onCompleted: list.cacheBuffer = 1500
 

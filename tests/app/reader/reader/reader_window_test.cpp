@@ -257,6 +257,80 @@ TEST_F(ReaderWindow, ANewCurrentSentenceRedrawsOnlyTheRowsItLeavesAndEnters)
     test::await(player->close());
 }
 
+TEST_F(ReaderWindow, TheCurrentSentenceIsTintedUnderItsOwnWordsAfterAChangeAndANewWidth)
+{
+    window_->resize(1400, 900);
+    open(Routes::reader(messageId));
+    auto player = scope()->read(playerControllerProvider());
+    test::await(player->open(reader()->state().value->message));
+    auto* text = item(QStringLiteral("readerReading"))->property("textModel").value<QObject*>();
+    ASSERT_TRUE(text);
+    // The cell of one character of row 11 ("paragraph:12") in the window's picture.
+    auto cellOf = [&](int offset) {
+        QQuickItem* row = item(QStringLiteral("paragraph:12"));
+        if (!row)
+            return QRect();
+        QVariant atValue, nextValue;
+        QMetaObject::invokeMethod(row, "rectangleAt", Q_RETURN_ARG(QVariant, atValue), Q_ARG(QVariant, offset));
+        QMetaObject::invokeMethod(row, "rectangleAt", Q_RETURN_ARG(QVariant, nextValue), Q_ARG(QVariant, offset + 1));
+        const QRectF at = atValue.toRectF();
+        const QRectF next = nextValue.toRectF();
+        const qreal right = next.y() == at.y() && next.x() > at.x() + 2 ? next.x() : at.x() + 6;
+        return row->mapRectToScene(QRectF(at.x() + 1, at.y() + 1, right - at.x() - 2, at.height() - 2)).toRect();
+    };
+    const QColor tint = page()->currentColor();
+    auto tinted = [&](QRgb paper) {
+        const double a = tint.alphaF();
+        return qRgb(qRound(tint.red() * a + qRed(paper) * (1 - a)), qRound(tint.green() * a + qGreen(paper) * (1 - a)),
+                    qRound(tint.blue() * a + qBlue(paper) * (1 - a)));
+    };
+    // Sentences 1121 and 1122 are the second and the last of paragraph 12, each over more than one line.
+    const struct {
+        const char* name;
+        int seconds;
+        std::int64_t sentence;
+        int width;
+    } steps[] = {
+        {"the second sentence", 37, 1121, 1400},
+        {"the next one", 38, 1122, 1400},
+        {"the window narrower", 38, 1122, 760},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        window_->resize(step.width, 900);
+        test::await(player->seek(std::chrono::milliseconds(step.seconds * 1000 + 300)));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return player->state().currentSentenceId == step.sentence && window_->width() == step.width;
+        }));
+        const QVariantMap playing = text->property("playing").toMap();
+        ASSERT_EQ(playing.value(QStringLiteral("paragraph")).toInt(), 11);
+        const int start = playing.value(QStringLiteral("start")).toInt();
+        const int end = playing.value(QStringLiteral("end")).toInt();
+        // Letters at the start and the end of the sentence (on different lines, the last word clear of the
+        // toolbar over the text's right edge), and letters of its neighbours.
+        const std::vector<int> inside = {start + 1, end - 7};
+        const std::vector<int> outside = step.sentence == 1121 ? std::vector<int>{start - 4, end + 4}
+                                                               : std::vector<int>{start - 4};
+        QImage picture;
+        QRgb paper = 0;
+        const bool drawn = test::processEventsUntil([&] {
+            QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 11), Q_ARG(int, 0 /* ListView.Beginning */));
+            picture = window_->grabWindow().convertToFormat(QImage::Format_ARGB32);
+            paper = test::commonestColour(picture, cellOf(outside.front()));
+            for (const int offset : inside)
+                if (!test::sameColour(test::commonestColour(picture, cellOf(offset)), tinted(paper), 4))
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(drawn);
+        EXPECT_NE(cellOf(inside.front()).top(), cellOf(inside.back()).top()) << "the sentence fits on one line";
+        for (const int offset : outside)
+            EXPECT_TRUE(test::sameColour(test::commonestColour(picture, cellOf(offset)), paper, 2)) << offset;
+    }
+    shoot(window_, "reader_current_tint.png");
+    test::await(player->close());
+}
+
 TEST_F(ReaderWindow, TheToolbarsExportSaysWhereTheFileWentOrWhyItFailed)
 {
     // The desktop's programs stand in for a list of what was asked of them.

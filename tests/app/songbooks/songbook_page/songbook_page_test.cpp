@@ -849,23 +849,13 @@ double luminance(QRgb c)
 // ground) and the pixel that stands out most from it (1 for a blank picture, 21 for black on white).
 double textContrast(const QImage& picture)
 {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y) | 0xFF000000u];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    const double g = luminance(ground);
+    const double g = luminance(test::commonestColour(picture, picture.rect()));
     double best = 1;
-    for (auto it = counts.begin(); it != counts.end(); ++it) {
-        const double l = luminance(it.key());
-        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
-    }
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const double l = luminance(picture.pixel(x, y) | 0xFF000000u);
+            best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+        }
     return best;
 }
 
