@@ -139,6 +139,9 @@ void MainWindowTest::stop()
     window_ = nullptr;
     application_ = nullptr;
     engine_.reset();
+    // Objects the window handed to deleteLater still hold the profile's stores, whose last writes they flush as
+    // they go: they go now, so that a profile started next reads what this one wrote.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FileWriteChain::waitForAll();
 }
 
