@@ -30,15 +30,18 @@ Window {
         z: -1
     }
 
-    SplashView {
+    // Gone once revealed: hidden, its glow would still be drawn again at every size the window takes.
+    Loader {
         anchors.fill: parent
-        visible: !application.revealed
-        label: startup.label
-        fraction: startup.fraction
-        version: startup.version
-        error: startup.error
-        onRetryRequested: startup.retry()
-        onQuitRequested: startup.quit()
+        active: !application.revealed
+        sourceComponent: SplashView {
+            label: startup.label
+            fraction: startup.fraction
+            version: startup.version
+            error: startup.error
+            onRetryRequested: startup.retry()
+            onQuitRequested: startup.quit()
+        }
     }
 
     // Built anew for every profile scope: a switch tears it down and the frame below shows the switch. Until

@@ -48,12 +48,16 @@ FocusScope {
     }
     NumberAnimation on pulse { running: tour.running; from: 0; to: 1; duration: 1600; loops: Animation.Infinite }
 
-    SpotlightItem {
-        objectName: "spotlight"
+    // Made for a tour only: a painted item keeps a picture of its size, hidden or not.
+    Loader {
         anchors.fill: parent
-        hole: overlay.hole
-        color: Theme.accent
-        pulse: overlay.pulse
+        active: tour.running
+        sourceComponent: SpotlightItem {
+            objectName: "spotlight"
+            hole: overlay.hole
+            color: Theme.accent
+            pulse: overlay.pulse
+        }
     }
     // The dimmed window swallows every press, on the hole too.
     MouseArea {
