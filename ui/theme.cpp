@@ -2,6 +2,8 @@
 
 #include "ui/icon_catalog.h"
 
+#include "core/io/built_in_font.h"
+
 #include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
@@ -23,7 +25,7 @@ void registerThemeFonts()
             ":/sorel/icons/phosphor/Phosphor.ttf",          ":/sorel/icons/phosphor/Phosphor-Fill.ttf",
         };
         for (const char* file : files) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0)
+            if (addBuiltInFont(QString::fromLatin1(file)) < 0)
                 qWarning() << "Police intégrée illisible :" << file;
         }
         // The interface asks for "Segoe UI" everywhere and the built-in designs name a few more Windows families;

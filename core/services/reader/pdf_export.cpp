@@ -2,6 +2,7 @@
 
 #include "core/app/translations.h"
 #include "core/io/atomic_file.h"
+#include "core/io/built_in_font.h"
 #include "core/services/reader/message.h"
 
 #include <QBuffer>
@@ -40,7 +41,7 @@ QString pdfFamily()
     static const QString family = [] {
         QString found;
         for (const char* file : {":/sorel/fonts/open-sans/OpenSans-Regular.ttf", ":/sorel/fonts/open-sans/OpenSans-Bold.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            const int id = addBuiltInFont(QString::fromLatin1(file));
             if (id >= 0 && found.isEmpty())
                 found = QFontDatabase::applicationFontFamilies(id).value(0);
         }
