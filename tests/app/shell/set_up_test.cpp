@@ -345,6 +345,8 @@ TEST_F(Shell, TheTourAskedForAtTheEndOfTheSetUpSpotlightsTheShownControlsAndAnsw
 
     QTest::keyClick(window_, Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(QStringLiteral("tourOverlay")); }));
+    // The spotlight, a picture of the window's size, goes with the tour.
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(QStringLiteral("spotlight")) == nullptr; }));
 
     // From the menu: Enter goes through every step and closes after the last.
     app()->actions()->run(QStringLiteral("tour"));

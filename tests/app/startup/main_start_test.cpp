@@ -95,6 +95,8 @@ TEST_F(MainStart, AFreshDataFolderIsCreatedAndTheWindowRevealedAfterTwelveSteps)
     const Json registry = json::parse(test::readFile(file("profils.json")));
     EXPECT_EQ(registry, json::parse(R"({"active":"","guest":"","accounts":{}})"));
     EXPECT_GT(window_->width(), 560);
+    // The splash goes with the reveal: hidden, it would still be drawn again at every size the window takes.
+    EXPECT_TRUE(test::processEventsUntil([&] { return item("percentText") == nullptr; }));
 }
 
 TEST_F(MainStart, TheSplashIsDrawnBeforeTheStepsBeginAndShowsItsLogoAndVersionUntilTheReveal)
