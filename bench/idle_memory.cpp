@@ -2,7 +2,7 @@
 // - firstStart: the real program (bin/LaSorel, a child process) launched on an empty data folder, from its launch to
 //   the main window revealed with its frame ("Démarrage terminé"), then left alone 20 s at "/bienvenue", where a
 //   first start opens: the time is the start's, "start_cpu_ms" the processor time the program used up to then,
-//   "rss_mb" the resident memory at rest (from /proc/<pid>/smaps_rollup);
+//   "rss_mb" the resident memory at rest (from /proc/<pid>/smaps_rollup), "pss_mb" its proportional share;
 //   the largest mappings of the last run are printed at the end;
 // - everyRailPage: the main window in this process on a data folder of its own, resident memory 20 s after its start
 //   at "/bienvenue" ("start_mb"), then after every page of the rail (its sections, its menu and the settings) was
@@ -127,7 +127,11 @@ void firstStart(benchmark::State& state)
             process.waitForReadyRead(int(kRestMs - resting.elapsed()));
             process.readAll();
         }
-        state.counters["rss_mb"] = procFieldMb(QStringLiteral("/proc/%1/smaps_rollup").arg(process.processId()), "Rss:");
+        const QString rollup = QStringLiteral("/proc/%1/smaps_rollup").arg(process.processId());
+        state.counters["rss_mb"] = procFieldMb(rollup, "Rss:");
+        // Library pages counted by their share among the processes that map them at that moment (software
+        // OpenGL's are most of them): lower while other programs of the same libraries run beside it.
+        state.counters["pss_mb"] = procFieldMb(rollup, "Pss:");
         lastMappings = mappingsOf(process.processId());
         process.terminate();
         process.waitForFinished(10000);
