@@ -21,11 +21,18 @@ QList<QQuickItem*> childrenInDrawingOrder(const QQuickItem* parent)
     return children;
 }
 
-// An item with a layer is drawn by the layer's own item beside it (which is taken in its place).
+// An item with a layer is drawn by the layer's own item beside it (which is taken in its place). The walk asks it
+// of every item at every frame: the properties are found once, not by name each time.
 bool drawnThroughLayer(const QQuickItem* item)
 {
-    const QObject* layer = qvariant_cast<QObject*>(item->property("layer"));
-    return layer && layer->property("enabled").toBool();
+    static const QMetaProperty layerProperty =
+        QQuickItem::staticMetaObject.property(QQuickItem::staticMetaObject.indexOfProperty("layer"));
+    const QObject* layer = qvariant_cast<QObject*>(layerProperty.read(item));
+    if (!layer)
+        return false;
+    static const QMetaObject* layerClass = layer->metaObject();
+    static const QMetaProperty enabledProperty = layerClass->property(layerClass->indexOfProperty("enabled"));
+    return layer->metaObject() == layerClass ? enabledProperty.read(layer).toBool() : layer->property("enabled").toBool();
 }
 
 // The opacity the item is drawn with inside `root`: its own and that of every ancestor below `root`.
@@ -69,23 +76,17 @@ QRectF drawnInside(const QQuickItem* item)
     return bounds;
 }
 
-// The same in `root`'s coordinates.
-QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
-{
-    return item->mapRectToItem(root, drawnInside(item));
-}
-
 // The item that draws what `item` draws, taken as deep as what it draws stays the same while the items above it
 // move, turn or fade it: through items that draw nothing themselves, clip nothing and hold one child that draws.
 // Its capture is then drawn again only when its drawing changes, never when a pose only moves it; the moves go
 // into where the capture is laid.
-QQuickItem* drawingOf(QQuickItem* item, const QQuickItem* root)
+QQuickItem* drawingOf(QQuickItem* item)
 {
     while (!item->flags().testFlag(QQuickItem::ItemHasContents) && !item->clip()
            && !qobject_cast<const LiquidGlassItem*>(item)) {
         QQuickItem* drawing = nullptr;
         for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible() || drawnBounds(child, root).isEmpty())
+            if (!child->isVisible() || inParent(child, drawnInside(child)).isEmpty())
                 continue;
             if (drawing)
                 return item;
@@ -134,21 +135,23 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
                         take(held);
                 return;
             }
-            item = drawingOf(item, root);
+            item = drawingOf(item);
             const double opacity = opacityInsideBox(item, root);
-            // Items that draw nothing under the grab cost a capture for nothing.
-            if (opacity <= 0 || !drawnBounds(item, root).intersects(grab))
+            if (opacity <= 0)
                 return;
             bool invertible = false;
             const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
+            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
+            // under the grab when the whole would be too large a texture.
+            QRectF part = drawnInside(item);
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (!invertible || !toBox.mapRect(part).intersects(grab))
+                return;
             const QTransform fromBox = toBox.inverted(&invertible);
             if (!invertible)
                 return;
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
             const double texels = steppedDensity(zoom * density);
-            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
-            // under the grab when the whole would be too large a texture.
-            QRectF part = drawnInside(item);
             if (std::max(part.width(), part.height()) * texels > GlassCaptures::largestTexture)
                 part = fromBox.mapRect(grab);
             const QSize texture(std::max(1, int(std::ceil(part.width() * texels - 1e-6))),
