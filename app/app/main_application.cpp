@@ -245,7 +245,8 @@ QQuickWindow* MainApplication::start()
     // The library's speaker badges read their portraits from the content database's bytes.
     host_.engine->addImageProvider(QStringLiteral("portraits"), new SpeakerPortraitProvider);
     // The font picker's rows, each written in its own family.
-    host_.engine->addImageProvider(QStringLiteral("fontrows"), new FontRowImages);
+    auto* fontRows = new FontRowImages;
+    host_.engine->addImageProvider(QStringLiteral("fontrows"), fontRows);
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));
@@ -256,6 +257,7 @@ QQuickWindow* MainApplication::start()
         delete root;
         return nullptr;
     }
+    fontRows->keepClearOf(window_);
     QQmlEngine::setObjectOwnership(window_, QQmlEngine::CppOwnership);
     windowManager_ = std::make_unique<WindowManager>(window_);
     showSplash();

@@ -4,15 +4,51 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QRawFont>
 #include <QUrl>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace sorel::app {
+
+// Closed while the window makes a frame; a window that makes none within a frame's time leaves it open.
+class FontRowImages::Gate {
+public:
+    void close()
+    {
+        const std::lock_guard lock(mutex_);
+        closedAt_ = std::chrono::steady_clock::now();
+        closed_ = true;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = false;
+        }
+        opened_.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        if (closed_)
+            opened_.wait_until(lock, closedAt_ + idleAfter, [&] { return !closed_; });
+    }
+
+private:
+    static constexpr std::chrono::milliseconds idleAfter{20};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool closed_ = false;
+    std::chrono::steady_clock::time_point closedAt_;
+};
 
 namespace {
 
@@ -60,10 +96,14 @@ QString sampleOf(const QRawFont& raw)
 // away before its turn costs nothing but the hand-over.
 class FontRowResponse : public QQuickImageResponse {
 public:
-    FontRowResponse(QString family, FontRowStyle style, QSize size, QThreadPool& pool)
+    FontRowResponse(QString family, FontRowStyle style, QSize size, QThreadPool& pool,
+        std::shared_ptr<FontRowImages::Gate> gate)
     {
         QPointer<FontRowResponse> self(this);
-        pool.start([self, cancelled = cancelled_, family = std::move(family), style = std::move(style), size] {
+        pool.start([self, cancelled = cancelled_, gate = std::move(gate), family = std::move(family),
+                       style = std::move(style), size] {
+            if (!cancelled->load())
+                gate->pass();
             QImage image = cancelled->load() ? QImage() : paintFontRow(family, style, size);
             // Queued to the response's thread; dropped if the response is gone.
             QMetaObject::invokeMethod(self.data(), [self, image = std::move(image)]() mutable {
@@ -157,6 +197,7 @@ QImage paintFontRow(const QString& family, const FontRowStyle& style, QSize size
 }
 
 FontRowImages::FontRowImages()
+    : gate_(std::make_shared<Gate>())
 {
     // Two drawers keep up with a fling and leave the other cores to the window.
     pool_.setMaxThreadCount(2);
@@ -172,8 +213,17 @@ QQuickImageResponse* FontRowImages::requestImageResponse(const QString& id, cons
 {
     auto row = parseRowId(id);
     if (!row)
-        return new FontRowResponse(QString(), {}, QSize(), pool_);
-    return new FontRowResponse(std::move(row->first), std::move(row->second), requestedSize, pool_);
+        return new FontRowResponse(QString(), {}, QSize(), pool_, gate_);
+    return new FontRowResponse(std::move(row->first), std::move(row->second), requestedSize, pool_, gate_);
+}
+
+void FontRowImages::keepClearOf(QQuickWindow* window)
+{
+    // Direct: the signals come from the thread that makes the frames.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [gate = gate_] { gate->close(); },
+        Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [gate = gate_] { gate->open(); },
+        Qt::DirectConnection);
 }
 
 } // namespace sorel::app

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <memory>
+
+class QQuickWindow;
+
 namespace sorel::app {
 
 // What a row writes: the family's name in the family, or, when the family lacks the glyphs of its own name
@@ -46,9 +50,15 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
     // The threads that draw the rows.
     QThreadPool& pool() { return pool_; }
+    // Loading a family holds Qt's font database, which every text the window lays out waits for: while `window`
+    // makes a frame (from the last frame on screen until the new one is drawn), the drawers start no row.
+    void keepClearOf(QQuickWindow* window);
+
+    class Gate;
 
 private:
     QThreadPool pool_;
+    std::shared_ptr<Gate> gate_;
 };
 
 } // namespace sorel::app
