@@ -199,8 +199,8 @@ QImage paintFontRow(const QString& family, const FontRowStyle& style, QSize size
 FontRowImages::FontRowImages()
     : gate_(std::make_shared<Gate>())
 {
-    // Two drawers keep up with a fling and leave the other cores to the window.
-    pool_.setMaxThreadCount(2);
+    // One drawer: a second one loads another family at the same time, and holds the font database as long.
+    pool_.setMaxThreadCount(1);
 }
 
 FontRowImages::~FontRowImages()
