@@ -105,8 +105,11 @@ public:
             if (!cancelled->load())
                 gate->pass();
             QImage image = cancelled->load() ? QImage() : paintFontRow(family, style, size);
-            // Queued to the response's thread; dropped if the response is gone.
-            QMetaObject::invokeMethod(self.data(), [self, image = std::move(image)]() mutable {
+            // Queued to the response's thread; dropped if the response is gone (the engine closing).
+            FontRowResponse* target = self.data();
+            if (!target)
+                return;
+            QMetaObject::invokeMethod(target, [self, image = std::move(image)]() mutable {
                 if (!self)
                     return;
                 self->image_ = std::move(image);
