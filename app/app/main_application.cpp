@@ -3,6 +3,7 @@
 #include "app/controllers/sync/desktop_sync_extension.h"
 #include "app/services/library/speaker_portraits.h"
 #include "app/services/ndi/ndi_receive_texture.h"
+#include "app/services/templates/font_row_images.h"
 
 #include "app/app/la_sorel_app.h"
 #include "app/app/legacy_data.h"
@@ -243,6 +244,9 @@ QQuickWindow* MainApplication::start()
         NdiReceiveTexture::install(host_.engine, host_.ndiReceiveChannel);
     // The library's speaker badges read their portraits from the content database's bytes.
     host_.engine->addImageProvider(QStringLiteral("portraits"), new SpeakerPortraitProvider);
+    // The font picker's rows, each written in its own family.
+    auto* fontRows = new FontRowImages;
+    host_.engine->addImageProvider(QStringLiteral("fontrows"), fontRows);
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));
@@ -253,6 +257,7 @@ QQuickWindow* MainApplication::start()
         delete root;
         return nullptr;
     }
+    fontRows->keepClearOf(window_);
     QQmlEngine::setObjectOwnership(window_, QQmlEngine::CppOwnership);
     windowManager_ = std::make_unique<WindowManager>(window_);
     showSplash();

@@ -3,6 +3,7 @@
 #include "app/services/rendering/glass_captures.h"
 #include "app/services/rendering/liquid_glass_item.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <algorithm>
@@ -17,15 +18,24 @@ namespace {
 QList<QQuickItem*> childrenInDrawingOrder(const QQuickItem* parent)
 {
     QList<QQuickItem*> children = parent->childItems();
-    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    const auto byZ = [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); };
+    if (!std::is_sorted(children.cbegin(), children.cend(), byZ)) // most often all at the same z: no copy to sort
+        std::stable_sort(children.begin(), children.end(), byZ);
     return children;
 }
 
-// An item with a layer is drawn by the layer's own item beside it (which is taken in its place).
+// An item with a layer is drawn by the layer's own item beside it (which is taken in its place). The walk asks it
+// of every item at every frame: the properties are found once, not by name each time.
 bool drawnThroughLayer(const QQuickItem* item)
 {
-    const QObject* layer = qvariant_cast<QObject*>(item->property("layer"));
-    return layer && layer->property("enabled").toBool();
+    static const QMetaProperty layerProperty =
+        QQuickItem::staticMetaObject.property(QQuickItem::staticMetaObject.indexOfProperty("layer"));
+    const QObject* layer = qvariant_cast<QObject*>(layerProperty.read(item));
+    if (!layer)
+        return false;
+    static const QMetaObject* layerClass = layer->metaObject();
+    static const QMetaProperty enabledProperty = layerClass->property(layerClass->indexOfProperty("enabled"));
+    return layer->metaObject() == layerClass ? enabledProperty.read(layer).toBool() : layer->property("enabled").toBool();
 }
 
 // The opacity the item is drawn with inside `root`: its own and that of every ancestor below `root`.
@@ -51,41 +61,45 @@ QRectF inParent(const QQuickItem* item, const QRectF& rect)
 // descendants that have something to draw; empty when none has (an empty layer, a slot with nothing in it). A glass
 // pane draws its glass and light inside its own box and its element's drawing in its content item; the stack and
 // blur passes it draws only into textures are left out. Each level is brought into its parent's coordinates as a
-// whole (a turned level by the box around it), so the walk, made for every pane at every frame, costs a few
-// operations an item.
-QRectF drawnInside(const QQuickItem* item)
-{
-    const QRectF box(0, 0, item->width(), item->height());
-    if (qobject_cast<const LiquidGlassItem*>(item)) {
-        QRectF bounds = box;
-        if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
-            bounds |= content->mapRectToItem(item, drawnInside(content));
+// whole (a turned level by the box around it), and each item is measured once in a walk, however deep the walk
+// looks into it: the walk, made for every pane at every frame, costs a few operations an item.
+class DrawnBounds {
+public:
+    QRectF inside(const QQuickItem* item)
+    {
+        if (const auto known = known_.constFind(item); known != known_.cend())
+            return *known;
+        const QRectF box(0, 0, item->width(), item->height());
+        QRectF bounds;
+        if (qobject_cast<const LiquidGlassItem*>(item)) {
+            bounds = box;
+            if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
+                bounds |= content->mapRectToItem(item, inside(content));
+        } else {
+            bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
+            for (const QQuickItem* child : item->childItems())
+                if (child->isVisible())
+                    bounds |= inParent(child, inside(child));
+        }
+        known_.insert(item, bounds);
         return bounds;
     }
-    QRectF bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
-    for (const QQuickItem* child : item->childItems())
-        if (child->isVisible())
-            bounds |= inParent(child, drawnInside(child));
-    return bounds;
-}
 
-// The same in `root`'s coordinates.
-QRectF drawnBounds(const QQuickItem* item, const QQuickItem* root)
-{
-    return item->mapRectToItem(root, drawnInside(item));
-}
+private:
+    QHash<const QQuickItem*, QRectF> known_;
+};
 
 // The item that draws what `item` draws, taken as deep as what it draws stays the same while the items above it
 // move, turn or fade it: through items that draw nothing themselves, clip nothing and hold one child that draws.
 // Its capture is then drawn again only when its drawing changes, never when a pose only moves it; the moves go
 // into where the capture is laid.
-QQuickItem* drawingOf(QQuickItem* item, const QQuickItem* root)
+QQuickItem* drawingOf(QQuickItem* item, DrawnBounds& drawn)
 {
     while (!item->flags().testFlag(QQuickItem::ItemHasContents) && !item->clip()
            && !qobject_cast<const LiquidGlassItem*>(item)) {
         QQuickItem* drawing = nullptr;
         for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible() || drawnBounds(child, root).isEmpty())
+            if (!child->isVisible() || inParent(child, drawn.inside(child)).isEmpty())
                 continue;
             if (drawing)
                 return item;
@@ -119,6 +133,7 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
     // Walked from the pane up to the box: at each level, the siblings drawn before the path; levels nearer the box
     // lie further beneath.
     std::vector<std::vector<GlassUnderlayLayer>> levels;
+    DrawnBounds drawn;
     for (const QQuickItem* child = pane; child != root; child = child->parentItem()) {
         const QQuickItem* parent = child->parentItem();
         if (!parent)
@@ -134,21 +149,23 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
                         take(held);
                 return;
             }
-            item = drawingOf(item, root);
+            item = drawingOf(item, drawn);
             const double opacity = opacityInsideBox(item, root);
-            // Items that draw nothing under the grab cost a capture for nothing.
-            if (opacity <= 0 || !drawnBounds(item, root).intersects(grab))
+            if (opacity <= 0)
                 return;
             bool invertible = false;
             const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
+            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
+            // under the grab when the whole would be too large a texture.
+            QRectF part = drawn.inside(item);
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (!invertible || !toBox.mapRect(part).intersects(grab))
+                return;
             const QTransform fromBox = toBox.inverted(&invertible);
             if (!invertible)
                 return;
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
             const double texels = steppedDensity(zoom * density);
-            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
-            // under the grab when the whole would be too large a texture.
-            QRectF part = drawnInside(item);
             if (std::max(part.width(), part.height()) * texels > GlassCaptures::largestTexture)
                 part = fromBox.mapRect(grab);
             const QSize texture(std::max(1, int(std::ceil(part.width() * texels - 1e-6))),

@@ -6,7 +6,8 @@ import LaSorel.Ui
 
 // "Choisir une police": the families offered, each row written in its own family (a family that cannot write its
 // own name shows it in the interface font beside a sample of its glyphs), narrowed by the search field. The rows
-// are a reused list: only those in view exist. A row's click gives its family to the caller; "Annuler", Escape or
+// are a reused list: only those in view exist, each a picture drawn away from the window's thread that shows the
+// name in the interface font until it comes. A row's click gives its family to the caller; "Annuler", Escape or
 // a click outside give nothing.
 SorelDialog {
     id: dialog
@@ -14,9 +15,14 @@ SorelDialog {
     property var app
     property var rows: null
     property var done: null
-    // The size the rows write the families in: the model looks their glyphs up at that size, in the same font.
+    // The size the rows write the families in.
     property int rowTextSize: 15
     function t(text) { return dialog.app.tr(text, dialog.app.textRevision) }
+    // The picture of a row (app/services/templates/font_row_images.h).
+    function rowPicture(family) {
+        return "image://fontrows/" + [rowTextSize, 36, Theme.text, Theme.muted, Theme.fontFamily, family]
+            .map(part => encodeURIComponent(String(part))).join("/")
+    }
 
     // `answer` receives the chosen family; it is not called when the dialog closes without a choice.
     function pick(current, answer) {
@@ -80,55 +86,39 @@ SorelDialog {
                     id: row
                     required property string family
                     required property bool selected
-                    required property bool ownGlyphs
-                    required property string sample
-                    // Blank while the list keeps the row aside for another family. The new family's values then
-                    // arrive one at a time: a name laid out in the last family's font, or the last family's
-                    // glyphs in the new one, would have the font database search every font for glyphs no row
-                    // shows.
+                    // While the list keeps the row aside for another family it asks for no picture.
                     property bool pooled: false
                     ListView.onPooled: pooled = true
                     ListView.onReused: pooled = false
+                    readonly property bool drawn: look.status === Image.Ready
                     objectName: "fontRow:" + family
                     width: families.width
                     height: 36
                     radius: 6
                     color: selected ? Theme.accentSoft : rowArea.containsMouse ? Theme.surface : "transparent"
-                    Row {
+                    // The name written in its own family (a family that cannot write it: the name in the
+                    // interface font beside a few of its glyphs), drawn away from the window's thread.
+                    Image {
+                        id: look
+                        objectName: "fontLook"
+                        anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
+                        source: row.pooled || width <= 0 ? "" : dialog.rowPicture(row.family)
+                        sourceSize: Qt.size(width, height)
+                        fillMode: Image.Stretch
+                    }
+                    // Until then the name in the interface font.
+                    Text {
+                        objectName: "fontName"
+                        visible: !row.drawn
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
                                   leftMargin: 10; rightMargin: 10 }
-                        spacing: 10
-                        Text {
-                            objectName: "fontName"
-                            width: row.ownGlyphs ? parent.width : Math.min(nameWidth.advanceWidth, parent.width * 0.6)
-                            text: row.pooled ? "" : row.family
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.family: row.ownGlyphs ? row.family : Theme.fontFamily
-                            font.pixelSize: dialog.rowTextSize
-                            color: Theme.text
-                        }
-                        Text {
-                            objectName: "fontSample"
-                            visible: !row.ownGlyphs
-                            width: parent.width - x
-                            text: row.pooled ? "" : row.sample
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.family: row.family
-                            font.pixelSize: dialog.rowTextSize
-                            color: Theme.muted
-                        }
-                    }
-                    // The width of a name written in the interface font, beside its sample: measured apart, as a
-                    // width bound to the text's own implicit width loops while the row lays it out.
-                    TextMetrics {
-                        id: nameWidth
-                        text: row.ownGlyphs || row.pooled ? "" : row.family
+                        text: row.pooled ? "" : row.family
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         font.family: Theme.fontFamily
                         font.pixelSize: dialog.rowTextSize
+                        color: Theme.text
                     }
                     MouseArea {
                         id: rowArea

@@ -1,10 +1,13 @@
 // The text element's editing: the text field's free and linked modes, its help line and suggestions; and in the
 // real main window on a new profile, the font picker, which lists the families with the current one first and
 // selected when it is not installed, searches the lower-cased names, writes a symbol font's name in the interface
-// font beside its own glyphs, keeps only the rows in view and gives the clicked one.
+// font beside its own glyphs, keeps only the rows in view, names each row in the interface font until its picture
+// is drawn and gives the clicked one.
 #include "app/controllers/templates/element_properties_model.h"
+#include "app/controllers/templates/font_picker_model.h"
 #include "app/controllers/templates/logical_field_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
+#include "app/services/templates/font_row_images.h"
 #include "core/app/router.h"
 #include "core/controllers/screens/screens_controller.h"
 #include "core/controllers/templates/template_editor.h"
@@ -22,6 +25,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 
 #include <functional>
@@ -373,6 +378,45 @@ TEST_F(TextTabPage, ScrollingTakesItsDirectionFromAnArrowAndItsFadesFromOneRange
     EXPECT_EQ(editor().undoCount(), before + 2);
 }
 
+// The rows' pictures are drawn away from the window's thread; a row whose picture has not come names its family in
+// the interface font.
+TEST_F(TextTabPage, AFontRowNamesItsFamilyInTheInterfaceFontUntilItsPictureComes)
+{
+    openText();
+    auto* images = dynamic_cast<FontRowImages*>(qmlEngine(item(u"elementProperties"_s))->imageProvider(u"fontrows"_s));
+    ASSERT_TRUE(images);
+    // Every drawer held busy; released whatever happens, or the pool would wait for them at the end.
+    QSemaphore running;
+    QSemaphore held;
+    const int drawers = images->pool().maxThreadCount();
+    const auto release = qScopeGuard([&] { held.release(drawers); });
+    for (int i = 0; i < drawers; ++i)
+        images->pool().start([&] {
+            running.release();
+            held.acquire();
+        });
+    ASSERT_TRUE(running.tryAcquire(drawers, 5000));
+
+    // A family no other test shows, so that no picture of its row is kept from before.
+    pickFont(u"Police En Attente"_s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return fontPickerOpen() && shown(u"fontRow:Police En Attente"_s); }));
+    QQuickItem* row = item(u"fontRow:Police En Attente"_s);
+    auto* name = row->findChild<QQuickItem*>(u"fontName"_s);
+    ASSERT_TRUE(name);
+    // Asked for (Image.Loading), not drawn.
+    QObject* look = row->findChild<QObject*>(u"fontLook"_s);
+    ASSERT_TRUE(look);
+    ASSERT_TRUE(test::processEventsUntil([&] { return look->property("status").toInt() == 2; }));
+    EXPECT_FALSE(row->property("drawn").toBool());
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->property("text").toString(), u"Police En Attente"_s);
+    EXPECT_EQ(name->property("font").value<QFont>().family(), u"Segoe UI"_s);
+
+    held.release(drawers);
+    EXPECT_TRUE(test::processEventsUntil([&] { return row->property("drawn").toBool() && !name->isVisible(); }));
+    key(Qt::Key_Escape);
+}
+
 TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndSetsTheClickedOne)
 {
     openText();
@@ -394,6 +438,7 @@ TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndSetsTheClic
     const auto* rows = qobject_cast<QAbstractItemModel*>(families()->property("model").value<QObject*>());
     for (int i = 0; i < rows->rowCount(); ++i)
         EXPECT_TRUE(rows->index(i, 0).data(Qt::UserRole + 1).toString().toLower().contains(u"lit"_s)) << i;
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(u"fontRow:Literata"_s)->property("drawn").toBool(); }));
     shoot(window_, "template-editor-font-picker.png");
     const std::size_t steps = editor().undoCount();
     click(u"fontRow:Literata"_s);
@@ -407,10 +452,24 @@ TEST_F(TextTabPage, TheFontPickerListsTheAbsentFamilyFirstSearchesAndSetsTheClic
     ASSERT_TRUE(test::processEventsUntil([&] { return fontPickerOpen(); }));
     typeText(u"symbols"_s);
     ASSERT_TRUE(test::processEventsUntil([&] { return shown(u"fontRow:Noto Sans Symbols2"_s); }));
-    QQuickItem* symbols = item(u"fontRow:Noto Sans Symbols2"_s);
-    EXPECT_FALSE(symbols->property("ownGlyphs").toBool());
-    EXPECT_FALSE(symbols->property("sample").toString().isEmpty());
-    EXPECT_TRUE(item(u"fontRow:Noto Sans Symbols"_s)->property("ownGlyphs").toBool());
+    const FontRowLook symbols = fontRowLook(u"Noto Sans Symbols2"_s, FontPickerModel::rowPixelSize());
+    EXPECT_FALSE(symbols.ownGlyphs);
+    EXPECT_FALSE(symbols.sample.isEmpty());
+    EXPECT_TRUE(fontRowLook(u"Noto Sans Symbols"_s, FontPickerModel::rowPixelSize()).ownGlyphs);
+    EXPECT_TRUE(fontRowLook(u"Literata"_s, FontPickerModel::rowPixelSize()).ownGlyphs);
+    EXPECT_TRUE(test::processEventsUntil([&] { return item(u"fontRow:Noto Sans Symbols2"_s)->property("drawn").toBool(); }));
+    // Its picture: the name over the left part, the sample after it.
+    const QImage row = paintFontRow(u"Noto Sans Symbols2"_s, {15, 36, Qt::black, Qt::gray, u"Segoe UI"_s}, QSize(400, 36));
+    const auto inked = [&](int from, int to) {
+        int n = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = from; x < to; ++x)
+                n += qAlpha(row.pixel(x, y)) > 128;
+        return n;
+    };
+    const int nameEnd = int(QFontMetricsF(QFont(u"Segoe UI"_s)).horizontalAdvance(u"Noto Sans Symbols2"_s));
+    EXPECT_GT(inked(0, 40), 20);
+    EXPECT_GT(inked(std::min(nameEnd, 240) + 10, 400), 20);
     EXPECT_FALSE(shown(u"fontRow:Police Absente"_s));
     key(Qt::Key_Escape);
     ASSERT_TRUE(test::processEventsUntil([&] { return !shown(u"fontSearch"_s); }));
