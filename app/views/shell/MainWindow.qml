@@ -18,10 +18,6 @@ Window {
     color: "#17181a"
     // Shown by the application once placed; the start-up steps wait for its first frame.
     visible: false
-    // The files of the application's root load on the engine's loader thread while the splash is made and drawn:
-    // the loader below finds them compiled.
-    property Component applicationFiles: null
-    Component.onCompleted: applicationFiles = Qt.createComponent("ApplicationRoot.qml", Component.Asynchronous)
     // Every control of the window, its pop-ups and dialogs included, takes the theme's colours.
     ThemePalette { target: window }
     // Controls' own tooltips take the look of ours.
