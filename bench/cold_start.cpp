@@ -34,7 +34,7 @@ static void ColdStartToRevealedFrame(benchmark::State& state)
         return;
     std::sort(startsMs.begin(), startsMs.end());
     state.counters["median_ms"] = startsMs[startsMs.size() / 2];
-    state.counters["p90_ms"] = startsMs[std::min(startsMs.size() - 1, startsMs.size() * 9 / 10)];
+    state.counters["p90_ms"] = startsMs[(startsMs.size() - 1) * 9 / 10];
     state.counters["worst_ms"] = startsMs.back();
 }
 BENCHMARK(ColdStartToRevealedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
