@@ -209,7 +209,6 @@ void MainApplication::mountShell()
     connect(shell_.get(), &LaSorelApp::ready, startup_.get(), &StartupHost::ready);
     connect(shell_->router(), &Router::changed, &releaseAtRest_, qOverload<>(&QTimer::start));
     Q_EMIT shellChanged();
-    rootFiles_.reset();
 }
 
 QQuickWindow* MainApplication::start()
@@ -272,12 +271,8 @@ void MainApplication::showSplash()
         startup_->splashShown();
     }, Qt::QueuedConnection);
     QTimer::singleShot(splashFrameTimeoutMs, startup_.get(), &StartupHost::splashShown);
-    // Shown once the runner has placed it, from the event loop. The profile's root (named by its file in
-    // MainWindow.qml) begins to load as it is shown: the window's first frame waits for none of its files.
-    QTimer::singleShot(0, window_, [this, window = window_] {
-        rootFiles_ = std::make_unique<QQmlComponent>(
-            host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/ApplicationRoot.qml")),
-            QQmlComponent::Asynchronous);
+    // Shown once the runner has placed it, from the event loop.
+    QTimer::singleShot(0, window_, [window = window_] {
         if (window) {
             window->show();
             window->requestActivate();

@@ -19,8 +19,6 @@
 #include <optional>
 #include <vector>
 
-class QQmlComponent;
-
 namespace sorel {
 class OpenFileQueue;
 class ProfileHost;
@@ -102,9 +100,6 @@ private:
     std::unique_ptr<ProfileHost> profileHost_;
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<LaSorelApp> shell_;
-    // The files of the profile's root, loading on the engine's loader thread while the splash is drawn and the steps
-    // run; let go once the first root is made of them.
-    std::unique_ptr<QQmlComponent> rootFiles_;
     // Restarted at each change of location: once the window has rested on a page, what the pages left behind is
     // given back (script objects, components no view uses, the allocator's free memory).
     QTimer releaseAtRest_;
