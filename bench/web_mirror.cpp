@@ -194,5 +194,10 @@ BENCHMARK(BM_OperatorScrollToOutputScroll)->UseManualTime()->Iterations(200)->Un
 int main(int argc, char** argv)
 {
     sorel::app::prepareWebEngine();
-    return sorel::bench::runWindowBenchmarks(argc, argv, {start, [] { mirroring.reset(); }});
+    const auto startWithSharedContext = [] {
+        sorel::app::startSharedOpenGlContext();
+        sorel::app::waitForSharedOpenGlContext();
+        return start();
+    };
+    return sorel::bench::runWindowBenchmarks(argc, argv, {startWithSharedContext, [] { mirroring.reset(); }});
 }

@@ -197,5 +197,10 @@ BENCHMARK(BM_FifteenTabsTwelveAsleep)->Iterations(1)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     sorel::app::prepareWebEngine();
-    return sorel::bench::runWindowBenchmarks(argc, argv, {start, [] { browser.reset(); }});
+    const auto startWithSharedContext = [] {
+        sorel::app::startSharedOpenGlContext();
+        sorel::app::waitForSharedOpenGlContext();
+        return start();
+    };
+    return sorel::bench::runWindowBenchmarks(argc, argv, {startWithSharedContext, [] { browser.reset(); }});
 }

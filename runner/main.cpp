@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     app::prepareWebEngine();
     QGuiApplication application(argc, argv);
+    // Made while the window is built; the window waits for it before it is drawn.
+    app::startSharedOpenGlContext();
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(applicationVersion());
     // The French interface is shown with its typography (the catalogue's texts stay its keys).
@@ -89,8 +91,10 @@ int main(int argc, char** argv)
     {
         runner::EngineWindow mainWindow(arguments);
         runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
-        if (!mainWindow.create())
+        if (!mainWindow.create()) {
+            app::waitForSharedOpenGlContext();
             return app::entryPointExitCode().value_or(1);
+        }
         if (checkInstance)
             instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
         code = QGuiApplication::exec();

@@ -4,6 +4,7 @@
 #include "app/app/multi_window.h"
 #include "app/app/output_window_app.h"
 #include "app/installer/run_installer.h"
+#include "app/services/web/web_engine_module.h"
 #include "app/services/media/media_engine.h"
 #include "core/app/open_file_queue.h"
 #include "core/services/support/journal.h"
@@ -68,8 +69,10 @@ QQuickWindow* runEntryPoint(const EngineHost& host)
     const QString windowArgument = host.windowController ? host.windowController->argument() : QString();
     switch (entryModeFor(host.arguments, windowArgument)) {
     case EntryMode::Installer:
+        waitForSharedOpenGlContext();
         return runInstaller(host, *InstallerArgs::parse(host.arguments));
     case EntryMode::Output:
+        waitForSharedOpenGlContext();
         return runProjectorWindow(host);
     case EntryMode::Main:
         break;

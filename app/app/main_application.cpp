@@ -250,6 +250,8 @@ QQuickWindow* MainApplication::start()
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));
+    // The window's context shares the web engine's.
+    waitForSharedOpenGlContext();
     QObject* root = component.create();
     window_ = qobject_cast<QQuickWindow*>(root);
     if (!window_) {

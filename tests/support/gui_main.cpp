@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     sorel::app::prepareWebEngine();
     QGuiApplication application(argc, argv);
+    sorel::app::startSharedOpenGlContext();
+    sorel::app::waitForSharedOpenGlContext();
     testing::InitGoogleTest(&argc, argv);
     sorel::test::refuseDefaultServerAddress();
     sorel::test::storeSignInForEveryProfile();

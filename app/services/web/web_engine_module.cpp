@@ -7,11 +7,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
+
+#include <thread>
 
 #include <dlfcn.h>
 #include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+// Qt's own functions for the context every other shares (the engine's initialisation sets it the same way).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace sorel::app {
 
@@ -56,10 +66,55 @@ void prepareWebEngine()
         if (!flags.contains("--no-sandbox"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
-    // What the engine's own initialisation sets: the application object then makes the context every window's
-    // shares, and the engine draws its pages through OpenGL.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine draws its pages through OpenGL; the context they share with the windows is made after the
+    // application object (startSharedOpenGlContext), which the engine accepts in place of the attribute.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+namespace {
+
+struct SharedContextStart {
+    QOpenGLContext* context = nullptr;
+    std::thread maker;
+};
+
+SharedContextStart& sharedContextStart()
+{
+    static SharedContextStart start;
+    return start;
+}
+
+void deleteSharedOpenGlContext()
+{
+    QOpenGLContext* context = qt_gl_global_share_context();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+} // namespace
+
+void startSharedOpenGlContext()
+{
+    SharedContextStart& start = sharedContextStart();
+    if (start.context || qt_gl_global_share_context())
+        return;
+    // Made here, so it belongs to this thread; only its driver's work runs on the other.
+    start.context = new QOpenGLContext;
+    start.context->setFormat(QSurfaceFormat::defaultFormat());
+    start.maker = std::thread([context = start.context, home = QThread::currentThread()] {
+        if (context->create())
+            context->shareGroup()->moveToThread(home);
+    });
+}
+
+void waitForSharedOpenGlContext()
+{
+    SharedContextStart& start = sharedContextStart();
+    if (!start.maker.joinable())
+        return;
+    start.maker.join();
+    qt_gl_set_global_share_context(start.context);
+    qAddPostRoutine(deleteSharedOpenGlContext);
 }
 
 const WebEngineModule* webEngineModule()

@@ -28,9 +28,18 @@ struct WebEngineModule {
     std::unique_ptr<WebView> (*viewOver)(QQuickItem* item);
 };
 
-// Before the application object: shares OpenGL contexts between threads, as the engine needs, and as root only
-// (the sandbox refuses root) starts the engine without its sandbox.
+// Before the application object: draws windows through OpenGL, as the engine needs, and as root only (the sandbox
+// refuses root) starts the engine without its sandbox.
 void prepareWebEngine();
+
+// After the application object: makes the OpenGL context that every window's and the engine's share (what the
+// application object makes when told to before it is built), on a thread of its own while the window is built:
+// on software OpenGL loading the driver with it takes a tenth of a second. A window drawn before
+// `waitForSharedOpenGlContext` shares nothing with the engine's pages.
+void startSharedOpenGlContext();
+// Waits until the context started above is made and makes it the one every later context shares; at once when it
+// was made already or never started.
+void waitForSharedOpenGlContext();
 
 // The engine's library, loaded on the first call and kept for the run; null, after one journal line, when it
 // cannot be loaded.

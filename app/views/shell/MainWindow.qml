@@ -46,7 +46,9 @@ Window {
 
     // Built anew for every profile scope: a switch tears it down and the frame below shows the switch. Until
     // the reveal it is laid out, unseen, at the size the window will take, so that the first frame shown is final.
+    // Named by its file, so that the splash waits for none of the frame's files.
     Loader {
+        id: applicationLoader
         objectName: "applicationLoader"
         focus: true
         readonly property bool forced: !application.revealed && application.appSize !== undefined
@@ -54,9 +56,18 @@ Window {
         y: 0
         width: forced ? application.appSize.width : parent.width
         height: forced ? application.appSize.height : parent.height
-        active: application.shell !== null
         visible: application.revealed
-        sourceComponent: ApplicationRoot { app: application.shell }
+        function follow() {
+            if (application.shell === null)
+                source = ""
+            else
+                setSource(Qt.resolvedUrl("ApplicationRoot.qml"), { app: application.shell })
+        }
+        Connections {
+            target: application
+            function onShellChanged() { applicationLoader.follow() }
+        }
+        Component.onCompleted: follow()
     }
 
     ProfileSwitchView {
