@@ -263,8 +263,9 @@ TEST_P(EffectFields, DrawnAsThePaintedMomentClippedToTheRoundedCorners)
             const QImage shown = show(element, ms);
             EXPECT_LE(pixelsDifferingInGrey(expected, shown), size.width() * size.height() * c.differingPerMille / 1000)
                 << "radius " << element.radius << " at " << ms << " ms";
-            if (element.radius == 0)
+            if (element.radius == 0) {
                 EXPECT_LE(largestChannelDifference(expected, shown), c.squareWorst) << "at " << ms << " ms";
+            }
         }
 
     // Outside the rounded corners nothing is lit; without them the effect lies there.
