@@ -13,7 +13,7 @@
 // and 10 s of preview time played at 30 frames per second; each repetition is one frame, from the new time to
 // the frame on screen (goal: 16 ms median, 33 ms worst); "untilQuiet_ms" adds the frame that the glass's layers
 // ask for after it, which a following time shares while playing. "idle" is a frame that changes nothing on the
-// same page, the floor those frames stand on.
+// same page at each of those times, once drawn: the floor those frames stand on, with the same elements shown.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -197,12 +197,19 @@ public:
     // The next frame of 10 s played at 30 frames per second, around again after the end.
     std::optional<Clock::duration> nextPlaybackFrame()
     {
-        frame_ = (frame_ + 1) % 300;
-        const double t = frame_ * 1000.0 / 30;
-        return frameAfter(window_, [&] { page_->editor().setPlayhead(t); });
+        return frameAfter(window_, [&] { page_->editor().setPlayhead(nextPlaybackTime()); });
     }
 
-    std::optional<Clock::duration> idleFrame() { return frameAfter(window_, [&] { window_->update(); }); }
+    // A redraw with nothing changed at the next time of the playback, once that time is drawn and nothing more is
+    // asked for: the floor that time's frame stands on, with the same elements shown.
+    std::optional<Clock::duration> idleFrame()
+    {
+        page_->editor().setPlayhead(nextPlaybackTime());
+        for (int i = 0; i < 3; ++i)
+            if (!frameAfter(window_))
+                return std::nullopt;
+        return frameAfter(window_, [&] { window_->update(); });
+    }
 
     using MainWindowBench::untilLastFrame;
 
@@ -270,6 +277,12 @@ public:
     int familyCount() const { return families_ ? families_->property("count").toInt() : 0; }
 
 private:
+    double nextPlaybackTime()
+    {
+        frame_ = (frame_ + 1) % 300;
+        return frame_ * 1000.0 / 30;
+    }
+
     QQuickItem* families_ = nullptr;
     app::TemplateEditorPageModel* page_ = nullptr;
     double scale_ = 1;

@@ -3,12 +3,18 @@
 #include "app/services/rendering/glass_captures.h"
 #include "app/services/rendering/liquid_glass_item.h"
 
-#include <QHash>
+#include <QMatrix4x4>
+#include <QMetaProperty>
+#include <QQuickTransform>
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <memory_resource>
+#include <unordered_map>
 
 namespace sorel::app {
 
@@ -24,8 +30,7 @@ QList<QQuickItem*> childrenInDrawingOrder(const QQuickItem* parent)
     return children;
 }
 
-// An item with a layer is drawn by the layer's own item beside it (which is taken in its place). The walk asks it
-// of every item at every frame: the properties are found once, not by name each time.
+// An item with a layer is drawn by the layer's own item beside it (which is taken in its place).
 bool drawnThroughLayer(const QQuickItem* item)
 {
     static const QMetaProperty layerProperty =
@@ -33,9 +38,9 @@ bool drawnThroughLayer(const QQuickItem* item)
     const QObject* layer = qvariant_cast<QObject*>(layerProperty.read(item));
     if (!layer)
         return false;
-    static const QMetaObject* layerClass = layer->metaObject();
-    static const QMetaProperty enabledProperty = layerClass->property(layerClass->indexOfProperty("enabled"));
-    return layer->metaObject() == layerClass ? enabledProperty.read(layer).toBool() : layer->property("enabled").toBool();
+    // Every item's layer is of one class.
+    static const int enabledIndex = layer->metaObject()->indexOfProperty("enabled");
+    return layer->metaObject()->property(enabledIndex).read(layer).toBool();
 }
 
 // The opacity the item is drawn with inside `root`: its own and that of every ancestor below `root`.
@@ -47,59 +52,105 @@ double opacityInsideBox(const QQuickItem* item, const QQuickItem* root)
     return opacity;
 }
 
-// `rect`, in the item's own coordinates, in its parent's: a move alone for an item neither turned, scaled nor
-// transformed (nearly all of them), else through the scene.
-QRectF inParent(const QQuickItem* item, const QRectF& rect)
+// From the item's own coordinates to its parent's, composed as the scene graph composes it: the move, the item's
+// transforms, then its scale and turn about its transform origin. A move alone for nearly all items.
+QTransform toParent(const QQuickItem* item)
 {
+    QTransform t = QTransform::fromTranslate(item->x(), item->y());
     QQmlListProperty<QQuickTransform> transforms = const_cast<QQuickItem*>(item)->transform();
-    if (item->rotation() == 0 && item->scale() == 1 && transforms.count(&transforms) == 0)
-        return rect.translated(item->position());
-    return item->mapRectToItem(item->parentItem(), rect);
+    if (const qsizetype n = transforms.count(&transforms); n > 0) {
+        QMatrix4x4 m(t);
+        for (qsizetype i = n - 1; i >= 0; --i)
+            transforms.at(&transforms, i)->applyTo(&m);
+        t = m.toTransform();
+    }
+    if (item->scale() != 1 || item->rotation() != 0) {
+        const QPointF origin = item->transformOriginPoint();
+        t.translate(origin.x(), origin.y());
+        t.scale(item->scale(), item->scale());
+        t.rotate(item->rotation());
+        t.translate(-origin.x(), -origin.y());
+    }
+    return t;
 }
 
 // Where the item and what it holds draw, in its own coordinates: the boxes of the item and of its visible
 // descendants that have something to draw; empty when none has (an empty layer, a slot with nothing in it). A glass
 // pane draws its glass and light inside its own box and its element's drawing in its content item; the stack and
 // blur passes it draws only into textures are left out. Each level is brought into its parent's coordinates as a
-// whole (a turned level by the box around it), and each item is measured once in a walk, however deep the walk
-// looks into it: the walk, made for every pane at every frame, costs a few operations an item.
-class DrawnBounds {
+// whole (a turned level by the box around it). One walk asks about an item at every level above it: each item's
+// answer is found once a walk, so the walk, made for every pane at every frame, costs a few operations an item.
+class DrawnAreas {
 public:
+    explicit DrawnAreas(const QQuickItem* root)
+        : root_(root)
+    {
+    }
+
     QRectF inside(const QQuickItem* item)
     {
-        if (const auto known = known_.constFind(item); known != known_.cend())
-            return *known;
-        const QRectF box(0, 0, item->width(), item->height());
-        QRectF bounds;
-        if (qobject_cast<const LiquidGlassItem*>(item)) {
-            bounds = box;
-            if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
-                bounds |= content->mapRectToItem(item, inside(content));
-        } else {
-            bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
-            for (const QQuickItem* child : item->childItems())
-                if (child->isVisible())
-                    bounds |= inParent(child, inside(child));
-        }
-        known_.insert(item, bounds);
+        if (const auto found = inside_.find(item); found != inside_.end())
+            return found->second;
+        const QRectF bounds = measure(item);
+        inside_.emplace(item, bounds);
         return bounds;
     }
 
+    // The same in the root's coordinates.
+    QRectF inRoot(const QQuickItem* item)
+    {
+        const QRectF bounds = inside(item);
+        return bounds.isEmpty() ? QRectF() : toRoot(item).mapRect(bounds);
+    }
+
+    // From the item's coordinates to the root's, the item lying inside the root; each level found once a walk.
+    QTransform toRoot(const QQuickItem* item)
+    {
+        if (item == root_ || !item->parentItem())
+            return {};
+        if (const auto found = toRoot_.find(item); found != toRoot_.end())
+            return found->second;
+        const QTransform t = toParent(item) * toRoot(item->parentItem());
+        toRoot_.emplace(item, t);
+        return t;
+    }
+
 private:
-    QHash<const QQuickItem*, QRectF> known_;
+    QRectF measure(const QQuickItem* item)
+    {
+        const QRectF box(0, 0, item->width(), item->height());
+        if (qobject_cast<const LiquidGlassItem*>(item)) {
+            QRectF bounds = box;
+            if (const auto* content = qvariant_cast<QQuickItem*>(item->property("contentItem")))
+                bounds |= content->mapRectToItem(item, inside(content));
+            return bounds;
+        }
+        QRectF bounds = item->flags().testFlag(QQuickItem::ItemHasContents) ? box : QRectF();
+        for (const QQuickItem* child : item->childItems())
+            if (child->isVisible())
+                bounds |= toParent(child).mapRect(inside(child));
+        return bounds;
+    }
+
+    const QQuickItem* root_;
+    // A walk meets a few hundred items: their answers are kept in one block, freed at once with the walk.
+    std::array<std::byte, 64 * 1024> block_;
+    std::pmr::monotonic_buffer_resource memory_{block_.data(), block_.size()};
+    std::pmr::unordered_map<const QQuickItem*, QRectF> inside_{&memory_};
+    std::pmr::unordered_map<const QQuickItem*, QTransform> toRoot_{&memory_};
 };
 
 // The item that draws what `item` draws, taken as deep as what it draws stays the same while the items above it
 // move, turn or fade it: through items that draw nothing themselves, clip nothing and hold one child that draws.
 // Its capture is then drawn again only when its drawing changes, never when a pose only moves it; the moves go
 // into where the capture is laid.
-QQuickItem* drawingOf(QQuickItem* item, DrawnBounds& drawn)
+QQuickItem* drawingOf(QQuickItem* item, DrawnAreas& drawn)
 {
     while (!item->flags().testFlag(QQuickItem::ItemHasContents) && !item->clip()
            && !qobject_cast<const LiquidGlassItem*>(item)) {
         QQuickItem* drawing = nullptr;
         for (QQuickItem* child : item->childItems()) {
-            if (!child->isVisible() || inParent(child, drawn.inside(child)).isEmpty())
+            if (!child->isVisible() || drawn.inRoot(child).isEmpty())
                 continue;
             if (drawing)
                 return item;
@@ -129,11 +180,11 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
     // Grab texels per box unit.
     const double density = grabSize.width() / grab.width();
     const QTransform toGrab = QTransform::fromTranslate(-grab.left(), -grab.top());
+    DrawnAreas drawn(root);
 
     // Walked from the pane up to the box: at each level, the siblings drawn before the path; levels nearer the box
     // lie further beneath.
     std::vector<std::vector<GlassUnderlayLayer>> levels;
-    DrawnBounds drawn;
     for (const QQuickItem* child = pane; child != root; child = child->parentItem()) {
         const QQuickItem* parent = child->parentItem();
         if (!parent)
@@ -151,21 +202,19 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
             }
             item = drawingOf(item, drawn);
             const double opacity = opacityInsideBox(item, root);
-            if (opacity <= 0)
+            // Items that draw nothing under the grab cost a capture for nothing.
+            if (opacity <= 0 || !drawn.inRoot(item).intersects(grab))
                 return;
             bool invertible = false;
-            const QTransform toBox = item->itemTransform(const_cast<QQuickItem*>(root), &invertible);
-            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
-            // under the grab when the whole would be too large a texture.
-            QRectF part = drawn.inside(item);
-            // Items that draw nothing under the grab cost a capture for nothing.
-            if (!invertible || !toBox.mapRect(part).intersects(grab))
-                return;
+            const QTransform toBox = drawn.toRoot(item);
             const QTransform fromBox = toBox.inverted(&invertible);
             if (!invertible)
                 return;
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
             const double texels = steppedDensity(zoom * density);
+            // All that the item draws, so that the capture stays while the item or the pane moves; only the part
+            // under the grab when the whole would be too large a texture.
+            QRectF part = drawn.inside(item);
             if (std::max(part.width(), part.height()) * texels > GlassCaptures::largestTexture)
                 part = fromBox.mapRect(grab);
             const QSize texture(std::max(1, int(std::ceil(part.width() * texels - 1e-6))),

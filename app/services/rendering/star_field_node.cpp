@@ -1,7 +1,6 @@
 #include "app/services/rendering/star_field_node.h"
 
-#include <QSGMaterial>
-#include <QSGMaterialShader>
+#include "app/services/rendering/effect_field_material.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,63 +31,11 @@ const QSGGeometry::AttributeSet& starVertexLayout()
     return layout;
 }
 
-// Uniform block: mat4 qt_Matrix, float qt_Opacity, vec4 boxShape (width, height, corner radius, unused).
-constexpr int opacityOffset = 64;
-constexpr int boxShapeOffset = 80;
-
-class StarFieldMaterial : public QSGMaterial {
-public:
-    StarFieldMaterial()
-    {
-        // Each corner carries positions in the item's own coordinates: quads of two nodes may not share one
-        // batch, which would move the corners without their shapes.
-        setFlag(Blending | NoBatching);
-    }
-
-    QSGMaterialType* type() const override
-    {
-        static QSGMaterialType type;
-        return &type;
-    }
-
-    QSGMaterialShader* createShader(QSGRendererInterface::RenderMode) const override;
-
-    int compare(const QSGMaterial* other) const override
-    {
-        const auto* o = static_cast<const StarFieldMaterial*>(other);
-        return std::memcmp(boxShape, o->boxShape, sizeof(boxShape));
-    }
-
-    float boxShape[4] = {0, 0, 0, 0};
+// The uniforms after the matrix and opacity: vec4 boxShape (width, height, corner radius, unused).
+struct StarFieldValues {
+    float boxShape[4];
 };
-
-class StarFieldShader : public QSGMaterialShader {
-public:
-    StarFieldShader()
-    {
-        setShaderFileName(VertexStage, QStringLiteral(":/qt/qml/LaSorel/views/rendering/shaders/star_field.vert.qsb"));
-        setShaderFileName(FragmentStage, QStringLiteral(":/qt/qml/LaSorel/views/rendering/shaders/star_field.frag.qsb"));
-    }
-
-    bool updateUniformData(RenderState& state, QSGMaterial* next, QSGMaterial*) override
-    {
-        char* block = state.uniformData()->data();
-        if (state.isMatrixDirty())
-            std::memcpy(block, state.combinedMatrix().constData(), 64);
-        if (state.isOpacityDirty()) {
-            const float opacity = state.opacity();
-            std::memcpy(block + opacityOffset, &opacity, sizeof(opacity));
-        }
-        const auto* material = static_cast<const StarFieldMaterial*>(next);
-        std::memcpy(block + boxShapeOffset, material->boxShape, sizeof(material->boxShape));
-        return true;
-    }
-};
-
-QSGMaterialShader* StarFieldMaterial::createShader(QSGRendererInterface::RenderMode) const
-{
-    return new StarFieldShader;
-}
+using StarFieldMaterial = EffectFieldMaterial<StarFieldValues>;
 
 // The quad around a shape: its bounds grown by its half width and one pixel for the antialiased rim.
 void addQuad(StarVertex* corners, quint16* indices, int quad, QPointF a, QPointF b, double radius, QColor colour,
@@ -124,7 +71,8 @@ StarFieldNode::StarFieldNode()
     auto* geometry = new QSGGeometry(starVertexLayout(), 0, 0, QSGGeometry::UnsignedShortType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     setGeometry(geometry);
-    setMaterial(new StarFieldMaterial);
+    // Each corner carries its quad's whole shape in the item's own coordinates.
+    setMaterial(new StarFieldMaterial("star_field"));
     setFlags(OwnsGeometry | OwnsMaterial);
 }
 
@@ -150,7 +98,7 @@ void StarFieldNode::show(const StarField& field, QSizeF box, double cornerRadius
     }
     auto* material = static_cast<StarFieldMaterial*>(this->material());
     const float shape[4] = {float(box.width()), float(box.height()), float(cornerRadius), 0};
-    std::memcpy(material->boxShape, shape, sizeof(shape));
+    std::memcpy(material->fields.boxShape, shape, sizeof(shape));
     markDirty(DirtyGeometry | DirtyMaterial);
 }
 

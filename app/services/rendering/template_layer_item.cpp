@@ -158,9 +158,11 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
             insertMediaInputs(m, e);
         if (e.type == ElementType::spectrum)
             insertSpectrumInputs(m, p);
-        // Stars are drawn by the scene graph; every other effect is painted.
+        // Stars and liquid blobs are drawn by the scene graph; every other effect is painted.
         if (e.type == ElementType::effect && effectKindOf(e.effect) == EffectKind::stars)
             view = QStringLiteral("stars");
+        if (e.type == ElementType::effect && effectKindOf(e.effect) == EffectKind::liquid)
+            view = QStringLiteral("liquid");
         break;
     }
     if (const std::optional<TemplateElement> backdrop = elementBackdrop(e))

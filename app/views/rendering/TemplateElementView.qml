@@ -39,6 +39,7 @@ Item {
         "icon": iconView,
         "effect": effectView,
         "stars": starsView,
+        "liquid": liquidView,
         "spectrum": spectrumView,
         "placeholder": placeholderView
     })
@@ -232,6 +233,20 @@ Item {
         Item {
             readonly property bool flat: true
             StarField {
+                objectName: "effectElement"
+                anchors.fill: parent
+                element: elementView.view.element
+                effectMs: elementView.effectMs
+                unit: elementView.unit
+            }
+        }
+    }
+
+    Component {
+        id: liquidView
+        Item {
+            readonly property bool flat: true
+            LiquidField {
                 objectName: "effectElement"
                 anchors.fill: parent
                 element: elementView.view.element

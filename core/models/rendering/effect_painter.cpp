@@ -1,5 +1,6 @@
 #include "core/models/rendering/effect_painter.h"
 
+#include "core/models/rendering/liquid_field.h"
 #include "core/models/rendering/reduced_blur.h"
 #include "core/models/rendering/star_field.h"
 
@@ -40,7 +41,7 @@ struct ItemCount {
     int high;
 };
 constexpr std::array<ItemCount, 9> itemCounts{{
-    {EffectKind::liquid, 2, 4, 3, 9}, {EffectKind::confetti, 90, 0, 5, 400}, {EffectKind::stars, 160, 0, 10, 600},
+    {EffectKind::liquid, 2, 4, 3, liquidBlobLimit}, {EffectKind::confetti, 90, 0, 5, 400}, {EffectKind::stars, 160, 0, 10, 600},
     {EffectKind::rays, 9, 0, 3, 30}, {EffectKind::bokeh, 22, 0, 3, 80}, {EffectKind::particles, 60, 0, 5, 300},
     {EffectKind::aurora, 1, 3, 2, 7}, {EffectKind::waves, 1, 3, 2, 7}, {EffectKind::ribbons, 1.5, 3, 2, 8},
 }};
@@ -54,13 +55,6 @@ QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
     return c;
-}
-
-QColor mix(const QColor& a, const QColor& b, double f)
-{
-    auto lerp = [f](float x, float y) { return x + (y - x) * float(f); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
-        lerp(a.alphaF(), b.alphaF()));
 }
 
 QColor colorOr(json::Argb argb, json::Argb fallback)
@@ -124,19 +118,14 @@ private:
 
     void liquid(QPainter& p) const
     {
+        const LiquidField field = liquidFieldAt(e_, ms_, QSizeF(w_, h_));
         QLinearGradient background(0, 0, w_, h_);
-        background.setColorAt(0, c1_);
-        background.setColorAt(1, c2_);
+        background.setColorAt(0, field.from);
+        background.setColorAt(1, field.to);
         p.fillRect(QRectF(0, 0, w_, h_), background);
-        const std::vector<QColor> palette{c3_, c2_, c1_, mix(c2_, Qt::white, 0.25), c3_};
-        const double m = std::max(w_, h_);
-        for (int i = 0, n = count(EffectKind::liquid); i < n; ++i) {
-            const QPointF centre((0.5 + 0.42 * std::sin((0.12 * unitHash(i, 1) + 0.13) * 2 * t_ + 1.7 * i)) * w_,
-                (0.5 + 0.42 * std::cos((0.12 * unitHash(i, 2) + 0.11) * 2 * t_ + 2.3 * i)) * h_);
-            const double radius = (0.2 * unitHash(i, 3) + 0.35) * m * (1 + 0.12 * std::sin(i + 0.5 * t_));
-            const QColor& c = of(palette, i);
-            glowDisc(p, centre, radius, {{0, withAlpha(c, 0.85 * c.alphaF())}, {1, withAlpha(c, 0)}});
-        }
+        for (const LiquidBlob& blob : field.blobs)
+            glowDisc(p, blob.centre, blob.radius,
+                {{0, withAlpha(blob.colour, 0.85 * blob.colour.alphaF())}, {1, withAlpha(blob.colour, 0)}});
     }
 
     void pattern(QPainter& p) const
@@ -301,7 +290,7 @@ private:
     void ribbons(QPainter& p) const
     {
         p.fillRect(QRectF(0, 0, w_, h_), c1_);
-        const std::vector<QColor> palette{c2_, c3_, mix(c1_, c2_, 0.5), mix(c2_, Qt::white, 0.3)};
+        const std::vector<QColor> palette{c2_, c3_, mixColours(c1_, c2_, 0.5), mixColours(c2_, Qt::white, 0.3)};
         const int n = count(EffectKind::ribbons);
         constexpr int steps = 48;
         for (int d = 0; d < n; ++d) {
@@ -325,9 +314,9 @@ private:
                 [&](QPainter& q) { q.fillPath(shadow, QColor::fromRgba(0x55000000)); });
             const QColor& c = of(palette, d);
             QLinearGradient body(0, centre - swing, 0, centre - swing + thickness + 2 * swing);
-            body.setColorAt(0, mix(c, Qt::white, 0.18));
+            body.setColorAt(0, mixColours(c, Qt::white, 0.18));
             body.setColorAt(0.5, c);
-            body.setColorAt(1, mix(c, Qt::black, 0.3));
+            body.setColorAt(1, mixColours(c, Qt::black, 0.3));
             p.fillPath(path, body);
         }
     }
@@ -365,6 +354,13 @@ int effectItemCount(EffectKind kind, double density)
 EffectColours effectColoursOf(const TemplateElement& element)
 {
     return {colorOr(element.fill, 0xFF6A3DFF), colorOr(element.fill2, 0xFFFF4F9A), colorOr(element.stroke, 0xFF2EC5FF)};
+}
+
+QColor mixColours(const QColor& a, const QColor& b, double f)
+{
+    auto lerp = [f](float x, float y) { return x + (y - x) * float(f); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+        lerp(a.alphaF(), b.alphaF()));
 }
 
 double unitHash(double i, double n)

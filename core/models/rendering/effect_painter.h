@@ -22,6 +22,9 @@ EffectKind effectKindOf(const QString& name);
 // density; patterns have no count (0), their density sets the gap between their lines.
 int effectItemCount(EffectKind kind, double density);
 
+// `a` moved towards `b` by `f` (0..1), alpha included.
+QColor mixColours(const QColor& a, const QColor& b, double f);
+
 // The n-th pseudo-random number of item i, in [0, 1).
 double unitHash(double i, double n);
 

@@ -1,3 +1,4 @@
+#include "app/services/rendering/liquid_field_item.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "app/services/rendering/template_thumbnail_item.h"
 #include "core/models/rendering/effect_painter.h"
@@ -198,16 +199,47 @@ int pixelsDifferingInGrey(const QImage& a, const QImage& b)
     return differing;
 }
 
-TEST(TemplateLayer, StarsDrawnAsTheirMomentClippedToTheRoundedCorners)
+// An effect drawn by the scene graph, as the painted effect draws it: each moment one picture, clipped to the
+// element's rounded corners.
+struct FieldCase {
+    const char* type;
+    QString effect;
+    json::Argb fill;
+    json::Argb fill2;
+    json::Argb stroke;
+    double density;
+    // Pixels differing in grey by more than 24 from the painted picture, in thousandths at most.
+    int differingPerMille;
+    // The largest difference of a colour channel from the painted picture without rounded corners.
+    int squareWorst;
+};
+
+int largestChannelDifference(const QImage& a, const QImage& b)
 {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+class EffectFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(EffectFields, DrawnAsThePaintedMomentClippedToTheRoundedCorners)
+{
+    const FieldCase& c = GetParam();
     const QSize size(400, 200);
-    TemplateElement stars = box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 400, 200), 0xFFFFD040);
-    stars.effect = QStringLiteral("etoiles");
-    stars.density = 3.75;
-    stars.fill2 = 0xFFFFFFFFu;
-    stars.stroke = 0xFF40C0FFu;
-    auto scene = test::renderQml("import LaSorel\nStarField {}", size,
-        {{QStringLiteral("element"), QVariant::fromValue(stars)}, {QStringLiteral("effectMs"), 1234.0},
+    TemplateElement effect = box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 400, 200), c.fill);
+    effect.effect = c.effect;
+    effect.density = c.density;
+    effect.fill2 = c.fill2;
+    effect.stroke = c.stroke;
+    auto scene = test::renderQml(QByteArray("import LaSorel\n") + c.type + " {}", size,
+        {{QStringLiteral("element"), QVariant::fromValue(effect)}, {QStringLiteral("effectMs"), 1234.0},
             {QStringLiteral("unit"), 1.0}});
     QQuickItem* field = scene.root();
     ASSERT_TRUE(field);
@@ -218,21 +250,25 @@ TEST(TemplateLayer, StarsDrawnAsTheirMomentClippedToTheRoundedCorners)
     };
 
     // One moment gives one picture; another moment moves it.
-    const QImage first = show(stars, 1234);
-    EXPECT_NE(show(stars, 2500), first);
-    EXPECT_EQ(show(stars, 1234), first);
+    const QImage first = show(effect, 1234);
+    EXPECT_NE(show(effect, 2500), first);
+    EXPECT_EQ(show(effect, 1234), first);
 
-    // As the painted effect draws it, with and without the shooting star, with and without rounded corners.
-    TemplateElement rounded = stars;
+    // As the painted effect draws it, at two moments, with and without rounded corners.
+    TemplateElement rounded = effect;
     rounded.radius = 80;
-    for (const TemplateElement& element : {stars, rounded})
+    for (const TemplateElement& element : {effect, rounded})
         for (double ms : {600.0, 4200.0}) {
             const QImage expected = paintedEffectOverBlack(element, ms, size, 1);
-            EXPECT_LT(pixelsDifferingInGrey(expected, show(element, ms)), size.width() * size.height() / 100)
+            const QImage shown = show(element, ms);
+            EXPECT_LE(pixelsDifferingInGrey(expected, shown), size.width() * size.height() * c.differingPerMille / 1000)
                 << "radius " << element.radius << " at " << ms << " ms";
+            if (element.radius == 0) {
+                EXPECT_LE(largestChannelDifference(expected, shown), c.squareWorst) << "at " << ms << " ms";
+            }
         }
 
-    // Outside the rounded corners nothing is lit; without them stars lie there.
+    // Outside the rounded corners nothing is lit; without them the effect lies there.
     auto litInCorners = [&](const QImage& image) {
         int lit = 0;
         for (int y = 0; y < size.height(); ++y)
@@ -243,9 +279,17 @@ TEST(TemplateLayer, StarsDrawnAsTheirMomentClippedToTheRoundedCorners)
             }
         return lit;
     };
-    EXPECT_GT(litInCorners(show(stars, 1234)), 100);
+    EXPECT_GT(litInCorners(show(effect, 1234)), 100);
     EXPECT_EQ(litInCorners(show(rounded, 1234)), 0);
 }
+
+// Stars: small discs and a streak, their rims antialiased otherwise than the painter's. The liquid blobs, over the
+// default colours and over a half transparent second colour with the most blobs: smooth shades, so that every
+// pixel matches but for rounding, and the rounded corners' rim.
+INSTANTIATE_TEST_SUITE_P(TemplateLayer, EffectFields,
+    ::testing::Values(FieldCase{"StarField", QStringLiteral("etoiles"), 0xFFFFD040, 0xFFFFFFFF, 0xFF40C0FF, 3.75, 10, 255},
+        FieldCase{"LiquidField", QString(), 0, 0, 0, 1, 2, 4},
+        FieldCase{"LiquidField", QStringLiteral("liquide"), 0xFF1E6A3D, 0x80FF4F9A, 0xFFFFE040, 2.5, 2, 4}));
 
 TEST(TemplateLayer, EveryKindHasItsView)
 {
@@ -254,7 +298,9 @@ TEST(TemplateLayer, EveryKindHasItsView)
         elements.push_back(box(QStringLiteral("k%1").arg(elements.size()), type, QRectF(elements.size() * 300.0, 0, 280, 200)));
     const auto scene = showLayer(sceneOf(elements), {{QStringLiteral("animate"), false}});
     EXPECT_TRUE(test::visibleItemsNamed(scene.root(), QStringLiteral("elementPlaceholder")).isEmpty());
-    EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("effectElement")).size(), 1);
+    const auto effects = test::visibleItemsNamed(scene.root(), QStringLiteral("effectElement"));
+    ASSERT_EQ(effects.size(), 1);
+    EXPECT_TRUE(qobject_cast<LiquidFieldItem*>(effects.front())) << "liquid blobs are drawn by the scene graph";
     EXPECT_EQ(test::visibleItemsNamed(scene.root(), QStringLiteral("spectrumBox")).size(), 1);
     EXPECT_EQ(elementViewName(ElementType::star), QStringLiteral("shape"));
     EXPECT_EQ(elementViewName(ElementType::line), QStringLiteral("line"));
