@@ -349,29 +349,26 @@ void redrawFloorOnTwoOutputs(benchmark::State& state)
 }
 
 // One change per repetition, so that the aggregates are those of single changes.
+void singleChanges(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(60)
+        ->ComputeStatistics("p90", benchP90)
+        ->ComputeStatistics("max", benchMax)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(slideChangeOnTwoOutputs)
     ->ArgName("cas")
     ->Arg(int(Case::autoSized))
     ->Arg(int(Case::autoSizedUnshadowed))
     ->Arg(int(Case::fixed96))
     ->Arg(int(Case::crossFade96))
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(60)
-    ->ComputeStatistics("p90", benchP90)
-    ->ComputeStatistics("max", benchMax)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ReportAggregatesOnly(true);
-BENCHMARK(redrawFloorOnTwoOutputs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(60)
-    ->ComputeStatistics("p90", benchP90)
-    ->ComputeStatistics("max", benchMax)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ReportAggregatesOnly(true);
+    ->Apply(singleChanges);
+BENCHMARK(redrawFloorOnTwoOutputs)->Apply(singleChanges);
 
 } // namespace
 
