@@ -6,8 +6,9 @@
 // cross-fade (the change ends at the first frame that draws the new verse). Beside the time, "gui_cpu_ms" is
 // the processor time of the user-interface thread during the change and "gui_render_cpu_ms" the part of it spent
 // rendering and swapping the frames (when the scene graph renders on that thread), so that the program's own
-// work is their difference. The screen is split into a left and a right output, so run it by hand on a virtual
-// display two outputs wide:
+// work is their difference. "redrawFloorOnTwoOutputs" is the floor under them: both outputs drawn again with
+// nothing changed, counted the same way. The screen is split into a left and a right output, so run it by hand
+// on a virtual display two outputs wide:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
 #include "app/app/multi_window.h"
 #include "bench/bench_support.h"
@@ -131,7 +132,14 @@ public:
         done_ = false;
         renderCpuMs_ = 0;
     }
+    // The next frame swapped, whatever it shows: the redraw floor.
+    void expectAnyFrame()
+    {
+        expect({});
+        seen_ = true;
+    }
     bool done() const { return done_; }
+    QQuickWindow* window() const { return window_; }
     Clock::time_point swappedAt() const { return swappedAt_; }
     // The user-interface thread's time rendering and swapping this window's frames since `expect`.
     double renderCpuMs() const { return renderCpuMs_; }
@@ -168,6 +176,13 @@ struct Projection {
     bool start();
     // Shows the next verse and answers how long until both outputs swapped a frame with it; none on a timeout.
     std::optional<Change> change();
+    // Both outputs redrawn with nothing changed, counted as a change is: the floor under every change.
+    std::optional<Change> redraw();
+
+private:
+    // Arms the watches, then acts and waits until both outputs swapped the frame they expect.
+    template <typename Expect, typename Act>
+    std::optional<Change> measured(Expect expect, Act act);
 };
 
 using bench::waitFor;
@@ -234,14 +249,33 @@ bool Projection::start()
 
 std::optional<Change> Projection::change()
 {
+    const ProjectedContent next = verse(++shown);
+    return measured([&] {
+        for (auto& watch : watches)
+            watch->expect(next.key);
+    }, [&] { controller->show(next); });
+}
+
+std::optional<Change> Projection::redraw()
+{
+    return measured([&] {
+        for (auto& watch : watches)
+            watch->expectAnyFrame();
+    }, [&] {
+        for (auto& watch : watches)
+            watch->window()->update();
+    });
+}
+
+template <typename Expect, typename Act>
+std::optional<Change> Projection::measured(Expect expect, Act act)
+{
     // Lets the windows finish what the previous change left (placement, deferred deletions).
     waitFor([] { return false; }, 50);
-    const ProjectedContent next = verse(++shown);
-    for (auto& watch : watches)
-        watch->expect(next.key);
+    expect();
     const double cpuBefore = threadCpuMs();
     const Clock::time_point start = Clock::now();
-    controller->show(next);
+    act();
     if (!waitFor([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->done(); }); },
             10000))
         return std::nullopt;
@@ -272,20 +306,16 @@ void useCase(Case c)
     });
 }
 
-void slideChangeOnTwoOutputs(benchmark::State& state)
+// Times `measure` once per iteration and reports the user-interface thread's processor time beside it.
+template <typename Measure>
+void countChanges(benchmark::State& state, Measure measure)
 {
-    useCase(Case(state.range(0)));
-    // The first change after new settings also redraws what they change: it is not counted.
-    if (!projection->change()) {
-        state.SkipWithError("an output did not show the new verse within 10 s");
-        return;
-    }
     double guiCpuMs = 0;
     double guiRenderCpuMs = 0;
     for (auto _ : state) {
-        const auto change = projection->change();
+        const auto change = measure();
         if (!change) {
-            state.SkipWithError("an output did not show the new verse within 10 s");
+            state.SkipWithError("an output did not show the new frame within 10 s");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(change->took).count());
@@ -295,21 +325,50 @@ void slideChangeOnTwoOutputs(benchmark::State& state)
     state.counters["gui_cpu_ms"] = benchmark::Counter(guiCpuMs, benchmark::Counter::kAvgIterations);
     state.counters["gui_render_cpu_ms"] = benchmark::Counter(guiRenderCpuMs, benchmark::Counter::kAvgIterations);
 }
+
+void slideChangeOnTwoOutputs(benchmark::State& state)
+{
+    useCase(Case(state.range(0)));
+    // The first change after new settings also redraws what they change: it is not counted.
+    if (!projection->change()) {
+        state.SkipWithError("an output did not show the new verse within 10 s");
+        return;
+    }
+    countChanges(state, [] { return projection->change(); });
+}
+
+// The floor under a change: both outputs draw their frame again with nothing changed (the shadowed fixed text).
+void redrawFloorOnTwoOutputs(benchmark::State& state)
+{
+    useCase(Case::fixed96);
+    if (!projection->change()) {
+        state.SkipWithError("an output did not show the new verse within 10 s");
+        return;
+    }
+    countChanges(state, [] { return projection->redraw(); });
+}
+
 // One change per repetition, so that the aggregates are those of single changes.
+void singleChanges(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(60)
+        ->ComputeStatistics("p90", benchP90)
+        ->ComputeStatistics("max", benchMax)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true);
+}
+
 BENCHMARK(slideChangeOnTwoOutputs)
     ->ArgName("cas")
     ->Arg(int(Case::autoSized))
     ->Arg(int(Case::autoSizedUnshadowed))
     ->Arg(int(Case::fixed96))
     ->Arg(int(Case::crossFade96))
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(60)
-    ->ComputeStatistics("p90", benchP90)
-    ->ComputeStatistics("max", benchMax)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ReportAggregatesOnly(true);
+    ->Apply(singleChanges);
+BENCHMARK(redrawFloorOnTwoOutputs)->Apply(singleChanges);
 
 } // namespace
 

@@ -166,8 +166,10 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
     const std::map<ProjectionLayer, ProjectedContent> contents =
         in.frame.black ? std::map<ProjectionLayer, ProjectedContent>{} : in.frame.layers();
     const std::optional<AudioClock> audio = audioClockOf(in.frame.audio);
-    auto sceneOf = [&](const SlideTemplate& slideTemplate, const std::optional<ProjectedContent>& content,
-                       std::optional<ProjectionLayer> layer, const QString& showing = {}) {
+    std::map<QString, QVariant> scenes;
+    auto sceneOf = [&](const QString& place, const SlideTemplate& slideTemplate,
+                       const std::optional<ProjectedContent>& content, std::optional<ProjectionLayer> layer,
+                       const QString& showing = {}) {
         auto scene = std::make_shared<TemplateScene>();
         scene->slideTemplate = slideTemplate;
         scene->data = plan.data;
@@ -177,7 +179,14 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         scene->settings = in.settings;
         scene->data.clock = audio;
         scene->showing = showing;
-        return QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
+        QVariant handle = QVariant::fromValue(TemplateSceneHandle{std::move(scene)});
+        if (const auto kept = scenes_.find(place); kept != scenes_.end()) {
+            const auto& keptScene = kept->second.value<TemplateSceneHandle>().scene;
+            if (keptScene && *keptScene == *handle.value<TemplateSceneHandle>().scene)
+                handle = kept->second;
+        }
+        scenes.emplace(place, handle);
+        return handle;
     };
     QVariantMap layers;
     for (const TextLayerPlan& l : plan.textLayers) {
@@ -203,7 +212,8 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
             {QStringLiteral("onePicture"), l.onePicture},
         };
         if (l.visible)
-            m.insert(QStringLiteral("scene"), sceneOf(l.slideTemplate, l.content, l.layer, l.key));
+            m.insert(QStringLiteral("scene"),
+                sceneOf(projectionLayerName(l.layer), l.slideTemplate, l.content, l.layer, l.key));
         layers.insert(projectionLayerName(l.layer), m);
     }
     QVariantMap out{
@@ -235,18 +245,21 @@ QVariantMap ScreenPlanner::planMap(const ScreenPlan& plan, const ScreenInputs& i
         QVariantMap stage{{QStringLiteral("revision"), QVariant::fromValue(in.frame.announcementRev)}};
         if (plan.announcement)
             stage.insert(QStringLiteral("announcement"),
-                sceneOf(*plan.announcement, std::nullopt, ProjectionLayer::annonces));
+                sceneOf(QStringLiteral("announcement"), *plan.announcement, std::nullopt, ProjectionLayer::annonces));
         out.insert(QStringLiteral("stage"), stage);
     }
     if (plan.audio)
-        out.insert(QStringLiteral("audio"), sceneOf(*plan.audio, std::nullopt, ProjectionLayer::audio));
+        out.insert(QStringLiteral("audio"),
+            sceneOf(QStringLiteral("audio"), *plan.audio, std::nullopt, ProjectionLayer::audio));
     if (plan.announcements)
-        out.insert(QStringLiteral("announcements"), sceneOf(*plan.announcements, std::nullopt, std::nullopt));
+        out.insert(QStringLiteral("announcements"),
+            sceneOf(QStringLiteral("announcements"), *plan.announcements, std::nullopt, std::nullopt));
     // Whether any template drawn holds glass: only then does the screen keep a picture of its background for it.
     bool glass = std::any_of(plan.textLayers.begin(), plan.textLayers.end(), [](const TextLayerPlan& l) { return l.glass; });
     for (const std::optional<SlideTemplate>* drawn : {&plan.audio, &plan.announcements, &plan.announcement})
         glass = glass || (*drawn && templateHasGlass(**drawn));
     out.insert(QStringLiteral("glass"), glass);
+    scenes_ = std::move(scenes);
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
+
 namespace sorel::app {
 
 class ScreenPlanner : public QObject, public QQmlParserStatus {
@@ -38,9 +40,6 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    // The plan as QML reads it.
-    static QVariantMap planMap(const ScreenPlan& plan, const ScreenInputs& inputs);
-
 Q_SIGNALS:
     void inputsChanged();
     void planChanged();
@@ -49,11 +48,16 @@ Q_SIGNALS:
 private:
     void rebuild();
     void announceSettings();
+    // The plan as QML reads it. A template scene equal to the one the previous plan gave the same place keeps
+    // its handle, so that the template layers of places that did not change are not refreshed.
+    QVariantMap planMap(const ScreenPlan& plan, const ScreenInputs& inputs);
 
     QVariantMap inputs_;
     bool animate_ = true;
     bool complete_ = false;
     QVariantMap plan_;
+    // The scene handles of the last plan by place: a text layer's name, "audio", "announcements", "announcement".
+    std::map<QString, QVariant> scenes_;
     QVariant settings_;
     Json lastSettings_;
     std::uint64_t ownSerial_;

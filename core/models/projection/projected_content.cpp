@@ -85,6 +85,7 @@ ProjectedContent::ProjectedContent(ProjectedContent&&) noexcept = default;
 ProjectedContent& ProjectedContent::operator=(const ProjectedContent&) = default;
 ProjectedContent& ProjectedContent::operator=(ProjectedContent&&) noexcept = default;
 ProjectedContent::~ProjectedContent() = default;
+bool operator==(const ProjectedContent&, const ProjectedContent&) = default;
 
 Json ProjectedContent::toJson() const
 {

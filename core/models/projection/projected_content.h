@@ -44,6 +44,8 @@ struct ProjectedBand {
     // text holds inline projection markup.
     bool styled = false;
 
+    friend bool operator==(const ProjectedBand&, const ProjectedBand&) = default;
+
     Json toJson() const;
     // Throws JsonReadError on a missing required key or a value of the wrong type.
     static ProjectedBand fromJson(const Json& object);
@@ -70,6 +72,7 @@ struct ProjectedContent {
     ProjectedContent& operator=(const ProjectedContent&);
     ProjectedContent& operator=(ProjectedContent&&) noexcept;
     ~ProjectedContent();
+    friend bool operator==(const ProjectedContent&, const ProjectedContent&);
 
     Json toJson() const;
     static ProjectedContent fromJson(const Json& object);

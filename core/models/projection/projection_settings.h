@@ -169,6 +169,7 @@ struct ProjectionSettings {
     ProjectionSettings& operator=(const ProjectionSettings&);
     ProjectionSettings& operator=(ProjectionSettings&&) noexcept;
     ~ProjectionSettings();
+    friend bool operator==(const ProjectionSettings&, const ProjectionSettings&) = default;
 
     Json toJson() const;
     // Throws JsonReadError when a present value has the wrong JSON type.

@@ -253,6 +253,8 @@ std::optional<double> zoneMaxSize(const TemplateElement& element)
     return element.fit == TextFit::shrink ? std::optional(element.size) : std::nullopt;
 }
 
+bool operator==(const TemplateScene&, const TemplateScene&) = default;
+
 std::optional<QString> TemplateScene::layerHint() const
 {
     if (layer)

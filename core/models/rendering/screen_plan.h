@@ -139,6 +139,9 @@ struct TemplateScene {
     // The layer that "{texte}" zones and text swaps refer to: `layer`, else the template's category, else the
     // main content's layer.
     std::optional<QString> layerHint() const;
+
+    // Equal scenes draw the same: a layer whose scene did not change keeps the one it shows.
+    friend bool operator==(const TemplateScene&, const TemplateScene&);
 };
 
 // One visible element of the scene as drawn; `element` points into the scene's template. A text element's text is

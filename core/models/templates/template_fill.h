@@ -21,6 +21,8 @@ struct FieldContent {
     // Texts of the bands shown (missing translations already left out), possibly with inline markup.
     QStringList bands;
     QHash<QString, QString> fields;
+
+    friend bool operator==(const FieldContent&, const FieldContent&) = default;
 };
 
 struct TemplateData {
@@ -40,6 +42,8 @@ struct TemplateData {
 
     // `content` when it belongs to the layer, else that layer's entry, else `content` (of another layer).
     const FieldContent* of(const QString& layer) const;
+
+    friend bool operator==(const TemplateData&, const TemplateData&) = default;
 };
 
 // Every placeholder of `text` is replaced once: values taken from the projected content are never scanned for

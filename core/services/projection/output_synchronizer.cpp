@@ -130,14 +130,12 @@ void OutputSynchronizer::forget(const QString& outputId)
 
 OutputSynchronizer::SharedJson OutputSynchronizer::settingsJson(const ProjectionSettings& settings)
 {
-    // The settings do not change within one sync: they are encoded for its first output only.
-    if (settingsChecked_ && settingsCache_)
+    // Encoded again only when the value changes: a slide change under the same settings compares them only.
+    if (settingsCache_ && settingsEncoded_ == settings)
         return settingsCache_;
-    settingsChecked_ = true;
     ++settingsEncodings_;
-    Json encoded = settings.toJson();
-    if (!settingsCache_ || *settingsCache_ != encoded)
-        settingsCache_ = std::make_shared<const Json>(std::move(encoded));
+    settingsEncoded_ = settings;
+    settingsCache_ = std::make_shared<const Json>(settings.toJson());
     return settingsCache_;
 }
 
@@ -230,9 +228,8 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
 void OutputSynchronizer::sync(const ProjectionState& state)
 {
     Depth depth(syncing_);
-    // Templates and settings do not change within one sync: each is compared with its cached form once.
+    // Templates do not change within one sync: each is compared with its cached form once.
     checked_.clear();
-    settingsChecked_ = false;
     const auto target = targets(state);
     const auto find = [&target](const QString& id) -> const Target* {
         for (const auto& entry : target) {
@@ -476,7 +473,6 @@ QCoro::Task<void> OutputSynchronizer::prepareOutputs()
         const ProjectionState& state = controller_->projectionState();
         const ScreenFrame frame = state.screen();
         checked_.clear();
-        settingsChecked_ = false;
         Json payload = payloadFor(state, output, screens_->state(), frame, frame.toJson(), false);
         forget(output.id);
         try {

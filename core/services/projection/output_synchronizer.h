@@ -61,7 +61,7 @@ public:
     bool hasOpenOutputs() const override { return !open_.empty(); }
 
     OutputWindows& windows() const { return *windows_; }
-    // How many times the settings were encoded to JSON so far (once per sync at most).
+    // How many times the settings were encoded to JSON so far (once per new value).
     std::int64_t settingsEncodings() const { return settingsEncodings_; }
     // Whether the output is shown or started now.
     bool isOpen(const QString& outputId) const { return open_.count(outputId) > 0; }
@@ -116,11 +116,11 @@ private:
     std::map<QString, SharedJson> lastSettings_;
     std::map<QString, std::map<ProjectionLayer, SharedJson>> lastTemplates_;
     // The JSON of the newest settings and of each template id, kept while the value stays the same, so each
-    // object is encoded once however many outputs receive it.
+    // object is encoded once however many outputs and syncs receive it.
+    std::optional<ProjectionSettings> settingsEncoded_;
     SharedJson settingsCache_;
     std::map<QString, std::pair<SlideTemplate, SharedJson>> templateCache_;
     std::set<QString> checked_;
-    bool settingsChecked_ = false;
     std::int64_t settingsEncodings_ = 0;
 };
 

@@ -478,6 +478,52 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
     EXPECT_EQ(shownTemplate(planner).toStdString(), "Second");
 }
 
+TEST(ScreenPlannerTemplates, ALayerWhoseSceneDidNotChangeKeepsItsHandle)
+{
+    // The template layer refreshes its elements only for a new scene handle: a rebuild that leaves a layer's
+    // scene as it was hands that layer the handle it already holds.
+    const auto bibleScene = [](const app::ScreenPlanner& planner) {
+        return planner.plan()
+            .value(QStringLiteral("layers")).toMap()
+            .value(QStringLiteral("bible")).toMap()
+            .value(QStringLiteral("scene")).value<app::TemplateSceneHandle>().scene;
+    };
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    const QStringList both{QStringLiteral("fond"), QStringLiteral("bible"), QStringLiteral("cantiques")};
+    app::ScreenPlanner planner;
+    planner.classBegin();
+    planner.setInputs(inputsOf(settingsFor(), frame, 1, both));
+    planner.componentComplete();
+    const auto first = bibleScene(planner);
+    ASSERT_TRUE(first);
+
+    struct Case {
+        const char* what;
+        QVariantMap inputs;
+        bool kept;
+    };
+    ScreenFrame next = frame;
+    next.content = threeLanguageVerse(QStringLiteral("jn3-17"));
+    ProjectionSettings larger = settingsFor();
+    larger.size = 90;
+    const std::vector<Case> cases{
+        {"another layer hidden", inputsOf(settingsFor(), frame, 1, QStringList{QStringLiteral("fond"), QStringLiteral("bible")}), true},
+        {"the same frame and settings under new serials", inputsOf(settingsFor(), frame, 2, both), true},
+        {"a new verse", inputsOf(settingsFor(), next, 2, both), false},
+        {"new settings", inputsOf(larger, next, 3, both), false},
+    };
+    auto previous = first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        planner.setInputs(c.inputs);
+        const auto scene = bibleScene(planner);
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene == previous, c.kept);
+        previous = scene;
+    }
+}
+
 TEST_F(ProjectionScreenTest, GlassTemplateSeesTheBackgroundAndFadesThroughItsPanes)
 {
     const SlideTemplate glassy = frostedBibleTemplate();

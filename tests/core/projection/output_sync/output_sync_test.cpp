@@ -186,7 +186,7 @@ TEST(OutputSync, SendsOnlyWhatChanged)
     f.sync.sync(f.state());
     f.sync.sync(f.state());
     settle();
-    EXPECT_EQ(f.sync.settingsEncodings() - encodedBefore, 3) << "encoded once per sync, not once per output";
+    EXPECT_EQ(f.sync.settingsEncodings() - encodedBefore, 1) << "encoded once per value, not per output or sync";
     ASSERT_EQ(f.windows->of("update", "a").size(), 2u);
     EXPECT_EQ(f.windows->of("update", "a")[0].arguments.at("settings").at("size"), 90.0);
     EXPECT_FALSE(f.windows->of("update", "a")[1].arguments.contains("settings"));
