@@ -101,9 +101,18 @@ ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
                                                        "importez le fichier XML qu'il contient."));
             // UTF-8 that declares no other encoding reads the same from the file: an OSIS Bible, the largest kind,
             // is then decoded as it is read instead of being held whole, as bytes or as text.
-            if (isUtf8DeclaringNoOther(file) && file.seek(0))
-                if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(file, fallbackName, source))
+            if (isUtf8DeclaringNoOther(file) && file.seek(0)) {
+                // Mapped, the file is read in place and its pages go with the mapping.
+                if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+                    std::optional<ImportedBible> osis = bible_readers::fromOsisBytes(
+                        QByteArrayView(mapped, file.size()), fallbackName, source);
+                    file.unmap(mapped);
+                    if (osis)
+                        return std::move(*osis);
+                } else if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(file, fallbackName, source)) {
                     return std::move(*osis);
+                }
+            }
         }
     }
     // A file that does not open gets its error here.

@@ -4,6 +4,7 @@
 #include "core/services/importers/bible_import.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -20,6 +21,9 @@ ImportedBible fromXml(const QString& text, const QString& fallbackName, const QS
 // An OSIS document read from `device` as the reader decodes it, a little at a time; none when its root is not
 // "osis". The device must hold UTF-8 that declares no other encoding, so that it reads as `fromXml` reads it.
 std::optional<ImportedBible> fromOsisStream(QIODevice& device, const QString& fallbackName, const QString& source = {});
+// The same from the bytes of a whole document in memory (a mapped file): a plainly written one in one quick pass
+// (plain_xml_events.h), any other through the reader.
+std::optional<ImportedBible> fromOsisBytes(QByteArrayView utf8, const QString& fallbackName, const QString& source = {});
 // The Unbound Bible's tab-separated text.
 ImportedBible fromUnbound(const QString& text, const QString& fallbackName);
 // The first The Unbound Bible text inside a ZIP archive, UTF-8 entries first.
