@@ -13,7 +13,7 @@
 namespace sorel::bible_readers {
 
 // The trimmed text as a whole integer; an absent or unreadable number gives 0.
-int intOf(const QString& text);
+int intOf(QStringView text);
 
 // Zefania, OSIS, OpenSong or Beblia, told apart by the root element; `source` names the file in a parse error.
 // OSIS, the format of the largest files, is read as a stream, without a tree of the document.

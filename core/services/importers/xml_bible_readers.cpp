@@ -228,13 +228,19 @@ struct OsisVerse {
 // "Gen.1.1" (the first of space-separated identifiers); none for fewer than three parts.
 std::optional<OsisVerse> osisReference(QStringView identifier)
 {
-    const QStringView first = identifier.split(u' ', Qt::SkipEmptyParts).value(0);
-    const QList<QStringView> parts = first.split(u'.');
-    if (parts.size() < 3)
+    qsizetype from = 0;
+    while (from < identifier.size() && identifier[from] == u' ')
+        ++from;
+    const qsizetype space = identifier.indexOf(u' ', from);
+    const QStringView first = identifier.sliced(from, (space < 0 ? identifier.size() : space) - from);
+    const qsizetype bookEnd = first.indexOf(u'.');
+    const qsizetype chapterEnd = bookEnd < 0 ? -1 : first.indexOf(u'.', bookEnd + 1);
+    if (chapterEnd < 0)
         return std::nullopt;
-    const QString book = parts[0].toString();
-    const int chapter = intOf(parts[1].toString());
-    const int verse = intOf(parts[2].toString());
+    const qsizetype verseEnd = first.indexOf(u'.', chapterEnd + 1);
+    const QString book = first.first(bookEnd).toString();
+    const int chapter = intOf(first.sliced(bookEnd + 1, chapterEnd - bookEnd - 1));
+    const int verse = intOf(first.sliced(chapterEnd + 1, (verseEnd < 0 ? first.size() : verseEnd) - chapterEnd - 1));
     if (const std::optional<int> number = bookNumberFromOsis(book))
         return OsisVerse{*number, chapter, verse, {}};
     return OsisVerse{0, chapter, verse, book};
@@ -491,7 +497,7 @@ private:
 
 } // namespace
 
-int intOf(const QString& text)
+int intOf(QStringView text)
 {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
