@@ -2,6 +2,7 @@
 
 #include "core/services/importers/xml_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -44,6 +45,14 @@ bool allowedCodePoint(char32_t c)
 {
     return c == 0x9 || c == 0xA || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
         || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// ASCII bytes appended as UTF-16 units.
+void appendAscii(std::u16string& out, const char* from, const char* to)
+{
+    const size_t start = out.size();
+    out.resize(start + size_t(to - from));
+    std::copy(from, to, out.begin() + qsizetype(start));
 }
 
 void appendCodePoint(std::u16string& out, char32_t code)
@@ -271,7 +280,7 @@ private:
         while (at_ < end_ && plainTextBytes[uchar(*at_)])
             ++at_;
         if (at_ != from) {
-            out.append(from, at_);
+            appendAscii(out, from, at_);
             return;
         }
         if (*at_ == '<' || *at_ == '&' || *at_ == ']' || *at_ == '"' || *at_ == '\'') {
@@ -325,7 +334,8 @@ private:
 
     static std::u16string& widened(std::u16string& out, std::string_view ascii)
     {
-        out.assign(ascii.begin(), ascii.end());
+        out.clear();
+        appendAscii(out, ascii.data(), ascii.data() + ascii.size());
         return out;
     }
 
