@@ -1,5 +1,6 @@
 #include "core/services/importers/plain_xml_events.h"
 
+#include "core/services/importers/plain_xml_grammar.h"
 #include "core/services/importers/xml_tree.h"
 
 #include <algorithm>
@@ -11,24 +12,7 @@ namespace sorel {
 
 namespace {
 
-// Thrown inside the pass when the document leaves the plain form or is not well-formed.
-struct NotPlain {};
-
-[[noreturn]] void giveUp() { throw NotPlain{}; }
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Of the ASCII bytes, 1 for those that may begin a name, 2 for those that may only follow.
-constexpr auto nameBytes = [] {
-    std::array<unsigned char, 256> table{};
-    for (char c = 'a'; c <= 'z'; ++c)
-        table[size_t(c)] = table[size_t(c - 'a' + 'A')] = 1;
-    table['_'] = 1;
-    for (char c = '0'; c <= '9'; ++c)
-        table[size_t(c)] = 2;
-    table['-'] = table['.'] = 2;
-    return table;
-}();
+using namespace plain_xml;
 
 // Of the bytes of a text, 1 for those that pass as they are: ASCII other than markup, "]" (which may end a CDATA
 // section), the quotes (which end an attribute's value), the carriage return and the controls.
@@ -40,12 +24,6 @@ constexpr auto plainTextBytes = [] {
     table['<'] = table['&'] = table[']'] = table['"'] = table['\''] = 0;
     return table;
 }();
-
-bool allowedCodePoint(char32_t c)
-{
-    return c == 0x9 || c == 0xA || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 // ASCII bytes appended as UTF-16 units.
 void appendAscii(std::u16string& out, const char* from, const char* to)
@@ -100,9 +78,9 @@ public:
             if (startsWith("\xEF\xBB\xBF"))
                 at_ += 3;
             if (startsWith("<?xml") && at_ + 5 < end_ && isSpace(at_[5]))
-                declaration();
+                plain_xml::declaration(at_, end_);
             misc();
-            if (at_ == end_ || *at_ != '<' || at_ + 1 == end_ || nameBytes[uchar(at_[1])] != 1)
+            if (at_ == end_ || *at_ != '<' || at_ + 1 == end_ || !isNameStart(at_[1]))
                 giveUp();
             root();
             misc();
@@ -120,34 +98,21 @@ private:
         return size_t(end_ - at_) >= literal.size() && std::memcmp(at_, literal.data(), literal.size()) == 0;
     }
 
-    void expect(std::string_view literal)
-    {
-        if (!startsWith(literal))
-            giveUp();
-        at_ += literal.size();
-    }
-
-    bool skipSpace()
-    {
-        const char* from = at_;
-        while (at_ < end_ && isSpace(*at_))
-            ++at_;
-        return at_ != from;
-    }
+    bool skipSpace() { return plain_xml::skipSpace(at_, end_); }
 
     // A name of ASCII letters, digits, "_", "-" and "."; with `prefixed`, also one "p:name".
     std::string_view name(bool prefixed = false)
     {
         const char* from = at_;
-        if (at_ == end_ || nameBytes[uchar(*at_)] != 1)
+        if (at_ == end_ || !isNameStart(*at_))
             giveUp();
-        while (at_ < end_ && nameBytes[uchar(*at_)] != 0)
+        while (at_ < end_ && isNameChar(*at_))
             ++at_;
         if (prefixed && at_ < end_ && *at_ == ':') {
             ++at_;
-            if (at_ == end_ || nameBytes[uchar(*at_)] != 1)
+            if (at_ == end_ || !isNameStart(*at_))
                 giveUp();
-            while (at_ < end_ && nameBytes[uchar(*at_)] != 0)
+            while (at_ < end_ && isNameChar(*at_))
                 ++at_;
         }
         return {from, size_t(at_ - from)};
@@ -180,81 +145,15 @@ private:
         return code;
     }
 
-    // `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>`, the last two optional.
-    void declaration()
-    {
-        at_ += 5;
-        skipSpace();
-        expect("version");
-        if (quotedValue() != "1.0")
-            giveUp();
-        bool spaced = skipSpace();
-        if (spaced && startsWith("encoding")) {
-            at_ += 8;
-            const std::string_view encoding = quotedValue();
-            if (encoding.size() != 5 || QLatin1StringView(encoding.data(), 5).compare(QLatin1StringView("utf-8"), Qt::CaseInsensitive) != 0)
-                giveUp();
-            spaced = skipSpace();
-        }
-        if (spaced && startsWith("standalone")) {
-            at_ += 10;
-            const std::string_view standalone = quotedValue();
-            if (standalone != "yes" && standalone != "no")
-                giveUp();
-            skipSpace();
-        }
-        expect("?>");
-    }
-
-    // Passes `=` and the opening quote of a value, with the white space around; the quote.
-    char valueQuote()
-    {
-        skipSpace();
-        if (at_ == end_ || *at_ != '=')
-            giveUp();
-        ++at_;
-        skipSpace();
-        if (at_ == end_ || (*at_ != '"' && *at_ != '\''))
-            giveUp();
-        return *at_++;
-    }
-
-    // `= "…"` of the declaration: ASCII without references.
-    std::string_view quotedValue()
-    {
-        const char quote = valueQuote();
-        const char* from = at_;
-        while (at_ < end_ && *at_ != quote && *at_ != '<' && *at_ != '&' && uchar(*at_) >= 0x20 && uchar(*at_) < 0x80)
-            ++at_;
-        if (at_ == end_ || *at_ != quote)
-            giveUp();
-        return {from, size_t(at_++ - from)};
-    }
-
     // White space and comments outside the root element.
     void misc()
     {
-        for (;;) {
-            skipSpace();
-            if (!startsWith("<!--"))
-                return;
-            comment();
-        }
+        plain_xml::misc(at_, end_, [this] { character(); });
     }
 
     void comment()
     {
-        at_ += 4;
-        while (at_ < end_) {
-            if (*at_ == '-' && at_ + 1 < end_ && at_[1] == '-') {
-                if (at_ + 2 == end_ || at_[2] != '>')
-                    giveUp();
-                at_ += 3;
-                return;
-            }
-            character();
-        }
-        giveUp();
+        plain_xml::comment(at_, end_, [this] { character(); });
     }
 
     void cdata()
@@ -291,46 +190,7 @@ private:
     }
 
     // One reference after "&", appended to `out`.
-    void reference(std::u16string& out)
-    {
-        ++at_;
-        if (at_ < end_ && *at_ == '#') {
-            ++at_;
-            const bool hex = at_ < end_ && *at_ == 'x';
-            if (hex)
-                ++at_;
-            char32_t code = 0;
-            const char* digits = at_;
-            for (; at_ < end_ && *at_ != ';'; ++at_) {
-                const char c = *at_;
-                int digit = -1;
-                if (c >= '0' && c <= '9')
-                    digit = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')
-                    digit = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')
-                    digit = c - 'A' + 10;
-                if (digit < 0 || code > 0x10FFFF)
-                    giveUp();
-                code = code * (hex ? 16 : 10) + char32_t(digit);
-            }
-            // A carriage return written as a reference is left to the full reader, with the rest of them.
-            if (at_ == end_ || at_ == digits || !allowedCodePoint(code))
-                giveUp();
-            ++at_;
-            appendCodePoint(out, code);
-            return;
-        }
-        static constexpr std::pair<std::string_view, char16_t> entities[] = {
-            {"amp;", u'&'}, {"lt;", u'<'}, {"gt;", u'>'}, {"quot;", u'"'}, {"apos;", u'\''}};
-        for (const auto& [entity, replacement] : entities)
-            if (startsWith(entity)) {
-                at_ += entity.size();
-                out.push_back(replacement);
-                return;
-            }
-        giveUp();
-    }
+    void reference(std::u16string& out) { appendCodePoint(out, plain_xml::reference(at_, end_)); }
 
     static std::u16string& widened(std::u16string& out, std::string_view ascii)
     {
@@ -367,8 +227,7 @@ private:
                     known = known || p == prefix;
                 if (!known)
                     giveUp();
-            } else if (prefix.empty() && written.size() >= 3 && (written[0] | 0x20) == 'x' && (written[1] | 0x20) == 'm'
-                       && (written[2] | 0x20) == 'l') {
+            } else if (prefix.empty() && plain_xml::isReservedName(written.data(), written.size())) {
                 giveUp();
             }
             for (const std::string_view earlier : seen_)
@@ -378,7 +237,7 @@ private:
                         && earlier.substr(earlier.find(':') + 1) == written.substr(colon + 1)))
                     giveUp();
             seen_.push_back(written);
-            const char quote = valueQuote();
+            const char quote = plain_xml::valueQuote(at_, end_);
             if (attributes_.list_.size() == attributes_.count_)
                 attributes_.list_.emplace_back();
             PlainXmlAttributes::Attribute& attribute = attributes_.list_[attributes_.count_];
@@ -434,7 +293,7 @@ private:
                     if (!startsWith(opened))
                         giveUp();
                     at_ += opened.size();
-                    if (at_ < end_ && (nameBytes[uchar(*at_)] != 0 || *at_ == ':'))
+                    if (at_ < end_ && (isNameChar(*at_) || *at_ == ':'))
                         giveUp();
                     skipSpace();
                     if (at_ == end_ || *at_ != '>')
@@ -451,8 +310,7 @@ private:
                     const std::string_view opened = name();
                     if (at_ < end_ && *at_ == ':')
                         giveUp();
-                    if (opened.size() >= 3 && (opened[0] | 0x20) == 'x' && (opened[1] | 0x20) == 'm'
-                        && (opened[2] | 0x20) == 'l')
+                    if (plain_xml::isReservedName(opened.data(), opened.size()))
                         giveUp();
                     if (int(open.size()) + 2 > maxXmlDepth)
                         giveUp();
