@@ -123,7 +123,7 @@ private:
     {
         const auto lead = uchar(*at_);
         if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n')
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
                 giveUp();
             ++at_;
             return lead;
@@ -184,6 +184,13 @@ private:
         }
         if (*at_ == '<' || *at_ == '&' || *at_ == ']' || *at_ == '"' || *at_ == '\'') {
             out.push_back(char16_t(*at_++));
+            return;
+        }
+        // A written line end is one line feed, as XML reads it: CR LF and a lone CR alike.
+        if (*at_ == '\r') {
+            ++at_;
+            if (at_ == end_ || *at_ != '\n')
+                out.push_back(u'\n');
             return;
         }
         appendCodePoint(out, character());

@@ -2,8 +2,8 @@
 // as a stream reader reports its tokens, without decoding the whole text first: the large Bible files are read
 // this way at a small part of a full reader's cost. "Plain" is the subset of `scanPlainXml` (plain_xml_scan.h),
 // read from bytes, with namespace declarations allowed: "xmlns" and "xmlns:p" attributes (not reported, as a
-// reader keeps them apart) and attributes prefixed "xml:" or with a prefix the root element declares. A prefixed
-// element, a carriage return, a doctype, a processing instruction, another entity, a character XML forbids, bytes
+// reader keeps them apart) and attributes prefixed "xml:" or with a prefix the root element declares; written line
+// ends (CR LF, CR) are read as one line feed. A prefixed element, a doctype, a processing instruction, another entity, a character XML forbids, bytes
 // that are not UTF-8, nesting past `maxXmlDepth` and every fault make the pass give up: the caller then reads the
 // document with a full reader, which accepts more and words the faults.
 #pragma once

@@ -164,7 +164,7 @@ ImportedBible zefania(const XmlNode& root, const QString& fallbackName)
         name = root.attribute(QStringLiteral("biblename")).trimmed();
     // The header's language, else the root's "lang" (or "xml:lang").
     QString language = fullInnerText(firstChildElement(information, u"language")).trimmed();
-    for (const QString attribute : {QStringLiteral("lang"), QStringLiteral("xml:lang")})
+    for (const QString& attribute : {QStringLiteral("lang"), QStringLiteral("xml:lang")})
         if (language.isEmpty())
             language = root.attribute(attribute).trimmed();
     ImportedBible bible(name, fullInnerText(firstChildElement(information, u"identifier")), language,

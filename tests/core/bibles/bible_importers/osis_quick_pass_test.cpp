@@ -9,6 +9,7 @@
 #include "tests/support/fuzz.h"
 #include "tests/support/test_support.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,7 +84,11 @@ TEST(OsisQuickPass, GivesTheReadersBibleAndTakesTheCommonFormsOfOsis)
          "<osis><osisText><div type='book' osisID='Gen'><verse osisID='Gen.1.1'>&#233;t&#xE9; &lt;a&gt; "
          "<![CDATA[<b> & ]]><!-- c -->fin\t\xC2\xA0\xF0\x9F\x99\x8F</verse></div></osisText></osis>", true},
         {"valeur à tabulation", "<osis><osisText osisIDWork=\"a\tb&#9;c\">" + verses + "</osisText></osis>", true},
-        {"retours chariot", "<osis>\r\n<osisText>" + verses + "</osisText>\r\n</osis>", false},
+        {"retours chariot",
+         "<osis>\r\n<osisText\r\nosisIDWork=\"a\r\nb\rc\">\r\n<header><work><title>Titre\r\nlong\r</title></work></header>"
+         "<div type=\"book\" osisID=\"Gen\"><verse osisID=\"Gen.1.1\">un\r\ndeux\rtrois\r\r\nquatre<![CDATA[\r\n]]>"
+         "cinq</verse></div></osisText>\r\n</osis>", true},
+        {"retour chariot en référence", "<osis><osisText><verse osisID=\"Gen.1.1\">un&#13;deux</verse></osisText></osis>", false},
         {"doctype", "<!DOCTYPE osis><osis><osisText>" + verses + "</osisText></osis>", false},
         {"élément préfixé",
          "<o:osis xmlns:o=\"urn:o\"><o:osisText>" + verses + "</o:osisText></o:osis>", false},
@@ -101,12 +106,15 @@ TEST(OsisQuickPass, GivesTheReadersBibleAndTakesTheCommonFormsOfOsis)
     }
 }
 
+// SOREL_FUZZ_SECONDS runs each seed for that long instead of the fixed number of rounds.
 TEST(OsisQuickPass, MutatedFilesGiveWhatTheReaderGives)
 {
     const QTemporaryDir dir;
+    const qint64 seconds = qEnvironmentVariableIntValue("SOREL_FUZZ_SECONDS");
     for (const char* seed : {fixtures::osisMilestones, fixtures::osisContainers}) {
         std::mt19937 random(139);
-        for (int round = 0; round < 400; ++round) {
+        const QDeadlineTimer deadline(seconds * 1000);
+        for (int round = 0; seconds > 0 ? !deadline.hasExpired() : round < 400; ++round) {
             const QByteArray input = test::mutated(QByteArray(seed), random);
             ASSERT_EQ(fileOutcome(dir, input), readerOutcome(input)) << input.toBase64().constData();
         }
