@@ -83,6 +83,9 @@ TEST(OsisQuickPass, GivesTheReadersBibleAndTakesTheCommonFormsOfOsis)
         {"références et CDATA",
          "<osis><osisText><div type='book' osisID='Gen'><verse osisID='Gen.1.1'>&#233;t&#xE9; &lt;a&gt; "
          "<![CDATA[<b> & ]]><!-- c -->fin\t\xC2\xA0\xF0\x9F\x99\x8F</verse></div></osisText></osis>", true},
+        {"valeurs vides",
+         "<osis><osisText osisIDWork=\"\"><verse sID=\"\" osisID=\"Gen.1.1\"/>un<verse eID=\"\"/>deux"
+         "<verse osisID=\"Gen.1.2\" sID=\"\"/>trois</osisText></osis>", true},
         {"valeur à tabulation", "<osis><osisText osisIDWork=\"a\tb&#9;c\">" + verses + "</osisText></osis>", true},
         {"retours chariot",
          "<osis>\r\n<osisText\r\nosisIDWork=\"a\r\nb\rc\">\r\n<header><work><title>Titre\r\nlong\r</title></work></header>"
