@@ -516,14 +516,6 @@ bool atOsisRoot(QXmlStreamReader& reader)
 
 } // namespace
 
-std::optional<ImportedBible> fromOsisStream(QIODevice& device, const QString& fallbackName, const QString& source)
-{
-    QXmlStreamReader reader(&device);
-    if (!atOsisRoot(reader))
-        return std::nullopt;
-    return OsisStreamReader(fallbackName, source).read(reader);
-}
-
 std::optional<ImportedBible> fromOsisBytes(QByteArrayView utf8, const QString& fallbackName, const QString& source)
 {
     if (std::optional<ImportedBible> plain = OsisStreamReader(fallbackName, source).readPlain(utf8))
