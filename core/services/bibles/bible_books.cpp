@@ -78,9 +78,16 @@ const BibleBookRow& bibleBookRow(int number)
 
 std::optional<int> bookNumberFromOsis(const QString& osisId)
 {
+    // Lowered once: an import looks up the book of each of its tens of thousands of verses.
+    static const std::array<QString, 66> lowered = [] {
+        std::array<QString, 66> names;
+        for (size_t i = 0; i < bibleBookTable.size(); ++i)
+            names[i] = QString::fromLatin1(bibleBookTable[i].osisId).toLower();
+        return names;
+    }();
     const QString wanted = osisId.toLower();
-    for (size_t i = 0; i < bibleBookTable.size(); ++i)
-        if (QString::fromLatin1(bibleBookTable[i].osisId).toLower() == wanted)
+    for (size_t i = 0; i < lowered.size(); ++i)
+        if (lowered[i] == wanted)
             return int(i) + 1;
     return std::nullopt;
 }

@@ -33,6 +33,9 @@ struct BibleImportFacts {
     QString abbreviation;
     QString language;
     QString sha256;
+    // The Bible read from the same tree, kept so that its first opening does not parse the file again; none when
+    // its lists do not read (the opening then gives that error).
+    std::optional<BibleText> bible;
 };
 
 std::optional<QString> bibleRootText(const Json& root, const char* key)
@@ -56,6 +59,10 @@ BibleImportFacts bibleImportFacts(const QByteArray& bytes)
     facts.abbreviation = bibleRootText(root, "Abbreviation").value_or(QString());
     facts.language = bibleRootText(root, "Language").value_or(QString());
     facts.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    try {
+        facts.bible = bible_json::read(root);
+    } catch (const BibleFormatError&) {
+    }
     return facts;
 }
 
@@ -162,7 +169,7 @@ QCoro::Task<BibleInfo> BibleRepository::importBytes(QByteArray bytes, QString co
     const qsizetype size = bytes.size();
     QFuture<BibleImportFacts> reading = offMainThread(size, [bytes] { return bibleImportFacts(bytes); });
     co_await reading;
-    const BibleImportFacts facts = reading.result();
+    BibleImportFacts facts = reading.result();
     if (!facts.isBible)
         throw BibleFormatError(QStringLiteral("Ce n'est pas une Bible VideoPsalm (champ « Testaments » absent)."));
     BibleInfo info;
@@ -191,6 +198,11 @@ QCoro::Task<BibleInfo> BibleRepository::importBytes(QByteArray bytes, QString co
     co_await record;
     record.waitForFinished();
     co_await forget(code);
+    if (facts.bible) {
+        auto loaded = std::make_shared<LoadedBible>();
+        loaded->text = std::move(*facts.bible);
+        cache_.insert(code, loaded);
+    }
     co_return info;
 }
 

@@ -99,11 +99,16 @@ ImportedBible readXmlFamily(const QString& path, const QString& fallbackName)
             if (file.peek(2) == "\x1f\x8b")
                 throw ImportFormatError(QStringLiteral("Ce fichier est compressé (gzip) : décompressez-le, puis "
                                                        "importez le fichier XML qu'il contient."));
-            // UTF-8 that declares no other encoding reads the same from the file: an OSIS Bible, the largest kind,
-            // is then decoded as it is read instead of being held whole, as bytes or as text.
-            if (isUtf8DeclaringNoOther(file) && file.seek(0))
-                if (std::optional<ImportedBible> osis = bible_readers::fromOsisStream(file, fallbackName, source))
-                    return std::move(*osis);
+            // UTF-8 that declares no other encoding reads the same from its bytes: an OSIS Bible, the largest kind,
+            // is then read from them in one quick pass when plainly written (else by the reader), its text never
+            // decoded whole. The bytes are read, not mapped: a file cut short or a medium pulled out meanwhile must
+            // give an error, not end the program.
+            if (isUtf8DeclaringNoOther(file) && file.seek(0)) {
+                const QByteArray bytes = file.readAll();
+                if (file.error() == QFileDevice::NoError)
+                    if (std::optional<ImportedBible> osis = bible_readers::fromOsisBytes(bytes, fallbackName, source))
+                        return std::move(*osis);
+            }
         }
     }
     // A file that does not open gets its error here.

@@ -1,5 +1,7 @@
 #include "core/services/importers/plain_xml_scan.h"
 
+#include "core/services/importers/plain_xml_grammar.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,24 +15,7 @@ namespace sorel {
 
 namespace {
 
-// Thrown inside the scan when the text leaves the plain form or is not well-formed.
-struct NotPlain {};
-
-[[noreturn]] void giveUp() { throw NotPlain{}; }
-
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-// Of the ASCII characters, 1 for those that may begin a name, 2 for those that may only follow.
-constexpr auto nameCharacters = [] {
-    std::array<unsigned char, 128> table{};
-    for (char c = 'a'; c <= 'z'; ++c)
-        table[size_t(c)] = table[size_t(c - 'a' + 'A')] = 1;
-    table['_'] = 1;
-    for (char c = '0'; c <= '9'; ++c)
-        table[size_t(c)] = 2;
-    table['-'] = table['.'] = 2;
-    return table;
-}();
+using namespace plain_xml;
 
 // Of the ASCII characters in a text, 1 for white space and 2 for the others that pass as they are; 0 for those
 // that need a closer look: markup, "]" (which may end a CDATA section), the carriage return and the controls.
@@ -43,16 +28,6 @@ constexpr auto textCharacters = [] {
     table[127] = 2;
     return table;
 }();
-
-bool isNameStart(char16_t c) { return c < 128 && nameCharacters[c] == 1; }
-
-bool isNameChar(char16_t c) { return c < 128 && nameCharacters[c] != 0; }
-
-bool allowedCodePoint(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 class Scanner {
 public:
@@ -78,7 +53,7 @@ public:
     {
         try {
             if (startsWith(u"<?xml") && at_ + 5 < end_ && isSpace(at_[5]))
-                declaration();
+                plain_xml::declaration(at_, end_);
             misc();
             if (at_ == end_ || *at_ != u'<' || at_ + 1 == end_ || !isNameStart(at_[1]))
                 giveUp();
@@ -122,7 +97,7 @@ private:
             giveUp();
         while (at_ < end_ && *at_ < 128 && nameCharacters[*at_] != 0)
             ++at_;
-        if (at_ - from >= 3 && (from[0] | 0x20) == u'x' && (from[1] | 0x20) == u'm' && (from[2] | 0x20) == u'l')
+        if (plain_xml::isReservedName(from, size_t(at_ - from)))
             giveUp();
         return QStringView(from, at_);
     }
@@ -146,82 +121,15 @@ private:
         ++at_;
     }
 
-    // `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>`, the last two optional.
-    void declaration()
-    {
-        at_ += 5;
-        skipSpace();
-        expect(u"version");
-        if (quotedValue() != QStringView(u"1.0"))
-            giveUp();
-        bool spaced = skipSpace();
-        if (spaced && startsWith(u"encoding")) {
-            at_ += 8;
-            if (quotedValue().compare(QLatin1StringView("utf-8"), Qt::CaseInsensitive) != 0)
-                giveUp();
-            spaced = skipSpace();
-        }
-        if (spaced && startsWith(u"standalone")) {
-            at_ += 10;
-            const QStringView standalone = quotedValue();
-            if (standalone != QStringView(u"yes") && standalone != QStringView(u"no"))
-                giveUp();
-            skipSpace();
-        }
-        expect(u"?>");
-    }
-
-    // Passes `=` and the opening quote of a value, with the white space around; the quote.
-    char16_t valueQuote()
-    {
-        skipSpace();
-        if (at_ == end_ || *at_ != u'=')
-            giveUp();
-        ++at_;
-        skipSpace();
-        if (at_ == end_ || (*at_ != u'"' && *at_ != u'\''))
-            giveUp();
-        return *at_++;
-    }
-
-    // `= "…"` of the declaration, whose values hold no references.
-    QStringView quotedValue()
-    {
-        const char16_t quote = valueQuote();
-        const char16_t* from = at_;
-        while (at_ < end_ && *at_ != quote && *at_ != u'<' && *at_ != u'&')
-            passCharacter();
-        if (at_ == end_ || *at_ != quote)
-            giveUp();
-        const QStringView value(from, at_);
-        ++at_;
-        return value;
-    }
-
     // White space and comments outside the root element.
     void misc()
     {
-        for (;;) {
-            skipSpace();
-            if (!startsWith(u"<!--"))
-                return;
-            comment();
-        }
+        plain_xml::misc(at_, end_, [this] { passCharacter(); });
     }
 
     void comment()
     {
-        at_ += 4;
-        while (at_ < end_) {
-            if (*at_ == u'-' && at_ + 1 < end_ && at_[1] == u'-') {
-                if (at_ + 2 == end_ || at_[2] != u'>')
-                    giveUp();
-                at_ += 3;
-                return;
-            }
-            passCharacter();
-        }
-        giveUp();
+        plain_xml::comment(at_, end_, [this] { passCharacter(); });
     }
 
     void cdata()
@@ -244,62 +152,11 @@ private:
     // One reference after "&", appended to `out` when given.
     void reference(std::u16string* out)
     {
-        ++at_;
-        if (at_ < end_ && *at_ == u'#') {
-            ++at_;
-            const bool hex = at_ < end_ && *at_ == u'x';
-            if (hex)
-                ++at_;
-            char32_t code = 0;
-            const char16_t* digits = at_;
-            for (; at_ < end_ && *at_ != u';'; ++at_) {
-                const char16_t c = *at_;
-                int digit = -1;
-                if (c >= u'0' && c <= u'9')
-                    digit = c - u'0';
-                else if (hex && c >= u'a' && c <= u'f')
-                    digit = c - u'a' + 10;
-                else if (hex && c >= u'A' && c <= u'F')
-                    digit = c - u'A' + 10;
-                if (digit < 0 || code > 0x10FFFF)
-                    giveUp();
-                code = code * (hex ? 16 : 10) + char32_t(digit);
-            }
-            // A carriage return written as a reference stays one, unlike a written one: left to the full reader.
-            if (at_ == end_ || at_ == digits || !allowedCodePoint(code) || code == 0xD)
-                giveUp();
-            ++at_;
-            if (out) {
-                const auto units = QChar::fromUcs4(code);
-                out->append(units.begin(), units.end());
-            }
-            return;
+        const char32_t code = plain_xml::reference(at_, end_);
+        if (out) {
+            const auto units = QChar::fromUcs4(code);
+            out->append(units.begin(), units.end());
         }
-        std::u16string_view name;
-        char16_t character = 0;
-        switch (at_ < end_ ? *at_ : u'\0') {
-        case u'q':
-            name = u"quot;";
-            character = u'"';
-            break;
-        case u'a':
-            name = at_ + 1 < end_ && at_[1] == u'm' ? u"amp;" : u"apos;";
-            character = name == u"amp;" ? u'&' : u'\'';
-            break;
-        case u'l':
-            name = u"lt;";
-            character = u'<';
-            break;
-        case u'g':
-            name = u"gt;";
-            character = u'>';
-            break;
-        default:
-            giveUp();
-        }
-        expect(name);
-        if (out)
-            out->push_back(character);
     }
 
     // The attributes of a start tag up to its ">" or "/>"; whether that tag is the wanted one.
@@ -320,7 +177,7 @@ private:
                 if (earlier == attributeName)
                     giveUp();
             seen_.push_back(attributeName);
-            const char16_t quote = valueQuote();
+            const char16_t quote = plain_xml::valueQuote(at_, end_);
             const bool compared = wantedName && attributeName == attribute_;
             const bool resolved = compared || document_;
             // The compared value, and every value of a tree, as a reader gives it: written tabs and line feeds

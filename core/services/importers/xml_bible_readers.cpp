@@ -3,6 +3,7 @@
 #include "core/services/bibles/bible_books.h"
 #include "core/services/importers/bible_readers.h"
 #include "core/services/importers/import_format_error.h"
+#include "core/services/importers/plain_xml_events.h"
 #include "core/services/importers/xml_tree.h"
 
 #include <QRegularExpression>
@@ -163,7 +164,7 @@ ImportedBible zefania(const XmlNode& root, const QString& fallbackName)
         name = root.attribute(QStringLiteral("biblename")).trimmed();
     // The header's language, else the root's "lang" (or "xml:lang").
     QString language = fullInnerText(firstChildElement(information, u"language")).trimmed();
-    for (const QString attribute : {QStringLiteral("lang"), QStringLiteral("xml:lang")})
+    for (const QString& attribute : {QStringLiteral("lang"), QStringLiteral("xml:lang")})
         if (language.isEmpty())
             language = root.attribute(attribute).trimmed();
     ImportedBible bible(name, fullInnerText(firstChildElement(information, u"identifier")), language,
@@ -227,13 +228,19 @@ struct OsisVerse {
 // "Gen.1.1" (the first of space-separated identifiers); none for fewer than three parts.
 std::optional<OsisVerse> osisReference(QStringView identifier)
 {
-    const QStringView first = identifier.split(u' ', Qt::SkipEmptyParts).value(0);
-    const QList<QStringView> parts = first.split(u'.');
-    if (parts.size() < 3)
+    qsizetype from = 0;
+    while (from < identifier.size() && identifier[from] == u' ')
+        ++from;
+    const qsizetype space = identifier.indexOf(u' ', from);
+    const QStringView first = identifier.sliced(from, (space < 0 ? identifier.size() : space) - from);
+    const qsizetype bookEnd = first.indexOf(u'.');
+    const qsizetype chapterEnd = bookEnd < 0 ? -1 : first.indexOf(u'.', bookEnd + 1);
+    if (chapterEnd < 0)
         return std::nullopt;
-    const QString book = parts[0].toString();
-    const int chapter = intOf(parts[1].toString());
-    const int verse = intOf(parts[2].toString());
+    const qsizetype verseEnd = first.indexOf(u'.', chapterEnd + 1);
+    const QString book = first.first(bookEnd).toString();
+    const int chapter = intOf(first.sliced(bookEnd + 1, chapterEnd - bookEnd - 1));
+    const int verse = intOf(first.sliced(chapterEnd + 1, (verseEnd < 0 ? first.size() : verseEnd) - chapterEnd - 1));
     if (const std::optional<int> number = bookNumberFromOsis(book))
         return OsisVerse{*number, chapter, verse, {}};
     return OsisVerse{0, chapter, verse, book};
@@ -249,43 +256,71 @@ std::optional<OsisVerse> osisReference(QStringView identifier)
 // milestone element itself. A book's name is the "short" of its main title (a title of the <div type="book"> before
 // its first chapter or verse; section titles name nothing), else that title itself when it is a name of at most
 // three words (not "The First Book of Moses, Called Genesis").
-class OsisStreamReader {
+class OsisStreamReader : public PlainXmlHandler {
 public:
-    OsisStreamReader(QXmlStreamReader& reader, const QString& fallbackName, const QString& source)
-        : reader_(reader)
-        , source_(source)
+    OsisStreamReader(const QString& fallbackName, const QString& source)
+        : source_(source)
         , bible_(fallbackName)
     {
     }
 
     // Called with the reader on the root element's start.
-    ImportedBible read()
+    ImportedBible read(QXmlStreamReader& reader)
     {
         open_.push_back({});
-        while (!reader_.atEnd()) {
-            const QXmlStreamReader::TokenType token = reader_.readNext();
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
             // Past the root's end only the parser's error can follow.
             if (open_.empty())
                 continue;
             switch (token) {
-            case QXmlStreamReader::StartElement: start(); break;
+            case QXmlStreamReader::StartElement:
+                // With the document itself, as many levels as the tree reader allows.
+                if (int(open_.size()) + 1 > maxXmlDepth)
+                    throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader, source_);
+                start(reader.name(), reader.attributes());
+                break;
             case QXmlStreamReader::EndElement: end(); break;
-            case QXmlStreamReader::Characters: characters(); break;
+            case QXmlStreamReader::Characters: characters(reader.text()); break;
             default: break;
             }
         }
-        if (reader_.hasError())
-            throwUnreadableXml(reader_.errorString(), reader_, source_);
-        flush();
-        if (title_)
-            bible_.name = title_->trimmed();
-        bible_.abbreviation = osisIdWork_.value_or(QString());
-        // The header's language, else the text's own xml:lang.
-        bible_.language = language_.value_or(QString()).trimmed();
-        if (bible_.language.isEmpty())
-            bible_.language = osisTextLanguage_;
-        bible_.copyright = rights_.value_or(QString()).trimmed();
-        return std::move(bible_);
+        if (reader.hasError())
+            throwUnreadableXml(reader.errorString(), reader, source_);
+        return finish();
+    }
+
+    // The document in one quick pass; none when it is not plain (or its root is not "osis"), and the reader must
+    // then read it.
+    std::optional<ImportedBible> readPlain(QByteArrayView utf8)
+    {
+        if (!scanPlainXmlEvents(utf8, *this))
+            return std::nullopt;
+        return finish();
+    }
+
+    bool startElement(QStringView name, const PlainXmlAttributes& attributes) override
+    {
+        if (open_.empty()) {
+            // The root, which only opens the document, as the reader stands on it.
+            if (rootSeen_ || name.compare(u"osis", Qt::CaseInsensitive) != 0)
+                return false;
+            rootSeen_ = true;
+            open_.push_back({});
+            return true;
+        }
+        start(name, attributes);
+        return true;
+    }
+    void endElement() override { end(); }
+    void characters(QStringView text) override
+    {
+        open_.back().hasContent = true;
+        for (const Open& element : open_)
+            if (element.field)
+                **element.field += text;
+        if (skipped_ == 0 && current_)
+            text_.append(text);
     }
 
 private:
@@ -300,31 +335,43 @@ private:
         std::optional<QString>* field = nullptr; // the header field its text goes to
     };
 
-    void start()
+    ImportedBible finish()
     {
-        // With the document itself, as many levels as the tree reader allows.
-        if (int(open_.size()) + 1 > maxXmlDepth)
-            throwUnreadableXml(QStringLiteral("imbrication trop profonde."), reader_, source_);
+        flush();
+        if (title_)
+            bible_.name = title_->trimmed();
+        bible_.abbreviation = osisIdWork_.value_or(QString());
+        // The header's language, else the text's own xml:lang.
+        bible_.language = language_.value_or(QString()).trimmed();
+        if (bible_.language.isEmpty())
+            bible_.language = osisTextLanguage_;
+        bible_.copyright = rights_.value_or(QString()).trimmed();
+        return std::move(bible_);
+    }
+
+    // `Attributes` is the reader's QXmlStreamAttributes or the quick pass's PlainXmlAttributes.
+    template <class Attributes>
+    void start(QStringView name, const Attributes& attributes)
+    {
         open_.back().hasContent = true;
         Open element;
-        readHeader(element);
-        readBookName(element);
-        const QStringView name = reader_.name();
+        readHeader(element, name, attributes);
+        readBookName(element, name, attributes);
         if (skipped_ > 0)
             ++skipped_;
         else if (name == u"note" || name == u"rdg" || name == u"reference" || name == u"title" || name == u"header")
             skip(element, Role::leftOut);
         else if (name == u"verse")
-            startVerse(element);
+            startVerse(element, attributes);
         open_.push_back(element);
     }
 
-    void readHeader(Open& element)
+    template <class Attributes>
+    void readHeader(Open& element, QStringView name, const Attributes& attributes)
     {
-        const QStringView name = reader_.name();
         if (!osisIdWork_ && name == u"osisText") {
-            osisIdWork_ = reader_.attributes().value(QStringLiteral("osisIDWork")).toString();
-            osisTextLanguage_ = reader_.attributes().value(QStringLiteral("xml:lang")).toString().trimmed();
+            osisIdWork_ = attributes.value(QLatin1StringView("osisIDWork")).toString();
+            osisTextLanguage_ = attributes.value(QLatin1StringView("xml:lang")).toString().trimmed();
         }
         if (workOpen_ && int(open_.size()) == workLevel_ + 1) {
             std::optional<QString>* field = name == u"title" ? &title_
@@ -342,12 +389,11 @@ private:
         }
     }
 
-    void readBookName(Open& element)
+    template <class Attributes>
+    void readBookName(Open& element, QStringView name, const Attributes& attributes)
     {
-        const QStringView name = reader_.name();
-        const QXmlStreamAttributes attributes = reader_.attributes();
-        if (name == u"div" && attributes.value(QStringLiteral("type")) == u"book") {
-            book_ = bookNumberFromOsis(attributes.value(QStringLiteral("osisID")).toString()).value_or(0);
+        if (name == u"div" && attributes.value(QLatin1StringView("type")) == u"book") {
+            book_ = bookNumberFromOsis(attributes.value(QLatin1StringView("osisID")).toString()).value_or(0);
             bookLevel_ = int(open_.size());
             element.isBook = true;
             return;
@@ -357,9 +403,9 @@ private:
             book_ = 0;
         if (name != u"title" || book_ == 0 || int(open_.size()) != bookLevel_ + 1 || bible_.bookNames.contains(book_))
             return;
-        if (const QStringView type = attributes.value(QStringLiteral("type")); !type.isEmpty() && type != u"main")
+        if (const QStringView type = attributes.value(QLatin1StringView("type")); !type.isEmpty() && type != u"main")
             return;
-        const QString shortName = attributes.value(QStringLiteral("short")).toString().simplified();
+        const QString shortName = attributes.value(QLatin1StringView("short")).toString().simplified();
         if (!shortName.isEmpty()) {
             bible_.bookNames[book_] = shortName;
             return;
@@ -369,21 +415,21 @@ private:
         element.titleOf = book_;
     }
 
-    void startVerse(Open& element)
+    template <class Attributes>
+    void startVerse(Open& element, const Attributes& attributes)
     {
-        const QXmlStreamAttributes attributes = reader_.attributes();
-        if (attributes.hasAttribute(QStringLiteral("eID"))) {
+        if (attributes.hasAttribute(QLatin1StringView("eID"))) {
             flush();
             current_.reset();
             skip(element, Role::milestone);
             return;
         }
-        const bool hasOsisId = attributes.hasAttribute(QStringLiteral("osisID"));
+        const bool hasOsisId = attributes.hasAttribute(QLatin1StringView("osisID"));
         const std::optional<OsisVerse> reference =
-            osisReference(attributes.value(hasOsisId ? QStringLiteral("osisID") : QStringLiteral("sID")));
+            osisReference(attributes.value(hasOsisId ? QLatin1StringView("osisID") : QLatin1StringView("sID")));
         flush();
         current_ = reference;
-        if (attributes.hasAttribute(QStringLiteral("sID")))
+        if (attributes.hasAttribute(QLatin1StringView("sID")))
             skip(element, Role::milestone);
         else
             element.role = Role::container; // or a start mark without sID, when it turns out empty
@@ -418,17 +464,6 @@ private:
         }
     }
 
-    void characters()
-    {
-        open_.back().hasContent = true;
-        const QStringView text = reader_.text();
-        for (const Open& element : open_)
-            if (element.field)
-                **element.field += text;
-        if (skipped_ == 0 && current_)
-            text_.append(text);
-    }
-
     void flush()
     {
         const QString text = text_.take();
@@ -440,9 +475,9 @@ private:
             bible_.leaveOut(current_->otherBook, text);
     }
 
-    QXmlStreamReader& reader_;
     const QString& source_;
     ImportedBible bible_;
+    bool rootSeen_ = false;
     std::vector<Open> open_; // the root first
     int skipped_ = 0;        // how many open elements leave their content out
     std::optional<OsisVerse> current_;
@@ -462,7 +497,7 @@ private:
 
 } // namespace
 
-int intOf(const QString& text)
+int intOf(QStringView text)
 {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
@@ -481,12 +516,15 @@ bool atOsisRoot(QXmlStreamReader& reader)
 
 } // namespace
 
-std::optional<ImportedBible> fromOsisStream(QIODevice& device, const QString& fallbackName, const QString& source)
+std::optional<ImportedBible> fromOsisBytes(QByteArrayView utf8, const QString& fallbackName, const QString& source)
 {
-    QXmlStreamReader reader(&device);
+    if (std::optional<ImportedBible> plain = OsisStreamReader(fallbackName, source).readPlain(utf8))
+        return plain;
+    const QByteArray bytes = QByteArray::fromRawData(utf8.data(), utf8.size());
+    QXmlStreamReader reader(bytes);
     if (!atOsisRoot(reader))
         return std::nullopt;
-    return OsisStreamReader(reader, fallbackName, source).read();
+    return OsisStreamReader(fallbackName, source).read(reader);
 }
 
 ImportedBible fromXml(const QString& text, const QString& fallbackName, const QString& source)
@@ -494,7 +532,7 @@ ImportedBible fromXml(const QString& text, const QString& fallbackName, const QS
     {
         QXmlStreamReader reader(text);
         if (atOsisRoot(reader))
-            return OsisStreamReader(reader, fallbackName, source).read();
+            return OsisStreamReader(fallbackName, source).read(reader);
     }
     const XmlNode root = parseXmlTree(text, source);
     const QString kind = root.value.toLower();
