@@ -91,10 +91,8 @@ int main(int argc, char** argv)
     {
         runner::EngineWindow mainWindow(arguments);
         runner::closeOnTerminationSignals([&mainWindow] { mainWindow.requestClose(); });
-        if (!mainWindow.create()) {
-            app::waitForSharedOpenGlContext();
+        if (!mainWindow.create())
             return app::entryPointExitCode().value_or(1);
-        }
         if (checkInstance)
             instance.listen([&mainWindow](const QStringList& paths) { mainWindow.deliverOpenedFiles(paths); });
         code = QGuiApplication::exec();

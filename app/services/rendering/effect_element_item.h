@@ -1,6 +1,6 @@
 // An effect element painted as a picture: the animated picture of its effect at the time the layer gives, clipped
-// to the element's rounded corners. Without a time (still renders) it shows the effect's still moment. Stars are
-// drawn by `StarFieldItem` instead.
+// to the element's rounded corners. Without a time (still renders) it shows the effect's still moment. Stars and
+// liquid effects are drawn by the scene graph instead (`StarFieldItem`, `LiquidFieldItem`).
 #pragma once
 
 #include "app/services/rendering/effect_inputs.h"

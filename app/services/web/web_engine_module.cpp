@@ -84,6 +84,18 @@ SharedContextStart& sharedContextStart()
     return start;
 }
 
+// A context never waited for (a start that failed before its first window) is joined while the application
+// object still stands, so that no exit path leaves its thread running or joinable.
+void joinUnwaitedOpenGlContext()
+{
+    SharedContextStart& start = sharedContextStart();
+    if (!start.maker.joinable())
+        return;
+    start.maker.join();
+    delete start.context;
+    start.context = nullptr;
+}
+
 void deleteSharedOpenGlContext()
 {
     QOpenGLContext* context = qt_gl_global_share_context();
@@ -105,6 +117,7 @@ void startSharedOpenGlContext()
         if (context->create())
             context->shareGroup()->moveToThread(home);
     });
+    qAddPostRoutine(joinUnwaitedOpenGlContext);
 }
 
 void waitForSharedOpenGlContext()
