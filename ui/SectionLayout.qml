@@ -15,8 +15,8 @@ Item {
     property bool dragging: false
     // The first width the section is given is taken at once, not animated to.
     property bool sized: false
-    onWidthChanged: if (!sized && width > 0) Qt.callLater(() => sized = true)
-    Component.onCompleted: if (width > 0) Qt.callLater(() => sized = true)
+    onWidthChanged: if (!sized && width > 0) Qt.callLater(() => layout.sized = true)
+    Component.onCompleted: if (width > 0) Qt.callLater(() => layout.sized = true)
 
     readonly property real shownWidth: widthController ? widthController.shownWidth(widthController.value, width) : 300
 
