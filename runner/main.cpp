@@ -2,6 +2,7 @@
 #include "core/app/app_version.h"
 #include "core/app/translations.h"
 #include "app/app/app_module.h"
+#include "app/app/session_bus.h"
 #include "app/installer/run_installer.h"
 #include "app/services/local_server.h"
 #include "app/services/web/web_engine_module.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     // Made while the window is built; the window waits for it before it is drawn.
     app::startSharedOpenGlContext();
+    // Asked for by the window's first items; connected meanwhile.
+    app::connectSessionBusEarly();
     QGuiApplication::setApplicationName(QStringLiteral("La Sorel"));
     QGuiApplication::setApplicationVersion(applicationVersion());
     // The French interface is shown with its typography (the catalogue's texts stay its keys).

@@ -250,9 +250,9 @@ QQuickWindow* MainApplication::start()
     host_.engine->rootContext()->setContextProperty(QStringLiteral("startup"), startup_.get());
     host_.engine->rootContext()->setContextProperty(QStringLiteral("application"), this);
     QQmlComponent component(host_.engine, QUrl(QStringLiteral("qrc:/qt/qml/LaSorel/views/shell/MainWindow.qml")));
-    // The window's context shares the web engine's.
-    waitForSharedOpenGlContext();
     QObject* root = component.create();
+    // The window's context, made when it is first shown, shares the web engine's.
+    waitForSharedOpenGlContext();
     window_ = qobject_cast<QQuickWindow*>(root);
     if (!window_) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -271,10 +271,15 @@ void MainApplication::showSplash()
     // The steps keep this thread busy, and a window whose first frame waits for it stands as an empty box: they
     // begin once the splash has been drawn. A window that cannot draw holds them back no longer than a moment.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
-    *firstFrame = connect(window_, &QQuickWindow::frameSwapped, startup_.get(), [this, firstFrame] {
-        disconnect(*firstFrame);
-        startup_->splashShown();
-    }, Qt::QueuedConnection);
+    // On the render thread: the splash appeared at this swap, and its minimum time counts from it, not from the
+    // moment this thread next turns round.
+    *firstFrame = connect(window_, &QQuickWindow::frameSwapped, startup_.get(), [startup = startup_.get(), firstFrame] {
+        QObject::disconnect(*firstFrame);
+        const qint64 shownAtMs = startup->elapsedMs();
+        QMetaObject::invokeMethod(startup, [startup, shownAtMs] {
+            startup->splashShownAt(shownAtMs);
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     QTimer::singleShot(splashFrameTimeoutMs, startup_.get(), &StartupHost::splashShown);
     // Shown once the runner has placed it, from the event loop.
     QTimer::singleShot(0, window_, [window = window_] {

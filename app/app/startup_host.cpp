@@ -202,10 +202,16 @@ StartupHost::StartupHost(QList<StartupStage> stages, std::function<qint64()> ela
 
 void StartupHost::splashShown()
 {
+    splashShownAt(elapsedMs_());
+}
+
+void StartupHost::splashShownAt(qint64 shownAtMs)
+{
     if (splashShown_)
         return;
     splashShown_ = true;
-    splashShownAtMs_ = elapsedMs_();
+    splashShownAtMs_ = shownAtMs;
+    emit splashDrawnChanged();
     retry();
 }
 

@@ -121,6 +121,8 @@ class StartupHost : public QObject {
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // The splash has been drawn once: what the window shows beside it is made from then on.
+    Q_PROPERTY(bool splashDrawn READ splashDrawn NOTIFY splashDrawnChanged)
 public:
     static constexpr int minimumSplashMs = 300;
 
@@ -139,10 +141,15 @@ public:
     QString error() const { return error_; }
     bool failed() const { return !error_.isEmpty(); }
     bool isLoaded() const { return loaded_; }
+    bool splashDrawn() const { return splashShown_; }
 
     // The splash has been drawn once: the minimum splash time counts from now and the stages begin. Acts once, so
     // the window never stands as an empty box while the steps keep the thread busy.
     Q_INVOKABLE void splashShown();
+    // The same, the splash having been drawn at `shownAtMs` of the stopwatch.
+    void splashShownAt(qint64 shownAtMs);
+    // The stopwatch; safe to read from any thread.
+    qint64 elapsedMs() const { return elapsedMs_(); }
     // Runs the stages not yet done; on success begins "Préparation de l'interface…" and emits `loaded`.
     Q_INVOKABLE void retry();
     QCoro::Task<void> load();
@@ -152,6 +159,7 @@ public:
 
 signals:
     void changed();
+    void splashDrawnChanged();
     void loaded();
     void reveal();
     void quitRequested();

@@ -1,7 +1,4 @@
 import QtQuick
-import QtQuick.Window
-import LaSorel
-import LaSorel.Ui
 
 // The one main window: the splash while the start-up runs, then the application once revealed.
 Window {
@@ -18,16 +15,13 @@ Window {
     color: "#17181a"
     // Shown by the application once placed; the start-up steps wait for its first frame.
     visible: false
-    // Every control of the window, its pop-ups and dialogs included, takes the theme's colours.
-    ThemePalette { target: window }
-    // Controls' own tooltips take the look of ours.
-    SharedToolTip {}
-
-    // The browser's tab views live here, beneath everything, so that a tab goes on without its panel.
-    WebViewHost {
-        objectName: "webViewHost"
+    // The theme's palette, the shared tooltip and the browser's tab views, beneath everything. Made once the splash
+    // has been drawn, so that its first frame waits for none of their modules.
+    Loader {
         anchors.fill: parent
         z: -1
+        active: startup.splashDrawn
+        source: "MainWindowBase.qml"
     }
 
     // Gone once revealed: hidden, its glow would still be drawn again at every size the window takes.
@@ -70,12 +64,10 @@ Window {
         Component.onCompleted: follow()
     }
 
-    ProfileSwitchView {
+    // Over the application: what a profile switch shows.
+    Loader {
         anchors.fill: parent
-        visible: application.revealed && application.profileHost !== null
-        switching: application.profileHost ? application.profileHost.switching : false
-        label: application.profileHost ? application.profileHost.label : ""
-        error: application.profileHost ? application.profileHost.error : ""
-        onDismissRequested: application.profileHost.dismissError()
+        active: startup.splashDrawn
+        source: "ProfileSwitchLayer.qml"
     }
 }

@@ -1,10 +1,8 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 
 // The content of the 560 x 380 start-up window: brand, version, the running step with its percentage, or the
 // failed step's error with "Quitter" and "Réessayer". Texts are not translated: translations are not loaded yet.
-Rectangle {
+Item {
     id: splash
     property string label: ""
     property real fraction: 0
@@ -26,44 +24,14 @@ Rectangle {
 
     width: 560
     height: 380
-    color: dark ? "#17181a" : "#e6ebf3"
-    clip: true
 
-    // Glow from the top-left corner, stretched down.
-    Canvas {
+    // Its ground: the glow from the top-left corner and the blurred mark, drawn once at a quarter of the splash's
+    // size (smooth enough to be scaled up), so the first frame draws one picture. Not kept once the splash goes.
+    Image {
         anchors.fill: parent
-        onPaint: {
-            var ctx = getContext("2d");
-            ctx.reset();
-            // The glow is stretched: 0.8 across, 1.7 down, from the top-left corner.
-            ctx.save();
-            ctx.setTransform(0.8, 0, 0, 1.7, 0, 0);
-            var r = 0.95 * Math.max(width, height);
-            var g = ctx.createRadialGradient(0, 0, 0, 0, 0, r);
-            var c = splash.dark ? ["#ff1f4a4a", "#a01c3c3d", "#401a2d2e", "#0017181a"]
-                                : ["#ffc3e0df", "#a0cce2e3", "#40d6e3ec", "#00e6ebf3"];
-            var stops = [0, 0.3, 0.62, 1];
-            for (var i = 0; i < 4; ++i)
-                g.addColorStop(stops[i], Qt.color(c[i]));
-            ctx.fillStyle = g;
-            ctx.fillRect(0, 0, width / 0.8, height / 1.7);
-            ctx.restore();
-        }
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-    }
-
-    // Blurred backdrop of the mark.
-    SorelLogoImage {
-        x: -190
-        y: -80
-        size: 540
-        dark: splash.dark
-        barsOnly: true
-        opacity: splash.dark ? 0.3 : 0.25
-        layer.enabled: true
-        layer.smooth: true
-        layer.textureSize: Qt.size(27, 27)
+        source: splash.dark ? "splash_backdrop_dark.png" : "splash_backdrop_light.png"
+        smooth: true
+        cache: false
     }
 
     Item {
@@ -76,7 +44,8 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    Item {
+        id: content
         anchors {
             fill: parent
             topMargin: 40
@@ -84,12 +53,13 @@ Rectangle {
             rightMargin: 32
             bottomMargin: 24
         }
-        spacing: 0
 
-        RowLayout {
+        Row {
+            id: brand
             spacing: 16
             SorelLogoImage { size: 52; dark: splash.dark }
-            ColumnLayout {
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
                     text: "La Sorel"
@@ -107,22 +77,20 @@ Rectangle {
             }
         }
 
-        Item { Layout.preferredHeight: 22 }
-
         // Progress block, at the bottom of its area.
-        ColumnLayout {
+        Item {
             visible: !splash.failed
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 0
-            Item { Layout.fillHeight: true }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 12
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: status.height + 12 + bar.height + 8
+            Item {
+                id: status
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: Math.max(labelText.height, percentText.height)
                 Text {
+                    id: labelText
                     textFormat: Text.PlainText
                     objectName: "labelText"
-                    Layout.fillWidth: true
+                    anchors { left: parent.left; right: percentText.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
                     text: splash.label
                     font.pixelSize: 14
                     color: splash.textColor
@@ -130,17 +98,19 @@ Rectangle {
                     maximumLineCount: 1
                 }
                 Text {
+                    id: percentText
                     textFormat: Text.PlainText
                     objectName: "percentText"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     text: splash.percentText
                     font.pixelSize: 13
                     color: splash.mutedColor
                 }
             }
-            Item { Layout.preferredHeight: 12 }
             Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 8
+                id: bar
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 8 }
+                height: 8
                 radius: 4
                 color: splash.borderColor
                 Rectangle {
@@ -150,91 +120,23 @@ Rectangle {
                     color: splash.accentColor
                 }
             }
-            Item { Layout.preferredHeight: 8 }
         }
 
-        // Error block.
-        RowLayout {
-            visible: splash.failed
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 12
-            Text {
-                Layout.alignment: Qt.AlignTop
-                text: "\u26A0"
-                font.pixelSize: 28
-                color: "#e5484d"
+        // The failed step's error and its two buttons, made only when a step failed: the controls they need are
+        // not loaded on an ordinary start.
+        Loader {
+            id: failure
+            anchors { left: parent.left; right: parent.right; top: brand.bottom; topMargin: 22; bottom: parent.bottom }
+            function follow() {
+                if (splash.failed)
+                    setSource(Qt.resolvedUrl("SplashFailure.qml"), { splash: splash })
+                else
+                    source = ""
             }
-            ScrollView {
-                id: errorScroll
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                contentWidth: availableWidth
-                TextEdit {
-                    objectName: "errorText"
-                    width: errorScroll.availableWidth
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    font.pixelSize: 13
-                    color: splash.textColor
-                    text: "Le démarrage s'est arrêté à l'étape « " + splash.label + " »\n\n" + splash.error
-                }
-            }
-        }
-
-        RowLayout {
-            visible: splash.failed
-            Layout.fillWidth: true
-            Layout.preferredHeight: 40
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            // Both buttons draw their own states in the splash's colours: the style's hover colours are those of
-            // a light window and leave white text on a pale box.
-            Button {
-                id: quitButton
-                objectName: "quitButton"
-                text: "Quitter"
-                flat: true
-                onClicked: splash.quitRequested()
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: quitButton.text
-                    font: quitButton.font
-                    color: splash.textColor
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    implicitWidth: 88
-                    implicitHeight: 36
-                    radius: 6
-                    color: quitButton.down ? splash.pressedOverlay
-                           : quitButton.hovered || quitButton.visualFocus ? splash.hoverOverlay : "transparent"
-                }
-            }
-            Button {
-                id: retryButton
-                objectName: "retryButton"
-                text: "\u21BB  Réessayer"
-                onClicked: splash.retryRequested()
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: retryButton.text
-                    font: retryButton.font
-                    color: splash.onAccentColor
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    implicitWidth: 120
-                    implicitHeight: 36
-                    radius: 6
-                    color: retryButton.down ? Qt.darker(splash.accentColor, 1.25)
-                           : retryButton.hovered || retryButton.visualFocus ? Qt.lighter(splash.accentColor, 1.12)
-                           : splash.accentColor
-                }
+            Component.onCompleted: follow()
+            Connections {
+                target: splash
+                function onFailedChanged() { failure.follow() }
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "core/services/ai/ai_settings_store.h"
 
-#include "core/app/signal_wait.h"
+#include "core/services/keyring/keyring_job.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -73,13 +73,11 @@ QCoro::Task<void> AiSettingsStore::save(AiSettings settings)
 
 QCoro::Task<QString> AiSettingsStore::read(QString key)
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
+    KeyringJob<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
-    QCoro::Task<void> finished = nextEmission(job.get(), &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
+    co_await runKeyringJob(*job);
     if (job->error() == QKeychain::EntryNotFound)
         co_return QString();
     if (job->error() != QKeychain::NoError)
@@ -90,14 +88,12 @@ QCoro::Task<QString> AiSettingsStore::read(QString key)
 
 QCoro::Task<void> AiSettingsStore::write(QString key, QString value)
 {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
+    KeyringJob<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service_));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
     job->setTextData(value);
-    QCoro::Task<void> finished = nextEmission(job.get(), &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
+    co_await runKeyringJob(*job);
     if (job->error() != QKeychain::NoError)
         throw keyringError(*job, key);
 }

@@ -1,6 +1,7 @@
 #include "core/services/api/token_store.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/services/keyring/keyring_job.h"
+
 #include <QDebug>
 
 #include <qt6keychain/keychain.h>
@@ -88,11 +89,10 @@ QCoro::Task<void> KeychainTokenStore::clear()
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString key)
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
+    KeyringJob<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(service_));
     job->setAutoDelete(false);
     job->setKey(key);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await runKeyringJob(*job);
     if (job->error() == QKeychain::NoError) {
         const QString token = job->textData();
         co_return token;
@@ -107,12 +107,11 @@ QCoro::Task<void> KeychainTokenStore::write(QString key, QString value)
 {
     if (sessionOnly_)
         co_return;
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
+    KeyringJob<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service_));
     job->setAutoDelete(false);
     job->setKey(key);
     job->setTextData(value);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await runKeyringJob(*job);
     if (job->error() != QKeychain::NoError)
         fallBackToSession(job->errorString());
 }
@@ -121,11 +120,10 @@ QCoro::Task<void> KeychainTokenStore::remove(QString key)
 {
     if (sessionOnly_)
         co_return;
-    auto job = std::make_unique<QKeychain::DeletePasswordJob>(service_);
+    KeyringJob<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(service_));
     job->setAutoDelete(false);
     job->setKey(key);
-    job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await runKeyringJob(*job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         fallBackToSession(job->errorString());
 }

@@ -2,10 +2,12 @@
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,16 +84,29 @@ double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The splash's own source with its controls taken from `style`: the program runs with the platform's default
-// style (Fusion here), the tests with Basic.
-QByteArray splashSourceIn(const char* style)
-{
-    QFile file(QStringLiteral(":/qt/qml/LaSorel/views/shell/SplashView.qml"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray source = file.readAll();
-    source.replace("import QtQuick.Controls\n", QByteArray("import QtQuick.Controls.") + style + "\nimport LaSorel\n");
-    return source;
-}
+// Serves the splash's failure view with its controls taken from `style`: the program runs with the platform's
+// default style (Fusion here), the tests with Basic.
+class FailureInStyle : public QQmlAbstractUrlInterceptor {
+public:
+    explicit FailureInStyle(const char* style)
+    {
+        QFile file(QStringLiteral(":/qt/qml/LaSorel/views/shell/SplashFailure.qml"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray source = file.readAll();
+        source.replace("import QtQuick.Controls\n", QByteArray("import QtQuick.Controls.") + style + "\nimport LaSorel\n");
+        QFile styled(folder_.filePath(QStringLiteral("SplashFailure.qml")));
+        EXPECT_TRUE(styled.open(QIODevice::WriteOnly) && styled.write(source) == source.size());
+    }
+    QUrl intercept(const QUrl& url, DataType type) override
+    {
+        if (type != JavaScriptFile && url.scheme() == QLatin1String("qrc") && url.fileName() == QLatin1String("SplashFailure.qml"))
+            return QUrl::fromLocalFile(folder_.filePath(QStringLiteral("SplashFailure.qml")));
+        return url;
+    }
+
+private:
+    QTemporaryDir folder_;
+};
 } // namespace
 
 TEST(SplashView, BothButtonsStayReadableUnderThePointerInBothThemesAndStyles)
@@ -99,10 +114,12 @@ TEST(SplashView, BothButtonsStayReadableUnderThePointerInBothThemesAndStyles)
     for (const char* style : {"Basic", "Fusion"})
     for (const bool dark : {true, false}) {
         const std::string shown = std::string(style) + (dark ? " dark" : " light");
+        FailureInStyle failureInStyle(style);
         sorel::test::RenderedScene scene = sorel::test::renderQml(
-            splashSourceIn(style), QSize(560, 380),
+            "import QtQuick\nimport LaSorel\nSplashView {}\n", QSize(560, 380),
             {{QStringLiteral("dark"), dark}, {QStringLiteral("label"), QStringLiteral("Profils…")},
-             {QStringLiteral("error"), QStringLiteral("fichier illisible")}});
+             {QStringLiteral("error"), QStringLiteral("fichier illisible")}},
+            [&](QQmlEngine& engine) { engine.addUrlInterceptor(&failureInStyle); });
         for (const char* name : {"quitButton", "retryButton"}) {
             auto* button = scene.find<QQuickItem>(name);
             ASSERT_TRUE(button) << name << " " << shown;

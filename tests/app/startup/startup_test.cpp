@@ -116,6 +116,21 @@ TEST(StartupHost, StepsBeginOnceTheSplashIsDrawnAndItsTimeCountsFromThere)
     EXPECT_EQ(revealed, 1);
 }
 
+TEST(StartupHost, TheSplashTimeCountsFromTheSwapThatShowedItNotFromItsNews)
+{
+    Sequence s;
+    auto host = s.host();
+    EXPECT_FALSE(host->splashDrawn());
+    s.elapsed = 130;  // the render thread's swap at 100 reaches this thread 30 ms later
+    host->splashShownAt(100);
+    host->splashShown();
+    EXPECT_TRUE(host->splashDrawn());
+    ASSERT_TRUE(host->isLoaded());
+    s.elapsed = 250;
+    host->ready();
+    EXPECT_EQ(s.waits, QList<int>{150});
+}
+
 TEST(StartupHost, RetryAfterDatabaseFailureResumesAtTheDatabases)
 {
     Sequence s;

@@ -2,6 +2,7 @@
 // own Secret Service (gnome-keyring) on the test's D-Bus session, with its keyrings in a temporary folder, and
 // checks that no token is written there in clear.
 #include "core/services/api/token_store.h"
+#include "core/services/keyring/keyring_job.h"
 
 #include "tests/support/secret_service.h"
 #include "tests/support/test_support.h"
@@ -10,9 +11,12 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <qt6keychain/keychain.h>
 
 #include <cstdio>
 
@@ -87,6 +91,27 @@ TEST(KeychainTokenStore, keepsTheTokensInTheSystemKeyringOnly)
     KeychainTokenStore after(service);
     EXPECT_FALSE(test::await(after.access()));
     EXPECT_FALSE(test::await(after.refresh()));
+}
+
+// A keyring job runs on the keyring's thread, never on its caller's, and its end reaches the caller on its own
+// thread; this holds whether or not a keyring answers.
+TEST(KeyringJob, runsOnTheKeyringsThreadAndEndsOnTheCallers)
+{
+    KeyringJob<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(u"La Sorel test "_s + QUuid::createUuid().toString()));
+    job->setAutoDelete(false);
+    job->setKey(u"absent"_s);
+    QThread* ranOn = nullptr;
+    QObject::connect(job.get(), &QKeychain::Job::finished, job.get(), [&] { ranOn = QThread::currentThread(); },
+                     Qt::DirectConnection);
+    QThread* endedOn = nullptr;
+    test::await([](QKeychain::Job& job, QThread*& endedOn) -> QCoro::Task<void> {
+        co_await runKeyringJob(job);
+        endedOn = QThread::currentThread();
+    }(*job, endedOn));
+    ASSERT_TRUE(ranOn);
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_EQ(endedOn, QThread::currentThread());
+    EXPECT_NE(job->error(), QKeychain::NoError);  // nothing is stored under that name
 }
 
 TEST(SessionTokenStore, savesReadsBackAndClears)

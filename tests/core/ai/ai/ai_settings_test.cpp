@@ -5,7 +5,7 @@
 #include "core/models/ai/ai_settings.h"
 #include "core/services/ai/ai_settings_store.h"
 
-#include "core/app/signal_wait.h"
+#include "core/services/keyring/keyring_job.h"
 #include "tests/support/secret_service.h"
 #include "tests/support/test_support.h"
 
@@ -83,14 +83,13 @@ TEST(AiSettings, readsStoredNamesAndChecksModelNames)
 // A keyring entry written as another program would.
 void writeEntry(const QString& service, const QString& key, const QString& value)
 {
-    QKeychain::WritePasswordJob job(service);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    job.setTextData(value);
-    QCoro::Task<void> finished = nextEmission(&job, &QKeychain::Job::finished);
-    job.start();
-    test::await(std::move(finished));
-    ASSERT_EQ(job.error(), QKeychain::NoError) << qPrintable(job.errorString());
+    // Through the program's keyring thread too: qtkeychain's queue of jobs belongs to the thread of its first job.
+    KeyringJob<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(service));
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->setTextData(value);
+    test::await(runKeyringJob(*job));
+    ASSERT_EQ(job->error(), QKeychain::NoError) << qPrintable(job->errorString());
 }
 
 class AiSettingsKeyring : public testing::Test {
