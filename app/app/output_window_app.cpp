@@ -38,14 +38,19 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// Arguments that are neither a map nor null make the call fail.
-Json callArguments(const QVariant& arguments)
+// Arguments that are neither a map (as a variant or as a shared JSON object) nor null make the call fail. A
+// shared payload is read where it lies.
+std::shared_ptr<const Json> callArguments(const QVariant& arguments)
 {
-    if (!arguments.isValid() || arguments.isNull())
-        return Json::object();
-    if (arguments.typeId() != QMetaType::QVariantMap)
-        throw ChannelError(QStringLiteral("invalid-argument"), QStringLiteral("Les arguments doivent être une table"));
-    return jsonFromVariant(arguments);
+    if (const SharedChannelJson* shared = sharedChannelJson(arguments)) {
+        if (shared->value->is_object())
+            return shared->value;
+    } else if (!arguments.isValid() || arguments.isNull()) {
+        return std::make_shared<const Json>(Json::object());
+    } else if (arguments.typeId() == QMetaType::QVariantMap) {
+        return std::make_shared<const Json>(jsonFromVariant(arguments));
+    }
+    throw ChannelError(QStringLiteral("invalid-argument"), QStringLiteral("Les arguments doivent être une table"));
 }
 
 const Json* member(const Json& map, const char* key)
@@ -178,10 +183,10 @@ void ProjectorApp::attach(QQuickWindow* window)
         return;
     QPointer<ProjectorApp> self(this);
     controller_->setMethodHandler([self](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
-        const Json map = callArguments(arguments);
+        const std::shared_ptr<const Json> map = callArguments(arguments);
         if (!self)
             throw ChannelError(QStringLiteral("missing-handler"), QStringLiteral("La fenêtre de sortie est fermée"));
-        co_return self->handleCall(method, map);
+        co_return self->handleCall(method, *map);
     });
 }
 
@@ -381,10 +386,10 @@ void NdiApp::attach()
         return;
     QPointer<NdiApp> self(this);
     controller_->setMethodHandler([self](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
-        const Json map = callArguments(arguments);
+        const std::shared_ptr<const Json> map = callArguments(arguments);
         if (!self)
             throw ChannelError(QStringLiteral("missing-handler"), QStringLiteral("La fenêtre de sortie est fermée"));
-        co_return self->handleCall(method, map);
+        co_return self->handleCall(method, *map);
     });
 }
 

@@ -78,6 +78,13 @@ QVariant copyChannelValue(const QVariant& value)
     return decodeChannelValue(encodeChannelValue(value));
 }
 
+const SharedChannelJson* sharedChannelJson(const QVariant& arguments)
+{
+    if (arguments.metaType() != QMetaType::fromType<SharedChannelJson>())
+        return nullptr;
+    return static_cast<const SharedChannelJson*>(arguments.constData());
+}
+
 MethodChannelPair makeMethodChannel(const QString& name)
 {
     MethodChannelPair pair{std::make_shared<MethodChannelEnd>(name), std::make_shared<MethodChannelEnd>(name)};
@@ -103,7 +110,11 @@ void MethodChannelEnd::clearHandler()
 
 QCoro::Task<QVariant> MethodChannelEnd::invoke(QString method, QVariant arguments)
 {
-    const QByteArray sent = encodeChannelValue(arguments);
+    // A shared value cannot change under either side: it goes as it is. Anything else is copied.
+    const SharedChannelJson* shared = sharedChannelJson(arguments);
+    if (shared && !shared->value)
+        throw ChannelError(QStringLiteral("invalid-argument"), QStringLiteral("Valeur impossible à transmettre (vide)"));
+    const QByteArray sent = shared ? QByteArray() : encodeChannelValue(arguments);
     const QString channel = name_;
     std::weak_ptr<MethodChannelEnd> peerRef = peer_;
     // The other side answers on a later turn of the event loop, as a separate engine would.
@@ -113,7 +124,9 @@ QCoro::Task<QVariant> MethodChannelEnd::invoke(QString method, QVariant argument
         throw ChannelError(QStringLiteral("missing-handler"),
                            QStringLiteral("Aucun gestionnaire pour « %1 » sur le canal %2").arg(method, channel));
     MethodHandler handler = peer->handler_;
-    const QVariant answer = co_await handler(method, decodeChannelValue(sent));
+    QVariant received = shared ? arguments : decodeChannelValue(sent);
+    auto answering = handler(method, std::move(received));
+    const QVariant answer = co_await answering;
     co_return copyChannelValue(answer);
 }
 

@@ -2,11 +2,15 @@
 //
 // A channel has two ends. Each end may install one handler and may invoke methods on the other end. Values are
 // JSON-compatible (null, bool, integers, reals, text, lists, maps, bytes) and are copied through the standard
-// codec on the way in and on the way out, so neither side ever holds the other's objects. Invocations are
-// asynchronous: the handler runs on a later turn of the event loop, never inside the caller's stack.
+// codec on the way in and on the way out, so neither side ever holds the other's mutable objects. One kind of
+// argument is not copied: a `SharedChannelJson`, a JSON value that nobody can change once made, reaches the
+// handler as the very value sent (both sides then hold it, read-only), so a large payload is built once and
+// never encoded, decoded or converted on the way. Answers are always copied. Invocations are asynchronous: the
+// handler runs on a later turn of the event loop, never inside the caller's stack.
 #pragma once
 
 #include "core/error.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 #include <QVariant>
@@ -38,6 +42,15 @@ QVariant decodeChannelValue(const QByteArray& bytes);
 QVariant copyChannelValue(const QVariant& value);
 
 using MethodHandler = std::function<QCoro::Task<QVariant>(QString method, QVariant arguments)>;
+
+// An immutable JSON value handed to the other end as it is (see above); a null `value` is refused like any value
+// the codec cannot carry. Only as the whole argument of a call, never inside a list or map.
+struct SharedChannelJson {
+    std::shared_ptr<const Json> value;
+};
+
+// The argument as a shared JSON value, when it is one.
+const SharedChannelJson* sharedChannelJson(const QVariant& arguments);
 
 class MethodChannelEnd;
 
@@ -72,3 +85,5 @@ private:
 };
 
 } // namespace sorel
+
+Q_DECLARE_METATYPE(sorel::SharedChannelJson)

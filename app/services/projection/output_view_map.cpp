@@ -1,5 +1,6 @@
 #include "app/services/projection/output_view_map.h"
 
+#include "app/services/rendering/screen_json.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "app/services/scores/score_projection.h"
 #include "core/models/projection/output_view_model.h"
@@ -78,7 +79,9 @@ QVariantMap projectionInputs(const OutputPayload& payload)
     return {
         {QStringLiteral("settings"), viewFormOnce(payload.settingsSerial(), [&] { return payload.settings.toJson(); })},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
-        {QStringLiteral("frame"), jsonVariant(withFixedLines(payload.frame, payload.look).toJson())},
+        // Decoded once, from the payload: the screen reads it as it is.
+        {QStringLiteral("frame"), QVariant::fromValue(SharedScreenFrame{
+            std::make_shared<const ScreenFrame>(withFixedLines(payload.frame, payload.look))})},
         {QStringLiteral("layers"), layerNamesOf(std::set<ProjectionLayer>(shown.begin(), shown.end()))},
         {QStringLiteral("templates"),
             viewFormOnce(payload.templatesSerial(), [&] { return templatesJson(payload.templates); })},

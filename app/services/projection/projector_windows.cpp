@@ -126,6 +126,12 @@ namespace {
         return {};
     }
 
+    // A payload goes to the window as one immutable value: built once, read there as it is.
+    QVariant sharedPayload(Json arguments)
+    {
+        return QVariant::fromValue(SharedChannelJson{std::make_shared<const Json>(std::move(arguments))});
+    }
+
     bool isVersion(const QVariant& answer)
     {
         bool ok = false;
@@ -333,7 +339,7 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
     static QCoro::Task<Json> call(std::shared_ptr<Shared> d, OutputWindowType which, QString outputId, QString type,
                                   QString method, Json arguments)
     {
-        const QVariant sent = variantFromJson(arguments);
+        const QVariant sent = sharedPayload(std::move(arguments));
         for (int attempt = 0;; ++attempt) {
             Windows& windows = d->windowsOf(which);
             EntryPtr entry = windows.find(outputId);
@@ -521,7 +527,7 @@ QCoro::Task<Json> ProjectorWindows::startNdi(QString outputId, Json ndi, Json pa
 
 QCoro::Task<Json> ProjectorWindows::send(OutputWindowType type, QString outputId, QString method, Json arguments)
 {
-    const QVariant sent = arguments.is_object() && arguments.empty() ? QVariant() : variantFromJson(arguments);
+    const QVariant sent = arguments.is_object() && arguments.empty() ? QVariant() : sharedPayload(std::move(arguments));
     return Shared::send(d_, type == OutputWindowType::ndi ? &Shared::ndi : &Shared::projection, std::move(outputId),
                         std::move(method), sent);
 }

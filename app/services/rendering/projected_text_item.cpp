@@ -4,10 +4,15 @@
 #include "core/json/json.h"
 #include "core/models/rendering/element_text.h"
 
+#include <QCoreApplication>
 #include <QJSValue>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace sorel::app {
 
@@ -26,6 +31,81 @@ namespace {
 QVariant heldValue(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+// The texts laid out last on the user-interface thread, with their pictures: where the outputs' scene graphs are
+// synchronised there (the basic render loop), outputs of one size show the same text from the same inputs at each
+// change, and the second takes the first one's layout and picture instead of making its own. Render threads lay
+// their texts out alone. An entry serves only while the fitted sizes it was chosen against are unchanged, so a
+// shared layout is always the one a new layout would be.
+struct LaidOutText {
+    ProjectedTextInputs inputs;
+    std::uint64_t sizesGeneration = 0;
+    // Held by the items that draw it: an entry lives no longer than they do.
+    std::weak_ptr<const ProjectedTextLayout> layout;
+    // Painted at `ratio`; null until painted once. Only the newest entry keeps its picture: the other outputs of
+    // the same change need it, and a picture is large.
+    QImage picture;
+    qreal ratio = 0;
+};
+
+// None off the user-interface thread.
+std::vector<LaidOutText>* laidOutTexts()
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return nullptr;
+    static std::vector<LaidOutText> texts;
+    return &texts;
+}
+
+std::shared_ptr<const ProjectedTextLayout> sharedLayout(ProjectedTextInputs in)
+{
+    // A few: the layers of both outputs, and a text still leaving under a cross-fade.
+    constexpr std::size_t kept = 4;
+    FittedSizes& sizes = FittedSizes::shared();
+    std::vector<LaidOutText>* texts = laidOutTexts();
+    if (!texts)
+        return std::make_shared<const ProjectedTextLayout>(std::move(in), sizes);
+    const std::uint64_t generation = sizes.generation();
+    for (const LaidOutText& text : *texts)
+        if (text.sizesGeneration == generation && text.inputs == in)
+            if (auto layout = text.layout.lock())
+                return layout;
+    auto layout = std::make_shared<const ProjectedTextLayout>(in, sizes);
+    if (texts->size() >= kept)
+        texts->erase(texts->begin());
+    for (LaidOutText& text : *texts)
+        text.picture = QImage();
+    texts->push_back({std::move(in), sizes.generation(), layout, {}, 0});
+    return layout;
+}
+
+QImage paintedPicture(const ProjectedTextLayout& layout, const QRect& area, qreal ratio)
+{
+    QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.translate(-area.topLeft());
+        layout.paint(painter);
+    }
+    return picture;
+}
+
+// The layout's picture, painted once per ratio for all the items that share it while it is the newest.
+QImage sharedPicture(const std::shared_ptr<const ProjectedTextLayout>& layout, const QRect& area, qreal ratio)
+{
+    std::vector<LaidOutText>* texts = laidOutTexts();
+    if (texts && !texts->empty() && texts->back().layout.lock() == layout) {
+        LaidOutText& text = texts->back();
+        if (text.picture.isNull() || text.ratio != ratio) {
+            text.picture = paintedPicture(*layout, area, ratio);
+            text.ratio = ratio;
+        }
+        return text.picture;
+    }
+    return paintedPicture(*layout, area, ratio);
 }
 
 } // namespace
@@ -141,7 +221,7 @@ const ProjectedTextLayout* ProjectedTextItem::layout()
                 in.lineFill = *element_;
         }
         in.size = size();
-        layout_ = std::make_unique<ProjectedTextLayout>(std::move(in));
+        layout_ = sharedLayout(std::move(in));
     } catch (const SorelError& error) {
         qWarning().noquote() << "Texte projeté illisible :" << error.message();
         valid_ = false;
@@ -177,15 +257,7 @@ QSGNode* ProjectedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         delete node;
         return nullptr;
     }
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.translate(-area.topLeft());
-        l->paint(painter);
-    }
+    const QImage picture = sharedPicture(layout_, area, window()->effectiveDevicePixelRatio());
     if (!node) {
         node = new QSGSimpleTextureNode;
         // The node deletes the picture it replaces, and its own at the end.

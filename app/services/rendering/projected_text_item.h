@@ -72,7 +72,8 @@ private:
     double letterSpacing_ = 0;
     double maxSize_ = 0;
     std::optional<TemplateElement> element_;
-    std::unique_ptr<ProjectedTextLayout> layout_;
+    // Shared with the other items of the thread that lay out the same inputs (see the source).
+    std::shared_ptr<const ProjectedTextLayout> layout_;
     bool valid_ = true;
     // The picture no longer shows the inputs.
     bool repaint_ = true;

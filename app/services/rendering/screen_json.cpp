@@ -58,4 +58,11 @@ Json screenJson(const QVariant& value)
     }
 }
 
+const ScreenFrame* sharedScreenFrame(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<SharedScreenFrame>())
+        return nullptr;
+    return static_cast<const SharedScreenFrame*>(value.constData())->frame.get();
+}
+
 } // namespace sorel::app

@@ -123,8 +123,13 @@ void ScreenPlanner::rebuild()
             in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             in.settingsSerial = ownSerial_;
         }
-        const Json frame = screenJson(inputs_.value(QStringLiteral("frame")));
-        in.frame = ScreenFrame::fromJson(frame.is_object() ? frame : Json::object());
+        const QVariant frameInput = inputs_.value(QStringLiteral("frame"));
+        if (const ScreenFrame* decoded = sharedScreenFrame(frameInput)) {
+            in.frame = *decoded;
+        } else {
+            const Json frame = screenJson(frameInput);
+            in.frame = ScreenFrame::fromJson(frame.is_object() ? frame : Json::object());
+        }
         const QVariant layers = inputs_.value(QStringLiteral("layers"));
         if (layers.isValid() && !layers.isNull()) {
             std::set<ProjectionLayer> shown;

@@ -18,7 +18,7 @@ class ScreenPlanner : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // One map, so that a new payload changes every input at once: "settings" (JSON), "settingsSerial" (number,
-    // optional), "frame" (JSON), "layers" (list of layer names; absent for every layer), "templates" (layer name
+    // optional), "frame" (JSON, or the decoded frame as a SharedScreenFrame), "layers" (list of layer names; absent for every layer), "templates" (layer name
     // to template JSON), "templatesSerial" (number, optional), "replay" (number). A serial names one decoded
     // object: the same serial again is not read again.
     Q_PROPERTY(QVariantMap inputs READ inputs WRITE setInputs NOTIFY inputsChanged)

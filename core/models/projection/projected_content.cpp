@@ -168,6 +168,16 @@ ScreenFrame& ScreenFrame::operator=(const ScreenFrame&) = default;
 ScreenFrame& ScreenFrame::operator=(ScreenFrame&&) noexcept = default;
 ScreenFrame::~ScreenFrame() = default;
 
+bool operator==(const ScreenFrame& a, const ScreenFrame& b)
+{
+    if (a.content != b.content || a.contents != b.contents || a.background != b.background || a.black != b.black
+        || a.message != b.message || a.countdownTarget != b.countdownTarget || a.audio != b.audio
+        || a.announcement != b.announcement || a.announcementRev != b.announcementRev
+        || a.score.has_value() != b.score.has_value())
+        return false;
+    return !a.score || a.score->toJson(false) == b.score->toJson(false);
+}
+
 Json ScreenFrame::toJson() const
 {
     Json out = Json::object();

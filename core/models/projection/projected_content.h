@@ -116,6 +116,9 @@ struct ScreenFrame {
     ScreenFrame withScore(std::optional<ProjectedScore> projectedScore) const;
     // The content per layer to draw.
     std::map<ProjectionLayer, ProjectedContent> layers() const;
+
+    // Equal when their JSON is: a score compares without its document.
+    friend bool operator==(const ScreenFrame&, const ScreenFrame&);
 };
 
 } // namespace sorel

@@ -36,6 +36,7 @@ std::optional<double> FittedSizes::find(const QString& key) const
 void FittedSizes::store(const QString& key, double size)
 {
     const std::lock_guard lock(m_mutex);
+    ++m_generation;
     if (auto it = m_sizes.find(key); it != m_sizes.end()) {
         it->second = size;
         return;
@@ -59,6 +60,13 @@ void FittedSizes::clear()
     const std::lock_guard lock(m_mutex);
     m_sizes.clear();
     m_order.clear();
+    ++m_generation;
+}
+
+std::uint64_t FittedSizes::generation() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_generation;
 }
 
 FittedSizes& FittedSizes::shared()

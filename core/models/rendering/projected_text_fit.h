@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -35,6 +36,8 @@ public:
     void store(const QString& key, double size);
     std::size_t size() const;
     void clear();
+    // Changes with every store and clear: a size chosen against one generation is chosen again as long as it holds.
+    std::uint64_t generation() const;
 
     // The sizes of the process's output engine.
     static FittedSizes& shared();
@@ -43,6 +46,7 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<QString, double> m_sizes;
     std::deque<QString> m_order;
+    std::uint64_t m_generation = 0;
 };
 
 // A Bible passage flows as one paragraph: each carriage return and line feed becomes one space.

@@ -34,8 +34,10 @@ struct ZoneGlyphStyle {
     struct Shadow {
         json::Argb color = 0;
         double dx = 0, dy = 0, blur = 0;
+        friend bool operator==(const Shadow&, const Shadow&) = default;
     };
     std::optional<Shadow> shadow;
+    friend bool operator==(const ZoneGlyphStyle&, const ZoneGlyphStyle&) = default;
 
     static ZoneGlyphStyle of(const TemplateElement& element);
 };
@@ -54,6 +56,7 @@ struct ProjectedTextInputs {
     // The zone element whose line fill goes behind every line of the text; none when it draws no line fill.
     std::optional<TemplateElement> lineFill;
     QSizeF size;
+    friend bool operator==(const ProjectedTextInputs&, const ProjectedTextInputs&) = default;
 };
 
 class ProjectedTextLayout {

@@ -588,3 +588,40 @@ TEST_F(ProjectionScreenTest, LeavingGlassTemplateKeepsTheBackgroundPictureUntilI
     ASSERT_TRUE(test::processEventsUntil([&] { return !glass; }));
     EXPECT_TRUE(test::processEventsUntil([&] { return !box->hasPicture(); }));
 }
+
+// Two outputs of one size lay the same text out once; the shared layout serves only while the fitted sizes it
+// was chosen against stand, so a size fitted anew in between (a song's lines settling at a smaller size) is
+// what the next item draws, as a layout of its own would.
+TEST(ProjectedTextSharing, AnItemTakesAnotherOnesLayoutOnlyWhileTheFittedSizesStand)
+{
+    const ProjectionSettings settings = settingsFor();
+    const ProjectedContent content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    const QSizeF zone(800, 420);
+    const auto item = [&] {
+        auto text = std::make_unique<app::ProjectedTextItem>();
+        text->setSize(zone);
+        text->setSettings(variantOf(settings.toJson()));
+        text->setContent(variantOf(content.toJson()));
+        return text;
+    };
+    const auto first = item();
+    const double fitted = first->fontSize();
+    ASSERT_GT(fitted, 20);
+    const auto second = item();
+    EXPECT_EQ(second->fontSize(), fitted);
+    EXPECT_EQ(second->bandRects(), first->bandRects());
+
+    // The same inputs as the items' own layout, for its size key.
+    ProjectedTextInputs in;
+    in.settings = ProjectionSettings::fromJson(settings.toJson());
+    in.content = content;
+    in.size = zone;
+    FittedSizes scratch;
+    const ProjectedTextLayout own(in, scratch);
+    ASSERT_EQ(own.fontSize(), fitted);
+    FittedSizes::shared().store(own.textKey(), 20);
+    const auto third = item();
+    EXPECT_EQ(third->fontSize(), 20);
+    EXPECT_EQ(first->fontSize(), fitted) << "a layout made is kept by the items that hold it";
+    FittedSizes::shared().clear();
+}
