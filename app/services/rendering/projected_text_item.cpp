@@ -38,15 +38,20 @@ QVariant heldValue(const QVariant& value)
 // change, and the second takes the first one's layout and picture instead of making its own. Render threads lay
 // their texts out alone. An entry serves only while the fitted sizes it was chosen against are unchanged, so a
 // shared layout is always the one a new layout would be.
-struct LaidOutText {
-    ProjectedTextInputs inputs;
-    std::uint64_t sizesGeneration = 0;
-    // Held by the items that draw it: an entry lives no longer than they do.
-    std::weak_ptr<const ProjectedTextLayout> layout;
-    // Painted at `ratio`; null until painted once. Only the newest entry keeps its picture: the other outputs of
+// A layout and, while it is the newest, its picture: the items that draw it hold it, and it goes with the last.
+struct SharedText {
+    SharedText(ProjectedTextInputs inputs, FittedSizes& sizes) : layout(std::move(inputs), sizes) {}
+    const ProjectedTextLayout layout;
+    // Painted at `ratio`; null until painted once. Only the newest text keeps its picture: the other outputs of
     // the same change need it, and a picture is large.
     QImage picture;
     qreal ratio = 0;
+};
+
+struct LaidOutText {
+    ProjectedTextInputs inputs;
+    std::uint64_t sizesGeneration = 0;
+    std::weak_ptr<SharedText> text;
 };
 
 // None off the user-interface thread.
@@ -58,6 +63,11 @@ std::vector<LaidOutText>* laidOutTexts()
     return &texts;
 }
 
+std::shared_ptr<const ProjectedTextLayout> layoutOf(const std::shared_ptr<SharedText>& text)
+{
+    return {text, &text->layout};
+}
+
 std::shared_ptr<const ProjectedTextLayout> sharedLayout(ProjectedTextInputs in)
 {
     // A few: the layers of both outputs, and a text still leaving under a cross-fade.
@@ -67,17 +77,18 @@ std::shared_ptr<const ProjectedTextLayout> sharedLayout(ProjectedTextInputs in)
     if (!texts)
         return std::make_shared<const ProjectedTextLayout>(std::move(in), sizes);
     const std::uint64_t generation = sizes.generation();
-    for (const LaidOutText& text : *texts)
-        if (text.sizesGeneration == generation && text.inputs == in)
-            if (auto layout = text.layout.lock())
-                return layout;
-    auto layout = std::make_shared<const ProjectedTextLayout>(in, sizes);
+    for (const LaidOutText& laidOut : *texts)
+        if (laidOut.sizesGeneration == generation && laidOut.inputs == in)
+            if (auto text = laidOut.text.lock())
+                return layoutOf(text);
+    auto text = std::make_shared<SharedText>(in, sizes);
     if (texts->size() >= kept)
         texts->erase(texts->begin());
-    for (LaidOutText& text : *texts)
-        text.picture = QImage();
-    texts->push_back({std::move(in), sizes.generation(), layout, {}, 0});
-    return layout;
+    for (LaidOutText& laidOut : *texts)
+        if (auto older = laidOut.text.lock())
+            older->picture = QImage();
+    texts->push_back({std::move(in), sizes.generation(), text});
+    return layoutOf(text);
 }
 
 QImage paintedPicture(const ProjectedTextLayout& layout, const QRect& area, qreal ratio)
@@ -97,14 +108,14 @@ QImage paintedPicture(const ProjectedTextLayout& layout, const QRect& area, qrea
 QImage sharedPicture(const std::shared_ptr<const ProjectedTextLayout>& layout, const QRect& area, qreal ratio)
 {
     std::vector<LaidOutText>* texts = laidOutTexts();
-    if (texts && !texts->empty() && texts->back().layout.lock() == layout) {
-        LaidOutText& text = texts->back();
-        if (text.picture.isNull() || text.ratio != ratio) {
-            text.picture = paintedPicture(*layout, area, ratio);
-            text.ratio = ratio;
+    if (texts && !texts->empty())
+        if (auto text = texts->back().text.lock(); text && &text->layout == layout.get()) {
+            if (text->picture.isNull() || text->ratio != ratio) {
+                text->picture = paintedPicture(*layout, area, ratio);
+                text->ratio = ratio;
+            }
+            return text->picture;
         }
-        return text.picture;
-    }
     return paintedPicture(*layout, area, ratio);
 }
 
