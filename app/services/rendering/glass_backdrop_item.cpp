@@ -136,6 +136,23 @@ void GlassBackdropItem::holdPane(LiquidGlassItem* pane)
         emit holdsGlassChanged();
 }
 
+void GlassBackdropItem::panesLookAgain()
+{
+    // A pane may leave while the others look.
+    const QSet<LiquidGlassItem*> panes = panes_;
+    for (LiquidGlassItem* pane : panes)
+        if (panes_.contains(pane) && pane->live())
+            pane->refreshMoved();
+}
+
+GlassBackdropItem* GlassBackdropItem::above(const QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+        if (auto* box = qobject_cast<GlassBackdropItem*>(p))
+            return box;
+    return nullptr;
+}
+
 void GlassBackdropItem::releasePane(LiquidGlassItem* pane)
 {
     const bool held = holdsGlass();

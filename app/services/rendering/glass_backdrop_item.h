@@ -66,6 +66,12 @@ public:
     // A glass pane under the box comes or goes.
     void holdPane(LiquidGlassItem* pane);
     void releasePane(LiquidGlassItem* pane);
+    // What lies under the box has just moved (a layer posed its elements): its panes look again at once. A pane
+    // that looked only when the frame begins changes what it draws during that frame, and the render loop then
+    // draws one more frame after it.
+    void panesLookAgain();
+    // The nearest box above `item`, or null.
+    static GlassBackdropItem* above(const QQuickItem* item);
 
     // Draws the picture; replaces the painting of the settings' background (tests and other painters).
     void setPainter(GlassBackdropPainter painter);
