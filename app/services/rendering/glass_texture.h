@@ -1,9 +1,9 @@
 // A texture of an item for the glass panes: a ShaderEffectSource that asks for no frame of its own when what it
-// shows changes. What a texture shows changes only while a frame is synchronised (its source's nodes, or a texture
-// it samples, marked dirty), and that frame draws the texture again before it draws what samples it; a texture of
-// a texture is drawn from inside the other's drawing, so it is drawn after it. A ShaderEffectSource asks for one
-// more frame all the same, which draws the whole window again with nothing changed: every frame of a playing
-// glass template was drawn twice. The texture still tells what samples it that it changed.
+// shows changes. What it shows changes while a frame is synchronised (nodes of its source marked dirty, or a
+// texture its source samples), and that same frame draws it again: a texture is drawn when what samples it is
+// drawn, and one sampled inside another's source is drawn first, from within the other's drawing. A
+// ShaderEffectSource asks for one more frame all the same, which draws the whole window again with nothing
+// changed. What samples the texture is still told that it changed.
 #pragma once
 
 #include <QPointer>
