@@ -138,6 +138,17 @@ void GlassBackdropItem::holdPane(LiquidGlassItem* pane)
 
 void GlassBackdropItem::panesLookAgain()
 {
+    // Once for all the layers posed together (each layer's clock ticks after the same frame), still before the
+    // next frame: posted events are handled before the window's update request.
+    if (lookPending_)
+        return;
+    lookPending_ = true;
+    QMetaObject::invokeMethod(this, &GlassBackdropItem::lookAgain, Qt::QueuedConnection);
+}
+
+void GlassBackdropItem::lookAgain()
+{
+    lookPending_ = false;
     // A pane may leave while the others look.
     const QSet<LiquidGlassItem*> panes = panes_;
     for (LiquidGlassItem* pane : panes)

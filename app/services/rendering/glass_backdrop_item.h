@@ -95,6 +95,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    // The panes look again, asked by panesLookAgain.
+    void lookAgain();
     void scheduleLoad();
     void load();
     std::optional<QString> idValue() const;
@@ -108,6 +110,7 @@ private:
     GlassCaptures* captures_ = nullptr;
     QPointer<QQuickItem> pictured_;
     QSet<LiquidGlassItem*> panes_;
+    bool lookPending_ = false;
     bool loadPending_ = false;
 };
 
