@@ -66,9 +66,9 @@ public:
     // A glass pane under the box comes or goes.
     void holdPane(LiquidGlassItem* pane);
     void releasePane(LiquidGlassItem* pane);
-    // What lies under the box has just moved (a layer posed its elements): its panes look again at once. A pane
-    // that looked only when the frame begins changes what it draws during that frame, and the render loop then
-    // draws one more frame after it.
+    // What lies under the box has just moved (a layer posed its elements): its panes look again before the next
+    // frame begins, once however many layers ask. A pane that looked only once the frame had begun would change
+    // what it draws during that frame, and the render loop would then draw one more frame after it.
     void panesLookAgain();
     // The nearest box above `item`, or null.
     static GlassBackdropItem* above(const QQuickItem* item);
