@@ -11,9 +11,10 @@
 // frame, each frame timed (goal: none over 50 ms), beside the window's redraw with nothing changed.
 // The last plays the timeline on the canvas: every element given an entry and 5 keyframes, the timeline shown
 // and 10 s of preview time played at 30 frames per second; each repetition is one frame, from the new time to
-// the frame on screen (goal: 16 ms median, 33 ms worst); "untilQuiet_ms" adds the frame that the glass's layers
-// ask for after it, which a following time shares while playing. "idle" is a frame that changes nothing on the
-// same page at each of those times, once drawn: the floor those frames stand on, with the same elements shown.
+// the frame on screen (goal: 16 ms median, 33 ms worst); "untilQuiet_ms" runs to the last frame on screen before
+// the next time, so it counts any frame the window asks for after it (a time is drawn in one). "idle" is a frame
+// that changes nothing on the same page at each of those times, once drawn: the floor those frames stand on, with
+// the same elements shown.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas

@@ -136,6 +136,34 @@ void GlassBackdropItem::holdPane(LiquidGlassItem* pane)
         emit holdsGlassChanged();
 }
 
+void GlassBackdropItem::panesLookAgain()
+{
+    // Once for all the layers posed together (each layer's clock ticks after the same frame), still before the
+    // next frame: posted events are handled before the window's update request.
+    if (lookPending_)
+        return;
+    lookPending_ = true;
+    QMetaObject::invokeMethod(this, &GlassBackdropItem::lookAgain, Qt::QueuedConnection);
+}
+
+void GlassBackdropItem::lookAgain()
+{
+    lookPending_ = false;
+    // A pane may leave while the others look.
+    const QSet<LiquidGlassItem*> panes = panes_;
+    for (LiquidGlassItem* pane : panes)
+        if (panes_.contains(pane) && pane->live())
+            pane->refreshMoved();
+}
+
+GlassBackdropItem* GlassBackdropItem::above(const QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+        if (auto* box = qobject_cast<GlassBackdropItem*>(p))
+            return box;
+    return nullptr;
+}
+
 void GlassBackdropItem::releasePane(LiquidGlassItem* pane)
 {
     const bool held = holdsGlass();

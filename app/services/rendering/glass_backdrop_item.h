@@ -66,6 +66,12 @@ public:
     // A glass pane under the box comes or goes.
     void holdPane(LiquidGlassItem* pane);
     void releasePane(LiquidGlassItem* pane);
+    // What lies under the box has just moved (a layer posed its elements): its panes look again before the next
+    // frame begins, once however many layers ask. A pane that looked only once the frame had begun would change
+    // what it draws during that frame, and the render loop would then draw one more frame after it.
+    void panesLookAgain();
+    // The nearest box above `item`, or null.
+    static GlassBackdropItem* above(const QQuickItem* item);
 
     // Draws the picture; replaces the painting of the settings' background (tests and other painters).
     void setPainter(GlassBackdropPainter painter);
@@ -89,6 +95,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    // The panes look again, asked by panesLookAgain.
+    void lookAgain();
     void scheduleLoad();
     void load();
     std::optional<QString> idValue() const;
@@ -102,6 +110,7 @@ private:
     GlassCaptures* captures_ = nullptr;
     QPointer<QQuickItem> pictured_;
     QSet<LiquidGlassItem*> panes_;
+    bool lookPending_ = false;
     bool loadPending_ = false;
 };
 

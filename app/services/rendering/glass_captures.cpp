@@ -1,8 +1,6 @@
 #include "app/services/rendering/glass_captures.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include "app/services/rendering/glass_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,22 +108,11 @@ void GlassCaptures::refresh()
 
 QQuickItem* GlassCaptures::createTexture()
 {
-    QQmlEngine* engine = box_ ? qmlEngine(box_) : nullptr;
-    if (!engine)
+    if (!box_)
         return nullptr;
-    if (!component_) {
-        component_ = new QQmlComponent(engine, this);
-        component_->setData("import QtQuick\nShaderEffectSource { visible: false; smooth: true }", QUrl());
-    }
-    QQmlContext* context = qmlContext(box_);
-    QObject* created = component_->create(context ? context : engine->rootContext());
-    auto* texture = qobject_cast<QQuickItem*>(created);
-    if (!texture) {
-        delete created;
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(texture, QQmlEngine::CppOwnership);
+    auto* texture = new GlassTexture();
     texture->setParent(this);
+    texture->setVisible(false);
     texture->setParentItem(box_);
     return texture;
 }

@@ -13,8 +13,6 @@
 #include <map>
 #include <vector>
 
-class QQmlComponent;
-
 namespace sorel::app {
 
 class GlassCaptures : public QObject {
@@ -60,8 +58,6 @@ private:
     QQuickItem* createTexture();
 
     QPointer<QQuickItem> box_;
-    // Makes the captures, compiled once per box.
-    QQmlComponent* component_ = nullptr;
     std::map<const QObject*, std::vector<Wish>> wishes_;
     std::map<const QQuickItem*, Entry> entries_;
 };

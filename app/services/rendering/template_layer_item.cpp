@@ -1,6 +1,7 @@
 #include "app/services/rendering/template_layer_item.h"
 
 #include "app/services/rendering/animation_rate.h"
+#include "app/services/rendering/glass_backdrop_item.h"
 #include "core/json/json.h"
 #include "core/models/rendering/effect_painter.h"
 #include "core/models/rendering/element_geometry.h"
@@ -457,6 +458,7 @@ void TemplateLayerItem::refreshRows()
         }
     }
     model_.setRows(std::move(rows));
+    posed();
     announceRunning();
 }
 
@@ -490,7 +492,14 @@ void TemplateLayerItem::frame()
                 leaving ? elementViewDescription(placed(e, *f.leavingFrom), unit()) : QVariantMap());
         model_.setPose(row, poseOf(e, f));
     });
+    posed();
     announceRunning();
+}
+
+void TemplateLayerItem::posed()
+{
+    if (GlassBackdropItem* box = GlassBackdropItem::above(this))
+        box->panesLookAgain();
 }
 
 void TemplateLayerItem::refreshTicking()

@@ -124,6 +124,8 @@ private:
     void eachShownRow(Visit visit);
     void frame();
     void refreshRows();
+    // The elements took new poses: glass panes over them look again before the frame that shows them.
+    void posed();
     void refreshTicking();
     void schedule();
     PlacedElement placed(const TemplateElement& element, const TemplateScene& scene) const;

@@ -42,7 +42,7 @@ LiquidGlassPane {
                 }
             }
         }
-        ShaderEffectSource {
+        GlassTexture {
             id: grab
             visible: false
             sourceItem: pane.stacked ? beneath : null
@@ -51,7 +51,7 @@ LiquidGlassPane {
             smooth: true
         }
         // The box's picture, whole: it changes only with the background.
-        ShaderEffectSource {
+        GlassTexture {
             id: pictureCopy
             visible: false
             sourceItem: pane.backdropSource
@@ -81,7 +81,7 @@ LiquidGlassPane {
             property vector4d tapWeights: pane.blurWeights
             fragmentShader: pane.shaders + "glass_blur_across.frag.qsb"
         }
-        ShaderEffectSource {
+        GlassTexture {
             id: acrossTexture
             visible: false
             sourceItem: across
@@ -99,7 +99,7 @@ LiquidGlassPane {
             property vector4d tapWeights: pane.blurWeights
             fragmentShader: pane.shaders + "glass_blur.frag.qsb"
         }
-        ShaderEffectSource {
+        GlassTexture {
             id: downTexture
             visible: false
             sourceItem: down
@@ -127,7 +127,7 @@ LiquidGlassPane {
                     pane.shaderFailed(log)
             }
         }
-        ShaderEffectSource {
+        GlassTexture {
             id: refractedTexture
             visible: false
             sourceItem: refracted

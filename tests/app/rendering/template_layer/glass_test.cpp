@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtGui/private/qwindow_p.h>
 
 #include <gtest/gtest.h>
 
@@ -690,4 +693,49 @@ TEST(Glass, PanesOfOneTemplateSeeTheirOwnEarlierElements)
     EXPECT_TRUE(test::sameColour(image.pixel(320, 225), qRgb(0, 0, 255), 12)) << "B sees the blue box through A";
     EXPECT_TRUE(test::sameColour(image.pixel(400, 380), qRgb(0, 0xC0, 0), 12)) << "B sees the shared green";
     EXPECT_TRUE(test::sameColour(image.pixel(545, 380), qRgb(255, 255, 255), 12)) << "B sees no yellow drawn after it";
+}
+
+TEST(Glass, APlayedTimeAsksForOneFrame)
+{
+    // A liquid effect, a box moving and turning under a liquid pane, and a second pane over the first one's corner,
+    // followed at a play head. The frame that draws a time asks for no other: the panes look at the new poses
+    // before it begins, and their textures ask for no frame of their own while it draws them.
+    TemplateElement effect(QStringLiteral("fond"), ElementType::effect, QRectF(0, 0, 1920, 1080));
+    effect.effect = QStringLiteral("liquide");
+    TemplateElement moving = colouredBox(QStringLiteral("boite"), QRectF(300, 300, 400, 300), 0xFF0000FFu);
+    for (int k = 0; k < 3; ++k)
+        moving.keys.push_back(MotionKey().copyWith(k * 1000, k * 150.0, 0, 1, k * 10.0));
+    GlassScene scene({effect, moving, pane(QStringLiteral("a"), 12, 0.6, QRectF(200, 200, 900, 500)),
+        pane(QStringLiteral("b"), 8, 0.6, QRectF(900, 500, 700, 400))});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 2);
+    QQuickWindow* window = scene.rendered.view.get();
+    auto* layer = scene.rendered.find<QQuickItem>("layer");
+    ASSERT_TRUE(layer);
+    layer->setProperty("animate", true);
+
+    // After each frame on screen, once the render loop has let it go: whether another frame is asked for.
+    int swaps = 0;
+    bool askedAfter = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        QTimer::singleShot(0, window, [&] {
+            askedAfter = QWindowPrivate::get(window)->updateRequestPending;
+            ++swaps;
+        });
+    });
+    auto play = [&](double ms) {
+        const int before = swaps;
+        layer->setProperty("timeSource", ms);
+        return test::processEventsUntil([&] { return swaps > before; });
+    };
+    // The first times load the shaders and make the captures.
+    for (double ms : {0.0, 100.0, 200.0})
+        ASSERT_TRUE(play(ms));
+    // Beneath the second pane: the picture, the effect, the box and the first pane.
+    ASSERT_TRUE(test::processEventsUntil([&] { return scene.panes()[1]->underlay().size() == 4; }));
+
+    for (double ms : {700.0, 1300.0, 1900.0}) {
+        ASSERT_TRUE(play(ms)) << ms;
+        EXPECT_FALSE(askedAfter) << ms << " ms: a second frame was asked for";
+    }
 }
