@@ -139,8 +139,8 @@ void GlassBackdropItem::holdPane(LiquidGlassItem* pane)
 void GlassBackdropItem::panesLookAgain()
 {
     // Once for all the layers posed together (each layer's clock ticks after the same frame), still before the
-    // next frame: posted events are handled before the window's update request.
-    if (lookPending_)
+    // next frame: posted events are handled before the window's update request. A box without panes has none to ask.
+    if (lookPending_ || panes_.isEmpty())
         return;
     lookPending_ = true;
     QMetaObject::invokeMethod(this, &GlassBackdropItem::lookAgain, Qt::QueuedConnection);
