@@ -168,16 +168,14 @@ void MpvFrameGrabber::onRenderUpdate(void* self)
 
 void MpvFrameGrabber::renderUpdate()
 {
-    if (renderQueued_) {
-        // A frame that comes while one is being passed is looked at afterwards.
-        renderAgain_ = true;
+    // At most one pass waits in the renderer's queue; a frame that comes while one is being passed queues the next.
+    // The pass reports to nothing: a continuation posted back to this object from the renderer's thread could reach
+    // it while it is being destroyed on this one.
+    if (passQueued_->exchange(true))
         return;
-    }
-    renderQueued_ = true;
-    QtConcurrent::run(renderer_.get(), &passFrame, context_).then(this, [this] {
-        renderQueued_ = false;
-        if (std::exchange(renderAgain_, false))
-            renderUpdate();
+    renderer_->start([context = context_, queued = passQueued_] {
+        queued->store(false);
+        passFrame(context);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -51,8 +52,7 @@ private:
     mpv_render_context* context_ = nullptr;
     // One thread: the renderer is never entered twice at once. Shared with the worker that stops the player.
     std::shared_ptr<QThreadPool> renderer_;
-    bool renderQueued_ = false;
-    bool renderAgain_ = false;
+    std::shared_ptr<std::atomic_bool> passQueued_ = std::make_shared<std::atomic_bool>(false);
     Awaiting awaiting_ = Awaiting::nothing;
     std::shared_ptr<QPromise<Outcome>> promise_;
     QTimer limit_;
