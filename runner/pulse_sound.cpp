@@ -1,7 +1,7 @@
 // The runner's sound devices over the sound server's client library (PulseAudio, also served by PipeWire): one
 // threaded main loop and context per stream, never starting a server itself. Callbacks only copy, flag and
 // signal; every other call holds the loop's lock. A failed connection is not tried again within a second.
-#include "runner/sound_io.h"
+#include "runner/sound_module.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -663,19 +663,16 @@ private:
 
 } // namespace
 
-SoundOutputFactory systemSoundOutputs()
-{
-    return [] { return std::make_unique<PulseOutput>(); };
-}
-
-SoundCaptureFactory systemSoundCaptures()
-{
-    return [] { return std::make_unique<PulseCapture>(); };
-}
-
-OwnSoundRouteFactory systemOwnSoundRoutes()
-{
-    return [] { return std::make_unique<PulseOwnSoundRoute>(); };
-}
-
 } // namespace sorel::runner
+
+// The library's one entry, found by name by the runner once it needs a sound device.
+extern "C" __attribute__((visibility("default"))) const sorel::runner::SoundModule* sorelSoundModule()
+{
+    using namespace sorel::runner;
+    static const SoundModule module{
+        []() -> std::unique_ptr<SoundOutput> { return std::make_unique<PulseOutput>(); },
+        []() -> std::unique_ptr<SoundCapture> { return std::make_unique<PulseCapture>(); },
+        []() -> std::unique_ptr<OwnSoundRoute> { return std::make_unique<PulseOwnSoundRoute>(); },
+    };
+    return &module;
+}

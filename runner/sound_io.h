@@ -72,7 +72,8 @@ using OwnSoundRouteFactory = std::function<std::unique_ptr<OwnSoundRoute>()>;
 
 // The sound server's streams (PulseAudio, or PipeWire's server for its clients) for the process's own modules:
 // device ids are sink names matched by a lower-cased part of them, a capture records the sink's monitor, and
-// the route is a null sink played back on the device by a loopback, both named after this process.
+// the route is a null sink played back on the device by a loopback, both named after this process. They come from
+// the sound library, loaded when the first device is made (sound_module.h); without it a factory makes nothing.
 SoundOutputFactory systemSoundOutputs();
 SoundCaptureFactory systemSoundCaptures();
 OwnSoundRouteFactory systemOwnSoundRoutes();
