@@ -86,6 +86,7 @@ protected:
                     awaitedSwap_ = now;
                 lastSwap_ = now;
                 swaps_ = synced;
+                ++drawn_;
             },
             Qt::DirectConnection);
     }
@@ -111,6 +112,8 @@ protected:
     // From the last `frameAfter`'s change to the last frame on screen since, the frames it asked for after its own
     // included.
     Clock::duration untilLastFrame() const { return lastSwap_.load() - from_; }
+    // The frames put on screen so far.
+    int framesDrawn() const { return drawn_; }
 
     // From `change` to the first frame of the main window synchronised once `ready` holds; nothing within 10 s.
     std::optional<Clock::duration> timeTo(const std::function<void()>& change, const std::function<bool()>& ready)
@@ -159,6 +162,8 @@ protected:
     Clock::time_point from_;
     std::atomic<int> syncs_ = 0;
     std::atomic<int> swaps_ = 0;
+    // Every frame put on screen, counted.
+    std::atomic<int> drawn_ = 0;
 };
 
 // The one window of a benchmark program: made and opened at the first get(), whether it comes up or not, so that

@@ -12,7 +12,8 @@
 // The last plays the timeline on the canvas: every element given an entry and 5 keyframes, the timeline shown
 // and 10 s of preview time played at 30 frames per second; each repetition is one frame, from the new time to
 // the frame on screen (goal: 16 ms median, 33 ms worst); "untilQuiet_ms" runs to the last frame on screen before
-// the next time, so it counts any frame the window asks for after it (a time is drawn in one). "idle" is a frame
+// the next time, so it counts any frame the window asks for after it (a time is drawn in one), and "frames" counts
+// the frames drawn per repetition; the CPU column is the window thread's time per played time. "idle" is a frame
 // that changes nothing on the same page at each of those times, once drawn: the floor those frames stand on, with
 // the same elements shown.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
@@ -212,6 +213,7 @@ public:
         return frameAfter(window_, [&] { window_->update(); });
     }
 
+    using MainWindowBench::framesDrawn;
     using MainWindowBench::untilLastFrame;
 
     // The photo picker opened with every tile built (the grid builds what its cache reaches), until all are
@@ -388,6 +390,7 @@ void timelinePlayback(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        const int drawn = window->framesDrawn();
         const auto took = state.range(0) ? window->nextPlaybackFrame() : window->idleFrame();
         if (!took) {
             state.SkipWithError("the frame was not drawn within 5 s");
@@ -396,6 +399,8 @@ void timelinePlayback(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(*took).count());
         // With the frame the window asks for after it, when nothing follows (see frameAfter).
         state.counters["untilQuiet_ms"] = std::chrono::duration<double, std::milli>(window->untilLastFrame()).count();
+        // The frames put on screen since the last repetition's own (one per played time when nothing asks for more).
+        state.counters["frames"] = window->framesDrawn() - drawn;
     }
 }
 

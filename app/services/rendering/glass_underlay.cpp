@@ -3,8 +3,9 @@
 #include "app/services/rendering/glass_captures.h"
 #include "app/services/rendering/liquid_glass_item.h"
 
+#include <QtQuick/private/qquickitem_p.h>
+
 #include <QMatrix4x4>
-#include <QMetaProperty>
 #include <QQuickTransform>
 #include <QVariant>
 
@@ -30,17 +31,12 @@ QList<QQuickItem*> childrenInDrawingOrder(const QQuickItem* parent)
     return children;
 }
 
-// An item with a layer is drawn by the layer's own item beside it (which is taken in its place).
+// An item with a layer is drawn by the layer's own item beside it (which is taken in its place). Read where the
+// item keeps it: asking for the "layer" property would make one for every item a walk meets.
 bool drawnThroughLayer(const QQuickItem* item)
 {
-    static const QMetaProperty layerProperty =
-        QQuickItem::staticMetaObject.property(QQuickItem::staticMetaObject.indexOfProperty("layer"));
-    const QObject* layer = qvariant_cast<QObject*>(layerProperty.read(item));
-    if (!layer)
-        return false;
-    // Every item's layer is of one class.
-    static const int enabledIndex = layer->metaObject()->indexOfProperty("enabled");
-    return layer->metaObject()->property(enabledIndex).read(layer).toBool();
+    const QQuickItemPrivate* d = QQuickItemPrivate::get(item);
+    return d->extra.isAllocated() && d->extra->layer && d->extra->layer->enabled();
 }
 
 // The opacity the item is drawn with inside `root`: its own and that of every ancestor below `root`.

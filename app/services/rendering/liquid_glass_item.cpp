@@ -213,6 +213,9 @@ void LiquidGlassItem::refreshLook()
 {
     if (!isComponentComplete())
         return;
+    const double fadeBefore = inputs_.fade;
+    const GlassPaneLook lookBefore = look_;
+    const std::optional<LiquidShape> shapeBefore = shape_;
     inputs_.fade = fadeScope_.get() ? fadeScope_.get()->fade() : 1.0;
     inputs_.size = size();
     look_ = glassPaneLook(inputs_);
@@ -220,7 +223,11 @@ void LiquidGlassItem::refreshLook()
     shape_ = placed ? liquidShape(size(), look_.cornerRadius, look_.strength, inputs_.oval, *placed) : std::nullopt;
     track(!look_.hidden && (look_.strength > 0 || placed.has_value()));
     place();
-    emit lookChanged();
+    // A pane that only moved (every frame of a played pose) keeps its look: its bindings are not evaluated again.
+    if (!lookAnnounced_ || inputs_.fade != fadeBefore || !(look_ == lookBefore) || shape_ != shapeBefore) {
+        lookAnnounced_ = true;
+        emit lookChanged();
+    }
 }
 
 void LiquidGlassItem::refreshMoved()

@@ -223,6 +223,8 @@ private:
     GlassPaneInputs inputs_;
     GlassPaneLook look_;
     std::optional<LiquidShape> shape_;
+    // lookChanged was emitted once since the pane was made.
+    bool lookAnnounced_ = false;
     NearestAncestor<GlassFadeItem> fadeScope_;
     NearestAncestor<GlassBackdropItem> backdrop_;
     QMetaObject::Connection fadeChanged_;

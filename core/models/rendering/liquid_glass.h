@@ -48,6 +48,8 @@ struct GlassPaneLook {
     double strength = 0;
     // The corner radius in output pixels, at most half the shorter side.
     double cornerRadius = 0;
+
+    bool operator==(const GlassPaneLook&) const = default;
 };
 GlassPaneLook glassPaneLook(const GlassPaneInputs& in);
 
@@ -62,6 +64,8 @@ struct LiquidShape {
     double lens = 0;
     double liquid = 0;
     bool oval = false;
+
+    bool operator==(const LiquidShape&) const = default;
 };
 std::optional<LiquidShape> liquidShape(QSizeF size, double radius, double liquid, bool oval, const QTransform& toWindow);
 

@@ -1,6 +1,6 @@
 // Glass elements on screen: a frosted pane shows the background picture under it blurred, and the layers and
 // elements drawn before it, a liquid pane adds its light and keeps blur and light when its shader cannot be loaded,
-// glass fades multiply down the tree, and a pane follows an ancestor that moves it.
+// glass fades multiply down the tree, and a pane follows an ancestor that moves it without announcing a new look.
 #include "app/services/rendering/glass_backdrop_item.h"
 #include "app/services/rendering/glass_fade_item.h"
 #include "app/services/rendering/liquid_glass_item.h"
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtGui/private/qwindow_p.h>
@@ -445,6 +446,8 @@ GlassBackdrop {
     ASSERT_TRUE(glass);
     ASSERT_TRUE(test::processEventsUntil([&] { return !glass->grabRect().isEmpty(); }));
     const QRectF before = glass->grabRect();
+    const double sigma = glass->sigma();
+    QSignalSpy looks(glass, &LiquidGlassItem::lookChanged);
 
     // Only the ancestor moves; the pane's own properties stay as they were.
     // A frame already on its way when the ancestor moved still shows the old place: the grab follows at the
@@ -467,6 +470,12 @@ GlassBackdrop {
     ASSERT_TRUE(test::processEventsUntil([&] { return glass->mapX() != mapped; }));
     EXPECT_EQ(glass->grabRect(), grabbed);
     EXPECT_TRUE(holdsPane());
+
+    // Moving it changed where the pane stands, not how it looks: no look was announced. A new blur is.
+    EXPECT_EQ(looks.count(), 0);
+    glass->setProperty("blur", 16.0);
+    EXPECT_EQ(looks.count(), 1);
+    EXPECT_GT(glass->sigma(), sigma);
 }
 
 TEST(Glass, LineFillBandsAreGlass)
@@ -565,6 +574,43 @@ GlassBackdrop {
         })) << turn.toStdString() << " moved away";
     }
     EXPECT_EQ(warnings.count(QStringLiteral("texture provider")), 0) << warnings.caught.join(u'\n').toStdString();
+}
+
+TEST(Glass, PaneSeesAnItemThroughItsLayerWhileTheLayerIsOn)
+{
+    // A half-transparent blue square drawn through a layer of its own: the pane takes the layer's item beside it in
+    // the square's place, and the square itself once the layer is off; both times it shows the square.
+    const QByteArray layered = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Rectangle {
+        objectName: "square"; x: 100; y: 100; width: 200; height: 200; color: "#0000ff"; opacity: 0.5
+        layer.enabled: true
+    }
+    LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 400; height: 300; blur: 2; unit: 1 }
+}
+)";
+    GlassScene scene({}, layered);
+    ASSERT_TRUE(scene.pictureReady());
+    LiquidGlassItem* glass = scene.panes().value(0);
+    ASSERT_TRUE(glass);
+    auto* square = scene.rendered.find<QQuickItem>("square");
+    auto beneath = [&] { return glass->underlay().size() == 2 ? glass->underlay()[1].source.data() : nullptr; };
+    auto showsSquare = [&] {
+        return test::processEventsUntil(
+            [&] { return test::sameColour(scene.rendered.grab().pixel(200, 200), qRgb(128, 0, 128), 16); });
+    };
+    ASSERT_TRUE(test::processEventsUntil([&] { return beneath() && beneath() != square; }));
+    EXPECT_EQ(beneath()->parentItem(), square->parentItem());
+    EXPECT_TRUE(showsSquare()) << "through the layer";
+
+    square->property("layer").value<QObject*>()->setProperty("enabled", false);
+    EXPECT_TRUE(test::processEventsUntil([&] { return beneath() == square; }));
+    EXPECT_TRUE(showsSquare()) << "without the layer";
 }
 
 TEST(Glass, PanesOverOneItemShareItsCapture)
