@@ -65,4 +65,18 @@ const ScreenFrame* sharedScreenFrame(const QVariant& value)
     return static_cast<const SharedScreenFrame*>(value.constData())->frame.get();
 }
 
+const ProjectionSettings* sharedScreenSettings(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<SharedScreenSettings>())
+        return nullptr;
+    return static_cast<const SharedScreenSettings*>(value.constData())->settings.get();
+}
+
+const std::map<ProjectionLayer, SlideTemplate>* sharedScreenTemplates(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<SharedScreenTemplates>())
+        return nullptr;
+    return static_cast<const SharedScreenTemplates*>(value.constData())->templates.get();
+}
+
 } // namespace sorel::app

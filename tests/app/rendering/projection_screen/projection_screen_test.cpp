@@ -2,6 +2,7 @@
 #include "app/services/rendering/glass_backdrop_item.h"
 #include "app/services/rendering/liquid_glass_item.h"
 #include "app/services/rendering/projected_text_item.h"
+#include "app/services/rendering/screen_json.h"
 #include "app/services/rendering/screen_planner.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "core/models/projection/output_payload.h"
@@ -465,9 +466,11 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
 
     payload.apply(payloadJson(QStringLiteral("jn3-17"), std::nullopt));
     const QVariantMap second = app::outputViewMap(payload).value(QStringLiteral("projection")).toMap();
-    EXPECT_TRUE(second.value(QStringLiteral("templates")).toMap().isSharedWith(
-        first.value(QStringLiteral("templates")).toMap()))
-        << "the templates' view is made once";
+    const auto templatesOf = [](const QVariantMap& inputs) {
+        return inputs.value(QStringLiteral("templates")).value<app::SharedScreenTemplates>().templates;
+    };
+    ASSERT_TRUE(templatesOf(first));
+    EXPECT_EQ(templatesOf(second), templatesOf(first)) << "the templates are handed over once decoded";
     planner.setInputs(second);
     EXPECT_EQ(contentKey(planner).toStdString(), "jn3-17");
     EXPECT_EQ(shownTemplate(planner).toStdString(), "Premier");
