@@ -17,11 +17,6 @@ namespace sorel::app {
 
 namespace {
 
-QVariant jsonVariant(const Json& value)
-{
-    return QJsonDocument::fromJson(json::dump(value)).toVariant();
-}
-
 QString mainContentName(OutputMainContent content)
 {
     switch (content) {

@@ -4,6 +4,7 @@
 #include "core/json/variant_json.h"
 
 #include <QJSValue>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -56,6 +57,11 @@ Json screenJson(const QVariant& value)
         wholeNumbers(json);
         return json;
     }
+}
+
+QVariant jsonVariant(const Json& value)
+{
+    return QJsonDocument::fromJson(json::dump(value)).toVariant();
 }
 
 const ScreenFrame* sharedScreenFrame(const QVariant& value)

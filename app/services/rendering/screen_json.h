@@ -14,6 +14,8 @@
 namespace sorel::app {
 
 Json screenJson(const QVariant& value);
+// The other way: JSON as the maps, lists and numbers views read.
+QVariant jsonVariant(const Json& value);
 
 // A frame handed to the screen already decoded, which nobody changes once made: an output window gives its
 // screen the frame it decoded from its payload, with no JSON on the way. Equal when the frames are.

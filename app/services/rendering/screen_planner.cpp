@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QFontDatabase>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -25,12 +24,6 @@ constexpr std::uint64_t ownSerialBase = std::uint64_t(1) << 62;
 std::atomic<std::uint64_t> ownSerials{ownSerialBase};
 
 QColor colourOf(json::Argb argb) { return QColor::fromRgba(argb); }
-
-// Decoded settings as the views that read them alone (the background, the glass backdrop) take them.
-QVariant jsonVariant(const Json& value)
-{
-    return QJsonDocument::fromJson(json::dump(value)).toVariant();
-}
 
 // The first installed family of the style's list; the last one, a generic family, stands for the others.
 QString installedFamily(const QStringList& families)
