@@ -17,11 +17,6 @@ namespace sorel::app {
 
 namespace {
 
-QVariant jsonVariant(const Json& value)
-{
-    return QJsonDocument::fromJson(json::dump(value)).toVariant();
-}
-
 QString mainContentName(OutputMainContent content)
 {
     switch (content) {
@@ -53,17 +48,17 @@ QVariant layerNamesOf(const std::optional<std::set<ProjectionLayer>>& layers)
     return names;
 }
 
-// The view form of a decoded object, made once per decode (serial; 0 for none): every slide change under the
-// same settings and templates hands the screen the same shared maps, which it knows again by their serial.
+// The screen's form of a decoded object, made once per decode (serial; 0 for none): every slide change under the
+// same settings and templates hands the screen the same shared objects, which it knows again by their serial.
 // A few are kept, one or two for each output window of the thread.
-QVariant viewFormOnce(std::uint64_t serial, const std::function<Json()>& json)
+QVariant sharedOnce(std::uint64_t serial, const std::function<QVariant()>& make)
 {
     thread_local std::vector<std::pair<std::uint64_t, QVariant>> made;
     if (serial != 0)
         for (const auto& [madeSerial, form] : made)
             if (madeSerial == serial)
                 return form;
-    QVariant form = jsonVariant(json());
+    QVariant form = make();
     if (serial != 0) {
         if (made.size() >= 8)
             made.erase(made.begin());
@@ -72,19 +67,23 @@ QVariant viewFormOnce(std::uint64_t serial, const std::function<Json()>& json)
     return form;
 }
 
-// The inputs of the audience layer stack.
+// The inputs of the audience layer stack. Settings and templates go as the payload decoded them.
 QVariantMap projectionInputs(const OutputPayload& payload)
 {
     const QVector<ProjectionLayer> shown = shownLayers(payload.look, payload.screen);
     return {
-        {QStringLiteral("settings"), viewFormOnce(payload.settingsSerial(), [&] { return payload.settings.toJson(); })},
+        {QStringLiteral("settings"), sharedOnce(payload.settingsSerial(), [&] {
+            return QVariant::fromValue(SharedScreenSettings{std::make_shared<const ProjectionSettings>(payload.settings)});
+        })},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(payload.settingsSerial())},
         // Decoded once, from the payload: the screen reads it as it is.
         {QStringLiteral("frame"), QVariant::fromValue(SharedScreenFrame{
             std::make_shared<const ScreenFrame>(withFixedLines(payload.frame, payload.look))})},
         {QStringLiteral("layers"), layerNamesOf(std::set<ProjectionLayer>(shown.begin(), shown.end()))},
-        {QStringLiteral("templates"),
-            viewFormOnce(payload.templatesSerial(), [&] { return templatesJson(payload.templates); })},
+        {QStringLiteral("templates"), sharedOnce(payload.templatesSerial(), [&] {
+            return QVariant::fromValue(SharedScreenTemplates{
+                std::make_shared<const std::map<ProjectionLayer, SlideTemplate>>(payload.templates)});
+        })},
         {QStringLiteral("templatesSerial"), QVariant::fromValue(payload.templatesSerial())},
         {QStringLiteral("replay"), QVariant::fromValue(payload.replay)},
         {QStringLiteral("score"), projectedScoreVariant(payload.frame.score)},

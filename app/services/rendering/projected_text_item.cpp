@@ -218,8 +218,12 @@ const ProjectedTextLayout* ProjectedTextItem::layout()
         return nullptr;
     try {
         ProjectedTextInputs in;
-        const Json settings = screenJson(settings_);
-        in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+        if (settings_.metaType() == QMetaType::fromType<ProjectionSettings>()) {
+            in.settings = *static_cast<const ProjectionSettings*>(settings_.constData());
+        } else {
+            const Json settings = screenJson(settings_);
+            in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+        }
         in.content = ProjectedContent::fromJson(content);
         in.scale = scale_;
         if (maxSize_ > 0)

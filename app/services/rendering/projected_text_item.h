@@ -17,7 +17,7 @@ namespace sorel::app {
 class ProjectedTextItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProjectedText)
-    // The zone's text settings and the content, as their JSON.
+    // The zone's text settings (a ProjectionSettings, or its JSON) and the content, as its JSON.
     Q_PROPERTY(QVariant settings READ settings WRITE setSettings NOTIFY inputsChanged)
     Q_PROPERTY(QVariant content READ content WRITE setContent NOTIFY inputsChanged)
     // Design units to pixels.

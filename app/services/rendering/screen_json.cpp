@@ -4,6 +4,7 @@
 #include "core/json/variant_json.h"
 
 #include <QJSValue>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -58,11 +59,30 @@ Json screenJson(const QVariant& value)
     }
 }
 
+QVariant jsonVariant(const Json& value)
+{
+    return QJsonDocument::fromJson(json::dump(value)).toVariant();
+}
+
 const ScreenFrame* sharedScreenFrame(const QVariant& value)
 {
     if (value.metaType() != QMetaType::fromType<SharedScreenFrame>())
         return nullptr;
     return static_cast<const SharedScreenFrame*>(value.constData())->frame.get();
+}
+
+const ProjectionSettings* sharedScreenSettings(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<SharedScreenSettings>())
+        return nullptr;
+    return static_cast<const SharedScreenSettings*>(value.constData())->settings.get();
+}
+
+const std::map<ProjectionLayer, SlideTemplate>* sharedScreenTemplates(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<SharedScreenTemplates>())
+        return nullptr;
+    return static_cast<const SharedScreenTemplates*>(value.constData())->templates.get();
 }
 
 } // namespace sorel::app

@@ -106,9 +106,15 @@ void ScreenPlanner::rebuild()
         if (settingsSerial.isValid() && settingsSerial.toULongLong() != 0) {
             in.settingsSerial = settingsSerial.toULongLong();
             if (in.settingsSerial != decodedSettingsSerial_) {
-                announceSettings();
-                const Json settings = screenJson(inputs_.value(QStringLiteral("settings")));
-                decodedSettings_ = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+                const QVariant given = inputs_.value(QStringLiteral("settings"));
+                if (const ProjectionSettings* shared = sharedScreenSettings(given)) {
+                    decodedSettings_ = *shared;
+                    announceSettings(jsonVariant(shared->toJson()));
+                } else {
+                    announceSettings(given);
+                    const Json settings = screenJson(given);
+                    decodedSettings_ = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
+                }
                 decodedSettingsSerial_ = in.settingsSerial;
             }
             in.settings = decodedSettings_;
@@ -118,7 +124,7 @@ void ScreenPlanner::rebuild()
             if (settings != lastSettings_) {
                 lastSettings_ = settings;
                 ownSerial_ = ++ownSerials;
-                announceSettings();
+                announceSettings(inputs_.value(QStringLiteral("settings")));
             }
             in.settings = ProjectionSettings::fromJson(settings.is_object() ? settings : Json::object());
             in.settingsSerial = ownSerial_;
@@ -140,11 +146,16 @@ void ScreenPlanner::rebuild()
         }
         const std::uint64_t templatesSerial = inputs_.value(QStringLiteral("templatesSerial")).toULongLong();
         if (templatesSerial == 0 || templatesSerial != decodedTemplatesSerial_) {
+            const QVariant given = inputs_.value(QStringLiteral("templates"));
             std::map<ProjectionLayer, SlideTemplate> decoded;
-            const QVariantMap templates = inputs_.value(QStringLiteral("templates")).toMap();
-            for (auto it = templates.begin(); it != templates.end(); ++it)
-                if (const auto layer = projectionLayerFromName(it.key()))
-                    decoded.emplace(*layer, SlideTemplate::fromJson(screenJson(it.value())));
+            if (const auto* shared = sharedScreenTemplates(given)) {
+                decoded = *shared;
+            } else {
+                const QVariantMap templates = given.toMap();
+                for (auto it = templates.begin(); it != templates.end(); ++it)
+                    if (const auto layer = projectionLayerFromName(it.key()))
+                        decoded.emplace(*layer, SlideTemplate::fromJson(screenJson(it.value())));
+            }
             decodedTemplates_ = std::move(decoded);
             decodedTemplatesSerial_ = templatesSerial;
         }
@@ -160,9 +171,9 @@ void ScreenPlanner::rebuild()
     emit planChanged();
 }
 
-void ScreenPlanner::announceSettings()
+void ScreenPlanner::announceSettings(const QVariant& settings)
 {
-    settings_ = inputs_.value(QStringLiteral("settings"));
+    settings_ = settings;
     emit settingsChanged();
 }
 

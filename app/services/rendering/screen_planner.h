@@ -17,14 +17,15 @@ class ScreenPlanner : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    // One map, so that a new payload changes every input at once: "settings" (JSON), "settingsSerial" (number,
-    // optional), "frame" (JSON, or the decoded frame as a SharedScreenFrame), "layers" (list of layer names; absent for every layer), "templates" (layer name
-    // to template JSON), "templatesSerial" (number, optional), "replay" (number). A serial names one decoded
+    // One map, so that a new payload changes every input at once: "settings" (JSON, or a SharedScreenSettings),
+    // "settingsSerial" (number, optional), "frame" (JSON, or the decoded frame as a SharedScreenFrame), "layers"
+    // (list of layer names; absent for every layer), "templates" (layer name to template JSON, or a
+    // SharedScreenTemplates), "templatesSerial" (number, optional), "replay" (number). A serial names one decoded
     // object: the same serial again is not read again.
     Q_PROPERTY(QVariantMap inputs READ inputs WRITE setInputs NOTIFY inputsChanged)
     Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY inputsChanged)
     Q_PROPERTY(QVariantMap plan READ plan NOTIFY planChanged)
-    // The inputs' settings as given, announced only when they change (a new serial, or without one a new value):
+    // The inputs' settings as JSON, announced only when they change (a new serial, or without one a new value):
     // what reads them alone (the background) is not done again for every slide.
     Q_PROPERTY(QVariant settings READ settings NOTIFY settingsChanged)
 public:
@@ -47,7 +48,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
-    void announceSettings();
+    void announceSettings(const QVariant& settings);
     // The plan as QML reads it. A template scene equal to the one the previous plan gave the same place keeps
     // its handle, so that the template layers of places that did not change are not refreshed.
     QVariantMap planMap(const ScreenPlan& plan, const ScreenInputs& inputs);

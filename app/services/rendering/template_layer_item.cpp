@@ -145,7 +145,8 @@ QVariantMap elementViewDescription(const PlacedElement& p, double unit)
     case PlacedKind::content:
         view = QStringLiteral("zone");
         m.insert(QStringLiteral("content"), p.content ? variantOf(p.content->toJson()) : QVariant());
-        m.insert(QStringLiteral("zoneSettings"), variantOf(p.zoneSettings.toJson()));
+        // Read by the zone's projected text as it is: no JSON on the way.
+        m.insert(QStringLiteral("zoneSettings"), QVariant::fromValue(p.zoneSettings));
         m.insert(QStringLiteral("element"), QVariant::fromValue(e));
         m.insert(QStringLiteral("textCase"), QString::fromLatin1(json::nameOf(e.textCase).data()));
         m.insert(QStringLiteral("letterSpacing"), e.letterSpacing);

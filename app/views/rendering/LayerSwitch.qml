@@ -2,7 +2,8 @@
 // still leaving. A new key makes the present template leave (and play its exit) while the new one enters with
 // the layer's transition; an unchanged key updates the present template in place. So does a new key with nothing
 // to animate across (the same template, shown, with an instant transition): the template layer then shows its
-// new content afresh in the views it already has.
+// new content afresh in the views it already has. A template that has left stays hidden as a spare, and the next
+// new key refills its views instead of building a holder (a cross-fade at every slide).
 import QtQuick
 import LaSorel
 
@@ -21,12 +22,17 @@ Item {
     // Children in the stack: the leaving ones beneath, the present one on top.
     property int holders: 0
     property int stackOrder: 0
+    // The last holder whose template left, hidden; never one of glass.
+    property Item spare: null
 
     function update() {
         if (!plan) {
             for (let i = children.length - 1; i >= 0; --i)
                 if (children[i].isHolder)
                     children[i].destroy()
+            if (spare)
+                spare.destroy()
+            spare = null
             present = null
             presentKey = ""
             return
@@ -49,8 +55,32 @@ Item {
             if (children[i].isHolder && !children[i].leaving)
                 children[i].leave(plan)
         presentKey = plan.key
-        present = holder.createObject(layerSwitch, { plan: plan, z: ++stackOrder })
+        present = takeSpare(plan) || holder.createObject(layerSwitch, { plan: plan, z: ++stackOrder })
         present.enter(first)
+    }
+
+    // The spare, holding `next` from its start as a new holder would; none when it last showed the same key,
+    // since its template's time would go on where it stood.
+    function takeSpare(next) {
+        const h = spare
+        spare = null
+        if (!h)
+            return null
+        if (h.plan.key === next.key || next.glass) {
+            h.destroy()
+            return null
+        }
+        h.reuse(next, ++stackOrder)
+        return h
+    }
+
+    function retire(h) {
+        if (spare || h.plan.glass) {
+            h.destroy()
+            return
+        }
+        h.retire()
+        spare = h
     }
 
     function cutsInPlace(shown, next) {
@@ -66,7 +96,9 @@ Item {
 
         Item {
             id: h
-            readonly property bool isHolder: true
+            // A spare is no holder of the stack until it holds a template again.
+            readonly property bool isHolder: !retired
+            property bool retired: false
             property var plan
             // The look of the transition now running (the newest plan's, also for leaving children).
             property var visual: plan
@@ -84,6 +116,7 @@ Item {
 
             width: layerSwitch.width
             height: layerSwitch.height
+            visible: !retired
             // A template holding glass fades through its glass fade, never through an opacity layer.
             opacity: h.plan.glass ? 1 : fadeAmount
             layer.enabled: crossing && !h.plan.glass
@@ -101,7 +134,7 @@ Item {
             ]
 
             Component.onCompleted: layerSwitch.holders++
-            Component.onDestruction: layerSwitch.holders--
+            Component.onDestruction: if (!retired) layerSwitch.holders--
 
             GlassFadeIn {
                 anchors.fill: parent
@@ -113,7 +146,8 @@ Item {
                     scene: h.plan.visible ? h.plan.scene : null
                     animate: layerSwitch.animate
                     exiting: h.exiting
-                    playVideo: layerSwitch.playVideo
+                    // A spare's videos stop.
+                    playVideo: layerSwitch.playVideo && !h.retired
                     videoSound: layerSwitch.videoSound
                 }
             }
@@ -131,7 +165,7 @@ Item {
                 property: "t"
                 to: 0
                 easing.type: Easing.Bezier
-                onFinished: h.destroy()
+                onFinished: layerSwitch.retire(h)
             }
 
             function enter(first) {
@@ -145,13 +179,33 @@ Item {
                 entering.start()
             }
 
+            function retire() {
+                entering.stop()
+                departing.stop()
+                retired = true
+                layerSwitch.holders--
+            }
+
+            // Takes `next` as a new holder at `order` would: not leaving, its template shown afresh (not exiting
+            // first, then the new scene, so that its time starts again).
+            function reuse(next, order) {
+                exiting = false
+                leaving = false
+                visual = Qt.binding(function() { return h.plan })
+                plan = next
+                t = 0
+                z = order
+                retired = false
+                layerSwitch.holders++
+            }
+
             function leave(next) {
                 entering.stop()
                 leaving = true
                 exiting = true
                 visual = next
                 if (next.leaveMs <= 0 || t <= 0) {
-                    destroy()
+                    layerSwitch.retire(h)
                     return
                 }
                 departing.duration = next.leaveMs

@@ -2,6 +2,7 @@
 #include "app/services/rendering/glass_backdrop_item.h"
 #include "app/services/rendering/liquid_glass_item.h"
 #include "app/services/rendering/projected_text_item.h"
+#include "app/services/rendering/screen_json.h"
 #include "app/services/rendering/screen_planner.h"
 #include "app/services/rendering/template_layer_item.h"
 #include "core/models/projection/output_payload.h"
@@ -207,6 +208,71 @@ TEST_F(ProjectionScreenTest, BlackCurtainCoversAfterItsTransition)
     for (int y = 0; y < covered.height(); y += 7)
         for (int x = 0; x < covered.width(); x += 7)
             ASSERT_TRUE(sameColour(covered.pixel(x, y), qRgb(0, 0, 0), 1)) << x << "," << y;
+}
+
+TEST_F(ProjectionScreenTest, ACrossFadeRefillsTheHolderThatLeftWithTheNewVerseFromItsStart)
+{
+    // The holder of a template that has left is kept hidden and holds the next verse: it enters from its start
+    // (not exiting, half faded in halfway), on top, and only the new verse is seen. The key it showed last gets a
+    // holder of its own, whose time does not go on where the old one stood.
+    ScreenFrame frame;
+    frame.content = threeLanguageVerse(QStringLiteral("jn3-16"));
+    QQuickItem* screen = show(inputsOf(settingsFor(ProjectionAnimation::fade), frame));
+    ASSERT_TRUE(screen);
+    QQuickItem* bible = test::visibleItemsNamed(screen, QStringLiteral("layer-bible")).value(0);
+    ASSERT_TRUE(bible);
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    QQuickItem* first = test::layerSwitchHolders(bible)[0];
+    const auto crossHalfwayTo = [&](const QString& key) {
+        frame.content = threeLanguageVerse(key);
+        update(screen, inputsOf(settingsFor(ProjectionAnimation::fade), frame), 200);
+        const QList<QQuickItem*> holders = test::layerSwitchHolders(bible);
+        EXPECT_EQ(holders.size(), 2);
+        return holders;
+    };
+    const auto finish = [&] {
+        clock_.step(260);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto shownKeys = [&] {
+        QStringList keys;
+        for (QQuickItem* text : test::visibleItemsNamed(screen, QStringLiteral("projectedText")))
+            keys.append(text->property("content").toMap().value(QStringLiteral("key")).toString());
+        return keys;
+    };
+
+    crossHalfwayTo(QStringLiteral("jn3-17"));
+    finish();
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    QQuickItem* second = test::layerSwitchHolders(bible)[0];
+    ASSERT_NE(second, first);
+
+    QList<QQuickItem*> holders = crossHalfwayTo(QStringLiteral("jn3-18"));
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* entering = holders[0] == second ? holders[1] : holders[0];
+    EXPECT_EQ(entering, first) << "the holder that left holds the new verse";
+    EXPECT_FALSE(entering->property("exiting").toBool());
+    EXPECT_NEAR(entering->opacity(), 0.5, 0.06);
+    EXPECT_GT(entering->z(), second->z());
+    finish();
+    ASSERT_EQ(test::layerSwitchHolders(bible).size(), 1);
+    EXPECT_DOUBLE_EQ(entering->opacity(), 1);
+    EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("jn3-18")});
+    const QList<QQuickItem*> texts = test::visibleItemsNamed(screen, QStringLiteral("projectedText"));
+    ASSERT_EQ(texts.size(), 1);
+    const QVariantList bands = texts[0]->property("bandRects").toList();
+    ASSERT_FALSE(bands.isEmpty());
+    EXPECT_GT(brightShare(grab(), texts[0]->mapRectToScene(bands[0].toRectF()).toAlignedRect()), 0.03);
+
+    // Back to the verse the hidden holder showed last.
+    holders = crossHalfwayTo(QStringLiteral("jn3-17"));
+    ASSERT_EQ(holders.size(), 2);
+    QQuickItem* again = holders[0] == entering ? holders[1] : holders[0];
+    EXPECT_NE(again, second);
+    EXPECT_NEAR(again->opacity(), 0.5, 0.06);
+    finish();
+    EXPECT_EQ(shownKeys(), QStringList{QStringLiteral("jn3-17")});
 }
 
 TEST_F(ProjectionScreenTest, NewVerseCrossesWithTheSettingsTransition)
@@ -465,9 +531,11 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
 
     payload.apply(payloadJson(QStringLiteral("jn3-17"), std::nullopt));
     const QVariantMap second = app::outputViewMap(payload).value(QStringLiteral("projection")).toMap();
-    EXPECT_TRUE(second.value(QStringLiteral("templates")).toMap().isSharedWith(
-        first.value(QStringLiteral("templates")).toMap()))
-        << "the templates' view is made once";
+    const auto templatesOf = [](const QVariantMap& inputs) {
+        return inputs.value(QStringLiteral("templates")).value<app::SharedScreenTemplates>().templates;
+    };
+    ASSERT_TRUE(templatesOf(first));
+    EXPECT_EQ(templatesOf(second), templatesOf(first)) << "the templates are handed over once decoded";
     planner.setInputs(second);
     EXPECT_EQ(contentKey(planner).toStdString(), "jn3-17");
     EXPECT_EQ(shownTemplate(planner).toStdString(), "Premier");
