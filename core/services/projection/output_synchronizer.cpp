@@ -199,8 +199,8 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
     payload["look"] = screens.setup.look().of(id).toJson();
 
     std::map<ProjectionLayer, SharedJson> current;
-    for (const auto& [layer, slideTemplate] : screens.templatesFor(id, state.agendaKind()))
-        current.emplace(layer, templateJson(slideTemplate));
+    for (const auto& [layer, slideTemplate] : screens.templateRefsFor(id, state.agendaKind()))
+        current.emplace(layer, templateJson(*slideTemplate));
     const auto last = lastTemplates_.find(id);
     if (last == lastTemplates_.end() || last->second != current) {
         Json templates = Json::object();
@@ -288,9 +288,11 @@ void OutputSynchronizer::sync(const ProjectionState& state)
         open_[id] = entry.identity;
 
         const auto last = lastPayload_.find(id);
-        if (!isNew && last != lastPayload_.end() && last->second == payload)
+        if (!isNew && last != lastPayload_.end() && *last->second == payload)
             continue;
-        lastPayload_[id] = payload;
+        // Kept to compare with the next one and handed to the window as it is: never copied.
+        const SharedJson sent = std::make_shared<const Json>(std::move(payload));
+        lastPayload_[id] = sent;
 
         if (output.kind == OutputKind::ndi) {
             if (isNew) {
@@ -300,7 +302,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                                   {"rateN", output.rateN},
                                   {"rateD", output.rateD}};
                 deliver(
-                    windows_->startNdi(id, ndi, std::move(payload)), this,
+                    windows_->startNdi(id, ndi, *sent), this,
                     [this, id, output](const Json& answer) { ndiStarted(id, output, answer); },
                     [this, output](const QString& message) {
                         setError(sorel::tr(QStringLiteral("Sortie NDI « {nom} » indisponible : {erreur}"),
@@ -308,7 +310,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                     });
             } else {
                 deliver(
-                    windows_->send(OutputWindowType::ndi, id, QStringLiteral("update"), std::move(payload)), this,
+                    windows_->sendShared(OutputWindowType::ndi, id, QStringLiteral("update"), sent), this,
                     [this, id, output](const Json& answer) { replied(id, output, answer, false); },
                     [this, id](const QString&) { forget(id); });
             }
@@ -321,14 +323,14 @@ void OutputSynchronizer::sync(const ProjectionState& state)
             arguments["bounds"] = displayBounds(*entry.display);
             // What a task list shows for the window: which output it is.
             arguments["title"] = outputWindowTitle(output.name).toStdString();
-            for (auto& [key, value] : payload.items())
-                arguments[key] = std::move(value);
+            for (const auto& [key, value] : sent->items())
+                arguments[key] = value;
             deliver(
                 windows_->show(id, std::move(arguments)), this,
                 [this, id, output](const Json& answer) { replied(id, output, answer, true); }, failed);
         } else {
             deliver(
-                windows_->send(OutputWindowType::projection, id, QStringLiteral("update"), std::move(payload)), this,
+                windows_->sendShared(OutputWindowType::projection, id, QStringLiteral("update"), sent), this,
                 [this, id, output](const Json& answer) { replied(id, output, answer, false); }, failed);
         }
     }

@@ -105,7 +105,8 @@ private:
     int syncing_ = 0;
 
     std::map<QString, QString> open_;
-    std::map<QString, Json> lastPayload_;
+    // Of each output, the payload last sent, shared with the window that reads it.
+    std::map<QString, SharedJson> lastPayload_;
     // Of each output, the score last sent with its document (or a patch to it), which the next revision patches.
     struct SentScore {
         QString id;

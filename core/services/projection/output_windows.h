@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     // Sends to an existing window only: false when the output has no window or it is gone; a null answer
     // comes back as true.
     virtual QCoro::Task<Json> send(OutputWindowType kind, QString outputId, QString method, Json arguments) = 0;
+    // As send, with a payload the caller keeps as well: windows that can read it where it is take it without a
+    // copy; the others get their own copy.
+    virtual QCoro::Task<Json> sendShared(OutputWindowType kind, QString outputId, QString method,
+                                         std::shared_ptr<const Json> arguments);
     // Creates the windows ahead of their first use; failures are passed on.
     virtual QCoro::Task<void> prepare(QString outputId) = 0;
     virtual QCoro::Task<void> prepareNdi(QString outputId) = 0;
