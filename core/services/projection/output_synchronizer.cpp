@@ -4,7 +4,10 @@
 #include "core/models/projection/output_view_model.h"
 #include "core/models/projection/screens_state.h"
 
+#include <QLocale>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <set>
 
@@ -30,12 +33,9 @@ namespace {
     QString displayIdentity(const OutputDisplay& display)
     {
         const QRectF& r = display.rect;
-        return QStringLiteral("display:%1|%2,%3,%4,%5")
-            .arg(display.id)
-            .arg(r.left())
-            .arg(r.top())
-            .arg(r.right())
-            .arg(r.bottom());
+        const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+        return QStringLiteral("display:") + display.id + u'|' + number(r.left()) + u',' + number(r.top()) + u','
+            + number(r.right()) + u',' + number(r.bottom());
     }
 
     QString ndiIdentity(const OutputScreen& output)
@@ -164,8 +164,7 @@ bool OutputSynchronizer::showsWeb(const ScreensState& screens, const QString& ou
 }
 
 Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputScreen& output,
-                                    const ScreensState& screens, const ScreenFrame& frame, const Json& frameJson,
-                                    bool sound)
+                                    const ScreensState& screens, const ScreenFrame& frame, Json frameJson, bool sound)
 {
     const QString& id = output.id;
     Json payload = Json::object();
@@ -182,7 +181,7 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
         // output holds goes as the systems that changed.
         const ProjectedScore& score = *frame.score;
         const auto sent = lastScore_.find(id);
-        Json withScore = frameJson;
+        Json withScore = std::move(frameJson);
         if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.rev == score.rev)
             withScore["score"] = score.toJson(false);
         else if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.doc && score.doc)
@@ -192,7 +191,7 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
         lastScore_[id] = {score.id, score.rev, score.doc};
         payload["frame"] = std::move(withScore);
     } else {
-        payload["frame"] = frameJson;
+        payload["frame"] = std::move(frameJson);
     }
     payload["replay"] = 0;
     payload["screen"] = output.toJson();
@@ -255,16 +254,15 @@ void OutputSynchronizer::sync(const ProjectionState& state)
 
     const ScreensState& screens = screens_->state();
     const ScreenFrame frame = state.screen();
-    const Json frameJson = frame.toJson();
+    Json frameJson = frame.toJson();
     std::optional<std::pair<ScreenFrame, Json>> bare;
 
-    QString soundId = target.front().first;
-    for (const auto& entry : target) {
-        if (!screens.masked.contains(entry.first)) {
-            soundId = entry.first;
-            break;
-        }
-    }
+    const auto shows = [&screens](const auto& entry) { return !screens.masked.contains(entry.first); };
+    const auto firstShown = std::find_if(target.begin(), target.end(), shows);
+    const QString soundId = firstShown != target.end() ? firstShown->first : target.front().first;
+    // The last output that shows the frame takes its JSON; those before it take a copy.
+    const auto lastShown = std::find_if(target.rbegin(), target.rend(), shows);
+    const QString lastShownId = lastShown != target.rend() ? lastShown->first : QString();
 
     for (const auto& [id, entry] : target) {
         const OutputScreen& output = entry.output;
@@ -283,7 +281,8 @@ void OutputSynchronizer::sync(const ProjectionState& state)
             }
             payload = payloadFor(state, output, screens, bare->first, bare->second, id == soundId);
         } else {
-            payload = payloadFor(state, output, screens, frame, frameJson, id == soundId);
+            payload = payloadFor(state, output, screens, frame, id == lastShownId ? std::move(frameJson) : frameJson,
+                                 id == soundId);
         }
         open_[id] = entry.identity;
 

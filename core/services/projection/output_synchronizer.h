@@ -77,7 +77,7 @@ private:
     bool outputsOn(const ProjectionState& state) const;
     std::vector<std::pair<QString, Target>> targets(const ProjectionState& state) const;
     Json payloadFor(const ProjectionState& state, const OutputScreen& output, const ScreensState& screens,
-                    const ScreenFrame& frame, const Json& frameJson, bool sound);
+                    const ScreenFrame& frame, Json frameJson, bool sound);
     SharedJson settingsJson(const ProjectionSettings& settings);
     SharedJson templateJson(const SlideTemplate& slideTemplate);
     bool showsWeb(const ScreensState& screens, const QString& outputId) const;
