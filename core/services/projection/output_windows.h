@@ -51,10 +51,6 @@ public:
     // Sends to an existing window only: false when the output has no window or it is gone; a null answer
     // comes back as true.
     virtual QCoro::Task<Json> send(OutputWindowType kind, QString outputId, QString method, Json arguments) = 0;
-    // As send, with a payload the caller keeps as well: windows that can read it where it is take it without a
-    // copy; the others get their own copy.
-    virtual QCoro::Task<Json> sendShared(OutputWindowType kind, QString outputId, QString method,
-                                         std::shared_ptr<const Json> arguments);
     // Creates the windows ahead of their first use; failures are passed on.
     virtual QCoro::Task<void> prepare(QString outputId) = 0;
     virtual QCoro::Task<void> prepareNdi(QString outputId) = 0;
@@ -64,6 +60,10 @@ public:
     virtual void identify(std::vector<OutputDisplay> displays) = 0;
     // Told the output id of a projection window that the user closed.
     virtual void setOnClosed(std::function<void(const QString& outputId)> onClosed) = 0;
+    // As send, with a payload the caller keeps as well: windows that can read it where it is take it without a
+    // copy; the others get their own copy.
+    virtual QCoro::Task<Json> sendShared(OutputWindowType kind, QString outputId, QString method,
+                                         std::shared_ptr<const Json> arguments);
 };
 
 } // namespace sorel
