@@ -48,6 +48,15 @@ namespace {
             .arg(output.rateD);
     }
 
+    // The value's JSON, encoded only when the value differs from the one `slot` holds.
+    template <typename T, typename Slot>
+    const Json& encodedOnce(std::optional<Slot>& slot, const T& value)
+    {
+        if (!slot || !(slot->value == value))
+            slot.emplace(Slot{value, value.toJson()});
+        return slot->json;
+    }
+
     bool isNdiIdentity(const QString& identity)
     {
         return identity.startsWith(QLatin1String("ndi:"));
@@ -126,6 +135,7 @@ void OutputSynchronizer::forget(const QString& outputId)
     lastScore_.erase(outputId);
     lastSettings_.erase(outputId);
     lastTemplates_.erase(outputId);
+    outputForms_.erase(outputId);
 }
 
 OutputSynchronizer::SharedJson OutputSynchronizer::settingsJson(const ProjectionSettings& settings)
@@ -194,8 +204,9 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
         payload["frame"] = std::move(frameJson);
     }
     payload["replay"] = 0;
-    payload["screen"] = output.toJson();
-    payload["look"] = screens.setup.look().of(id).toJson();
+    OutputForms& forms = outputForms_[id];
+    payload["screen"] = encodedOnce(forms.screen, output);
+    payload["look"] = encodedOnce(forms.look, screens.setup.look().of(id));
 
     std::map<ProjectionLayer, SharedJson> current;
     for (const auto& [layer, slideTemplate] : screens.templateRefsFor(id, state.agendaKind()))

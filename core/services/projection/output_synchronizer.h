@@ -115,6 +115,17 @@ private:
     };
     std::map<QString, SentScore> lastScore_;
     std::map<QString, SharedJson> lastSettings_;
+    // Of each output, its screen and look with their JSON, encoded again only when they change.
+    template <typename T>
+    struct Encoded {
+        T value;
+        Json json;
+    };
+    struct OutputForms {
+        std::optional<Encoded<OutputScreen>> screen;
+        std::optional<Encoded<LookScreen>> look;
+    };
+    std::map<QString, OutputForms> outputForms_;
     std::map<QString, std::map<ProjectionLayer, SharedJson>> lastTemplates_;
     // The JSON of the newest settings and of each template id, kept while the value stays the same, so each
     // object is encoded once however many outputs and syncs receive it.
