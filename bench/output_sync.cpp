@@ -31,6 +31,12 @@ public:
         ++sent;
         co_return Json(true);
     }
+    // As the application's windows do: the payload is read where it is.
+    QCoro::Task<Json> sendShared(OutputWindowType, QString, QString, std::shared_ptr<const Json>) override
+    {
+        ++sent;
+        co_return Json(true);
+    }
     QCoro::Task<void> prepare(QString) override { co_return; }
     QCoro::Task<void> prepareNdi(QString) override { co_return; }
     QCoro::Task<void> hideAll() override { co_return; }

@@ -359,7 +359,7 @@ void ProjectionSettingsPageModel::rebuild()
             if (const auto primary = screens.primaryScreen())
                 templates = screens.templatesFor(primary->id);
         }
-        preview_ = projectionScreenInputs(state.settings, frame, layers, templates);
+        preview_ = previewInputs_.make(state.settings, frame, layers, templates);
     }
     rebuildTransitionPreview();
     emit changed();

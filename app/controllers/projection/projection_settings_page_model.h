@@ -4,6 +4,7 @@
 // editor's own values (the edited target, the duration being dragged, the preview's flip flag).
 #pragma once
 
+#include "app/services/projection/output_view_map.h"
 #include "core/json/json.h"
 #include "core/models/projection/projection_settings.h"
 
@@ -131,6 +132,7 @@ private:
     std::optional<ProjectionLayer> target_;
     std::optional<std::int64_t> draggedMs_;
     bool flip_ = false;
+    FollowedScreenInputs previewInputs_;
     QVariantMap preview_;
     QVariantMap transitionPreview_;
     // What the transition preview's settings were made from.

@@ -213,37 +213,50 @@ void ReturnPreviewModel::rebuild()
 
     const std::optional<OutputScreen> preview = screens.previewScreen();
     const ScreenFrame frame = state.screen();
+    QVariantMap picture;
     if (!preview) {
-        picture_ = projectionScreenInputs(state.settings, frame, std::nullopt, {});
+        picture = pictureInputs_.make(state.settings, frame, std::nullopt, {});
         previewShowsWeb_ = true;
     } else {
         const LookScreen look = screens.setup.look().of(preview->id);
         const bool masked = screens.masked.contains(preview->id);
         const QVector<ProjectionLayer> layers = shownLayers(look, *preview);
         previewShowsWeb_ = !masked && layers.contains(ProjectionLayer::web);
-        picture_ = projectionScreenInputs(state.settings, masked ? maskedFrame(frame) : withFixedLines(frame, look),
+        picture = pictureInputs_.make(state.settings, masked ? maskedFrame(frame) : withFixedLines(frame, look),
             std::set<ProjectionLayer>(layers.begin(), layers.end()),
             screens.templatesFor(preview->id, state.agendaKind()));
     }
+    const bool pictureMoved = picture != picture_;
+    if (pictureMoved)
+        picture_ = std::move(picture);
 
-    toggles_.clear();
+    QVariantList toggles;
     for (const ScreenToggle& toggle : screenToggles(screens.setup, screens.masked))
-        toggles_.append(QVariantMap{{QStringLiteral("id"), toggle.screen.id},
+        toggles.append(QVariantMap{{QStringLiteral("id"), toggle.screen.id},
             {QStringLiteral("name"), toggle.screen.name}, {QStringLiteral("glyph"), toggleGlyph(toggle.screen)},
             {QStringLiteral("shown"), toggle.shown},
             {QStringLiteral("pressable"), toggle.press != ScreenTogglePress::none},
             {QStringLiteral("faint"), toggle.screen.kind == OutputKind::none},
             {QStringLiteral("tooltip"), toggle.tooltip}});
-
-    previewChoices_.clear();
+    QVariantList choices;
     for (const OutputScreen& screen : screens.setup.of(ScreenRole::audience))
-        previewChoices_.append(QVariantMap{{QStringLiteral("id"), screen.id}, {QStringLiteral("name"), screen.name},
+        choices.append(QVariantMap{{QStringLiteral("id"), screen.id}, {QStringLiteral("name"), screen.name},
             {QStringLiteral("current"), preview && preview->id == screen.id}});
-    previewName_ = preview ? preview->name : QString();
+    const QString name = preview ? preview->name : QString();
+    const bool togglesMoved = toggles != toggles_ || choices != previewChoices_ || name != previewName_;
+    if (togglesMoved) {
+        toggles_ = std::move(toggles);
+        previewChoices_ = std::move(choices);
+        previewName_ = name;
+    }
 
     rebuildLayers(state);
     rebuildWeb();
     emit changed();
+    if (pictureMoved)
+        emit pictureChanged();
+    if (togglesMoved)
+        emit togglesChanged();
 }
 
 void ReturnPreviewModel::rebuildLayers(const ProjectionState& state)

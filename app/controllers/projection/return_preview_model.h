@@ -5,6 +5,7 @@
 // published as the process's exclusion area.
 #pragma once
 
+#include "app/services/projection/output_view_map.h"
 #include "core/models/projection/layer_bar.h"
 #include "core/models/projection/screen_setup.h"
 
@@ -51,12 +52,12 @@ class ReturnPreviewModel : public QObject {
     // down, so that its lines break where the audience's do.
     Q_PROPERTY(double outputWidth READ outputWidth NOTIFY changed)
     // The projection screen's inputs (see projectionScreenInputs).
-    Q_PROPERTY(QVariantMap picture READ picture NOTIFY changed)
+    Q_PROPERTY(QVariantMap picture READ picture NOTIFY pictureChanged)
     // {id, name, glyph ("display", "ndi" or "stage"), shown, pressable, faint, tooltip} per output, setup order.
-    Q_PROPERTY(QVariantList toggles READ toggles NOTIFY changed)
+    Q_PROPERTY(QVariantList toggles READ toggles NOTIFY togglesChanged)
     // {id, name, current} per audience output; the chooser shows from two of them.
-    Q_PROPERTY(QVariantList previewChoices READ previewChoices NOTIFY changed)
-    Q_PROPERTY(QString previewName READ previewName NOTIFY changed)
+    Q_PROPERTY(QVariantList previewChoices READ previewChoices NOTIFY togglesChanged)
+    Q_PROPERTY(QString previewName READ previewName NOTIFY togglesChanged)
     // {layer, icon, tooltip} from the top of the stack down.
     Q_PROPERTY(QVariantList layers READ layers NOTIFY layersChanged)
     Q_PROPERTY(bool clearAllShown READ clearAllShown NOTIFY layersChanged)
@@ -133,6 +134,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Each only when what it announces differs: a slide change wakes the picture alone.
+    void pictureChanged();
+    void togglesChanged();
     void geometryChanged();
     void layersChanged();
     void remoteChanged();
@@ -152,6 +156,7 @@ private:
     double outputWidth_ = 1920;
     // The settings' display and the output setup the audience display was last looked up for.
     std::optional<std::pair<QString, ScreenSetup>> targetLookedUpFor_;
+    FollowedScreenInputs pictureInputs_;
     QVariantMap picture_;
     QVariantList toggles_;
     QVariantList previewChoices_;

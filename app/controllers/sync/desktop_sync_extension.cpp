@@ -86,11 +86,15 @@ void DesktopSyncExtension::listen(Schedule schedule)
                                                 sources_.agendas.get(), [schedule] { schedule(changeDelayMs); }));
     if (sources_.screens)
         connections_.push_back(onChangeOf(sources_.screens, &ScreensController::stateChanged, &screensKey, schedule));
-    if (sources_.projection)
-        connections_.push_back(onChangeOf(
-            sources_.projection, &StateNotifierBase::stateChanged,
-            [](const ProjectionController& projection) { return json::dump(projection.state().settings.toJson()); },
-            schedule));
+    if (sources_.projection) {
+        auto settings = std::make_shared<StoredSettingsWatch>(sources_.projection->state().settings);
+        connections_.push_back(QObject::connect(sources_.projection.get(), &StateNotifierBase::stateChanged,
+                                                sources_.projection.get(),
+                                                [projection = sources_.projection.get(), settings, schedule] {
+                                                    if (settings->changed(projection->state().settings))
+                                                        schedule(changeDelayMs);
+                                                }));
+    }
     if (sources_.announcements)
         connections_.push_back(onChangeOf(sources_.announcements, &StateNotifierBase::stateChanged, &announcementsKey, schedule));
 }

@@ -141,6 +141,26 @@ QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const Scr
     };
 }
 
+QVariantMap FollowedScreenInputs::make(const ProjectionSettings& settings, const ScreenFrame& frame,
+    const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates)
+{
+    if (!settings_ || settings_->value != settings)
+        settings_.emplace(Formed<ProjectionSettings>{settings, jsonVariant(settings.toJson()), nextDecodeSerial()});
+    if (!templates_ || templates_->value != templates)
+        templates_.emplace(Formed<std::map<ProjectionLayer, SlideTemplate>>{
+            templates, jsonVariant(templatesJson(templates)), nextDecodeSerial()});
+    return {
+        {QStringLiteral("settings"), settings_->form},
+        {QStringLiteral("settingsSerial"), QVariant::fromValue(settings_->serial)},
+        {QStringLiteral("frame"), QVariant::fromValue(SharedScreenFrame{std::make_shared<const ScreenFrame>(frame)})},
+        {QStringLiteral("layers"), layerNamesOf(layers)},
+        {QStringLiteral("templates"), templates_->form},
+        {QStringLiteral("templatesSerial"), QVariant::fromValue(templates_->serial)},
+        {QStringLiteral("replay"), 0},
+        {QStringLiteral("score"), projectedScoreVariant(frame.score)},
+    };
+}
+
 QVariantMap outputViewMap(const OutputPayload& payload)
 {
     const OutputMainContent main = outputMainContent(payload.screen, payload.frame, payload.remote, payload.test);

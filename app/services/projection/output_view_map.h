@@ -7,6 +7,7 @@
 
 #include <QVariantMap>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,5 +21,25 @@ QVariantMap outputViewMap(const OutputPayload& payload);
 // without `layers` every layer is drawn. The main window's previews draw through it.
 QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const ScreenFrame& frame,
     const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates);
+
+// The same inputs for a screen that follows the projection as it goes: the settings and the templates keep their
+// view form and their serial while their value stays, and the frame goes decoded, so that a slide change converts
+// nothing but the frame and the screen's planner reads nothing else again.
+class FollowedScreenInputs {
+public:
+    QVariantMap make(const ProjectionSettings& settings, const ScreenFrame& frame,
+        const std::optional<std::set<ProjectionLayer>>& layers,
+        const std::map<ProjectionLayer, SlideTemplate>& templates);
+
+private:
+    template <typename T>
+    struct Formed {
+        T value;
+        QVariant form;
+        std::uint64_t serial = 0;
+    };
+    std::optional<Formed<ProjectionSettings>> settings_;
+    std::optional<Formed<std::map<ProjectionLayer, SlideTemplate>>> templates_;
+};
 
 } // namespace sorel::app

@@ -532,6 +532,13 @@ QCoro::Task<Json> ProjectorWindows::send(OutputWindowType type, QString outputId
                         std::move(method), sent);
 }
 
+QCoro::Task<Json> ProjectorWindows::sendShared(OutputWindowType type, QString outputId, QString method,
+                                               std::shared_ptr<const Json> arguments)
+{
+    return Shared::send(d_, type == OutputWindowType::ndi ? &Shared::ndi : &Shared::projection, std::move(outputId),
+                        std::move(method), QVariant::fromValue(SharedChannelJson{std::move(arguments)}));
+}
+
 QCoro::Task<void> ProjectorWindows::prepare(QString outputId)
 {
     std::shared_ptr<Shared> d = d_;

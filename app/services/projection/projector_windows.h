@@ -36,6 +36,8 @@ public:
     QCoro::Task<Json> show(QString outputId, Json arguments) override;
     QCoro::Task<Json> startNdi(QString outputId, Json ndi, Json payload) override;
     QCoro::Task<Json> send(OutputWindowType type, QString outputId, QString method, Json arguments) override;
+    QCoro::Task<Json> sendShared(OutputWindowType type, QString outputId, QString method,
+                                 std::shared_ptr<const Json> arguments) override;
     QCoro::Task<void> prepare(QString outputId) override;
     QCoro::Task<void> prepareNdi(QString outputId) override;
     QCoro::Task<void> hideAll() override;

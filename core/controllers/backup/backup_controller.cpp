@@ -350,15 +350,12 @@ BackupController::BackupController(QString root, BackupSources sources, std::uni
         });
     }
     if (sources_.projection) {
-        auto settings = std::make_shared<QByteArray>(json::dump(sources_.projection->state().settings.toJson()));
+        auto settings = std::make_shared<StoredSettingsWatch>(sources_.projection->state().settings);
         auto live = std::make_shared<bool>(sources_.projection->state().live);
         connect(sources_.projection.get(), &StateNotifierBase::stateChanged, this, [this, settings, live] {
             const ProjectionState& state = sources_.projection->state();
-            QByteArray now = json::dump(state.settings.toJson());
-            if (now != *settings) {
-                *settings = std::move(now);
+            if (settings->changed(state.settings))
                 schedule();
-            }
             if (state.live != *live) {
                 *live = state.live;
                 if (!state.live && skippedWhileLive_)

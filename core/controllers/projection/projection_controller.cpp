@@ -86,9 +86,10 @@ void ProjectionController::push(bool forced)
 void ProjectionController::commit(ProjectionState next, bool forced)
 {
     {
-        pending_ = next;
+        pending_.emplace(std::move(next));
         PendingGuard guard(pending_);
         push(forced);
+        next = std::move(*pending_);
     }
     setState(std::move(next));
 }
@@ -96,9 +97,10 @@ void ProjectionController::commit(ProjectionState next, bool forced)
 void ProjectionController::send(ProjectionState next)
 {
     {
-        pending_ = next;
+        pending_.emplace(std::move(next));
         PendingGuard guard(pending_);
         outputs_.sync(*pending_);
+        next = std::move(*pending_);
     }
     setState(std::move(next));
 }

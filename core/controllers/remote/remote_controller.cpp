@@ -238,12 +238,10 @@ void RemoteController::projectionMoved()
 
 Json RemoteController::snapshot() const
 {
-    ProjectionState projection;
-    if (collaborators_.projection)
-        projection = collaborators_.projection->state();
-    ScreenSetup setup;
-    if (collaborators_.screens)
-        setup = collaborators_.screens->state().setup;
+    static const ProjectionState noProjection;
+    static const ScreenSetup noSetup;
+    const ProjectionState& projection = collaborators_.projection ? collaborators_.projection->state() : noProjection;
+    const ScreenSetup& setup = collaborators_.screens ? collaborators_.screens->state().setup : noSetup;
     Json looks = Json::array();
     for (const Look& look : setup.looks)
         looks.push_back(Json{{"id", json::utf8(look.id)}, {"name", json::utf8(look.name)}});

@@ -7,13 +7,13 @@
 
 namespace sorel {
 
-namespace {
-
-std::uint64_t nextSerial()
+std::uint64_t nextDecodeSerial()
 {
     static std::atomic<std::uint64_t> serial{0};
     return ++serial;
 }
+
+namespace {
 
 const Json* member(const Json& payload, const char* key)
 {
@@ -59,7 +59,7 @@ void OutputPayload::apply(const Json& payload)
 {
     if (const Json* value = objectMember(payload, "settings")) {
         settings = ProjectionSettings::fromJson(*value);
-        m_settingsSerial = nextSerial();
+        m_settingsSerial = nextDecodeSerial();
     }
 
     if (const Json* value = objectMember(payload, "frame")) {
@@ -90,7 +90,7 @@ void OutputPayload::apply(const Json& payload)
                 parsed[*layer] = SlideTemplate::fromJson(entry);
         }
         templates = std::move(parsed);
-        m_templatesSerial = nextSerial();
+        m_templatesSerial = nextDecodeSerial();
     }
 
     if (const Json* value = objectMember(payload, "staged"))

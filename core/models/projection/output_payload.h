@@ -26,6 +26,10 @@ struct PrecacheImage {
     friend bool operator==(const PrecacheImage&, const PrecacheImage&) = default;
 };
 
+// A new number for a decoded settings or templates object, never given twice in the process: the screens' caches
+// know an object again by it.
+std::uint64_t nextDecodeSerial();
+
 class OutputPayload {
 public:
     ProjectionSettings settings;

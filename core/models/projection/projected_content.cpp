@@ -184,8 +184,9 @@ Json ScreenFrame::toJson() const
     out["content"] = content ? content->toJson() : Json(nullptr);
     if (!contents.empty()) {
         Json map = Json::object();
+        // The content is also its layer's: encoded once.
         for (const auto& [layer, item] : contents)
-            map[std::string(json::nameOf(layer))] = item.toJson();
+            map[std::string(json::nameOf(layer))] = content && item == *content ? out["content"] : item.toJson();
         out["contents"] = std::move(map);
     }
     if (!background)

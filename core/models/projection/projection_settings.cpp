@@ -432,4 +432,22 @@ ProjectionSettings ProjectionSettings::withDefaultTransition(const ProjectionTra
     return out;
 }
 
+StoredSettingsWatch::StoredSettingsWatch(const ProjectionSettings& settings)
+    : last_(settings)
+    , stored_(json::dump(settings.toJson()))
+{
+}
+
+bool StoredSettingsWatch::changed(const ProjectionSettings& settings)
+{
+    if (settings == last_)
+        return false;
+    last_ = settings;
+    QByteArray stored = json::dump(settings.toJson());
+    if (stored == stored_)
+        return false;
+    stored_ = std::move(stored);
+    return true;
+}
+
 } // namespace sorel

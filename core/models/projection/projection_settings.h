@@ -6,6 +6,7 @@
 #include "core/json/json_fwd.h"
 #include "core/models/projection/projection_layer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -182,6 +183,19 @@ struct ProjectionSettings {
     ProjectionTransition transitionOf(ProjectionLayer layer) const;
     ProjectionSettings withTransition(ProjectionLayer layer, std::optional<ProjectionTransition> transition) const;
     ProjectionSettings withDefaultTransition(const ProjectionTransition& transition) const;
+};
+
+// Tells when the stored form of the settings changes, for what follows the projection state to save or send the
+// settings: a state change under equal settings costs a comparison, never an encoding.
+class StoredSettingsWatch {
+public:
+    explicit StoredSettingsWatch(const ProjectionSettings& settings);
+    // Whether the stored form of `settings` differs from that of the last settings seen.
+    bool changed(const ProjectionSettings& settings);
+
+private:
+    ProjectionSettings last_;
+    QByteArray stored_;
 };
 
 // The colours of a gradient background key (a named gradient or "degrade:RRGGBB,..."), or none.

@@ -11,46 +11,74 @@ bool hasCategory(const SlideTemplate& t, ProjectionLayer layer)
 
 } // namespace
 
-std::optional<SlideTemplate> ScreensState::templateById(const std::optional<QString>& id) const
+const SlideTemplate* ScreensState::findById(const std::optional<QString>& id) const
 {
     if (!id || id->isEmpty())
-        return std::nullopt;
+        return nullptr;
     for (const auto& t : templates)
         if (t.id == *id)
-            return t;
-    return std::nullopt;
+            return &t;
+    return nullptr;
+}
+
+const SlideTemplate* ScreensState::findDefault(ProjectionLayer layer) const
+{
+    for (const auto& t : templates)
+        if (hasCategory(t, layer))
+            return &t;
+    return nullptr;
+}
+
+const SlideTemplate* ScreensState::find(const QString& outputId, ProjectionLayer layer,
+                                        const std::optional<QString>& kind) const
+{
+    const LayerChoice choice = setup.look().of(outputId).layer(layer);
+    if (kind) {
+        if (const auto it = choice.kinds.constFind(*kind); it != choice.kinds.cend())
+            if (const SlideTemplate* found = findById(it.value()))
+                return found;
+    }
+    if (const SlideTemplate* found = findById(choice.templateId))
+        return found;
+    return findDefault(layer);
+}
+
+std::optional<SlideTemplate> ScreensState::templateById(const std::optional<QString>& id) const
+{
+    const SlideTemplate* found = findById(id);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 std::optional<SlideTemplate> ScreensState::defaultTemplate(ProjectionLayer layer) const
 {
-    for (const auto& t : templates)
-        if (hasCategory(t, layer))
-            return t;
-    return std::nullopt;
+    const SlideTemplate* found = findDefault(layer);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 std::optional<SlideTemplate> ScreensState::templateFor(const QString& outputId, ProjectionLayer layer,
                                                        const std::optional<QString>& kind) const
 {
-    const LayerChoice choice = setup.look().of(outputId).layer(layer);
-    if (kind) {
-        if (const auto it = choice.kinds.constFind(*kind); it != choice.kinds.cend())
-            if (auto found = templateById(it.value()))
-                return found;
-    }
-    if (auto found = templateById(choice.templateId))
-        return found;
-    return defaultTemplate(layer);
+    const SlideTemplate* found = find(outputId, layer, kind);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 std::map<ProjectionLayer, SlideTemplate> ScreensState::templatesFor(const QString& outputId,
                                                                     const std::optional<QString>& kind) const
 {
     std::map<ProjectionLayer, SlideTemplate> result;
+    for (const auto& [layer, found] : templateRefsFor(outputId, kind))
+        result.emplace(layer, *found);
+    return result;
+}
+
+std::map<ProjectionLayer, const SlideTemplate*> ScreensState::templateRefsFor(const QString& outputId,
+                                                                              const std::optional<QString>& kind) const
+{
+    std::map<ProjectionLayer, const SlideTemplate*> result;
     for (const auto layer : {ProjectionLayer::audio, ProjectionLayer::agenda, ProjectionLayer::cantiques,
                              ProjectionLayer::bible, ProjectionLayer::citations, ProjectionLayer::annonces}) {
-        if (auto found = templateFor(outputId, layer, layer == ProjectionLayer::agenda ? kind : std::nullopt))
-            result.emplace(layer, std::move(*found));
+        if (const SlideTemplate* found = find(outputId, layer, layer == ProjectionLayer::agenda ? kind : std::nullopt))
+            result.emplace(layer, found);
     }
     return result;
 }

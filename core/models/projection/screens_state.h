@@ -36,6 +36,9 @@ struct ScreensState {
     // output; `kind` applies to the agenda layer only; layers without a template are left out.
     std::map<ProjectionLayer, SlideTemplate> templatesFor(const QString& outputId,
                                                           const std::optional<QString>& kind = std::nullopt) const;
+    // The same templates where they stand in `templates`, copied nowhere: valid while this state is unchanged.
+    std::map<ProjectionLayer, const SlideTemplate*> templateRefsFor(const QString& outputId,
+                                                                    const std::optional<QString>& kind) const;
     // The first active audience output, else the first audience output, else none.
     std::optional<OutputScreen> primaryScreen() const;
     // The agenda template of the primary output, or the agenda default without one.
@@ -46,6 +49,11 @@ struct ScreensState {
     std::set<ProjectionLayer> primaryLayers() const;
     // Every template, those of that layer's category first, each part in list order.
     std::vector<SlideTemplate> templatesOf(ProjectionLayer layer) const;
+
+private:
+    const SlideTemplate* findById(const std::optional<QString>& id) const;
+    const SlideTemplate* findDefault(ProjectionLayer layer) const;
+    const SlideTemplate* find(const QString& outputId, ProjectionLayer layer, const std::optional<QString>& kind) const;
 };
 
 } // namespace sorel

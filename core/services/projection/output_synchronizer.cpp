@@ -4,7 +4,10 @@
 #include "core/models/projection/output_view_model.h"
 #include "core/models/projection/screens_state.h"
 
+#include <QLocale>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <set>
 
@@ -30,12 +33,9 @@ namespace {
     QString displayIdentity(const OutputDisplay& display)
     {
         const QRectF& r = display.rect;
-        return QStringLiteral("display:%1|%2,%3,%4,%5")
-            .arg(display.id)
-            .arg(r.left())
-            .arg(r.top())
-            .arg(r.right())
-            .arg(r.bottom());
+        const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+        return QStringLiteral("display:") + display.id + u'|' + number(r.left()) + u',' + number(r.top()) + u','
+            + number(r.right()) + u',' + number(r.bottom());
     }
 
     QString ndiIdentity(const OutputScreen& output)
@@ -46,6 +46,15 @@ namespace {
             .arg(output.height)
             .arg(output.rateN)
             .arg(output.rateD);
+    }
+
+    // The value's JSON, encoded only when the value differs from the one `slot` holds.
+    template <typename T, typename Slot>
+    const Json& encodedOnce(std::optional<Slot>& slot, const T& value)
+    {
+        if (!slot || !(slot->value == value))
+            slot.emplace(Slot{value, value.toJson()});
+        return slot->json;
     }
 
     bool isNdiIdentity(const QString& identity)
@@ -126,6 +135,7 @@ void OutputSynchronizer::forget(const QString& outputId)
     lastScore_.erase(outputId);
     lastSettings_.erase(outputId);
     lastTemplates_.erase(outputId);
+    outputForms_.erase(outputId);
 }
 
 OutputSynchronizer::SharedJson OutputSynchronizer::settingsJson(const ProjectionSettings& settings)
@@ -164,8 +174,7 @@ bool OutputSynchronizer::showsWeb(const ScreensState& screens, const QString& ou
 }
 
 Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputScreen& output,
-                                    const ScreensState& screens, const ScreenFrame& frame, const Json& frameJson,
-                                    bool sound)
+                                    const ScreensState& screens, const ScreenFrame& frame, Json frameJson, bool sound)
 {
     const QString& id = output.id;
     Json payload = Json::object();
@@ -182,7 +191,7 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
         // output holds goes as the systems that changed.
         const ProjectedScore& score = *frame.score;
         const auto sent = lastScore_.find(id);
-        Json withScore = frameJson;
+        Json withScore = std::move(frameJson);
         if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.rev == score.rev)
             withScore["score"] = score.toJson(false);
         else if (sent != lastScore_.end() && sent->second.id == score.id && sent->second.doc && score.doc)
@@ -192,15 +201,16 @@ Json OutputSynchronizer::payloadFor(const ProjectionState& state, const OutputSc
         lastScore_[id] = {score.id, score.rev, score.doc};
         payload["frame"] = std::move(withScore);
     } else {
-        payload["frame"] = frameJson;
+        payload["frame"] = std::move(frameJson);
     }
     payload["replay"] = 0;
-    payload["screen"] = output.toJson();
-    payload["look"] = screens.setup.look().of(id).toJson();
+    OutputForms& forms = outputForms_[id];
+    payload["screen"] = encodedOnce(forms.screen, output);
+    payload["look"] = encodedOnce(forms.look, screens.setup.look().of(id));
 
     std::map<ProjectionLayer, SharedJson> current;
-    for (const auto& [layer, slideTemplate] : screens.templatesFor(id, state.agendaKind()))
-        current.emplace(layer, templateJson(slideTemplate));
+    for (const auto& [layer, slideTemplate] : screens.templateRefsFor(id, state.agendaKind()))
+        current.emplace(layer, templateJson(*slideTemplate));
     const auto last = lastTemplates_.find(id);
     if (last == lastTemplates_.end() || last->second != current) {
         Json templates = Json::object();
@@ -255,16 +265,15 @@ void OutputSynchronizer::sync(const ProjectionState& state)
 
     const ScreensState& screens = screens_->state();
     const ScreenFrame frame = state.screen();
-    const Json frameJson = frame.toJson();
+    Json frameJson = frame.toJson();
     std::optional<std::pair<ScreenFrame, Json>> bare;
 
-    QString soundId = target.front().first;
-    for (const auto& entry : target) {
-        if (!screens.masked.contains(entry.first)) {
-            soundId = entry.first;
-            break;
-        }
-    }
+    const auto shows = [&screens](const auto& entry) { return !screens.masked.contains(entry.first); };
+    const auto firstShown = std::find_if(target.begin(), target.end(), shows);
+    const QString soundId = firstShown != target.end() ? firstShown->first : target.front().first;
+    // The last output that shows the frame takes its JSON; those before it take a copy.
+    const auto lastShown = std::find_if(target.rbegin(), target.rend(), shows);
+    const QString lastShownId = lastShown != target.rend() ? lastShown->first : QString();
 
     for (const auto& [id, entry] : target) {
         const OutputScreen& output = entry.output;
@@ -283,14 +292,17 @@ void OutputSynchronizer::sync(const ProjectionState& state)
             }
             payload = payloadFor(state, output, screens, bare->first, bare->second, id == soundId);
         } else {
-            payload = payloadFor(state, output, screens, frame, frameJson, id == soundId);
+            payload = payloadFor(state, output, screens, frame, id == lastShownId ? std::move(frameJson) : frameJson,
+                                 id == soundId);
         }
         open_[id] = entry.identity;
 
         const auto last = lastPayload_.find(id);
-        if (!isNew && last != lastPayload_.end() && last->second == payload)
+        if (!isNew && last != lastPayload_.end() && *last->second == payload)
             continue;
-        lastPayload_[id] = payload;
+        // Kept to compare with the next one and handed to the window as it is: never copied.
+        const SharedJson sent = std::make_shared<const Json>(std::move(payload));
+        lastPayload_[id] = sent;
 
         if (output.kind == OutputKind::ndi) {
             if (isNew) {
@@ -300,7 +312,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                                   {"rateN", output.rateN},
                                   {"rateD", output.rateD}};
                 deliver(
-                    windows_->startNdi(id, ndi, std::move(payload)), this,
+                    windows_->startNdi(id, ndi, *sent), this,
                     [this, id, output](const Json& answer) { ndiStarted(id, output, answer); },
                     [this, output](const QString& message) {
                         setError(sorel::tr(QStringLiteral("Sortie NDI « {nom} » indisponible : {erreur}"),
@@ -308,7 +320,7 @@ void OutputSynchronizer::sync(const ProjectionState& state)
                     });
             } else {
                 deliver(
-                    windows_->send(OutputWindowType::ndi, id, QStringLiteral("update"), std::move(payload)), this,
+                    windows_->sendShared(OutputWindowType::ndi, id, QStringLiteral("update"), sent), this,
                     [this, id, output](const Json& answer) { replied(id, output, answer, false); },
                     [this, id](const QString&) { forget(id); });
             }
@@ -321,14 +333,14 @@ void OutputSynchronizer::sync(const ProjectionState& state)
             arguments["bounds"] = displayBounds(*entry.display);
             // What a task list shows for the window: which output it is.
             arguments["title"] = outputWindowTitle(output.name).toStdString();
-            for (auto& [key, value] : payload.items())
-                arguments[key] = std::move(value);
+            for (const auto& [key, value] : sent->items())
+                arguments[key] = value;
             deliver(
                 windows_->show(id, std::move(arguments)), this,
                 [this, id, output](const Json& answer) { replied(id, output, answer, true); }, failed);
         } else {
             deliver(
-                windows_->send(OutputWindowType::projection, id, QStringLiteral("update"), std::move(payload)), this,
+                windows_->sendShared(OutputWindowType::projection, id, QStringLiteral("update"), sent), this,
                 [this, id, output](const Json& answer) { replied(id, output, answer, false); }, failed);
         }
     }

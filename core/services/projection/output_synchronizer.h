@@ -77,7 +77,7 @@ private:
     bool outputsOn(const ProjectionState& state) const;
     std::vector<std::pair<QString, Target>> targets(const ProjectionState& state) const;
     Json payloadFor(const ProjectionState& state, const OutputScreen& output, const ScreensState& screens,
-                    const ScreenFrame& frame, const Json& frameJson, bool sound);
+                    const ScreenFrame& frame, Json frameJson, bool sound);
     SharedJson settingsJson(const ProjectionSettings& settings);
     SharedJson templateJson(const SlideTemplate& slideTemplate);
     bool showsWeb(const ScreensState& screens, const QString& outputId) const;
@@ -105,7 +105,8 @@ private:
     int syncing_ = 0;
 
     std::map<QString, QString> open_;
-    std::map<QString, Json> lastPayload_;
+    // Of each output, the payload last sent, shared with the window that reads it.
+    std::map<QString, SharedJson> lastPayload_;
     // Of each output, the score last sent with its document (or a patch to it), which the next revision patches.
     struct SentScore {
         QString id;
@@ -114,6 +115,17 @@ private:
     };
     std::map<QString, SentScore> lastScore_;
     std::map<QString, SharedJson> lastSettings_;
+    // Of each output, its screen and look with their JSON, encoded again only when they change.
+    template <typename T>
+    struct Encoded {
+        T value;
+        Json json;
+    };
+    struct OutputForms {
+        std::optional<Encoded<OutputScreen>> screen;
+        std::optional<Encoded<LookScreen>> look;
+    };
+    std::map<QString, OutputForms> outputForms_;
     std::map<QString, std::map<ProjectionLayer, SharedJson>> lastTemplates_;
     // The JSON of the newest settings and of each template id, kept while the value stays the same, so each
     // object is encoded once however many outputs and syncs receive it.

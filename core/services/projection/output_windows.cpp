@@ -21,6 +21,12 @@ Json displayBounds(const OutputDisplay& display)
     return Json::array({display.rect.left(), display.rect.top(), display.rect.width(), display.rect.height()});
 }
 
+QCoro::Task<Json> OutputWindows::sendShared(OutputWindowType kind, QString outputId, QString method,
+                                            std::shared_ptr<const Json> arguments)
+{
+    return send(kind, std::move(outputId), std::move(method), *arguments);
+}
+
 QString outputWindowTitle(const QString& outputName)
 {
     return QStringLiteral("La Sorel – sortie « %1 »").arg(outputName);

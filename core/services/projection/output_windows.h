@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     virtual void identify(std::vector<OutputDisplay> displays) = 0;
     // Told the output id of a projection window that the user closed.
     virtual void setOnClosed(std::function<void(const QString& outputId)> onClosed) = 0;
+    // As send, with a payload the caller keeps as well: windows that can read it where it is take it without a
+    // copy; the others get their own copy.
+    virtual QCoro::Task<Json> sendShared(OutputWindowType kind, QString outputId, QString method,
+                                         std::shared_ptr<const Json> arguments);
 };
 
 } // namespace sorel

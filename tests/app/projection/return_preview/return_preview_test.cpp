@@ -4,6 +4,7 @@
 // the projection settings, which reach "projection.json".
 #include "app/app/la_sorel_app.h"
 #include "app/app/multi_window.h"
+#include "app/services/rendering/screen_json.h"
 #include "core/app/router.h"
 #include "core/controllers/projection/projection_controller.h"
 #include "core/controllers/screens/screens_controller.h"
@@ -169,6 +170,8 @@ protected:
         waitForFrame(window_);
     }
     QObject* model() const { return item(QStringLiteral("returnWindowOverlay"))->property("model").value<QObject*>(); }
+    QVariantMap picture() const { return model()->property("picture").toMap(); }
+    const ScreenFrame* previewFrame() const { return sharedScreenFrame(picture().value(QStringLiteral("frame"))); }
     QRectF sceneRect(const QString& name) const
     {
         const QQuickItem* found = item(name);
@@ -327,14 +330,59 @@ TEST_F(ReturnPreview, ALongLineBreaksInThePreviewWhereItBreaksOnTheOutput)
     shoot(window_, "retour-projection-ligne-longue.png");
 }
 
+// The preview's screen reads again only what changed: its planner decodes settings and templates once per serial.
+TEST_F(ReturnPreview, ASlideChangeGivesThePreviewItsNewFrameAloneAndNewSettingsANewSerial)
+{
+    goLive();
+    const auto serial = [&](const char* key) { return picture().value(QLatin1String(key)).toULongLong(); };
+    const std::uint64_t settings = serial("settingsSerial");
+    const std::uint64_t templates = serial("templatesSerial");
+    ASSERT_NE(settings, 0u);
+    ASSERT_NE(templates, 0u);
+    QSignalSpy pictures(model(), SIGNAL(pictureChanged()));
+    QSignalSpy toggles(model(), SIGNAL(togglesChanged()));
+
+    ProjectedContent next = test::verse();
+    next.key = QStringLiteral("jn3-17");
+    next.bands.front().text = QStringLiteral("Dieu, en effet, n'a pas envoyé son Fils dans le monde pour juger le monde");
+    projection_->show(next);
+    ASSERT_EQ(pictures.count(), 1);
+    ASSERT_TRUE(previewFrame() && previewFrame()->content);
+    EXPECT_EQ(previewFrame()->content->key, next.key);
+    EXPECT_EQ(serial("settingsSerial"), settings);
+    EXPECT_EQ(serial("templatesSerial"), templates);
+    EXPECT_EQ(toggles.count(), 0) << "the outputs' squares did not change";
+
+    // An output error changes nothing the screen draws.
+    projection_->setOutputError(QStringLiteral("Écran « Écran 1 » indisponible"));
+    EXPECT_EQ(pictures.count(), 1);
+
+    const QVariant settingsForm = picture().value(QStringLiteral("settings"));
+    projection_->updateSettings([](const ProjectionSettings& s) {
+        ProjectionSettings changed = s;
+        changed.bgColor = 0xFF802030;
+        return changed;
+    });
+    EXPECT_EQ(pictures.count(), 2);
+    EXPECT_NE(serial("settingsSerial"), settings);
+    EXPECT_NE(picture().value(QStringLiteral("settings")), settingsForm) << "the new settings go with the new serial";
+    EXPECT_EQ(serial("templatesSerial"), templates);
+
+    // Masking the previewed output takes its texts off the picture and lights its square off.
+    screens_->setMasked(outputId, true);
+    EXPECT_EQ(toggles.count(), 1);
+    ASSERT_TRUE(previewFrame());
+    EXPECT_FALSE(previewFrame()->content);
+}
+
 TEST_F(ReturnPreview, AToggleSwitchesAnOutputBackOnOrHidesItsTextsAndClearAllLeavesTheBackground)
 {
     goLive();
     const auto active = [&] { return !screens_->state().setup.active().empty(); };
     const auto masked = [&] { return screens_->state().masked.contains(outputId); };
     const auto previewContent = [&] {
-        const QVariantMap frame = model()->property("picture").toMap().value(QStringLiteral("frame")).toMap();
-        return !frame.value(QStringLiteral("content")).isNull() || !frame.value(QStringLiteral("contents")).toMap().isEmpty();
+        const ScreenFrame* frame = previewFrame();
+        return frame && (frame->content || !frame->contents.empty());
     };
     ASSERT_TRUE(previewContent());
     screens_->setMasked(outputId, true);

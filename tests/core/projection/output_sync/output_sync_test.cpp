@@ -282,6 +282,51 @@ TEST(OutputSync, ANewRevisionGoesAsItsChangedSystemsAndWholeWhenTheBaseIsMissing
     EXPECT_EQ(frameOf(f.windows->of("update", "a")[1]).at("score").at("doc"), edited->toJson());
 }
 
+// A slide change sends each output its new frame; a change of one output's screen or look reaches that output
+// alone, with the value as it now stands, also when it returns to an earlier one.
+TEST(OutputSync, AnOutputsOwnChangeReachesItAloneAsItNowStands)
+{
+    Fixture f({displayOutput("a", "HDMI-1"), displayOutput("c", "HDMI-2")});
+    f.goLive();
+    const OutputScreen original = f.screens.state().setup.screens[0];
+    f.clear();
+    f.controller.show(verse("gn2", "La terre était informe"));
+    settle();
+    for (const char* id : {"a", "c"}) {
+        ASSERT_EQ(f.windows->of("update", QString::fromUtf8(id)).size(), 1u) << id;
+        EXPECT_EQ(frameOf(f.windows->of("update", QString::fromUtf8(id))[0]).at("content").at("key"), "gn2");
+    }
+
+    OutputScreen brighter = original;
+    brighter.color.brightness = 0.25;
+    f.clear();
+    f.screens.updateScreen(brighter);
+    settle();
+    EXPECT_TRUE(f.windows->of("update", QStringLiteral("c")).empty());
+    ASSERT_EQ(f.windows->of("update", QStringLiteral("a")).size(), 1u);
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("a"))[0].arguments.at("screen"), brighter.toJson());
+
+    Look look = f.screens.state().setup.look();
+    const LookScreen withoutBible =
+        look.of(QStringLiteral("c")).withLayer(ProjectionLayer::bible, LayerChoice{.on = false});
+    f.clear();
+    f.screens.updateLook(look.withScreen(QStringLiteral("c"), withoutBible));
+    settle();
+    EXPECT_TRUE(f.windows->of("update", QStringLiteral("a")).empty());
+    ASSERT_EQ(f.windows->of("update", QStringLiteral("c")).size(), 1u);
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("c"))[0].arguments.at("look"), withoutBible.toJson());
+
+    f.clear();
+    f.screens.updateScreen(original);
+    f.screens.updateLook(look);
+    settle();
+    ASSERT_FALSE(f.windows->of("update", QStringLiteral("a")).empty());
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("a")).back().arguments.at("screen"), original.toJson());
+    ASSERT_FALSE(f.windows->of("update", QStringLiteral("c")).empty());
+    EXPECT_EQ(f.windows->of("update", QStringLiteral("c")).back().arguments.at("look"),
+              look.of(QStringLiteral("c")).toJson());
+}
+
 TEST(OutputSync, MaskedOutputsGetTheBareFrame)
 {
     Fixture f({displayOutput("a", "HDMI-1"), displayOutput("s", "HDMI-2", ScreenRole::stage)}, true);
