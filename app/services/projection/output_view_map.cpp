@@ -144,17 +144,17 @@ QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const Scr
 QVariantMap FollowedScreenInputs::make(const ProjectionSettings& settings, const ScreenFrame& frame,
     const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates)
 {
-    if (!settings_ || settings_->value != settings)
-        settings_.emplace(Formed<ProjectionSettings>{settings, jsonVariant(settings.toJson()), nextDecodeSerial()});
-    if (!templates_ || templates_->value != templates)
+    if (!settings_ || *settings_->value != settings)
+        settings_.emplace(Formed<ProjectionSettings>{std::make_shared<const ProjectionSettings>(settings), nextDecodeSerial()});
+    if (!templates_ || *templates_->value != templates)
         templates_.emplace(Formed<std::map<ProjectionLayer, SlideTemplate>>{
-            templates, jsonVariant(templatesJson(templates)), nextDecodeSerial()});
+            std::make_shared<const std::map<ProjectionLayer, SlideTemplate>>(templates), nextDecodeSerial()});
     return {
-        {QStringLiteral("settings"), settings_->form},
+        {QStringLiteral("settings"), QVariant::fromValue(SharedScreenSettings{settings_->value})},
         {QStringLiteral("settingsSerial"), QVariant::fromValue(settings_->serial)},
         {QStringLiteral("frame"), QVariant::fromValue(SharedScreenFrame{std::make_shared<const ScreenFrame>(frame)})},
         {QStringLiteral("layers"), layerNamesOf(layers)},
-        {QStringLiteral("templates"), templates_->form},
+        {QStringLiteral("templates"), QVariant::fromValue(SharedScreenTemplates{templates_->value})},
         {QStringLiteral("templatesSerial"), QVariant::fromValue(templates_->serial)},
         {QStringLiteral("replay"), 0},
         {QStringLiteral("score"), projectedScoreVariant(frame.score)},

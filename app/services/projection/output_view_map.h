@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -23,7 +24,7 @@ QVariantMap projectionScreenInputs(const ProjectionSettings& settings, const Scr
     const std::optional<std::set<ProjectionLayer>>& layers, const std::map<ProjectionLayer, SlideTemplate>& templates);
 
 // The same inputs for a screen that follows the projection as it goes: the settings and the templates keep their
-// view form and their serial while their value stays, and the frame goes decoded, so that a slide change converts
+// shared decoded form and their serial while their value stays, and the frame goes decoded, so that a slide change converts
 // nothing but the frame and the screen's planner reads nothing else again.
 class FollowedScreenInputs {
 public:
@@ -34,8 +35,7 @@ public:
 private:
     template <typename T>
     struct Formed {
-        T value;
-        QVariant form;
+        std::shared_ptr<const T> value;
         std::uint64_t serial = 0;
     };
     std::optional<Formed<ProjectionSettings>> settings_;
