@@ -86,10 +86,9 @@ void ProjectionController::push(bool forced)
 void ProjectionController::commit(ProjectionState next, bool forced)
 {
     {
-        pending_.emplace(std::move(next));
+        pending_ = next;
         PendingGuard guard(pending_);
         push(forced);
-        next = std::move(*pending_);
     }
     setState(std::move(next));
 }
@@ -97,10 +96,9 @@ void ProjectionController::commit(ProjectionState next, bool forced)
 void ProjectionController::send(ProjectionState next)
 {
     {
-        pending_.emplace(std::move(next));
+        pending_ = next;
         PendingGuard guard(pending_);
         outputs_.sync(*pending_);
-        next = std::move(*pending_);
     }
     setState(std::move(next));
 }
