@@ -64,25 +64,4 @@ QVariant jsonVariant(const Json& value)
     return QJsonDocument::fromJson(json::dump(value)).toVariant();
 }
 
-const ScreenFrame* sharedScreenFrame(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<SharedScreenFrame>())
-        return nullptr;
-    return static_cast<const SharedScreenFrame*>(value.constData())->frame.get();
-}
-
-const ProjectionSettings* sharedScreenSettings(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<SharedScreenSettings>())
-        return nullptr;
-    return static_cast<const SharedScreenSettings*>(value.constData())->settings.get();
-}
-
-const std::map<ProjectionLayer, SlideTemplate>* sharedScreenTemplates(const QVariant& value)
-{
-    if (value.metaType() != QMetaType::fromType<SharedScreenTemplates>())
-        return nullptr;
-    return static_cast<const SharedScreenTemplates*>(value.constData())->templates.get();
-}
-
 } // namespace sorel::app

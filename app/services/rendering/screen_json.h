@@ -17,40 +17,30 @@ Json screenJson(const QVariant& value);
 // The other way: JSON as the maps, lists and numbers views read.
 QVariant jsonVariant(const Json& value);
 
-// A frame handed to the screen already decoded, which nobody changes once made: an output window gives its
-// screen the frame it decoded from its payload, with no JSON on the way. Equal when the frames are.
-struct SharedScreenFrame {
-    std::shared_ptr<const ScreenFrame> frame;
-    friend bool operator==(const SharedScreenFrame& a, const SharedScreenFrame& b)
+// A value handed to the screen already decoded, which nobody changes once made: an output window gives its screen
+// the frame it decoded from its payload, and the settings and templates it keeps under its payload's serials, so
+// the planner reads them where they lie and no JSON or script value is made of them at a slide change. Equal when
+// the values are.
+template <typename T>
+struct SharedScreenValue {
+    std::shared_ptr<const T> value;
+    friend bool operator==(const SharedScreenValue& a, const SharedScreenValue& b)
     {
-        return a.frame == b.frame || (a.frame && b.frame && *a.frame == *b.frame);
+        return a.value == b.value || (a.value && b.value && *a.value == *b.value);
     }
 };
+using SharedScreenFrame = SharedScreenValue<ScreenFrame>;
+using SharedScreenSettings = SharedScreenValue<ProjectionSettings>;
+using SharedScreenTemplates = SharedScreenValue<std::map<ProjectionLayer, SlideTemplate>>;
 
-// The decoded frame a screen input holds, if it holds one.
-const ScreenFrame* sharedScreenFrame(const QVariant& value);
-
-// Settings and templates handed to the screen already decoded, as an output window keeps them under its payload's
-// serials: the planner reads them where they lie, and no script value is made of them at a slide change. Equal
-// when they are.
-struct SharedScreenSettings {
-    std::shared_ptr<const ProjectionSettings> settings;
-    friend bool operator==(const SharedScreenSettings& a, const SharedScreenSettings& b)
-    {
-        return a.settings == b.settings || (a.settings && b.settings && *a.settings == *b.settings);
-    }
-};
-struct SharedScreenTemplates {
-    std::shared_ptr<const std::map<ProjectionLayer, SlideTemplate>> templates;
-    friend bool operator==(const SharedScreenTemplates& a, const SharedScreenTemplates& b)
-    {
-        return a.templates == b.templates || (a.templates && b.templates && *a.templates == *b.templates);
-    }
-};
-
-// The decoded settings or templates a screen input holds, if it holds them.
-const ProjectionSettings* sharedScreenSettings(const QVariant& value);
-const std::map<ProjectionLayer, SlideTemplate>* sharedScreenTemplates(const QVariant& value);
+// The decoded value a screen input holds, if it holds one of that type.
+template <typename T>
+const T* sharedScreenValue(const QVariant& input)
+{
+    if (input.metaType() != QMetaType::fromType<SharedScreenValue<T>>())
+        return nullptr;
+    return static_cast<const SharedScreenValue<T>*>(input.constData())->value.get();
+}
 
 } // namespace sorel::app
 

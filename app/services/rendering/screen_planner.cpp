@@ -107,7 +107,7 @@ void ScreenPlanner::rebuild()
             in.settingsSerial = settingsSerial.toULongLong();
             if (in.settingsSerial != decodedSettingsSerial_) {
                 const QVariant given = inputs_.value(QStringLiteral("settings"));
-                if (const ProjectionSettings* shared = sharedScreenSettings(given)) {
+                if (const ProjectionSettings* shared = sharedScreenValue<ProjectionSettings>(given)) {
                     decodedSettings_ = *shared;
                     announceSettings(jsonVariant(shared->toJson()));
                 } else {
@@ -130,7 +130,7 @@ void ScreenPlanner::rebuild()
             in.settingsSerial = ownSerial_;
         }
         const QVariant frameInput = inputs_.value(QStringLiteral("frame"));
-        if (const ScreenFrame* decoded = sharedScreenFrame(frameInput)) {
+        if (const ScreenFrame* decoded = sharedScreenValue<ScreenFrame>(frameInput)) {
             in.frame = *decoded;
         } else {
             const Json frame = screenJson(frameInput);
@@ -148,7 +148,7 @@ void ScreenPlanner::rebuild()
         if (templatesSerial == 0 || templatesSerial != decodedTemplatesSerial_) {
             const QVariant given = inputs_.value(QStringLiteral("templates"));
             std::map<ProjectionLayer, SlideTemplate> decoded;
-            if (const auto* shared = sharedScreenTemplates(given)) {
+            if (const auto* shared = sharedScreenValue<std::map<ProjectionLayer, SlideTemplate>>(given)) {
                 decoded = *shared;
             } else {
                 const QVariantMap templates = given.toMap();

@@ -171,7 +171,7 @@ protected:
     }
     QObject* model() const { return item(QStringLiteral("returnWindowOverlay"))->property("model").value<QObject*>(); }
     QVariantMap picture() const { return model()->property("picture").toMap(); }
-    const ScreenFrame* previewFrame() const { return sharedScreenFrame(picture().value(QStringLiteral("frame"))); }
+    const ScreenFrame* previewFrame() const { return sharedScreenValue<ScreenFrame>(picture().value(QStringLiteral("frame"))); }
     QRectF sceneRect(const QString& name) const
     {
         const QQuickItem* found = item(name);

@@ -532,7 +532,7 @@ TEST(ScreenPlannerTemplates, ATemplateIsReadOncePerPayloadAndANewOneIsSeen)
     payload.apply(payloadJson(QStringLiteral("jn3-17"), std::nullopt));
     const QVariantMap second = app::outputViewMap(payload).value(QStringLiteral("projection")).toMap();
     const auto templatesOf = [](const QVariantMap& inputs) {
-        return inputs.value(QStringLiteral("templates")).value<app::SharedScreenTemplates>().templates;
+        return inputs.value(QStringLiteral("templates")).value<app::SharedScreenTemplates>().value;
     };
     ASSERT_TRUE(templatesOf(first));
     EXPECT_EQ(templatesOf(second), templatesOf(first)) << "the templates are handed over once decoded";
