@@ -4,11 +4,12 @@
 // repetition is one change; the aggregates give its median, p90 and worst. Cases: the text sized automatically
 // (about 45 px for this verse) with and without its shadow, a fixed 96 px shadowed text, and the same under a
 // cross-fade (the change ends at the first frame that draws the new verse). Beside the time, "gui_cpu_ms" is
-// the processor time of the user-interface thread during the change and "gui_render_cpu_ms" the part of it spent
-// rendering and swapping the frames (when the scene graph renders on that thread), so that the program's own
-// work is their difference. "redrawFloorOnTwoOutputs" is the floor under them: both outputs drawn again with
-// nothing changed, counted the same way. The screen is split into a left and a right output, so run it by hand
-// on a virtual display two outputs wide:
+// the processor time of the user-interface thread during the change, less the bench's own search of the outputs'
+// items for the new verse ("watch_cpu_ms"), and "gui_render_cpu_ms" the part of it spent rendering and swapping
+// the frames (when the scene graph renders on that thread), so that the program's own work is their difference.
+// "redrawFloorOnTwoOutputs" is the floor under them: both outputs drawn again with nothing changed, counted the
+// same way. The screen is split into a left and a right output, so run it by hand on a virtual display two
+// outputs wide:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 3840x1080x24" build/bench/bench_slide_change
 #include "app/app/multi_window.h"
 #include "bench/bench_support.h"
@@ -86,9 +87,14 @@ public:
     explicit FrameWatch(QQuickWindow* window)
         : window_(window)
     {
+        // On the user-interface thread; the bench's own walk of the items is not the program's work.
         connect(window, &QQuickWindow::afterAnimating, this, [this] {
-            if (!expected_.isEmpty() && !seen_ && showsText(window_->contentItem()))
+            if (expected_.isEmpty() || seen_)
+                return;
+            const double startedAt = threadCpuMs();
+            if (showsText(window_->contentItem()))
                 seen_ = true;
+            watchCpuMs_ += threadCpuMs() - startedAt;
         });
         connect(window, &QQuickWindow::afterSynchronizing, this, [this] {
             if (seen_)
@@ -131,6 +137,7 @@ public:
         synced_ = false;
         done_ = false;
         renderCpuMs_ = 0;
+        watchCpuMs_ = 0;
     }
     // The next frame swapped, whatever it shows: the redraw floor.
     void expectAnyFrame()
@@ -143,6 +150,8 @@ public:
     Clock::time_point swappedAt() const { return swappedAt_; }
     // The user-interface thread's time rendering and swapping this window's frames since `expect`.
     double renderCpuMs() const { return renderCpuMs_; }
+    // The user-interface thread's time this watch spent looking for the text since `expect`.
+    double watchCpuMs() const { return watchCpuMs_; }
 
 private:
     QQuickWindow* window_;
@@ -153,6 +162,7 @@ private:
     Clock::time_point swappedAt_;
     double renderStartedAt_ = -1;
     double renderCpuMs_ = 0;
+    double watchCpuMs_ = 0;
 };
 
 // One change: its time until both outputs showed the new verse, and the user-interface thread's processor time.
@@ -160,6 +170,7 @@ struct Change {
     Clock::duration took;
     double guiCpuMs = 0;
     double guiRenderCpuMs = 0;
+    double watchCpuMs = 0;
 };
 
 // The main window, the two outputs and the projection control that feeds them, live for the whole run.
@@ -283,9 +294,11 @@ std::optional<Change> Projection::measured(Expect expect, Act act)
     change.guiCpuMs = threadCpuMs() - cpuBefore;
     Clock::time_point last = start;
     for (const auto& watch : watches) {
+        change.watchCpuMs += watch->watchCpuMs();
         last = std::max(last, watch->swappedAt());
         change.guiRenderCpuMs += watch->renderCpuMs();
     }
+    change.guiCpuMs -= change.watchCpuMs;
     change.took = last - start;
     return change;
 }
@@ -312,6 +325,7 @@ void countChanges(benchmark::State& state, Measure measure)
 {
     double guiCpuMs = 0;
     double guiRenderCpuMs = 0;
+    double watchCpuMs = 0;
     for (auto _ : state) {
         const auto change = measure();
         if (!change) {
@@ -321,9 +335,11 @@ void countChanges(benchmark::State& state, Measure measure)
         state.SetIterationTime(std::chrono::duration<double>(change->took).count());
         guiCpuMs += change->guiCpuMs;
         guiRenderCpuMs += change->guiRenderCpuMs;
+        watchCpuMs += change->watchCpuMs;
     }
     state.counters["gui_cpu_ms"] = benchmark::Counter(guiCpuMs, benchmark::Counter::kAvgIterations);
     state.counters["gui_render_cpu_ms"] = benchmark::Counter(guiRenderCpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["watch_cpu_ms"] = benchmark::Counter(watchCpuMs, benchmark::Counter::kAvgIterations);
 }
 
 void slideChangeOnTwoOutputs(benchmark::State& state)
