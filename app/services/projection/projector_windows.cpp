@@ -31,8 +31,39 @@ namespace {
     // A window being created or ready; several callers may wait on the same one.
     struct Entry {
         QFuture<Handle> future;
+        // Done once the last call made to the window has gone out.
+        QFuture<void> lastCall;
     };
     using EntryPtr = std::shared_ptr<Entry>;
+
+    // A call's turn among the calls to one window, taken when the call is made. A call waiting for the window to be
+    // made goes on a turn of the event loop after the window is ready, and a call made in between would find it
+    // ready and overtake it (an update reaching the window before the show it follows, which would then put back
+    // the show's older frame): each call goes out only once the one made before it has.
+    class CallTurn {
+    public:
+        explicit CallTurn(Entry& entry)
+            : before_(std::exchange(entry.lastCall, mine_.future()))
+        {
+            mine_.start();
+        }
+        CallTurn(const CallTurn&) = delete;
+        CallTurn& operator=(const CallTurn&) = delete;
+        // A call that fails before it goes out passes its turn all the same.
+        ~CallTurn() { pass(); }
+
+        // Done once the call made before this one has gone out.
+        const QFuture<void>& before() const { return before_; }
+        void pass()
+        {
+            if (!mine_.future().isFinished())
+                mine_.finish();
+        }
+
+    private:
+        QPromise<void> mine_;
+        QFuture<void> before_;
+    };
 
     // Entries by key in insertion order.
     class Windows {
@@ -347,12 +378,16 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
                 entry = start(d, type);
                 windows.put(outputId, entry);
             }
+            CallTurn turn(*entry);
             std::exception_ptr failure;
             try {
                 QFuture<Handle> pending = entry->future;
                 const Handle handle = co_await pending;
+                QFuture<void> before = turn.before();
+                co_await before;
                 const OutputFramesFirst::Handling handling = d->handling(handle.id);
                 auto invoking = MultiWindow::instance().invokeMethod(handle.id, method, sent);
+                turn.pass();
                 const QVariant answer = co_await invoking;
                 co_return jsonFromVariant(answer);
             } catch (...) {
@@ -372,12 +407,16 @@ struct ProjectorWindows::Shared : std::enable_shared_from_this<ProjectorWindows:
         EntryPtr entry = ((*d).*which).find(key);
         if (!entry)
             co_return Json(false);
+        CallTurn turn(*entry);
         std::exception_ptr failure;
         try {
             QFuture<Handle> pending = entry->future;
             const Handle handle = co_await pending;
+            QFuture<void> before = turn.before();
+            co_await before;
             const OutputFramesFirst::Handling handling = d->handling(handle.id);
             auto invoking = MultiWindow::instance().invokeMethod(handle.id, method, arguments);
+            turn.pass();
             const QVariant answer = co_await invoking;
             Json value = jsonFromVariant(answer);
             co_return value.is_null() ? Json(true) : value;

@@ -15,8 +15,11 @@
 #include <QCoro/QCoroTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace sorel;
 using namespace sorel::app;
@@ -28,6 +31,8 @@ namespace {
 struct Behaviour {
     std::vector<QVariant> pings; // answered in order, then 7
     bool hangOnHide = false;
+    // Posted when the window first answers 7, that is before whatever waited for the window goes on.
+    std::function<void()> whenReady;
 };
 
 std::deque<Behaviour> nextBehaviours;
@@ -42,6 +47,8 @@ QCoro::Task<QVariant> answer(QString id, std::shared_ptr<Behaviour> behaviour, Q
             behaviour->pings.erase(behaviour->pings.begin());
             co_return next;
         }
+        if (behaviour->whenReady)
+            QMetaObject::invokeMethod(qApp, std::exchange(behaviour->whenReady, nullptr), Qt::QueuedConnection);
         co_return 7;
     }
     if (method == QLatin1String("hide") && behaviour->hangOnHide)
@@ -176,6 +183,23 @@ TEST_F(ProjectorWindowsTest, AWindowDestroyedElsewhereIsRecreatedByTheNextShow)
     MultiWindow::instance().window(second)->close();
     EXPECT_EQ(test::await(windows.show(a, payload())), Json(true));
     EXPECT_NE(*windows.windowOf(OutputWindowType::projection, a), second);
+}
+
+TEST_F(ProjectorWindowsTest, CallsReachTheWindowInTheOrderTheyWereMadeThoughItBecameReadyBetweenThem)
+{
+    ProjectorWindows windows(main);
+    // The operator's next slide comes the moment the new window is ready, before the show that waited for it went
+    // on: the window must still take the show first, or it would end on the show's older frame.
+    std::optional<QCoro::Task<Json>> updating;
+    Behaviour window;
+    window.whenReady = [&] {
+        updating.emplace(windows.send(OutputWindowType::projection, a, QStringLiteral("update"), Json::object()));
+    };
+    nextBehaviours = {window};
+    EXPECT_EQ(test::await(windows.show(a, payload())), Json(true));
+    ASSERT_TRUE(updating);
+    EXPECT_EQ(test::await(std::move(*updating)), Json(true));
+    EXPECT_EQ(received[*windows.windowOf(OutputWindowType::projection, a)], QStringList({"ping", "show", "update"}));
 }
 
 TEST_F(ProjectorWindowsTest, HideAllDoesNotWaitForAWindowThatHangs)
