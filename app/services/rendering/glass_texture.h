@@ -3,14 +3,12 @@
 // texture its source samples), and that same frame draws it again: a texture is drawn when what samples it is
 // drawn, and one sampled inside another's source is drawn first, from within the other's drawing. A
 // ShaderEffectSource asks for one more frame all the same, which draws the whole window again with nothing
-// changed. What samples the texture is still told that it changed.
+// changed; a new one asks already while its first frame takes its source. What samples the texture is still told
+// that it changed.
 #pragma once
 
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/private/qquickshadereffectsource_p.h>
-
-class QSGLayer;
 
 namespace sorel::app {
 
@@ -20,12 +18,11 @@ class GlassTexture : public QQuickShaderEffectSource {
 public:
     explicit GlassTexture(QQuickItem* parent = nullptr);
 
-protected:
-    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
-
-private:
-    // The drawn texture, once it no longer asks for frames.
-    QPointer<QSGLayer> quiet_;
+private Q_SLOTS:
+    // The drawn texture's wish for a frame: the ShaderEffectSource connects it by name to `update()`, which this
+    // slot stands in for from the texture's making on (and its making again after the scene graph is lost).
+    // Changes made by the item's own properties still ask for a frame.
+    void update();
 };
 
 } // namespace sorel::app

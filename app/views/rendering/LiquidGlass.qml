@@ -153,8 +153,15 @@ LiquidGlassPane {
     Item {
         id: drawing
         anchors.fill: parent
+    }
+    // While the pane fades, the element's drawing faded as one picture, drawn in the frame that fades it.
+    GlassTexture {
+        anchors.fill: parent
+        visible: pane.fade < 1
+        sourceItem: visible ? drawing : null
+        hideSource: true
+        smooth: false
         opacity: pane.fade
-        layer.enabled: pane.fade < 1
     }
 
     LiquidLight {

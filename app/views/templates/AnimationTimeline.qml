@@ -90,6 +90,8 @@ Rectangle {
                 height: parent.height - 22
                 clip: true
                 interactive: false
+                // No current row is shown: a highlight following it would animate its size for seconds.
+                highlightFollowsCurrentItem: false
                 // The names follow the tracks' scroll position.
                 contentY: tracks.contentY
                 model: root.model ? root.model.rows : null
@@ -141,6 +143,7 @@ Rectangle {
                     height: parent.height - 22
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
+                    highlightFollowsCurrentItem: false
                     model: root.model ? root.model.rows : null
                     delegate: Item {
                         id: track

@@ -743,16 +743,22 @@ TEST(Glass, PanesOfOneTemplateSeeTheirOwnEarlierElements)
 
 TEST(Glass, APlayedTimeAsksForOneFrame)
 {
-    // A liquid effect, a box moving and turning under a liquid pane, and a second pane over the first one's corner,
-    // followed at a play head. The frame that draws a time asks for no other: the panes look at the new poses
-    // before it begins, and their textures ask for no frame of their own while it draws them.
+    // A liquid effect, a box moving and turning under a liquid pane, a box that enters under it at 600 ms, and a
+    // second pane over the first one's corner that fades out and back from 1000 ms, followed at a play head. The
+    // frame that draws a time asks for no other: the panes look at the new poses before it begins, and their
+    // textures ask for no frame of their own while it draws them, the ones made then included (the entering box's
+    // capture, the fading pane's picture of its drawing).
     TemplateElement effect(QStringLiteral("fond"), ElementType::effect, QRectF(0, 0, 1920, 1080));
     effect.effect = QStringLiteral("liquide");
     TemplateElement moving = colouredBox(QStringLiteral("boite"), QRectF(300, 300, 400, 300), 0xFF0000FFu);
     for (int k = 0; k < 3; ++k)
         moving.keys.push_back(MotionKey().copyWith(k * 1000, k * 150.0, 0, 1, k * 10.0));
-    GlassScene scene({effect, moving, pane(QStringLiteral("a"), 12, 0.6, QRectF(200, 200, 900, 500)),
-        pane(QStringLiteral("b"), 8, 0.6, QRectF(900, 500, 700, 400))});
+    TemplateElement late = colouredBox(QStringLiteral("tard"), QRectF(450, 350, 200, 150), 0xFF00FF00u);
+    late.enter = ElementMotion().copyWith(MotionKind::fade, 400, 600);
+    TemplateElement fading = pane(QStringLiteral("b"), 8, 0.6, QRectF(900, 500, 700, 400));
+    for (const auto& [at, opacity] : {std::pair{0, 1.0}, {1000, 1.0}, {1300, 0.5}, {1900, 1.0}})
+        fading.keys.push_back(MotionKey().copyWith(at, 0.0, 0.0, 1.0, 0.0, opacity));
+    GlassScene scene({effect, moving, late, pane(QStringLiteral("a"), 12, 0.6, QRectF(200, 200, 900, 500)), fading});
     ASSERT_TRUE(scene.pictureReady());
     ASSERT_EQ(scene.panes().size(), 2);
     QQuickWindow* window = scene.rendered.view.get();

@@ -1,7 +1,7 @@
 // The animation timeline under the canvas in the real main window, driven by real pointer events: one row per
 // element front first with its bar where its delay puts it, a bar drag retiming the entry as one undo step, a
-// dragged diamond that stays the same key across its neighbours both ways, and playback whose ticker goes with
-// the timeline.
+// dragged diamond that stays the same key across its neighbours both ways, lists that stay still while nothing
+// plays, and playback whose ticker goes with the timeline.
 #include "app/controllers/templates/animation_timeline_model.h"
 #include "app/controllers/templates/template_editor_page_model.h"
 #include "core/app/router.h"
@@ -165,6 +165,25 @@ TEST_F(AnimationTimelinePage, ADraggedDiamondStaysTheSameKeyAcrossItsNeighbours)
     EXPECT_EQ(page()->editor().selected(), std::optional(u"cles"_s));
     EXPECT_EQ(page()->editor().playhead(), std::optional(1000.0));
     EXPECT_EQ(item(u"timelineReadout"_s)->property("text").toString(), u"1.00 s"_s);
+}
+
+TEST_F(AnimationTimelinePage, NothingInTheShownTimelineMovesOnItsOwn)
+{
+    // While nothing plays, the lists of the timeline stay still: a highlight following a current row would grow to
+    // the row's width over seconds, each step a whole frame of the window.
+    openTheTimeline();
+    waitFrames(2);
+    for (const QString& name : {u"timelineTracks"_s, u"timelineNames"_s}) {
+        auto* highlight = item(name)->property("highlightItem").value<QQuickItem*>();
+        if (!highlight)
+            continue;
+        const QPointF at = highlight->position();
+        const QSizeF size = highlight->size();
+        waitFrames(10);
+        EXPECT_EQ(highlight->width(), size.width()) << name.toStdString();
+        EXPECT_EQ(highlight->height(), size.height()) << name.toStdString();
+        EXPECT_EQ(highlight->position(), at) << name.toStdString();
+    }
 }
 
 TEST_F(AnimationTimelinePage, PlaybackAdvancesThePlayheadAndStopsWithTheTimeline)
