@@ -66,18 +66,28 @@ FocusScope {
         hoverEnabled: true
         onWheel: (wheel) => wheel.accepted = true
     }
-    TourCard {
+    // Made for a tour only too, and named by its file: its shadow is all the main window takes from the graphical
+    // effects module, whose libraries hold about 7 MB from the moment they are loaded.
+    Loader {
+        id: card
+        active: tour.running
+        source: "TourCard.qml"
         x: overlay.cardPlace.x
         y: overlay.cardPlace.y
         Behavior on x { NumberAnimation { duration: 420; easing.type: Easing.InOutCubic } }
         Behavior on y { NumberAnimation { duration: 420; easing.type: Easing.InOutCubic } }
-        step: tour.step
-        index: tour.index
-        count: Math.max(1, tour.count)
-        t: overlay.t
-        onPrevious: tour.go(tour.index - 1)
-        onNext: tour.go(tour.index + 1)
-        onClose: overlay.close()
+        onLoaded: {
+            item.step = Qt.binding(() => tour.step)
+            item.index = Qt.binding(() => tour.index)
+            item.count = Qt.binding(() => Math.max(1, tour.count))
+            item.t = overlay.t
+        }
+        Connections {
+            target: card.item
+            function onPrevious() { tour.go(tour.index - 1) }
+            function onNext() { tour.go(tour.index + 1) }
+            function onClose() { overlay.close() }
+        }
     }
 
     focus: true

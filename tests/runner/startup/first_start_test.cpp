@@ -21,19 +21,22 @@ class FirstStart : public sorel::test::ProgramRun {};
 
 } // namespace
 
-TEST_F(FirstStart, CreatesTheDatabasesCountsTwelveStepsAndLeavesTheMediaWebAndSoundLibrariesUnloaded)
+TEST_F(FirstStart, CreatesTheDatabasesCountsTwelveStepsAndLoadsNoLibraryTheFirstPageDoesNotUse)
 {
     auto program = start();
     EXPECT_TRUE(journalSays("Démarrage terminé : 12 étapes", 1, 20000)) << program->readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("data/content.db"))));
     EXPECT_TRUE(QFile::exists(data_.filePath(QStringLiteral("data/user.db"))));
     // Nothing plays, nothing is browsed and no NDI sound is sent or received yet, so neither libmpv, Qt WebEngine
-    // nor the sound server's client (nor the libraries they bring) is in the process.
+    // nor the sound server's client (nor the libraries they bring) is in the process. No tour runs, so neither do
+    // the graphical effects (whose shader compiler alone holds 7 MB once loaded); the splash's picture is read
+    // without the image plugins.
     const QByteArray maps = sorel::test::readFile(QStringLiteral("/proc/%1/maps").arg(program->processId()));
     EXPECT_FALSE(maps.isEmpty());
     EXPECT_TRUE(maps.contains("/libapp.so"));
     for (const char* library : {"/libmpv.so", "/libsorel_web.so", "/libQt6WebEngineCore.so", "/libQt6WebEngineQuick",
-                                "/libsorel_sound.so", "/libpulse.so"})
+                                "/libsorel_sound.so", "/libpulse.so", "/libQt6ShaderTools.so", "/GraphicalEffects/",
+                                "/imageformats/"})
         EXPECT_FALSE(maps.contains(library)) << library;
     stop(*program);
 }
