@@ -2,6 +2,7 @@
 
 #include "app/controllers/sync/desktop_sync_extension.h"
 #include "app/services/library/speaker_portraits.h"
+#include "app/services/rendering/resource_pictures.h"
 #include "app/services/ndi/ndi_receive_texture.h"
 #include "app/services/templates/font_row_images.h"
 
@@ -244,6 +245,8 @@ QQuickWindow* MainApplication::start()
         NdiReceiveTexture::install(host_.engine, host_.ndiReceiveChannel);
     // The library's speaker badges read their portraits from the content database's bytes.
     host_.engine->addImageProvider(QStringLiteral("portraits"), new SpeakerPortraitProvider);
+    // The splash's backdrop, read without loading every image plugin.
+    host_.engine->addImageProvider(QStringLiteral("resources"), new ResourcePictureProvider);
     // The font picker's rows, each written in its own family.
     auto* fontRows = new FontRowImages;
     host_.engine->addImageProvider(QStringLiteral("fontrows"), fontRows);

@@ -28,8 +28,9 @@ Item {
     // Its ground: the glow from the top-left corner and the blurred mark, drawn once at a quarter of the splash's
     // size (smooth enough to be scaled up), so the first frame draws one picture. Not kept once the splash goes.
     Image {
+        objectName: "splashBackdrop"
         anchors.fill: parent
-        source: splash.dark ? "splash_backdrop_dark.png" : "splash_backdrop_light.png"
+        source: "image://resources/qt/qml/LaSorel/views/shell/splash_backdrop_" + (splash.dark ? "dark" : "light") + ".png"
         smooth: true
         cache: false
     }

@@ -1,3 +1,4 @@
+#include "app/services/rendering/resource_pictures.h"
 #include "tests/support/quick_support.h"
 #include "tests/support/test_support.h"
 
@@ -23,6 +24,7 @@ struct Splash {
     std::unique_ptr<QQuickItem> view;
     Splash()
     {
+        engine.addImageProvider(QStringLiteral("resources"), new sorel::app::ResourcePictureProvider);
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/LaSorel/views/shell/SplashView.qml"));
         view.reset(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(view) << component.errorString().toStdString();
@@ -52,6 +54,26 @@ TEST(SplashView, PercentageRoundsHalvesUp)
         s.view->setProperty("fraction", fraction);
         EXPECT_EQ(s.text("percentText"), shown) << fraction;
     }
+}
+
+// The backdrop of either theme is read from the resources at its own size (the window's quarter); a path that
+// names no picture gives none.
+TEST(SplashView, TheBackdropOfEitherThemeIsReadFromTheResources)
+{
+    Splash s;
+    ASSERT_TRUE(s.view);
+    auto* backdrop = s.view->findChild<QQuickItem*>("splashBackdrop");
+    ASSERT_TRUE(backdrop);
+    for (const bool dark : {true, false}) {
+        s.view->setProperty("dark", dark);
+        ASSERT_TRUE(sorel::test::processEventsUntil([&] { return backdrop->property("status").toInt() != 2; }));
+        EXPECT_EQ(backdrop->property("status").toInt(), 1) << dark; // Image.Ready
+        EXPECT_EQ(backdrop->property("sourceSize").toSize(), QSize(140, 95)) << dark;
+    }
+    sorel::app::ResourcePictureProvider provider;
+    QSize size(1, 1);
+    EXPECT_TRUE(provider.requestImage(QStringLiteral("qt/qml/LaSorel/views/shell/absent.png"), &size, QSize()).isNull());
+    EXPECT_TRUE(size.isEmpty());
 }
 
 TEST(SplashView, FailureShowsTheStepTheErrorAndBothButtons)
