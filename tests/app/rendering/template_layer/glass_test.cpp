@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtGui/private/qwindow_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <gtest/gtest.h>
 
@@ -743,12 +744,18 @@ GlassBackdrop {
 
 TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
 {
-    // An item goes and another is wanted in its place: a new item is often made where the one gone stood.
+    // An item goes and another is wanted in its place: a new item is often made where the one gone stood. Once no
+    // pane wants an item, its capture lets go of it and leaves the box at once, before the frame that no longer
+    // draws it: done later, both would mark the scene changed after that frame and ask for one more.
     GlassScene scene({}, "import QtQuick\nimport LaSorel\nGlassBackdrop { property url picture; property var scene: null }");
     ASSERT_TRUE(scene.box);
     GlassCaptures& captures = scene.box->captures();
     const QObject pane;
     const QRectF part(0, 0, 100, 100);
+    auto effectUses = [](QQuickItem* item) {
+        const QQuickItemPrivate* d = QQuickItemPrivate::get(item);
+        return d->extra.isAllocated() ? d->extra->effectRefCount : 0;
+    };
     for (int round = 0; round < 3; ++round) {
         auto item = std::make_unique<QQuickItem>(scene.box);
         captures.want(&pane, {{item.get(), part, 0.5}});
@@ -757,8 +764,18 @@ TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
         EXPECT_EQ(qvariant_cast<QQuickItem*>(capture.texture->property("sourceItem")), item.get()) << round;
         EXPECT_EQ(capture.part, part);
         EXPECT_EQ(capture.texture->property("textureSize").toSize(), QSize(50, 50));
+        EXPECT_EQ(effectUses(item.get()), 1) << round;
+
+        if (round == 2) {
+            const QPointer<QQuickItem> texture = capture.texture;
+            captures.want(&pane, {});
+            EXPECT_FALSE(captures.captureOf(item.get()).texture);
+            ASSERT_TRUE(texture) << "still there for the panes that drew it";
+            EXPECT_EQ(effectUses(item.get()), 0) << "the item is drawn as itself again";
+            EXPECT_FALSE(texture->parentItem());
+            EXPECT_FALSE(scene.box->childItems().contains(texture.data()));
+        }
     }
-    captures.want(&pane, {});
 }
 
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
