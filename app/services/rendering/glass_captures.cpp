@@ -70,8 +70,13 @@ void GlassCaptures::refresh()
             ++entry;
             continue;
         }
-        // Gone once the panes that drew it have let go of it.
-        entry->second.texture->deleteLater();
+        // It lets go of its item and leaves the box at once, within the frame being prepared: later, the item drawn
+        // as itself again and the box losing a child would ask for one more frame. The texture itself is gone once
+        // the panes that drew it have let go of it.
+        QQuickItem* texture = entry->second.texture;
+        texture->setProperty("sourceItem", QVariant::fromValue<QQuickItem*>(nullptr));
+        texture->setParentItem(nullptr);
+        texture->deleteLater();
         entry = entries_.erase(entry);
         moved = true;
     }

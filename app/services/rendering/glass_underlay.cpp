@@ -282,31 +282,45 @@ void GlassUnderlayModel::setLayers(std::vector<GlassUnderlayLayer> layers)
 {
     if (layers == layers_)
         return;
-    // A row drawn from another capture is drawn anew: the view lets go of the capture it drew.
-    const std::size_t kept = std::min(layers.size(), layers_.size());
-    for (std::size_t i = 0; i < kept; ++i)
-        if (layers[i].capture != layers_[i].capture) {
-            beginResetModel();
-            layers_ = std::move(layers);
-            endResetModel();
-            return;
-        }
-    if (layers_.size() > layers.size()) {
-        beginRemoveRows(QModelIndex(), int(layers.size()), int(layers_.size()) - 1);
-        layers_.resize(layers.size());
-        endRemoveRows();
-    }
-    for (std::size_t i = 0; i < kept; ++i) {
-        if (layers_[i] == layers[i])
+    // A row keeps its capture for its whole life: a row drawn from another capture would be drawn anew (the view
+    // lets go of the capture it drew), so rows are matched by capture, bottom first. A capture still wanted keeps
+    // its row and its delegate; rows passed over on the way are removed, new captures inserted where they lie.
+    // Each capture lies in one row at most.
+    std::size_t row = 0;
+    for (std::size_t next = 0; next < layers.size();) {
+        const auto found = std::find_if(layers_.begin() + std::ptrdiff_t(row), layers_.end(),
+            [&](const GlassUnderlayLayer& layer) { return layer.capture == layers[next].capture; });
+        if (found == layers_.end()) {
+            std::size_t last = next + 1; // the new captures that lie together go in at once
+            while (last < layers.size()
+                && std::none_of(layers_.begin() + std::ptrdiff_t(row), layers_.end(),
+                    [&](const GlassUnderlayLayer& layer) { return layer.capture == layers[last].capture; }))
+                ++last;
+            beginInsertRows(QModelIndex(), int(row), int(row + (last - next)) - 1);
+            layers_.insert(layers_.begin() + std::ptrdiff_t(row), layers.begin() + std::ptrdiff_t(next),
+                layers.begin() + std::ptrdiff_t(last));
+            endInsertRows();
+            row += last - next;
+            next = last;
             continue;
-        layers_[i] = layers[i];
-        const QModelIndex at = index(int(i));
-        emit dataChanged(at, at);
+        }
+        if (const auto at = std::size_t(found - layers_.begin()); at > row) {
+            beginRemoveRows(QModelIndex(), int(row), int(at) - 1);
+            layers_.erase(layers_.begin() + std::ptrdiff_t(row), found);
+            endRemoveRows();
+        }
+        if (!(layers_[row] == layers[next])) {
+            layers_[row] = layers[next];
+            const QModelIndex changed = index(int(row));
+            emit dataChanged(changed, changed);
+        }
+        ++row;
+        ++next;
     }
-    if (layers.size() > layers_.size()) {
-        beginInsertRows(QModelIndex(), int(layers_.size()), int(layers.size()) - 1);
-        layers_.insert(layers_.end(), layers.begin() + std::ptrdiff_t(layers_.size()), layers.end());
-        endInsertRows();
+    if (layers_.size() > row) {
+        beginRemoveRows(QModelIndex(), int(row), int(layers_.size()) - 1);
+        layers_.resize(row);
+        endRemoveRows();
     }
 }
 

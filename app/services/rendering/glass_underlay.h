@@ -57,7 +57,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Rows whose layer is unchanged stay as they are; the rows change only where the layers do.
+    // Rows are matched by capture: a capture still there keeps its row (and the view its delegate), changed in
+    // place where its layer changed; captures gone lose theirs, new ones are inserted where they lie.
     void setLayers(std::vector<GlassUnderlayLayer> layers);
     const std::vector<GlassUnderlayLayer>& layers() const { return layers_; }
 

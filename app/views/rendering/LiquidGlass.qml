@@ -27,6 +27,7 @@ LiquidGlassPane {
             height: Math.max(1, pane.grabRect.height)
 
             Repeater {
+                objectName: "underlayStack"
                 model: pane.stack
                 delegate: ShaderEffect {
                     id: laid

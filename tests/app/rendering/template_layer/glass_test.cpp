@@ -16,9 +16,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtGui/private/qwindow_p.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 using namespace sorel;
@@ -576,6 +579,90 @@ GlassBackdrop {
     EXPECT_EQ(warnings.count(QStringLiteral("texture provider")), 0) << warnings.caught.join(u'\n').toStdString();
 }
 
+TEST(Glass, StackedItemsKeepTheirDrawingWhileOthersComeAndGoBetweenThem)
+{
+    // Five boxes under a pane, more than its first blur pass lays itself, so they go through its stack; a green box
+    // between the first two, over the right of the blue one and under the yellow one, comes and goes. The boxes that
+    // stay keep their rows' drawings, and the pane shows the boxes in their order. The picture is red left of
+    // x = 480, white right of it.
+    const QByteArray boxes = R"(
+import QtQuick
+import LaSorel
+GlassBackdrop {
+    id: box
+    property url picture
+    property var scene: null
+    Rectangle { objectName: "blue"; x: 100; y: 100; width: 120; height: 200; color: "#0000ff" }
+    Rectangle { objectName: "green"; visible: false; x: 180; y: 100; width: 120; height: 200; color: "#00ff00" }
+    Rectangle { objectName: "yellow"; x: 260; y: 100; width: 120; height: 200; color: "#ffff00" }
+    Rectangle { objectName: "magenta"; x: 410; y: 100; width: 50; height: 200; color: "#ff00ff" }
+    Rectangle { objectName: "cyan"; x: 520; y: 100; width: 50; height: 200; color: "#00ffff" }
+    Rectangle { objectName: "grey"; x: 590; y: 100; width: 40; height: 200; color: "#808080" }
+    LiquidGlass { objectName: "liquidGlass"; x: 50; y: 50; width: 600; height: 300; blur: 2; unit: 1 }
+}
+)";
+    GlassScene scene({}, boxes);
+    ASSERT_TRUE(scene.pictureReady());
+    LiquidGlassItem* glass = scene.panes().value(0);
+    ASSERT_TRUE(glass);
+    auto* stack = test::findItem(scene.rendered.root(), QStringLiteral("underlayStack"));
+    ASSERT_TRUE(stack);
+    // Each row's drawing by the item its capture shows.
+    using Drawings = std::map<QQuickItem*, QPointer<QQuickItem>>;
+    auto drawings = [&] {
+        Drawings out;
+        for (int i = 0; i < stack->property("count").toInt(); ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(stack, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            auto* capture = row ? qvariant_cast<QQuickItem*>(row->property("layerCapture")) : nullptr;
+            if (capture)
+                out[qvariant_cast<QQuickItem*>(capture->property("sourceItem"))] = row;
+        }
+        return out;
+    };
+    auto shows = [&](std::initializer_list<std::pair<QPoint, QRgb>> colours) {
+        return test::processEventsUntil([&] {
+            const QImage image = scene.rendered.grab();
+            return std::all_of(colours.begin(), colours.end(),
+                [&](const auto& c) { return test::sameColour(image.pixel(c.first), c.second, 16); });
+        });
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), yellow = qRgb(255, 255, 0);
+    const QPoint blueAlone(150, 200), overlapBelow(200, 200), between(240, 200), overlapAbove(280, 200);
+    ASSERT_TRUE(test::processEventsUntil([&] { return glass->stacked() && drawings().size() == 5; }));
+    EXPECT_TRUE(shows({{blueAlone, blue}, {overlapBelow, blue}, {between, red}, {overlapAbove, yellow},
+        {QPoint(435, 200), qRgb(255, 0, 255)}, {QPoint(545, 200), qRgb(0, 255, 255)},
+        {QPoint(610, 200), qRgb(128, 128, 128)}}));
+    const Drawings before = drawings();
+
+    auto* greenBox = scene.rendered.find<QQuickItem>("green");
+    greenBox->setVisible(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return drawings().size() == 6; }));
+    EXPECT_TRUE(shows({{blueAlone, blue}, {overlapBelow, green}, {between, green}, {overlapAbove, yellow}}))
+        << "the green box between the blue one and the yellow one";
+    Drawings now = drawings();
+    for (const auto& [item, row] : before)
+        EXPECT_TRUE(row && now[item] == row) << item->objectName().toStdString() << " kept its drawing";
+
+    greenBox->setVisible(false);
+    ASSERT_TRUE(test::processEventsUntil([&] { return drawings().size() == 5; }));
+    EXPECT_TRUE(shows({{overlapBelow, blue}, {between, red}, {overlapAbove, yellow}})) << "the green box gone";
+    now = drawings();
+    for (const auto& [item, row] : before)
+        EXPECT_TRUE(row && now[item] == row) << item->objectName().toStdString() << " kept its drawing";
+
+    // The box drawn first goes: the rows above it stay too.
+    scene.rendered.find<QQuickItem>("blue")->setVisible(false);
+    ASSERT_TRUE(test::processEventsUntil([&] { return drawings().size() == 4; }));
+    EXPECT_TRUE(shows({{blueAlone, red}, {overlapAbove, yellow}}));
+    now = drawings();
+    for (const auto& [item, row] : before) {
+        if (item->objectName() != QLatin1String("blue")) {
+            EXPECT_TRUE(row && now[item] == row) << item->objectName().toStdString() << " kept its drawing";
+        }
+    }
+}
+
 TEST(Glass, PaneSeesAnItemThroughItsLayerWhileTheLayerIsOn)
 {
     // A half-transparent blue square drawn through a layer of its own: the pane takes the layer's item beside it in
@@ -657,12 +744,18 @@ GlassBackdrop {
 
 TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
 {
-    // An item goes and another is wanted in its place: a new item is often made where the one gone stood.
+    // An item goes and another is wanted in its place: a new item is often made where the one gone stood. Once no
+    // pane wants an item, its capture lets go of it and leaves the box at once, before the frame that no longer
+    // draws it: done later, both would mark the scene changed after that frame and ask for one more.
     GlassScene scene({}, "import QtQuick\nimport LaSorel\nGlassBackdrop { property url picture; property var scene: null }");
     ASSERT_TRUE(scene.box);
     GlassCaptures& captures = scene.box->captures();
     const QObject pane;
     const QRectF part(0, 0, 100, 100);
+    auto effectUses = [](QQuickItem* item) {
+        const QQuickItemPrivate* d = QQuickItemPrivate::get(item);
+        return d->extra.isAllocated() ? d->extra->effectRefCount : 0;
+    };
     for (int round = 0; round < 3; ++round) {
         auto item = std::make_unique<QQuickItem>(scene.box);
         captures.want(&pane, {{item.get(), part, 0.5}});
@@ -671,8 +764,18 @@ TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
         EXPECT_EQ(qvariant_cast<QQuickItem*>(capture.texture->property("sourceItem")), item.get()) << round;
         EXPECT_EQ(capture.part, part);
         EXPECT_EQ(capture.texture->property("textureSize").toSize(), QSize(50, 50));
+        EXPECT_EQ(effectUses(item.get()), 1) << round;
+
+        if (round == 2) {
+            const QPointer<QQuickItem> texture = capture.texture;
+            captures.want(&pane, {});
+            EXPECT_FALSE(captures.captureOf(item.get()).texture);
+            ASSERT_TRUE(texture) << "still there for the panes that drew it";
+            EXPECT_EQ(effectUses(item.get()), 0) << "the item is drawn as itself again";
+            EXPECT_FALSE(texture->parentItem());
+            EXPECT_FALSE(scene.box->childItems().contains(texture.data()));
+        }
     }
-    captures.want(&pane, {});
 }
 
 TEST(Glass, PanesFollowWhatChangesBeneathThem)
