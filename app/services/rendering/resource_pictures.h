@@ -13,7 +13,8 @@ namespace sorel::app {
 class ResourcePictureProvider : public QQuickImageProvider {
 public:
     ResourcePictureProvider();
-    // Null (and a line in the journal) when the resource is missing or not a picture of its format.
+    // The picture at its own size (no view asks for another); null, and a line in the journal, when the resource is
+    // missing or not a picture of its format.
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
