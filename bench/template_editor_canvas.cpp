@@ -15,7 +15,9 @@
 // the next time, so it counts any frame the window asks for after it (a time is drawn in one), and "frames" counts
 // the frames drawn per repetition; the CPU column is the window thread's time per played time. "idle" is a frame
 // that changes nothing on the same page at each of those times, once drawn: the floor those frames stand on, with
-// the same elements shown.
+// the same elements shown. "overFloor_ms" is each played frame less the same redraw of its own picture right after
+// it (the goal's share that is ours where the floor alone is over it): its median and max are paired, not the
+// difference of two runs a minute apart.
 // Run it by hand on a virtual display, in the GUI thread's render loop:
 //   QSG_RENDER_LOOP=basic QT_QPA_UPDATE_IDLE_TIME=0 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //   QT_QUICK_CONTROLS_STYLE=Basic xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_template_editor_canvas
@@ -207,6 +209,12 @@ public:
     std::optional<Clock::duration> idleFrame()
     {
         page_->editor().setPlayhead(nextPlaybackTime());
+        return redrawUnchanged();
+    }
+
+    // The window drawn again with nothing changed, once what was last asked for is on screen.
+    std::optional<Clock::duration> redrawUnchanged()
+    {
         for (int i = 0; i < 3; ++i)
             if (!frameAfter(window_))
                 return std::nullopt;
@@ -401,6 +409,19 @@ void timelinePlayback(benchmark::State& state)
         state.counters["untilQuiet_ms"] = std::chrono::duration<double, std::milli>(window->untilLastFrame()).count();
         // The frames put on screen since the last repetition's own (one per played time when nothing asks for more).
         state.counters["frames"] = window->framesDrawn() - drawn;
+        // What the played frame costs over the redraw of that same picture just after it: a floor measured beside
+        // each frame, which a machine whose speed drifts during the run (the idle case comes a minute later) moves
+        // with the frame.
+        if (state.range(0)) {
+            state.PauseTiming(); // the CPU column stays the played frame's
+            const auto floor = window->redrawUnchanged();
+            state.ResumeTiming();
+            if (!floor) {
+                state.SkipWithError("the redraw was not drawn within 5 s");
+                break;
+            }
+            state.counters["overFloor_ms"] = std::chrono::duration<double, std::milli>(*took - *floor).count();
+        }
     }
 }
 
