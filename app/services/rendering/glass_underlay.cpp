@@ -1,7 +1,9 @@
 #include "app/services/rendering/glass_underlay.h"
 
 #include "app/services/rendering/glass_captures.h"
+#include "app/services/rendering/liquid_field_item.h"
 #include "app/services/rendering/liquid_glass_item.h"
+#include "core/models/rendering/liquid_field.h"
 
 #include <QtQuick/private/qquickitem_p.h>
 
@@ -207,7 +209,11 @@ std::vector<GlassUnderlayLayer> glassUnderlay(const QQuickItem* pane, const QQui
             if (!invertible)
                 return;
             const double zoom = std::sqrt(std::abs(toBox.determinant()));
-            const double texels = steppedDensity(zoom * density);
+            double texels = steppedDensity(zoom * density);
+            // A liquid effect shows no finer detail than its blobs: it is captured as coarse as they allow (a moving
+            // one is captured again at every frame). Its outline stays sharp where the capture is laid.
+            if (qobject_cast<const LiquidFieldItem*>(item))
+                texels = std::min(texels, steppedDensity(1 / liquidFieldDetail(item->size())));
             // All that the item draws, so that the capture stays while the item or the pane moves; only the part
             // under the grab when the whole would be too large a texture.
             QRectF part = drawn.inside(item);

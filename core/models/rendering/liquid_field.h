@@ -33,4 +33,8 @@ inline constexpr int liquidBlobLimit = 9;
 // The liquid effect of `element` at `effectMs` in a box of `size`.
 LiquidField liquidFieldAt(const TemplateElement& element, double effectMs, QSizeF size);
 
+// The finest detail of a liquid effect in a box of `size` inside its outline, at any moment: a thirty-second of
+// the smallest radius a blob takes. A picture of the effect with a pixel that long shows the same shading.
+double liquidFieldDetail(QSizeF size);
+
 } // namespace sorel

@@ -742,6 +742,30 @@ GlassBackdrop {
     EXPECT_TRUE(seen(QPoint(300, 150), qRgb(255, 0, 0)));
 }
 
+TEST(Glass, ALiquidEffectIsCapturedAsCoarseAsItsBlobsAllow)
+{
+    // A liquid effect over the whole canvas and a pane over its middle: the effect shows no detail finer than its
+    // blobs, so its capture is coarser than the pane's grab, yet the pane shows its colours, not the picture's.
+    TemplateElement liquid(QStringLiteral("liquide"), ElementType::effect, QRectF(0, 0, 1920, 1080));
+    liquid.effect = QStringLiteral("liquide");
+    GlassScene scene({liquid, pane(QStringLiteral("vitre"), 20, 0)});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+    const LiquidGlassItem* glass = scene.panes().front();
+    const QList<QQuickItem*> fields = test::visibleItemsNamed(scene.rendered.root(), QStringLiteral("effectElement"));
+    ASSERT_EQ(fields.size(), 1);
+    GlassCaptures::Capture capture;
+    ASSERT_TRUE(test::processEventsUntil([&] { return (capture = scene.box->captures().captureOf(fields[0])).texture; }));
+    EXPECT_EQ(capture.part, QRectF(QPointF(0, 0), fields[0]->size()));
+    const double texel = capture.part.width() / capture.texture->property("textureSize").toSize().width();
+    const double grabTexel = glass->grabRect().width() / glass->grabSize().width(); // the field lies at the box's scale
+    EXPECT_GT(texel, grabTexel * 1.5);
+
+    const QImage image = scene.settled();
+    for (const QRgb picture : {qRgb(255, 0, 0), qRgb(255, 255, 255)})
+        EXPECT_FALSE(test::sameColour(image.pixel(480, 270), picture, 60)) << QColor(image.pixel(480, 270)).name().toStdString();
+}
+
 TEST(Glass, ACaptureFollowsTheItemWantedOfIt)
 {
     // An item goes and another is wanted in its place: a new item is often made where the one gone stood. Once no
