@@ -8,8 +8,9 @@
 namespace sorel {
 
 namespace {
-// A blob's radius is this much of the box's longer side at least, before it breathes by 12 % either way.
+// A blob's radius is this much of the box's longer side at least, before it breathes by `breathing` either way.
 constexpr double smallestBlob = 0.35;
+constexpr double breathing = 0.12;
 } // namespace
 
 LiquidField liquidFieldAt(const TemplateElement& element, double effectMs, QSizeF size)
@@ -26,7 +27,7 @@ LiquidField liquidFieldAt(const TemplateElement& element, double effectMs, QSize
     for (int i = 0; i < n; ++i) {
         const QPointF centre((0.5 + 0.42 * std::sin((0.12 * unitHash(i, 1) + 0.13) * 2 * t + 1.7 * i)) * w,
             (0.5 + 0.42 * std::cos((0.12 * unitHash(i, 2) + 0.11) * 2 * t + 2.3 * i)) * h);
-        const double radius = (0.2 * unitHash(i, 3) + smallestBlob) * m * (1 + 0.12 * std::sin(i + 0.5 * t));
+        const double radius = (0.2 * unitHash(i, 3) + smallestBlob) * m * (1 + breathing * std::sin(i + 0.5 * t));
         field.blobs.push_back({centre, radius, palette[std::size_t(i) % std::size(palette)]});
     }
     return field;
@@ -34,7 +35,7 @@ LiquidField liquidFieldAt(const TemplateElement& element, double effectMs, QSize
 
 double liquidFieldDetail(QSizeF size)
 {
-    return smallestBlob * (1 - 0.12) * std::max(size.width(), size.height()) / 32;
+    return smallestBlob * (1 - breathing) * std::max(size.width(), size.height()) / 32;
 }
 
 } // namespace sorel
