@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
@@ -19,12 +20,37 @@ namespace {
 
 using Handling = std::optional<OutputFramesFirst::Handling>;
 
+// Marks the frames the windows begin where both render loops begin a frame asked for: as its update request
+// reaches the window, past the filter under test (installed later, so asked first). A frame an exposure begins (a
+// late one, on a loaded display) is no frame asked for, and is left out.
+class FrameMarks : public QObject {
+public:
+    FrameMarks(QStringList& marks, const QWindow* main)
+        : marks_(marks)
+        , main_(main)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            marks_.append(watched == main_ ? QStringLiteral("main") : QStringLiteral("output"));
+        return false;
+    }
+
+private:
+    QStringList& marks_;
+    const QWindow* main_;
+};
+
 // A main window and an output window on screen, and the order in which their frames begin, with a mark where the
 // output took the message.
 struct TwoWindows {
     std::unique_ptr<QQuickWindow> main = std::make_unique<QQuickWindow>();
     std::unique_ptr<QQuickWindow> output = std::make_unique<QQuickWindow>();
     QStringList begun;
+    FrameMarks marks{begun, main.get()};
 
     bool open()
     {
@@ -35,19 +61,18 @@ struct TwoWindows {
             window->setColor(Qt::darkBlue);
             window->setGeometry(isMain ? 0 : 400, 0, 320, 180);
             // Frames begin on the user-interface thread with either render loop.
-            QObject::connect(window, &QQuickWindow::afterAnimating, window, [this, isMain] {
-                begun.append(isMain ? QStringLiteral("main") : QStringLiteral("output"));
-            });
+            QObject::connect(window, &QQuickWindow::afterAnimating, window,
+                             [isMain, &mainFrames, &outputFrames] { ++(isMain ? mainFrames : outputFrames); });
             window->show();
         }
         if (!QTest::qWaitForWindowExposed(main.get()) || !QTest::qWaitForWindowExposed(output.get()))
             return false;
         // A window shown on the virtual display draws for each of its first two exposures.
-        const bool drawn = test::processEventsUntil([&] {
-            mainFrames = int(begun.count(QStringLiteral("main")));
-            outputFrames = int(begun.count(QStringLiteral("output")));
-            return mainFrames >= 2 && outputFrames >= 2;
-        });
+        const bool drawn = test::processEventsUntil([&] { return mainFrames >= 2 && outputFrames >= 2; });
+        for (QQuickWindow* window : {main.get(), output.get()}) {
+            QObject::disconnect(window, &QQuickWindow::afterAnimating, nullptr, nullptr);
+            window->installEventFilter(&marks);
+        }
         begun.clear();
         return drawn;
     }
