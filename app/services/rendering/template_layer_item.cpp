@@ -98,15 +98,6 @@ void insertGlassInputs(QVariantMap& m, const TemplateElement& e)
     m.insert(QStringLiteral("glassOpacity"), std::clamp(e.opacity, 0.0, 1.0));
 }
 
-const QVariantMap& restingPose()
-{
-    static const QVariantMap pose{{QStringLiteral("matrix"), QMatrix4x4()}, {QStringLiteral("opacity"), 1.0},
-        {QStringLiteral("blur"), 0.0}, {QStringLiteral("wiped"), false}, {QStringLiteral("irisRadius"), -1.0},
-        {QStringLiteral("waveOn"), false}, {QStringLiteral("typed"), 1.0}, {QStringLiteral("typeMode"), 0},
-        {QStringLiteral("effectMs"), QVariant()}};
-    return pose;
-}
-
 } // namespace
 
 QString elementViewName(ElementType type)
@@ -188,7 +179,7 @@ QVariant TemplateElementModel::data(const QModelIndex& index, int role) const
     const Row& row = rows_[std::size_t(index.row())];
     switch (role) {
     case ShownRole: return shownView(row);
-    case PoseRole: return row.pose;
+    case PoseRole: return QVariant::fromValue<QObject*>(poses_[std::size_t(index.row())]);
     default: return {};
     }
 }
@@ -205,6 +196,10 @@ void TemplateElementModel::setRows(std::vector<Row> rows)
     if (after < before) {
         beginRemoveRows({}, after, before - 1);
         rows_.resize(std::size_t(after));
+        // Once the views that read them have let go.
+        for (std::size_t i = std::size_t(after); i < poses_.size(); ++i)
+            poses_[i]->deleteLater();
+        poses_.resize(std::size_t(after));
         endRemoveRows();
     }
     for (int i = 0; i < std::min(before, after); ++i) {
@@ -216,19 +211,23 @@ void TemplateElementModel::setRows(std::vector<Row> rows)
     }
     if (after > before) {
         beginInsertRows({}, before, after - 1);
-        for (int i = before; i < after; ++i)
+        for (int i = before; i < after; ++i) {
+            auto* pose = new ElementPose(this);
+            pose->set(rows[std::size_t(i)].pose);
+            poses_.push_back(pose);
             rows_.push_back(std::move(rows[std::size_t(i)]));
+        }
         endInsertRows();
     }
 }
 
-void TemplateElementModel::setPose(int row, const QVariantMap& pose)
+void TemplateElementModel::setPose(int row, const ElementPose::Values& pose)
 {
     Row& r = rows_[std::size_t(row)];
     if (r.pose == pose)
         return;
     r.pose = pose;
-    emit dataChanged(index(row), index(row), {PoseRole});
+    poses_[std::size_t(row)]->set(pose);
 }
 
 void TemplateElementModel::setViews(int row, const QVariantMap& view, const QVariantMap& leavingView)
@@ -395,15 +394,16 @@ void TemplateLayerItem::schedule()
     }
 }
 
-QVariantMap TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTimeline::ElementFrame& frame) const
+ElementPose::Values TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTimeline::ElementFrame& frame) const
 {
     if (!frame.posed)
-        return restingPose();
+        return {};
     const MotionPose& p = frame.pose;
     const double u = unit();
     const QSizeF size(std::max(e.rect.width(), 1.0) * u, std::max(e.rect.height(), 1.0) * u);
+    ElementPose::Values pose;
     // From the inside out: skew, vertical scale, scale, rotation about the centre, then the offset.
-    QMatrix4x4 m;
+    QMatrix4x4& m = pose.matrix;
     m.translate(float(p.dx * u), float(p.dy * u));
     m.translate(float(size.width() / 2), float(size.height() / 2));
     m.rotate(float(p.rotation * 180 / std::numbers::pi), 0, 0, 1);
@@ -415,22 +415,22 @@ QVariantMap TemplateLayerItem::poseOf(const TemplateElement& e, const TemplateTi
         m *= skew;
     }
     m.translate(float(-size.width() / 2), float(-size.height() / 2));
-    QVariantMap pose{{QStringLiteral("matrix"), m}, {QStringLiteral("opacity"), std::clamp(p.opacity, 0.0, 1.0)},
-        {QStringLiteral("blur"), p.blur > 0.05 ? p.blur * u : 0.0}, {QStringLiteral("typed"), p.typed},
-        {QStringLiteral("typeMode"), p.typeMode},
-        // Only effects follow the time itself; other elements change only with their pose.
-        {QStringLiteral("effectMs"), e.type == ElementType::effect ? QVariant(timeline_.elapsedMs()) : QVariant()}};
-    const bool wiped = p.wipeX < 1 || p.wipeY < 1;
-    pose.insert(QStringLiteral("wiped"), wiped);
+    pose.opacity = std::clamp(p.opacity, 0.0, 1.0);
+    pose.blur = p.blur > 0.05 ? p.blur * u : 0.0;
+    pose.typed = p.typed;
+    pose.typeMode = p.typeMode;
+    // Only effects follow the time itself; other elements change only with their pose.
+    if (e.type == ElementType::effect)
+        pose.effectMs = timeline_.elapsedMs();
+    pose.wiped = p.wipeX < 1 || p.wipeY < 1;
     const QRectF wipe = wipeRect(size, p.wipeX, p.wipeY);
-    pose.insert(QStringLiteral("wipeWidth"), wiped ? wipe.width() : size.width());
-    pose.insert(QStringLiteral("wipeHeight"), wiped ? wipe.height() : size.height());
-    pose.insert(QStringLiteral("irisRadius"), p.iris < 1 ? irisCircle(size, p.iris).radius : -1.0);
-    const bool waveOn = p.liquid < 1;
-    pose.insert(QStringLiteral("waveOn"), waveOn);
-    if (waveOn) {
+    pose.wipeWidth = pose.wiped ? wipe.width() : size.width();
+    pose.wipeHeight = pose.wiped ? wipe.height() : size.height();
+    pose.irisRadius = p.iris < 1 ? irisCircle(size, p.iris).radius : -1.0;
+    pose.waveOn = p.liquid < 1;
+    if (pose.waveOn) {
         const WaveLine wave = waveLine(size, p.liquid, timeline_.elapsedMs());
-        pose.insert(QStringLiteral("wave"), QVector4D(float(wave.base), float(wave.amplitude), float(wave.phase), 0));
+        pose.wave = QVector4D(float(wave.base), float(wave.amplitude), float(wave.phase), 0);
     }
     return pose;
 }

@@ -3,6 +3,7 @@
 // instead of building it again. The timeline decides the poses; this item feeds it the display's frames.
 #pragma once
 
+#include "app/services/rendering/element_pose.h"
 #include "core/services/rendering/template_timeline.h"
 
 #include <QAbstractListModel>
@@ -51,11 +52,12 @@ public:
         QString elementId;
         QVariantMap view;
         QVariantMap leavingView;
-        QVariantMap pose;
+        ElementPose::Values pose;
     };
-    // Rows are added or removed at the end only; a row whose values are equal is not announced.
+    // Rows are added or removed at the end only; a row whose values are equal is not announced. A row's "pose" is
+    // one object for the row's whole life, whose values change.
     void setRows(std::vector<Row> rows);
-    void setPose(int row, const QVariantMap& pose);
+    void setPose(int row, const ElementPose::Values& pose);
     void setViews(int row, const QVariantMap& view, const QVariantMap& leavingView);
     const std::vector<Row>& rows() const { return rows_; }
 
@@ -63,6 +65,8 @@ private:
     static const QVariantMap& shownView(const Row& row);
 
     std::vector<Row> rows_;
+    // Each row's pose as its view reads it, a child of the model.
+    std::vector<ElementPose*> poses_;
 };
 
 class TemplateLayerItem : public QQuickItem {
@@ -129,7 +133,7 @@ private:
     void refreshTicking();
     void schedule();
     PlacedElement placed(const TemplateElement& element, const TemplateScene& scene) const;
-    QVariantMap poseOf(const TemplateElement& element, const TemplateTimeline::ElementFrame& frame) const;
+    ElementPose::Values poseOf(const TemplateElement& element, const TemplateTimeline::ElementFrame& frame) const;
     double unit() const { return width() / canvasWidth; }
 
     QVariant scene_;

@@ -9,14 +9,14 @@ Item {
 
     // The element's view description and its pose (see TemplateLayerItem).
     property var shown: ({})
-    property var posed: ({})
+    property ElementPose posed
     property real unit: 1
     property bool still: false
     property bool playVideo: false
     property bool videoSound: true
 
-    readonly property bool masked: posed.irisRadius >= 0 || !!posed.waveOn
-    readonly property real poseOpacity: posed.opacity === undefined ? 1 : posed.opacity
+    readonly property bool masked: posed.irisRadius >= 0 || posed.waveOn
+    readonly property real poseOpacity: posed.opacity
 
     x: (shown.x || 0) * unit
     y: (shown.y || 0) * unit
@@ -33,15 +33,15 @@ Item {
         opacity: glassy ? 1 : slot.poseOpacity * inherited
         visible: glassy ? fade > 0 : opacity > 0
         layer.enabled: !glassy && opacity < 1 && !elementView.flat
-        transform: Matrix4x4 { matrix: slot.posed.matrix || Qt.matrix4x4() }
+        transform: Matrix4x4 { matrix: slot.posed.matrix }
 
         Item {
             id: blurred
             anchors.fill: parent
-            layer.enabled: (slot.posed.blur || 0) > 0
+            layer.enabled: slot.posed.blur > 0
             layer.effect: GaussianBlur {
-                deviation: slot.posed.blur || 0
-                radius: Math.min(Math.ceil((slot.posed.blur || 0) * 2.5), 64)
+                deviation: slot.posed.blur
+                radius: Math.min(Math.ceil(slot.posed.blur * 2.5), 64)
                 samples: 2 * radius + 1
                 transparentBorder: true
             }
@@ -52,9 +52,9 @@ Item {
                 layer.enabled: slot.masked
                 layer.effect: ShaderEffect {
                     property size boxSize: Qt.size(maskedPart.width, maskedPart.height)
-                    property real irisRadius: slot.posed.irisRadius === undefined ? -1 : slot.posed.irisRadius
+                    property real irisRadius: slot.posed.irisRadius
                     property real waveOn: slot.posed.waveOn ? 1 : 0
-                    property vector4d wave: slot.posed.wave || Qt.vector4d(0, 0, 0, 0)
+                    property vector4d wave: slot.posed.wave
                     fragmentShader: "qrc:/qt/qml/LaSorel/views/rendering/shaders/reveal_mask.frag.qsb"
                 }
 
@@ -62,7 +62,7 @@ Item {
                     objectName: "wipe"
                     width: slot.posed.wiped ? slot.posed.wipeWidth : slot.width
                     height: slot.posed.wiped ? slot.posed.wipeHeight : slot.height
-                    clip: !!slot.posed.wiped
+                    clip: slot.posed.wiped
 
                     TemplateElementView {
                         id: elementView
@@ -70,8 +70,8 @@ Item {
                         height: slot.height
                         view: slot.shown
                         unit: slot.unit
-                        typed: slot.posed.typed === undefined ? 1 : slot.posed.typed
-                        typeMode: slot.posed.typeMode || 0
+                        typed: slot.posed.typed
+                        typeMode: slot.posed.typeMode
                         effectMs: slot.posed.effectMs === undefined ? null : slot.posed.effectMs
                         still: slot.still
                         playVideo: slot.playVideo

@@ -21,7 +21,7 @@ TemplateLayerItem {
 
         delegate: PosedElement {
             required shown
-            required property var pose
+            required property ElementPose pose
             unit: templateLayer.unit
             still: templateLayer.still
             playVideo: templateLayer.playVideo

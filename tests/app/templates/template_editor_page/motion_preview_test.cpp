@@ -115,7 +115,8 @@ TEST_F(MotionPreviewPage, GlassOverTheProjectionBackgroundRefractsThatBackground
     ASSERT_TRUE(rows);
     const int poseRole = rows->roleNames().key("pose");
     ASSERT_TRUE(test::processEventsUntil([&] {
-        return rows->index(3, 0).data(poseRole).toMap().value(u"opacity"_s).toDouble() == 1.0;
+        const auto* pose = rows->index(3, 0).data(poseRole).value<QObject*>();
+        return pose && pose->property("opacity").toDouble() == 1.0;
     }, 10000));
     shoot(window_, "motion-preview-lower-third.png");
     closeThePreview();
