@@ -144,6 +144,29 @@ TEST(TemplateLayer, StillTemplatesRequestNoFramesAndEffectsKeepTheClockUnlessAPl
     EXPECT_TRUE(effectLayer->running()) << "let go, the clock runs again";
 }
 
+// A row's pose is one object for the row's life whose values follow the play head: a playback hands the views no
+// new value to convert at each frame (which the script heap would have to collect), and the drawing follows.
+TEST(TemplateLayer, APlayedElementKeepsOnePoseWhoseValuesFollowThePlayHead)
+{
+    TemplateElement fading = box(QStringLiteral("f"), ElementType::rect, QRectF(0, 0, 400, 400));
+    fading.enter = ElementMotion{MotionKind::fade, 1000, 0, MotionEase::linear, 1.0};
+    const auto scene = showLayer(sceneOf({fading}), {{QStringLiteral("timeSource"), 0.0}});
+    auto* layer = qobject_cast<TemplateLayerItem*>(scene.root());
+    ASSERT_TRUE(layer);
+    QAbstractItemModel* rows = layer->elements();
+    const int poseRole = rows->roleNames().key("pose");
+    const QObject* pose = rows->index(0, 0).data(poseRole).value<QObject*>();
+    ASSERT_TRUE(pose);
+    QSignalSpy rowsChanged(rows, &QAbstractItemModel::dataChanged);
+    for (const double ms : {250.0, 500.0, 750.0}) {
+        layer->setProperty("timeSource", ms);
+        EXPECT_EQ(rows->index(0, 0).data(poseRole).value<QObject*>(), pose) << ms;
+        EXPECT_NEAR(pose->property("opacity").toDouble(), ms / 1000, 0.01) << ms;
+        EXPECT_NEAR(grey(scene.grab().pixel(100, 100)), 255 * ms / 1000, 8) << ms;
+    }
+    EXPECT_EQ(rowsChanged.count(), 0);
+}
+
 TEST(TemplateLayer, AStillEffectShowsItsStillMoment)
 {
     TemplateElement stars = box(QStringLiteral("e"), ElementType::effect, QRectF(0, 0, 800, 400), 0xFFFFD040);
