@@ -1,5 +1,7 @@
 #include "app/services/rendering/element_pose.h"
 
+#include <utility>
+
 namespace sorel::app {
 
 ElementPose::ElementPose(QObject* parent)

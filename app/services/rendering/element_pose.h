@@ -11,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-#include <utility>
 
 namespace sorel::app {
 
@@ -54,7 +53,6 @@ public:
 
     explicit ElementPose(QObject* parent = nullptr);
 
-    const Values& values() const { return values_; }
     void set(const Values& values);
 
     QMatrix4x4 matrix() const { return values_.matrix; }
