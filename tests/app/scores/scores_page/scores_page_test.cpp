@@ -396,8 +396,11 @@ TEST_F(ScoresPageWindow, DuplicateTrashRestoreAndAFailedDelete)
     // A score whose file cannot be deleted (a folder stands in its place) stays in the trash, and the page says why.
     click(u"activeSide"_s);
     ASSERT_TRUE(processEventsUntil([&] { return !page()->trash() && tileOf(entry->id); }));
-    scores()->trash(entry);
     const QString file = QDir(scope()->read(scoreStoreProvider())->folder()).filePath(entry->id + u".json"_s);
+    // The restore's write landed first: the file then shows the trash only once the last write has landed (an
+    // earlier trash's write showed it too, with the restore's still queued behind it on a loaded machine).
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(file).contains("\"trashed\": false"); }));
+    scores()->trash(entry);
     ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(file) && readFile(file).contains("\"trashed\": true"); }));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(QDir(file).filePath(u"dans"_s)));
