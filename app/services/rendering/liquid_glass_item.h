@@ -93,7 +93,9 @@ class LiquidGlassItem : public QQuickItem {
     Q_PROPERTY(bool seesBeneath READ seesBeneath NOTIFY placementChanged)
     Q_PROPERTY(QRectF grabRect READ grabRect NOTIFY placementChanged)
     Q_PROPERTY(QSize grabSize READ grabSize NOTIFY placementChanged)
-    Q_PROPERTY(double reducedSigma READ reducedSigma NOTIFY placementChanged)
+    // The blur takes texels beside the centre: a blur that takes the centre alone leaves what lies beneath as it
+    // is, and its second pass is not drawn.
+    Q_PROPERTY(bool blurs READ blurs NOTIFY placementChanged)
     // The blur's taps at that size (see GlassBlurTaps): the centre's weight, the pairs' offsets and weights.
     Q_PROPERTY(double blurCentre READ blurCentre NOTIFY placementChanged)
     Q_PROPERTY(QVector4D blurOffsets READ blurOffsets NOTIFY placementChanged)
@@ -145,7 +147,7 @@ public:
     bool seesBeneath() const { return !placement_.grab.isEmpty() && !underlay_.empty(); }
     QRectF grabRect() const { return placement_.grab; }
     QSize grabSize() const { return placement_.grabSize; }
-    double reducedSigma() const { return placement_.reducedSigma; }
+    bool blurs() const { return taps_.weights[0] > 0; }
     double blurCentre() const { return taps_.centre; }
     QVector4D blurOffsets() const;
     QVector4D blurWeights() const;

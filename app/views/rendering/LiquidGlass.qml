@@ -60,7 +60,7 @@ LiquidGlassPane {
             smooth: true
         }
         // The blur, across then down, each pass drawn into a texture of the grab's size; the first pass gathers
-        // what lies beneath.
+        // what lies beneath. A blur that takes the centre alone is drawn across only.
         ShaderEffect {
             id: across
             width: Math.max(1, pane.grabSize.width)
@@ -113,7 +113,7 @@ LiquidGlassPane {
             id: refracted
             width: Math.max(1, pane.refractionSize.width)
             height: Math.max(1, pane.refractionSize.height)
-            property var source: pane.reducedSigma > 0 ? downTexture : acrossTexture
+            property var source: pane.blurs ? downTexture : acrossTexture
             property size paneSize: Qt.size(pane.width, pane.height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0
@@ -141,7 +141,7 @@ LiquidGlassPane {
             objectName: "glassBody"
             anchors.fill: parent
             opacity: pane.backdropOpacity
-            property var source: pane.liquidBody ? refractedTexture : pane.reducedSigma > 0 ? downTexture : acrossTexture
+            property var source: pane.liquidBody ? refractedTexture : pane.blurs ? downTexture : acrossTexture
             property size paneSize: Qt.size(width, height)
             property real cornerRadius: pane.cornerRadius
             property real oval: pane.oval ? 1 : 0

@@ -174,6 +174,24 @@ TEST(Glass, FrostedPaneShowsTheBackgroundBlurred)
     EXPECT_GT(rgbAt(image, 486, 60).g, 245) << "outside the pane";
 }
 
+// A blur under a texel takes the centre alone: the pane shows the edge beneath it as sharp as it is, drawn
+// from its first pass alone.
+TEST(Glass, PaneBlurredUnderATexelShowsWhatLiesBeneathAsItIs)
+{
+    GlassScene scene({pane(QStringLiteral("vitre"), 0.2, 0)});
+    ASSERT_TRUE(scene.pictureReady());
+    ASSERT_EQ(scene.panes().size(), 1);
+    LiquidGlassItem* glass = scene.panes().first();
+    ASSERT_FALSE(glass->blurs());
+    ASSERT_TRUE(test::processEventsUntil([&] { return glass->seesBeneath(); }));
+    const QImage image = scene.settled();
+    for (const int y : {200, 270, 340}) {
+        EXPECT_GT(rgbAt(image, 476, y).r, 245) << y;
+        EXPECT_LT(rgbAt(image, 476, y).g, 10) << "red up to the edge under the pane, at " << y;
+        EXPECT_GT(rgbAt(image, 484, y).g, 245) << "white from the edge under the pane, at " << y;
+    }
+}
+
 // A box of one colour, drawn as an element of a template.
 TemplateElement colouredBox(const QString& id, QRectF rect, quint32 colour)
 {
